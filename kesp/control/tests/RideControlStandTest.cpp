@@ -372,3 +372,50 @@ TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownAKilometreAheadGivesItsPag
     EXPECT_GT(kilometres, 1u);
     EXPECT_EQ(KilometrePageRows(messages), kilometres) << PageText(messages, RIDE_RESULT_PAGES[6].suffix);
 }
+
+// The measuring computer drops the link as the car stops 3 m past a kilometre post, a pit across the post, once at a
+// frame's end and once amid the next frame, and the car goes on over a new link: the ride's lists end as those of
+// the ride that neither stood nor lost its link, none provisional and each kilometre once.
+TEST_F(RideControlTest, ALinkLostAsTheCarStandsLeavesTheListsOfTheRideWithoutTheStand)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double post = ride.GetStart() + 2000;
+    ride.AddDefect({PRM_PIT_LEFT, post + 1, 10, 20});
+    const std::uint64_t count = ride.GetFrame(post + 400);
+    const std::uint64_t stand = ride.GetFrame(post + 3) + 1;
+    const std::vector<VFrameBytes> frames = Frames(count);
+    std::vector<std::string> given;
+    for (const std::optional<std::size_t> cut : {std::optional<std::size_t>(), std::optional<std::size_t>(0),
+                                                 std::optional<std::size_t>(100)})
+    {
+        SCOPED_TRACE(!cut ? "the car goes on" : "the link is lost " + std::to_string(*cut) + " bytes into a frame");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(
+            frames, cut ? std::vector<VSessionPlan>{{stand, *cut}} : std::vector<VSessionPlan>(), 0);
+        computer.Allow(cut ? stand : count);
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        if (cut)
+        {
+            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+            ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > 0; }, 90s));
+            ASSERT_TRUE(WaitFor([&] { return computer.Connections() > 1; }, 90s));
+        }
+        computer.Allow(count);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+        for (const auto& [km, rows] : KilometresListed(messages))
+            EXPECT_EQ(rows, 1u) << "km " << km;
+        if (!cut)
+            given = Sorted(RowTexts(messages));
+        else
+            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+    }
+    EXPECT_FALSE(given.empty());
+}
