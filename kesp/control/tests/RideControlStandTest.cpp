@@ -419,3 +419,66 @@ TEST_F(RideControlTest, ALinkLostAsTheCarStandsLeavesTheListsOfTheRideWithoutThe
     }
     EXPECT_FALSE(given.empty());
 }
+
+// The car running against the kilometres, a pit across a kilometre post, standing 3 and then 4 m past the post: the
+// lists end as those of the ride that did not stand, none provisional and each kilometre once, and the geometry page
+// has the rows the lists end with.
+TEST_F(RideControlTest, ACarRunningAgainstTheKilometresThatStandsPastAPostEndsWithTheRowsOfTheRideWithoutTheStand)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double post = ride.GetStart() + 2000;
+    ride.AddDefect({PRM_PIT_LEFT, post - 11, 10, 20});
+    // The frames from 1800 m past the post back to 400 m before it, the path growing as the coordinate falls.
+    const std::uint64_t top = ride.GetFrame(post + 1800);
+    const std::uint64_t count = top - ride.GetFrame(post - 400);
+    const auto frame = [&](std::size_t i)
+    {
+        VKespImportedParameter record = RideFrameRecord(ride, top - i, FrameVersion);
+        record.wayPassed = ride.GetCoord(top) - record.absCoord;
+        return EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep()));
+    };
+    const auto frameAt = [&](double place) { return top - ride.GetFrame(place) + 1; };
+    std::vector<std::string> given;
+    for (const bool standing : {false, true})
+    {
+        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(count, frame, 0);
+        computer.Allow(standing ? frameAt(post - 3) : count);
+        const auto control = MakeControl();
+        auto description = Network(computer.Port());
+        description->kmDirection = -1;
+        const VWayCoord start = description->route[0].aprinfo->GetWayCoord(ride.GetCoord(top));
+        description->startPosition = start;
+        description->route[0].start->position = start;
+        description->route[0].end->position = VWayCoord(100, 0);
+        ASSERT_TRUE(control->StartRide(description));
+        for (const double place : standing ? std::vector<double>{post - 3, post - 4} : std::vector<double>())
+            ASSERT_TRUE(StandAt(computer, log, frameAt(place)));
+        if (standing)
+        {
+            const std::deque<VKespMessageData> shown = control->messages.Get();
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const VKespMessageData& m) { return m.provisional; }))
+                << "the stands showed no row ahead: " << testing::PrintToString(RowTexts(shown));
+        }
+        computer.Allow(count);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+        for (const auto& [km, rows] : KilometresListed(messages))
+            EXPECT_EQ(rows, 1u) << "km " << km;
+        EXPECT_EQ(GeometryPageRows(messages), GeometryListRows(messages));
+        if (!standing)
+            given = Sorted(RowTexts(messages));
+        else
+            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+    }
+    EXPECT_FALSE(given.empty());
+    EXPECT_TRUE(std::any_of(given.begin(), given.end(), [](const std::string& row) { return row.starts_with("km "); }))
+        << testing::PrintToString(given);
+}
