@@ -259,7 +259,8 @@ TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileThe
         // The first frame at km 3 m 300.
         const std::uint64_t first = ride.GetFrame(3300);
         const std::uint64_t count = ride.GetFrame(post + 400) - first;
-        // Rails of 37.5 m, a joint 12.5 m before the post, so that the joint calculator still holds the widening's frames.
+        // Rails of 37.5 m, a joint 12.5 m before the post, so that the joint calculator still holds the widening's
+        // frames.
         const std::vector<VFrameBytes> frames = RailJointFramesAt300(ride, first, count, FrameVersion, 37.5);
         const std::vector<double> places = {post + 1, post + 2};
         std::vector<std::string> given;
@@ -389,8 +390,8 @@ TEST_F(RideControlTest, ALinkLostAsTheCarStandsLeavesTheListsOfTheRideWithoutThe
     const std::uint64_t stand = ride.GetFrame(post + 3) + 1;
     const std::vector<VFrameBytes> frames = Frames(count);
     std::vector<std::string> given;
-    for (const std::optional<std::size_t> cut : {std::optional<std::size_t>(), std::optional<std::size_t>(0),
-                                                 std::optional<std::size_t>(100)})
+    for (const std::optional<std::size_t> cut :
+         {std::optional<std::size_t>(), std::optional<std::size_t>(0), std::optional<std::size_t>(100)})
     {
         SCOPED_TRACE(!cut ? "the car goes on" : "the link is lost " + std::to_string(*cut) + " bytes into a frame");
         const VLogCapture log;
@@ -462,7 +463,8 @@ TEST_F(RideControlTest, ACarRunningAgainstTheKilometresThatStandsPastAPostEndsWi
         if (standing)
         {
             const std::deque<VKespMessageData> shown = control->messages.Get();
-            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const VKespMessageData& m) { return m.provisional; }))
+            EXPECT_TRUE(
+                std::any_of(shown.begin(), shown.end(), [](const VKespMessageData& m) { return m.provisional; }))
                 << "the stands showed no row ahead: " << testing::PrintToString(RowTexts(shown));
         }
         computer.Allow(count);
