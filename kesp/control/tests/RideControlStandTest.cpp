@@ -130,6 +130,7 @@ TEST_F(RideControlTest, TwoExpressRowsOfOneKindCloseTogetherKeepTheirPlacesWhile
         const std::vector<VFrameBytes> frames = RailJointFramesAt300(ride, first, count, FrameVersion, rail);
         const std::vector<double> places = {widenings[0] + 4, widenings[1] + 4, widenings[1] + 4.5};
         std::vector<std::string> given;
+        std::vector<std::string> all;
         for (const bool standing : {false, true})
         {
             SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
@@ -167,13 +168,18 @@ TEST_F(RideControlTest, TwoExpressRowsOfOneKindCloseTogetherKeepTheirPlacesWhile
                     else
                         own.push_back(WStringToUtf8(m.overstep->GetDescription()));
                 }
+            EXPECT_EQ(GeometryPageRows(messages), GeometryListRows(messages));
             if (!standing)
+            {
                 given = ExpressTexts(messages);
+                all = Sorted(RowTexts(messages));
+            }
             else
             {
                 EXPECT_EQ(ExpressTexts(messages), given);
                 EXPECT_EQ(own, given);
                 EXPECT_GT(ahead, 0u) << "no express row was shown ahead";
+                EXPECT_EQ(Sorted(RowTexts(messages)), all);
             }
         }
         EXPECT_EQ(given.size(), 2u) << testing::PrintToString(given);
