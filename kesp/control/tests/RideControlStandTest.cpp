@@ -3,10 +3,10 @@
 
 #include "kesp/control/tests/StandingCar.h"
 
-#include <fstream>
 #include <map>
 #include <regex>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/reports/VRideResultPages.h"
 
@@ -65,10 +65,7 @@ std::string PageText(const std::deque<VKespMessageData>& messages, const wchar_t
         return {};
     for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(messages.front().text)))
         if (entry.path().filename().string().ends_with(WStringToUtf8(suffix)))
-        {
-            std::ifstream in(entry.path(), std::ios::binary);
-            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
+            return ReadFileBytes(entry.path());
     return {};
 }
 
