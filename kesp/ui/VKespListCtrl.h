@@ -120,12 +120,13 @@ public:
         return found != entries.end() && found->first == row ? &found->second : nullptr;
     }
     Entry* Find(long row) { return const_cast<Entry*>(std::as_const(*this).Find(row)); }
-    // The row of the entry; negative for none.
+    // The last row of the entry; negative for none. A row shown ahead is of the section the ride is in, after the
+    // rows of those before it, which may have the same entry (the car running back over a kilometre).
     long RowOf(const Entry& entry) const
     {
         const auto found =
-            std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.second == entry; });
-        return found != entries.end() ? found->first : -1;
+            std::find_if(entries.rbegin(), entries.rend(), [&](const auto& e) { return e.second == entry; });
+        return found != entries.rend() ? found->first : -1;
     }
     // The entry of the row goes, the rows after it move up by one.
     void Remove(long row)

@@ -4,6 +4,11 @@
 #include "kesp/control/tests/StandingCar.h"
 
 #include <map>
+#include <regex>
+
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/types/VWayCoord.h"
+#include "calclib/reports/VRideResultPages.h"
 
 using namespace std::chrono_literals;
 
@@ -52,6 +57,50 @@ std::map<std::int32_t, std::size_t> KilometresListed(const std::deque<VKespMessa
         ++listed[row.second];
     return listed;
 }
+
+// The text of the section's result page of the suffix; empty for none.
+std::string PageText(const std::deque<VKespMessageData>& messages, const wchar_t* suffix)
+{
+    if (messages.empty() || messages.front().kind != MESSAGE_SECTION_FOLDER)
+        return {};
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(messages.front().text)))
+        if (entry.path().filename().string().ends_with(WStringToUtf8(suffix)))
+            return ReadFileBytes(entry.path());
+    return {};
+}
+
+// The coordinate and type of each row of the section's geometry page, as its cells show them.
+std::multiset<std::string> GeometryPageRows(const std::deque<VKespMessageData>& messages)
+{
+    std::multiset<std::string> rows;
+    const std::string text = PageText(messages, RIDE_RESULT_PAGES[2].suffix);
+    const std::regex row("<tr[^>]*><td[^>]*>([^<]*)</td><td[^>]*>[^<]*</td><td[^>]*>([^<]*)</td>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+        rows.insert((*it)[1].str() + " " + (*it)[2].str());
+    return rows;
+}
+
+// How many rows the tables of the section's kilometre page have.
+std::size_t KilometrePageRows(const std::deque<VKespMessageData>& messages)
+{
+    const std::string text = PageText(messages, RIDE_RESULT_PAGES[6].suffix);
+    std::size_t rows = 0;
+    for (std::size_t body = text.find("<tbody>"); body != std::string::npos; body = text.find("<tbody>", body + 1))
+        for (std::size_t row = text.find("<tr", body); row != std::string::npos && row < text.find("</tbody>", body);
+             row = text.find("<tr", row + 1))
+            ++rows;
+    return rows;
+}
+
+// The coordinate and type of each main overstep row the operator's lists show.
+std::multiset<std::string> GeometryListRows(const std::deque<VKespMessageData>& messages)
+{
+    std::multiset<std::string> rows;
+    for (const VBasicOverstepPtr& row : ListedOversteps(messages))
+        if (row && row->GetGroup() == OVERSTEP_GROUP_MAIN)
+            rows.insert(WStringToUtf8(KmPosText(row->GetWayCoord()) + L" " + row->GetTypeText()));
+    return rows;
+}
 } // namespace
 
 // Two widenings to 1551 mm 37.5, 50 and 75 m apart on the test kit's passport, streamed over rails of 12.5 and 25 m,
@@ -78,6 +127,7 @@ TEST_F(RideControlTest, TwoExpressRowsOfOneKindCloseTogetherKeepTheirPlacesWhile
         const std::vector<VFrameBytes> frames = RailJointFramesAt300(ride, first, count, FrameVersion, rail);
         const std::vector<double> places = {widenings[0] + 4, widenings[1] + 4, widenings[1] + 4.5};
         std::vector<std::string> given;
+        std::vector<std::string> all;
         for (const bool standing : {false, true})
         {
             SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
@@ -115,13 +165,18 @@ TEST_F(RideControlTest, TwoExpressRowsOfOneKindCloseTogetherKeepTheirPlacesWhile
                     else
                         own.push_back(WStringToUtf8(m.overstep->GetDescription()));
                 }
+            EXPECT_EQ(GeometryPageRows(messages), GeometryListRows(messages));
             if (!standing)
+            {
                 given = ExpressTexts(messages);
+                all = Sorted(RowTexts(messages));
+            }
             else
             {
                 EXPECT_EQ(ExpressTexts(messages), given);
                 EXPECT_EQ(own, given);
                 EXPECT_GT(ahead, 0u) << "no express row was shown ahead";
+                EXPECT_EQ(Sorted(RowTexts(messages)), all);
             }
         }
         EXPECT_EQ(given.size(), 2u) << testing::PrintToString(given);
@@ -187,4 +242,248 @@ TEST_F(RideControlTest, AKilometreShownToAStandingCarIsReplacedInItsPlaceWhenIts
         if (!std::binary_search(given.begin(), given.end(), row))
             stray.push_back(row);
     EXPECT_FALSE(stray.empty()) << testing::PrintToString(shownKilometres);
+}
+
+// A widening a few metres before a kilometre post on the test kit's passport, past the last rail joint before it,
+// the car standing 1 and then 2 m past the post: the widening is listed once while the car stands, the ride's lists
+// end as those of the ride that did not stand, and nothing listed is withdrawn.
+TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileTheCarStandsPastThePost)
+{
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    // The post of km 5.
+    const double post = 5000;
+    for (const double before : {3.0, 8.0})
+    {
+        SCOPED_TRACE(std::to_string(before) + " m before the post");
+        ride = PassportRide();
+        const double widening = post - before;
+        ride.AddDefect({PRM_WIDTH, widening, 10, 31});
+        // The first frame at km 3 m 300.
+        const std::uint64_t first = ride.GetFrame(3300);
+        const std::uint64_t count = ride.GetFrame(post + 400) - first;
+        // Rails of 37.5 m, a joint 12.5 m before the post, so that the joint calculator still holds the widening's
+        // frames.
+        const std::vector<VFrameBytes> frames = RailJointFramesAt300(ride, first, count, FrameVersion, 37.5);
+        const std::vector<double> places = {post + 1, post + 2};
+        std::vector<std::string> given;
+        for (const bool standing : {false, true})
+        {
+            SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+            const VLogCapture log;
+            VTestMeasuringComputer computer(frames, {}, 0);
+            computer.Allow(standing ? ride.GetFrame(places.front()) + 1 - first : count);
+            const auto control = MakeControl();
+            const VWayCoord start(3, static_cast<float>(ride.GetCoord(first) - 3000));
+            ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride, start)));
+            for (const double place : standing ? places : std::vector<double>())
+            {
+                SCOPED_TRACE("the car stands at " + std::to_string(place));
+                ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(place) + 1 - first));
+                EXPECT_TRUE(WaitFor([&] { return ExpressNear(control->messages.Get(), widening) == 1; }))
+                    << testing::PrintToString(ExpressTexts(control->messages.Get()));
+            }
+            computer.Allow(count);
+            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+            Finish(*control, true);
+            const std::deque<VKespMessageData> messages = control->messages.Get();
+            EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+            EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                    [](const VKespMessageData& m)
+                                    { return m.kind == MESSAGE_OVERSTEP && !m.overstep && m.replaces; }),
+                      0)
+                << "a row listed was withdrawn";
+            if (!standing)
+                given = ExpressTexts(messages);
+            else
+                EXPECT_EQ(ExpressTexts(messages), given);
+        }
+        EXPECT_FALSE(given.empty());
+    }
+}
+
+// The ride stopped by the operator, or ended by the program (as at SIGTERM), while a standing car is shown two pits
+// ahead of the ride's rows: the section's geometry page has the rows the lists end with, each once, and none that was
+// only shown ahead.
+TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownRowsAheadGivesItsPagesTheRowsItsListsEndWith)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double second = ride.GetStart() + 1418;
+    ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
+    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    const std::uint64_t count = ride.GetFrame(second + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    for (const bool operatorStop : {true, false})
+    {
+        SCOPED_TRACE(operatorStop ? "the operator stops the ride" : "the program ends");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(frames, {}, 0);
+        computer.Allow(ride.GetFrame(second + 3) + 1);
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        for (const double past : {3.0, 4.0})
+            ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(second + past) + 1));
+        const std::deque<VKespMessageData> shown = control->messages.Get();
+        ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const VKespMessageData& m) { return m.provisional; }))
+            << "the stand showed no row ahead";
+        if (operatorStop)
+            Finish(*control, true);
+        else
+            control->StopRide();
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        const std::multiset<std::string> listed = GeometryListRows(messages);
+        EXPECT_FALSE(listed.empty());
+        EXPECT_EQ(GeometryPageRows(messages), listed);
+    }
+}
+
+// A pit across a kilometre post, the car standing 3 m past the post shown the kilometre before it with the pit, which
+// the ride does not give it, and then stopped: the kilometre page has a row for each kilometre the lists end with.
+TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownAKilometreAheadGivesItsPageTheKilometresItsListEndsWith)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double post = ride.GetStart() + 2000;
+    ride.AddDefect({PRM_PIT_LEFT, post + 1, 10, 20});
+    const std::uint64_t count = ride.GetFrame(post + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    const VLogCapture log;
+    VTestMeasuringComputer computer(frames, {}, 0);
+    computer.Allow(ride.GetFrame(post + 3) + 1);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(post + 3) + 1));
+    const std::deque<VKespMessageData> shown = control->messages.Get();
+    ASSERT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const VKespMessageData& m) { return m.kind == MESSAGE_KM_RESULT && m.provisional; }))
+        << "the stand showed no kilometre ahead";
+    Finish(*control, true);
+    const std::deque<VKespMessageData> messages = control->messages.Get();
+    const std::map<std::int32_t, std::size_t> listed = KilometresListed(messages);
+    std::size_t kilometres = 0;
+    for (const auto& [km, rows] : listed)
+    {
+        EXPECT_EQ(rows, 1u) << "km " << km;
+        kilometres += rows;
+    }
+    EXPECT_GT(kilometres, 1u);
+    EXPECT_EQ(KilometrePageRows(messages), kilometres) << PageText(messages, RIDE_RESULT_PAGES[6].suffix);
+}
+
+// The measuring computer drops the link as the car stops 3 m past a kilometre post, a pit across the post, once at a
+// frame's end and once amid the next frame, and the car goes on over a new link: the ride's lists end as those of
+// the ride that neither stood nor lost its link, none provisional and each kilometre once.
+TEST_F(RideControlTest, ALinkLostAsTheCarStandsLeavesTheListsOfTheRideWithoutTheStand)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double post = ride.GetStart() + 2000;
+    ride.AddDefect({PRM_PIT_LEFT, post + 1, 10, 20});
+    const std::uint64_t count = ride.GetFrame(post + 400);
+    const std::uint64_t stand = ride.GetFrame(post + 3) + 1;
+    const std::vector<VFrameBytes> frames = Frames(count);
+    std::vector<std::string> given;
+    for (const std::optional<std::size_t> cut :
+         {std::optional<std::size_t>(), std::optional<std::size_t>(0), std::optional<std::size_t>(100)})
+    {
+        SCOPED_TRACE(!cut ? "the car goes on" : "the link is lost " + std::to_string(*cut) + " bytes into a frame");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(
+            frames, cut ? std::vector<VSessionPlan>{{stand, *cut}} : std::vector<VSessionPlan>(), 0);
+        computer.Allow(cut ? stand : count);
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        if (cut)
+        {
+            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+            ASSERT_TRUE(WaitFor([&] { return StandsShown(log) > 0; }, 90s));
+            ASSERT_TRUE(WaitFor([&] { return computer.Connections() > 1; }, 90s));
+        }
+        computer.Allow(count);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+        for (const auto& [km, rows] : KilometresListed(messages))
+            EXPECT_EQ(rows, 1u) << "km " << km;
+        if (!cut)
+            given = Sorted(RowTexts(messages));
+        else
+            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+    }
+    EXPECT_FALSE(given.empty());
+}
+
+// The car running against the kilometres, a pit across a kilometre post, standing 3 and then 4 m past the post: the
+// lists end as those of the ride that did not stand, none provisional and each kilometre once, and the geometry page
+// has the rows the lists end with.
+TEST_F(RideControlTest, ACarRunningAgainstTheKilometresThatStandsPastAPostEndsWithTheRowsOfTheRideWithoutTheStand)
+{
+    const testkit::VSyntheticRide plain;
+    ride = plain;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    const double post = ride.GetStart() + 2000;
+    ride.AddDefect({PRM_PIT_LEFT, post - 11, 10, 20});
+    // The frames from 1800 m past the post back to 400 m before it, the path growing as the coordinate falls.
+    const std::uint64_t top = ride.GetFrame(post + 1800);
+    const std::uint64_t count = top - ride.GetFrame(post - 400);
+    const auto frame = [&](std::size_t i)
+    {
+        VKespImportedParameter record = RideFrameRecord(ride, top - i, FrameVersion);
+        record.wayPassed = ride.GetCoord(top) - record.absCoord;
+        return EncodeMeasurementFrame(record, static_cast<float>(ride.GetStep()));
+    };
+    const auto frameAt = [&](double place) { return top - ride.GetFrame(place) + 1; };
+    std::vector<std::string> given;
+    for (const bool standing : {false, true})
+    {
+        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(count, frame, 0);
+        computer.Allow(standing ? frameAt(post - 3) : count);
+        const auto control = MakeControl();
+        auto description = Network(computer.Port());
+        description->kmDirection = -1;
+        const VWayCoord start = description->route[0].aprinfo->GetWayCoord(ride.GetCoord(top));
+        description->startPosition = start;
+        description->route[0].start->position = start;
+        description->route[0].end->position = VWayCoord(100, 0);
+        ASSERT_TRUE(control->StartRide(description));
+        for (const double place : standing ? std::vector<double>{post - 3, post - 4} : std::vector<double>())
+            ASSERT_TRUE(StandAt(computer, log, frameAt(place)));
+        if (standing)
+        {
+            const std::deque<VKespMessageData> shown = control->messages.Get();
+            EXPECT_TRUE(
+                std::any_of(shown.begin(), shown.end(), [](const VKespMessageData& m) { return m.provisional; }))
+                << "the stands showed no row ahead: " << testing::PrintToString(RowTexts(shown));
+        }
+        computer.Allow(count);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+        for (const auto& [km, rows] : KilometresListed(messages))
+            EXPECT_EQ(rows, 1u) << "km " << km;
+        EXPECT_EQ(GeometryPageRows(messages), GeometryListRows(messages));
+        if (!standing)
+            given = Sorted(RowTexts(messages));
+        else
+            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+    }
+    EXPECT_FALSE(given.empty());
+    EXPECT_TRUE(std::any_of(given.begin(), given.end(), [](const std::string& row) { return row.starts_with("km "); }))
+        << testing::PrintToString(given);
 }

@@ -310,6 +310,33 @@ TEST_F(KespLists, AKilometreRowShownAheadThatTheRideDoesNotKeepIsRemoved)
     EXPECT_EQ(list->GetItemCount(), 2);
 }
 
+// The car running back over a kilometre it measured in the section before is shown it ahead again, of the same number
+// and start: the ride's kilometre takes the place of the row shown in the section the car is in, or withdraws it,
+// and the row of the section before stays as it was.
+TEST_F(KespLists, AKilometreShownAheadAfterTheCarTurnsBackIsReplacedInTheSectionItIsShownIn)
+{
+    auto* list = new VKespKmList(frame, 131);
+    auto restricting = Overstep(7, 300, 1, 4);
+    Restrict(*restricting);
+    list->AddKm(Km(7, L"ПЧ-1", L"ПЧУ-2", {restricting}));
+    const std::string before = Cell(*list, 0, 4);
+    list->AddSeparator();
+    const auto shown = Km(7, L"ПЧ-1", L"ПЧУ-2", {});
+    list->AddKm(shown);
+    const auto ride = Km(7, L"ПЧ-1", L"ПЧУ-2", {});
+    EXPECT_TRUE(list->ReplaceKm(*shown, *ride));
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(Cell(*list, 0, 4), before);
+    EXPECT_EQ(Cell(*list, 2, 0), "7");
+    const auto again = Km(7, L"ПЧ-1", L"ПЧУ-2", {restricting});
+    list->AddKm(again);
+    EXPECT_TRUE(list->RemoveKm(*again));
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(Cell(*list, 0, 0), "7");
+    EXPECT_EQ(Cell(*list, 0, 4), before);
+    EXPECT_EQ(Cell(*list, 2, 0), "7");
+}
+
 TEST_F(KespLists, KilometreRowsShowAmountsRestrictionsMarksNotesAndTheirDistance)
 {
     auto* list = new VKespKmList(frame, 131);
