@@ -69,6 +69,9 @@ public:
 
     // Fills the providers from a kilometre with frames and the track situation; appends only.
     virtual void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) = 0;
+    // Fills the providers that the kilometre's frame records and the options alone give (no track situation);
+    // FinishKm calls it before the pages are drawn, so that it runs on the drawing's thread. None at first.
+    virtual void LoadKmFrames(const VKESPKmData& km);
     // Empties the kilometre's points and bands and the events already drawn; the sheets extend it for their own
     // providers and call this first.
     virtual void ClearData();
@@ -90,9 +93,9 @@ public:
     // is then emptied of the kilometre, so that the next one draws as on a fresh sheet.
     void DrawKm(const VKESPKmDataPtr& km, const VSituation& situation);
     // DrawKm in two steps. BeginKm opens the kilometre's destinations and loads the kilometre: every read of the
-    // track situation is here. FinishKm draws the pages of the kilometre begun and completes its destinations; it
-    // reads only the sheet, the kilometre and the options, so it may run on a thread of its own while the caller
-    // goes on, as long as the caller changes neither the kilometre nor the sheet until it returns. Each raises as
+    // track situation is here. FinishKm loads what the kilometre's frame records alone give (LoadKmFrames), draws
+    // the pages of the kilometre begun and completes its destinations; it reads only the sheet, the kilometre and
+    // the options, so it may run on a thread of its own while the caller goes on, as long as the caller changes neither the kilometre nor the sheet until it returns. Each raises as
     // DrawKm does; FinishKm without a kilometre begun does nothing.
     void BeginKm(const VKESPKmDataPtr& km, const VSituation& situation);
     void FinishKm();
@@ -231,8 +234,8 @@ protected:
 
 private:
     // A kilometre begun and not yet drawn: what the drawing reads of the kilometre, its passport record and its
-    // destinations besides the combined document. The kilometre itself is not held: its frame records go as soon as
-    // the sheet has loaded what it draws.
+    // destinations besides the combined document. The kilometre is held until its frame records are loaded
+    // (LoadKmFrames): they go before the pages are drawn.
     struct VKmOutputs
     {
         VKmOutputs() = default;
@@ -245,6 +248,7 @@ private:
         // Whether its pages go to the print queue: the print switch on and the kilometre chosen for print.
         bool print = false;
         VAprinfoKmRecord kmRecord;
+        VKESPKmDataPtr km;
         // The kilometre's own document, written beside its file until the kilometre is drawn whole (closed before
         // the replacement goes, which then removes what was written).
         std::wstring documentPath;

@@ -300,8 +300,11 @@ void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
         EmptyKm();
         throw;
     }
+    outputs->km = km;
     pending = std::move(outputs);
 }
+
+void VKESPGraph::LoadKmFrames(const VKESPKmData&) {}
 
 void VKESPGraph::FinishKm()
 {
@@ -310,6 +313,8 @@ void VKESPGraph::FinishKm()
     const std::unique_ptr<VKmOutputs> outputs = std::move(pending);
     try
     {
+        LoadKmFrames(*outputs->km);
+        outputs->km.reset();
         DrawPages(*outputs);
     }
     catch (...)
