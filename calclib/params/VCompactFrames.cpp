@@ -1,134 +1,78 @@
 #include "calclib/params/VCompactFrames.h"
 
+#include <array>
 #include <cstring>
-#include <type_traits>
+#include <memory>
+#include <utility>
 
 namespace
 {
-// Every member of the record must be listed below or held whole by the change: a member that is missing would come
-// back as the oldest record had it. The sizes fail the build when a member is added, so that it joins the list.
+// A record is compared and restored word by word over its bytes: every member but the two that the change holds
+// whole (wayMarkers, placeTexts) is a plain value, so that a member added later is kept without being listed. The
+// sizes fail the build when a member is added, so that it is checked to be plain.
 static_assert(sizeof(VDecodedFrame) == 3000 && sizeof(VKespParameter) == 4096,
-              "a member of the frame record is not yet kept by VCompactFrames");
+              "a member of the frame record is not yet checked to be kept by VCompactFrames");
 
-template <class T> struct IsStdArray : std::false_type
+using VWord = std::uint64_t;
+constexpr std::size_t WORD = sizeof(VWord);
+constexpr std::size_t WORDS = sizeof(VKespParameter) / WORD;
+static_assert(sizeof(VKespParameter) % WORD == 0);
+// The members held whole begin and end on whole words, so that no word holds part of one and part of a value.
+static_assert(alignof(std::map<std::int32_t, std::int32_t>) % WORD == 0 &&
+              sizeof(std::map<std::int32_t, std::int32_t>) % WORD == 0);
+static_assert(alignof(std::shared_ptr<const std::wstring>) % WORD == 0 &&
+              sizeof(std::shared_ptr<const std::wstring>) % WORD == 0);
+
+// The number of a word in the record, as a change stores it.
+using VWordNumber = std::uint16_t;
+static_assert(WORDS <= 0xFFFF);
+
+// The runs of words that hold plain values: every word but those of the members held whole, in the record's order.
+struct VPlainWords
 {
-};
-template <class T, std::size_t N> struct IsStdArray<std::array<T, N>> : std::true_type
-{
+    struct VRun
+    {
+        std::size_t first;
+        std::size_t end;
+    };
+    std::array<VRun, 3> runs{};
+    std::size_t count = 0;
 };
 
-// Calls visit with each plain value of a and the same of b; arrays and mean sets value by value.
-template <class X, class Y, class Visit> void Each(X& a, Y& b, Visit& visit)
+const VPlainWords& PlainWords()
 {
-    using Value = std::remove_const_t<X>;
-    if constexpr (IsStdArray<Value>::value)
+    static const VPlainWords plain = []
     {
-        for (std::size_t i = 0; i < a.size(); ++i)
-            Each(a[i], b[i], visit);
-    }
-    else if constexpr (std::is_same_v<Value, VKespMeanSet>)
-    {
-        Each(a.curv, b.curv, visit);
-        Each(a.richLeft, b.richLeft, visit);
-        Each(a.richRight, b.richRight, visit);
-        Each(a.level, b.level, visit);
-    }
-    else
-    {
-        static_assert(std::is_trivially_copyable_v<Value>);
-        visit(a, b);
-    }
+        const auto record = std::make_unique<VKespParameter>();
+        const auto* base = reinterpret_cast<const std::byte*>(record.get());
+        const auto wordOf = [&](const void* member)
+        { return static_cast<std::size_t>(reinterpret_cast<const std::byte*>(member) - base) / WORD; };
+        std::array<VPlainWords::VRun, 2> whole = {
+            VPlainWords::VRun{wordOf(&record->wayMarkers), wordOf(&record->wayMarkers + 1)},
+            VPlainWords::VRun{wordOf(&record->placeTexts), wordOf(&record->placeTexts + 1)}};
+        if (whole[1].first < whole[0].first)
+            std::swap(whole[0], whole[1]);
+        VPlainWords result;
+        std::size_t next = 0;
+        for (const VPlainWords::VRun& member : whole)
+        {
+            if (member.first > next)
+                result.runs[result.count++] = {next, member.first};
+            next = member.end;
+        }
+        if (next < WORDS)
+            result.runs[result.count++] = {next, WORDS};
+        return result;
+    }();
+    return plain;
 }
 
-// The plain values of two records side by side, always in the same order. wayMarkers and placeTexts are not plain
-// values: the change holds them whole.
-template <class A, class B, class Visit> void EachPlainValue(A& a, B& b, Visit visit)
+VWord WordAt(const VKespParameter& record, std::size_t number)
 {
-    const auto each = [&](auto& x, auto& y) { Each(x, y, visit); };
-    each(a.geometry, b.geometry);
-    each(a.marker16, b.marker16);
-    each(a.gps, b.gps);
-    each(a.shortIrregularities, b.shortIrregularities);
-    each(a.pprVerticalWear, b.pprVerticalWear);
-    each(a.pprCodes, b.pprCodes);
-    each(a.ppr.present, b.ppr.present);
-    each(a.ppr.slots, b.ppr.slots);
-    each(a.axleBox, b.axleBox);
-    each(a.extra, b.extra);
-    each(a.extraFirst, b.extraFirst);
-    each(a.extraFlag, b.extraFlag);
-    each(a.extraLast, b.extraLast);
-    each(a.coordinate, b.coordinate);
-    each(a.corruptFlags, b.corruptFlags);
-    each(a.opMark, b.opMark);
-    each(a.gauge, b.gauge);
-    each(a.marker64, b.marker64);
-    each(a.marker32, b.marker32);
-
-    each(a.absCoord, b.absCoord);
-    each(a.correctedCoord, b.correctedCoord);
-    each(a.wayCoord, b.wayCoord);
-    each(a.pointNumber, b.pointNumber);
-    each(a.frameNumber, b.frameNumber);
-    each(a.rfidCode, b.rfidCode);
-    each(a.distance, b.distance);
-    each(a.direction, b.direction);
-    each(a.moveDirection, b.moveDirection);
-    each(a.speed, b.speed);
-    each(a.dpp, b.dpp);
-    each(a.wayPassed, b.wayPassed);
-    each(a.computedDpp, b.computedDpp);
-    each(a.raSysCoord, b.raSysCoord);
-    each(a.veltaTime, b.veltaTime);
-    each(a.formatVersion, b.formatVersion);
-    each(a.originalStream, b.originalStream);
-    each(a.decoded, b.decoded);
-    each(a.baseTime, b.baseTime);
-    each(a.systemTime, b.systemTime);
-    each(a.measuringTime, b.measuringTime);
-    each(a.gpsState, b.gpsState);
-    each(a.pprCorruptFlags, b.pprCorruptFlags);
-    each(a.pprImpulse, b.pprImpulse);
-    each(a.pprLsfName, b.pprLsfName);
-    each(a.pprLsfIndex, b.pprLsfIndex);
-    each(a.pprEquivCon, b.pprEquivCon);
-    each(a.opMarkWord, b.opMarkWord);
-    each(a.sideway, b.sideway);
-    each(a.carOrientation, b.carOrientation);
-    each(a.curveSign, b.curveSign);
-    each(a.means, b.means);
-    each(a.meanWidth, b.meanWidth);
-    each(a.meanWidthFront, b.meanWidthFront);
-    each(a.meanWidthBack, b.meanWidthBack);
-    each(a.meanWidthPpr, b.meanWidthPpr);
-    each(a.profile, b.profile);
-    each(a.meanProfile, b.meanProfile);
-    each(a.evalWearLeft, b.evalWearLeft);
-    each(a.evalWearRight, b.evalWearRight);
-    each(a.evalPprIznLeft, b.evalPprIznLeft);
-    each(a.evalPprIznRight, b.evalPprIznRight);
-    each(a.levelWeight, b.levelWeight);
-    each(a.levelWeightLeft, b.levelWeightLeft);
-    each(a.levelWeightRight, b.levelWeightRight);
-    each(a.jaggyPlan, b.jaggyPlan);
-    each(a.jaggyProfile, b.jaggyProfile);
-    each(a.jaggyAccelerationHorizontal, b.jaggyAccelerationHorizontal);
-    each(a.jaggyAccelerationVertical, b.jaggyAccelerationVertical);
-    each(a.straightWidthNorm, b.straightWidthNorm);
-    each(a.straightLevelNorm, b.straightLevelNorm);
-    each(a.sleeperKind, b.sleeperKind);
-    each(a.sectionIndex, b.sectionIndex);
-    each(a.coordCorrected, b.coordCorrected);
-    each(a.markFlags, b.markFlags);
-    each(a.rfidTag, b.rfidTag);
-    each(a.coordinateSign, b.coordinateSign);
-    each(a.boundCoordSign, b.boundCoordSign);
-    each(a.speedDirection, b.speedDirection);
-    each(a.valid, b.valid);
+    VWord word = 0;
+    std::memcpy(&word, reinterpret_cast<const std::byte*>(&record) + number * WORD, WORD);
+    return word;
 }
-
-// The number of a plain value in the record's order, as a change stores it.
-using VValueNumber = std::uint16_t;
 } // namespace
 
 void VCompactFrames::PushBack(const VKespParameter& frame)
@@ -179,23 +123,22 @@ VCompactFrames::VChange VCompactFrames::Difference(const VKespParameter& before,
 {
     VChange change{after.wayMarkers, after.placeTexts, {}};
     // Gathered here first, so that the change keeps no spare capacity.
-    thread_local std::vector<std::byte> values;
-    values.clear();
-    VValueNumber number = 0;
-    EachPlainValue(before, after,
-                   [&](const auto& was, const auto& is)
-                   {
-                       // Bit for bit: a value that compares equal but is written otherwise (-0, a NaN) is kept too.
-                       if (std::memcmp(&was, &is, sizeof is) != 0)
-                       {
-                           const auto* numberBytes = reinterpret_cast<const std::byte*>(&number);
-                           const auto* valueBytes = reinterpret_cast<const std::byte*>(&is);
-                           values.insert(values.end(), numberBytes, numberBytes + sizeof number);
-                           values.insert(values.end(), valueBytes, valueBytes + sizeof is);
-                       }
-                       ++number;
-                   });
-    change.values.assign(values.begin(), values.end());
+    std::array<std::byte, WORDS * (sizeof(VWordNumber) + WORD)> values;
+    std::size_t used = 0;
+    const VPlainWords& plain = PlainWords();
+    for (std::size_t run = 0; run < plain.count; ++run)
+        for (std::size_t number = plain.runs[run].first; number < plain.runs[run].end; ++number)
+        {
+            // Bit for bit: a value that compares equal but is written otherwise (-0, a NaN) is kept too.
+            const VWord is = WordAt(after, number);
+            if (is == WordAt(before, number))
+                continue;
+            const auto stored = static_cast<VWordNumber>(number);
+            std::memcpy(values.data() + used, &stored, sizeof stored);
+            std::memcpy(values.data() + used + sizeof stored, &is, WORD);
+            used += sizeof stored + WORD;
+        }
+    change.values.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(used));
     return change;
 }
 
@@ -203,22 +146,12 @@ void VCompactFrames::Apply(const VChange& change, VKespParameter& frame)
 {
     frame.wayMarkers = change.wayMarkers;
     frame.placeTexts = change.placeTexts;
-    const std::byte* next = change.values.data();
-    const std::byte* const end = next + change.values.size();
-    VValueNumber number = 0;
-    EachPlainValue(frame, frame,
-                   [&](auto& value, auto&)
-                   {
-                       if (next != end)
-                       {
-                           VValueNumber changed = 0;
-                           std::memcpy(&changed, next, sizeof changed);
-                           if (changed == number)
-                           {
-                               std::memcpy(&value, next + sizeof changed, sizeof value);
-                               next += sizeof changed + sizeof value;
-                           }
-                       }
-                       ++number;
-                   });
+    auto* bytes = reinterpret_cast<std::byte*>(&frame);
+    for (const std::byte* next = change.values.data(); next != change.values.data() + change.values.size();
+         next += sizeof(VWordNumber) + WORD)
+    {
+        VWordNumber number = 0;
+        std::memcpy(&number, next, sizeof number);
+        std::memcpy(bytes + static_cast<std::size_t>(number) * WORD, next + sizeof number, WORD);
+    }
 }

@@ -36,7 +36,7 @@ public:
 
 private:
     // What a record changed of the one before it: its members that hold pointers or nodes as they are, and the
-    // plain values that changed, each as its number in the record's order of plain values and its bytes.
+    // words of its plain values that changed, each as its number in the record and its bytes.
     struct VChange
     {
         std::map<std::int32_t, std::int32_t> wayMarkers;

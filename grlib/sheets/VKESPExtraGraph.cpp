@@ -300,7 +300,7 @@ void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situati
         return;
     LoadKmHeader(*km, Options().GetVar(L"INSTRUCTION").GetValue());
     LoadKmTitle(*km, situation);
-    LoadFrames(*km, situation);
+    kmShowsAcceleration = ShowsAcceleration(situation);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
     LoadKmSituation(*km, situation);
@@ -309,10 +309,10 @@ void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situati
     LoadKmSummary(*km, situation, 2);
 }
 
-void VKESPExtraGraph::LoadFrames(const VKESPKmData& km, const VSituation& situation)
+void VKESPExtraGraph::LoadKmFrames(const VKESPKmData& km)
 {
     const VDetectOptions& options = Options();
-    const bool useAcceleration = ShowsAcceleration(situation);
+    const bool useAcceleration = kmShowsAcceleration;
     const bool useCurv = !useAcceleration && options.UseCurv();
     const bool useWidth = options.UseWidth();
     const bool useDiff = useWidth && SHOW_DIFF_WIDTH::Instance().GetValue();

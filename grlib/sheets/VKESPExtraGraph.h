@@ -56,12 +56,14 @@ private:
     // The plan or the horizontal acceleration graph with its limit lines.
     void AddPlanElements(VLayer& graphs, VLayer& frames);
     // The channel graphs and marks of every frame record of the kilometre.
-    void LoadFrames(const VKESPKmData& km, const VSituation& situation);
+    void LoadKmFrames(const VKESPKmData& km) override;
     // The shown oversteps into the event list and the bands.
     void LoadOversteps(const VKESPKmData& km);
 
     // The plan strip shows the horizontal acceleration instead of the plan.
     bool accelerationVariant = false;
+    // The kilometre loaded shows the horizontal acceleration graph: the situation's answer when it was loaded.
+    bool kmShowsAcceleration = false;
     // The gauge-difference strip exists.
     bool diffStrip = false;
 

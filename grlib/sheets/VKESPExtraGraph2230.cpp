@@ -234,7 +234,6 @@ void VKESPExtraGraph2230::LoadKm(const VKESPKmDataPtr& km, const VSituation& sit
         return;
     LoadKmHeader(*km, Options().GetVar(L"INSTRUCTION").GetValue());
     LoadKmTitle(*km, situation);
-    LoadFrames(*km);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
     LoadKmSituation(*km, situation);
@@ -243,7 +242,7 @@ void VKESPExtraGraph2230::LoadKm(const VKESPKmDataPtr& km, const VSituation& sit
     LoadKmSummary(*km, situation, 2);
 }
 
-void VKESPExtraGraph2230::LoadFrames(const VKESPKmData& km)
+void VKESPExtraGraph2230::LoadKmFrames(const VKESPKmData& km)
 {
     const VDetectOptions& options = Options();
     // A channel graph of the sheet with the extraction that fills it and its switch.

@@ -61,7 +61,7 @@ private:
     void AddSituationElements(VLayer& layer);
     void CreateEventElements();
     // The channel graphs and marks of every frame record of the kilometre.
-    void LoadFrames(const VKESPKmData& km);
+    void LoadKmFrames(const VKESPKmData& km) override;
     // The shown oversteps into the gauge band and the event list.
     void LoadOversteps(const VKESPKmData& km);
 

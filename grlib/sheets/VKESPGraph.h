@@ -69,6 +69,9 @@ public:
 
     // Fills the providers from a kilometre with frames and the track situation; appends only.
     virtual void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) = 0;
+    // Fills the providers that the kilometre's frame records and the options alone give (no track situation);
+    // FinishKm calls it before the pages are drawn, so that it runs on the drawing's thread. None at first.
+    virtual void LoadKmFrames(const VKESPKmData& km);
     // Empties the kilometre's points and bands and the events already drawn; the sheets extend it for their own
     // providers and call this first.
     virtual void ClearData();
@@ -89,13 +92,17 @@ public:
     // pages for events that no page showed. Cairo and file-system failures and missing options raise; the sheet
     // is then emptied of the kilometre, so that the next one draws as on a fresh sheet.
     void DrawKm(const VKESPKmDataPtr& km, const VSituation& situation);
-    // DrawKm in two steps. BeginKm opens the kilometre's destinations and loads the kilometre: every read of the
-    // track situation is here. FinishKm draws the pages of the kilometre begun and completes its destinations; it
-    // reads only the sheet, the kilometre and the options, so it may run on a thread of its own while the caller
-    // goes on, as long as the caller changes neither the kilometre nor the sheet until it returns. Each raises as
-    // DrawKm does; FinishKm without a kilometre begun does nothing.
+    // DrawKm in two steps. BeginKm names the kilometre's destinations and loads the kilometre: every read of the
+    // track situation is here. FinishKm opens the kilometre's document, loads what its frame records alone give
+    // (LoadKmFrames), draws its pages and completes its destinations; it reads only the sheet, the kilometre and the
+    // options, so it may run on a thread of its own while the caller goes on, as long as the caller changes neither
+    // the kilometre nor the sheet until it returns. Each raises as DrawKm does; FinishKm without a kilometre begun
+    // does nothing.
     void BeginKm(const VKESPKmDataPtr& km, const VSituation& situation);
     void FinishKm();
+    // The part of FinishKm that draws nothing: loads what the frame records of the kilometre begun give, so that
+    // FinishKm only draws. It may run outside the drawing pass lock; raises as FinishKm does.
+    void PrepareKm();
     // Completes the combined document from its spool file, in the order PAGE_SORTING asks for with the
     // direction of the last kilometre; the file is written even without pages. A document that cannot be
     // written raises with its path.
@@ -231,8 +238,8 @@ protected:
 
 private:
     // A kilometre begun and not yet drawn: what the drawing reads of the kilometre, its passport record and its
-    // destinations besides the combined document. The kilometre itself is not held: its frame records go as soon as
-    // the sheet has loaded what it draws.
+    // destinations besides the combined document. The kilometre is held until its frame records are loaded
+    // (LoadKmFrames): they go before the pages are drawn.
     struct VKmOutputs
     {
         VKmOutputs() = default;
@@ -245,14 +252,18 @@ private:
         // Whether its pages go to the print queue: the print switch on and the kilometre chosen for print.
         bool print = false;
         VAprinfoKmRecord kmRecord;
+        VKESPKmDataPtr km;
         // The kilometre's own document, written beside its file until the kilometre is drawn whole (closed before
-        // the replacement goes, which then removes what was written).
+        // the replacement goes, which then removes what was written); its path is chosen by BeginKm, the file opened
+        // by FinishKm. No path when the kilometre is not saved.
         std::wstring documentPath;
         std::unique_ptr<VFileReplacement> documentFile;
         std::optional<VPdfOutput> document;
         std::optional<VImageOutput> image;
     };
 
+    // Opens the kilometre's own document at its path, written beside its file until the kilometre is drawn whole.
+    void OpenKmDocument(VKmOutputs& outputs);
     // The pages of a loaded kilometre, then those of the events they did not show; the providers emptied.
     void DrawPages(VKmOutputs& outputs);
     // Empties the sheet of a kilometre that failed.

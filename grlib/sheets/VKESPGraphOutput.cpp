@@ -268,14 +268,6 @@ void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
         const std::wstring folder = SubFolder(outputFolder, L"Графики");
         outputs->documentPath = OutputPath(
             folder, GetPageFileName(static_cast<std::int32_t>(pageFileCounter++), km->GetAdminSectionPostfix()));
-        // A name that a folder holds can never take the document: refused before the kilometre is drawn.
-        std::error_code error;
-        if (std::filesystem::is_directory(platform::ToPath(outputs->documentPath), error))
-            LOCATION_ERROR(L"Не удалось открыть файл для записи " + outputs->documentPath + L": " +
-                           StringToWString(std::strerror(EISDIR)));
-        outputs->documentFile = BeginDocument(outputs->documentPath);
-        outputs->document =
-            OpenDocument(BesidePath(*outputs->documentFile), IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
     }
     const bool kmOnly = situation.IsKmOnlyMode();
     if (pageImages && (kmOnly || (IsYes(L"SAVE_POLICY_C4F") && !tempFolder.empty())))
@@ -300,7 +292,38 @@ void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
         EmptyKm();
         throw;
     }
+    outputs->km = km;
     pending = std::move(outputs);
+}
+
+void VKESPGraph::LoadKmFrames(const VKESPKmData&) {}
+
+void VKESPGraph::PrepareKm()
+{
+    if (!pending || !pending->km)
+        return;
+    try
+    {
+        LoadKmFrames(*pending->km);
+        pending->km.reset();
+    }
+    catch (...)
+    {
+        pending.reset();
+        EmptyKm();
+        throw;
+    }
+}
+
+void VKESPGraph::OpenKmDocument(VKmOutputs& outputs)
+{
+    // A name that a folder holds can never take the document: refused before the kilometre is drawn.
+    std::error_code error;
+    if (std::filesystem::is_directory(platform::ToPath(outputs.documentPath), error))
+        LOCATION_ERROR(L"Не удалось открыть файл для записи " + outputs.documentPath + L": " +
+                       StringToWString(std::strerror(EISDIR)));
+    outputs.documentFile = BeginDocument(outputs.documentPath);
+    outputs.document = OpenDocument(BesidePath(*outputs.documentFile), IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
 }
 
 void VKESPGraph::FinishKm()
@@ -310,6 +333,11 @@ void VKESPGraph::FinishKm()
     const std::unique_ptr<VKmOutputs> outputs = std::move(pending);
     try
     {
+        if (outputs->km)
+            LoadKmFrames(*outputs->km);
+        outputs->km.reset();
+        if (!outputs->documentPath.empty())
+            OpenKmDocument(*outputs);
         DrawPages(*outputs);
     }
     catch (...)

@@ -83,7 +83,13 @@ void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
         try
         {
             sheets[i]->BeginKm(km, situation);
-            workers[i].Start(UnderDrawingPassLock([sheet = sheets[i]] { sheet->FinishKm(); }));
+            // The frame channels load beside another sheet's drawing pass.
+            workers[i].Start(
+                [sheet = sheets[i]]
+                {
+                    sheet->PrepareKm();
+                    UnderDrawingPassLock([sheet] { sheet->FinishKm(); })();
+                });
         }
         catch (...)
         {

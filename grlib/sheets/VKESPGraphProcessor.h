@@ -9,8 +9,9 @@
 // Flush returns.
 //
 // The three sheets draw a kilometre each on a thread of its own, one sheet at a time (cairo's font caches allow no
-// two drawing passes at once); the kilometre is loaded into the sheets on the caller's thread, which alone reads the
-// track situation. Put waits for the drawing unless the drawing behind is on: then a kilometre is drawn while the
+// two drawing passes at once); what the track situation gives of the kilometre is loaded into the sheets on the
+// caller's thread, which alone reads the situation, and what its frame records alone give on the sheet's thread,
+// beside another sheet's drawing pass. Put waits for the drawing unless the drawing behind is on: then a kilometre is drawn while the
 // caller evaluates the next one, its failures are logged at the next kilometre or at the end of data, and the caller
 // changes no kilometre handed in until the next Put or Flush. A sheet that prints is always waited for, so that the
 // print queue holds the kilometre's pages once Put returns.

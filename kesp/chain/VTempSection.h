@@ -15,6 +15,7 @@
 // disk) are told at once. The frames given to the section and those its files hold are kept in its file of
 // FRAME_COUNTS_KEY from the start, overwritten in place, so that a full disk cannot refuse them.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/threads/VWorkerThread.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/version/WorkstationId.h"
 #include "calclib/overstep/VBasicOverstep.h"
@@ -159,6 +161,9 @@ private:
     // Whether the disk of the section has room for every key file to take a buffer more.
     bool HasRoom() const;
     void FlushAll();
+    // Hands every stream's buffer to the disk, the streams shared among the flush workers and this thread; true for
+    // each stream whose write went through, in the order of the map.
+    std::vector<bool> FlushStreams();
 
     VRideDirectory directory;
     std::uint64_t index;
@@ -177,4 +182,7 @@ private:
     std::uint64_t measured = 0;
     std::uint64_t kept = 0;
     std::unique_ptr<VCountsFile> counts;
+    // The threads that write the streams' buffers beside this one at a flush, which returns once all are written.
+    // Last, so that they are joined before the streams go.
+    std::array<VWorkerThread, 2> flushWorkers;
 };
