@@ -65,8 +65,9 @@ TEST(ExactSum, EqualsTheDoubleSumWhereThatIsExactAndRoundsOnceWhereItIsNot)
 
 TEST(ExactSum, TellsWhetherTheRoundedSumIsTheSumItself)
 {
-    // Sums a double holds: a level with noise, a zero, the smallest subnormals, four of the largest float; sums it
-    // does not: 2^60 + 1 and 2^60 + 2^-100, a NaN, an infinity.
+    // Sums a double holds: a level with noise, a zero, the smallest subnormals, four of the largest float, 2^30 +
+    // 2^-22 and 2^30 - 2^-23 (53 bits each); sums it does not: 2^30 + 2^-23 (54 bits), 2^60 + 1 and 2^60 + 2^-100,
+    // a NaN, an infinity.
     const float big = std::ldexp(1.0f, 60);
     const float smallest = std::numeric_limits<float>::denorm_min();
     const float largest = std::numeric_limits<float>::max();
@@ -79,6 +80,9 @@ TEST(ExactSum, TellsWhetherTheRoundedSumIsTheSumItself)
     } cases[] = {
         {{1520.25f, 1519.5f, 1521.125f}, true}, {{}, true},           {{3.5f, -3.5f}, true},
         {{smallest, -3 * smallest}, true},       {{largest, largest, largest, largest}, true},
+        {{std::ldexp(1.0f, 30), std::ldexp(1.0f, -22)}, true},
+        {{std::ldexp(1.0f, 30), -std::ldexp(1.0f, -23)}, true},
+        {{std::ldexp(1.0f, 30), std::ldexp(1.0f, -23)}, false},
         {{big, 1.0f}, false},                    {{big, std::ldexp(1.0f, -100)}, false},
         {{1.0f, nan}, false},                    {{1.0f, infinity}, false},
     };
