@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <functional>
 #include <locale>
 #include <map>
 #include <memory>
@@ -167,73 +168,18 @@ public:
         return counts;
     }
 
-    // The reference of the CSV import: the rows of the tables deleted and inserted again as they were, each table's
-    // rows through the suite's statement batch, in one transaction with the kilometre cache deferred as the import
-    // defers it; the seconds of the inserts and the commit, and the rows inserted.
+    // The reference of the CSV import (VSuiteBenchDatabase::BatchedReinsert) with the kilometre cache deferred as
+    // the import defers it.
     double BatchedReinsert(const std::vector<std::string>& tables, std::size_t& rows)
     {
-        struct VTableRows
-        {
-            std::string insert;
-            VIBDataHandlerParameter data;
-        };
-        std::vector<VTableRows> stored(tables.size());
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        for (std::size_t t = 0; t < tables.size(); ++t)
-        {
-            VIBDataHandlerParameter columns;
-            database->ExecuteQuery(reading,
-                                   ("select trim(r.rdb$field_name) from rdb$relation_fields r join rdb$fields f on "
-                                    "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = '" +
-                                    tables[t] + "' and f.rdb$computed_blr is null order by r.rdb$field_position")
-                                       .c_str(),
-                                   columns);
-            std::string names;
-            std::string markers;
-            for (std::size_t row = 0; row < columns.GetRowCount(); ++row)
-            {
-                names += (row == 0 ? "" : ", ") + WStringToUtf8(ReadText(columns, row, 0));
-                markers += row == 0 ? "?" : ", ?";
-            }
-            stored[t].insert = "insert into " + tables[t] + " (" + names + ") values (" + markers + ")";
-            database->ExecuteQuery(reading, ("select " + names + " from " + tables[t]).c_str(), stored[t].data);
-        }
-        database->Commit(reading);
-        // The rows go into tables as empty as the first run found them: the read after the delete collects the
-        // deleted versions.
-        for (auto table = tables.rbegin(); table != tables.rend(); ++table)
-        {
-            suite.Exec("delete from " + *table);
-            suite.Count("select count(*) from " + *table);
-        }
-        rows = 0;
-        const auto start = std::chrono::steady_clock::now();
-        VIBTransaction writing;
-        database->StartTransaction(writing);
-        {
-            VNstKmCacheDeferral kmCache(*database, writing);
-            VIBStatementBatch batch(*database, writing,
-                                    [](std::size_t, const std::exception_ptr& refusal)
-                                    {
-                                        if (refusal)
-                                            std::rethrow_exception(refusal);
-                                    });
-            for (const VTableRows& table : stored)
-                for (std::size_t row = 0; row < table.data.GetRowCount(); ++row)
-                {
-                    std::vector<VIBField> values;
-                    for (std::size_t column = 0; column < table.data.GetColumnCount(); ++column)
-                        values.push_back(table.data.GetField(row, column));
-                    batch.Add(table.insert, std::move(values));
-                    ++rows;
-                }
-            batch.Flush();
-            for (int way = 1; way <= kWays; ++way)
-                kmCache.Recompute(way);
-        }
-        database->Commit(writing);
-        return Since(start);
+        return suite.BatchedReinsert(tables, rows,
+                                     [this](VIBTransaction& writing, const std::function<void()>& inserts)
+                                     {
+                                         VNstKmCacheDeferral kmCache(*database, writing);
+                                         inserts();
+                                         for (int way = 1; way <= kWays; ++way)
+                                             kmCache.Recompute(way);
+                                     });
     }
 
     VBenchProgramLog log;
