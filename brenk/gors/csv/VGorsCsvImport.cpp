@@ -2,6 +2,7 @@
 
 #include "brenk/gors/csv/GorsCsvTables.h"
 
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
@@ -738,21 +739,26 @@ std::size_t VGorsCsvRun::RunFileInserts(std::size_t begin, std::size_t end)
     for (const std::size_t index : order)
         batch.Add(texts[index - begin], inserts[index].row.GetValues(), index);
     batch.Flush();
+    // The file's lines go to the log together, in the file's order.
+    std::vector<VLogRecord> lines;
+    lines.reserve(2 * (end - begin));
     std::size_t failures = 0;
     for (std::size_t index = begin; index < end; ++index)
     {
         const VInsert& insert = inserts[index];
-        WriteLog(LogLevelDebug, insert.description);
+        lines.emplace_back(insert.description, LogLevelDebug);
         const std::optional<std::wstring>& refusal = refusals[index - begin];
         if (!refusal)
         {
-            WriteLog(LogLevelDebug, L"INSERT OK");
+            lines.emplace_back(L"INSERT OK", LogLevelDebug);
             continue;
         }
         ++failures;
-        WriteLog(LogLevelError, Wide(texts[index - begin]) + L"\n\n" + *refusal +
-                                    (insert.description.empty() ? L"" : L"\n\n" + insert.description));
+        lines.emplace_back(Wide(texts[index - begin]) + L"\n\n" + *refusal +
+                               (insert.description.empty() ? L"" : L"\n\n" + insert.description),
+                           LogLevelError);
     }
+    VProgramLog::Instance().Write(lines);
     return failures;
 }
 
