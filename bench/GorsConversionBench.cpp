@@ -9,8 +9,10 @@
 // Counters: the rows written by the first run per second and the rows of the second run per second (aim: at least
 // 5,000 each, the second at least as fast as the first). The CSV import also prints its reference from the same run:
 // the rows that its first run wrote into the passport tables inserted again through the suite's statement batch in
-// one transaction under the same program log (reference_rows_per_s), and each run's rate as a share of it
-// (first_to_reference, second_to_reference; aim: at least 0.6).
+// one transaction under the same program log (reference_rows_per_s), measured in five interleaved pairs of a first
+// run and its reference, the first run's share of its reference by pair (first_to_reference: the median, with the
+// lowest and the highest; aim: at least 0.9), and the second run's share of the references' rate
+// (second_to_reference).
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them).
@@ -48,6 +50,8 @@
 namespace
 {
 constexpr int kWays = 10;
+// The pairs of a first CSV run and its reference.
+constexpr int kReferencePairs = 5;
 
 double Since(std::chrono::steady_clock::time_point start)
 {
@@ -354,60 +358,85 @@ void GorsCsvImport(benchmark::State& state)
     double seconds[2] = {0.0, 0.0};
     std::size_t tableRows = 0;
     std::size_t referenceRows = 0;
-    double referenceSeconds = 0.0;
+    double referenceTotal = 0.0;
     const std::map<std::string, std::int64_t> before = suite.WrittenTableRows();
+    // One run of the set in the lent transaction, committed; its seconds, or negative when it did not write the rows
+    // of the first run without failures.
+    const auto import = [&](int run)
+    {
+        auto lent = std::make_shared<VIBTransaction>();
+        const auto start = std::chrono::steady_clock::now();
+        VGorsCsvTotals totals;
+        {
+            VProgressWindow progress(1, L"Импорт паспортных данных ГОРС (CSV)", false, suite.frame);
+            totals = ImportGorsPassportCsv(*suite.database, *lent, paths, &progress);
+        }
+        suite.database->Commit(*lent);
+        const double elapsed = Since(start);
+        if (rows == 0)
+            rows = totals.rows;
+        if (totals.rows == rows && totals.failures == 0)
+            return elapsed;
+        state.SkipWithError(("run " + std::to_string(run + 1) + " wrote " + std::to_string(totals.rows) +
+                             " rows with " + std::to_string(totals.failures) + " failures")
+                                .c_str());
+        return -1.0;
+    };
+    std::vector<double> shares;
     for (auto _ : state)
     {
-        std::vector<std::string> first;
-        for (int run = 0; run < 2; ++run)
+        seconds[0] = import(0);
+        if (seconds[0] < 0)
+            return;
+        const std::vector<std::string> first = suite.Snapshot(false);
+        tableRows = first.size();
+        std::vector<std::string> written;
+        for (const auto& [table, count] : suite.WrittenTableRows())
+            if (count > before.at(table))
+                written.push_back(table);
+        // The first run and its reference in interleaved pairs, under the same load. A later pair's first run
+        // meets the tables emptied and collected (the periods it made stay).
+        for (int pair = 0; pair < kReferencePairs; ++pair)
         {
-            auto lent = std::make_shared<VIBTransaction>();
-            const auto start = std::chrono::steady_clock::now();
-            VGorsCsvTotals totals;
+            double firstSeconds = seconds[0];
+            if (pair > 0)
             {
-                VProgressWindow progress(1, L"Импорт паспортных данных ГОРС (CSV)", false, suite.frame);
-                totals = ImportGorsPassportCsv(*suite.database, *lent, paths, &progress);
-            }
-            suite.database->Commit(*lent);
-            seconds[run] = Since(start);
-            if (run == 0)
-                rows = totals.rows;
-            if (totals.rows != rows || totals.failures != 0)
-            {
-                state.SkipWithError(("run " + std::to_string(run + 1) + " wrote " + std::to_string(totals.rows) +
-                                     " rows with " + std::to_string(totals.failures) + " failures")
-                                        .c_str());
-                return;
-            }
-            std::vector<std::string> snapshot = suite.Snapshot(false);
-            if (run == 0)
-            {
-                tableRows = snapshot.size();
-                first = std::move(snapshot);
-                // The reference runs beside the first run, under the same load.
-                std::vector<std::string> written;
-                for (const auto& [table, count] : suite.WrittenTableRows())
-                    if (count > before.at(table))
-                        written.push_back(table);
-                referenceSeconds = suite.BatchedReinsert(written, referenceRows);
-                if (suite.Snapshot(false) != first)
+                for (auto table = written.rbegin(); table != written.rend(); ++table)
                 {
-                    state.SkipWithError("the reference changed rows");
-                    return;
+                    suite.Exec("delete from " + *table);
+                    suite.suite.Count("select count(*) from " + *table);
                 }
+                firstSeconds = import(0);
+                if (firstSeconds < 0)
+                    return;
             }
-            else if (snapshot != first)
+            const double referenceSeconds = suite.BatchedReinsert(written, referenceRows);
+            if (suite.Snapshot(false) != first)
             {
-                state.SkipWithError("the second run changed rows");
+                state.SkipWithError("the reference changed rows");
                 return;
             }
+            shares.push_back(referenceSeconds * static_cast<double>(rows) /
+                             (firstSeconds * static_cast<double>(referenceRows)));
+            referenceTotal += referenceSeconds;
+        }
+        seconds[1] = import(1);
+        if (seconds[1] < 0)
+            return;
+        if (suite.Snapshot(false) != first)
+        {
+            state.SkipWithError("the second run changed rows");
+            return;
         }
         state.SetIterationTime(seconds[0] + seconds[1]);
     }
     Report(state, rows, seconds, tableRows);
-    const double reference = referenceSeconds > 0 ? static_cast<double>(referenceRows) / referenceSeconds : 0.0;
+    const double reference = referenceTotal > 0 ? static_cast<double>(referenceRows * shares.size()) / referenceTotal : 0.0;
     state.counters["reference_rows_per_s"] = reference;
-    state.counters["first_to_reference"] = reference > 0 ? state.counters["first_rows_per_s"].value / reference : 0.0;
+    std::sort(shares.begin(), shares.end());
+    state.counters["first_to_reference"] = shares.empty() ? 0.0 : shares[shares.size() / 2];
+    state.counters["first_to_reference_low"] = shares.empty() ? 0.0 : shares.front();
+    state.counters["first_to_reference_high"] = shares.empty() ? 0.0 : shares.back();
     state.counters["second_to_reference"] = reference > 0 ? state.counters["second_rows_per_s"].value / reference : 0.0;
 }
 BENCHMARK(GorsCsvImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
