@@ -9,8 +9,10 @@
 // Counters: the rows written by the first run per second and the rows of the second run per second (aim: at least
 // 5,000 each, the second at least as fast as the first). The CSV import also prints its reference from the same run:
 // the rows that its first run wrote into the passport tables inserted again through the suite's statement batch in
-// one transaction under the same program log (reference_rows_per_s), and each run's rate as a share of it
-// (first_to_reference, second_to_reference; aim: at least 0.6).
+// one transaction under the same program log (reference_rows_per_s), measured in five interleaved pairs of a first
+// run and its reference, the first run's share of its reference by pair (first_to_reference: the median, with the
+// lowest and the highest; aim: at least 0.9), and the second run's share of the references' rate
+// (second_to_reference).
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them).
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <functional>
 #include <locale>
 #include <map>
 #include <memory>
@@ -47,6 +50,8 @@
 namespace
 {
 constexpr int kWays = 10;
+// The pairs of a first CSV run and its reference.
+constexpr int kReferencePairs = 5;
 
 double Since(std::chrono::steady_clock::time_point start)
 {
@@ -167,73 +172,18 @@ public:
         return counts;
     }
 
-    // The reference of the CSV import: the rows of the tables deleted and inserted again as they were, each table's
-    // rows through the suite's statement batch, in one transaction with the kilometre cache deferred as the import
-    // defers it; the seconds of the inserts and the commit, and the rows inserted.
+    // The reference of the CSV import (VSuiteBenchDatabase::BatchedReinsert) with the kilometre cache deferred as
+    // the import defers it.
     double BatchedReinsert(const std::vector<std::string>& tables, std::size_t& rows)
     {
-        struct VTableRows
-        {
-            std::string insert;
-            VIBDataHandlerParameter data;
-        };
-        std::vector<VTableRows> stored(tables.size());
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        for (std::size_t t = 0; t < tables.size(); ++t)
-        {
-            VIBDataHandlerParameter columns;
-            database->ExecuteQuery(reading,
-                                   ("select trim(r.rdb$field_name) from rdb$relation_fields r join rdb$fields f on "
-                                    "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = '" +
-                                    tables[t] + "' and f.rdb$computed_blr is null order by r.rdb$field_position")
-                                       .c_str(),
-                                   columns);
-            std::string names;
-            std::string markers;
-            for (std::size_t row = 0; row < columns.GetRowCount(); ++row)
-            {
-                names += (row == 0 ? "" : ", ") + WStringToUtf8(ReadText(columns, row, 0));
-                markers += row == 0 ? "?" : ", ?";
-            }
-            stored[t].insert = "insert into " + tables[t] + " (" + names + ") values (" + markers + ")";
-            database->ExecuteQuery(reading, ("select " + names + " from " + tables[t]).c_str(), stored[t].data);
-        }
-        database->Commit(reading);
-        // The rows go into tables as empty as the first run found them: the read after the delete collects the
-        // deleted versions.
-        for (auto table = tables.rbegin(); table != tables.rend(); ++table)
-        {
-            suite.Exec("delete from " + *table);
-            suite.Count("select count(*) from " + *table);
-        }
-        rows = 0;
-        const auto start = std::chrono::steady_clock::now();
-        VIBTransaction writing;
-        database->StartTransaction(writing);
-        {
-            VNstKmCacheDeferral kmCache(*database, writing);
-            VIBStatementBatch batch(*database, writing,
-                                    [](std::size_t, const std::exception_ptr& refusal)
-                                    {
-                                        if (refusal)
-                                            std::rethrow_exception(refusal);
-                                    });
-            for (const VTableRows& table : stored)
-                for (std::size_t row = 0; row < table.data.GetRowCount(); ++row)
-                {
-                    std::vector<VIBField> values;
-                    for (std::size_t column = 0; column < table.data.GetColumnCount(); ++column)
-                        values.push_back(table.data.GetField(row, column));
-                    batch.Add(table.insert, std::move(values));
-                    ++rows;
-                }
-            batch.Flush();
-            for (int way = 1; way <= kWays; ++way)
-                kmCache.Recompute(way);
-        }
-        database->Commit(writing);
-        return Since(start);
+        return suite.BatchedReinsert(tables, rows,
+                                     [this](VIBTransaction& writing, const std::function<void()>& inserts)
+                                     {
+                                         VNstKmCacheDeferral kmCache(*database, writing);
+                                         inserts();
+                                         for (int way = 1; way <= kWays; ++way)
+                                             kmCache.Recompute(way);
+                                     });
     }
 
     VBenchProgramLog log;
@@ -408,60 +358,85 @@ void GorsCsvImport(benchmark::State& state)
     double seconds[2] = {0.0, 0.0};
     std::size_t tableRows = 0;
     std::size_t referenceRows = 0;
-    double referenceSeconds = 0.0;
+    double referenceTotal = 0.0;
     const std::map<std::string, std::int64_t> before = suite.WrittenTableRows();
+    // One run of the set in the lent transaction, committed; its seconds, or negative when it did not write the rows
+    // of the first run without failures.
+    const auto import = [&](int run)
+    {
+        auto lent = std::make_shared<VIBTransaction>();
+        const auto start = std::chrono::steady_clock::now();
+        VGorsCsvTotals totals;
+        {
+            VProgressWindow progress(1, L"Импорт паспортных данных ГОРС (CSV)", false, suite.frame);
+            totals = ImportGorsPassportCsv(*suite.database, *lent, paths, &progress);
+        }
+        suite.database->Commit(*lent);
+        const double elapsed = Since(start);
+        if (rows == 0)
+            rows = totals.rows;
+        if (totals.rows == rows && totals.failures == 0)
+            return elapsed;
+        state.SkipWithError(("run " + std::to_string(run + 1) + " wrote " + std::to_string(totals.rows) +
+                             " rows with " + std::to_string(totals.failures) + " failures")
+                                .c_str());
+        return -1.0;
+    };
+    std::vector<double> shares;
     for (auto _ : state)
     {
-        std::vector<std::string> first;
-        for (int run = 0; run < 2; ++run)
+        seconds[0] = import(0);
+        if (seconds[0] < 0)
+            return;
+        const std::vector<std::string> first = suite.Snapshot(false);
+        tableRows = first.size();
+        std::vector<std::string> written;
+        for (const auto& [table, count] : suite.WrittenTableRows())
+            if (count > before.at(table))
+                written.push_back(table);
+        // The first run and its reference in interleaved pairs, under the same load. A later pair's first run
+        // meets the tables emptied and collected (the periods it made stay).
+        for (int pair = 0; pair < kReferencePairs; ++pair)
         {
-            auto lent = std::make_shared<VIBTransaction>();
-            const auto start = std::chrono::steady_clock::now();
-            VGorsCsvTotals totals;
+            double firstSeconds = seconds[0];
+            if (pair > 0)
             {
-                VProgressWindow progress(1, L"Импорт паспортных данных ГОРС (CSV)", false, suite.frame);
-                totals = ImportGorsPassportCsv(*suite.database, *lent, paths, &progress);
-            }
-            suite.database->Commit(*lent);
-            seconds[run] = Since(start);
-            if (run == 0)
-                rows = totals.rows;
-            if (totals.rows != rows || totals.failures != 0)
-            {
-                state.SkipWithError(("run " + std::to_string(run + 1) + " wrote " + std::to_string(totals.rows) +
-                                     " rows with " + std::to_string(totals.failures) + " failures")
-                                        .c_str());
-                return;
-            }
-            std::vector<std::string> snapshot = suite.Snapshot(false);
-            if (run == 0)
-            {
-                tableRows = snapshot.size();
-                first = std::move(snapshot);
-                // The reference runs beside the first run, under the same load.
-                std::vector<std::string> written;
-                for (const auto& [table, count] : suite.WrittenTableRows())
-                    if (count > before.at(table))
-                        written.push_back(table);
-                referenceSeconds = suite.BatchedReinsert(written, referenceRows);
-                if (suite.Snapshot(false) != first)
+                for (auto table = written.rbegin(); table != written.rend(); ++table)
                 {
-                    state.SkipWithError("the reference changed rows");
-                    return;
+                    suite.Exec("delete from " + *table);
+                    suite.suite.Count("select count(*) from " + *table);
                 }
+                firstSeconds = import(0);
+                if (firstSeconds < 0)
+                    return;
             }
-            else if (snapshot != first)
+            const double referenceSeconds = suite.BatchedReinsert(written, referenceRows);
+            if (suite.Snapshot(false) != first)
             {
-                state.SkipWithError("the second run changed rows");
+                state.SkipWithError("the reference changed rows");
                 return;
             }
+            shares.push_back(referenceSeconds * static_cast<double>(rows) /
+                             (firstSeconds * static_cast<double>(referenceRows)));
+            referenceTotal += referenceSeconds;
+        }
+        seconds[1] = import(1);
+        if (seconds[1] < 0)
+            return;
+        if (suite.Snapshot(false) != first)
+        {
+            state.SkipWithError("the second run changed rows");
+            return;
         }
         state.SetIterationTime(seconds[0] + seconds[1]);
     }
     Report(state, rows, seconds, tableRows);
-    const double reference = referenceSeconds > 0 ? static_cast<double>(referenceRows) / referenceSeconds : 0.0;
+    const double reference = referenceTotal > 0 ? static_cast<double>(referenceRows * shares.size()) / referenceTotal : 0.0;
     state.counters["reference_rows_per_s"] = reference;
-    state.counters["first_to_reference"] = reference > 0 ? state.counters["first_rows_per_s"].value / reference : 0.0;
+    std::sort(shares.begin(), shares.end());
+    state.counters["first_to_reference"] = shares.empty() ? 0.0 : shares[shares.size() / 2];
+    state.counters["first_to_reference_low"] = shares.empty() ? 0.0 : shares.front();
+    state.counters["first_to_reference_high"] = shares.empty() ? 0.0 : shares.back();
     state.counters["second_to_reference"] = reference > 0 ? state.counters["second_rows_per_s"].value / reference : 0.0;
 }
 BENCHMARK(GorsCsvImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

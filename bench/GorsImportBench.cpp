@@ -167,6 +167,10 @@ void GorsPackageImport(benchmark::State& state)
             // Every first run starts on a database without directions, as the first import of a package does.
             suite.Exec("delete from srv_report");
             suite.Exec("delete from adm_direction");
+            // The deleted rows are collected before it, as the floor's fresh tables have none to collect: a read
+            // of each table after the delete collects them.
+            for (const char* table : {"srv_report", "adm_direction", "adm_way", "apr_waycat_period", "apr_waycat"})
+                suite.Count(std::string("select count(*) from ") + table);
             memory.Start();
             first = import(package);
             memory.Stop();

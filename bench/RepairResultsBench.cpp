@@ -8,7 +8,6 @@
 // Needs the server settings of the db tests (`. scripts/services`).
 
 #include "DbBenchSupport.h"
-#include "GorsInsertFloor.h"
 
 #include "baselib/strlib/Strings.h"
 #include "calclib/overstep/VKESPKmData.h"
@@ -26,6 +25,10 @@ using benchsupport::Clock;
 using benchsupport::SecondsSince;
 
 constexpr std::int32_t KMS = 2000;
+
+// The tables the writers fill, parents first.
+const std::vector<std::string> kWrittenTables{"repair_estim", "repair_sections", "repair_km_estim", "repair_ovr_km",
+                                              "repair_count_oversteps"};
 
 struct BenchSuite
 {
@@ -90,6 +93,8 @@ void RepairResultWriters(benchmark::State& state)
     const std::size_t rows = 2 + suite.after.kms.size() + suite.after.oversteps.size() + suite.after.redecodedKms.size();
     const VSituation situation;
     double seconds = 0;
+    double floor = 0;
+    std::size_t floorRows = 0;
     for (auto _ : state)
     {
         if (!DeleteEstimate(*suite.database))
@@ -111,13 +116,20 @@ void RepairResultWriters(benchmark::State& state)
             state.SkipWithError(WStringToUtf8(writer.GetError()).c_str());
             return;
         }
+        state.PauseTiming();
+        floor += suite.suite.BatchedReinsert(kWrittenTables, floorRows);
+        state.ResumeTiming();
+        if (floorRows != rows)
+        {
+            state.SkipWithError("the floor's rows are not the writers' rows");
+            return;
+        }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
     state.counters["repair_rows_per_s"] = seconds > 0 ? state.iterations() * rows / seconds : 0;
-    const double floor = CategoryInsertFloorSeconds(static_cast<std::int64_t>(rows));
-    state.counters["floor_rows_per_s"] = floor > 0 ? rows / floor : 0;
-    state.counters["writers_to_floor"] = seconds > 0 ? floor * state.iterations() / seconds : 0;
+    state.counters["floor_rows_per_s"] = floor > 0 ? state.iterations() * rows / floor : 0;
+    state.counters["writers_to_floor"] = seconds > 0 ? floor / seconds : 0;
 }
 } // namespace
 
-BENCHMARK(RepairResultWriters)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RepairResultWriters)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ public:
     void Exec(const std::string& sql) const;
     // The integer the query gives in its first row and column.
     std::int64_t Count(const std::string& sql) const;
+
+    // Called with the writing transaction of BatchedReinsert and the inserts of its rows, which it runs.
+    using VAroundInserts = std::function<void(VIBTransaction& writing, const std::function<void()>& inserts)>;
+    // The reference of a writer (an import, the repair results): the rows the tables hold (parents first) read,
+    // deleted and inserted again as they were, every column given that has a default or a value in some row, each
+    // table's rows through the suite's statement batch, in one transaction that is committed; around (when given) runs the inserts inside what the writer
+    // wraps them in. The seconds of the inserts and the commit, and the rows inserted. A refused row throws.
+    double BatchedReinsert(const std::vector<std::string>& tables, std::size_t& rows,
+                           const VAroundInserts& around = {}) const;
 
 private:
     // Every connection handed out; declared before database, the first of them.

@@ -102,16 +102,30 @@ void VProgramLog::Open(const std::wstring& newPath, int newThreshold)
 
 void VProgramLog::Write(const VLogRecord& record)
 {
+    Write(std::span<const VLogRecord>(&record, 1));
+}
+
+void VProgramLog::Write(std::span<const VLogRecord> records)
+{
     if (VLogMute::Muted())
         return;
-    const std::wstring& text = record.GetText();
-    if (text.find_first_not_of(L'\n') == std::wstring::npos)
-        return;
     std::lock_guard<std::mutex> lock(mutex);
-    const int level = record.GetLevel();
     // The whole message goes to the file in one write, so that its lines stay together even for readers
     // and writers in other processes.
     std::ostringstream lines;
+    for (const VLogRecord& record : records)
+        AddRecord(record, lines);
+    if (path.empty() || lines.tellp() <= 0)
+        return;
+    Append(lines.str());
+}
+
+void VProgramLog::AddRecord(const VLogRecord& record, std::ostream& lines)
+{
+    const std::wstring& text = record.GetText();
+    if (text.find_first_not_of(L'\n') == std::wstring::npos)
+        return;
+    const int level = record.GetLevel();
     if (repeat.copies > 0 && level == repeat.level && text == repeat.text)
     {
         ++repeat.copies;
@@ -130,9 +144,6 @@ void VProgramLog::Write(const VLogRecord& record)
         repeat = {level, text, record.GetTime(), 1, 0};
         AddLines(text, level, record.GetTime(), lines);
     }
-    if (path.empty() || lines.tellp() <= 0)
-        return;
-    Append(lines.str());
 }
 
 void VProgramLog::Append(const std::string& lines)

@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "baselib/time/VDateTime.h"
@@ -96,6 +97,9 @@ public:
     // Appends the message line by line to the file and the lists; empty lines are dropped. Never throws
     // because of the file: what cannot be written stays in the lists.
     void Write(const VLogRecord& record);
+    // Writes the records in their order as Write writes each, in one write of the file: a writer of a line or two
+    // for each of thousands of rows pays for one.
+    void Write(std::span<const VLogRecord> records);
     // Sets the threshold and rebuilds the visible list from the records held.
     void SetLevel(int threshold);
     int GetLevel() const { return threshold.load(); }
@@ -120,6 +124,8 @@ private:
     void AddLines(const std::wstring& text, int level, const VDateTime& time, std::ostream& lines);
     // The line with the count of the copies not written, if any.
     void AddRepeatCount(std::ostream& lines);
+    // The record's lines added to lines, or counted as a repeat of the last record.
+    void AddRecord(const VLogRecord& record, std::ostream& lines);
     void Hold(const VLogRecord& line);
     // Appends the lines to the file at the path, opening it first when it is not open (or was removed).
     void Append(const std::string& lines);

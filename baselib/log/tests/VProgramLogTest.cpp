@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <random>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -360,4 +363,41 @@ TEST(ProgramLog, AProgramRunOpensAStampedFileAfterRemovingOutdatedLogs)
     const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(logs[0]).substr(3));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(23), " [  3| info]  Удален устаревший журнал: " + outdated.string());
+}
+
+TEST(ProgramLog, RecordsWrittenTogetherGiveTheFileAndListsOfTheSameRecordsWrittenOneByOne)
+{
+    // Runs of repeats, messages of several lines, empty ones and every level, in pieces of any size.
+    const std::vector<std::wstring> texts{L"Строка 1", L"INSERT OK", L"Ошибка\nвторая строка", L"", L"\n", L"Конец"};
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<VLogRecord> records;
+        for (int i = 0; i < 400; ++i)
+        {
+            const std::size_t text = random() % 4 == 0 ? 1 : random() % texts.size();
+            const int level = static_cast<int>(random() % 5) + 1;
+            records.emplace_back(texts[text], random() % 3 == 0 ? LogLevelDebug : level, Stamp, false);
+            for (std::size_t copies = random() % 4 == 0 ? random() % 40 : 0; copies > 0; --copies)
+                records.push_back(records.back());
+        }
+        TempFolder temp;
+        VProgramLog single;
+        single.Open(temp.Wide() + L"/single.log", LogLevelDebug);
+        for (const VLogRecord& record : records)
+            single.Write(record);
+        VProgramLog together;
+        together.Open(temp.Wide() + L"/together.log", LogLevelDebug);
+        for (std::size_t start = 0; start < records.size();)
+        {
+            const std::size_t count = std::min<std::size_t>(random() % 300, records.size() - start);
+            together.Write(std::span<const VLogRecord>(records.data() + start, count));
+            start += count;
+        }
+        EXPECT_EQ(ReadFileBytes(temp.Path() / "together.log"), ReadFileBytes(temp.Path() / "single.log"))
+            << "seed " << seed;
+        ASSERT_EQ(together.GetVisibleCount(), single.GetVisibleCount()) << "seed " << seed;
+        for (std::size_t i = 0; i < single.GetVisibleCount(); ++i)
+            EXPECT_EQ(together.GetVisibleRecord(i).GetText(), single.GetVisibleRecord(i).GetText());
+    }
 }

@@ -2,17 +2,19 @@
 
 #include "brenk/gors/csv/GorsCsvTables.h"
 
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBStatementBatch.h"
+#include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
@@ -30,6 +32,8 @@
 namespace
 {
 const wchar_t* const kTitle = L"Импорт паспортных данных ГОРС (CSV)";
+// The rows that go to the server together while the next ones are made.
+constexpr std::size_t kSentBlock = VIBStatementBatch::kRows * 16;
 
 std::chrono::year_month_day DayOf(const VDateTime& value)
 {
@@ -709,40 +713,52 @@ std::size_t VGorsCsvRun::RunFileInserts(std::size_t begin, std::size_t end)
     std::vector<std::string> texts(end - begin);
     const std::vector<std::size_t> order = BatchOrder(begin, end, texts);
     std::vector<std::optional<std::wstring>> refusals(end - begin);
-    VIBStatementBatch batch(database, transaction,
-                            [&](std::size_t position, const std::exception_ptr& refusal)
-                            {
-                                const std::size_t index = order[position];
-                                Message(inserts[index].description);
-                                if (refusal)
-                                    try
-                                    {
-                                        std::rethrow_exception(refusal);
-                                    }
-                                    catch (const std::exception&)
-                                    {
-                                        refusals[index - begin] = ErrorText(database);
-                                    }
-                                Step();
-                            });
+    // The blocks go to the server on the batch's sender while the next ones are made; the outcomes are told here,
+    // each refusal with its own text, which the database's error text no longer is once later rows ran.
+    VIBNotedBatch<std::size_t> batch(
+        database, transaction,
+        [&](const std::size_t& index, const std::exception_ptr& refusal)
+        {
+            Message(inserts[index].description);
+            if (refusal)
+                try
+                {
+                    std::rethrow_exception(refusal);
+                }
+                catch (const VException& error)
+                {
+                    refusals[index - begin] = error.GetDetails();
+                }
+                catch (const std::exception&)
+                {
+                    refusals[index - begin] = ErrorText(database);
+                }
+            Step();
+        },
+        kSentBlock);
     for (const std::size_t index : order)
-        batch.Add(texts[index - begin], inserts[index].row.GetValues());
+        batch.Add(texts[index - begin], inserts[index].row.GetValues(), index);
     batch.Flush();
+    // The file's lines go to the log together, in the file's order.
+    std::vector<VLogRecord> lines;
+    lines.reserve(2 * (end - begin));
     std::size_t failures = 0;
     for (std::size_t index = begin; index < end; ++index)
     {
         const VInsert& insert = inserts[index];
-        WriteLog(LogLevelDebug, insert.description);
+        lines.emplace_back(insert.description, LogLevelDebug);
         const std::optional<std::wstring>& refusal = refusals[index - begin];
         if (!refusal)
         {
-            WriteLog(LogLevelDebug, L"INSERT OK");
+            lines.emplace_back(L"INSERT OK", LogLevelDebug);
             continue;
         }
         ++failures;
-        WriteLog(LogLevelError, Wide(texts[index - begin]) + L"\n\n" + *refusal +
-                                    (insert.description.empty() ? L"" : L"\n\n" + insert.description));
+        lines.emplace_back(Wide(texts[index - begin]) + L"\n\n" + *refusal +
+                               (insert.description.empty() ? L"" : L"\n\n" + insert.description),
+                           LogLevelError);
     }
+    VProgramLog::Instance().Write(lines);
     return failures;
 }
 

@@ -5,9 +5,8 @@
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
-#include "brenk/gors/package/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 
-#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
@@ -51,19 +50,9 @@ std::vector<bool> CategoriesAlone()
     return checked;
 }
 
-class GorsImportSigterm : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+class GorsImportSigterm : public GorsWayCategoryDbTest
 {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == VDatabaseKind::Server)
-            OpenTestDatabase("пакет ГОРС");
-        else
-            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ГОРС");
-        AddWay(1, "100", 0, 11, "1");
-        Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
-    }
-
     // The child started on the test's database and package; its process id.
     pid_t StartChild()
     {
@@ -81,8 +70,6 @@ protected:
         ::unsetenv(EmbeddedVariable);
         return started == 0 ? child : -1;
     }
-
-    TempFolder local;
 };
 } // namespace
 

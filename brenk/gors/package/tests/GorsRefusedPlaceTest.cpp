@@ -4,9 +4,8 @@
 // leave.
 
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
-#include "brenk/gors/package/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 
-#include "baselib/platform/WidePaths.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 
 #include <algorithm>
@@ -27,22 +26,13 @@ VGorsRow Category(const std::string& way, const std::string& startKm, const std:
             {"end_km", endKm}, {"end_m", endM},  {"cat", category}};
 }
 
-class GorsRefusedPlace : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+class GorsRefusedPlace : public GorsWayCategoryDbTest
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == VDatabaseKind::Server)
-            OpenTestDatabase("пакет ГОРС");
-        else
-        {
-            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ГОРС");
-        }
-        context.database = database;
-        context.folder = platform::ToWide(folder);
+        GorsWayCategoryDbTest::SetUp();
         context.importNumber = -1;
-        AddWay(1, "100", 0, 11, "1");
-        Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
     }
 
     // The package's rows imported over the stored category row km 1 - 7.5 (id 77); with steps, each row of the
@@ -90,8 +80,6 @@ protected:
         return Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat where start_km < 8 "
                     "order by 1, 2");
     }
-
-    TempFolder local;
 };
 } // namespace
 

@@ -3,9 +3,8 @@
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
-#include "brenk/gors/package/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 
-#include "baselib/platform/WidePaths.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -20,21 +19,9 @@
 
 namespace
 {
-class GorsTableStatistics : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+class GorsTableStatistics : public GorsWayCategoryDbTest
 {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == VDatabaseKind::Server)
-            OpenTestDatabase("пакет ГОРС");
-        else
-            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ГОРС");
-        context.database = database;
-        context.folder = platform::ToWide(folder);
-        AddWay(1, "100", 0, 11, "1");
-        Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
-    }
-
     // The statistics of every index by index name, with its table.
     std::map<std::string, std::string> Statistics()
     {
@@ -91,8 +78,6 @@ protected:
         VModalDialogRecorder boxes;
         ASSERT_TRUE(RunGorsImport(nullptr, context, checked, [] { return true; }));
     }
-
-    TempFolder local;
 };
 } // namespace
 

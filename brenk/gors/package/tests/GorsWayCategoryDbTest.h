@@ -1,0 +1,20 @@
+#pragma once
+
+// The GORS import tests that run on both kinds of database: the test program's database on the real server or a
+// first-run file of the embedded engine, with way 11 ("1" of direction "100", the ways of the generated packages)
+// and its category period 5, and the import context on the database and the package folder.
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
+
+#include <gtest/gtest.h>
+
+class GorsWayCategoryDbTest : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    void SetUp() override;
+
+    // The folder of the embedded engine's file.
+    TempFolder local;
+};
