@@ -67,9 +67,9 @@ void VBrenkSession::Connect()
 
 bool VBrenkSession::Disconnect()
 {
+    // A question that fails otherwise is shown, and the connection is ended as one that responds.
     bool lost = false;
-    if (!ShowingErrors(&parent, [this, &lost] { lost = database->IsConnected() && !database->Responds(); }))
-        return false;
+    ShowingErrors(&parent, [this, &lost] { lost = database->IsConnected() && !database->Responds(); });
     if (lost)
         return GiveUpLostConnection();
     if (HasPendingChanges() && !ConfirmPendingChanges(DisconnectCaption))
