@@ -3,12 +3,12 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
-#include "baselib/strlib/CurrentError.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiPackageChecks.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VPackageSnapshot.h"
@@ -63,18 +63,7 @@ public:
     bool WaitForEnd() override { return counter.WaitForFinish(context.progressPoll); }
     void Joined() override {}
     // A connection that the server ended or the network lost under the importer ends the run before its step.
-    bool EndsTheRun() override
-    {
-        try
-        {
-            return !context.database->Responds();
-        }
-        catch (...)
-        {
-            VLogStream(LogLevelError) << CurrentExceptionText(VErrorText::FullText);
-            return true;
-        }
-    }
+    bool EndsTheRun() override { return ImportConnectionLost(*context.database); }
 
 private:
     VEkasuiImportContext& context;
@@ -168,36 +157,6 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
     return steps;
 }
 
-// The connection that the server ended or the network lost during the run is made again as it was made, for the
-// summary to be stored; its transactions ended with it, and the caller's that was open is begun anew. When it cannot
-// be made, the summary is shown with the words that it could not be stored, and false returned.
-bool ConnectAgain(wxWindow* parent, VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
-                  const std::wstring& summary)
-{
-    const bool mainOpen = Active(main);
-    transaction = VIBTransaction();
-    if (main != nullptr)
-        *main = VIBTransaction();
-    try
-    {
-        database.Disconnect();
-        database.Connect(VConnectLogging::Quiet);
-        if (mainOpen)
-            database.StartTransaction(*main);
-        VLogStream(LogLevelInfo) << L"Соединение с базой потеряно во время импорта и восстановлено";
-        return true;
-    }
-    catch (...)
-    {
-        const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
-        VLogStream(LogLevelError) << L"Итог импорта не сохранён: " << reason;
-        VMessageBox(L"Импортировано:\n\n" + summary + L"\n\nИтог импорта не сохранён в базе: соединение с базой "
-                    L"прервано и не восстановлено.\n" + reason,
-                    L"Импорт выполнен не полностью", wxOK | wxICON_WARNING, parent);
-        return false;
-    }
-}
-
 long CountOf(VEkasuiImportContext& context, VIBTransaction& transaction, const char* sql)
 {
     return ParseWholeInt32(QueryFirstValue(context.database, transaction, sql)).value_or(-1);
@@ -259,7 +218,11 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     reporter.reset();
     if (database.Responds())
         database.Commit(transaction);
-    else if (!ConnectAgain(parent, database, transaction, main, run.Summary(context.Summary())))
+    else if (!ConnectAgainAfterTheRun(
+                 database, transaction, main, [&context](const std::wstring& line) { context.AppendSummary(line); },
+                 [&run, &context] { return run.Summary(context.Summary()); },
+                 [parent](const std::wstring& text)
+                 { VMessageBox(text, L"Импорт выполнен не полностью", wxOK | wxICON_WARNING, parent); }))
         return true;
     database.StartTransaction(transaction);
     reporter = DriverReporter(context, transaction);

@@ -67,6 +67,11 @@ void VBrenkSession::Connect()
 
 bool VBrenkSession::Disconnect()
 {
+    // A question that fails otherwise is shown, and the connection is ended as one that responds.
+    bool lost = false;
+    ShowingErrors(&parent, [this, &lost] { lost = database->IsConnected() && !database->Responds(); });
+    if (lost)
+        return GiveUpLostConnection();
     if (HasPendingChanges() && !ConfirmPendingChanges(DisconnectCaption))
         return false;
     // What is left open has no changes: its commit ends it, and a failed one is rolled back by the disconnect.
@@ -77,6 +82,17 @@ bool VBrenkSession::Disconnect()
     if (!database->IsConnected())
         *transaction = VIBTransaction();
     return done && !database->IsConnected();
+}
+
+bool VBrenkSession::GiveUpLostConnection()
+{
+    // Its transaction ended with it: the edits it held are told lost, never offered for saving.
+    if (HasPendingChanges())
+        wxMessageBox(L"Соединение с базой потеряно. Несохранённые изменения потеряны: соединение с базой прервано до "
+                     L"их сохранения.",
+                     DisconnectCaption, wxOK | wxICON_WARNING, &parent);
+    *transaction = VIBTransaction();
+    return ShowingErrors(&parent, [this] { database->Disconnect(); }) && !database->IsConnected();
 }
 
 void VBrenkSession::CheckConnected()

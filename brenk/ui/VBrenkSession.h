@@ -49,8 +49,9 @@ public:
     // Connects the current database as the application user; errors go on to the caller.
     void Connect();
     // Ends the shared transaction and disconnects. Unsaved changes are never committed unasked: with changes the
-    // question of ConfirmPendingChanges comes first. False when the user kept them (Cancel) or the disconnect
-    // failed; errors are shown and go no further.
+    // question of ConfirmPendingChanges comes first. A connection that the server ended or the network lost is given
+    // up, and changes it held are told lost. False when the user kept them (Cancel) or the disconnect failed; errors
+    // are shown and go no further.
     bool Disconnect();
     // The structure update offer, the backup and the validation reminders of a database just connected; errors of
     // the operations they run go on to the caller.
@@ -61,6 +62,9 @@ public:
     void RunAsAdministrator(const std::function<void(VIBDatabase&)>& work);
 
 private:
+    // Disconnect of a connection that no longer responds.
+    bool GiveUpLostConnection();
+
     wxWindow& parent;
     std::function<void()> hideCellEditors;
     const wxConfigBase& settings;

@@ -528,6 +528,33 @@ TEST_F(EkasuiImport, AConnectionEndedDuringTheRunIsMadeAgainAndTheSummaryOfTheEa
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
+// The caller's transaction holds an edit that the import was allowed to commit at its end when the server ends the
+// connection under an importer: the edit is gone with the connection, and the box says that it was not saved.
+TEST_F(EkasuiImport, AnEditLostWithTheConnectionIsToldNotSaved)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    Context(L"bpd_17_2024", false);
+    database->StartTransaction(*transaction);
+    database->ExecuteImmediate(*transaction, "insert into adm_road (code, name) values ('18', 'Правка')");
+    const VEkasuiImporter dropped = DirectionWriter(
+        L"ImportDropped",
+        [](VEkasuiImportContext& context, VIBTransaction& transaction)
+        {
+            const std::wstring id =
+                QueryFirstValue(context.database, transaction, "select current_connection from rdb$database");
+            VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = " + WStringToUtf8(id)});
+            context.database->Commit(transaction);
+        });
+    const auto boxes = Run({dropped, CountingImporter()});
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().message.find(L"Несохранённые изменения потеряны"), wxString::npos) << boxes.back().message;
+    EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
+    EXPECT_EQ(Rows("select count(*) from adm_road where code = '18'"), std::vector<std::string>{"0"});
+    const auto summaries = Rows("select description from srv_report where description starting with 'Импортировано:'");
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_NE(summaries[0].find("Несохранённые изменения потеряны"), std::string::npos) << summaries[0];
+}
+
 TEST_F(EkasuiImport, TheDialogOffersTheEntitiesAndTheWays)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_direction (id, code, name, enu_dir_type_id) values (5, '100', "

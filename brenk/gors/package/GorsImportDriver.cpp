@@ -15,6 +15,7 @@
 #include "brenk/gors/package/GorsStationImport.h"
 #include "brenk/gors/package/GorsStructureImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VImportRun.h"
@@ -84,6 +85,8 @@ public:
         if (!counter.Look().started)
             VLogStream(LogLevelError) << L"Поточная функция импорта остановлена при попытке запуска";
     }
+    // A connection that the server ended or the network lost under the importer ends the run before its step.
+    bool EndsTheRun() override { return ImportConnectionLost(*context.database); }
 
 private:
     VGorsImportContext& context;
@@ -424,6 +427,20 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         run.Run(progress, EngineSteps(driver, checked));
     }
 
+    // The summary goes over a connection made again when the run lost its own.
+    if (!database.Responds())
+    {
+        reporter.reset();
+        if (!ConnectAgainAfterTheRun(
+                database, transaction, main, [&context](const std::wstring& line) { context.AppendSummary(line); },
+                [&run, &context] { return run.Summary(context.Summary()); },
+                [parent](const std::wstring& text)
+                { VMessageBox(text, L"Импорт выполнен не полностью", wxOK | wxICON_WARNING, parent); }))
+            return true;
+        database.StartTransaction(transaction);
+        reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors", context.database,
+                                                  transaction, &context.ways);
+    }
     // Rows refused, stored rows kept because their replacements were refused, or steps not run: the run is not done,
     // and the box says so.
     const bool done = context.keptStored == 0 && context.refusedRows == 0 && !run.EndedEarly();

@@ -1,5 +1,6 @@
 // The editor's connection to a database of a Firebird 2.1 server: the notice at the connection and the one that
-// refuses the structure update name the support site of the editor's settings.
+// refuses the structure update name the support site of the editor's settings. The editor's disconnect after the
+// server ended its connection.
 
 #include <functional>
 #include <string>
@@ -13,7 +14,9 @@
 
 #include "baselib/strlib/Strings.h"
 #include "brenk/ui/VBrenkSession.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VFirebird21Server.h"
 #include "uilib/common/DatabaseVersionCheck.h"
@@ -93,4 +96,53 @@ TEST_F(Firebird21Session, TheConnectionAndUpdateNoticesEndWithTheSiteOfTheSettin
             << shown[1].message.utf8_string();
         EXPECT_TRUE(shown[1].message.EndsWith(L"опубликованной на сайте " + c.site)) << shown[1].message.utf8_string();
     }
+}
+
+// The server ends the editor's connection (another deletes its attachment) while its transaction holds an edit: the
+// disconnect gives the connection up and says that the edit was lost, not saved, whether the user would save it or
+// not; the connection is made again, without the edit.
+TEST(BrenkSessionLost, ADisconnectAfterTheServerEndedTheConnectionTellsTheEditsLostAndConnectsAgain)
+{
+    EnsureWxStarted();
+    const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
+    SetApplicationDbAccount({settings.user, settings.password});
+    VSuiteDatabase::Instance().Run({"delete from adm_road where code = 'L1'"});
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+    for (const int answer : {wxID_YES, wxID_NO})
+    {
+        SCOPED_TRACE(answer);
+        const wxFileConfig editorSettings;
+        VBrenkSession session(*frame, [] {}, editorSettings);
+        VRegisteredDatabase description;
+        description.name = L"Сервер";
+        description.server = StringToWString(settings.server);
+        description.path = StringToWString(VSuiteDatabase::Instance().Path());
+        session.SetCurrentDatabase(description);
+        session.Connect();
+        VIBDatabase& database = *session.GetDatabase();
+        VIBTransaction& transaction = *session.GetTransaction();
+        database.StartTransaction(transaction);
+        database.ExecuteImmediate(transaction, "insert into adm_road (code, name) values ('L1', 'Правка')");
+        VIBDataHandlerParameter id;
+        database.ExecuteQuery(transaction, "select current_connection from rdb$database", id);
+        VSuiteDatabase::Instance().Run(
+            {"delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt())});
+        VModalDialogRecorder boxes(answer);
+        EXPECT_TRUE(session.Disconnect());
+        EXPECT_FALSE(database.IsConnected());
+        EXPECT_EQ(transaction.handle, 0u);
+        ASSERT_FALSE(boxes.GetDialogs().empty());
+        EXPECT_NE(boxes.GetDialogs().back().message.find(L"Несохранённые изменения потеряны"), wxString::npos)
+            << boxes.GetDialogs().back().message;
+        session.Connect();
+        ASSERT_TRUE(database.IsConnected());
+        VIBTransaction reading;
+        database.StartTransaction(reading);
+        VIBDataHandlerParameter count;
+        database.ExecuteQuery(reading, "select count(*) from adm_road where code = 'L1'", count);
+        database.Commit(reading);
+        EXPECT_EQ(count.GetField(0, 0).GetInt(), 0);
+        database.Disconnect();
+    }
+    frame->Destroy();
 }

@@ -1,6 +1,6 @@
 // A connection of the embedded engine that another connection of the process ends (its attachment deleted) while it
 // holds a write: it no longer responds, its disconnect gives it up, and its connect with what it stored opens the
-// same file again through the engine, without the write.
+// same file again through the engine, without the write. Its disconnect leaves the file closed before its claim ends.
 
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace
@@ -24,6 +25,19 @@ std::int64_t Count(VIBDatabase& database, const char* sql)
     database.ExecuteQuery(reading, sql, result);
     database.Commit(reading);
     return result.GetField(0, 0).GetInt();
+}
+
+// Whether a descriptor of this process is open on the file.
+bool ProcessHolds(const std::string& path)
+{
+    const auto file = std::filesystem::canonical(path);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -57,4 +71,31 @@ TEST(EmbeddedConnectAgain, AConnectionEndedByAnotherIsGivenUpAndOpensTheFileAgai
     EXPECT_EQ(Count(lost, "select count(*) from adm_road where code = '99'"), 0);
     lost.Disconnect();
     other.Disconnect();
+}
+
+// The claim of a lost connection ends after the engine has closed the file: once its disconnect gave it up (the
+// connection that ended it gone first), no descriptor of the process holds the file.
+TEST(EmbeddedConnectAgain, ALostConnectionsDisconnectLeavesTheFileClosed)
+{
+    VTestDbSettings::FromEnvironment();
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "база.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", "x", TG_SQL_DIR);
+    VIBDatabase lost;
+    lost.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+    const std::int64_t id = Count(lost, "select current_connection from rdb$database");
+    EXPECT_TRUE(ProcessHolds(path));
+    {
+        VIBDatabase other;
+        other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+        VIBTransaction ending;
+        other.StartTransaction(ending);
+        other.ExecuteImmediate(ending,
+                               ("delete from mon$attachments where mon$attachment_id = " + std::to_string(id)).c_str());
+        other.Commit(ending);
+        other.Disconnect();
+    }
+    EXPECT_FALSE(lost.Responds());
+    EXPECT_NO_THROW(lost.Disconnect());
+    EXPECT_FALSE(ProcessHolds(path));
 }

@@ -7,12 +7,16 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 namespace
@@ -297,6 +301,44 @@ TEST_F(Database, AConnectionTheServerEndedIsGivenUpAndMadeAgain)
     lost.Commit(check);
     EXPECT_EQ(result.GetField(0, 0).GetInt(), 0);
     lost.Disconnect();
+}
+
+// A statement of a connection that the server ended outlives its disconnect, a second
+// disconnect and its connect again: it goes without an error, and what the new connection prepares works.
+TEST_F(Database, WhatALostConnectionPreparedGoesQuietlyAfterItIsMadeAgain)
+{
+    Run({"create table lost_statement (a integer)"});
+    const auto lost = boost::make_shared<VIBDatabase>();
+    Connect(*lost);
+    VIBTransaction open;
+    lost->StartTransaction(open);
+    auto before = std::make_unique<VIBStatement>(lost, open, "lost_statement");
+    before->AddInt32("a", IB_PARAM_REQUIRED);
+    before->Init();
+    before->SetParamInt32("a", 1);
+    before->Exec();
+    VIBDataHandlerParameter id;
+    lost->ExecuteQuery(open, "select current_connection from rdb$database", id);
+    Run({("delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt()))
+             .c_str()});
+    EXPECT_NO_THROW(lost->Disconnect());
+    EXPECT_NO_THROW(lost->Disconnect());
+    lost->Connect(VConnectLogging::Quiet);
+    VIBTransaction again;
+    lost->StartTransaction(again);
+    VIBStatement after(lost, again, "lost_statement");
+    after.AddInt32("a", IB_PARAM_REQUIRED);
+    after.Init();
+    before.reset();
+    after.SetParamInt32("a", 2);
+    after.Exec();
+    VIBDataHandlerParameter rows;
+    lost->ExecuteQuery(again, "select count(*), min(a) from lost_statement", rows);
+    lost->Commit(again);
+    EXPECT_EQ(rows.GetField(0, 0).GetInt(), 1);
+    EXPECT_EQ(rows.GetField(0, 1).GetInt(), 2);
+    lost->Disconnect();
+    Run({"drop table lost_statement"});
 }
 
 TEST_F(Database, EndingAnUnstartedTransactionIsRefused)

@@ -7,8 +7,12 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <clocale>
+#include <numeric>
+#include <random>
 #include <regex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,6 +51,45 @@ TEST_F(QueryStatistics, OnlyAStatementThatIsKeptMakesItsText)
     VLogCapture log;
     ReportQueryStatistics();
     EXPECT_EQ(log.Texts(4).at(2), "[0.160 sec.] q16");
+}
+
+// Statements of distinct times in an order drawn from a seed, the slowest often coming late: the report names the
+// ten slowest of them all, fastest first, each with its own text.
+TEST_F(QueryStatistics, TheTenSlowestOfAnyOrderAreReportedWithTheirTexts)
+{
+    for (const unsigned seed : {1u, 7u, 2027u})
+    {
+        SCOPED_TRACE(seed);
+        std::vector<int> times(200);
+        std::iota(times.begin(), times.end(), 1);
+        std::shuffle(times.begin(), times.end(), std::mt19937(seed));
+        for (const int time : times)
+            VQueryStatistics::Instance().Add(time / 1000.0, [time] { return L"q" + std::to_wstring(time); });
+        VLogCapture log;
+        ReportQueryStatistics();
+        const auto lines = log.Texts(4);
+        ASSERT_GE(lines.size(), 12u);
+        for (int rank = 0; rank < 10; ++rank)
+        {
+            const int time = 191 + rank;
+            EXPECT_EQ(lines.at(2 + rank), (boost::format("[%0.3f sec.] q%d") % (time / 1000.0) % time).str());
+        }
+    }
+}
+
+// The statement that a timer keeps among the slowest is reported with its secrets masked, traced or not.
+TEST_F(QueryStatistics, TheTimersKeptTextIsMasked)
+{
+    {
+        VQueryTimer timer("alter user sysdba password 'top''secret'", 0x2a);
+    }
+    VLogCapture log;
+    ReportQueryStatistics();
+    const auto lines = log.Texts(4);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[2].ends_with("] alter user sysdba password '***'")) << lines[2];
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
 TEST_F(QueryStatistics, ReportNamesTheTenSlowestFastestFirst)

@@ -1,0 +1,50 @@
+#include "brenk/passport/ImportConnectionLoss.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+bool ImportConnectionLost(VIBDatabase& database) noexcept
+{
+    try
+    {
+        return !database.Responds();
+    }
+    catch (...)
+    {
+        VLogStream(LogLevelError) << CurrentExceptionText(VErrorText::FullText);
+        return true;
+    }
+}
+
+bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
+                             const std::function<void(const std::wstring& line)>& appendSummary,
+                             const std::function<std::wstring()>& summary,
+                             const std::function<void(const std::wstring& text)>& tellNotStored)
+{
+    const bool mainOpen = main != nullptr && main->handle != 0;
+    if (mainOpen && main->executed)
+        appendSummary(L"Несохранённые изменения потеряны: соединение с базой прервано до их сохранения");
+    transaction = VIBTransaction();
+    if (main != nullptr)
+        *main = VIBTransaction();
+    try
+    {
+        database.Disconnect();
+        database.Connect(VConnectLogging::Quiet);
+        if (mainOpen)
+            database.StartTransaction(*main);
+        VLogStream(LogLevelInfo) << L"Соединение с базой потеряно во время импорта и восстановлено";
+        return true;
+    }
+    catch (...)
+    {
+        const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
+        VLogStream(LogLevelError) << L"Итог импорта не сохранён: " << reason;
+        tellNotStored(L"Импортировано:\n\n" + summary() +
+                      L"\n\nИтог импорта не сохранён в базе: соединение с базой прервано и не восстановлено.\n" +
+                      reason);
+        return false;
+    }
+}
