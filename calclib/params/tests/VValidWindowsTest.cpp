@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "calclib/params/VParameter.h"
 #include "calclib/params/VWindowWork.h"
@@ -138,4 +140,145 @@ TEST(ValidWindows, QuestionsCostTheLogarithmOnceMadeAndTheMaskIsMadeAgainOnlyWhe
     p.SetCorrupt(7, true);
     EXPECT_GT(work(), n);
     EXPECT_EQ(p.GetCorruptCount(0, n - 1), (n + 2) / 3 + 1);
+}
+
+namespace
+{
+// Corrupt as the valid windows see it: a point past the mask's bits is valid.
+bool CorruptWithin(const VParameter& p, std::uint64_t k)
+{
+    return p.GetMask() != nullptr && k < p.GetMask()->size() && p.GetMask()->test(k);
+}
+
+bool Same(double x, double y)
+{
+    return (std::isnan(x) && std::isnan(y)) || x == y;
+}
+
+void ExpectAsDirectOfNow(const VParameter& p, std::uint64_t a, std::uint64_t b)
+{
+    std::uint64_t corrupt = 0;
+    std::uint64_t valid = 0;
+    double sum = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (CorruptWithin(p, k))
+            ++corrupt;
+        else
+        {
+            sum += p.GetItem(k);
+            ++valid;
+        }
+    }
+    const double mean = valid == 0 ? 0 : sum / static_cast<double>(valid);
+    double squares = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+        if (!CorruptWithin(p, k))
+            squares += (p.GetItem(k) - mean) * (p.GetItem(k) - mean);
+    const double deviation = valid == 0 ? 0 : std::sqrt(squares / static_cast<double>(valid));
+    EXPECT_EQ(p.GetCorruptCount(a, b), corrupt);
+    EXPECT_PRED2(Same, p.GetMeanOfValid(a, b), mean);
+    const double answer = p.GetStdDevOfValid(a, b, mean);
+    if (std::isfinite(deviation))
+        EXPECT_NEAR(answer, deviation, 1e-9 * (1 + deviation));
+    else
+        EXPECT_PRED2(Same, answer, deviation);
+}
+} // namespace
+
+// Every writer of the values and of the mask the array offers, and a holder of the same mask that changes its bits
+// or its length, drawn from a seed between questions; each answer against the direct sums over the values and the
+// mask as they are at the question.
+TEST(ValidWindows, AnswerAsTheDirectSumsAfterEveryWriterOfTheValuesAndTheMask)
+{
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> quarters(-4000, 4000);
+        const auto value = [&] { return 100 + static_cast<float>(quarters(random)) / 4; };
+        VParameter p;
+        p.Create(200 + random() % 400, 0, 0.0f);
+        p.loaded = true;
+        const auto fill = [&]
+        {
+            std::vector<float> fresh(p.GetCount());
+            for (float& v : fresh)
+                v = value();
+            p.SetValues(fresh);
+        };
+        fill();
+        VCorruptMaskPtr shared = p.GetMask();
+        for (int step = 0; step < 600; ++step)
+        {
+            const std::uint64_t n = p.GetCount();
+            const std::uint64_t k = random() % n;
+            switch (random() % 12)
+            {
+            case 0:
+                if (k < shared->size())
+                    p.SetCorrupt(k, random() % 2 == 0);
+                break;
+            case 1:
+                if (k < shared->size())
+                    shared->flip(k);
+                break;
+            case 2:
+                // A mask shorter or longer than the values, from the other holder.
+                shared->resize(n - n / 4 + random() % (n / 2), random() % 2 == 0);
+                break;
+            case 3:
+                fill();
+                break;
+            case 4:
+                p.MultiplyValues(random() % 2 == 0 ? 2.0f : -1.0f);
+                break;
+            case 5:
+                p.AddToValues(0.25f);
+                break;
+            case 6:
+                p.ShiftValues(static_cast<std::int64_t>(random() % 9) - 4);
+                break;
+            case 7:
+                p.ReverseValues();
+                break;
+            case 8:
+                p.ShiftValuesPadded(static_cast<std::int16_t>(random() % 9) - 4,
+                                    random() % 2 == 0 ? VShiftPadding::EdgeValue : VShiftPadding::MinusOne);
+                break;
+            case 9:
+            {
+                // Values written in place, told to the array as its header asks; now and then not a number.
+                constexpr float special[] = {std::numeric_limits<float>::quiet_NaN(),
+                                             std::numeric_limits<float>::infinity(),
+                                             -std::numeric_limits<float>::infinity()};
+                p.GetItem(k) = random() % 8 == 0 ? special[random() % 3] : value();
+                p.ResetCaches();
+                break;
+            }
+            case 10:
+                // Another ride of the same length or another: a new mask, the old holder keeps the old one.
+                if (random() % 4 == 0)
+                {
+                    p.Create(random() % 2 == 0 ? n : 200 + random() % 400, 0, 0.0f);
+                    p.loaded = true;
+                    fill();
+                    if (random() % 2 == 0)
+                        shared = p.GetMask();
+                }
+                break;
+            default:
+                if (shared != p.GetMask() && !shared->empty())
+                    shared->flip(random() % shared->size());
+                break;
+            }
+            std::uint64_t a = random() % p.GetCount();
+            std::uint64_t b = random() % p.GetCount();
+            if (b < a)
+                std::swap(a, b);
+            if (a == b)
+                continue;
+            ExpectAsDirectOfNow(p, a, b);
+        }
+    }
 }
