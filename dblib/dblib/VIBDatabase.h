@@ -70,7 +70,9 @@ public:
     ~VIBDatabase();
 
     // Connection. A connect that is not quiet reads the database's description for its information line; when that
-    // fails (a database without the service tables), the connection is ended and the error raised.
+    // fails (a database without the service tables), the connection is ended and the error raised. A database on a
+    // server with a user but no password is refused before the server is asked (RefuseServerWithoutPassword); with
+    // the server, path or user empty nothing is attached and the missing descriptions are logged.
     void Connect(const char* server, const char* path, const char* user, const char* password,
                  VConnectLogging logging = VConnectLogging::Normal);
     // Connects with the server, database, user and password stored by the last connect or the constructor.
