@@ -8,6 +8,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/options/OptionSecrets.h"
 #include "dblib/dblib/DatabaseUsers.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
@@ -36,15 +37,20 @@ namespace
 // Letters and digits: 20 of them hold about 119 bits, within the 32 bytes a server takes.
 constexpr std::size_t NewPasswordLength = 20;
 
-// The password the application user is created with: the one the descriptions hold; when they hold none, a new one
-// drawn from the system's random source, stored sealed in the descriptions before the server has it (so that a user
-// made is never one whose password nobody keeps) and shown once to the user, who gives it to the other workstations.
-// It is never logged or written to the standard error.
+// The password the application user is created with: the one the descriptions hold (one sealed that does not open is
+// refused); when they hold none or an empty one, a new one drawn from the system's random source, stored sealed in the
+// descriptions before the server has it (so that a user made is never one whose password nobody keeps) and shown once
+// to the user, who gives it to the other workstations. It is never logged or written to the standard error.
 std::string PasswordForNewUser(wxConfigBase& descriptions)
 {
     const std::string configured = ReadApplicationAccount(descriptions).password;
-    if (!configured.empty() || descriptions.HasEntry(L"ApplicationPassword"))
+    if (!configured.empty())
         return configured;
+    // A sealed password that does not open is the user's still: it is neither replaced nor given to the server.
+    if (!descriptions.Read(L"ApplicationPassword", wxString()).empty())
+        throw VSIMPLE_EXCEPTION(L"Пароль учётной записи VELTA в описаниях баз данных не удалось расшифровать.",
+                                L"Задайте его заново ключом ApplicationPassword или удалите этот ключ, чтобы "
+                                L"учётной записи был дан новый пароль.");
     const std::string password = RandomPassword(NewPasswordLength);
     StoreApplicationPassword(descriptions, password);
     wxMessageBox(L"Учётной записи VELTA на этом сервере дан новый пароль:\n\n" + Utf8ToWString(password) +

@@ -91,7 +91,8 @@ public:
     // Creates the database file on the server and leaves the connection attached to it as the given user (on a
     // Firebird 3 server the file is made by the service administrator, UTF8 by default, and the user is granted
     // RDB$ADMIN in it); the attach is quiet, for the new database has no service tables yet. Throws on every
-    // failure; a file already there is refused by the server ("Не удалось создать БД.").
+    // failure; a file already there is refused by the server ("Не удалось создать БД."); a user without a password is
+    // refused before the server is asked (RefuseServerWithoutPassword).
     void CreateDatabase(const char* server, const char* path, const char* user, const char* password);
     // Deletes the attached database file on the server, the open transactions rolled back first.
     void DropDatabase();

@@ -219,3 +219,22 @@ TEST_F(BrenkInstall, WithoutAnApplicationPasswordCreatesTheUserWithARandomOneKep
     EXPECT_EQ(ReadFileBytes(config / ".databases"), before);
     EXPECT_TRUE(CanConnect(Velta, password, scratch.Path()));
 }
+
+// A sealed password that does not open (another user's key) is the user's still: the install refuses to make the user
+// and leaves the descriptions as they were.
+TEST_F(BrenkInstall, ASealedPasswordThatDoesNotOpenIsRefusedAndKept)
+{
+    made = {Velta};
+    WriteDescriptions("ServiceUser=" + settings.user + "\nServicePassword=" + settings.password +
+                      "\nApplicationPassword={protected}QUJDREVGR0hJSktMTU5PUA==\n");
+    const std::filesystem::path file = home.Path() / "Vornek3" / "config" / ".databases";
+    const std::string before = ReadFileBytes(file);
+    const VBrenkRun run = Install();
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, InstallFailed);
+    EXPECT_EQ(run.errorBoxes, 1);
+    EXPECT_EQ(run.passwordBoxes, 0);
+    EXPECT_NE(run.standardError.find("не удалось расшифровать"), std::string::npos) << run.standardError;
+    EXPECT_FALSE(FindServerUser(Velta));
+    EXPECT_EQ(ReadFileBytes(file), before);
+}

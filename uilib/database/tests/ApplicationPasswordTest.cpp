@@ -1,7 +1,7 @@
 // The application account's password as the programs take it from the database descriptions: none for the
 // first-run database, whose engine checks none (a database the last release made opens whatever the descriptions
-// hold); sealed or in the clear for a server, and a server without one refused, saying where to set it, on both ways
-// of connecting, before the server is asked.
+// hold); sealed or in the clear for a server, and a server without one refused, saying where to set it, on every way
+// of connecting (and of creating a database), before the server is asked.
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ TEST(ApplicationPassword, AFirstRunDatabaseTheLastReleaseMadeOpensWhateverTheDes
     }
 }
 
-TEST(ApplicationPassword, AServerWithoutAPasswordIsRefusedOnBothWaysOfConnectingWithWhereToSetIt)
+TEST(ApplicationPassword, AServerWithoutAPasswordIsRefusedOnEveryWayOfConnectingWithWhereToSetIt)
 {
     const fs::path home = fs::temp_directory_path() / Unique("no-application-password");
     SetOptionKeyFolder(home.string());
@@ -97,6 +97,12 @@ TEST(ApplicationPassword, AServerWithoutAPasswordIsRefusedOnBothWaysOfConnecting
             VIBDatabase database;
             database.Connect("127.0.0.1", "/var/tmp/нет такой базы.fdb", account.user.c_str(),
                              account.password.c_str());
+        },
+        [](const VApplicationDbAccount& account)
+        {
+            VIBDatabase database;
+            database.CreateDatabase("localhost", "/var/tmp/нет такой базы.fdb", account.user.c_str(),
+                                    account.password.c_str());
         },
     };
     for (const std::string& line : lines)
