@@ -8,10 +8,13 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/options/OptionSecrets.h"
 #include "dblib/dblib/DatabaseUsers.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/database/DatabaseOpening.h"
+#include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/ServiceAccountSetting.h"
 
 namespace
@@ -29,7 +32,38 @@ bool IsInstallCommandLine(const std::vector<std::wstring>& arguments)
     return arguments.size() == 2 && arguments[1] == L"install";
 }
 
-int RunInstallCommand(const wxConfigBase& descriptions)
+namespace
+{
+// Letters and digits: 20 of them hold about 119 bits, within the 32 bytes a server takes.
+constexpr std::size_t NewPasswordLength = 20;
+
+// The password the application user is created with: the one the descriptions hold (one sealed that does not open is
+// refused); when they hold none or an empty one, a new one drawn from the system's random source, stored sealed in the
+// descriptions before the server has it (so that a user made is never one whose password nobody keeps) and shown once
+// to the user, who gives it to the other workstations. It is never logged or written to the standard error.
+std::string PasswordForNewUser(wxConfigBase& descriptions)
+{
+    const std::string configured = ReadApplicationAccount(descriptions).password;
+    if (!configured.empty())
+        return configured;
+    // A sealed password that does not open is the user's still: it is neither replaced nor given to the server.
+    if (!descriptions.Read(L"ApplicationPassword", wxString()).empty())
+        throw VSIMPLE_EXCEPTION(L"Пароль учётной записи VELTA в описаниях баз данных не удалось расшифровать.",
+                                L"Задайте его заново ключом ApplicationPassword или удалите этот ключ, чтобы "
+                                L"учётной записи был дан новый пароль.");
+    const std::string password = RandomPassword(NewPasswordLength);
+    StoreApplicationPassword(descriptions, password);
+    wxMessageBox(L"Учётной записи VELTA на этом сервере дан новый пароль:\n\n" + Utf8ToWString(password) +
+                     L"\n\nОн сохранён в описаниях баз данных этого компьютера. На других рабочих местах, которые "
+                     L"подключаются к этому серверу, задайте его ключом ApplicationPassword в описаниях баз данных "
+                     L"(.databases) и ключом DatabasePassword в настройках программы kesp (.realtime). Этот пароль "
+                     L"больше не показывается.",
+                 InstallPasswordTitle, wxOK | wxICON_INFORMATION, nullptr);
+    return password;
+}
+} // namespace
+
+int RunInstallCommand(wxConfigBase& descriptions)
 {
     ApplyServiceAccount(descriptions);
     if (!CanAttachServiceManager(LocalServerAddress))
@@ -44,7 +78,7 @@ int RunInstallCommand(const wxConfigBase& descriptions)
         if (DatabaseUserExists(ApplicationUser))
             GrantDatabaseAdmin(ApplicationUser);
         else
-            AddDatabaseUser(ApplicationUser, Utf8ToWString(ReadApplicationAccount(descriptions).password));
+            AddDatabaseUser(ApplicationUser, Utf8ToWString(PasswordForNewUser(descriptions)));
         return InstallDone;
     }
     catch (...)
@@ -57,8 +91,8 @@ int RunInstallCommand(const wxConfigBase& descriptions)
 
 int RunInstallCommand()
 {
-    const wxFileConfig descriptions(wxEmptyString, wxEmptyString,
-                                    VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
-                                    wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    wxFileConfig descriptions(wxEmptyString, wxEmptyString,
+                              VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
+                              wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
     return RunInstallCommand(descriptions);
 }

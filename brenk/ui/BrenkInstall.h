@@ -2,9 +2,11 @@
 
 // The install command of the database editor ("brenk install"): prepares the local Firebird server for the suite.
 // The application user VELTA gets the administrator flag when the server lists it, or is created with the
-// application password (with the flag on a Firebird 3 server). The service account and the application password
-// are the settings of the database descriptions (".databases", ServiceAccountSetting.h and DatabaseOpening.h); no
-// window but the message boxes is shown and no program log is opened.
+// application password (with the flag on a Firebird 3 server). When the descriptions hold no application password,
+// the user is created with a new random one, stored sealed in the descriptions and shown once in a box titled
+// InstallPasswordTitle; the password of an existing user is never changed. The service account and the application
+// password are the settings of the database descriptions (".databases", ServiceAccountSetting.h and DatabaseOpening.h);
+// no window but the message boxes is shown and no program log is opened.
 
 #include <string>
 #include <vector>
@@ -22,11 +24,14 @@ inline constexpr const wchar_t* NoLocalServerMessage =
     L"Не найден локальный сервер баз данных! Если требуется работа с локальными базами, установите и запустите "
     L"сервер и выполните команду 'brenk.exe install' для его настройки.";
 
+// The title of the box that shows the new password of the application user once.
+inline constexpr const wchar_t* InstallPasswordTitle = L"Пароль учётной записи VELTA";
+
 // Whether the command line (the program first) asks for the install command: exactly one argument "install".
 bool IsInstallCommandLine(const std::vector<std::wstring>& arguments);
 
 // Runs the command with the accounts of the descriptions; every message is shown in a box titled "Ошибка" and
 // written to the standard error. Returns the exit code.
-int RunInstallCommand(const wxConfigBase& descriptions);
+int RunInstallCommand(wxConfigBase& descriptions);
 // The same with the descriptions of the settings folder.
 int RunInstallCommand();

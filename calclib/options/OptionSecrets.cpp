@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -234,20 +235,47 @@ std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, cons
     return Utf8ToWString(plain);
 }
 
-std::string UserKeyText(const std::string& purpose, size_t length)
+std::optional<std::wstring> OpenStoredPassword(const std::wstring& optionKey, const std::wstring& stored)
+{
+    return IsSealedOptionSecret(stored) ? OpenOptionSecret(optionKey, stored) : std::optional<std::wstring>(stored);
+}
+
+namespace
+{
+// Letters and digits of the bytes that bytes gives, block after block, until there are length of them.
+std::string LettersOf(const std::function<std::string(std::uint32_t block)>& bytes, size_t length)
 {
     static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr unsigned Letters = sizeof(Alphabet) - 1;
+    std::string text;
+    for (std::uint32_t block = 0; text.size() < length; ++block)
+        // Bytes from 248 on would favour the first letters: they are left out.
+        for (const char c : bytes(block))
+            if (static_cast<unsigned char>(c) < 256 / Letters * Letters && text.size() < length)
+                text += Alphabet[static_cast<unsigned char>(c) % Letters];
+    return text;
+}
+} // namespace
+
+std::string UserKeyText(const std::string& purpose, size_t length)
+{
     std::wstring why;
     const std::string key = UserKey(true, &why);
     if (key.empty())
         LOCATION_ERROR(L"Не удалось получить ключ пользователя: " + why);
     const std::string derived = DeriveKey(key, purpose.c_str());
-    std::string text;
-    for (std::uint32_t block = 0; text.size() < length; ++block)
-        // Bytes from 248 on would favour the first letters: they are left out.
-        for (const char c : HmacSha256(derived, std::to_string(block)))
-            if (static_cast<unsigned char>(c) < 256 / Letters * Letters && text.size() < length)
-                text += Alphabet[static_cast<unsigned char>(c) % Letters];
-    return text;
+    return LettersOf([&derived](std::uint32_t block) { return HmacSha256(derived, std::to_string(block)); }, length);
+}
+
+std::string RandomPassword(size_t length)
+{
+    return LettersOf(
+        [](std::uint32_t)
+        {
+            std::string bytes(64, '\0');
+            if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+                LOCATION_ERROR(L"Не удалось получить случайные байты пароля: " + StringToWString(std::strerror(errno)));
+            return bytes;
+        },
+        length);
 }

@@ -26,6 +26,14 @@ bool IsSealedOptionSecret(const std::wstring& stored);
 // The password of a sealed text; nothing when it was sealed with another key or was changed.
 std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, const std::wstring& stored);
 
+// The password of a stored setting that may be sealed: a sealed text opened, a text in the clear (written by hand or
+// by an older release) as it is; nothing when a sealed text does not open (another user's key, a changed text).
+std::optional<std::wstring> OpenStoredPassword(const std::wstring& optionKey, const std::wstring& stored);
+
+// A new password of length letters and digits drawn from the system's random source. Raises a runtime error when
+// the source gives nothing.
+std::string RandomPassword(std::size_t length);
+
 // A key of the user's own for another purpose than passwords: length letters and digits derived from the user key
 // and the purpose's name, the same on every call for one user and different for every other user. Raises a runtime
 // error naming why when the user key can be neither read nor made.

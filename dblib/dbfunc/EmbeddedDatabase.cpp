@@ -59,8 +59,7 @@ void RunScript(VIBDatabase& database, const std::string& file)
 }
 } // namespace
 
-void CreateEmbeddedDatabase(const std::string& path, const std::string& user, const std::string& password,
-                            const std::string& sqlFolder)
+void CreateEmbeddedDatabase(const std::string& path, const std::string& user, const std::string& sqlFolder)
 {
     std::error_code error;
     if (std::filesystem::exists(path, error))
@@ -74,7 +73,7 @@ void CreateEmbeddedDatabase(const std::string& path, const std::string& user, co
     CreateFile(unfinished, user);
     {
         VIBDatabase database;
-        database.ConnectEmbedded(unfinished.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
+        database.ConnectEmbedded(unfinished.c_str(), user.c_str(), "", VConnectLogging::Quiet);
         RunScript(database, sqlFolder + "/create.sql");
         RunScript(database, sqlFolder + "/insert.sql");
         database.Disconnect();
@@ -91,7 +90,7 @@ void ConnectServerOrEmbedded(VIBDatabase& database, const std::string& server, c
                              const std::string& user, const std::string& password, VConnectLogging logging)
 {
     if (server.empty())
-        database.ConnectEmbedded(path.c_str(), user.c_str(), password.c_str(), logging);
+        database.ConnectEmbedded(path.c_str(), user.c_str(), "", logging);
     else
         database.Connect(server.c_str(), path.c_str(), user.c_str(), password.c_str(), logging);
 }

@@ -8,6 +8,7 @@
 #include "dblib/dblib/EmbeddedEngineFile.h"
 #include "dblib/dblib/EmbeddedEngineRoot.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
+#include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/EmbeddedRefusal.h"
 #include "dblib/dblib/UnsupportedStructure.h"
@@ -155,6 +156,9 @@ void VIBDatabase::Connect(const char* newServer, const char* newPath, const char
     if (IsConnected())
         Disconnect();
     StoreTexts(newServer, newPath, newUser, newPassword);
+    // A database named on a server with its user but no password is the user's missing setting, told as such.
+    if (!path.empty() && !user.empty())
+        RefuseServerWithoutPassword(server, user, password);
     if (server.empty() || path.empty() || user.empty() || password.empty())
     {
         if (logging != VConnectLogging::Quiet)

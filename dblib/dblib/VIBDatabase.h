@@ -70,7 +70,9 @@ public:
     ~VIBDatabase();
 
     // Connection. A connect that is not quiet reads the database's description for its information line; when that
-    // fails (a database without the service tables), the connection is ended and the error raised.
+    // fails (a database without the service tables), the connection is ended and the error raised. A database on a
+    // server with a user but no password is refused before the server is asked (RefuseServerWithoutPassword); with
+    // the server, path or user empty nothing is attached and the missing descriptions are logged.
     void Connect(const char* server, const char* path, const char* user, const char* password,
                  VConnectLogging logging = VConnectLogging::Normal);
     // Connects with the server, database, user and password stored by the last connect or the constructor: the way a
@@ -95,7 +97,8 @@ public:
     // Creates the database file on the server and leaves the connection attached to it as the given user (on a
     // Firebird 3 server the file is made by the service administrator, UTF8 by default, and the user is granted
     // RDB$ADMIN in it); the attach is quiet, for the new database has no service tables yet. Throws on every
-    // failure; a file already there is refused by the server ("Не удалось создать БД.").
+    // failure; a file already there is refused by the server ("Не удалось создать БД."); a user without a password is
+    // refused before the server is asked (RefuseServerWithoutPassword).
     void CreateDatabase(const char* server, const char* path, const char* user, const char* password);
     // Deletes the attached database file on the server, the open transactions rolled back first.
     void DropDatabase();

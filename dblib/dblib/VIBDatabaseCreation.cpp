@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
@@ -49,6 +50,8 @@ void VIBDatabase::CreateDatabase(const char* newServer, const char* newPath, con
         throw VSIMPLE_EXCEPTION(L"Длина имени пользователя превышает 128 символов.", StringToWString(newUser));
     if (std::strlen(newPassword) > kMaxCreatePassword)
         throw VSIMPLE_EXCEPTION(L"Длина пароля превышает 32 символа.", L"");
+    // Refused before anything is made: a database the user could not connect to afterwards is not created.
+    RefuseServerWithoutPassword(newServer, newUser, newPassword);
     StoreTexts(newServer, newPath, newUser, newPassword);
     serverClass = CheckServerVersion(server);
     switch (serverClass)

@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBServiceRun.h"
@@ -117,6 +118,7 @@ void RestoreDatabaseFromBackup(const std::string& server, const std::string& bac
 {
     const VRestorePlan plan = PlanRestore(server, backupPath, databasePath);
     const VServiceAccount account = RestoresAsApplicationUser(plan) ? applicationAccount : GetServiceAdminAccount();
+    RefuseServerWithoutPassword(server, account.user, account.password);
     VIBService service;
     try
     {

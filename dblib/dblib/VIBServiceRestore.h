@@ -35,7 +35,8 @@ void ServiceRestoreDatabase(VIBService& service, const std::string& backupPath, 
                             const VProgressFactory& createProgress);
 
 // The editor's restore: checks, attaches to the server (LocalServiceServer) as the application user
-// (applicationAccount) or the administrator (GetServiceAdminAccount), restores and detaches on every path.
+// (applicationAccount) or the administrator (GetServiceAdminAccount), restores and detaches on every path. An account
+// without a password is refused before the server is asked (RefuseServerWithoutPassword).
 void RestoreDatabaseFromBackup(const std::string& server, const std::string& backupPath,
                                const std::string& databasePath, const VServiceAccount& applicationAccount,
                                const VProgressFactory& createProgress);

@@ -3,17 +3,23 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "calclib/options/OptionSecrets.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "kesp/acquisition/ControlSource.h"
 
 #include <filesystem>
+#include <optional>
+
+const wchar_t* const KespPasswordPlace =
+    L"Задайте его ключом DatabasePassword в настройках программы (файл .realtime папки настроек): пароль, который "
+    L"программа brenk дала учётной записи, подготовив сервер.";
 
 namespace
 {
-// The application user of the installation and its password, as every installation had them built in.
+// The application user of the installation. Its password has no default: each installation's own is configured.
 const std::wstring DefaultDatabaseUser = L"VELTA";
-const std::wstring DefaultDatabasePassword = L"TUVX7";
 constexpr std::int32_t DefaultControlPort = 2424;
 constexpr std::int32_t DefaultCoordServerPort = 12500;
 constexpr std::int32_t DefaultCoordServerClients = 32;
@@ -59,7 +65,7 @@ VKespConfig::VKespConfig(std::shared_ptr<VFileConfig> store)
       KESP_VALUE(CoordDatagramPort, DefaultCoordDatagramPort),
       KESP_VALUE(BroadcastAddress, Utf8ToWString(ControlBroadcastAddress)),
       KESP_VALUE(BroadcastPort, std::int32_t{ControlBroadcastPort}), KESP_UNSAVED(DatabaseUser, DefaultDatabaseUser),
-      KESP_UNSAVED(DatabasePassword, DefaultDatabasePassword), store(store), Database(L""),
+      KESP_UNSAVED(DatabasePassword, L""), store(store), Database(L""),
       database(std::make_shared<VRegisteredDatabase>())
 {
 }
@@ -154,15 +160,30 @@ VKespConfig& StartKespConfig(const std::wstring& configFolder)
     return settings;
 }
 
+std::optional<std::string> OpenedDatabasePassword(const VKespConfig& settings)
+{
+    const std::optional<std::wstring> opened = OpenStoredPassword(L"DatabasePassword", settings.DatabasePassword.value);
+    return opened ? std::optional<std::string>(WStringToString(*opened)) : std::nullopt;
+}
+
 bool OpenKespDatabase(VIBDatabase& connection, const VRegisteredDatabase& database, const VKespConfig& settings)
 {
     const std::string path = WStringToString(database.path);
     const std::string user = WStringToString(settings.DatabaseUser.value);
-    const std::string password = WStringToString(settings.DatabasePassword.value);
+    const std::optional<std::string> opened = OpenedDatabasePassword(settings);
+    const std::string password = opened.value_or(std::string());
     // A description that names no database connects nothing: the connection logs that the descriptions are missing.
     if (database.server.empty() && path.empty())
         connection.Connect("", "", user.c_str(), password.c_str());
     else
-        ConnectServerOrEmbedded(connection, WStringToString(database.server), path, user, password);
+    {
+        const std::string server = WStringToString(database.server);
+        RefuseServerWithoutPassword(server, user, password,
+                                    opened ? KespPasswordPlace
+                                           : L"Пароль DatabasePassword не удалось расшифровать: он сохранён другим "
+                                             L"пользователем или изменён. " +
+                                                 std::wstring(KespPasswordPlace));
+        ConnectServerOrEmbedded(connection, server, path, user, password);
+    }
     return connection.IsConnected();
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,13 @@ VKespConfig& GetKespConfig();
 // and the current database is read from ".databases" of the folder.
 VKespConfig& StartKespConfig(const std::wstring& configFolder);
 
-// Connects to the registered database's server and path (a path without a server through the embedded engine) as
-// the application user of the settings; true when the connection holds a database. Attach failures are the
-// connection's exceptions.
+// Where the user sets the application user's password of the settings: the key DatabasePassword of ".realtime",
+// sealed with the user's key (calclib/options/OptionSecrets.h) or in the clear; it has no default.
+extern const wchar_t* const KespPasswordPlace;
+// The password of the settings in the local code page, opened when sealed; nothing when a sealed one does not open.
+std::optional<std::string> OpenedDatabasePassword(const VKespConfig& settings);
+// Connects to the registered database's server and path (a path without a server through the embedded engine, which
+// is given no password) as the application user of the settings; true when the connection holds a database. A
+// server without a configured password (or with a sealed one that does not open) is refused with a VSimpleException
+// naming KespPasswordPlace. Attach failures are the connection's exceptions.
 bool OpenKespDatabase(VIBDatabase& connection, const VRegisteredDatabase& database, const VKespConfig& settings);

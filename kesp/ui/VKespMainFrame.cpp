@@ -34,6 +34,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
+#include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "kesp/acquisition/ControlSource.h"
@@ -214,6 +215,11 @@ void VKespMainFrame::ReadSettings()
                                                   wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     // Before the first connection, whose server version the service manager gives.
     ApplyServiceAccount(*databaseList);
+    // The database dialogs try their connections with the account of the settings, and a server without its
+    // password is refused naming the settings' key.
+    SetApplicationDbAccount(VApplicationDbAccount{WStringToString(settings.DatabaseUser.value),
+                                                  OpenedDatabasePassword(settings).value_or(std::string())});
+    SetApplicationPasswordPlace(KespPasswordPlace);
     LoadOptions<VCalcOptions>(L".calcoptions");
     LoadOptions<VDetectOptions>(L".detectoptions");
     LoadOptions<VBuildReportOptions>(L".reportoptions");
@@ -246,8 +252,8 @@ void VKespMainFrame::OpenFirstRunDatabase()
     if (GetKespConfig().Database.found)
         return;
     WriteLog(LogLevelInfo, L"В описаниях баз данных нет текущей базы: открывается локальная база данных");
-    const VApplicationDbAccount account{WStringToString(GetKespConfig().DatabaseUser.value),
-                                        WStringToString(GetKespConfig().DatabasePassword.value)};
+    // The embedded engine checks no password: the first-run database is made and judged by the user alone.
+    const VApplicationDbAccount account{WStringToString(GetKespConfig().DatabaseUser.value), {}};
     ReadOrCreateDatabaseDescription(*databaseList, account,
                                     WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()),
                                     FirstRunWindows(this));

@@ -14,15 +14,35 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "calclib/options/OptionSecrets.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/FirstRunSetAside.h"
 
+namespace
+{
+const wchar_t* const ApplicationPasswordKey = L"ApplicationPassword";
+} // namespace
+
 VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions)
 {
     VApplicationDbAccount account;
-    account.password = descriptions.Read("ApplicationPassword", wxString("TUVX7")).utf8_string();
+    const std::wstring stored = descriptions.Read(ApplicationPasswordKey, wxString()).ToStdWstring();
+    if (const std::optional<std::wstring> password = OpenStoredPassword(ApplicationPasswordKey, stored))
+        account.password = WStringToUtf8(*password);
+    else
+        WriteLog(LogLevelWarn, L"Пароль учётной записи VELTA (ключ ApplicationPassword описаний баз данных) не "
+                               L"удалось расшифровать: он сохранён другим пользователем или изменён. Задайте его "
+                               L"заново.");
     return account;
+}
+
+void StoreApplicationPassword(wxConfigBase& descriptions, const std::string& password)
+{
+    if (!descriptions.Write(ApplicationPasswordKey,
+                            wxString(SealOptionSecret(ApplicationPasswordKey, Utf8ToWString(password)))) ||
+        !descriptions.Flush())
+        throw VSIMPLE_EXCEPTION(L"Не удалось сохранить пароль учётной записи VELTA в описаниях баз данных.", L"");
 }
 
 VFileName DataFolder()
@@ -114,7 +134,7 @@ std::wstring ReadOrCreateDatabaseDescription(wxConfigBase& descriptions, const V
         try
         {
             const std::shared_ptr<void> shown = tell.creating ? tell.creating(CreationText()) : std::shared_ptr<void>();
-            CreateEmbeddedDatabase(path, account.user, account.password, sqlFolder);
+            CreateEmbeddedDatabase(path, account.user, sqlFolder);
         }
         catch (const VException&)
         {

@@ -16,9 +16,14 @@ class wxConfigBase;
 class wxWindow;
 
 // The application account: VELTA with the password of the key "ApplicationPassword" of the database descriptions
-// (".databases"), or "TUVX7", the password the database editor gives the account on a server it prepares, when the
-// key is absent. The default is never written into the file.
+// (".databases"), sealed with the user's key (calclib/options/OptionSecrets.h) or, as an older file or a hand may
+// have written it, in the clear. There is no default: without the key (or with a sealed text that does not open,
+// logged) the password is empty, which the first-run database needs none of and a server connection refuses, saying
+// where to set it (ConnectServerOrEmbedded).
 VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions);
+// Writes the application account's password sealed under "ApplicationPassword" and flushes the descriptions; a
+// refused write or flush is a VSimpleException.
+void StoreApplicationPassword(wxConfigBase& descriptions, const std::string& password);
 
 // The data folder "data" of the working folder: the first-run database and its ride files.
 VFileName DataFolder();

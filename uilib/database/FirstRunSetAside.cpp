@@ -42,7 +42,7 @@ bool IsUnsound(const std::filesystem::path& file, const VApplicationDbAccount& a
     VIBDatabase database;
     try
     {
-        database.ConnectEmbedded(file.c_str(), account.user.c_str(), account.password.c_str(), VConnectLogging::Quiet);
+        database.ConnectEmbedded(file.c_str(), account.user.c_str(), "", VConnectLogging::Quiet);
     }
     catch (const VIBException& error)
     {

@@ -81,7 +81,7 @@ protected:
         {
             ShutDownTheEngineAtExit();
             const std::string file = (local.Path() / "Прежняя база.fdb").string();
-            CreateEmbeddedDatabase(file, settings.user, settings.password, ReleaseScripts);
+            CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
             connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(),
                                        VConnectLogging::Quiet);
         }

@@ -28,7 +28,7 @@ public:
     {
         ShutDownTheEngineAtExit();
         std::filesystem::create_directories(folder);
-        CreateEmbeddedDatabase(Path(), user, password, TG_SQL_DIR);
+        CreateEmbeddedDatabase(Path(), user, TG_SQL_DIR);
     }
     VEmbeddedEditorDatabase(const VEmbeddedEditorDatabase&) = delete;
     VEmbeddedEditorDatabase& operator=(const VEmbeddedEditorDatabase&) = delete;

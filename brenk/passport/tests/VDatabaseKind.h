@@ -43,7 +43,7 @@ inline boost::shared_ptr<VIBDatabase> ConnectFirstRunDatabase(const std::filesys
     ShutDownTheEngineAtExit();
     const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
     const std::string file = (folder / "Первая база.fdb").string();
-    CreateEmbeddedDatabase(file, settings.user, settings.password, sqlFolder);
+    CreateEmbeddedDatabase(file, settings.user, sqlFolder);
     const auto connected = boost::make_shared<VIBDatabase>();
     connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(), VConnectLogging::Quiet);
     return connected;

@@ -13,15 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/fileconf.h>
+
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "brenk/ui/BrenkInstall.h"
 #include "brenk/ui/tests/BrenkProcess.h"
 #include "brenk/ui/tests/ServerUsers.h"
 #include "brenk/ui/tests/VApplicationUserHold.h"
+#include "calclib/options/OptionSecrets.h"
 #include "dblib/dblib/DatabaseUsers.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "uilib/database/FirstRunDatabase.h"
 
 namespace
 {
@@ -176,4 +182,59 @@ TEST_F(BrenkInstall, AChangeTheServerRefusesEndsWithAnErrorCode)
         RemoveServerUser(refused.serviceUser);
     }
     made.clear();
+}
+
+// Descriptions without an application password: the user is created with a new random password, which is kept
+// sealed in the descriptions, shown once and never written to the standard error; it opens the user's databases.
+// A second run finds the user and leaves its password and the descriptions alone.
+TEST_F(BrenkInstall, WithoutAnApplicationPasswordCreatesTheUserWithARandomOneKeptSealed)
+{
+    made = {Velta};
+    WriteDescriptions("ServiceUser=" + settings.user + "\nServicePassword=" + settings.password + "\n");
+    const VBrenkRun created = Install();
+    ASSERT_TRUE(created.ended);
+    EXPECT_EQ(created.exitCode, InstallDone) << created.standardError;
+    EXPECT_EQ(created.errorBoxes, 0);
+    EXPECT_EQ(created.passwordBoxes, 1);
+    EXPECT_FALSE(created.otherWindow);
+    ASSERT_TRUE(FindServerUser(Velta));
+
+    const std::filesystem::path config = home.Path() / "Vornek3" / "config";
+    SetOptionKeyFolder(config.string());
+    const wxFileConfig descriptions(wxString(), wxString(), platform::ToWide(config / ".databases"), wxString(),
+                                    wxCONFIG_USE_LOCAL_FILE);
+    const std::wstring stored = descriptions.Read("ApplicationPassword", wxString()).ToStdWstring();
+    EXPECT_TRUE(IsSealedOptionSecret(stored)) << "never in the clear";
+    const std::string password = ReadApplicationAccount(descriptions).password;
+    EXPECT_EQ(password.size(), 20u);
+    EXPECT_EQ(created.standardError.find(password), std::string::npos);
+    VScratchDatabase scratch("brenk-install-random");
+    EXPECT_TRUE(CanConnect(Velta, password, scratch.Path()));
+
+    const std::string before = ReadFileBytes(config / ".databases");
+    const VBrenkRun again = Install();
+    ASSERT_TRUE(again.ended);
+    EXPECT_EQ(again.exitCode, InstallDone) << again.standardError;
+    EXPECT_EQ(again.passwordBoxes, 0);
+    EXPECT_EQ(ReadFileBytes(config / ".databases"), before);
+    EXPECT_TRUE(CanConnect(Velta, password, scratch.Path()));
+}
+
+// A sealed password that does not open (another user's key) is the user's still: the install refuses to make the user
+// and leaves the descriptions as they were.
+TEST_F(BrenkInstall, ASealedPasswordThatDoesNotOpenIsRefusedAndKept)
+{
+    made = {Velta};
+    WriteDescriptions("ServiceUser=" + settings.user + "\nServicePassword=" + settings.password +
+                      "\nApplicationPassword={protected}QUJDREVGR0hJSktMTU5PUA==\n");
+    const std::filesystem::path file = home.Path() / "Vornek3" / "config" / ".databases";
+    const std::string before = ReadFileBytes(file);
+    const VBrenkRun run = Install();
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, InstallFailed);
+    EXPECT_EQ(run.errorBoxes, 1);
+    EXPECT_EQ(run.passwordBoxes, 0);
+    EXPECT_NE(run.standardError.find("не удалось расшифровать"), std::string::npos) << run.standardError;
+    EXPECT_FALSE(FindServerUser(Velta));
+    EXPECT_EQ(ReadFileBytes(file), before);
 }

@@ -13,6 +13,9 @@
 #include <set>
 #include <thread>
 
+#include "baselib/strlib/Strings.h"
+#include "brenk/ui/BrenkInstall.h"
+
 extern char** environ;
 
 namespace
@@ -164,13 +167,17 @@ VBrenkRun RunBrenk(const std::vector<std::string>& arguments, const std::filesys
         }
         for (const Window window : NewWindows(display, before, pid))
         {
-            if (Title(display, window) != "Ошибка")
+            const std::string title = Title(display, window);
+            int* const boxes = title == "Ошибка"                                  ? &run.errorBoxes
+                               : title == WStringToUtf8(InstallPasswordTitle) ? &run.passwordBoxes
+                                                                              : nullptr;
+            if (boxes == nullptr)
             {
                 run.otherWindow = true;
                 continue;
             }
             if (closed.insert(window).second)
-                ++run.errorBoxes;
+                ++*boxes;
             AskToClose(display, window);
         }
         std::this_thread::sleep_for(100ms);

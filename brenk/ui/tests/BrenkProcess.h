@@ -16,6 +16,8 @@ struct VBrenkRun
     std::string standardError;
     // How many boxes titled "Ошибка" it showed (and the test closed).
     int errorBoxes = 0;
+    // How many boxes that show the application user's new password it showed (and the test closed).
+    int passwordBoxes = 0;
     // A window of another title came up (the main window).
     bool otherWindow = false;
 };

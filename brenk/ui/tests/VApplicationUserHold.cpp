@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "baselib/time/tests/WaitFor.h"
@@ -15,17 +16,24 @@
 namespace
 {
 const std::string Velta = "VELTA";
-// The password "brenk install" gives VELTA by default: the one a hold can give the server's own VELTA back with.
-const std::string DefaultPassword = "TUVX7";
+// The password of the server's own VELTA, which a hold gives it back with: the machine's own, given to the tests in
+// TG_VELTA_PASSWORD (never written into them); empty when the machine gives none.
+std::string OwnPassword()
+{
+    const char* given = std::getenv("TG_VELTA_PASSWORD");
+    return given != nullptr ? given : "";
+}
 const std::string MadeMarker = "TGVELTAMADE";
 const std::string SavedMarker = "TGVELTASAVED";
 
-bool HasDefaultPassword()
+bool HasOwnPassword()
 {
+    if (OwnPassword().empty())
+        return false;
     try
     {
         VIBService service;
-        service.Attach(LocalServerAddress, Velta, DefaultPassword);
+        service.Attach(LocalServerAddress, Velta, OwnPassword());
         service.Detach();
         return true;
     }
@@ -47,7 +55,7 @@ void PutBack(const VListedUser& marker)
 {
     RemoveIfListed(Velta);
     if (marker.name.starts_with(SavedMarker))
-        AddServerUser(Velta, DefaultPassword, marker.admin);
+        AddServerUser(Velta, OwnPassword(), marker.admin);
     RemoveServerUser(marker.name);
 }
 } // namespace
@@ -67,10 +75,10 @@ VApplicationUserHold::VApplicationUserHold()
         if (MadeByEndedRun(user.name, MadeMarker) || MadeByEndedRun(user.name, SavedMarker))
             PutBack(user);
     const std::optional<VListedUser> own = FindServerUser(Velta);
-    if (own && !HasDefaultPassword())
+    if (own && !HasOwnPassword())
     {
-        refusal = "the server's own user VELTA has a password other than " + DefaultPassword +
-                  ": a test could not give it back";
+        refusal = "the server's own user VELTA has a password other than TG_VELTA_PASSWORD (or none is given): a "
+                  "test could not give it back";
         return;
     }
     marker = (own ? SavedMarker : MadeMarker) + std::to_string(::getpid());

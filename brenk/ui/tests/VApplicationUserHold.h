@@ -14,8 +14,9 @@ class VApplicationUserHold
 {
 public:
     // Waits (within a limit) for the hold of another test run, puts back what the holds of ended runs left, and then
-    // takes VELTA away: the server's own VELTA is set aside when it has the application's default password "TUVX7",
-    // which it is given back with; one of another password is left alone and the hold refused (RefusedBecause).
+    // takes VELTA away: the server's own VELTA is set aside when it has the machine's password of it given in
+    // TG_VELTA_PASSWORD, which it is given back with; one of another password (or without that variable) is left
+    // alone and the hold refused (RefusedBecause).
     VApplicationUserHold();
     // Removes the VELTA the test left and gives the server's own back.
     ~VApplicationUserHold();

@@ -53,7 +53,7 @@ protected:
         (void)registered;
         const auto settings = VTestDbSettings::FromEnvironment();
         const std::string path = (folder / "первый запуск.fdb").string();
-        CreateEmbeddedDatabase(path, settings.user, settings.password, TG_SQL_DIR);
+        CreateEmbeddedDatabase(path, settings.user, TG_SQL_DIR);
         db->Disconnect();
         db->ConnectEmbedded(path.c_str(), settings.user.c_str(), settings.password.c_str(), VConnectLogging::Quiet);
         VIBTransaction transaction;

@@ -35,7 +35,8 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const kUser = "VELTA";
-const char* const kPassword = "TUVX7";
+// The embedded engine checks no password.
+const char* const kPassword = "";
 
 // A scratch folder of its own for one test, removed after it.
 class ScratchHome
@@ -129,7 +130,7 @@ TEST(EmbeddedDatabase, IsCreatedWithLocksInTheUsersOwnFolderAndOpensAgain)
     RunInFreshProcess(home, "",
                       [&]
                       {
-                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          CreateEmbeddedDatabase(path, kUser, SqlFolder());
                           const fs::path locks = OwnEmbeddedLockFolder();
                           const fs::path runtime = "/run/user/" + std::to_string(::geteuid());
                           struct stat folder = {};
@@ -174,7 +175,7 @@ TEST(EmbeddedDatabase, AUserWhoIsNotRootMakesAndOpensItBesideTheRunningServer)
                       {
                           if (!BecomeAPlainUser())
                               return false;
-                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          CreateEmbeddedDatabase(path, kUser, SqlFolder());
                           return OpensWithCurrentStructure(path) && Check(::geteuid() != 0, "not root");
                       });
     EXPECT_TRUE(fs::exists(path));
@@ -195,7 +196,7 @@ TEST(EmbeddedDatabase, AUserWhoIsNotRootOpensItAfterAskingTheRunningServerOnceTh
                               return false;
                           PrepareDatabaseClient();
                           AskServerVersion("127.0.0.1");
-                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          CreateEmbeddedDatabase(path, kUser, SqlFolder());
                           return OpensWithCurrentStructure(path) &&
                                  Check(fs::exists(OwnEmbeddedLockFolder() / "fb_init"),
                                        "the lock files in the user's own folder");
@@ -232,7 +233,7 @@ TEST(EmbeddedDatabase, TheProgramsSignalHandlerSetAfterThePreparedClientStaysThr
                       {
                           PrepareDatabaseClient();
                           takeSignals();
-                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          CreateEmbeddedDatabase(path, kUser, SqlFolder());
                           VIBDatabase database;
                           database.ConnectEmbedded(path.c_str(), kUser, kPassword, VConnectLogging::Quiet);
                           AskServerVersion("127.0.0.1");
@@ -259,7 +260,7 @@ TEST(EmbeddedDatabase, AnExistingFileIsRefusedAndKept)
                       {
                           try
                           {
-                              CreateEmbeddedDatabase(path.string(), kUser, kPassword, SqlFolder());
+                              CreateEmbeddedDatabase(path.string(), kUser, SqlFolder());
                           }
                           catch (const VException& error)
                           {
@@ -286,7 +287,7 @@ TEST(EmbeddedDatabase, AFailingScriptLeavesNoFile)
                       {
                           try
                           {
-                              CreateEmbeddedDatabase(path.string(), kUser, kPassword, scripts.string());
+                              CreateEmbeddedDatabase(path.string(), kUser, scripts.string());
                           }
                           catch (const VException&)
                           {
@@ -313,7 +314,7 @@ TEST(EmbeddedDatabase, AUserWhoseDataFolderIsClosedMakesTheDatabaseElsewhere)
                       {
                           if (!BecomeAPlainUser() || !Check(::geteuid() != 0, "a plain user"))
                               return false;
-                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          CreateEmbeddedDatabase(path, kUser, SqlFolder());
                           return OpensWithCurrentStructure(path);
                       });
     EXPECT_TRUE(fs::exists(path));
@@ -362,7 +363,7 @@ TEST(EmbeddedDatabase, AnOwnLockFolderPlantedByAnotherIsRefused)
                               bool told = false;
                               try
                               {
-                                  CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                                  CreateEmbeddedDatabase(path, kUser, SqlFolder());
                               }
                               catch (const VException& error)
                               {
@@ -437,8 +438,7 @@ TEST(EmbeddedDatabase, AZeroFilledCopyOfTheCharacterSetModuleIsCopiedAgain)
                           [&]
                           {
                               ::unsetenv("FIREBIRD");
-                              CreateEmbeddedDatabase((home.Path() / "after.fdb").string(), kUser, kPassword,
-                                                     SqlFolder());
+                              CreateEmbeddedDatabase((home.Path() / "after.fdb").string(), kUser, SqlFolder());
                               return OpensWithCurrentStructure((home.Path() / "after.fdb").string());
                           });
         fs::remove(home.Path() / "after.fdb");
@@ -496,7 +496,7 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
                                   return false;
                               try
                               {
-                                  CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                                  CreateEmbeddedDatabase(path, kUser, SqlFolder());
                               }
                               catch (const VException& error)
                               {
@@ -538,7 +538,7 @@ TEST(EmbeddedDatabase, AHomeOnAFullDiskIsToldAndTheProcessGoesOn)
             disk.Fill();
             try
             {
-                CreateEmbeddedDatabase((home.Path() / "full.fdb").string(), kUser, kPassword, SqlFolder());
+                CreateEmbeddedDatabase((home.Path() / "full.fdb").string(), kUser, SqlFolder());
             }
             catch (const VException& error)
             {
@@ -573,7 +573,7 @@ TEST(EmbeddedDatabase, ADiskWithoutRoomForTheNewDatabaseAndItsWritesIsTold)
             fs::create_directories(path.parent_path());
             try
             {
-                CreateEmbeddedDatabase(path.string(), kUser, kPassword, SqlFolder());
+                CreateEmbeddedDatabase(path.string(), kUser, SqlFolder());
             }
             catch (const VException& error)
             {

@@ -49,7 +49,8 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const kUser = "VELTA";
-const char* const kPassword = "TUVX7";
+// The embedded engine checks no password.
+const char* const kPassword = "";
 // Longer than any step of a program on a healthy machine: a program that has not answered by then hangs.
 constexpr std::chrono::seconds kPatience{60};
 
@@ -257,7 +258,7 @@ bool DiskFillsUnderTwoPrograms(VSmallDisk kind, bool atOnce)
     const std::string made = WaitForEnd(Spawn(
                                             [&]
                                             {
-                                                CreateEmbeddedDatabase(path, kUser, kPassword, scripts.string());
+                                                CreateEmbeddedDatabase(path, kUser, scripts.string());
                                                 if (atOnce)
                                                 {
                                                     VIBDatabase database;
@@ -386,7 +387,7 @@ bool DiskFillsDuringALongTransaction(VSmallDisk kind)
     const std::string made = WaitForEnd(Spawn(
                                             [&]
                                             {
-                                                CreateEmbeddedDatabase(path, kUser, kPassword, scripts.string());
+                                                CreateEmbeddedDatabase(path, kUser, scripts.string());
                                                 return true;
                                             }),
                                         std::chrono::steady_clock::now() + kPatience);

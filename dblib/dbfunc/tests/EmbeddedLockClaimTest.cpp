@@ -38,7 +38,8 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const kUser = "VELTA";
-const char* const kPassword = "TUVX7";
+// The embedded engine checks no password.
+const char* const kPassword = "";
 
 // The environment of a program started in the home: XDG_RUNTIME_DIR set to the folder given or unset.
 struct VStart
@@ -198,7 +199,7 @@ bool ClearedByAStart(const VHome& home, const std::vector<fs::path>& folders)
 
 bool CreatesAndOpens(const fs::path& database)
 {
-    CreateEmbeddedDatabase(database.string(), kUser, kPassword, TG_SQL_DIR);
+    CreateEmbeddedDatabase(database.string(), kUser, TG_SQL_DIR);
     VIBDatabase connection;
     connection.ConnectEmbedded(database.c_str(), kUser, kPassword, VConnectLogging::Quiet);
     return Check(connection.IsConnected(), "connected");

@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const kUser = "VELTA";
-const char* const kPassword = "TUVX7";
+// The embedded engine checks no password.
+const char* const kPassword = "";
 constexpr std::size_t kSmall = 48u << 20;
 // Less than the 16 MB a write needs, more than an attach and its reads take.
 constexpr std::size_t kLeft = 8u << 20;
@@ -130,7 +131,7 @@ bool RoomOfTheCase(const VRoomCase& room)
     const bool onSmall = room.place != VPlace::LinkedFromTheSmallDisk;
     const fs::path file = (onSmall ? small.Path() : roomy.Path()) / "база данных.fdb";
     const fs::path link = (onSmall ? roomy.Path() : small.Path()) / "ссылка на базу.fdb";
-    CreateEmbeddedDatabase(file.string(), kUser, kPassword, scripts.string());
+    CreateEmbeddedDatabase(file.string(), kUser, scripts.string());
     fs::create_symlink(file, link);
     small.Fill();
     if (!Check(small.Resize(kSmall + kLeft), "under 16 MB left"))

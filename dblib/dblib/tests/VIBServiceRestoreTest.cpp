@@ -191,7 +191,8 @@ protected:
     int closed = 0;
 };
 
-const VServiceAccount Application{"VELTA", "TUVX7"};
+// The backups here are Firebird 3's, restored as the administrator: the application account is never attached.
+const VServiceAccount Application{"VELTA", "tg-never-attached"};
 const std::string LocalServer = "127.0.0.1";
 } // namespace
 

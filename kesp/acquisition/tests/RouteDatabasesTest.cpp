@@ -8,6 +8,8 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/options/OptionSecrets.h"
 #include "dblib/dbfunc/DbFunctions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -307,4 +309,50 @@ TEST_F(RouteDatabases, DirectionWayNeedsBothKilometresInsideTheWay)
         EXPECT_EQ(HasDirectionWay(connection, MakeSection(L"111", c.startKm, c.endKm)), c.held);
     }
     EXPECT_FALSE(HasDirectionWay(connection, MakeSection(L"111' or '1'='1", 10, 20))) << "the code is a bound value";
+}
+
+// The password has no default: settings without it are refused on a server with the place to set it, before the
+// server is asked; the same password sealed with the user's key opens the database.
+TEST_F(RouteDatabases, ThePasswordIsTheSettingsOwnSealedOrRefusedWhereNoneIsSet)
+{
+    SetOptionKeyFolder(folder.Path().string());
+    const std::string sealed = WStringToUtf8(SealOptionSecret(L"DatabasePassword", Utf8ToWString(db.password)));
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"none", "", false},
+        {"empty", "DatabasePassword=\n", false},
+        {"sealed with another key", "DatabasePassword={protected}QUJDREVGR0hJSktMTU5PUA==\n", false},
+        {"sealed", "DatabasePassword=" + sealed + "\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.Write(".realtime", "DatabaseUser=" + db.user + "\n" + c.line);
+        auto description = Describe(Registered("Северная", *North()), {});
+        VIBDatabase connection;
+        std::wstring refusal;
+        try
+        {
+            EXPECT_EQ(OpenKespDatabase(connection, *description->settings.database, description->settings), c.opens);
+        }
+        catch (const VException& error)
+        {
+            refusal = error.GetText();
+        }
+        EXPECT_EQ(connection.IsConnected(), c.opens);
+        if (c.opens)
+            EXPECT_EQ(refusal, L"");
+        else
+        {
+            EXPECT_NE(refusal.find(L"Не задан пароль учётной записи " + Utf8ToWString(db.user) + L" для сервера"),
+                      std::wstring::npos)
+                << WStringToUtf8(refusal);
+            EXPECT_NE(refusal.find(KespPasswordPlace), std::wstring::npos) << WStringToUtf8(refusal);
+        }
+    }
 }

@@ -77,7 +77,7 @@ TEST(VKespConfig, ValuesReadFromTheStoreOrTakeTheirDefaults)
     EXPECT_EQ(settings.DataSource.value, 0);
     EXPECT_EQ(settings.ControlPort.value, 2424);
     EXPECT_EQ(settings.DatabaseUser.value, L"VELTA");
-    EXPECT_EQ(settings.DatabasePassword.value, L"TUVX7");
+    EXPECT_EQ(settings.DatabasePassword.value, L"") << "the password has no default";
     EXPECT_TRUE(settings.startedByControl.key.empty());
 }
 
@@ -93,7 +93,7 @@ TEST(VKespConfig, SaveWritesItsListAndADestroyedCopyWritesNothing)
         EXPECT_TRUE(FileHasLine(first, line)) << line;
     for (const char* line : {"StartRideWinWidth=-1", "StartRideWinHeight=-1", "TypeOfTrail=-1"})
         EXPECT_TRUE(FileHasLine(first, line)) << line;
-    for (const char* key : {"startedByControl", "DatabaseUser", "DatabasePassword", "TUVX7"})
+    for (const char* key : {"startedByControl", "DatabaseUser", "DatabasePassword"})
         EXPECT_EQ(first.find(key), std::string::npos) << key;
 
     {

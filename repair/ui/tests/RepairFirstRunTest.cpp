@@ -160,7 +160,7 @@ std::vector<std::string> RepairCommand(wxFrame& frame, int command, int answer =
 void RestoreTheOlderCurveLink(const std::string& path)
 {
     VIBDatabase database;
-    database.ConnectEmbedded(path.c_str(), "VELTA", "TUVX7", VConnectLogging::Quiet);
+    database.ConnectEmbedded(path.c_str(), "VELTA", "", VConnectLogging::Quiet);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBDataHandlerParameter rows;

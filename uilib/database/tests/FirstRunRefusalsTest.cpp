@@ -318,7 +318,7 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
         [&]
         {
             VIBService service;
-            service.Attach("", "VELTA", "TUVX7");
+            service.Attach("", "VELTA", "");
             ServiceBackupDatabase(service, file.string(), (first / "copy.fbk").string(), {});
             service.Detach();
             return Check(fs::file_size(first / "copy.fbk") > 0, "the backup of the own home");
@@ -334,7 +334,7 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
                             // The engine of the embedded service manager, a backup's, is refused the file the same
                             // way.
                             VIBService service;
-                            service.Attach("", "VELTA", "TUVX7");
+                            service.Attach("", "VELTA", "");
                             try
                             {
                                 ServiceBackupDatabase(service, file.string(), (second / "copy.fbk").string(), {});

@@ -230,19 +230,17 @@ TEST(EmbeddedFirstRun, ASetAsideAfterAnotherStartsOwnMovesNothingAndBothFilesSta
     int go[2];
     ASSERT_EQ(::pipe(judged), 0);
     ASSERT_EQ(::pipe(go), 0);
-    const pid_t stopped = ForkStart(home,
-                                    [&]
-                                    {
-                                        ::close(judged[0]);
-                                        ::close(go[1]);
-                                        VApplicationDbAccount account;
-                                        account.password = "TUVX7";
-                                        const std::optional<VJudgedFile> found = FindUnsoundFile(file, account);
-                                        if (!Check(found.has_value(), "judged half made") || !Tell(judged[1]) ||
-                                            !Check(Hear(go[0]), "released"))
-                                            return false;
-                                        return Check(SetAside(*found).empty(), "set nothing aside");
-                                    });
+    const pid_t stopped = ForkStart(
+        home,
+        [&]
+        {
+            ::close(judged[0]);
+            ::close(go[1]);
+            const std::optional<VJudgedFile> found = FindUnsoundFile(file, VApplicationDbAccount{});
+            if (!Check(found.has_value(), "judged half made") || !Tell(judged[1]) || !Check(Hear(go[0]), "released"))
+                return false;
+            return Check(SetAside(*found).empty(), "set nothing aside");
+        });
     ::close(judged[1]);
     ::close(go[0]);
     ASSERT_TRUE(Hear(judged[0]));

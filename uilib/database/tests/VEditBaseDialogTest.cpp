@@ -139,10 +139,11 @@ TEST_F(EditBaseDialog, ALocalDatabaseIsReallyAttached)
         const wchar_t* server;
         std::wstring path;
         VApplicationDbAccount account;
+        const wchar_t* refusal;
     };
     const std::vector<Case> cases = {
-        {L"", Path("exists.fdb"), {suite.Settings().user, suite.Settings().password}},
-        {L"localhost", StringToWString(suite.Path()), {suite.Settings().user, ""}},
+        {L"", Path("exists.fdb"), {suite.Settings().user, suite.Settings().password}, L"Не удалось соединиться с базой"},
+        {L"localhost", StringToWString(suite.Path()), {suite.Settings().user, ""}, L"Не задан пароль учётной записи"},
     };
     for (const Case& c : cases)
     {
@@ -161,8 +162,7 @@ TEST_F(EditBaseDialog, ALocalDatabaseIsReallyAttached)
         EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
         ASSERT_EQ(dialogs.GetDialogs().size(), 2u);
         EXPECT_EQ(dialogs.GetDialogs()[1].title, wxString(L"Ошибка"));
-        EXPECT_TRUE(dialogs.GetDialogs()[1].message.Contains(L"Не удалось соединиться с базой"))
-            << dialogs.GetDialogs()[1].message;
+        EXPECT_TRUE(dialogs.GetDialogs()[1].message.Contains(c.refusal)) << dialogs.GetDialogs()[1].message;
     }
 }
 
