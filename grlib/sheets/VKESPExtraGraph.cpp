@@ -301,6 +301,7 @@ void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situati
     LoadKmHeader(*km, Options().GetVar(L"INSTRUCTION").GetValue());
     LoadKmTitle(*km, situation);
     kmShowsAcceleration = ShowsAcceleration(situation);
+    LoadKmWear(*km);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
     LoadKmSituation(*km, situation);
@@ -316,7 +317,6 @@ void VKESPExtraGraph::LoadKmFrames(const VKESPKmData& km)
     const bool useCurv = !useAcceleration && options.UseCurv();
     const bool useWidth = options.UseWidth();
     const bool useDiff = useWidth && SHOW_DIFF_WIDTH::Instance().GetValue();
-    const bool useWear = options.UseWearLeft() || options.UseWearRight();
     const bool useProfile = IsYes(L"USE_GRADIENT");
     const bool magneticLeft = options.UseMagZazorLeft();
     const bool magneticRight = options.UseMagZazorRight();
@@ -326,7 +326,6 @@ void VKESPExtraGraph::LoadKmFrames(const VKESPKmData& km)
     const std::size_t count = km.records.size();
     for (const auto& [series, on] : {std::pair{acceleration, useAcceleration}, std::pair{plan, useCurv},
                                      std::pair{gauge, useWidth}, std::pair{diffGauge, useDiff},
-                                     std::pair{wear, useWear}, std::pair{secondWear, useWear},
                                      std::pair{profile, useProfile}})
         if (on)
             series->Reserve(series->GetCount() + count);
@@ -343,11 +342,6 @@ void VKESPExtraGraph::LoadKmFrames(const VKESPKmData& km)
             AddChannelPoint(*gauge, VWidthExtractor{}.Extract(frame));
         if (useDiff)
             AddChannelPoint(*diffGauge, ExtractDiffWidthPoint(none, frame));
-        if (useWear)
-        {
-            AddChannelPoint(*wear, VWearExtractor{0}.Extract(frame));
-            AddChannelPoint(*secondWear, ExtractExtraGraphPoint(none, frame));
-        }
         if (useProfile)
             AddChannelPoint(*profile, ExtractProfilePoint(none, frame));
 
@@ -367,6 +361,21 @@ void VKESPExtraGraph::LoadKmFrames(const VKESPKmData& km)
             gapsLeft.buttStraps->AddPoint(frame.absCoord, BUTT_STRAP_Y, 0);
         if (buttStrapRight && frame.opMark.flags[BUTT_STRAP_RIGHT_FLAG])
             gapsRight.buttStraps->AddPoint(frame.absCoord, BUTT_STRAP_Y, 0);
+    }
+}
+
+void VKESPExtraGraph::LoadKmWear(const VKESPKmData& km)
+{
+    const VDetectOptions& options = Options();
+    if (!options.UseWearLeft() && !options.UseWearRight())
+        return;
+    for (const auto& series : {wear, secondWear})
+        series->Reserve(series->GetCount() + km.records.size());
+    const VSideExtractor none{0};
+    for (const auto& record : km.records)
+    {
+        AddChannelPoint(*wear, VWearExtractor{0}.Extract(*record));
+        AddChannelPoint(*secondWear, ExtractExtraGraphPoint(none, *record));
     }
 }
 

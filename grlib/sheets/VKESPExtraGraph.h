@@ -55,8 +55,10 @@ private:
     void AddSituationElements(VLayer& layer);
     // The plan or the horizontal acceleration graph with its limit lines.
     void AddPlanElements(VLayer& graphs, VLayer& frames);
-    // The channel graphs and marks of every frame record of the kilometre.
+    // The channel graphs and marks of every frame record of the kilometre but the wear.
     void LoadKmFrames(const VKESPKmData& km) override;
+    // The wear graphs of every frame record: the rail they show and its correction come from the track situation.
+    void LoadKmWear(const VKESPKmData& km);
     // The shown oversteps into the event list and the bands.
     void LoadOversteps(const VKESPKmData& km);
 

@@ -234,6 +234,7 @@ void VKESPExtraGraph2230::LoadKm(const VKESPKmDataPtr& km, const VSituation& sit
         return;
     LoadKmHeader(*km, Options().GetVar(L"INSTRUCTION").GetValue());
     LoadKmTitle(*km, situation);
+    LoadKmWear(*km);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
     LoadKmSituation(*km, situation);
@@ -254,8 +255,6 @@ void VKESPExtraGraph2230::LoadKmFrames(const VKESPKmData& km)
         bool on;
     };
     const auto width = [](const VSideExtractor&, const VKespParameter& frame) { return VWidthExtractor{}.Extract(frame); };
-    const auto wearOf = [](const VSideExtractor& side, const VKespParameter& frame)
-    { return VWearExtractor{side.side}.Extract(frame); };
     const bool useWidth = options.UseWidth();
     const VChannel channels[] = {
         {*gauge, width, 0, useWidth},
@@ -264,8 +263,6 @@ void VKESPExtraGraph2230::LoadKmFrames(const VKESPKmData& km)
         {*cantRight, ExtractCantingPoint, 1, options.GetVar(L"USE_CANTING_RIGHT_PPR").IsYes()},
         {*npkLeft, ExtractNpkPoint, -1, options.GetVar(L"USE_NPK_LEFT_PPR").IsYes()},
         {*npkRight, ExtractNpkPoint, 1, options.GetVar(L"USE_NPK_RIGHT_PPR").IsYes()},
-        {*wearLeft, wearOf, -1, options.UseWearLeft()},
-        {*wearRight, wearOf, 1, options.UseWearRight()},
     };
     for (const VChannel& channel : channels)
         if (channel.on)
@@ -278,6 +275,26 @@ void VKESPExtraGraph2230::LoadKmFrames(const VKESPKmData& km)
                 AddChannelPoint(channel.graph, channel.extract(VSideExtractor{channel.side}, frame));
         AddGapMark(*gapsLeft, VZazorExtractor{-1}.Extract(frame));
         AddGapMark(*gapsRight, VZazorExtractor{1}.Extract(frame));
+    }
+}
+
+void VKESPExtraGraph2230::LoadKmWear(const VKESPKmData& km)
+{
+    const VDetectOptions& options = Options();
+    struct VRail
+    {
+        VVectorData& graph;
+        std::int32_t side;
+        bool on;
+    };
+    const VRail rails[] = {{*wearLeft, -1, options.UseWearLeft()}, {*wearRight, 1, options.UseWearRight()}};
+    for (const VRail& rail : rails)
+    {
+        if (!rail.on)
+            continue;
+        rail.graph.Reserve(rail.graph.GetCount() + km.records.size());
+        for (const auto& record : km.records)
+            AddChannelPoint(rail.graph, VWearExtractor{rail.side}.Extract(*record));
     }
 }
 

@@ -60,8 +60,10 @@ private:
     // The track objects of the situation strip, kilometre posts to operator marks.
     void AddSituationElements(VLayer& layer);
     void CreateEventElements();
-    // The channel graphs and marks of every frame record of the kilometre.
+    // The channel graphs and marks of every frame record of the kilometre but the wear.
     void LoadKmFrames(const VKESPKmData& km) override;
+    // The wear graphs of every frame record: their correction comes from the track situation.
+    void LoadKmWear(const VKESPKmData& km);
     // The shown oversteps into the gauge band and the event list.
     void LoadOversteps(const VKESPKmData& km);
 

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "grlib/sheets/VKESPExtraGraph.h"
 #include "grlib/sheets/tests/ExtraSheetTestSupport.h"
 
@@ -264,4 +268,48 @@ TEST_F(VExtraSheet, DocumentsCarryTheSheetsNames)
     sheet.DrawKm(byNumber.at(101), VSituation::Instance());
     sheet.WriteCombinedDocument();
     EXPECT_EQ(PdfPageCount(folder.Path() / "out" / "X_ДОП_436р.pdf"), 1);
+}
+
+// The wear strip follows the track situation of the thread that begins the kilometre, wherever it is drawn: the
+// kilometre drawn on a thread of its own looks as the one drawn whole on the caller's thread, where the situation (a
+// stand-in here, with a right-hand curve the process-wide one lacks) puts the wear of the outer rail on the strip.
+TEST_F(VExtraSheet, TheWearStripReadsTheSituationOnTheThreadThatBeginsTheKilometre)
+{
+    VScopedDetectOption noCurv(L"USE_CURV", L"Нет");
+    VSituation curved = VSituation::Instance();
+    curved.SetPlanZeroLine({{1000, 0}, {1500, -1}, {2000, -1}, {2500, 0}});
+    const VPageBox strip = PlacedBox(32, 9);
+    const auto wearPixels = [&](cairo_surface_t* page)
+    {
+        std::vector<std::uint32_t> pixels;
+        for (int y = static_cast<int>(strip.top); y < static_cast<int>(strip.Bottom()); ++y)
+            for (int x = static_cast<int>(strip.left); x < static_cast<int>(strip.Right()); ++x)
+                pixels.push_back(PixelOf(page, x, y));
+        return pixels;
+    };
+    const auto drawn = [&](bool apart, bool standIn)
+    {
+        std::optional<VSituationStandIn> given;
+        if (standIn)
+            given.emplace(curved);
+        const TempFolder out;
+        VProbeExtra sheet(platform::ToWide(out.Path()), Temp(), L"ride");
+        VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
+        VScopedDetectOption landscape(L"PORTRAIT_ORIENTATION_TMP", L"Нет");
+        sheet.BeginKm(byNumber.at(101), VSituation::Instance());
+        if (apart)
+        {
+            VWorkerThread drawing;
+            drawing.Start([&] { sheet.FinishKm(); });
+            EXPECT_EQ(drawing.Wait(), nullptr);
+        }
+        else
+            sheet.FinishKm();
+        const VCairoSurface page = ReadPng(folder.Path() / "temp" / "graph" / "X_101_0.tmp");
+        EXPECT_TRUE(page);
+        return page ? wearPixels(page.get()) : std::vector<std::uint32_t>{};
+    };
+    const std::vector<std::uint32_t> whole = drawn(false, true);
+    ASSERT_NE(whole, drawn(false, false)) << "the curve of the stand-in shows on the wear strip";
+    EXPECT_EQ(drawn(true, true), whole);
 }
