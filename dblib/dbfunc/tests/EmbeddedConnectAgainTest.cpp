@@ -46,16 +46,16 @@ TEST(EmbeddedConnectAgain, AConnectionEndedByAnotherIsGivenUpAndOpensTheFileAgai
     VTestDbSettings::FromEnvironment();
     const TempFolder folder;
     const std::string path = (folder.Path() / "база с пробелом.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", "x", TG_SQL_DIR);
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
     VIBDatabase lost;
-    lost.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+    lost.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
     VIBTransaction open;
     lost.StartTransaction(open);
     lost.ExecuteImmediate(open, "insert into adm_road (code, name) values ('99', 'Проба')");
     const std::int64_t id = Count(lost, "select current_connection from rdb$database");
 
     VIBDatabase other;
-    other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+    other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
     VIBTransaction ending;
     other.StartTransaction(ending);
     other.ExecuteImmediate(ending,
@@ -80,14 +80,14 @@ TEST(EmbeddedConnectAgain, ALostConnectionsDisconnectLeavesTheFileClosed)
     VTestDbSettings::FromEnvironment();
     const TempFolder folder;
     const std::string path = (folder.Path() / "база.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", "x", TG_SQL_DIR);
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
     VIBDatabase lost;
-    lost.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+    lost.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
     const std::int64_t id = Count(lost, "select current_connection from rdb$database");
     EXPECT_TRUE(ProcessHolds(path));
     {
         VIBDatabase other;
-        other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+        other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
         VIBTransaction ending;
         other.StartTransaction(ending);
         other.ExecuteImmediate(ending,

@@ -148,9 +148,9 @@ TEST(WrittenTableStatisticsEmbedded, TheApplicationUserOfItsFirstRunDatabaseRene
 {
     const TempFolder folder;
     const std::string path = (folder.Path() / "первый запуск.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", "x", TG_SQL_DIR);
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
     VIBDatabase database;
-    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "x", VConnectLogging::Quiet);
+    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
     Execute(database, {"create table tg_written (id integer primary key)"});
     EXPECT_EQ(WriteAndRenew(database), std::vector<std::string>{Table});
     EXPECT_EQ(KeyStatistics(database), L"500");
