@@ -2,12 +2,12 @@
 
 #include <cwctype>
 #include <filesystem>
-#include <fstream>
 
 #include "baselib/digest/Base64.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/strlib/VException.h"
 
 namespace
@@ -72,11 +72,9 @@ void ReadSwitch(const xmlNode& chart, const char* name, std::optional<bool>& val
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file || !file.flush())
-        throw VSIMPLE_EXCEPTION(L"Не удалось записать BLOB в файл.", StringToWString(path.string()));
+    std::wstring reason;
+    if (!ReplaceFileContents(path, bytes, &reason))
+        throw VSIMPLE_EXCEPTION(L"Не удалось записать BLOB в файл.", reason);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -231,7 +233,11 @@ TEST_F(SituationZeroLines, ACsvFileThatCannotBeOpenedIsAnError)
     VLogCapture log;
     const std::filesystem::path path = folder.Path() / "missing" / "level.csv";
     EXPECT_FALSE(situation.WriteLevelZeroLineCsv(platform::ToWide(path)));
-    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось открыть файл " + platform::ToWide(path)));
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("Не удалось записать файл: ")) << errors[0];
+    EXPECT_NE(errors[0].find(path.string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(std::strerror(ENOENT)), std::string::npos) << errors[0];
 }
 
 TEST_F(SituationZeroLines, CsvPathsKeepTheRideNameInTheFolder)
