@@ -1,7 +1,9 @@
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
@@ -9,17 +11,14 @@
 
 #include <wx/filedlg.h>
 
-#include <fstream>
 
 namespace
 {
-// In the local code page; false when the file cannot be created or not all of the text reached it.
-bool WriteLog(const std::wstring& path, const std::wstring& errors)
+// In the local code page, the whole file written beside it and put in its place; false, with the file and why in
+// reason, when it cannot be.
+bool WriteLog(const std::wstring& path, const std::wstring& errors, std::wstring& reason)
 {
-    std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
-    file << WStringToString(errors);
-    file.close();
-    return !file.fail();
+    return ReplaceFileContents(platform::ToPath(path), WStringToString(errors), &reason);
 }
 } // namespace
 
@@ -51,9 +50,10 @@ bool SaveErrorLogOnFailure(wxWindow* parent, const std::wstring& errors, const s
         return false;
     const std::wstring path = ChosenFilePath(dialog).ToStdWstring();
     // Opening a log that was not written would look like a saved one.
-    if (!WriteLog(path, errors))
+    std::wstring reason;
+    if (!WriteLog(path, errors, reason))
     {
-        ShowErrorMessage(L"Не удалось сохранить журнал (" + path + L")", parent);
+        ShowErrorMessage(L"Не удалось сохранить журнал (" + path + L"): " + reason, parent);
         return false;
     }
     ShowingErrors(parent, [&] { OpenDocumentWithCommand(DefaultOpenCommand, path); });

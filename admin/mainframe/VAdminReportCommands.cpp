@@ -6,7 +6,9 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VExportOptions.h"
@@ -32,7 +34,6 @@
 #include <wx/fileconf.h>
 #include <wx/mstream.h>
 
-#include <fstream>
 #include <functional>
 
 namespace
@@ -112,13 +113,10 @@ std::wstring OutputPath(const VXMLReportBuilder& builder)
 
 void WriteDocument(const std::wstring& path, const std::string& text)
 {
-    std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw std::runtime_error(WStringToString(L"Не удалось открыть файл (" + path + L")"));
-    file << text;
-    file.flush();
-    if (!file)
-        throw std::runtime_error(WStringToString(L"Не удалось записать файл (" + path + L")"));
+    // Written whole beside the file and put in its place: a full disk leaves an earlier document as it was.
+    std::wstring reason;
+    if (!ReplaceFileContents(platform::ToPath(path), text, &reason))
+        throw std::runtime_error(WStringToString(L"Не удалось записать файл (" + path + L"): " + reason));
 }
 
 // The export's HTML shown before the upload; true when the user lets it go on (also without a preview).

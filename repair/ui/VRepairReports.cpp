@@ -1,4 +1,3 @@
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/HtmlPage.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -83,15 +83,11 @@ VRepairProject LoadProject(VIBDatabase& database, std::int32_t id)
     return project;
 }
 
-// The whole page as UTF-8; false when the file cannot be opened or written.
-bool WritePage(const std::wstring& path, const std::wstring& page)
+// The whole page as UTF-8, written beside the file and put in its place; false, with the file and why in reason,
+// when it cannot be.
+bool WritePage(const std::wstring& path, const std::wstring& page, std::wstring& reason)
 {
-    std::ofstream file(platform::ToPath(path), std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file << WStringToUtf8(page);
-    file.flush();
-    return static_cast<bool>(file);
+    return ReplaceFileContents(platform::ToPath(path), WStringToUtf8(page), &reason);
 }
 
 // The parameters every report form of the repair gets; a fresh record (id -1) gives empty codes.
@@ -206,8 +202,9 @@ void VRepairReports::OnRepairProjectReport(wxCommandEvent&)
     progress->Step(0);
     if (dialog.ShowModal() == wxID_OK)
     {
-        const bool written = WritePage(dialog.GetFileName(), project.ToHtml(VHtmlFrame::Page));
-        dialog.ReportResult(written ? std::wstring() : L"Не удалось открыть для записи файл отчета");
+        std::wstring reason;
+        const bool written = WritePage(dialog.GetFileName(), project.ToHtml(VHtmlFrame::Page), reason);
+        dialog.ReportResult(written ? std::wstring() : L"Не удалось открыть для записи файл отчета: " + reason);
     }
 }
 
