@@ -58,7 +58,7 @@ std::wstring CopyRideRange(VDataSet& source, const std::wstring& target, const V
     if (progress)
         progress->SetMessage(0, L"Сохранение файла");
     if (VFileName(target).IsInm())
-        return copy.WriteInmFile(target, progress) ? std::wstring() : L"Указанный файл недоступен для записи";
+        return copy.WriteInmFile(target, progress) ? std::wstring() : copy.GetLastError();
     if (copy.CreateFile(target) && copy.Save(target))
         return {};
     return copy.GetLastError();

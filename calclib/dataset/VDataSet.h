@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -454,8 +455,9 @@ public:
     // Shift in metres and stretch in metres per kilometre of ABS_COORD; nothing when ABS_COORD does not load.
     void ApplyCoordinateCorrection(double shift, double stretch);
 
-    // The measurement-file form of the ride (VDataSetInm.cpp): 512-byte frames of the loaded members. False only
-    // when the file cannot be opened.
+    // The measurement-file form of the ride (VDataSetInm.cpp): 512-byte frames of the loaded members, the file
+    // replaced whole (ReplaceFile). False, with the reason as the last error (the lost coordinate's text, or the file
+    // named with why it was not written: a full disk, no right to it), when it is not written.
     bool WriteInmFile(const std::wstring& path, VProgressInterface* progress);
     // Fills the InmFrame::Size bytes of the frame for the frame index. The mark and creep lists are searched by
     // frame index and must be in frame order (WriteInmFile sorts them). Loads nothing.
@@ -619,6 +621,8 @@ private:
     void TakeOrientationFromSpeed();
     // Marks ABS_COORD changed, and each coordinate-bound mark list that loads.
     void MarkCoordinateChanged();
+    // The frames of WriteInmFile written to the file at the path; false when a write fails.
+    bool WriteInmFrames(const std::filesystem::path& temporary, VProgressInterface* progress);
     std::uint32_t GetBlockType(std::int32_t code) const;
     bool UnloadMember(std::int32_t code);
     bool WriteChanged(std::int32_t code);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <utility>
 
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/LittleEndian.h"
@@ -249,7 +250,19 @@ bool VDataSet::WriteInmFile(const std::wstring& path, VProgressInterface* progre
     // Every frame is placed by the coordinate: a ride that lost it writes no file, never an empty one.
     if (!IsLoaded(PRM_ABS_COORD) && !Load(PRM_ABS_COORD))
         return false;
-    std::ofstream out(platform::ToPath(path), std::ios::binary | std::ios::trunc);
+    // Written whole beside the file and put in its place: a full disk or a kill leaves an earlier file as it was.
+    std::wstring refusal;
+    if (ReplaceFile(
+            platform::ToPath(path), [&](const std::filesystem::path& temporary)
+            { return WriteInmFrames(temporary, progress); }, &refusal))
+        return true;
+    lastError = refusal;
+    return false;
+}
+
+bool VDataSet::WriteInmFrames(const std::filesystem::path& temporary, VProgressInterface* progress)
+{
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
     // The frame searches need the lists in frame order.

@@ -112,14 +112,9 @@ void VCopyParametersAction::Execute()
     VProgressInterface* const display = shown ? &*shown : nullptr;
     VDataSet copy;
     VDataSet::CopyParameters(copy, *dataSet, section, display);
-    std::wstring refusal;
-    const auto writeInm = [&](const std::filesystem::path& temporary)
-    { return copy.WriteInmFile(TextOf(temporary), display); };
-    const bool written = HasInmExtension(target) ? ReplaceFile(PathOf(target), writeInm, &refusal)
-                                                 : WriteNewRideFile(copy, target);
+    const bool written = HasInmExtension(target) ? copy.WriteInmFile(target, display) : WriteNewRideFile(copy, target);
     if (!written)
-        LOCATION_ERROR(L"Не удалось записать данные. " +
-                       (copy.GetLastError().empty() ? refusal : copy.GetLastError()));
+        LOCATION_ERROR(L"Не удалось записать данные. " + copy.GetLastError());
 }
 
 VGraphExportAction::VGraphExportAction(std::shared_ptr<VDataProvider> provider,

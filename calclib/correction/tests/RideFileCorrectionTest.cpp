@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -163,6 +166,24 @@ TEST_F(RideFileCorrection, ARangeIsCopiedIntoANewRideOrMeasurementFile)
     const fs::path inm = folder.Path() / "copy.inm";
     EXPECT_EQ(CopyRideRange(source, platform::ToWide(inm), range, nullptr), L"");
     EXPECT_GT(fs::file_size(inm), 0U);
+}
+
+// A measurement file copied onto a full disk: refused with the cause and the file named, the earlier file whole.
+TEST_F(RideFileCorrection, ACopyToAMeasurementFileOnAFullDiskIsRefusedWithItsReason)
+{
+    SmallFileSystem disk(512 << 10);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    VDataSet source;
+    ASSERT_TRUE(source.Open(platform::ToWide(path), VFileOpenMode::Read));
+    const fs::path inm = disk.Path() / "копия участка.inm";
+    std::ofstream(inm, std::ios::binary) << "old";
+    disk.Fill();
+    const std::string refusal =
+        WStringToUtf8(CopyRideRange(source, platform::ToWide(inm), WholeKilometres(source, 101, 102), nullptr));
+    EXPECT_NE(refusal.find(std::strerror(ENOSPC)), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(inm.string()), std::string::npos) << refusal;
+    EXPECT_EQ(ReadFileBytes(inm), "old");
 }
 
 TEST_F(RideFileCorrection, ACopyNeverOverwritesItsSourceNorPassesOffAnEmptyRange)

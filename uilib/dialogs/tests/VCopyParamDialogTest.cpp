@@ -236,8 +236,7 @@ TEST_F(CopyParamDialog, ARefusedTargetOrAFailedCopyKeepsTheDialogOpenWithItsErro
         {"the source", path, "101", "Ошибка", "Имя копируемого файла не должно совпадать с именем исходного"},
         {"past the ride", folder.Path() / "past.c4f", "300", "Message", "Участок копирования вне поездки"},
         {"no such folder", folder.Path() / "none" / "copy.c4f", "101", "Message", "Не удалось"},
-        {"no such folder for a measurement file", folder.Path() / "none" / "copy.inm", "101", "Message",
-         "Указанный файл недоступен для записи"},
+        {"no such folder for a measurement file", folder.Path() / "none" / "copy.inm", "101", "Message", "Не удалось"},
     };
     for (const Case& c : cases)
     {
