@@ -11,7 +11,6 @@
 
 #include <wx/filedlg.h>
 
-
 namespace
 {
 // In the local code page, the whole file written beside it and put in its place; false, with the file and why in

@@ -69,10 +69,10 @@ void CheckContextAndSurface(const VCairoContext& context, const VCairoSurface& s
 namespace
 {
 // The document drawn into the file at the path; false when not all of it reached the file.
-bool WriteVectorDocument(const std::filesystem::path& path, const VStreamSurfaceFactory& create,
+bool WriteVectorDocument(const std::filesystem::path& temporary, const VStreamSurfaceFactory& create,
                          const std::function<void(cairo_t*)>& draw)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     {
         VCairoSurface surface(create(WriteStreamCallback, &file));
         VCairoContext context(cairo_create(surface.get()));
@@ -92,8 +92,9 @@ void WriteVectorFile(const std::string& path, const VStreamSurfaceFactory& creat
     // Written whole beside the file and put in its place: a full disk leaves an earlier drawing as it was.
     std::wstring refusal;
     if (!ReplaceFile(
-            platform::ToPath(Utf8ToWString(path)), [&](const std::filesystem::path& temporary)
-            { return WriteVectorDocument(temporary, create, draw); }, &refusal))
+            platform::ToPath(Utf8ToWString(path)),
+            [&](const std::filesystem::path& temporary) { return WriteVectorDocument(temporary, create, draw); },
+            &refusal))
         LOCATION_ERROR(L"Не удалось записать файл: " + refusal);
 }
 
@@ -151,13 +152,13 @@ cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream)
                         static_cast<std::size_t>(cairo_image_surface_get_stride(surface)),
                         cairo_image_surface_get_data(surface),
                         format == CAIRO_FORMAT_RGB24 ? VPngLayout::Rgb24Words : VPngLayout::Argb32Words};
-    const VPngStatus status = WritePng(rows, VPngCompression::Fast,
-                                       [&stream](const std::uint8_t* bytes, std::size_t size)
-                                       {
-                                           stream.write(reinterpret_cast<const char*>(bytes),
-                                                        static_cast<std::streamsize>(size));
-                                           return static_cast<bool>(stream);
-                                       });
+    const VPngStatus status =
+        WritePng(rows, VPngCompression::Fast,
+                 [&stream](const std::uint8_t* bytes, std::size_t size)
+                 {
+                     stream.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+                     return static_cast<bool>(stream);
+                 });
     switch (status)
     {
     case VPngStatus::Written:
@@ -171,10 +172,10 @@ cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream)
     return CAIRO_STATUS_WRITE_ERROR;
 }
 
-VPdfOutput CreatePDFSurface(const std::wstring& path, double width, double height)
+VPdfOutput CreatePDFSurface(const std::wstring& temporary, double width, double height)
 {
     VPdfOutput output;
-    StoreSurface(output.surface, cairo_pdf_surface_create(WStringToUtf8(path).c_str(), width, height));
+    StoreSurface(output.surface, cairo_pdf_surface_create(WStringToUtf8(temporary).c_str(), width, height));
     AttachContext(output.context, cairo_create(output.surface.get()));
     CheckContextAndSurface(output.context, output.surface);
     return output;

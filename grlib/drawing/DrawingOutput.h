@@ -72,7 +72,9 @@ struct VImageOutput
     VCairoContext context;
 };
 
-VPdfOutput CreatePDFSurface(const std::wstring& path, double width, double height);
+// A PDF document of pages of the size in points, written to the file at a replacement's temporary path
+// (VFileReplacement's Beside()) that takes the document's name once it is complete.
+VPdfOutput CreatePDFSurface(const std::wstring& temporary, double width, double height);
 // Items by cairo's numbering: 0 title, 1 author, 2 subject, 3 keywords, 4 creator.
 void SetPDFMetadata(VPdfOutput& output, int item, const std::wstring& text);
 // Paints the recorded page into the output and ends the page.

@@ -17,9 +17,7 @@ int RoundedSize(double value)
 }
 } // namespace
 
-VDrawing::VDrawing() : device(std::make_shared<VDrawingDevice>())
-{
-}
+VDrawing::VDrawing() : device(std::make_shared<VDrawingDevice>()) {}
 
 VDrawing::~VDrawing() = default;
 

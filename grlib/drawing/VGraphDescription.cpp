@@ -390,10 +390,9 @@ void ReadGraphDescription(VGraphDescription& description, const std::wstring& pa
             WriteLog(LogLevelError, L"Описание графиков " + path + L" не прочитано: " + failure);
         return;
     }
-    const VXmlDocument document(xmlReadMemory(text.data(), static_cast<int>(text.size()), WStringToString(path).c_str(),
-                                              "UTF-8",
-                                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                                  XML_PARSE_IGNORE_ENC));
+    const VXmlDocument document(
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), WStringToString(path).c_str(), "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC));
     if (!document)
         return;
     xmlNodePtr root = xmlDocGetRootElement(document.get());
@@ -420,8 +419,10 @@ void WriteGraphDescription(const VGraphDescription& description, const std::wstr
     // Written whole beside the file and put in its place: a full disk leaves an earlier description as it was.
     std::wstring reason;
     const bool written = ReplaceFile(
-        platform::ToPath(path), [&](const std::filesystem::path& temporary)
-        { return xmlSaveFormatFileEnc(temporary.c_str(), document.get(), "utf-8", 1) >= 0; }, &reason);
+        platform::ToPath(path),
+        [&](const std::filesystem::path& temporary)
+        { return xmlSaveFormatFileEnc(temporary.c_str(), document.get(), "utf-8", 1) >= 0; },
+        &reason);
     xmlTreeIndentString = indent;
     if (!written)
         throw VSimpleException(L"Не удалось сохранить описание графика", reason, CharsToWString(__FILE__), __LINE__);

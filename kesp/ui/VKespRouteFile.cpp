@@ -110,7 +110,8 @@ VRouteFileLoad ReadRouteFile(const std::wstring& path, VTrackObjects& objects, s
         load.messages.push_back(NotRouteFile);
         return load;
     }
-    const std::int32_t count = GetLine(in, line) ? static_cast<std::int32_t>(std::strtol(line.c_str(), nullptr, 10)) : 0;
+    const std::int32_t count =
+        GetLine(in, line) ? static_cast<std::int32_t>(std::strtol(line.c_str(), nullptr, 10)) : 0;
     for (std::int32_t n = 1; n <= count; ++n)
     {
         if (!GetLine(in, line))

@@ -13,8 +13,7 @@
 
 // The route as the whole file (ReplaceFileContents): false, the earlier file as it was, when it cannot be written,
 // with the file and why in refusal when given; an open section is written as it stands.
-bool WriteRouteFile(const std::wstring& path, const std::vector<VRideSection>& route,
-                    std::wstring* refusal = nullptr);
+bool WriteRouteFile(const std::wstring& path, const std::vector<VRideSection>& route, std::wstring* refusal = nullptr);
 
 // What loading a route file tells the operator.
 struct VRouteFileLoad

@@ -1,6 +1,5 @@
 #include "uilib/sdmi/VSDMI_XmlFile.h"
 
-
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/WholeFiles.h"
