@@ -4,7 +4,9 @@
 // export refused or failing with its message, and the XML export of the database.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -223,7 +225,9 @@ TEST_F(RepairDocuments, TheProjectPageIsWrittenWhereTheUserSaysOrItsFailureTold)
     const std::vector<VShownDialog> failed = save(output.Path() / "нет такой папки" / "проект.html", proposed);
     ASSERT_EQ(failed.size(), 2u) << Describe(failed);
     EXPECT_EQ(failed[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
-    EXPECT_EQ(failed[1].message, wxString::FromUTF8("Не удалось открыть для записи файл отчета"));
+    const std::string message = failed[1].message.utf8_string();
+    EXPECT_TRUE(message.starts_with("Не удалось открыть для записи файл отчета: ")) << message;
+    EXPECT_NE(message.find(std::strerror(ENOENT)), std::string::npos) << message;
 }
 
 // "Отчетные формы" with two templates of the repair group checked last time: the one that fails is shown and the
