@@ -26,9 +26,9 @@ void WriteWithCrLf(std::ostream& out, const std::string& bytes)
 }
 
 // False also when not all of it was written: a full disk shows only when the stream's buffer goes out.
-bool WriteNewFile(const std::filesystem::path& path, VByteOrderMark mark, const std::string& bytes)
+bool WriteNewFile(const std::filesystem::path& temporary, VByteOrderMark mark, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out.is_open())
         return false;
     if (mark == VByteOrderMark::Written)
@@ -45,9 +45,9 @@ VTextFileWriter::VTextFileWriter(VWriterLocale locale)
         stream.imbue(std::locale::classic());
 }
 
-bool VTextFileWriter::OpenFile(const std::wstring& name)
+bool VTextFileWriter::OpenFile(const std::wstring& temporary)
 {
-    std::ofstream opened(WStringToString(name), std::ios::out | std::ios::trunc | std::ios::binary);
+    std::ofstream opened(WStringToString(temporary), std::ios::out | std::ios::trunc | std::ios::binary);
     if (!opened.is_open())
         return false;
     file = std::move(opened);

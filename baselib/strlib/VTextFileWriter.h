@@ -36,9 +36,9 @@ public:
     VTextFileWriter(VTextFileWriter&&) = default;
     VTextFileWriter& operator=(VTextFileWriter&&) = default;
 
-    // Opens (truncating) the file and writes EF BB BF; from then on the writer is in direct mode.
-    // False, and nothing changed, when the file cannot be opened.
-    bool OpenFile(const std::wstring& name);
+    // Opens (truncating) the file at a replacement's temporary path (ReplaceFile) and writes EF BB BF; from then on
+    // the writer is in direct mode. False, and nothing changed, when the file cannot be opened.
+    bool OpenFile(const std::wstring& temporary);
     // Ends direct mode: closes the file; false when a write to it or its close failed.
     bool CloseFile();
 

@@ -628,7 +628,7 @@ private:
     void RequireLoaded(std::int32_t code);
     void RequireEdited(std::int32_t code);
     // The frames of WriteInmFile written to the file at the path; false when a write fails.
-    bool WriteInmFrames(const std::filesystem::path& path, VProgressInterface* progress);
+    bool WriteInmFrames(const std::filesystem::path& temporary, VProgressInterface* progress);
     std::uint32_t GetBlockType(std::int32_t code) const;
     bool UnloadMember(std::int32_t code);
     bool WriteChanged(std::int32_t code);

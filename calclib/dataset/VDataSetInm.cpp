@@ -260,9 +260,9 @@ bool VDataSet::WriteInmFile(const std::wstring& path, VProgressInterface* progre
     return false;
 }
 
-bool VDataSet::WriteInmFrames(const std::filesystem::path& path, VProgressInterface* progress)
+bool VDataSet::WriteInmFrames(const std::filesystem::path& temporary, VProgressInterface* progress)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
     // The frame searches need the lists in frame order.

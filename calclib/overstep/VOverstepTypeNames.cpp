@@ -36,9 +36,9 @@ VOverstepTypeCode GetOverstepBaseType(VOverstepTypeCode type)
     return type & 0xFFFFu;
 }
 
-bool WriteOverstepTypeTable(const std::wstring& path)
+bool WriteOverstepTypeTable(const std::wstring& temporary)
 {
-    std::ofstream out(WStringToString(path), std::ios::out | std::ios::trunc);
+    std::ofstream out(WStringToString(temporary), std::ios::out | std::ios::trunc);
     if (!out)
         return false;
     for (const auto& [type, name] : OVERSTEP_TYPE_SHORT_NAMES)

@@ -21,6 +21,6 @@ std::wstring GetOverstepTypeEkasuiCode(VOverstepTypeCode type);
 // "м ", "ис ", "гр " for bits 24, 25, 26, in that order; empty when none is set.
 std::wstring GetOverstepTypeFlagsText(VOverstepTypeCode type);
 VOverstepTypeCode GetOverstepBaseType(VOverstepTypeCode type);
-// One line per short-name entry in code order, "code, name flags, ekasui", in the local code page. False when
-// the file cannot be created or written.
-bool WriteOverstepTypeTable(const std::wstring& path);
+// One line per short-name entry in code order, "code, name flags, ekasui", in the local code page, into the file at
+// a replacement's temporary path (ReplaceFile). False when the file cannot be created or written.
+bool WriteOverstepTypeTable(const std::wstring& temporary);

@@ -2,13 +2,13 @@
 
 #include <cwctype>
 #include <filesystem>
-#include <fstream>
 
 #include "baselib/digest/Base64.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 
 namespace
 {
@@ -59,7 +59,8 @@ std::uint32_t Colour(const xmlNode& graph, const char* name, std::uint32_t absen
     std::wstring digits = *text;
     if (digits.size() >= 2 && digits[0] == L'0' && (digits[1] == L'x' || digits[1] == L'X'))
         digits.erase(0, 2);
-    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos)
+    if (digits.empty() || digits.size() > 8 ||
+        digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos)
         return 0;
     return static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16));
 }
@@ -72,11 +73,9 @@ void ReadSwitch(const xmlNode& chart, const char* name, std::optional<bool>& val
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file || !file.flush())
-        throw VSIMPLE_EXCEPTION(L"Не удалось записать BLOB в файл.", StringToWString(path.string()));
+    std::wstring reason;
+    if (!ReplaceFileContents(path, bytes, &reason))
+        throw VSIMPLE_EXCEPTION(L"Не удалось записать BLOB в файл.", reason);
 }
 
 } // namespace
@@ -126,8 +125,7 @@ VReportChart ReadReportChart(const xmlNode& chart)
 }
 
 VChartPicture VReportPictures::BuildChart(const xmlNode& chart, const std::wstring& mimeType,
-                                          const std::wstring& outFolder,
-                                          const boost::shared_ptr<VIBDatabase>& database,
+                                          const std::wstring& outFolder, const boost::shared_ptr<VIBDatabase>& database,
                                           const std::shared_ptr<VIBTransaction>& transaction)
 {
     const VReportChart description = ReadReportChart(chart);

@@ -8,6 +8,7 @@
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "calclib/profile/VZeroLineVariants.h"
 #include "calclib/situation/VFrameExtractors.h"
 
@@ -17,7 +18,6 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -156,20 +156,12 @@ void VSituation::BuildPlanZeroLine(const VFrameRun& frames, std::int32_t side, b
 
 bool VSituation::WriteCsvText(const std::wstring& path, const std::wstring& text)
 {
-    std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
-    if (!file)
-    {
-        VLogStream(LogLevelError) << L"Не удалось открыть файл " << path;
-        return false;
-    }
-    file << WStringToString(text);
-    file.close();
-    if (!file)
-    {
-        VLogStream(LogLevelError) << L"Не удалось записать файл " << path;
-        return false;
-    }
-    return true;
+    // Written whole beside the file and put in its place: a full disk leaves an earlier table as it was.
+    std::wstring reason;
+    if (ReplaceFileContents(platform::ToPath(path), WStringToString(text), &reason))
+        return true;
+    VLogStream(LogLevelError) << L"Не удалось записать файл: " << reason;
+    return false;
 }
 
 bool VSituation::WriteZeroLineCsv(const VZeroLine& line, const std::wstring& path) const

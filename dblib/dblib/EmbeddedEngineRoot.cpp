@@ -81,9 +81,9 @@ bool MakeEngineRoot(const std::filesystem::path& root, const std::filesystem::pa
                                           });
     return placed && !error &&
            PlaceEntry(root / "firebird.conf",
-                      [&](const fs::path& file)
+                      [&](const fs::path& temporary)
                       {
-                          std::ofstream out(file);
+                          std::ofstream out(temporary);
                           out << "ServerMode = Classic\ninclude " << (distribution / "firebird.conf").string() << "\n";
                           out.close();
                           return static_cast<bool>(out);

@@ -1,8 +1,10 @@
 #include "dblib/dblib/VIBBlobData.h"
 
 #include "baselib/digest/Base64.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 
 #include <cstring>
 #include <fstream>
@@ -33,9 +35,9 @@ std::string VIBBlobData::ToBase64() const
 
 void VIBBlobData::SaveToFile(const std::wstring& fileName) const
 {
-    std::ofstream file(WStringToString(fileName), std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw VSIMPLE_EXCEPTION(L"Не удалось записать BLOB в файл.", fileName);
-    if (data)
-        file.write(reinterpret_cast<const char*>(data.get()), static_cast<std::streamsize>(length));
+    // Written whole beside the file and put in its place: a full disk leaves an earlier file as it was.
+    std::wstring reason;
+    const std::string bytes(reinterpret_cast<const char*>(data.get()), data ? length : 0);
+    if (!ReplaceFileContents(platform::ToPath(fileName), bytes, &reason))
+        throw VSIMPLE_EXCEPTION(L"Не удалось записать BLOB в файл.", reason);
 }

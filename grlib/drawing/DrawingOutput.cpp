@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "baselib/image/PngWriter.h"
+#include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
@@ -64,12 +66,13 @@ void CheckContextAndSurface(const VCairoContext& context, const VCairoSurface& s
     CheckCairoStatus(cairo_surface_status(surface.get()));
 }
 
-void WriteVectorFile(const std::string& path, const VStreamSurfaceFactory& create,
-                     const std::function<void(cairo_t*)>& draw)
+namespace
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        LOCATION_ERROR(L"Не удалось открыть файл для записи " + Utf8ToWString(path));
+// The document drawn into the file at the path; false when not all of it reached the file.
+bool WriteVectorDocument(const std::filesystem::path& temporary, const VStreamSurfaceFactory& create,
+                         const std::function<void(cairo_t*)>& draw)
+{
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     {
         VCairoSurface surface(create(WriteStreamCallback, &file));
         VCairoContext context(cairo_create(surface.get()));
@@ -79,8 +82,20 @@ void WriteVectorFile(const std::string& path, const VStreamSurfaceFactory& creat
         // The document is complete once the surface is gone.
     }
     file.close();
-    if (!file)
-        LOCATION_ERROR(L"Не удалось записать файл " + Utf8ToWString(path));
+    return !file.fail();
+}
+} // namespace
+
+void WriteVectorFile(const std::string& path, const VStreamSurfaceFactory& create,
+                     const std::function<void(cairo_t*)>& draw)
+{
+    // Written whole beside the file and put in its place: a full disk leaves an earlier drawing as it was.
+    std::wstring refusal;
+    if (!ReplaceFile(
+            platform::ToPath(Utf8ToWString(path)),
+            [&](const std::filesystem::path& temporary) { return WriteVectorDocument(temporary, create, draw); },
+            &refusal))
+        LOCATION_ERROR(L"Не удалось записать файл: " + refusal);
 }
 
 VRecordingPage::VRecordingPage(double width, double height) : extents{0, 0, width, height}
@@ -107,12 +122,21 @@ VImageOutput::VImageOutput(std::wstring name, cairo_surface_t* kept) : fileName(
 
 void VImageOutput::WritePNG() const
 {
-    std::ofstream file(WStringToUtf8(fileName), std::ios::binary | std::ios::trunc);
-    if (!file || WriteSurfacePNG(surface.get(), file) != CAIRO_STATUS_SUCCESS)
-        LOCATION_ERROR(L"Не удалось записать файл " + fileName);
-    file.close();
-    if (!file)
-        LOCATION_ERROR(L"Не удалось записать файл " + fileName);
+    WritePNGFile(surface.get(), platform::ToPath(fileName));
+}
+
+void WritePNGFile(cairo_surface_t* surface, const std::filesystem::path& path)
+{
+    const auto write = [surface](const std::filesystem::path& temporary)
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        const bool written = WriteSurfacePNG(surface, file) == CAIRO_STATUS_SUCCESS;
+        file.close();
+        return written && !file.fail();
+    };
+    std::wstring refusal;
+    if (!ReplaceFile(path, write, &refusal))
+        LOCATION_ERROR(L"Не удалось записать файл: " + refusal);
 }
 
 cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream)
@@ -128,13 +152,13 @@ cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream)
                         static_cast<std::size_t>(cairo_image_surface_get_stride(surface)),
                         cairo_image_surface_get_data(surface),
                         format == CAIRO_FORMAT_RGB24 ? VPngLayout::Rgb24Words : VPngLayout::Argb32Words};
-    const VPngStatus status = WritePng(rows, VPngCompression::Fast,
-                                       [&stream](const std::uint8_t* bytes, std::size_t size)
-                                       {
-                                           stream.write(reinterpret_cast<const char*>(bytes),
-                                                        static_cast<std::streamsize>(size));
-                                           return static_cast<bool>(stream);
-                                       });
+    const VPngStatus status =
+        WritePng(rows, VPngCompression::Fast,
+                 [&stream](const std::uint8_t* bytes, std::size_t size)
+                 {
+                     stream.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+                     return static_cast<bool>(stream);
+                 });
     switch (status)
     {
     case VPngStatus::Written:
@@ -148,10 +172,10 @@ cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream)
     return CAIRO_STATUS_WRITE_ERROR;
 }
 
-VPdfOutput CreatePDFSurface(const std::wstring& path, double width, double height)
+VPdfOutput CreatePDFSurface(const std::wstring& temporary, double width, double height)
 {
     VPdfOutput output;
-    StoreSurface(output.surface, cairo_pdf_surface_create(WStringToUtf8(path).c_str(), width, height));
+    StoreSurface(output.surface, cairo_pdf_surface_create(WStringToUtf8(temporary).c_str(), width, height));
     AttachContext(output.context, cairo_create(output.surface.get()));
     CheckContextAndSurface(output.context, output.surface);
     return output;

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <istream>
 #include <ostream>
@@ -71,7 +72,9 @@ struct VImageOutput
     VCairoContext context;
 };
 
-VPdfOutput CreatePDFSurface(const std::wstring& path, double width, double height);
+// A PDF document of pages of the size in points, written to the file at a replacement's temporary path
+// (VFileReplacement's Beside()) that takes the document's name once it is complete.
+VPdfOutput CreatePDFSurface(const std::wstring& temporary, double width, double height);
 // Items by cairo's numbering: 0 title, 1 author, 2 subject, 3 keywords, 4 creator.
 void SetPDFMetadata(VPdfOutput& output, int item, const std::wstring& text);
 // Paints the recorded page into the output and ends the page.
@@ -81,6 +84,9 @@ void ShowPage(VPdfOutput& output);
 // Writes an RGB24 image surface as an RGB PNG or an ARGB32 one as RGBA (colour no longer premultiplied) into the
 // stream at the fast compression; answers cairo's write-error status when the stream fails, success otherwise.
 cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream);
+// The surface as the whole PNG file, written beside it and put in its place (ReplaceFile); a runtime_error naming the
+// file and why when it cannot be, the file at the path as it was.
+void WritePNGFile(cairo_surface_t* surface, const std::filesystem::path& path);
 
 cairo_status_t WriteStreamCallback(void* stream, const unsigned char* data, unsigned int length);
 cairo_status_t ReadStreamCallback(void* stream, unsigned char* data, unsigned int length);

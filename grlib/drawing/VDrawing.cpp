@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
 namespace
@@ -15,9 +17,7 @@ int RoundedSize(double value)
 }
 } // namespace
 
-VDrawing::VDrawing() : device(std::make_shared<VDrawingDevice>())
-{
-}
+VDrawing::VDrawing() : device(std::make_shared<VDrawingDevice>()) {}
 
 VDrawing::~VDrawing() = default;
 
@@ -69,13 +69,8 @@ VImageBuffer VDrawing::RenderImage()
 void VDrawing::SavePNG(const std::string& path)
 {
     const VCairoSurface surface = DrawRaster(true);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        CheckCairoStatus(CAIRO_STATUS_WRITE_ERROR);
-    CheckCairoStatus(WriteSurfacePNG(surface.get(), file));
-    file.close();
-    if (!file)
-        CheckCairoStatus(CAIRO_STATUS_WRITE_ERROR);
+    // Written whole beside the file and put in its place: a full disk leaves an earlier picture as it was.
+    WritePNGFile(surface.get(), platform::ToPath(Utf8ToWString(path)));
 }
 
 void VDrawing::RenderPNG(std::ostream& stream)

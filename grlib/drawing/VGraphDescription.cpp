@@ -1,6 +1,7 @@
 #include "grlib/drawing/VGraphDescription.h"
 
 #include "baselib/log/WriteLog.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -389,10 +390,9 @@ void ReadGraphDescription(VGraphDescription& description, const std::wstring& pa
             WriteLog(LogLevelError, L"Описание графиков " + path + L" не прочитано: " + failure);
         return;
     }
-    const VXmlDocument document(xmlReadMemory(text.data(), static_cast<int>(text.size()), WStringToString(path).c_str(),
-                                              "UTF-8",
-                                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                                  XML_PARSE_IGNORE_ENC));
+    const VXmlDocument document(
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), WStringToString(path).c_str(), "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC));
     if (!document)
         return;
     xmlNodePtr root = xmlDocGetRootElement(document.get());
@@ -416,8 +416,14 @@ void WriteGraphDescription(const VGraphDescription& description, const std::wstr
     // One space per nesting level.
     const char* const indent = xmlTreeIndentString;
     xmlTreeIndentString = " ";
-    const int written = xmlSaveFormatFileEnc(WStringToString(path).c_str(), document.get(), "utf-8", 1);
+    // Written whole beside the file and put in its place: a full disk leaves an earlier description as it was.
+    std::wstring reason;
+    const bool written = ReplaceFile(
+        platform::ToPath(path),
+        [&](const std::filesystem::path& temporary)
+        { return xmlSaveFormatFileEnc(temporary.c_str(), document.get(), "utf-8", 1) >= 0; },
+        &reason);
     xmlTreeIndentString = indent;
-    if (written < 0)
-        throw VSimpleException(L"Не удалось сохранить описание графика", path, CharsToWString(__FILE__), __LINE__);
+    if (!written)
+        throw VSimpleException(L"Не удалось сохранить описание графика", reason, CharsToWString(__FILE__), __LINE__);
 }

@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <locale>
+#include <sstream>
 #include <vector>
 
 #include "baselib/geometry/PlaneGeometry.h"
@@ -13,7 +13,7 @@
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/signal/FftSpectrum.h"
 #include "grlib/providers/VDataProvider.h"
@@ -24,24 +24,13 @@ namespace
 // Digits after the point of the spectrum lines.
 constexpr int SpectrumPrecision = 6;
 
-// Opened for writing with the content replaced, numbers in the classic locale and fixed notation. A file that
-// cannot be opened is the user's error to see.
-std::ofstream OpenExportFile(const std::wstring& file, int precision)
+// The export's text, numbers in the classic locale and fixed notation.
+std::ostringstream StartExport(int precision)
 {
-    std::ofstream out(WStringToString(file), std::ios::out | std::ios::trunc);
-    if (!out)
-        throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл для записи", file);
+    std::ostringstream out;
     out.imbue(std::locale::classic());
     out << std::fixed << std::setprecision(precision);
     return out;
-}
-
-// Every line reached the file (a full disk shows only here).
-void CloseExportFile(std::ofstream& out, const std::wstring& file)
-{
-    out.close();
-    if (!out)
-        throw VSIMPLE_EXCEPTION(L"Не удалось записать файл", file);
 }
 
 template <class F> void ForEachPointIn(const VDataProvider& provider, const zel::interval<double>& range, F visit)
@@ -59,9 +48,10 @@ template <class F> void ForEachPointIn(const VDataProvider& provider, const zel:
 
 void SavePointsAsCsv(const VDataProvider& provider, const std::wstring& file, const zel::interval<double>& range)
 {
-    std::ofstream out = OpenExportFile(file, CSV_PRECISION::Instance().GetValue());
+    std::ostringstream out = StartExport(CSV_PRECISION::Instance().GetValue());
     ForEachPointIn(provider, range, [&](double x, double y) { out << x << ", " << y << '\n'; });
-    CloseExportFile(out, file);
+    // Written whole beside the file and put in its place: an earlier file stays as it was when it cannot be.
+    WriteWholeFile(file, out.str());
 }
 
 void SavePointsSpectrum(const VDataProvider& provider, const std::wstring& file, const zel::interval<double>& range)
@@ -69,16 +59,16 @@ void SavePointsSpectrum(const VDataProvider& provider, const std::wstring& file,
     std::vector<VPlanePoint> points;
     ForEachPointIn(provider, range, [&](double x, double y) { points.push_back({x, y}); });
     const std::vector<VPlanePoint> spectrum = FftSpectrum(std::move(points));
-    std::ofstream out = OpenExportFile(file, SpectrumPrecision);
+    std::ostringstream out = StartExport(SpectrumPrecision);
     out << "w[1/m], A[mm]\n";
     for (std::size_t k = 1; k < spectrum.size(); ++k)
         out << spectrum[k].x << ", " << spectrum[k].y << '\n';
-    CloseExportFile(out, file);
+    WriteWholeFile(file, out.str());
 }
 
 void SavePointsStatistics(const VDataProvider& provider, const std::wstring& file, const zel::interval<double>& range)
 {
-    std::ofstream out = OpenExportFile(file, CSV_PRECISION::Instance().GetValue());
+    std::ostringstream out = StartExport(CSV_PRECISION::Instance().GetValue());
     std::uint64_t n = 0;
     double min = std::numeric_limits<double>::max();
     double max = -std::numeric_limits<double>::max();
@@ -106,13 +96,13 @@ void SavePointsStatistics(const VDataProvider& provider, const std::wstring& fil
     const double slope = LineSlope(LinearRegressionLine(fit)) + 0.0;
     out << WStringToCp1251(L"размер, мин., макс., ср., СКО, k") << '\n';
     out << n << ", " << min << ", " << max << ", " << mean << ", " << std::sqrt(variance) << ", " << slope << '\n';
-    CloseExportFile(out, file);
+    WriteWholeFile(file, out.str());
 }
 
 void SaveSlopesAsCsv(const VDataProvider& slopes, const VAprinfo& aprinfo, const std::wstring& file,
                      const zel::interval<double>& range)
 {
-    std::ofstream out = OpenExportFile(file, 12);
+    std::ostringstream out = StartExport(12);
     out << std::defaultfloat;
     out << WStringToCp1251(L"Начало (м), Км, м, Профиль (см), Конец (м), Км, м, Профиль (см), Уклон/Радиус, Длина (м)")
         << '\n';
@@ -129,5 +119,5 @@ void SaveSlopesAsCsv(const VDataProvider& slopes, const VAprinfo& aprinfo, const
             << ", " << end.km << ", " << static_cast<double>(end.m) << ", " << startHeight + slopes.GetSizeY(i) << ", "
             << WStringToCp1251(slopes.GetLabel(i)) << ", " << RoundHalfUp(endX - startX) << '\n';
     }
-    CloseExportFile(out, file);
+    WriteWholeFile(file, out.str());
 }

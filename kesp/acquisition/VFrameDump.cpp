@@ -1,5 +1,7 @@
 #include "kesp/acquisition/VFrameDump.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "baselib/log/VLogStream.h"
@@ -77,6 +79,7 @@ bool VFrameDump::OpenCsv(std::span<const std::uint8_t> frames, const std::wstrin
 void VFrameDump::WriteCsv(std::span<const std::uint8_t> frames)
 {
     csvFile << buffer << Lines(frames);
+    ReportFailedWrite(csvFile, L"inm.csv", csvFailed);
     buffer.clear();
     bufferedLines = 0;
     if (droppedLines != 0)
@@ -95,10 +98,22 @@ void VFrameDump::WriteRaw(std::span<const std::uint8_t> frames, const std::wstri
             return;
     }
     rawFile.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size()));
+    ReportFailedWrite(rawFile, L"inmdump.inm", rawFailed);
+}
+
+void VFrameDump::ReportFailedWrite(std::ofstream& file, const wchar_t* name, bool& reported) const
+{
+    if (!file.fail() || reported)
+        return;
+    reported = true;
+    VLogStream(LogLevelError) << logPrefix << L"не удалось записать " << name << L": "
+                              << Utf8ToWString(std::strerror(errno != 0 ? errno : EIO));
 }
 
 void VFrameDump::Close()
 {
     csvFile.close();
     rawFile.close();
+    csvFailed = false;
+    rawFailed = false;
 }

@@ -33,6 +33,9 @@ private:
     bool OpenCsv(std::span<const std::uint8_t> frames, const std::wstring& folder);
     void WriteCsv(std::span<const std::uint8_t> frames);
     void WriteRaw(std::span<const std::uint8_t> frames, const std::wstring& folder);
+    // A dump that no longer reaches its file (a full disk) is logged with the reason once until Close; the stream
+    // takes nothing more.
+    void ReportFailedWrite(std::ofstream& file, const wchar_t* name, bool& reported) const;
 
     bool csv;
     bool raw;
@@ -45,4 +48,6 @@ private:
     std::uint64_t droppedLines = 0;
     std::ofstream csvFile;
     std::ofstream rawFile;
+    bool csvFailed = false;
+    bool rawFailed = false;
 };

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "calclib/options/VExportOptions.h"
 #include "calclib/overstep/VOverstepTypeNames.h"
 #include "kesp/chain/ChainOptions.h"
@@ -127,7 +127,7 @@ std::filesystem::path FreePath(const std::filesystem::path& folder, const std::w
 
 // The text with CR LF line ends, as UTF-8, the byte order mark first when asked for. False when the file cannot be
 // created or written.
-bool WriteCopy(const std::filesystem::path& path, const std::wstring& text, bool byteOrderMark)
+bool WriteCopy(const std::filesystem::path& path, const std::wstring& text, bool byteOrderMark, std::wstring& reason)
 {
     std::string bytes = byteOrderMark ? "\xEF\xBB\xBF" : "";
     for (const char c : WStringToUtf8(text))
@@ -136,12 +136,9 @@ bool WriteCopy(const std::filesystem::path& path, const std::wstring& text, bool
             bytes += '\r';
         bytes += c;
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
+    // Written whole beside the file and put in its place: a peer that takes the folder's files never meets half a
+    // package.
+    return ReplaceFileContents(path, bytes, &reason);
 }
 
 void StoreCopy(const std::filesystem::path& folder, const std::wstring& name, const std::wstring& text,
@@ -150,8 +147,9 @@ void StoreCopy(const std::filesystem::path& folder, const std::wstring& name, co
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path path = FreePath(folder, name);
-    if (!WriteCopy(path, text, byteOrderMark))
-        WriteLog(LogLevelError, L"Не удалось сохранить файл: " + Utf8ToWString(path.string()));
+    std::wstring reason;
+    if (!WriteCopy(path, text, byteOrderMark, reason))
+        WriteLog(LogLevelError, L"Не удалось сохранить файл: " + reason);
 }
 } // namespace
 

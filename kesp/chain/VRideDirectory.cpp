@@ -23,6 +23,7 @@
 #include "baselib/platform/MoveWithoutReplacing.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
 #include "calclib/profile/VZeroLine.h"
@@ -407,17 +408,17 @@ std::vector<VRideDirectory> ListLeftoverRideDirectories(const fs::path& root)
 
 void WriteZeroLineFile(const fs::path& path, const VZeroLine& line)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (std::size_t i = 0; out && i < line.GetPointCount(); ++i)
+    std::string bytes(line.GetPointCount() * ZERO_LINE_RECORD_SIZE, '\0');
+    for (std::size_t i = 0; i < line.GetPointCount(); ++i)
     {
-        std::uint8_t record[ZERO_LINE_RECORD_SIZE];
+        auto* const record = reinterpret_cast<std::uint8_t*>(bytes.data() + i * ZERO_LINE_RECORD_SIZE);
         le::Store<double>(record, static_cast<double>(line.GetTag(i)));
         le::Store<double>(record + 8, line.GetPoint(i).y);
-        out.write(reinterpret_cast<const char*>(record), sizeof record);
     }
-    out.close();
-    if (!out)
-        throw fs::filesystem_error("write", path, std::make_error_code(std::errc::io_error));
+    // Written whole beside the file and put in its place: a full disk leaves an earlier line as it was.
+    int error = 0;
+    if (!ReplaceFileContents(path, bytes, nullptr, &error))
+        throw fs::filesystem_error("write", path, std::error_code(error != 0 ? error : EIO, std::generic_category()));
 }
 
 VPointList ReadZeroLineFile(const fs::path& path)

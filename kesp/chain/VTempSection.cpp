@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -20,6 +19,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -316,11 +316,6 @@ bool PerFrame(std::size_t keyPosition)
     return keyPosition != K_OVERSTEPS && keyPosition != K_RFID;
 }
 
-fs::filesystem_error WriteError(const fs::path& path)
-{
-    return fs::filesystem_error("write", path, std::make_error_code(std::errc::io_error));
-}
-
 // The tag form of the a-priori data behind its u32 entry count.
 void WriteAprinfoFile(const fs::path& path, const VTagTree& tree)
 {
@@ -328,11 +323,10 @@ void WriteAprinfoFile(const fs::path& path, const VTagTree& tree)
     const std::uint64_t count = tree.WriteBlockForm(std::span<std::uint8_t>(bytes.data() + 4, bytes.size() - 4));
     const std::uint32_t count32 = static_cast<std::uint32_t>(count);
     std::memcpy(bytes.data(), &count32, sizeof count32);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw WriteError(path);
+    // Written whole beside the file and put in its place: a full disk leaves no file cut short.
+    int error = 0;
+    if (!ReplaceFileContents(path, std::string(bytes.begin(), bytes.end()), nullptr, &error))
+        throw fs::filesystem_error("write", path, std::error_code(error != 0 ? error : EIO, std::generic_category()));
 }
 } // namespace
 

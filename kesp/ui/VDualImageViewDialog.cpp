@@ -139,10 +139,10 @@ void VDualImageViewDialog::OnStep(wxCommandEvent& event)
         });
 }
 
-bool VDualImageViewDialog::ExportSide(int side, const std::wstring& path) const
+bool VDualImageViewDialog::ExportSide(int side, const std::wstring& path, std::wstring& refusal) const
 {
     const wxImage& picture = GetPanel(side)->GetImage();
-    return picture.IsOk() && picture.SaveFile(wxString(path));
+    return picture.IsOk() && SaveImageFile(picture, path, refusal);
 }
 
 void VDualImageViewDialog::OnExport(wxCommandEvent& event)
@@ -154,8 +154,10 @@ void VDualImageViewDialog::OnExport(wxCommandEvent& event)
     wxFileDialog dialog(this, wxString::FromUTF8("Сохранить файл"), wxEmptyString,
                         wxString::Format("%s.png", wxString(source->GetImageName())),
                         wxString::FromUTF8("Файлы png (*.png)|*.png"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() == wxID_OK)
-        ExportSide(side, dialog.GetPath().ToStdWstring());
+    std::wstring refusal;
+    if (dialog.ShowModal() == wxID_OK && !ExportSide(side, dialog.GetPath().ToStdWstring(), refusal) &&
+        !refusal.empty())
+        ShowErrorMessage(L"Не удалось сохранить файл: " + refusal, this);
 }
 
 std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::int32_t carOrientation,

@@ -39,8 +39,9 @@ public:
 
     // Both sides from their sources' current pictures.
     void UpdateImages();
-    // The side's current picture (lines and image) into the file, of the type its extension names.
-    bool ExportSide(int side, const std::wstring& path) const;
+    // The side's current picture (lines and image) as the whole file, of the type its extension names (SaveImageFile);
+    // false, with the reason in refusal, when there is no picture or it cannot be written.
+    bool ExportSide(int side, const std::wstring& path, std::wstring& refusal) const;
 
     // Whether a step still waits for the cameras.
     bool IsStepping() const { return stepping; }

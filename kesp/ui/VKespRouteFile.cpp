@@ -7,7 +7,9 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 
 namespace
 {
@@ -67,11 +69,8 @@ bool HasPoint(const DirWayEntry& entry, const std::shared_ptr<VWayPoint>& point)
 }
 } // namespace
 
-bool WriteRouteFile(const std::wstring& path, const std::vector<VRideSection>& route)
+bool WriteRouteFile(const std::wstring& path, const std::vector<VRideSection>& route, std::wstring* refusal)
 {
-    std::ofstream out(WStringToString(path), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
     std::wstring text = L"MARCHROUTE\r\n" + std::to_wstring(route.size()) + L"\r\n";
     for (const VRideSection& section : route)
     {
@@ -91,8 +90,8 @@ bool WriteRouteFile(const std::wstring& path, const std::vector<VRideSection>& r
             text += (i == 0 ? L"" : L";") + fields[i];
         text += L"\r\n";
     }
-    out << WStringToCp1251(text);
-    return static_cast<bool>(out.flush());
+    // Written whole beside the file and put in its place: a full disk leaves an earlier route as it was.
+    return ReplaceFileContents(platform::ToPath(path), WStringToCp1251(text), refusal);
 }
 
 VRouteFileLoad ReadRouteFile(const std::wstring& path, VTrackObjects& objects, std::vector<VRideSection>& route)
@@ -111,7 +110,8 @@ VRouteFileLoad ReadRouteFile(const std::wstring& path, VTrackObjects& objects, s
         load.messages.push_back(NotRouteFile);
         return load;
     }
-    const std::int32_t count = GetLine(in, line) ? static_cast<std::int32_t>(std::strtol(line.c_str(), nullptr, 10)) : 0;
+    const std::int32_t count =
+        GetLine(in, line) ? static_cast<std::int32_t>(std::strtol(line.c_str(), nullptr, 10)) : 0;
     for (std::int32_t n = 1; n <= count; ++n)
     {
         if (!GetLine(in, line))

@@ -11,8 +11,9 @@
 #include "kesp/acquisition/VKespRideDescr.h"
 #include "kesp/ui/VKespTrackObjects.h"
 
-// False when the file cannot be opened for writing; an open section is written as it stands.
-bool WriteRouteFile(const std::wstring& path, const std::vector<VRideSection>& route);
+// The route as the whole file (ReplaceFileContents): false, the earlier file as it was, when it cannot be written,
+// with the file and why in refusal when given; an open section is written as it stands.
+bool WriteRouteFile(const std::wstring& path, const std::vector<VRideSection>& route, std::wstring* refusal = nullptr);
 
 // What loading a route file tells the operator.
 struct VRouteFileLoad

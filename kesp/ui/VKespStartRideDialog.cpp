@@ -871,8 +871,9 @@ void VKespStartRideDialog::OnRouteSave(wxCommandEvent&)
 
 void VKespStartRideDialog::SaveRouteFile(const std::wstring& path)
 {
-    if (!WriteRouteFile(path, descr->route))
-        Tell(L"Не открыть для записи выбранный файл", this);
+    std::wstring refusal;
+    if (!WriteRouteFile(path, descr->route, &refusal))
+        Tell(L"Не открыть для записи выбранный файл\n" + refusal, this);
 }
 
 void VKespStartRideDialog::OnCheck(wxCommandEvent&)

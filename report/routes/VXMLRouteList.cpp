@@ -1,10 +1,10 @@
 #include "report/routes/VXMLRouteList.h"
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "calclib/reports/ReportDocument.h"
 
 #include <boost/format.hpp>
@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -156,19 +155,8 @@ std::wstring VXMLRouteList::Save(const std::wstring& folder, const VRoute& route
         platform::ToPath(folder) /
         platform::ToPath(fileName.empty() ? RouteFileName(route.GetName()) : SafeFileName(fileName));
     const std::wstring shown = platform::ToWide(target);
-    const std::string text = RouteText(route);
     std::wstring refusal;
-    const bool written = ReplaceFile(
-        target,
-        [&](const fs::path& part)
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.close();
-            return !out.fail();
-        },
-        &refusal);
-    if (!written)
+    if (!ReplaceFileContents(target, RouteText(route), &refusal))
         throw std::runtime_error(
             WStringToString(L"Не удалось записать файл маршрута: " + shown + L" (" + refusal + L")"));
     return shown;

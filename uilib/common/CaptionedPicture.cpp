@@ -2,11 +2,15 @@
 
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
 
+#include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/joints/VImageSource.h"
+#include "uilib/common/ErrorBoxes.h"
 
 namespace
 {
@@ -79,6 +83,23 @@ std::wstring ChoosePngPath(wxWindow* parent, const std::wstring& defaultName)
 void ExportPicture(wxWindow* parent, const wxImage& picture, const std::wstring& name, const VPngPathChooser& choose)
 {
     const std::wstring path = choose(parent, name);
-    if (!path.empty() && picture.IsOk())
-        picture.SaveFile(wxString(path));
+    std::wstring refusal;
+    if (!path.empty() && picture.IsOk() && !SaveImageFile(picture, path, refusal))
+        ShowErrorMessage(L"Не удалось сохранить файл: " + refusal, parent);
+}
+
+bool SaveImageFile(const wxImage& picture, const std::wstring& path, std::wstring& refusal)
+{
+    const wxImageHandler* const handler = wxImage::FindHandler(wxFileName(path).GetExt().Lower(), wxBITMAP_TYPE_ANY);
+    if (handler == nullptr)
+    {
+        refusal = L"Неизвестный тип файла: " + path;
+        return false;
+    }
+    const wxBitmapType type = handler->GetType();
+    return ReplaceFile(
+        platform::ToPath(path),
+        [&](const std::filesystem::path& temporary)
+        { return picture.SaveFile(wxString(platform::ToWide(temporary)), type); },
+        &refusal);
 }

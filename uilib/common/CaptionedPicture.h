@@ -28,5 +28,9 @@ wxImage ComposeSourcePicture(const VImageSource& source);
 // Asks where to save ("Сохранить файл", default name "<name>.png"); empty when the user cancelled.
 using VPngPathChooser = std::function<std::wstring(wxWindow* parent, const std::wstring& defaultName)>;
 std::wstring ChoosePngPath(wxWindow* parent, const std::wstring& defaultName);
-// Writes the picture where the chooser says, the file type following the extension.
+// The picture as the whole file at the path, of the type its extension names, written beside it and put in its place
+// (ReplaceFile); false, with the file and why in refusal, when it cannot be.
+bool SaveImageFile(const wxImage& picture, const std::wstring& path, std::wstring& refusal);
+// Writes the picture where the chooser says, the file type following the extension; a failure is shown with its
+// reason.
 void ExportPicture(wxWindow* parent, const wxImage& picture, const std::wstring& name, const VPngPathChooser& choose);

@@ -24,14 +24,14 @@ fs::path NativePath(const std::wstring& path)
     return platform::ToPath(path);
 }
 
-bool CopyBytes(const fs::path& from, const fs::path& to, VProgressInterface* progress)
+bool CopyBytes(const fs::path& from, const fs::path& temporary, VProgressInterface* progress)
 {
     std::error_code error;
     const auto size = static_cast<std::int64_t>(fs::file_size(from, error));
     if (error)
         return false;
     std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!in.is_open() || !out.is_open())
         return false;
     std::vector<char> buffer(static_cast<std::size_t>(RideCopyChunk));

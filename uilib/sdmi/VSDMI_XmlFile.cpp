@@ -1,9 +1,8 @@
 #include "uilib/sdmi/VSDMI_XmlFile.h"
 
-#include <fstream>
-
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 
 VSDMI_XmlFile::VSDMI_XmlFile() : buffer(xmlBufferCreate(), xmlBufferFree), writer(nullptr, xmlFreeTextWriter)
 {
@@ -21,10 +20,12 @@ void VSDMI_XmlFile::Save(const std::wstring& path, const std::wstring& name)
     const bool ended = xmlTextWriterEndDocument(writer.get()) >= 0;
     // The writer flushes into the buffer only when it is freed.
     writer.reset();
-    std::ofstream file(platform::ToPath(path), std::ios::binary | std::ios::trunc);
-    if (ended && file)
-        file.write(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
-    file.close();
-    if (!ended || !file)
+    if (!ended)
         throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
+    // Written whole beside the file and put in its place: a full disk leaves an earlier file as it was.
+    std::wstring reason;
+    const std::string bytes(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                            static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    if (!ReplaceFileContents(platform::ToPath(path), bytes, &reason))
+        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name + L": " + reason);
 }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -231,7 +235,31 @@ TEST_F(SituationZeroLines, ACsvFileThatCannotBeOpenedIsAnError)
     VLogCapture log;
     const std::filesystem::path path = folder.Path() / "missing" / "level.csv";
     EXPECT_FALSE(situation.WriteLevelZeroLineCsv(platform::ToWide(path)));
-    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось открыть файл " + platform::ToWide(path)));
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("Не удалось записать файл: ")) << errors[0];
+    EXPECT_NE(errors[0].find(path.string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(std::strerror(ENOENT)), std::string::npos) << errors[0];
+}
+
+// A table written over an earlier one on a full disk: logged with the file and the full disk, the earlier table whole.
+TEST_F(SituationZeroLines, ACsvFileOnAFullDiskKeepsTheEarlierTable)
+{
+    SmallFileSystem disk(512 << 10);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    situation.SetPlanZeroLine({{100, 1}, {200, 2}});
+    const std::filesystem::path path = disk.Path() / "нулевая линия.csv";
+    const std::string earlier(8192, 'e');
+    std::ofstream(path, std::ios::binary) << earlier;
+    disk.Fill();
+    VLogCapture log;
+    EXPECT_FALSE(situation.WritePlanZeroLineCsv(platform::ToWide(path)));
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(std::strerror(ENOSPC)), std::string::npos) << errors[0];
+    disk.Unfill();
+    EXPECT_EQ(ReadFileBytes(path), earlier);
 }
 
 TEST_F(SituationZeroLines, CsvPathsKeepTheRideNameInTheFolder)

@@ -112,6 +112,6 @@ TEST_F(IBBlobData, StreamAndFileCarryExactlyTheBytes)
     catch (const VException& error)
     {
         EXPECT_EQ(WStringToString(error.what()), "Не удалось записать BLOB в файл.");
-        EXPECT_EQ(error.GetDetails(), L"/no/such/folder/blob.bin");
+        EXPECT_NE(error.GetDetails().find(L"/no/such/folder/blob.bin"), std::wstring::npos);
     }
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cairo-pdf.h>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/strlib/Strings.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/drawing/tests/DrawingTestElements.h"
@@ -122,8 +126,8 @@ TEST(DrawingOutput, SvgAndPdfFilesThatCannotBeWrittenAreErrorsNamingTheFile)
     const std::string missing = Scratch("no-such-folder").string() + "/graph";
     // A folder that does not exist, and a file that opens and refuses every byte.
     const std::pair<std::string, std::string> cases[] = {
-        {missing, "Не удалось открыть файл для записи " + missing},
-        {"/dev/full", "Не удалось записать файл /dev/full"},
+        {missing, "Не удалось записать файл: "},
+        {"/dev/full", "Не удалось записать файл: "},
     };
     for (const auto& [path, message] : cases)
         for (const int kind : {SAVE_SVG, SAVE_PDF})
@@ -139,6 +143,36 @@ TEST(DrawingOutput, SvgAndPdfFilesThatCannotBeWrittenAreErrorsNamingTheFile)
                 EXPECT_EQ(std::string(error.what()).rfind(message, 0), 0u) << error.what();
             }
         }
+}
+
+// A drawing saved over an earlier file on a full disk, of every kind: an error naming the file and the full disk, the
+// earlier file byte for byte.
+TEST(DrawingOutput, ADrawingSavedOnAFullDiskLeavesTheEarlierFileWithTheReason)
+{
+    SmallFileSystem disk(512 << 10);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    auto drawing = SquareDrawing(300, 200);
+    const std::string earlier(4096, 'e');
+    for (const int kind : {SAVE_SVG, SAVE_PDF, SAVE_PNG})
+    {
+        SCOPED_TRACE(kind);
+        const std::filesystem::path file = disk.Path() / ("график " + std::to_string(kind));
+        std::ofstream(file, std::ios::binary) << earlier;
+        disk.Fill();
+        try
+        {
+            drawing->Save(file.string(), kind);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(std::strerror(ENOSPC)), std::string::npos) << error.what();
+        }
+        disk.Unfill();
+        EXPECT_EQ(ReadFileBytes(file), earlier);
+    }
 }
 
 TEST(DrawingOutput, StreamsCarryPngAndSvgAndAFailedStreamReportsTheWriteError)

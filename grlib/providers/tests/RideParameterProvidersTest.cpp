@@ -284,9 +284,9 @@ TEST_F(RideParameterProviders, AnExportThatCannotWriteItsFileIsAnErrorNamingTheF
         {"statistics", [&](const std::wstring& file) { width.SaveStatistics(file, all); }},
     };
     const std::pair<std::wstring, std::wstring> targets[] = {
-        {FilePath("no-such-folder/out.csv"), L"Не удалось открыть файл для записи"},
+        {FilePath("no-such-folder/out.csv"), L"Не удалось сохранить файл"},
         // Opens, and refuses every byte.
-        {L"/dev/full", L"Не удалось записать файл"},
+        {L"/dev/full", L"Не удалось сохранить файл"},
     };
     for (const Case& c : cases)
         for (const auto& [file, message] : targets)
@@ -300,7 +300,7 @@ TEST_F(RideParameterProviders, AnExportThatCannotWriteItsFileIsAnErrorNamingTheF
             catch (const VException& error)
             {
                 EXPECT_EQ(error.what(), message);
-                EXPECT_EQ(error.GetDetails(), file);
+                EXPECT_NE(error.GetDetails().find(file), std::wstring::npos) << WStringToUtf8(error.GetDetails());
             }
         }
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "no-such-folder"));

@@ -164,12 +164,13 @@ TEST_F(KespDetails, TheTwoPictureViewDrawsItsLinesOverThePictureStepsAndExports)
     EXPECT_EQ(left->steps, 1);
 
     const fs::path file = folder.Path() / "left.png";
-    ASSERT_TRUE(dialog.ExportSide(-1, platform::ToWide(file)));
+    std::wstring refusal;
+    ASSERT_TRUE(dialog.ExportSide(-1, platform::ToWide(file), refusal));
     wxImage saved;
     ASSERT_TRUE(saved.LoadFile(wxString(platform::ToWide(file)), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(saved.GetSize(), wxSize(320, 255));
     // A side without a picture has nothing to export.
-    EXPECT_FALSE(dialog.ExportSide(1, platform::ToWide(folder.Path() / "right.png")));
+    EXPECT_FALSE(dialog.ExportSide(1, platform::ToWide(folder.Path() / "right.png"), refusal));
 }
 
 TEST_F(KespDetails, AStepWaitsForTheCameraOffTheGuiThreadAndAWindowClosedMeanwhileIsNotDrawn)
