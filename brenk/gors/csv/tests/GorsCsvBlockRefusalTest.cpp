@@ -1,16 +1,22 @@
 // The GORS passport CSV import of a file of several blocks of rows, on both kinds of database, with rows that the
 // database refuses at the first, a middle and the last place of a block, and every row of one block: each refused
 // row is counted and logged with its own error and description, every other row is stored, and the same file
-// imported again stores the same rows.
+// imported again stores the same rows. A connection ended while a block is on its way ends the import with its error.
 
 #include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -110,3 +116,55 @@ TEST_P(GorsCsvBlockRefusal, RefusedRowsAnywhereInABlockAreToldEachWithItsOwnErro
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvBlockRefusal,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// The import over a connection of its own, its connection ended while its second block waits on the server for a row
+// that the test holds: the import ends with the error, not with totals, and nothing of it stays.
+TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheErrorAndLeavesNothing)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 500");
+    std::vector<std::vector<std::string>> lines;
+    for (std::size_t row = 0; row < kRows; ++row)
+        lines.push_back({"", "", std::to_string(row), std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000),
+                         "1/11", "прш", "Вправо", ""});
+    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", lines}})}, {}});
+    Exec("create unique index tg_test_switch_num on tpl_switch (num)");
+    const auto settings = VTestDbSettings::FromEnvironment();
+    const auto own = boost::make_shared<VIBDatabase>();
+    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                 settings.password.c_str(), VConnectLogging::Quiet);
+    // A period long ended holds the row, whose number the second block writes.
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (900, 11, '2000-01-01', "
+         "'2000-12-31')");
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('1536', 1, 0, 900)");
+    std::optional<VGorsCsvTotals> totals;
+    std::wstring error;
+    std::thread import(
+        [&]
+        {
+            try
+            {
+                VIBTransaction lent;
+                totals = ImportGorsPassportCsv(*own, lent, {path}, nullptr);
+                own->Commit(lent);
+            }
+            catch (const std::exception& thrown)
+            {
+                error = StringToWString(thrown.what());
+            }
+        });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("tpl_switch"); });
+    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    database->Rollback(hold);
+    import.join();
+    own->Disconnect();
+    Exec("drop index tg_test_switch_num");
+    ASSERT_TRUE(waited);
+    EXPECT_FALSE(totals.has_value());
+    EXPECT_NE(error.find(L"connection shutdown"), std::wstring::npos) << WStringToUtf8(error);
+    EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"1"});
+}
