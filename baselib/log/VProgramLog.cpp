@@ -154,15 +154,24 @@ void VProgramLog::Append(const std::string& lines)
     if (file >= 0 && (::fstat(file, &status) != 0 || status.st_nlink == 0))
         CloseFile();
     if (file < 0)
-        file = ::open(platform::ToPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    // One write of the whole message: once Write returns, the system has it, whatever becomes of the program.
-    for (std::size_t done = 0; file >= 0 && done < lines.size();)
     {
-        const ssize_t written = ::write(file, lines.data() + done, lines.size() - done);
+        file = ::open(platform::ToPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        torn = false;
+    }
+    // A message that a full disk cut short ends its line, so that the next one keeps its own.
+    const std::string text = torn ? "\r\n" + lines : lines;
+    // One write of the whole message: once Write returns, the system has it, whatever becomes of the program.
+    for (std::size_t done = 0; file >= 0 && done < text.size();)
+    {
+        const ssize_t written = ::write(file, text.data() + done, text.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
+        {
+            torn = torn || done > 0;
             return;
+        }
+        torn = false;
         done += static_cast<std::size_t>(written);
     }
 }

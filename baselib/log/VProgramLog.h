@@ -135,6 +135,8 @@ private:
     std::wstring path;
     // The descriptor of the file at the path, -1 until a message is written to it.
     int file = -1;
+    // Whether the last write stopped inside a line (the disk was full).
+    bool torn = false;
     std::deque<VLogRecord> visible;
     // The last records of the levels the pane can show, whatever the threshold.
     std::deque<VLogRecord> held;

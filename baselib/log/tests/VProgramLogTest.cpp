@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VLogMute.h"
 #include "baselib/log/VLogStream.h"
@@ -399,5 +400,38 @@ TEST(ProgramLog, RecordsWrittenTogetherGiveTheFileAndListsOfTheSameRecordsWritte
         ASSERT_EQ(together.GetVisibleCount(), single.GetVisibleCount()) << "seed " << seed;
         for (std::size_t i = 0; i < single.GetVisibleCount(); ++i)
             EXPECT_EQ(together.GetVisibleRecord(i).GetText(), single.GetVisibleRecord(i).GetText());
+    }
+}
+
+TEST(ProgramLog, ADiskThatFillsDuringAWriteOfManyRecordsLeavesWholeLinesAndTheListsWhole)
+{
+    for (const VSmallDisk kind : {VSmallDisk::Memory, VSmallDisk::Ext4})
+    {
+        SCOPED_TRACE(SmallDiskName(kind));
+        SmallFileSystem disk(512 << 10, {}, kind);
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.SkipReason();
+        const std::filesystem::path file = disk.Path() / "журнал.log";
+        VProgramLog log;
+        log.Open(platform::ToWide(file), LogLevelDebug);
+        disk.Fill();
+        disk.Leave(16 << 10);
+        // Far more than the room left: the write stops inside a line.
+        std::vector<VLogRecord> records;
+        for (int i = 0; i < 4000; ++i)
+            records.emplace_back(L"INSERT INTO строка " + std::to_wstring(i), LogLevelDebug, Stamp, false);
+        log.Write(records);
+        EXPECT_EQ(log.GetVisibleCount(), records.size());
+        disk.Unfill();
+        log.Write(VLogRecord(L"После", LogLevelInfo, Stamp, false));
+        const std::string bytes = ReadFileBytes(file);
+        ASSERT_EQ(bytes.compare(0, Bom.size(), Bom), 0);
+        const std::vector<std::string> lines = SplitCrLf(bytes.substr(Bom.size()));
+        ASSERT_GE(lines.size(), 2u);
+        // What the disk took stands in lines of their own; at most the torn one is cut short, and the next message
+        // begins its own line.
+        for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+            EXPECT_EQ(lines[i], "2024-02-03 04:05:06.007 [  4|debug]  INSERT INTO строка " + std::to_string(i));
+        EXPECT_EQ(lines.back(), "2024-02-03 04:05:06.007 [  3| info]  После");
     }
 }

@@ -1,0 +1,170 @@
+// The GORS passport CSV import of a file of several blocks of rows, on both kinds of database, with rows that the
+// database refuses at the first, a middle and the last place of a block, and every row of one block: each refused
+// row is counted and logged with its own error and description, every other row is stored, and the same file
+// imported again stores the same rows. A connection ended while a block is on its way ends the import with its error.
+
+#include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace
+{
+class GorsCsvBlockRefusal : public GorsCsvDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == VDatabaseKind::Server)
+            GorsCsvDbTest::SetUp();
+        else
+        {
+            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ГОРС");
+            context.database = database;
+            context.importNumber = -1;
+            Exec("delete from adm_distantion");
+        }
+        AddWay(1, kDirection, 0, 11, kWay);
+        AddDistance(1, "7");
+        AddSection(1, 11, 1, "5, 0", "12, 500");
+    }
+
+    // The folder of the embedded engine's file.
+    TempFolder local;
+};
+
+// The rows of the file that the database refuses: the switch number's column takes 32 characters.
+constexpr std::size_t kBlock = 1024;
+constexpr std::size_t kRows = 2 * kBlock + 300;
+
+bool Refused(std::size_t row)
+{
+    return row == 0 || row == kBlock / 2 || row == kBlock - 1 || (row >= kBlock && row < 2 * kBlock) ||
+           row == kRows - 1;
+}
+
+std::string Number(std::size_t row)
+{
+    const std::string index = std::to_string(row);
+    return Refused(row) ? std::string(33 - index.size(), '7') + index : index;
+}
+} // namespace
+
+TEST_P(GorsCsvBlockRefusal, RefusedRowsAnywhereInABlockAreToldEachWithItsOwnErrorAndTheRestIsStored)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::set<std::string> kept;
+    std::size_t refused = 0;
+    for (std::size_t row = 0; row < kRows; ++row)
+    {
+        const std::string place = std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000);
+        lines.push_back({"", "", Number(row), place, "1/11", "прш", "Вправо", ""});
+        if (Refused(row))
+            ++refused;
+        else
+            kept.insert(Number(row));
+    }
+    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", lines}})}, {}});
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "first run" : "run again");
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals = Import({path});
+        EXPECT_EQ(totals.rows, kRows);
+        EXPECT_EQ(totals.failures, refused);
+        EXPECT_TRUE(totals.filesNotRead.empty());
+        const std::vector<std::string> stored = Rows("select num from tpl_switch order by num");
+        EXPECT_EQ(stored, std::vector<std::string>(kept.begin(), kept.end()));
+        // Each refused row has one error message: the server's error, then the row's own description (the log holds
+        // a message line by line).
+        std::set<std::string> told;
+        bool truncation = false;
+        for (std::size_t i = logStart; i < GetProgramLog().GetVisibleCount(); ++i)
+        {
+            const VLogRecord& record = GetProgramLog().GetVisibleRecord(i);
+            const std::wstring& text = record.GetText();
+            if (record.GetLevel() != LogLevelError)
+                continue;
+            if (text.find(L"string right truncation") != std::wstring::npos)
+            {
+                EXPECT_FALSE(truncation) << "an error without its row";
+                truncation = true;
+                continue;
+            }
+            const std::size_t at = text.find(L"стрелка ");
+            if (at == std::wstring::npos)
+                continue;
+            const std::string number = WStringToUtf8(text.substr(at + 8, 33));
+            EXPECT_TRUE(truncation) << "a row without its error: " << number;
+            truncation = false;
+            EXPECT_TRUE(told.insert(number).second) << number;
+            EXPECT_EQ(kept.count(number), 0u) << number;
+        }
+        EXPECT_EQ(told.size(), refused);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvBlockRefusal,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// The import over a connection of its own, its connection ended while its second block waits on the server for a row
+// that the test holds: the import ends with the error, not with totals, and nothing of it stays.
+TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheErrorAndLeavesNothing)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 500");
+    std::vector<std::vector<std::string>> lines;
+    for (std::size_t row = 0; row < kRows; ++row)
+        lines.push_back({"", "", std::to_string(row), std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000),
+                         "1/11", "прш", "Вправо", ""});
+    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", lines}})}, {}});
+    Exec("create unique index tg_test_switch_num on tpl_switch (num)");
+    const auto settings = VTestDbSettings::FromEnvironment();
+    const auto own = boost::make_shared<VIBDatabase>();
+    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                 settings.password.c_str(), VConnectLogging::Quiet);
+    // A period long ended holds the row, whose number the second block writes.
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (900, 11, '2000-01-01', "
+         "'2000-12-31')");
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('1536', 1, 0, 900)");
+    std::optional<VGorsCsvTotals> totals;
+    std::wstring error;
+    std::thread import(
+        [&]
+        {
+            try
+            {
+                VIBTransaction lent;
+                totals = ImportGorsPassportCsv(*own, lent, {path}, nullptr);
+                own->Commit(lent);
+            }
+            catch (const std::exception& thrown)
+            {
+                error = StringToWString(thrown.what());
+            }
+        });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("tpl_switch"); });
+    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    database->Rollback(hold);
+    import.join();
+    own->Disconnect();
+    Exec("drop index tg_test_switch_num");
+    ASSERT_TRUE(waited);
+    EXPECT_FALSE(totals.has_value());
+    EXPECT_NE(error.find(L"connection shutdown"), std::wstring::npos) << WStringToUtf8(error);
+    EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"1"});
+}
