@@ -24,25 +24,11 @@ void* MapHugePageBlock(std::size_t bytes);
 // Gives back a block of MapHugePageBlock with the bytes it was asked for.
 void UnmapHugePageBlock(void* block, std::size_t bytes) noexcept;
 
-// While one lives on a thread, the numbers that a VHugePageAllocator's vectors grow by are left as the memory gives
-// them instead of being cleared: for an array that a read fills whole right after, or drops, which a clearing would
-// only pass over once more (a pass of 8 MB for a channel of a long ride).
-class VUnclearedGrowth
-{
-public:
-    VUnclearedGrowth() { ++depth; }
-    ~VUnclearedGrowth() { --depth; }
-    VUnclearedGrowth(const VUnclearedGrowth&) = delete;
-    VUnclearedGrowth& operator=(const VUnclearedGrowth&) = delete;
-
-    static bool Active() { return depth > 0; }
-
-private:
-    static inline thread_local int depth = 0;
-};
-
-// std::allocator's behaviour with large blocks served by MapHugePageBlock. Stateless: every instance frees what
-// any other allocated.
+// std::allocator's behaviour with large blocks served by MapHugePageBlock, except that the numbers an array grows
+// by with no value given are left as the memory gives them: the arrays are filled whole right after they grow, or
+// dropped, and a clearing would only pass over them once more (a pass of 8 MB for a channel of a long ride). A
+// growth that needs its numbers cleared gives the value (`resize(n, 0)`). Stateless: every instance frees what any
+// other allocated.
 template <class T> class VHugePageAllocator
 {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
@@ -53,16 +39,10 @@ public:
     VHugePageAllocator() = default;
     template <class U> VHugePageAllocator(const VHugePageAllocator<U>&) noexcept {}
 
-    // Value-initialises as std::allocator does, except numbers while a VUnclearedGrowth lives on the thread.
+    // Default-initialises: nothing for a number, so that a growth of numbers compiles to no pass at all.
     template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
-        if constexpr (std::is_arithmetic_v<U>)
-            if (VUnclearedGrowth::Active())
-            {
-                ::new (static_cast<void*>(p)) U;
-                return;
-            }
-        ::new (static_cast<void*>(p)) U();
+        ::new (static_cast<void*>(p)) U;
     }
     template <class U, class... Args> void construct(U* p, Args&&... args)
     {

@@ -104,11 +104,9 @@ template <class T>
 bool VTemplateParameter<T>::Fill(const VDataBlock& block, const VBlockEntry* entry, VParameterValues<T>& target)
 {
     const std::uint64_t count = block.GetRecordCount();
-    {
-        // The read below fills every value (the block holds count records of T), or they are dropped.
-        const platform::VUnclearedGrowth uncleared;
-        target.resize(count);
-    }
+    // The read below fills every value (the block holds count records of T), or they are dropped: the growth
+    // leaves them uncleared.
+    target.resize(count);
     // A payload is trusted only once checked whole: values that fail the check are dropped, and their memory
     // with them, which a cleared vector would keep for as long as the array lives.
     if (count != 0 && !block.ReadPayloadInto(entry, reinterpret_cast<std::uint8_t*>(target.data())))

@@ -26,7 +26,7 @@ std::uint32_t ValueAt(std::size_t i)
     return static_cast<std::uint32_t>(i * 2654435761U);
 }
 
-// The values up to kept are ValueAt's, the rest zero, as a resize leaves them.
+// The values up to kept are ValueAt's, the rest zero, as a resize given 0 leaves them.
 ::testing::AssertionResult HoldsValuesThenZeros(const VValues& values, std::size_t kept)
 {
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -55,7 +55,7 @@ TEST(HugePageAllocator, AnArrayKeepsItsValuesAsItGrowsAndShrinksAcrossTheThresho
     for (std::size_t count : counts)
     {
         const std::size_t kept = values.size();
-        values.resize(count);
+        values.resize(count, 0);
         ASSERT_TRUE(HoldsValuesThenZeros(values, kept));
         for (std::size_t i = kept; i < count; ++i)
             values[i] = ValueAt(i);
@@ -72,24 +72,19 @@ TEST(HugePageAllocator, AnArrayKeepsItsValuesAsItGrowsAndShrinksAcrossTheThresho
     }
 }
 
-// Growth into capacity that held values, small and large, gives zeros, as std::allocator's does, on a thread where an
-// uncleared growth lived before and beside one where one lives; only the growth inside its scope is left uncleared.
-TEST(HugePageAllocator, GrowthIsClearedOutsideAnUnclearedGrowth)
+// A growth given a value clears the numbers it adds, small and large, in capacity that held values, and keeps the
+// values before them.
+TEST(HugePageAllocator, AGrowthGivenAValueClearsTheNumbersItAdds)
 {
     for (std::size_t count : {std::size_t{1000}, 2 * Threshold})
     {
-        VValues values(count);
-        {
-            const platform::VUnclearedGrowth uncleared;
-            VValues filled;
-            filled.resize(count);
-            for (std::size_t i = 0; i < count; ++i)
-                filled[i] = ValueAt(i);
-            values.swap(filled);
-        }
-        values.clear();
+        VValues values;
         values.resize(count);
-        EXPECT_TRUE(HoldsValuesThenZeros(values, 0)) << count;
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = ValueAt(i);
+        values.resize(count / 2);
+        values.resize(count, 0);
+        EXPECT_TRUE(HoldsValuesThenZeros(values, count / 2)) << count;
     }
 }
 
