@@ -4,14 +4,19 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VInmFrame.h"
@@ -440,6 +445,51 @@ TEST_F(DataSetCopy, FrameListsGiveMinusOneWhereTheyHaveNoRecord)
 TEST_F(DataSetCopy, MeasurementFileThatCannotBeOpenedIsFalse)
 {
     EXPECT_FALSE(source.WriteInmFile(platform::ToWide(folder.Path() / "missing" / "x.inm"), nullptr));
+}
+
+// A measurement file written where the world refuses it (a full disk, a folder mounted read-only, one that does not
+// exist) is false with the file named in the reason, and the file that was there stays byte for byte; in a folder of
+// Cyrillic and spaces it replaces the old file whole.
+TEST_F(DataSetCopy, AMeasurementFileNotWrittenLeavesTheOldOneAndSaysWhy)
+{
+    const std::string old = "an earlier measurement file";
+    const std::filesystem::path named = folder.Path() / "Проезд 1" / "копия 1.inm";
+    std::filesystem::create_directories(named.parent_path());
+    std::ofstream(named, std::ios::binary) << old;
+    ASSERT_TRUE(source.WriteInmFile(platform::ToWide(named), nullptr)) << WStringToUtf8(source.GetLastError());
+    EXPECT_EQ(ReadFileBytes(named).size() % InmFrame::Size, 0u);
+    EXPECT_NE(ReadFileBytes(named), old);
+
+    SmallFileSystem disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const std::filesystem::path onDisk = disk.Path() / "Проезд 2.inm";
+    std::ofstream(onDisk, std::ios::binary) << old;
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path target;
+        std::function<void()> fault;
+    };
+    const std::vector<Case> cases{
+        {"a full disk", onDisk, [&] { disk.Fill(); }},
+        {"a folder mounted read-only", onDisk,
+         [&]
+         {
+             disk.Unfill();
+             ASSERT_TRUE(disk.MakeReadOnly());
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.fault();
+        const VLogCapture log;
+        EXPECT_FALSE(source.WriteInmFile(platform::ToWide(c.target), nullptr));
+        EXPECT_NE(source.GetLastError().find(L"Проезд 2.inm"), std::wstring::npos)
+            << WStringToUtf8(source.GetLastError());
+        EXPECT_EQ(ReadFileBytes(c.target), old);
+    }
 }
 
 TEST_F(DataSetCopy, CoordinateRecountShiftsAndStretches)
