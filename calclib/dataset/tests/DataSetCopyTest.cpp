@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -468,27 +470,38 @@ TEST_F(DataSetCopy, AMeasurementFileNotWrittenLeavesTheOldOneAndSaysWhy)
     struct Case
     {
         const char* name;
-        std::filesystem::path target;
         std::function<void()> fault;
+        int error;
     };
     const std::vector<Case> cases{
-        {"a full disk", onDisk, [&] { disk.Fill(); }},
-        {"a folder mounted read-only", onDisk,
+        {"a full disk", [&] { disk.Fill(); }, ENOSPC},
+        {"a disk with room for part of the file",
+         [&]
+         {
+             disk.Unfill();
+             disk.Fill();
+             disk.Leave(64 << 10);
+         },
+         ENOSPC},
+        {"a folder mounted read-only",
          [&]
          {
              disk.Unfill();
              ASSERT_TRUE(disk.MakeReadOnly());
-         }},
+         },
+         EROFS},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         c.fault();
         const VLogCapture log;
-        EXPECT_FALSE(source.WriteInmFile(platform::ToWide(c.target), nullptr));
-        EXPECT_NE(source.GetLastError().find(L"Проезд 2.inm"), std::wstring::npos)
-            << WStringToUtf8(source.GetLastError());
-        EXPECT_EQ(ReadFileBytes(c.target), old);
+        EXPECT_FALSE(source.WriteInmFile(platform::ToWide(onDisk), nullptr));
+        const std::string reason = WStringToUtf8(source.GetLastError());
+        EXPECT_NE(reason.find("Проезд 2.inm"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(std::strerror(c.error)), std::string::npos) << reason;
+        EXPECT_EQ(ReadFileBytes(onDisk), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.Path()), {}), c.error == EROFS ? 1 : 2);
     }
 }
 
