@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -503,6 +507,43 @@ TEST_F(DataSetCopy, AMeasurementFileNotWrittenLeavesTheOldOneAndSaysWhy)
         EXPECT_EQ(ReadFileBytes(onDisk), old);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.Path()), {}), c.error == EROFS ? 1 : 2);
     }
+}
+
+// A measurement file written by a user at a link that leads to another user's file, in a folder the user may not
+// write: refused with its reason, the other user's file byte for byte as it was and the link as it was.
+TEST_F(DataSetCopy, AMeasurementFileAtALinkToAnotherUsersFileIsRefused)
+{
+    if (LacksRoot())
+        GTEST_SKIP() << "only root can become another user";
+    namespace fs = std::filesystem;
+    const std::string old = "another user's measurement file";
+    const fs::path theirs = folder.Path() / "чужая папка" / "чужой файл.inm";
+    const fs::path mine = folder.Path() / "моя папка";
+    const fs::path link = mine / "копия.inm";
+    fs::create_directories(theirs.parent_path());
+    fs::create_directories(mine);
+    std::ofstream(theirs, std::ios::binary) << old;
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(mine, fs::perms::all);
+    fs::create_symlink(theirs, link);
+    ASSERT_TRUE(source.Load(PRM_ABS_COORD));
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        constexpr uid_t Nobody = 65534;
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            _exit(2);
+        const VLogCapture log;
+        _exit(!source.WriteInmFile(platform::ToWide(link), nullptr) && !source.GetLastError().empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileBytes(theirs), old);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mine), {}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(theirs.parent_path()), {}), 1);
 }
 
 TEST_F(DataSetCopy, CoordinateRecountShiftsAndStretches)
