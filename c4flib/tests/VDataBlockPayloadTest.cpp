@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -354,4 +355,75 @@ TEST_F(DataBlock, APayloadReadWhereNoThreadCanBeHadIsReadInOneCall)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
+}
+
+// Each thread keeps its decompression context from block to block: a frame that zstd refuses in its middle, one cut
+// short and one whose checksum fails leave it fit for the next, good, block, read on the one thread and on many at
+// once, each thread ending (its context with it) and new ones starting while the others read.
+TEST_F(DataBlock, AFrameRefusedMidwayLeavesTheThreadsContextForTheNextBlock)
+{
+    constexpr std::size_t Length = (std::size_t{2} << 20) + 5;
+    const std::string bytes = MixedBytes(Length);
+    const std::string frame = Compressed(bytes);
+    const std::uint32_t right = ComputeBlockCrc32(bytes.data(), Length);
+    struct Stored
+    {
+        std::string name;
+        std::string frame;
+        std::uint32_t crc;
+        bool good;
+    };
+    // Bytes past the middle of the frame overwritten where zstd then refuses it (not every place does: a raw
+    // block takes any bytes).
+    std::string damaged;
+    for (std::size_t at = frame.size() / 2; at + 64 < frame.size() && damaged.empty(); at += 509)
+    {
+        std::string tried = frame;
+        std::fill(tried.begin() + static_cast<std::ptrdiff_t>(at), tried.begin() + static_cast<std::ptrdiff_t>(at) + 64,
+                  static_cast<char>(0xFF));
+        if (!DecompressInOneCall(tried, Length).error.empty())
+            damaged = tried;
+    }
+    const std::vector<Stored> stored{
+        {"good", frame, right, true},
+        {"damaged in the middle", damaged, right, false},
+        {"cut short", frame.substr(0, frame.size() * 2 / 3), right, false},
+        {"wrong checksum", frame, right ^ 0x100u, false},
+    };
+    ASSERT_FALSE(damaged.empty());
+    for (const Stored& s : stored)
+        WriteZstdBlock(folder.Path() / (s.name + ".c4f"), s.frame, Length, s.crc);
+    // Reads every file in the order of the seed, each after a damaged one at least once: the count of reads that
+    // did not give what the file holds.
+    const auto readAll = [&](unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<std::size_t> order;
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t i = 1; i < stored.size(); ++i)
+                order.insert(order.end(), {i, 0});
+        std::shuffle(order.begin() + 2, order.end(), random);
+        int wrong = 0;
+        for (std::size_t i : order)
+        {
+            VBaseDataFile ride;
+            ride.Open(platform::ToWide(folder.Path() / (stored[i].name + ".c4f")), VFileOpenMode::Read);
+            VDataBlock read;
+            const bool loaded = read.LoadByType(ride, 7, VPayloadUse::Copy);
+            wrong += loaded != stored[i].good || (loaded && Bytes(read) != bytes);
+        }
+        return wrong;
+    };
+    const VLogCapture log;
+    EXPECT_EQ(readAll(1), 0);
+    std::atomic<int> wrong{0};
+    for (unsigned generation = 0; generation < 3; ++generation)
+    {
+        std::vector<std::thread> readers;
+        for (unsigned t = 0; t < 8; ++t)
+            readers.emplace_back([&, t] { wrong += readAll(100 * generation + t); });
+        for (std::thread& reader : readers)
+            reader.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -420,7 +420,8 @@ public:
     // Hand corrections of a ride (VDataSetCorrections.cpp). Each loads what it needs first and does nothing (or
     // returns false) when that fails; each marks what it changes, and most record a history line. The scaling, the
     // zero correction, the course drift and the coordinate's step, shift and stretch refuse instead (RequireLoaded,
-    // RequireEdited): the user asked for that change.
+    // RequireEdited): the user asked for that change. None that records a history line changes the ride when its
+    // history is lost: the edit would be saved without the line that tells of it.
     void ScaleParameter(std::int32_t code, double factor);
     void ZeroCorrection(std::int32_t code, double shift, const std::wstring& unit);
     // Float series of equal length or GPS series of equal length; false, nothing recorded, otherwise.

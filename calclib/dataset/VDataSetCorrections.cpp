@@ -154,7 +154,8 @@ bool VDataSet::SwapParameters(std::int32_t a, std::int32_t b)
 
 void VDataSet::AlignCoordinates()
 {
-    RequireLoaded(PRM_ABS_COORD);
+    // The new step is recorded in the history: with the history lost it is not set.
+    RequireEdited(PRM_ABS_COORD);
     const std::uint64_t n = absCoord.GetCount();
     // With fewer than two points there is no difference to average: the step reported is 0.
     const double step = n < 2 ? 0.0 : absCoord.GetMeanStepOfDifferences();
@@ -168,16 +169,16 @@ void VDataSet::AlignCoordinates()
         UnloadParameter(code);
         Load(code);
     }
-    if (Load(PRM_HISTORY))
-        AddHistory(L"Установка постоянного шага измерений. Новый шаг: " + FormatNumber(L"%0.4f", step) + L" м");
+    AddHistory(L"Установка постоянного шага измерений. Новый шаг: " + FormatNumber(L"%0.4f", step) + L" м");
 }
 
 bool VDataSet::CorrectCoordByMarkers(bool linear)
 {
     if (!IsLoaded(PRM_ABS_COORD) && !Load(PRM_ABS_COORD))
         return false;
-    // Markers that were lost give no correction: the coordinate is not moved by a line that no marker gave.
-    RequireInputs({PRM_WAY_MARKERS, PRM_WAY_MARKERS_DEVIATION});
+    // Markers that were lost give no correction: the coordinate is not moved by a line that no marker gave, nor
+    // without the history that records it.
+    RequireInputs({PRM_WAY_MARKERS, PRM_WAY_MARKERS_DEVIATION, PRM_HISTORY});
     MarkChanged(PRM_ABS_COORD);
     for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS})
         if (Load(code))
@@ -223,8 +224,8 @@ void VDataSet::FixCourseDeviation(const VLineEquation& drift)
 
 void VDataSet::RestoreCourseFromRich()
 {
-    // A lost course would start again from 0 and be written over its block.
-    RequireInputs({PRM_ABS_COORD, PRM_KURS, PRM_CURV, PRM_MID_CURV, PRM_RICH_LEFT, PRM_RICH_RIGHT});
+    // A lost course would start again from 0 and be written over its block; a lost history would not record it.
+    RequireInputs({PRM_ABS_COORD, PRM_KURS, PRM_CURV, PRM_MID_CURV, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_HISTORY});
     if (!IsLoaded(PRM_ABS_COORD) || !IsLoaded(PRM_RICH_LEFT) || !IsLoaded(PRM_RICH_RIGHT))
         return;
 

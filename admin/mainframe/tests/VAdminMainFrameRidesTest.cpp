@@ -2,7 +2,9 @@
 // and a data folder of two test-kit rides: storing rides into the database and the lists showing their registration,
 // a registration that went away, deleting a file after its question, and a report form over a selected ride, signed.
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,8 @@
 #include "admin/mainframe/VAdminMaintenanceCommands.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -423,6 +427,24 @@ TEST_F(FrameRides, AnExportIsWrittenAndPostedWithoutAWindowInBetween)
     EXPECT_NE(document.find("<section from=\"1\" to=\"12\"/>"), std::string::npos) << document;
     ASSERT_EQ(service.Requests().size(), 1u);
     EXPECT_EQ(service.Body(), document);
+
+    // Into a folder on a full disk: the document written there before stays whole, the reason is shown and nothing
+    // is posted.
+    SmallFileSystem disk(256 << 10);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const fs::path before = disk.Path() / "export.xml";
+    std::ofstream(before, std::ios::binary) << document;
+    disk.Fill();
+    VExportOptions::Instance().GetVar(L"SAVE_FOLDER").SetValue(platform::ToWide(disk.Path()));
+    VModalDialogRecorder full(wxID_OK);
+    SendCommand(window, VAdminMainFrame::IdExportEkasui);
+    ASSERT_EQ(full.GetDialogs().size(), 2u) << Describe(full.GetDialogs());
+    const std::string reason = full.GetDialogs()[1].message.utf8_string();
+    EXPECT_NE(reason.find(before.string()), std::string::npos) << reason;
+    EXPECT_NE(reason.find(std::strerror(ENOSPC)), std::string::npos) << reason;
+    EXPECT_EQ(ReadFileBytes(before), document);
+    EXPECT_EQ(service.Requests().size(), 1u);
 }
 
 // "Экспорт в ЕКАСУИ по километрам": one document per kilometre of the selected ride's range (3500 to 5500: km 3, 4

@@ -46,14 +46,20 @@ void DamageBlock(const std::filesystem::path& path, std::int32_t code, VDamage d
         file.Open(platform::ToWide(path), VFileOpenMode::Read);
         const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(GetParameterDataType(code)), 0);
         ASSERT_GE(index, 0);
-        // The checksum at 76, the high byte of the 32-bit unpacked length at 84.
-        at = file.GetEntry(static_cast<std::size_t>(index))->offset + (damage == VDamage::Checksum ? 76 : 87);
+        const VBlockEntry* entry = file.GetEntry(static_cast<std::size_t>(index));
+        // The checksum at 76, the high byte of the 32-bit unpacked length at 84, the payload after the header.
+        at = entry->offset + (damage == VDamage::Checksum   ? 76
+                              : damage == VDamage::Unpacked ? 87
+                                                            : VBlockHeader::Size + entry->copy.GetStoredLength() / 2);
     }
     std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
-    stream.seekg(static_cast<std::streamoff>(at));
-    const auto byte = static_cast<char>(stream.get() ^ 0x5A);
-    stream.seekp(static_cast<std::streamoff>(at));
-    stream.put(byte);
+    for (std::uint64_t i = 0; i < (damage == VDamage::Flipped ? 4u : 1u); ++i)
+    {
+        stream.seekg(static_cast<std::streamoff>(at + i));
+        const auto byte = static_cast<char>(stream.get() ^ 0x5A);
+        stream.seekp(static_cast<std::streamoff>(at + i));
+        stream.put(byte);
+    }
     ASSERT_TRUE(stream.good());
 }
 

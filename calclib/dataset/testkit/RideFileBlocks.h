@@ -25,6 +25,7 @@ enum class VDamage
 {
     Checksum, // a stored checksum that the payload no longer matches
     Unpacked, // a zstd block whose header declares far more unpacked bytes than its frame yields
+    Flipped,  // bytes in the middle of the stored payload flipped
 };
 
 // Damages the block of the code's data type in place; a ride without that block fails the calling test.

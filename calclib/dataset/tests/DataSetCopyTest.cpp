@@ -2,16 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VInmFrame.h"
@@ -440,6 +451,99 @@ TEST_F(DataSetCopy, FrameListsGiveMinusOneWhereTheyHaveNoRecord)
 TEST_F(DataSetCopy, MeasurementFileThatCannotBeOpenedIsFalse)
 {
     EXPECT_FALSE(source.WriteInmFile(platform::ToWide(folder.Path() / "missing" / "x.inm"), nullptr));
+}
+
+// A measurement file written where the world refuses it (a full disk, a folder mounted read-only, one that does not
+// exist) is false with the file named in the reason, and the file that was there stays byte for byte; in a folder of
+// Cyrillic and spaces it replaces the old file whole.
+TEST_F(DataSetCopy, AMeasurementFileNotWrittenLeavesTheOldOneAndSaysWhy)
+{
+    const std::string old = "an earlier measurement file";
+    const std::filesystem::path named = folder.Path() / "Проезд 1" / "копия 1.inm";
+    std::filesystem::create_directories(named.parent_path());
+    std::ofstream(named, std::ios::binary) << old;
+    ASSERT_TRUE(source.WriteInmFile(platform::ToWide(named), nullptr)) << WStringToUtf8(source.GetLastError());
+    EXPECT_EQ(ReadFileBytes(named).size() % InmFrame::Size, 0u);
+    EXPECT_NE(ReadFileBytes(named), old);
+
+    SmallFileSystem disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const std::filesystem::path onDisk = disk.Path() / "Проезд 2.inm";
+    std::ofstream(onDisk, std::ios::binary) << old;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fault;
+        int error;
+    };
+    const std::vector<Case> cases{
+        {"a full disk", [&] { disk.Fill(); }, ENOSPC},
+        {"a disk with room for part of the file",
+         [&]
+         {
+             disk.Unfill();
+             disk.Fill();
+             disk.Leave(64 << 10);
+         },
+         ENOSPC},
+        {"a folder mounted read-only",
+         [&]
+         {
+             disk.Unfill();
+             ASSERT_TRUE(disk.MakeReadOnly());
+         },
+         EROFS},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.fault();
+        const VLogCapture log;
+        EXPECT_FALSE(source.WriteInmFile(platform::ToWide(onDisk), nullptr));
+        const std::string reason = WStringToUtf8(source.GetLastError());
+        EXPECT_NE(reason.find("Проезд 2.inm"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(std::strerror(c.error)), std::string::npos) << reason;
+        EXPECT_EQ(ReadFileBytes(onDisk), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.Path()), {}), c.error == EROFS ? 1 : 2);
+    }
+}
+
+// A measurement file written by a user at a link that leads to another user's file, in a folder the user may not
+// write: refused with its reason, the other user's file byte for byte as it was and the link as it was.
+TEST_F(DataSetCopy, AMeasurementFileAtALinkToAnotherUsersFileIsRefused)
+{
+    if (LacksRoot())
+        GTEST_SKIP() << "only root can become another user";
+    namespace fs = std::filesystem;
+    const std::string old = "another user's measurement file";
+    const fs::path theirs = folder.Path() / "чужая папка" / "чужой файл.inm";
+    const fs::path mine = folder.Path() / "моя папка";
+    const fs::path link = mine / "копия.inm";
+    fs::create_directories(theirs.parent_path());
+    fs::create_directories(mine);
+    std::ofstream(theirs, std::ios::binary) << old;
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(mine, fs::perms::all);
+    fs::create_symlink(theirs, link);
+    ASSERT_TRUE(source.Load(PRM_ABS_COORD));
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        constexpr uid_t Nobody = 65534;
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            _exit(2);
+        const VLogCapture log;
+        _exit(!source.WriteInmFile(platform::ToWide(link), nullptr) && !source.GetLastError().empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileBytes(theirs), old);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mine), {}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(theirs.parent_path()), {}), 1);
 }
 
 TEST_F(DataSetCopy, CoordinateRecountShiftsAndStretches)

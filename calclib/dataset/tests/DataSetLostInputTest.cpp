@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/folders/tests/FileBytes.h"
@@ -243,10 +244,22 @@ const std::vector<VCorrection>& Corrections()
         {"FixCourseDeviation", {PRM_KURS, PRM_HISTORY}, [](VDataSet& d) { d.FixCourseDeviation({0.001, -1, 0}); }},
         {"ShiftCoordinates", {PRM_ABS_COORD}, [](VDataSet& d) { d.ShiftCoordinates(1); }},
         {"ScaleCoordinates", {PRM_ABS_COORD}, [](VDataSet& d) { d.ScaleCoordinates(1); }},
-        {"AlignCoordinates", {PRM_ABS_COORD}, [](VDataSet& d) { d.AlignCoordinates(); }},
+        {"AlignCoordinates", {PRM_ABS_COORD, PRM_HISTORY}, [](VDataSet& d) { d.AlignCoordinates(); }},
         {"ApplyCoordinateCorrection", {PRM_ABS_COORD}, [](VDataSet& d) { d.ApplyCoordinateCorrection(1, 0.5); }},
+        {"CorrectCoordByMarkers", {PRM_HISTORY}, [](VDataSet& d) { d.CorrectCoordByMarkers(true); }},
+        {"RestoreCourseFromRich", {PRM_KURS, PRM_HISTORY}, [](VDataSet& d) { d.RestoreCourseFromRich(); }},
     };
     return corrections;
+}
+
+// Each input with each damage a block meets: its checksum, bytes of its payload.
+std::vector<std::pair<std::int32_t, testkit::VDamage>> Damages(const std::vector<std::int32_t>& inputs)
+{
+    std::vector<std::pair<std::int32_t, testkit::VDamage>> damages;
+    for (std::int32_t code : inputs)
+        for (testkit::VDamage damage : {testkit::VDamage::Checksum, testkit::VDamage::Flipped})
+            damages.emplace_back(code, damage);
+    return damages;
 }
 
 // The text a ride gives for the lost block of the code.
@@ -274,11 +287,12 @@ TEST_F(DataSetLostInput, AHandCorrectionOverALostBlockIsRefusedWithTheBlocksText
             correction.run(ride);
             EXPECT_TRUE(ride.GetChangedCodes().contains(correction.inputs.front()));
         }
-        for (std::int32_t code : correction.inputs)
+        for (const auto& [code, damage] : Damages(correction.inputs))
         {
             SCOPED_TRACE(code);
+            SCOPED_TRACE(static_cast<int>(damage));
             std::filesystem::copy_file(whole, lost, std::filesystem::copy_options::overwrite_existing);
-            testkit::DamageBlock(lost, code, testkit::VDamage::Checksum);
+            testkit::DamageBlock(lost, code, damage);
             const std::string before = ReadFileBytes(lost);
             const std::wstring expected = LostText(lost, code);
             ASSERT_FALSE(expected.empty());

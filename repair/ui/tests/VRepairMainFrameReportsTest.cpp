@@ -4,7 +4,9 @@
 // export refused or failing with its message, and the XML export of the database.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include <wx/filepicker.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/VDataSet.h"
@@ -225,6 +228,22 @@ TEST_F(RepairDocuments, TheProjectPageIsWrittenWhereTheUserSaysOrItsFailureTold)
     EXPECT_EQ(failed[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
     // The reason names the file, in the folder that is not there.
     EXPECT_NE(failed[1].message.utf8_string().find("нет такой папки"), std::string::npos) << failed[1].message;
+
+    // On a full disk the page written before stays whole, and the reason is told.
+    SmallFileSystem disk(256 << 10);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const fs::path onDisk = disk.Path() / "проект ремонта 1.html";
+    ASSERT_EQ(save(onDisk, proposed).size(), 1u);
+    const std::string before = ReadAll(onDisk);
+    disk.Fill();
+    const std::vector<VShownDialog> full = save(onDisk, proposed);
+    // The save dialog, its question whether to replace the page, and the error.
+    ASSERT_EQ(full.size(), 3u) << Describe(full);
+    const std::string reason = full[2].message.utf8_string();
+    EXPECT_NE(reason.find(onDisk.filename().string()), std::string::npos) << reason;
+    EXPECT_NE(reason.find(std::strerror(ENOSPC)), std::string::npos) << reason;
+    EXPECT_EQ(ReadAll(onDisk), before);
 }
 
 // "Отчетные формы" with two templates of the repair group checked last time: the one that fails is shown and the
