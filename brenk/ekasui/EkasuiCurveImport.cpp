@@ -86,9 +86,8 @@ public:
 
 private:
     // The inserts go to the server in blocks; what each sent one reports of its outcome.
-    struct VPendingInsert
+    struct VPendingInsert : VIBRefusalText
     {
-        std::string text;
         std::optional<std::pair<std::int32_t, std::int32_t>> position;
         // A statement of a way's group (FlushGroup): its refusal undoes the group, which goes again row by row.
         bool grouped = false;
@@ -254,7 +253,7 @@ private:
         batch.Add(sql, std::move(params), {{}, rows.front().position, true, false});
         for (const VGroupedRow& row : rows)
             if (row.insert)
-                batch.Add(groupInsert, row.insert->first, {row.insert->second, row.position, true});
+                batch.Add(groupInsert, row.insert->first, {{nullptr, row.insert->second}, row.position, true});
         batch.Flush();
         if (EndEkasuiGroup(
                 rowSavepoint, groupRefused, rows, imported, importedBefore,
@@ -276,7 +275,7 @@ private:
         rowSavepoint.Open();
         if (DeleteCurve(row))
         {
-            batch.Add(groupInsert, row.insert->first, {row.insert->second, row.position});
+            batch.Add(groupInsert, row.insert->first, {{nullptr, row.insert->second}, row.position});
             commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
         }
         CloseRow();
@@ -437,7 +436,7 @@ private:
     // One insert attempt, sent with the next ones, then the periodic commit after the inserts sent so far.
     void Insert(VIBStatement& insert)
     {
-        batch.Add(insert.GetText(), insert.GetValues(), {insert.GetTextWithValues(), Position()});
+        batch.Add(insert.GetText(), insert.GetValues(), {{&insert}, Position()});
         commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
         CommitDue();
     }
