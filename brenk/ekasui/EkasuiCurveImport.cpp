@@ -252,7 +252,7 @@ private:
         batch.Add(sql, std::move(params), {{}, rows.front().position, true, false});
         for (const VGroupedRow& row : rows)
             if (row.insert)
-                batch.Add(groupInsert->GetText(), *row.insert, {{groupInsert}, row.position, true});
+                batch.Add(groupInsert->GetText(), *row.insert, {{groupInsert, {}}, row.position, true});
         batch.Flush();
         if (EndEkasuiGroup(
                 rowSavepoint, groupRefused, rows, imported, importedBefore,
@@ -274,7 +274,7 @@ private:
         rowSavepoint.Open();
         if (DeleteCurve(row))
         {
-            batch.Add(groupInsert->GetText(), *row.insert, {{groupInsert}, row.position});
+            batch.Add(groupInsert->GetText(), *row.insert, {{groupInsert, {}}, row.position});
             commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
         }
         CloseRow();
@@ -435,7 +435,7 @@ private:
     // One insert attempt, sent with the next ones, then the periodic commit after the inserts sent so far.
     void Insert(VIBStatement& insert)
     {
-        batch.Add(insert.GetText(), insert.GetValues(), {{&insert}, Position()});
+        batch.Add(insert.GetText(), insert.GetValues(), {{&insert, {}}, Position()});
         commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
         CommitDue();
     }

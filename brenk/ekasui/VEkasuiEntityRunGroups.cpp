@@ -90,7 +90,7 @@ void VEkasuiEntityRun::FlushGroup()
     for (const VGroupedRow& grouped : rows)
         for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
             batch.Add(grouped.target->insert->GetText(), grouped.inserts[i],
-                      {{&*grouped.target->insert}, grouped.row, i == 0 ? &imported : nullptr, true});
+                      {{&*grouped.target->insert, {}}, grouped.row, i == 0 ? &imported : nullptr, true});
     batch.Flush();
     if (kmStarts && !groupRefused)
         RecomputeKmStarts(*kmStarts, *way);
@@ -144,7 +144,7 @@ void VEkasuiEntityRun::ReplaceAlone(const VGroupedRow& grouped)
     for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
     {
         batch.Add(grouped.target->insert->GetText(), grouped.inserts[i],
-                  {{&*grouped.target->insert}, grouped.row, i == 0 ? &imported : nullptr});
+                  {{&*grouped.target->insert, {}}, grouped.row, i == 0 ? &imported : nullptr});
         CountCommit();
     }
     if (!CloseRow())
