@@ -86,9 +86,8 @@ public:
 
 private:
     // The inserts go to the server in blocks; what each sent one reports of its outcome.
-    struct VPendingInsert
+    struct VPendingInsert : VIBRefusalText
     {
-        std::string text;
         std::optional<std::pair<std::int32_t, std::int32_t>> position;
         // A statement of a way's group (FlushGroup): its refusal undoes the group, which goes again row by row.
         bool grouped = false;
@@ -103,8 +102,8 @@ private:
         std::int64_t way = 0;
         std::wstring curve;
         std::optional<std::pair<std::int32_t, std::int32_t>> position;
-        // The insert's values and its text with them; none for a row that deletes.
-        std::optional<std::pair<std::vector<VIBField>, std::string>> insert;
+        // The insert's values; none for a row that deletes.
+        std::optional<std::vector<VIBField>> insert;
     };
 
     // The most rows in a group, and so the most identifiers in one delete.
@@ -178,7 +177,7 @@ private:
                 continue;
             if (file.update && Text(L"ISDELETE") == L"1")
             {
-                Group({*way, curve, Position(), std::nullopt}, insert.GetText());
+                Group({*way, curve, Position(), std::nullopt}, insert);
                 continue;
             }
             if (!ReadValues(assetnum, values))
@@ -189,8 +188,7 @@ private:
                 insert.SetParamInt64("adm_ekasui_code_id", *way);
                 for (std::size_t i = 0; i < columns.size(); ++i)
                     SetPassportColumn(insert, columns[i], values[i]);
-                Group({*way, curve, Position(), std::pair{insert.GetValues(), insert.GetTextWithValues()}},
-                      insert.GetText());
+                Group({*way, curve, Position(), insert.GetValues()}, insert);
                 continue;
             }
             // A full import replaces a way's stored curves with the first valid curve of it that the database
@@ -217,14 +215,14 @@ private:
 
     // The row joins the group of its way; a row of another way, a curve identifier that the group has already
     // (its row must follow the earlier row's) and a full group send the group first.
-    void Group(VGroupedRow row, const std::string& insertText)
+    void Group(VGroupedRow row, const VIBStatement& insert)
     {
         if (!group.empty() &&
             (group.front().way != row.way || groupCurves.contains(row.curve) || group.size() >= GroupRows))
             FlushGroup();
         groupCurves.insert(row.curve);
         group.push_back(std::move(row));
-        groupInsert = insertText;
+        groupInsert = &insert;
     }
 
     // The group under one savepoint: the stored curves of its identifiers deleted by one statement, then the rows'
@@ -254,7 +252,7 @@ private:
         batch.Add(sql, std::move(params), {{}, rows.front().position, true, false});
         for (const VGroupedRow& row : rows)
             if (row.insert)
-                batch.Add(groupInsert, row.insert->first, {row.insert->second, row.position, true});
+                batch.Add(groupInsert->GetText(), *row.insert, {{groupInsert, {}}, row.position, true});
         batch.Flush();
         if (EndEkasuiGroup(
                 rowSavepoint, groupRefused, rows, imported, importedBefore,
@@ -276,7 +274,7 @@ private:
         rowSavepoint.Open();
         if (DeleteCurve(row))
         {
-            batch.Add(groupInsert, row.insert->first, {row.insert->second, row.position});
+            batch.Add(groupInsert->GetText(), *row.insert, {{groupInsert, {}}, row.position});
             commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
         }
         CloseRow();
@@ -437,7 +435,7 @@ private:
     // One insert attempt, sent with the next ones, then the periodic commit after the inserts sent so far.
     void Insert(VIBStatement& insert)
     {
-        batch.Add(insert.GetText(), insert.GetValues(), {insert.GetTextWithValues(), Position()});
+        batch.Add(insert.GetText(), insert.GetValues(), {{&insert, {}}, Position()});
         commitDue = StepCommitDue(commits, context.commitInterval) || commitDue;
         CommitDue();
     }
@@ -512,7 +510,8 @@ private:
     VEkasuiRowSavepoint rowSavepoint;
     std::vector<VGroupedRow> group;
     std::set<std::wstring> groupCurves;
-    std::string groupInsert;
+    // The insert of the group's rows, which lives while they are sent.
+    const VIBStatement* groupInsert = nullptr;
     bool groupRefused = false;
 };
 } // namespace

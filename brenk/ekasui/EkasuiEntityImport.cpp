@@ -704,7 +704,7 @@ void VEkasuiEntityRun::Insert(VIBStatement& insert, const VEkasuiRow& row)
 
 void VEkasuiEntityRun::Execute(VIBStatement& insert, const VEkasuiRow& row, std::uint32_t* counted)
 {
-    batch.Add(insert.GetText(), insert.GetValues(), {row, insert.GetTextWithValues(), counted});
+    batch.Add(insert.GetText(), insert.GetValues(), {{&insert, {}}, row, counted});
     CountCommit();
 }
 

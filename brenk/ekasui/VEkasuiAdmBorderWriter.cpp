@@ -100,7 +100,7 @@ void VEkasuiAdmBorderWriter::InsertBorder(VIBStatement& insert, int level, std::
     insert.SetParamInt64("rowstamp", border.rowstamp.value_or(0),
                          border.rowstamp ? VIBNullFlag::Value : VIBNullFlag::Null);
     insert.SetParamInt32("bpd_id", border.sourceId);
-    batch.Add(insert.GetText(), insert.GetValues(), {border, insert.GetTextWithValues()});
+    batch.Add(insert.GetText(), insert.GetValues(), {{&insert, {}}, border});
 }
 
 void VEkasuiAdmBorderWriter::Inserted(const VPendingBorder& sent, const std::exception_ptr& refusal)

@@ -46,10 +46,9 @@ private:
     void InsertBorder(VIBStatement& insert, int level, std::int64_t unitRow, std::int64_t period,
                       std::optional<std::int32_t> distanceKind, const VAdmBorder& border);
     // A border sent and not yet answered: what its refusal reports.
-    struct VPendingBorder
+    struct VPendingBorder : VIBRefusalText
     {
         VAdmBorder border;
-        std::string text;
     };
 
     // The outcome of a border sent.

@@ -46,10 +46,9 @@ public:
 
 private:
     // The inserts go to the server in blocks; what each sent one reports of its outcome.
-    struct VPendingInsert
+    struct VPendingInsert : VIBRefusalText
     {
         VEkasuiRow row;
-        std::string text;
         std::uint32_t* counted;
         // A statement of a way's group (FlushGroup): its refusal undoes the group, which goes again row by row.
         bool grouped = false;
@@ -62,8 +61,8 @@ private:
         VEkasuiRow row;
         VEkasuiTarget* target = nullptr;
         std::int32_t id = 0;
-        // The row's inserts, their values and their texts with the values; none for a row that deletes.
-        std::vector<std::pair<std::vector<VIBField>, std::string>> inserts;
+        // The values of the row's inserts; none for a row that deletes.
+        std::vector<std::vector<VIBField>> inserts;
     };
 
     // The inserts that go to the server together while the next ones are read.
@@ -106,15 +105,14 @@ private:
     bool Groups() const;
 
     // The row's inserts with the row's values bound (with the repeat column, one per repeat value).
-    std::vector<std::pair<std::vector<VIBField>, std::string>> Bound(VEkasuiTarget& target, std::int64_t key,
-                                                                     std::int32_t id,
-                                                                     const std::vector<std::int32_t>& coded,
-                                                                     const std::optional<std::int64_t>& stamp);
+    std::vector<std::vector<VIBField>> Bound(VEkasuiTarget& target, std::int64_t key, std::int32_t id,
+                                             const std::vector<std::int32_t>& coded,
+                                             const std::optional<std::int64_t>& stamp);
 
     // The row joins the group of its way; a row of another way, a source id that the group has already (its
     // rows must follow the earlier row's) and a full group send the group first.
     void Group(const VEkasuiRow& row, VEkasuiTarget& target, std::int32_t id,
-               std::vector<std::pair<std::vector<VIBField>, std::string>> inserts);
+               std::vector<std::vector<VIBField>> inserts);
 
     // The group under one savepoint: the stored rows of its source ids deleted by one statement per table, then
     // the rows' inserts. A refusal of any undoes the group, and its rows go again one by one, each under a

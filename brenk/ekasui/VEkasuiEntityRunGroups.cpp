@@ -13,9 +13,9 @@ bool VEkasuiEntityRun::Groups() const
     return update && Sourced() && !entity.updatesInPlace && !entity.pairWay && entity.kindTable.empty();
 }
 
-std::vector<std::pair<std::vector<VIBField>, std::string>>
-VEkasuiEntityRun::Bound(VEkasuiTarget& target, std::int64_t key, std::int32_t id,
-                        const std::vector<std::int32_t>& coded, const std::optional<std::int64_t>& stamp)
+std::vector<std::vector<VIBField>> VEkasuiEntityRun::Bound(VEkasuiTarget& target, std::int64_t key, std::int32_t id,
+                                                           const std::vector<std::int32_t>& coded,
+                                                           const std::optional<std::int64_t>& stamp)
 {
     VIBStatement& insert = *target.insert;
     insert.SetParamInt64(target.keys.column, key);
@@ -26,19 +26,19 @@ VEkasuiEntityRun::Bound(VEkasuiTarget& target, std::int64_t key, std::int32_t id
     if (entity.stamped)
         insert.SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
     insert.SetParamInt32("bpd_id", id);
-    std::vector<std::pair<std::vector<VIBField>, std::string>> inserts;
+    std::vector<std::vector<VIBField>> inserts;
     const std::size_t count = entity.repeatColumn.empty() ? 1 : entity.repeatValues.size();
     for (std::size_t i = 0; i < count; ++i)
     {
         if (!entity.repeatColumn.empty())
             insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
-        inserts.emplace_back(insert.GetValues(), insert.GetTextWithValues());
+        inserts.push_back(insert.GetValues());
     }
     return inserts;
 }
 
 void VEkasuiEntityRun::Group(const VEkasuiRow& row, VEkasuiTarget& target, std::int32_t id,
-                             std::vector<std::pair<std::vector<VIBField>, std::string>> inserts)
+                             std::vector<std::vector<VIBField>> inserts)
 {
     if (!group.empty() &&
         (group.front().row.key != row.key || groupIds.contains({&target, id}) || group.size() >= GroupRows))
@@ -72,7 +72,7 @@ void VEkasuiEntityRun::FlushGroup()
     {
         std::vector<VIBField> params;
         const std::string where = road.ByIds(keys, sources, rowsWay, params);
-        batch.Add("delete from " + where, std::move(params), {rows.front().row, {}, nullptr, true});
+        batch.Add("delete from " + where, std::move(params), {{}, rows.front().row, nullptr, true});
     };
     for (const auto& [target, sources] : ids)
         deleteIds(target->keys, sources);
@@ -89,8 +89,8 @@ void VEkasuiEntityRun::FlushGroup()
     }
     for (const VGroupedRow& grouped : rows)
         for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
-            batch.Add(grouped.target->insert->GetText(), grouped.inserts[i].first,
-                      {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr, true});
+            batch.Add(grouped.target->insert->GetText(), grouped.inserts[i],
+                      {{&*grouped.target->insert, {}}, grouped.row, i == 0 ? &imported : nullptr, true});
     batch.Flush();
     if (kmStarts && !groupRefused)
         RecomputeKmStarts(*kmStarts, *way);
@@ -143,8 +143,8 @@ void VEkasuiEntityRun::ReplaceAlone(const VGroupedRow& grouped)
     const std::uint32_t importedBefore = imported;
     for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
     {
-        batch.Add(grouped.target->insert->GetText(), grouped.inserts[i].first,
-                  {grouped.row, grouped.inserts[i].second, i == 0 ? &imported : nullptr});
+        batch.Add(grouped.target->insert->GetText(), grouped.inserts[i],
+                  {{&*grouped.target->insert, {}}, grouped.row, i == 0 ? &imported : nullptr});
         CountCommit();
     }
     if (!CloseRow())

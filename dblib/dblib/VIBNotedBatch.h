@@ -12,6 +12,7 @@
 // are dropped with it. The sender is joined when the batch goes, after the block on its way, whose outcomes are not
 // told.
 
+#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBStatementBatch.h"
 
 #include "baselib/threads/VWorkerThread.h"
@@ -27,16 +28,35 @@
 #include <utility>
 #include <vector>
 
+// The part of a note that tells a refusal: the statement's text with its values, for the audit and the log. Given
+// the statement, the text is made from the refused values only when the statement is refused; else it is the text
+// given.
+struct VIBRefusalText
+{
+    const VIBStatement* statement = nullptr;
+    std::string text;
+
+    void TakeRefusedValues(const std::vector<VIBField>& values)
+    {
+        if (statement != nullptr)
+            text = statement->GetTextWithValues(values);
+    }
+};
+
 template <class Note> class VIBNotedBatch
 {
 public:
-    // Called for every statement once it has run, as VIBStatementBatch's done is, with the statement's note.
+    // Called for every statement once it has run, as VIBStatementBatch's done is, with the statement's note. A note
+    // with TakeRefusedValues (a VIBRefusalText) gets the values of its refused statement first.
     using VDone = std::function<void(Note& note, const std::exception_ptr& refusal)>;
 
     // Without a block size every statement is sent on the caller's thread, as VIBStatementBatch sends it.
     VIBNotedBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done, std::size_t block = 0)
         : done(std::move(done)), block(block),
-          batch(database, transaction, [this](std::size_t, const std::exception_ptr& refusal) { Answered(refusal); })
+          batch(database, transaction,
+                VIBStatementBatch::VDoneWithValues(
+                    [this](std::size_t, const std::exception_ptr& refusal, const std::vector<VIBField>& values)
+                    { Answered(refusal, values); }))
     {
     }
     VIBNotedBatch(const VIBNotedBatch&) = delete;
@@ -69,7 +89,7 @@ public:
             notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(count));
             std::rethrow_exception(failure);
         }
-        Tell(std::exchange(outcomes, {}));
+        Tell(std::exchange(outcomes, {}), std::exchange(refusedValues, {}));
         // A commit that a refusal held back follows the refusals' own writes.
         if (const std::function<void()> commit = std::exchange(pendingCommit, {}))
             commit();
@@ -108,15 +128,26 @@ private:
         std::vector<VIBField> params;
     };
 
-    void Answered(const std::exception_ptr& refusal)
+    void Answered(const std::exception_ptr& refusal, const std::vector<VIBField>& values)
     {
         if (block != 0)
         {
-            outcomes[order[answered++]] = refusal;
+            const std::size_t index = order[answered++];
+            outcomes[index] = refusal;
+            if (refusal)
+                refusedValues[index] = values;
             return;
         }
         Note note = std::move(notes.front());
         notes.pop_front();
+        Told(note, refusal, values);
+    }
+
+    void Told(Note& note, const std::exception_ptr& refusal, const std::vector<VIBField>& values)
+    {
+        if constexpr (requires { note.TakeRefusedValues(values); })
+            if (refusal)
+                note.TakeRefusedValues(values);
         done(note, refusal);
     }
 
@@ -131,6 +162,7 @@ private:
         }
         flight = std::exchange(queued, {});
         outcomes.assign(flight.size(), nullptr);
+        refusedValues.assign(flight.size(), {});
         order = Order(flight);
         answered = 0;
         try
@@ -202,16 +234,16 @@ private:
     }
 
     // The outcomes of a block, in the order its statements were added.
-    void Tell(const std::vector<std::exception_ptr>& told)
+    void Tell(const std::vector<std::exception_ptr>& told, const std::vector<std::vector<VIBField>>& values)
     {
         telling = true;
         try
         {
-            for (const std::exception_ptr& refusal : told)
+            for (std::size_t i = 0; i < told.size(); ++i)
             {
                 Note note = std::move(notes.front());
                 notes.pop_front();
-                done(note, refusal);
+                Told(note, told[i], values[i]);
             }
         }
         catch (...)
@@ -232,6 +264,7 @@ private:
     std::vector<VQueued> flight;
     std::vector<std::size_t> order;
     std::vector<std::exception_ptr> outcomes;
+    std::vector<std::vector<VIBField>> refusedValues;
     std::size_t answered = 0;
     std::function<void()> pendingCommit;
     bool inFlight = false;

@@ -6,15 +6,18 @@
 #include "baselib/time/VDateTime.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTrace.h"
 
 #include <boost/algorithm/string/join.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <locale>
 #include <sstream>
 
 namespace
@@ -53,6 +56,62 @@ std::string ScaledText(std::int32_t stored, short scale)
         digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
     digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
     return (stored < 0 ? "-" : "") + digits;
+}
+
+template <class T> T Read(const XSQLVAR& entry)
+{
+    T value{};
+    std::memcpy(&value, entry.sqldata, sizeof value);
+    return value;
+}
+
+// One value of GetValues as LogValues writes the same value from the statement's stores.
+void WriteValue(const XSQLVAR& entry, std::ostream& out)
+{
+    switch (entry.sqltype & ~1)
+    {
+    case SQL_TEXT:
+        out << QuotedText(
+            ClientToLocal(std::string(entry.sqldata, static_cast<std::size_t>(std::max<short>(entry.sqllen, 0)))));
+        break;
+    case SQL_DOUBLE:
+        out << ShortestText(Read<double>(entry));
+        break;
+    case SQL_FLOAT:
+        out << ShortestText(Read<float>(entry));
+        break;
+    case SQL_LONG:
+        if (entry.sqlscale != 0)
+            out << ScaledText(Read<std::int32_t>(entry), entry.sqlscale);
+        else
+            out << Read<std::int32_t>(entry);
+        break;
+    case SQL_SHORT:
+        out << Read<std::int16_t>(entry);
+        break;
+    case SQL_INT64:
+        out << Read<std::int64_t>(entry);
+        break;
+    case SQL_TIMESTAMP:
+    {
+        std::tm time{};
+        const ISC_TIMESTAMP stamp = Read<ISC_TIMESTAMP>(entry);
+        isc_decode_timestamp(&stamp, &time);
+        out << time.tm_year + 1900 << "." << time.tm_mon + 1 << "." << time.tm_mday << " " << time.tm_hour << ":"
+            << time.tm_min << ":" << time.tm_sec;
+        break;
+    }
+    case SQL_TYPE_DATE:
+    {
+        std::tm time{};
+        const ISC_DATE date = Read<ISC_DATE>(entry);
+        isc_decode_sql_date(&date, &time);
+        out << time.tm_year + 1900 << "." << time.tm_mon + 1 << "." << time.tm_mday;
+        break;
+    }
+    default:
+        Refuse(L"VIBStatement.Log: wrong type!");
+    }
 }
 
 template <class T> T& Slot(std::vector<T>& store, std::uint64_t index)
@@ -484,6 +543,27 @@ void VIBStatement::LogValues(VIBDirection direction, std::ostream& out) const
             Refuse(L"VIBStatement.Log: wrong type!");
         }
     }
+}
+
+std::string VIBStatement::GetTextWithValues(const std::vector<VIBField>& values) const
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << head;
+    for (std::size_t i = 0; i < values.size() && i < inputNames.size(); ++i)
+    {
+        if (i != 0)
+            out << ", ";
+        const XSQLVAR& entry = values[i].Entry();
+        if (values[i].IsNull())
+            out << "NULL";
+        else if (IsSecretColumnName(inputNames[i]))
+            out << "'***'";
+        else
+            WriteValue(entry, out);
+    }
+    out << ")" << returning;
+    return out.str();
 }
 
 std::string VIBStatement::LogText(VIBDirection direction) const

@@ -111,6 +111,8 @@ public:
     // The insert with the current input values in place of its markers, for the import audit and the log; a
     // narrow text in the local code page.
     std::string GetTextWithValues() const;
+    // The same text for values that GetValues gave, whatever values the statement holds now.
+    std::string GetTextWithValues(const std::vector<VIBField>& values) const;
     // The current input values, one per marker of the text, each a copy of its own.
     std::vector<VIBField> GetValues() const;
 

@@ -122,6 +122,16 @@ struct VRawStatement
 
 VIBStatementBatch::VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done,
                                      std::shared_ptr<VShapes> shapes)
+    : VIBStatementBatch(
+          database, transaction,
+          VDoneWithValues([done = std::move(done)](std::size_t index, const std::exception_ptr& refusal,
+                                                   const std::vector<VIBField>&) { done(index, refusal); }),
+          std::move(shapes))
+{
+}
+
+VIBStatementBatch::VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDoneWithValues done,
+                                     std::shared_ptr<VShapes> shapes)
     : database(database), transaction(transaction), done(std::move(done)),
       known(shapes ? std::move(shapes) : std::make_shared<VShapes>())
 {
@@ -177,7 +187,7 @@ void VIBStatementBatch::Flush()
     queued.clear();
     next += count;
     for (std::size_t i = 0; i < count; ++i)
-        done(first + i, nullptr);
+        done(first + i, nullptr, {});
 }
 
 void VIBStatementBatch::RunAlone()
@@ -195,7 +205,7 @@ void VIBStatementBatch::RunAlone()
         {
             refusal = std::current_exception();
         }
-        done(next++, refusal);
+        done(next++, refusal, refusal ? rows[i] : std::vector<VIBField>());
     }
 }
 

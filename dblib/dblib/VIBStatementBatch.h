@@ -28,6 +28,10 @@ public:
     // Called for every statement, in the order they were added, once it has run: with no error when it did, with
     // the database's refusal when it was refused (the database's error text is still that refusal's).
     using VDone = std::function<void(std::size_t index, const std::exception_ptr& refusal)>;
+    // The same with the values of a refused statement, so that what tells a refusal is made for refusals only; the
+    // values are empty for a statement that ran.
+    using VDoneWithValues =
+        std::function<void(std::size_t index, const std::exception_ptr& refusal, const std::vector<VIBField>& values)>;
 
     // The most statements in one block.
     static constexpr std::size_t kRows = 64;
@@ -57,6 +61,8 @@ public:
     // Without shapes the batch learns them for itself.
     VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done,
                       std::shared_ptr<VShapes> shapes = nullptr);
+    VIBStatementBatch(VIBDatabase& database, VIBTransaction& transaction, VDoneWithValues done,
+                      std::shared_ptr<VShapes> shapes = nullptr);
     VIBStatementBatch(const VIBStatementBatch&) = delete;
     VIBStatementBatch& operator=(const VIBStatementBatch&) = delete;
 
@@ -75,7 +81,7 @@ private:
 
     VIBDatabase& database;
     VIBTransaction& transaction;
-    VDone done;
+    VDoneWithValues done;
     std::shared_ptr<VShapes> known;
     std::string queuedText;
     std::vector<std::vector<VIBField>> queued;

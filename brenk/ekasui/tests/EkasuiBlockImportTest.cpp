@@ -36,6 +36,8 @@ struct VGeneratedFile
     // "kind|code|km", in the order of the rows.
     Lines stored;
     Lines told;
+    // The source ids of the refused rows (the inserts' last values), in their order.
+    Lines refused;
     int accepted = 0;
 };
 
@@ -69,7 +71,10 @@ VGeneratedFile Generate(unsigned seed, int count)
         if (unknown)
             file.told.push_back("W|" + std::to_string(srv_code::DirectionUnknown) + "|NULL");
         else if (refused)
+        {
             file.told.push_back("E|-32766|" + begin);
+            file.refused.push_back(id);
+        }
         else
         {
             file.stored.push_back(direction + "|" + wayCode + "|" + id);
@@ -136,6 +141,14 @@ TEST_P(EkasuiBlockImport, AFileOfManyBlocksEndsAsItsRowsOneByOneAndTheSameFileAg
             Run(BoltslotImporter);
             EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), file.stored);
             EXPECT_EQ(Told(), file.told);
+            // Each refusal's audit row holds the insert with the refused row's own values.
+            const Lines texts = Rows("select sql_string from srv_report where code_bug = -32766 order by id");
+            ASSERT_EQ(texts.size(), file.refused.size());
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                EXPECT_TRUE(texts[i].starts_with("INSERT INTO APR_BOLTSLOT(") &&
+                            texts[i].find(", 7, ") != std::string::npos &&
+                            texts[i].ends_with(", " + file.refused[i] + ")"))
+                    << texts[i];
             EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: " +
                                           std::to_string(file.accepted) + " из " + std::to_string(file.rows.size()));
         }

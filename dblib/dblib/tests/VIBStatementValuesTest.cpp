@@ -180,6 +180,7 @@ TEST_F(StatementValues, TextWithValuesIsTheInsertThatStoresTheSameRow)
             statement.SetParamNull("n2");
         statement.SetParamDouble("d", row.d);
         EXPECT_EQ(statement.GetTextWithValues(), row.text);
+        EXPECT_EQ(statement.GetTextWithValues(statement.GetValues()), row.text);
         statement.Exec();
         // The text run as it stands stores the row a second time.
         db->ExecuteImmediate(transaction, statement.GetTextWithValues().c_str());
@@ -191,6 +192,7 @@ TEST_F(StatementValues, TextWithValuesIsTheInsertThatStoresTheSameRow)
     // A value setter after SetParamNull gives the value back.
     statement.SetParamNumeric("n2", 7);
     EXPECT_EQ(statement.GetTextWithValues(), head + "3, '', NULL, 7.00, 0.5)");
+    EXPECT_EQ(statement.GetTextWithValues(statement.GetValues()), head + "3, '', NULL, 7.00, 0.5)");
 }
 
 TEST_F(StatementValues, TextWithValuesEndsWithTheReturnedColumnsAndHidesPasswords)
@@ -202,4 +204,6 @@ TEST_F(StatementValues, TextWithValuesEndsWithTheReturnedColumnsAndHidesPassword
     statement.Init();
     statement.SetParamString("user_password", "Hidden42");
     EXPECT_EQ(statement.GetTextWithValues(), "INSERT INTO val_t(user_password) values('***') RETURNING id, a");
+    EXPECT_EQ(statement.GetTextWithValues(statement.GetValues()),
+              "INSERT INTO val_t(user_password) values('***') RETURNING id, a");
 }
