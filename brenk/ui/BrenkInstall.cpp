@@ -16,6 +16,7 @@
 #include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/ServiceAccountSetting.h"
+#include "uilib/program/SettingsFile.h"
 
 namespace
 {
@@ -47,7 +48,7 @@ std::string PasswordForNewUser(wxConfigBase& descriptions)
     if (!configured.empty())
         return configured;
     // A sealed password that does not open is the user's still: it is neither replaced nor given to the server.
-    if (!descriptions.Read(L"ApplicationPassword", wxString()).empty())
+    if (!ReadVerbatimSetting(descriptions, L"ApplicationPassword").value_or(wxString()).empty())
         throw VSIMPLE_EXCEPTION(L"Пароль учётной записи VELTA в описаниях баз данных не удалось расшифровать.",
                                 L"Задайте его заново ключом ApplicationPassword или удалите этот ключ, чтобы "
                                 L"учётной записи был дан новый пароль.");
