@@ -12,6 +12,7 @@
 #include "calclib/options/OptionSecrets.h"
 #include "dblib/dblib/DatabaseUsers.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
+#include "dblib/dblib/VIBService.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/FirstRunDatabase.h"
@@ -62,6 +63,37 @@ std::string PasswordForNewUser(wxConfigBase& descriptions)
                  InstallPasswordTitle, wxOK | wxICON_INFORMATION, nullptr);
     return password;
 }
+
+// Whether the application user of the local server opens with the password; an empty one never does.
+bool OpensApplicationUser(const std::string& password)
+{
+    if (password.empty())
+        return false;
+    try
+    {
+        VIBService service;
+        service.Attach(LocalServerAddress, WStringToUtf8(ApplicationUser), password);
+        service.Close();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// An existing user keeps its password, with which the other workstations connect; when the descriptions of this
+// computer hold none or another, the user is told where to set the one the user has.
+void TellWhenPasswordDoesNotOpen(const wxConfigBase& descriptions)
+{
+    if (OpensApplicationUser(ReadApplicationAccount(descriptions).password))
+        return;
+    wxMessageBox(L"Учётная запись VELTA на этом сервере уже есть, и её пароль не изменён: с ним подключаются другие "
+                 L"рабочие места. Пароль описаний баз данных этого компьютера к ней не подходит или не задан: задайте "
+                 L"её пароль ключом ApplicationPassword в описаниях баз данных (.databases) и ключом DatabasePassword "
+                 L"в настройках программы kesp (.realtime).",
+                 InstallPasswordTitle, wxOK | wxICON_WARNING, nullptr);
+}
 } // namespace
 
 int RunInstallCommand(wxConfigBase& descriptions)
@@ -77,7 +109,10 @@ int RunInstallCommand(wxConfigBase& descriptions)
     {
         // The password of a user that exists stays as it is.
         if (DatabaseUserExists(ApplicationUser))
+        {
             GrantDatabaseAdmin(ApplicationUser);
+            TellWhenPasswordDoesNotOpen(descriptions);
+        }
         else
             AddDatabaseUser(ApplicationUser, Utf8ToWString(PasswordForNewUser(descriptions)));
         return InstallDone;
