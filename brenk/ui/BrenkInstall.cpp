@@ -12,10 +12,12 @@
 #include "calclib/options/OptionSecrets.h"
 #include "dblib/dblib/DatabaseUsers.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
+#include "dblib/dblib/VIBService.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/ServiceAccountSetting.h"
+#include "uilib/program/SettingsFile.h"
 
 namespace
 {
@@ -47,7 +49,7 @@ std::string PasswordForNewUser(wxConfigBase& descriptions)
     if (!configured.empty())
         return configured;
     // A sealed password that does not open is the user's still: it is neither replaced nor given to the server.
-    if (!descriptions.Read(L"ApplicationPassword", wxString()).empty())
+    if (!ReadVerbatimSetting(descriptions, L"ApplicationPassword").value_or(wxString()).empty())
         throw VSIMPLE_EXCEPTION(L"Пароль учётной записи VELTA в описаниях баз данных не удалось расшифровать.",
                                 L"Задайте его заново ключом ApplicationPassword или удалите этот ключ, чтобы "
                                 L"учётной записи был дан новый пароль.");
@@ -60,6 +62,37 @@ std::string PasswordForNewUser(wxConfigBase& descriptions)
                      L"больше не показывается.",
                  InstallPasswordTitle, wxOK | wxICON_INFORMATION, nullptr);
     return password;
+}
+
+// Whether the application user of the local server opens with the password; an empty one never does.
+bool OpensApplicationUser(const std::string& password)
+{
+    if (password.empty())
+        return false;
+    try
+    {
+        VIBService service;
+        service.Attach(LocalServerAddress, WStringToUtf8(ApplicationUser), password);
+        service.Close();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// An existing user keeps its password, with which the other workstations connect; when the descriptions of this
+// computer hold none or another, the user is told where to set the one the user has.
+void TellWhenPasswordDoesNotOpen(const wxConfigBase& descriptions)
+{
+    if (OpensApplicationUser(ReadApplicationAccount(descriptions).password))
+        return;
+    wxMessageBox(L"Учётная запись VELTA на этом сервере уже есть, и её пароль не изменён: с ним подключаются другие "
+                 L"рабочие места. Пароль описаний баз данных этого компьютера к ней не подходит или не задан: задайте "
+                 L"её пароль ключом ApplicationPassword в описаниях баз данных (.databases) и ключом DatabasePassword "
+                 L"в настройках программы kesp (.realtime).",
+                 InstallPasswordTitle, wxOK | wxICON_WARNING, nullptr);
 }
 } // namespace
 
@@ -76,7 +109,10 @@ int RunInstallCommand(wxConfigBase& descriptions)
     {
         // The password of a user that exists stays as it is.
         if (DatabaseUserExists(ApplicationUser))
+        {
             GrantDatabaseAdmin(ApplicationUser);
+            TellWhenPasswordDoesNotOpen(descriptions);
+        }
         else
             AddDatabaseUser(ApplicationUser, Utf8ToWString(PasswordForNewUser(descriptions)));
         return InstallDone;

@@ -4,7 +4,8 @@
 // The application user VELTA gets the administrator flag when the server lists it, or is created with the
 // application password (with the flag on a Firebird 3 server). When the descriptions hold no application password,
 // the user is created with a new random one, stored sealed in the descriptions and shown once in a box titled
-// InstallPasswordTitle; the password of an existing user is never changed. The service account and the application
+// InstallPasswordTitle; the password of an existing user is never changed, and a box of the same title tells where to
+// set it when the descriptions hold none that opens the user. The service account and the application
 // password are the settings of the database descriptions (".databases", ServiceAccountSetting.h and DatabaseOpening.h);
 // no window but the message boxes is shown and no program log is opened.
 
@@ -24,7 +25,8 @@ inline constexpr const wchar_t* NoLocalServerMessage =
     L"Не найден локальный сервер баз данных! Если требуется работа с локальными базами, установите и запустите "
     L"сервер и выполните команду 'brenk.exe install' для его настройки.";
 
-// The title of the box that shows the new password of the application user once.
+// The title of the box that shows the new password of the application user once, or tells that the descriptions have
+// none that opens the existing user.
 inline constexpr const wchar_t* InstallPasswordTitle = L"Пароль учётной записи VELTA";
 
 // Whether the command line (the program first) asks for the install command: exactly one argument "install".

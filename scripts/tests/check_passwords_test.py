@@ -21,6 +21,15 @@ BASE_FILES = {
         'auto opened = OpenStoredPassword(L"DatabasePassword", stored);\n'
         '// the last release had password = "TUVX7"\n'
         '/* const char* kPassword = "x"; */\n'
+        'const char* fromEnvironment = std::getenv("TG_DB_PASSWORD");\n'
+        'const char* password = getenv("TG_DB_PASSWORD");\n'
+        'Refuse(server, user, password,\n    opened ? Place : L"Пароль не открыт");\n'
+        'std::string password = std::getenv("TG_DB_PASSWORD") ? std::getenv("TG_DB_PASSWORD") : "";\n'
+        'std::string passwordDefault = "";\n'
+        'ReadPasswordFile(passwordFile, account);\n'
+        'LOCATION_ERROR(L"Не задан пароль", password);\n'
+        'text = Masked(StatusVectorToText(status), user, password);\n'
+        '#define PASSWORD_KEY "ApplicationPassword"\n'
     ),
     "lib/a/tests/AccountTest.cpp": 'const char* const kPassword = "test-only";\n',
 }
@@ -43,6 +52,12 @@ class CheckPasswords(unittest.TestCase):
             ("an initialiser", 'std::string password{"secret"};\n'),
             ("a constructor", 'std::string adminPassword("secret");\n'),
             ("a constant", 'constexpr const char* FTP_PASSWORD = "secret";\n'),
+            ("the default of a setting by its key's name",
+             'p = descriptions.Read(ApplicationPasswordKey, wxString("TUVX7"));\n'),
+            ("a default on the next line", 'p = descriptions.Read(L"ApplicationPassword",\n    wxString("TUVX7"));\n'),
+            ("the environment's fallback", 'std::string password = std::getenv("P") ? std::getenv("P") : "TUVX7";\n'),
+            ("an optional's fallback", 'const std::string password = stored.value_or("TUVX7");\n'),
+            ("a macro", '#define APPLICATION_PASSWORD "TUVX7"\n'),
         ]
         for name, line in cases:
             with self.subTest(name):

@@ -18,6 +18,7 @@
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/FirstRunSetAside.h"
+#include "uilib/program/SettingsFile.h"
 
 namespace
 {
@@ -27,7 +28,8 @@ const wchar_t* const ApplicationPasswordKey = L"ApplicationPassword";
 VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions)
 {
     VApplicationDbAccount account;
-    const std::wstring stored = descriptions.Read(ApplicationPasswordKey, wxString()).ToStdWstring();
+    const std::wstring stored =
+        ReadVerbatimSetting(descriptions, ApplicationPasswordKey).value_or(wxString()).ToStdWstring();
     if (const std::optional<std::wstring> password = OpenStoredPassword(ApplicationPasswordKey, stored))
         account.password = WStringToUtf8(*password);
     else

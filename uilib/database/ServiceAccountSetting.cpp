@@ -1,8 +1,11 @@
 #include "uilib/database/ServiceAccountSetting.h"
 
 #include <fstream>
+#include <optional>
 
 #include <wx/confbase.h>
+
+#include "uilib/program/SettingsFile.h"
 
 namespace
 {
@@ -53,10 +56,9 @@ VServiceAccount ReadServiceAccount(const wxConfigBase& descriptions, const std::
 {
     VServiceAccount account;
     wxString user;
-    wxString password;
-    if (descriptions.Read("ServicePassword", &password))
+    if (const std::optional<wxString> password = ReadVerbatimSetting(descriptions, L"ServicePassword"))
     {
-        account.password = password.utf8_string();
+        account.password = password->utf8_string();
         if (descriptions.Read("ServiceUser", &user))
             account.user = user.utf8_string();
         return account;

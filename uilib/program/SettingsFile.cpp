@@ -46,3 +46,24 @@ bool ReadYesNoSetting(const wxConfigBase& settings, const wchar_t* key, bool fal
     LogBadSetting(key, text);
     return fallback;
 }
+
+namespace
+{
+// The toolkit expands variables in what its public reads return; its own read of the stored text does not.
+class VVerbatimRead : public wxConfigBase
+{
+public:
+    static bool Read(const wxConfigBase& settings, const wxString& key, wxString* text)
+    {
+        return (settings.*(&VVerbatimRead::DoReadString))(key, text);
+    }
+};
+} // namespace
+
+std::optional<wxString> ReadVerbatimSetting(const wxConfigBase& settings, const wchar_t* key)
+{
+    wxString text;
+    if (!VVerbatimRead::Read(settings, key, &text))
+        return std::nullopt;
+    return text;
+}

@@ -8,9 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include <wx/string.h>
+
 class wxConfigBase;
 class wxFileConfig;
-class wxString;
 
 // The file of the name in the user's settings folder (".repair"); only the user's own file, as a global one would
 // be one of /etc named after the program.
@@ -25,3 +26,6 @@ std::optional<std::int32_t> ReadWholeSetting(const wxConfigBase& settings, const
 // The yes/no of the key as the toolkit writes it ("1", "0") or in words; the fallback when the key is absent or its
 // value is neither.
 bool ReadYesNoSetting(const wxConfigBase& settings, const wchar_t* key, bool fallback);
+// The text of the key as the file holds it, no environment variable expanded in it: a password's "$HOME" or
+// "\$" is its own; none when the key is absent.
+std::optional<wxString> ReadVerbatimSetting(const wxConfigBase& settings, const wchar_t* key);

@@ -122,7 +122,8 @@ TEST_F(BrenkInstall, CreatesTheMissingUserWithTheFlagAndGivesAnExistingOneTheFla
     EXPECT_TRUE(user->admin);
     EXPECT_FALSE(FindServerUser(Velt)->admin);
 
-    // An existing user without the flag: the flag is set, the password stays; a second run changes nothing.
+    // An existing user without the flag (of another workstation, or of the last release): the flag is set, the
+    // password stays; a second run changes nothing. The descriptions' password does not open it: each run says so.
     RemoveServerUser(Velta);
     AddServerUser(Velta, "Старый", false);
     for (int run = 0; run < 2; ++run)
@@ -130,8 +131,17 @@ TEST_F(BrenkInstall, CreatesTheMissingUserWithTheFlagAndGivesAnExistingOneTheFla
         const VBrenkRun granted = Install();
         ASSERT_TRUE(granted.ended);
         EXPECT_EQ(granted.exitCode, InstallDone) << granted.standardError;
+        EXPECT_EQ(granted.passwordBoxes, 1);
         EXPECT_TRUE(FindServerUser(Velta)->admin);
     }
+    // Descriptions whose password opens it: nothing to tell.
+    WriteDescriptions("ServiceUser=" + settings.user + "\nServicePassword=" + settings.password +
+                      "\nApplicationPassword=Старый\n");
+    const VBrenkRun matching = Install();
+    ASSERT_TRUE(matching.ended);
+    EXPECT_EQ(matching.exitCode, InstallDone) << matching.standardError;
+    EXPECT_EQ(matching.passwordBoxes, 0);
+    EXPECT_EQ(matching.standardError.find("Старый"), std::string::npos);
     VScratchDatabase scratch("brenk-install");
     EXPECT_TRUE(CanConnect(Velta, "Старый", scratch.Path()));
     EXPECT_FALSE(CanConnect(Velta, "Пароль 1", scratch.Path()));
@@ -215,7 +225,7 @@ TEST_F(BrenkInstall, WithoutAnApplicationPasswordCreatesTheUserWithARandomOneKep
     const VBrenkRun again = Install();
     ASSERT_TRUE(again.ended);
     EXPECT_EQ(again.exitCode, InstallDone) << again.standardError;
-    EXPECT_EQ(again.passwordBoxes, 0);
+    EXPECT_EQ(again.passwordBoxes, 0) << "the kept password opens the user";
     EXPECT_EQ(ReadFileBytes(config / ".databases"), before);
     EXPECT_TRUE(CanConnect(Velta, password, scratch.Path()));
 }

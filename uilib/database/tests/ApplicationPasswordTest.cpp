@@ -25,6 +25,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "uilib/database/FirstRunDatabase.h"
+#include "uilib/database/ServiceAccountSetting.h"
 #include "uilib/database/tests/DatabaseOpeningTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -157,4 +158,28 @@ TEST(ApplicationPassword, AStoredPasswordIsSealedAndReadBackAsAPasswordInTheClea
     EXPECT_TRUE(IsSealedOptionSecret(descriptions.Read("ApplicationPassword", wxString()).ToStdWstring()));
     EXPECT_EQ(ReadApplicationAccount(descriptions).password, "Новый пароль 7");
     fs::remove_all(home);
+}
+
+TEST(ApplicationPassword, APasswordInTheClearIsTakenAsWrittenWithDollarsPercentsQuotesAndCyrillic)
+{
+    // Words a user chooses, written as the settings file writes them: none of them names an environment variable.
+    ::setenv("TG_PASSWORD_PART", "подстановка", 1);
+    for (const std::wstring password : {L"Пароль$HOME;\"x'", L"%TG_PASSWORD_PART%ё", L"${TG_PASSWORD_PART}",
+                                        L"a\\$b", L"50%; и $"})
+    {
+        SCOPED_TRACE(WStringToUtf8(password));
+        const fs::path file = fs::temp_directory_path() / Unique("password-as-written.databases");
+        {
+            wxFileConfig written(wxEmptyString, wxEmptyString, platform::ToWide(file), wxEmptyString,
+                                 wxCONFIG_USE_LOCAL_FILE);
+            written.Write(L"ApplicationPassword", wxString(password));
+            written.Write(L"ServicePassword", wxString(password));
+        }
+        const wxFileConfig descriptions(wxEmptyString, wxEmptyString, platform::ToWide(file), wxEmptyString,
+                                        wxCONFIG_USE_LOCAL_FILE);
+        EXPECT_EQ(ReadApplicationAccount(descriptions).password, WStringToUtf8(password));
+        EXPECT_EQ(ReadServiceAccount(descriptions).password, WStringToUtf8(password));
+        fs::remove(file);
+    }
+    ::unsetenv("TG_PASSWORD_PART");
 }
