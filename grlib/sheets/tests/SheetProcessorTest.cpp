@@ -170,7 +170,7 @@ TEST_F(SheetProcessor, AnImageThatCannotBeWrittenIsLoggedAndTheOtherImagesAreWri
     processor->Flush();
     std::vector<std::string> failures;
     for (const std::string& text : log.Texts(1))
-        if (text.starts_with("Не удалось записать файл "))
+        if (text.starts_with("Не удалось записать файл"))
             failures.push_back(text);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("G_101_0.tmp"), std::string::npos) << failures[0];

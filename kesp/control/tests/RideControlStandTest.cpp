@@ -14,6 +14,16 @@ using namespace std::chrono_literals;
 
 namespace
 {
+// A temporary folder of its own for each ride: the chain's section folder is named for the way alone, and a second
+// ride on the way would append its result pages to those the first left there.
+std::wstring FreshRoot(const std::filesystem::path& under)
+{
+    static int rides = 0;
+    const std::filesystem::path root = under / ("поездка " + std::to_string(++rides));
+    std::filesystem::create_directories(root);
+    return platform::ToWide(root);
+}
+
 // The express rows the operator's lists show, in their order.
 std::vector<std::string> ExpressTexts(const std::deque<VKespMessageData>& messages)
 {
@@ -134,7 +144,7 @@ TEST_F(RideControlTest, TwoExpressRowsOfOneKindCloseTogetherKeepTheirPlacesWhile
             const VLogCapture log;
             VTestMeasuringComputer computer(frames, {}, 0);
             computer.Allow(standing ? ride.GetFrame(places.front()) + 1 - first : count);
-            const auto control = MakeControl();
+            const auto control = MakeControl(FreshRoot(tempRoot()));
             const VWayCoord start(1, static_cast<float>(ride.GetCoord(first) - 1000));
             ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride, start)));
             for (const double place : standing ? places : std::vector<double>())
@@ -208,7 +218,7 @@ TEST_F(RideControlTest, AKilometreShownToAStandingCarIsReplacedInItsPlaceWhenIts
         const VLogCapture log;
         VTestMeasuringComputer computer(frames, {}, 0);
         computer.Allow(standing ? ride.GetFrame(places.front()) + 1 : count);
-        const auto control = MakeControl();
+        const auto control = MakeControl(FreshRoot(tempRoot()));
         ASSERT_TRUE(control->StartRide(Network(computer.Port())));
         const auto once = [&]
         {
@@ -273,7 +283,7 @@ TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileThe
             const VLogCapture log;
             VTestMeasuringComputer computer(frames, {}, 0);
             computer.Allow(standing ? ride.GetFrame(places.front()) + 1 - first : count);
-            const auto control = MakeControl();
+            const auto control = MakeControl(FreshRoot(tempRoot()));
             const VWayCoord start(3, static_cast<float>(ride.GetCoord(first) - 3000));
             ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride, start)));
             for (const double place : standing ? places : std::vector<double>())
@@ -323,7 +333,7 @@ TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownRowsAheadGivesItsPagesTheR
         const VLogCapture log;
         VTestMeasuringComputer computer(frames, {}, 0);
         computer.Allow(ride.GetFrame(second + 3) + 1);
-        const auto control = MakeControl();
+        const auto control = MakeControl(FreshRoot(tempRoot()));
         ASSERT_TRUE(control->StartRide(Network(computer.Port())));
         for (const double past : {3.0, 4.0})
             ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(second + past) + 1));
@@ -357,7 +367,7 @@ TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownAKilometreAheadGivesItsPag
     const VLogCapture log;
     VTestMeasuringComputer computer(frames, {}, 0);
     computer.Allow(ride.GetFrame(post + 3) + 1);
-    const auto control = MakeControl();
+    const auto control = MakeControl(FreshRoot(tempRoot()));
     ASSERT_TRUE(control->StartRide(Network(computer.Port())));
     ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(post + 3) + 1));
     const std::deque<VKespMessageData> shown = control->messages.Get();
@@ -401,7 +411,7 @@ TEST_F(RideControlTest, ALinkLostAsTheCarStandsLeavesTheListsOfTheRideWithoutThe
         VTestMeasuringComputer computer(
             frames, cut ? std::vector<VSessionPlan>{{stand, *cut}} : std::vector<VSessionPlan>(), 0);
         computer.Allow(cut ? stand : count);
-        const auto control = MakeControl();
+        const auto control = MakeControl(FreshRoot(tempRoot()));
         ASSERT_TRUE(control->StartRide(Network(computer.Port())));
         if (cut)
         {
@@ -453,7 +463,7 @@ TEST_F(RideControlTest, ACarRunningAgainstTheKilometresThatStandsPastAPostEndsWi
         const VLogCapture log;
         VTestMeasuringComputer computer(count, frame, 0);
         computer.Allow(standing ? frameAt(post - 3) : count);
-        const auto control = MakeControl();
+        const auto control = MakeControl(FreshRoot(tempRoot()));
         auto description = Network(computer.Port());
         description->kmDirection = -1;
         const VWayCoord start = description->route[0].aprinfo->GetWayCoord(ride.GetCoord(top));

@@ -655,7 +655,9 @@ TEST_F(SdmiParts, StagingFolderAndXmlFilesOfAPart)
         catch (const VSimpleException& e)
         {
             EXPECT_EQ(e.what(), L"Ошибка");
-            EXPECT_EQ(e.GetDetails(), L"Не удалось создать файл " + Utf8ToWString(c.blocked));
+            // The file named, then why it could not be written.
+            EXPECT_TRUE(e.GetDetails().starts_with(L"Не удалось создать файл " + Utf8ToWString(c.blocked) + L": "))
+                << WStringToUtf8(e.GetDetails());
         }
         EXPECT_TRUE(run.Packets().empty());
     }

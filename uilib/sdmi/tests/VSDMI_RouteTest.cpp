@@ -383,7 +383,7 @@ TEST_F(SdmiRoute, UnwritableFolderFailsAndListsNothing)
     catch (const VSimpleException& e)
     {
         EXPECT_EQ(e.what(), L"Ошибка");
-        EXPECT_EQ(e.GetDetails(), L"Не удалось создать файл route.xml");
+        EXPECT_TRUE(e.GetDetails().starts_with(L"Не удалось создать файл route.xml: ")) << WStringToUtf8(e.GetDetails());
     }
     EXPECT_TRUE(processor->stagedFiles.empty());
 }
