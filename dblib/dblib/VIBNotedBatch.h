@@ -6,7 +6,10 @@
 //
 // Made with a block size, the batch sends what is queued on a worker thread of its own (VWorkerThread) once a block
 // is full, while its caller reads and plans the next one; the caller touches the database only after Settle, which
-// waits for the block on its way and tells its outcomes. A block of inserts only, each table of one text, goes to the
+// waits for the block on its way and tells its outcomes. The outcomes of a block the database refused nothing of are
+// told while the next block is on its way, so a done told no refusal must not reach the database; a block with a
+// refusal is told before the next one goes, so that the refusal's done (a rollback to a savepoint, an audit row)
+// finds the database as the rows up to its block left it. A block of inserts only, each table of one text, goes to the
 // server by text, so that each text's rows fill their EXECUTE BLOCKs; any other block goes in its order. What the
 // sender throws (a lost connection) comes out of Settle, Flush or Commit on the caller's thread; the block's notes
 // are dropped with it. The sender is joined when the batch goes, after the block on its way, whose outcomes are not
@@ -79,20 +82,13 @@ public:
     // The block on its way waited for and its outcomes told; nothing more is sent.
     void Settle()
     {
-        if (!inFlight)
-            return;
-        inFlight = false;
-        const std::exception_ptr failure = sender.Wait();
-        const std::size_t count = std::exchange(flight, {}).size();
-        if (failure)
-        {
-            notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(count));
-            std::rethrow_exception(failure);
-        }
-        Tell(std::exchange(outcomes, {}), std::exchange(refusedValues, {}));
-        // A commit that a refusal held back follows the refusals' own writes.
-        if (const std::function<void()> commit = std::exchange(pendingCommit, {}))
-            commit();
+        if (inFlight)
+            Told(Landed());
+    }
+    // How many blocks had their outcomes told while the next block was on its way.
+    std::size_t Overlapped() const
+    {
+        return overlapped;
     }
     // Runs what is queued; its outcomes are told before it returns. While the outcomes of a block are told, what was
     // queued after it waits for its turn.
@@ -127,6 +123,14 @@ private:
         std::string text;
         std::vector<VIBField> params;
     };
+    // The outcomes of a block by statement, and the values of the statements refused.
+    struct VLanded
+    {
+        std::vector<std::exception_ptr> outcomes;
+        std::vector<std::vector<VIBField>> refusedValues;
+
+        bool empty() const { return outcomes.empty(); }
+    };
 
     void Answered(const std::exception_ptr& refusal, const std::vector<VIBField>& values)
     {
@@ -151,15 +155,68 @@ private:
         done(note, refusal);
     }
 
+    // The block on its way waited for: its outcomes, or what the sender threw, with the block's notes dropped.
+    VLanded Landed()
+    {
+        inFlight = false;
+        const std::exception_ptr failure = sender.Wait();
+        const std::size_t count = std::exchange(flight, {}).size();
+        if (failure)
+        {
+            notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(count));
+            std::rethrow_exception(failure);
+        }
+        return {std::exchange(outcomes, {}), std::exchange(refusedValues, {})};
+    }
+
+    void Told(const VLanded& told)
+    {
+        Tell(told);
+        // A commit that a refusal held back follows the refusals' own writes.
+        if (const std::function<void()> commit = std::exchange(pendingCommit, {}))
+            commit();
+    }
+
+    static bool Refused(const VLanded& told)
+    {
+        return std::any_of(told.outcomes.begin(), told.outcomes.end(),
+                           [](const std::exception_ptr& refusal) { return !!refusal; });
+    }
+
+    // The block queued goes once the one on its way has landed; the landed block's outcomes are told while the
+    // queued one is on its way unless the database refused some of them.
     void Send(const std::function<void()>& commit)
     {
-        Settle();
+        VLanded landed;
+        if (inFlight)
+        {
+            landed = Landed();
+            if (queued.empty() || Refused(landed))
+                Told(std::exchange(landed, {}));
+        }
         if (queued.empty())
         {
             if (commit)
                 commit();
             return;
         }
+        try
+        {
+            Start(commit);
+        }
+        catch (...)
+        {
+            Told(landed);
+            throw;
+        }
+        if (landed.empty())
+            return;
+        ++overlapped;
+        Tell(landed);
+    }
+
+    void Start(const std::function<void()>& commit)
+    {
         flight = std::exchange(queued, {});
         outcomes.assign(flight.size(), nullptr);
         refusedValues.assign(flight.size(), {});
@@ -233,21 +290,25 @@ private:
         return order;
     }
 
-    // The outcomes of a block, in the order its statements were added.
-    void Tell(const std::vector<std::exception_ptr>& told, const std::vector<std::vector<VIBField>>& values)
+    // The outcomes of a block, in the order its statements were added. What done throws drops the block's notes
+    // not told yet, so that the notes of the blocks after it keep their outcomes.
+    void Tell(const VLanded& told)
     {
         telling = true;
+        std::size_t untold = told.outcomes.size();
         try
         {
-            for (std::size_t i = 0; i < told.size(); ++i)
+            for (std::size_t i = 0; i < told.outcomes.size(); ++i)
             {
                 Note note = std::move(notes.front());
                 notes.pop_front();
-                Told(note, told[i], values[i]);
+                --untold;
+                Told(note, told.outcomes[i], told.refusedValues[i]);
             }
         }
         catch (...)
         {
+            notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(untold));
             telling = false;
             throw;
         }
@@ -269,6 +330,7 @@ private:
     std::function<void()> pendingCommit;
     bool inFlight = false;
     bool telling = false;
+    std::size_t overlapped = 0;
     // Last, so that it is joined before the members its job uses go.
     VWorkerThread sender;
 };

@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -123,4 +124,73 @@ TEST_F(NotedBatch, WhatTheSenderThrowsComesOutOnTheCallersThreadAndTheBatchGoesO
     batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(10), MakeTextParam(L"б")}, 10);
     batch.Flush();
     EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 3, 10}));
+}
+
+TEST_F(NotedBatch, ABlockIsToldWhileTheNextGoesUnlessTheDatabaseRefusedSomeOfIt)
+{
+    // Blocks of four inserts, some rows refused by the key at places drawn from the seed: a refusal's done finds
+    // stored the rows of its block and of the blocks before it, none of the next, and every block refused nothing
+    // of that has a next one is told while the next is on its way.
+    constexpr std::size_t Block = 4;
+    constexpr int Rows = 48;
+    for (const unsigned seed : {1u, 2u, 3u, 4u})
+    {
+        SCOPED_TRACE(seed);
+        db->ExecuteImmediate(transaction, "delete from noted_b");
+        std::mt19937 random(seed);
+        std::vector<bool> refused(Rows);
+        for (int note = 1; note < Rows; ++note)
+            refused[note] = random() % 6 == 0;
+        std::vector<std::string> told;
+        std::vector<std::string> expected;
+        VIBNotedBatch<int> batch(
+            *db, transaction,
+            [&](int& note, const std::exception_ptr& refusal)
+            {
+                told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken"));
+                if (refusal)
+                    told.push_back(Stored("select count(*) from noted_b").front());
+            },
+            Block);
+        for (int note = 0; note < Rows; ++note)
+        {
+            const int id = refused[note] ? 0 : note;
+            batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")},
+                      note);
+            expected.push_back(std::to_string(note) + (refused[note] ? ":refused" : ":taken"));
+            if (!refused[note])
+                continue;
+            const int end = (note / static_cast<int>(Block) + 1) * static_cast<int>(Block);
+            expected.push_back(std::to_string(std::count(refused.begin(), refused.begin() + end, false)) + "|");
+        }
+        batch.Flush();
+        EXPECT_EQ(told, expected);
+        std::size_t overlapped = 0;
+        for (std::size_t first = 0; first + Block < Rows; first += Block)
+            overlapped += std::none_of(refused.begin() + first, refused.begin() + first + Block, [](bool r) { return r; });
+        EXPECT_EQ(batch.Overlapped(), overlapped);
+        EXPECT_GT(overlapped, 0u);
+    }
+}
+
+TEST_F(NotedBatch, WhatDoneThrowsWhileTheNextBlockIsOnItsWayDropsOnlyTheRestOfItsBlock)
+{
+    std::vector<int> told;
+    VIBNotedBatch<int> batch(
+        *db, transaction,
+        [&told](int& note, const std::exception_ptr&)
+        {
+            told.push_back(note);
+            if (note == 1)
+                throw std::runtime_error("stop");
+        },
+        4);
+    for (int note = 0; note < 7; ++note)
+        batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(note), MakeTextParam(L"б")}, note);
+    // The eighth fills the second block, which goes before the first is told.
+    EXPECT_THROW(batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(7), MakeTextParam(L"б")}, 7),
+                 std::runtime_error);
+    batch.Flush();
+    EXPECT_EQ(told, (std::vector<int>{0, 1, 4, 5, 6, 7}));
+    EXPECT_EQ(Stored("select count(*) from noted_b").front(), "8|");
 }
