@@ -66,6 +66,22 @@ template <class T> T Read(const XSQLVAR& entry)
 }
 
 // One value of GetValues as LogValues writes the same value from the statement's stores.
+// A stored time as the log shows it: year.month.day hour:minute:second, and a date as year.month.day.
+void WriteTimestamp(std::ostream& out, ISC_TIMESTAMP stamp)
+{
+    std::tm time{};
+    isc_decode_timestamp(&stamp, &time);
+    out << time.tm_year + 1900 << "." << time.tm_mon + 1 << "." << time.tm_mday << " " << time.tm_hour << ":"
+        << time.tm_min << ":" << time.tm_sec;
+}
+
+void WriteDate(std::ostream& out, ISC_DATE date)
+{
+    std::tm time{};
+    isc_decode_sql_date(&date, &time);
+    out << time.tm_year + 1900 << "." << time.tm_mon + 1 << "." << time.tm_mday;
+}
+
 void WriteValue(const XSQLVAR& entry, std::ostream& out)
 {
     switch (entry.sqltype & ~1)
@@ -93,22 +109,11 @@ void WriteValue(const XSQLVAR& entry, std::ostream& out)
         out << Read<std::int64_t>(entry);
         break;
     case SQL_TIMESTAMP:
-    {
-        std::tm time{};
-        const ISC_TIMESTAMP stamp = Read<ISC_TIMESTAMP>(entry);
-        isc_decode_timestamp(&stamp, &time);
-        out << time.tm_year + 1900 << "." << time.tm_mon + 1 << "." << time.tm_mday << " " << time.tm_hour << ":"
-            << time.tm_min << ":" << time.tm_sec;
+        WriteTimestamp(out, Read<ISC_TIMESTAMP>(entry));
         break;
-    }
     case SQL_TYPE_DATE:
-    {
-        std::tm time{};
-        const ISC_DATE date = Read<ISC_DATE>(entry);
-        isc_decode_sql_date(&date, &time);
-        out << time.tm_year + 1900 << "." << time.tm_mon + 1 << "." << time.tm_mday;
+        WriteDate(out, Read<ISC_DATE>(entry));
         break;
-    }
     default:
         Refuse(L"VIBStatement.Log: wrong type!");
     }
@@ -523,22 +528,11 @@ void VIBStatement::LogValues(VIBDirection direction, std::ostream& out) const
             out << Slot(stores.int64s, info.slot);
             break;
         case SQL_TIMESTAMP:
-        {
-            std::tm time{};
-            const ISC_TIMESTAMP stamp = Slot(stores.timestamps, info.slot);
-            isc_decode_timestamp(&stamp, &time);
-            out << time.tm_year + 1900 << "." << time.tm_mon + 1 << "." << time.tm_mday << " " << time.tm_hour << ":"
-                << time.tm_min << ":" << time.tm_sec;
+            WriteTimestamp(out, Slot(stores.timestamps, info.slot));
             break;
-        }
         case SQL_TYPE_DATE:
-        {
-            std::tm time{};
-            const ISC_DATE date = Slot(stores.dates, info.slot);
-            isc_decode_sql_date(&date, &time);
-            out << time.tm_year + 1900 << "." << time.tm_mon + 1 << "." << time.tm_mday;
+            WriteDate(out, Slot(stores.dates, info.slot));
             break;
-        }
         default:
             Refuse(L"VIBStatement.Log: wrong type!");
         }
