@@ -9,6 +9,7 @@
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -314,6 +315,9 @@ void VGorsCsvRun::ShowBar()
 {
     progress->SetPosition(0, barPosition);
     progress->Update();
+    // The program asked to end (SIGTERM) cancels the window: the run stops at its next row.
+    if (progress->IsCancelled())
+        stop.request_stop();
     // The pause counts from the end of the window's look, however long the look took.
     windowShown = std::chrono::steady_clock::now();
 }
@@ -340,6 +344,13 @@ void VGorsCsvRun::Step()
     ++barPosition;
     if (WindowDue())
         ShowBar();
+}
+
+void VGorsCsvRun::StopIfAsked()
+{
+    if (WindowDue())
+        ShowBar();
+    StopImportIfAsked(stop.get_token());
 }
 
 void VGorsCsvRun::ReadStructure()
@@ -553,6 +564,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
     const std::size_t keptBefore = kept;
     for (std::size_t index = 0; index < file.rows.size(); ++index)
     {
+        StopIfAsked();
         const VCsvLine& line = file.rows[index];
         const std::wstring& first = line.front();
         if (StartsWith(first, L"Направление:", 20) || StartsWith(first, L"Напр.:", 6))
@@ -634,7 +646,10 @@ std::optional<VGorsCsvRun::VCsvFile> VGorsCsvRun::ReadFile(const std::wstring& f
     csv.lastLineEnded = bytes.empty() || bytes.back() == '\n';
     std::istringstream lines(bytes);
     for (std::string line; std::getline(lines, line);)
+    {
+        StopIfAsked();
         csv.rows.push_back(SplitLine(line));
+    }
     return csv;
 }
 
@@ -644,6 +659,7 @@ void VGorsCsvRun::RunPeriodUpdates()
     StartBar(periods.size());
     for (const PeriodKey& key : periods)
     {
+        StopIfAsked();
         std::wstring error;
         UpdatePeriod(database, transaction, key, records, error);
         if (!error.empty())
@@ -658,6 +674,7 @@ void VGorsCsvRun::RunDeletes()
     StartBar(deletes.size() + inserts.size());
     for (const std::string& statement : deletes)
     {
+        StopIfAsked();
         try
         {
             database.ExecuteImmediate(transaction, statement.c_str());
@@ -671,12 +688,13 @@ void VGorsCsvRun::RunDeletes()
 }
 
 std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end,
-                                                 std::vector<std::string>& texts) const
+                                                 std::vector<std::string>& texts)
 {
     std::map<std::string, std::vector<std::size_t>> byText;
     std::vector<const std::vector<std::size_t>*> firstSeen;
     for (std::size_t index = begin; index < end; ++index)
     {
+        StopIfAsked();
         texts[index - begin] = inserts[index].row.BuildInsert();
         std::vector<std::size_t>& rows = byText[texts[index - begin]];
         if (rows.empty())
@@ -708,8 +726,11 @@ std::size_t VGorsCsvRun::RunFileInserts(std::size_t begin, std::size_t end)
     // tables (a curve's plan and level) or of two texts; the rows of a text keep their order, so that of two rows
     // with one key the first is still the one taken. The rows are told in the file's order once all have run.
     for (std::size_t index = begin; index < end; ++index)
+    {
+        StopIfAsked();
         if (inserts[index].period)
             BindPeriod(inserts[index]);
+    }
     std::vector<std::string> texts(end - begin);
     const std::vector<std::size_t> order = BatchOrder(begin, end, texts);
     std::vector<std::optional<std::wstring>> refusals(end - begin);
@@ -736,8 +757,13 @@ std::size_t VGorsCsvRun::RunFileInserts(std::size_t begin, std::size_t end)
             Step();
         },
         kSentBlock);
+    // Stopped between two rows, the block on its way lands before the savepoint takes the import back: the batch
+    // joins its sender as it goes, and its outcomes are not told.
     for (const std::size_t index : order)
+    {
+        StopIfAsked();
         batch.Add(texts[index - begin], inserts[index].row.GetValues(), index);
+    }
     batch.Flush();
     // The file's lines go to the log together, in the file's order.
     std::vector<VLogRecord> lines;
@@ -785,6 +811,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     StartBar(files.size());
     for (const VCsvFile& file : files)
     {
+        StopIfAsked();
         path = &file.path;
         Message(KindOf(file.kind)->title);
         WalkFile(file);
@@ -795,7 +822,10 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     RunPeriodUpdates();
     VNstKmCacheDeferral kmCache(database, transaction);
     RunDeletes();
-    const VGorsCsvTotals totals{inserts.size() + kept, RunInserts(), filesNotRead};
+    const std::size_t failures = RunInserts();
+    // A stop seen while the last rows were told is no success either.
+    StopIfAsked();
+    const VGorsCsvTotals totals{inserts.size() + kept, failures, filesNotRead};
     // The import's own statements go by keys whatever the statistics say: the tables it changed by much get theirs
     // once its rows are in.
     statistics.RenewChanged();
@@ -821,12 +851,26 @@ void RunGorsPassportCsvCommand(wxWindow* parent, VIBDatabase& database, VIBTrans
                                const std::vector<std::wstring>& paths)
 {
     std::optional<VGorsCsvTotals> totals;
+    bool stopped = false;
     ShowingErrors(parent,
                   [&]
                   {
                       VProgressWindow progress(1, kTitle, false, parent);
-                      totals = ImportGorsPassportCsv(database, transaction, paths, &progress);
+                      try
+                      {
+                          totals = ImportGorsPassportCsv(database, transaction, paths, &progress);
+                      }
+                      catch (const VImportStopped&)
+                      {
+                          stopped = true;
+                      }
                   });
+    if (stopped)
+    {
+        WriteLog(LogLevelWarn, std::wstring(kTitle) + L": " + ImportStoppedText);
+        VMessageBox(ImportStoppedText, kTitle, wxOK | wxICON_WARNING, parent);
+        return;
+    }
     if (!totals)
         return;
     std::wstring text = TotalsText(*totals);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,7 +157,7 @@ private:
     void RunDeletes();
     std::size_t RunInserts();
     // The inserts begin to end (one file's), their texts set, in the order they go to the server.
-    std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts) const;
+    std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
     // The period column of the row as the period found.
     void BindPeriod(VInsert& insert);
     // The failures among the inserts begin to end.
@@ -164,6 +165,9 @@ private:
     // Whether the window is to be told and yielded to now: at most every pause, so that a run of many rows does not
     // spend its time on it.
     bool WindowDue() const;
+    // At each row: the window looked at when due; once it is cancelled (the program asked to end), the run ends
+    // there with VImportStopped.
+    void StopIfAsked();
     void ShowBar();
     void Message(const std::wstring& text);
     // Bar 0 from 0 to the range.
@@ -173,6 +177,8 @@ private:
     VIBDatabase& database;
     VIBTransaction& transaction;
     VProgressInterface* progress;
+    // Asked for once the window is seen cancelled.
+    std::stop_source stop;
     // When the window's last look (told and yielded to) ended.
     std::optional<std::chrono::steady_clock::time_point> windowShown;
     // Bar 0's position in the phase, shown when the window is next told.
@@ -198,7 +204,8 @@ private:
 };
 
 // Runs the import of the files in the transaction (started when it is not) under a savepoint: an error that ends
-// the run takes back what it had changed and goes on to the caller. The progress window may be null.
+// the run, or its stop (VImportStopped: the progress window cancelled as the program ends), takes back what it had
+// changed and goes on to the caller. The progress window may be null.
 VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& transaction,
                                      const std::vector<std::wstring>& paths, VProgressInterface* progress);
 
@@ -207,7 +214,8 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
 // transaction, whose changes the editor then saves or discards. An error that ends the run is shown over the
 // parent, and the run's changes are taken back.
 // The import of the files as the editor's command runs it after its file dialog: an error that ends the run is
-// shown over the parent, and a box ends the command with the totals and the files of which nothing was taken.
+// shown over the parent, and a box ends the command with the totals and the files of which nothing was taken; a run
+// stopped as the program ends keeps nothing and its box says so (ImportStoppedText).
 void RunGorsPassportCsvCommand(wxWindow* parent, VIBDatabase& database, VIBTransaction& transaction,
                                const std::vector<std::wstring>& paths);
 
