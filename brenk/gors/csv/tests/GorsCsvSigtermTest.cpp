@@ -152,6 +152,7 @@ TEST_P(GorsCsvSigterm, ASignalWhileTheRowsGoInEndsTheProgramWithinSecondsAndKeep
 
     EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), periodsBefore);
+    Exec("delete from apr_waycat");
     Exec("delete from tpl_dist_section where tpl_dist_section_period_id = 1");
     Exec("delete from tpl_dist_section_period where id = 1");
     Exec("delete from adm_distantion");
