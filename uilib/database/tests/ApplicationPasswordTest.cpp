@@ -123,11 +123,11 @@ TEST(ApplicationPassword, AServerWithoutAPasswordIsRefusedOnEveryWayOfConnecting
         const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
         EXPECT_EQ(account.password, "");
         const std::vector<std::string> warned = log.Texts(LogLevelWarn);
-        EXPECT_EQ(std::any_of(warned.begin(), warned.end(),
-                              [](const std::string& text)
-                              { return text.find("не удалось открыть: он запечатан другим ключом") !=
-                                       std::string::npos; }),
-                  line == PasswordLines[2]);
+        EXPECT_EQ(
+            std::any_of(warned.begin(), warned.end(),
+                        [](const std::string& text)
+                        { return text.find("не удалось открыть: он запечатан другим ключом") != std::string::npos; }),
+            line == PasswordLines[2]);
         for (const auto& connect : connections)
         {
             std::wstring refusal;
