@@ -69,6 +69,11 @@ void SetApplicationPasswordUnopened(const std::wstring& why)
     applicationUnopened = why;
 }
 
+std::wstring ApplicationPasswordUnopened()
+{
+    return UnopenedFor("VELTA");
+}
+
 void SetApplicationPasswordPlace(const std::wstring& place)
 {
     std::lock_guard lock(placeLock);

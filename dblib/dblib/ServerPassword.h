@@ -21,6 +21,8 @@ void RefuseUnopenedPassword(const std::string& server, const std::string& user, 
 // Why this program's stored password of the application user VELTA did not open, which its refusal of a server then
 // tells instead of a password not set; empty (as at the start) when it opened or none is stored.
 void SetApplicationPasswordUnopened(const std::wstring& why);
+// The reason SetApplicationPasswordUnopened was last given.
+std::wstring ApplicationPasswordUnopened();
 
 // Where this program's user sets the application user's password: by default the key "ApplicationPassword" of the
 // database descriptions; a program that keeps it elsewhere says so at its start.
