@@ -8,6 +8,7 @@
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VImportRun.h"
@@ -18,7 +19,6 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
-#include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <boost/format.hpp>
@@ -218,22 +218,13 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     reporter.reset();
     if (database.Responds())
         database.Commit(transaction);
-    else if (!ConnectAgainAfterTheRun(
-                 database, transaction, main, [&context](const std::wstring& line) { context.AppendSummary(line); },
-                 [&run, &context] { return run.Summary(context.Summary()); },
-                 [parent](const std::wstring& text)
-                 { VMessageBox(text, L"Импорт выполнен не полностью", wxOK | wxICON_WARNING, parent); }))
+    else if (!ConnectAgainAfterTheRun(database, transaction, main, context, run, ImportSummaryBox(parent, false)))
         return true;
     database.StartTransaction(transaction);
     reporter = DriverReporter(context, transaction);
 
     const bool whole = !run.EndedEarly();
-    ReportImportSummary(run.Summary(context.Summary()), *reporter,
-                        [parent, whole](const std::wstring& text)
-                        {
-                            VMessageBox(text, whole ? L"Результаты импорта" : L"Импорт выполнен не полностью",
-                                        wxOK | (whole ? wxICON_INFORMATION : wxICON_WARNING), parent);
-                        });
+    ReportImportSummary(run.Summary(context.Summary()), *reporter, ImportSummaryBox(parent, whole));
     database.CommitRetaining(transaction);
 
     const long directions = CountOf(context, transaction, "select count(id) from adm_direction");

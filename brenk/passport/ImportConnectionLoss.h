@@ -22,3 +22,14 @@ bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction,
                              const std::function<void(const std::wstring& line)>& appendSummary,
                              const std::function<std::wstring()>& summary,
                              const std::function<void(const std::wstring& text)>& tellNotStored);
+
+// The same for a driver's run over its context, whose AppendSummary takes the line and whose Summary, given to the
+// run's, is the summary.
+template <class Context, class Run>
+bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main, Context& context,
+                             const Run& run, const std::function<void(const std::wstring& text)>& tellNotStored)
+{
+    return ConnectAgainAfterTheRun(
+        database, transaction, main, [&context](const std::wstring& line) { context.AppendSummary(line); },
+        [&run, &context] { return run.Summary(context.Summary()); }, tellNotStored);
+}

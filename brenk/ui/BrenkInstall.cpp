@@ -11,13 +11,13 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/options/OptionSecrets.h"
 #include "dblib/dblib/DatabaseUsers.h"
+#include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
 #include "dblib/dblib/VIBService.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/ServiceAccountSetting.h"
-#include "uilib/program/SettingsFile.h"
 
 namespace
 {
@@ -49,10 +49,10 @@ std::string PasswordForNewUser(wxConfigBase& descriptions)
     if (!configured.empty())
         return configured;
     // A sealed password that does not open is the user's still: it is neither replaced nor given to the server.
-    if (!ReadVerbatimSetting(descriptions, L"ApplicationPassword").value_or(wxString()).empty())
-        throw VSIMPLE_EXCEPTION(L"Пароль учётной записи VELTA в описаниях баз данных не удалось расшифровать.",
-                                L"Задайте его заново ключом ApplicationPassword или удалите этот ключ, чтобы "
-                                L"учётной записи был дан новый пароль.");
+    if (const std::wstring why = ApplicationPasswordUnopened(); !why.empty())
+        RefuseUnopenedPassword(LocalServerAddress, WStringToString(ApplicationUser), why,
+                               L"Задайте его заново ключом ApplicationPassword в описаниях баз данных (файл .databases "
+                               L"папки настроек) или удалите этот ключ, чтобы учётной записи был дан новый пароль.");
     const std::string password = RandomPassword(NewPasswordLength);
     StoreApplicationPassword(descriptions, password);
     wxMessageBox(L"Учётной записи VELTA на этом сервере дан новый пароль:\n\n" + Utf8ToWString(password) +

@@ -212,10 +212,17 @@ bool IsSealedOptionSecret(const std::wstring& stored)
     return stored.starts_with(SealedPrefix);
 }
 
-std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, const std::wstring& stored)
+std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, const std::wstring& stored,
+                                             std::wstring* why)
 {
-    if (!IsSealedOptionSecret(stored))
+    const auto refuse = [why](const std::wstring& reason)
+    {
+        if (why)
+            *why = reason;
         return std::nullopt;
+    };
+    if (!IsSealedOptionSecret(stored))
+        return refuse(L"текст не запечатан");
     std::string sealed;
     try
     {
@@ -223,21 +230,26 @@ std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, cons
     }
     catch (const std::exception&)
     {
-        return std::nullopt;
+        return refuse(L"запечатанный текст повреждён");
     }
-    const std::string key = UserKey(false);
-    if (key.empty() || sealed.size() < NonceSize)
-        return std::nullopt;
+    std::wstring keyRefusal;
+    const std::string key = UserKey(false, &keyRefusal);
+    if (key.empty())
+        return refuse(keyRefusal);
+    if (sealed.size() < NonceSize)
+        return refuse(L"запечатанный текст повреждён");
     const std::string nonce = sealed.substr(0, NonceSize);
     const std::string plain = ApplyKeystream(DeriveKey(key, "cipher"), nonce, sealed.substr(NonceSize));
     if (!DigestsEqual(SyntheticNonce(key, optionKey, plain), nonce))
-        return std::nullopt;
+        return refuse(L"он запечатан другим ключом (другого пользователя или компьютера) или изменён");
     return Utf8ToWString(plain);
 }
 
-std::optional<std::wstring> OpenStoredPassword(const std::wstring& optionKey, const std::wstring& stored)
+std::optional<std::wstring> OpenStoredPassword(const std::wstring& optionKey, const std::wstring& stored,
+                                               std::wstring* why)
 {
-    return IsSealedOptionSecret(stored) ? OpenOptionSecret(optionKey, stored) : std::optional<std::wstring>(stored);
+    return IsSealedOptionSecret(stored) ? OpenOptionSecret(optionKey, stored, why)
+                                        : std::optional<std::wstring>(stored);
 }
 
 namespace

@@ -23,12 +23,16 @@ std::wstring SealOptionSecret(const std::wstring& optionKey, const std::wstring&
 // Whether a stored text is sealed; a text that is not is a password written in the clear.
 bool IsSealedOptionSecret(const std::wstring& stored);
 
-// The password of a sealed text; nothing when it was sealed with another key or was changed.
-std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, const std::wstring& stored);
+// The password of a sealed text; nothing when it was sealed with another key or was changed, or the user key cannot
+// be read, with the reason (for the user) in why when it is given.
+std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, const std::wstring& stored,
+                                             std::wstring* why = nullptr);
 
 // The password of a stored setting that may be sealed: a sealed text opened, a text in the clear (written by hand or
-// by an older release) as it is; nothing when a sealed text does not open (another user's key, a changed text).
-std::optional<std::wstring> OpenStoredPassword(const std::wstring& optionKey, const std::wstring& stored);
+// by an older release) as it is; nothing when a sealed text does not open (another user's key, a changed text), with
+// the reason in why when it is given.
+std::optional<std::wstring> OpenStoredPassword(const std::wstring& optionKey, const std::wstring& stored,
+                                               std::wstring* why = nullptr);
 
 // A new password of length letters and digits drawn from the system's random source. Raises a runtime error when
 // the source gives nothing.

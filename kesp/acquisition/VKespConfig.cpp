@@ -160,9 +160,10 @@ VKespConfig& StartKespConfig(const std::wstring& configFolder)
     return settings;
 }
 
-std::optional<std::string> OpenedDatabasePassword(const VKespConfig& settings)
+std::optional<std::string> OpenedDatabasePassword(const VKespConfig& settings, std::wstring* why)
 {
-    const std::optional<std::wstring> opened = OpenStoredPassword(L"DatabasePassword", settings.DatabasePassword.value);
+    const std::optional<std::wstring> opened =
+        OpenStoredPassword(L"DatabasePassword", settings.DatabasePassword.value, why);
     return opened ? std::optional<std::string>(WStringToString(*opened)) : std::nullopt;
 }
 
@@ -170,7 +171,8 @@ bool OpenKespDatabase(VIBDatabase& connection, const VRegisteredDatabase& databa
 {
     const std::string path = WStringToString(database.path);
     const std::string user = WStringToString(settings.DatabaseUser.value);
-    const std::optional<std::string> opened = OpenedDatabasePassword(settings);
+    std::wstring why;
+    const std::optional<std::string> opened = OpenedDatabasePassword(settings, &why);
     const std::string password = opened.value_or(std::string());
     // A description that names no database connects nothing: the connection logs that the descriptions are missing.
     if (database.server.empty() && path.empty())
@@ -178,11 +180,9 @@ bool OpenKespDatabase(VIBDatabase& connection, const VRegisteredDatabase& databa
     else
     {
         const std::string server = WStringToString(database.server);
-        RefuseServerWithoutPassword(server, user, password,
-                                    opened ? KespPasswordPlace
-                                           : L"Пароль DatabasePassword не удалось расшифровать: он сохранён другим "
-                                             L"пользователем или изменён. " +
-                                                 std::wstring(KespPasswordPlace));
+        if (!opened)
+            RefuseUnopenedPassword(server, user, why, KespPasswordPlace);
+        RefuseServerWithoutPassword(server, user, password, KespPasswordPlace);
         ConnectServerOrEmbedded(connection, server, path, user, password);
     }
     return connection.IsConnected();

@@ -122,8 +122,9 @@ VKespConfig& StartKespConfig(const std::wstring& configFolder);
 // Where the user sets the application user's password of the settings: the key DatabasePassword of ".realtime",
 // sealed with the user's key (calclib/options/OptionSecrets.h) or in the clear; it has no default.
 extern const wchar_t* const KespPasswordPlace;
-// The password of the settings in the local code page, opened when sealed; nothing when a sealed one does not open.
-std::optional<std::string> OpenedDatabasePassword(const VKespConfig& settings);
+// The password of the settings in the local code page, opened when sealed; nothing when a sealed one does not open,
+// with the reason in why when it is given.
+std::optional<std::string> OpenedDatabasePassword(const VKespConfig& settings, std::wstring* why = nullptr);
 // Connects to the registered database's server and path (a path without a server through the embedded engine, which
 // is given no password) as the application user of the settings; true when the connection holds a database. A
 // server without a configured password (or with a sealed one that does not open) is refused with a VSimpleException

@@ -217,9 +217,11 @@ void VKespMainFrame::ReadSettings()
     ApplyServiceAccount(*databaseList);
     // The database dialogs try their connections with the account of the settings, and a server without its
     // password is refused naming the settings' key.
+    std::wstring unopened;
     SetApplicationDbAccount(VApplicationDbAccount{WStringToString(settings.DatabaseUser.value),
-                                                  OpenedDatabasePassword(settings).value_or(std::string())});
+                                                  OpenedDatabasePassword(settings, &unopened).value_or(std::string())});
     SetApplicationPasswordPlace(KespPasswordPlace);
+    SetApplicationPasswordUnopened(unopened);
     LoadOptions<VCalcOptions>(L".calcoptions");
     LoadOptions<VDetectOptions>(L".detectoptions");
     LoadOptions<VBuildReportOptions>(L".reportoptions");

@@ -16,6 +16,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/options/OptionSecrets.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "dblib/dblib/ServerPassword.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/FirstRunSetAside.h"
 #include "uilib/program/SettingsFile.h"
@@ -30,12 +31,14 @@ VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions)
     VApplicationDbAccount account;
     const std::wstring stored =
         ReadVerbatimSetting(descriptions, ApplicationPasswordKey).value_or(wxString()).ToStdWstring();
-    if (const std::optional<std::wstring> password = OpenStoredPassword(ApplicationPasswordKey, stored))
+    std::wstring why;
+    if (const std::optional<std::wstring> password = OpenStoredPassword(ApplicationPasswordKey, stored, &why))
         account.password = WStringToUtf8(*password);
     else
         WriteLog(LogLevelWarn, L"Пароль учётной записи VELTA (ключ ApplicationPassword описаний баз данных) не "
-                               L"удалось расшифровать: он сохранён другим пользователем или изменён. Задайте его "
-                               L"заново.");
+                               L"удалось открыть: " +
+                                   why + L". Задайте его заново.");
+    SetApplicationPasswordUnopened(why);
     return account;
 }
 

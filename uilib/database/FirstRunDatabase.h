@@ -19,7 +19,8 @@ class wxWindow;
 // (".databases"), sealed with the user's key (calclib/options/OptionSecrets.h) or, as an older file or a hand may
 // have written it, in the clear. There is no default: without the key (or with a sealed text that does not open,
 // logged) the password is empty, which the first-run database needs none of and a server connection refuses, saying
-// where to set it (ConnectServerOrEmbedded).
+// where to set it (ConnectServerOrEmbedded) or, for a sealed text that did not open, that it could not be opened and
+// why (SetApplicationPasswordUnopened of dblib/dblib/ServerPassword.h).
 VApplicationDbAccount ReadApplicationAccount(const wxConfigBase& descriptions);
 // Writes the application account's password sealed under "ApplicationPassword" and flushes the descriptions; a
 // refused write or flush is a VSimpleException.

@@ -15,6 +15,7 @@
 #include "brenk/gors/package/GorsStationImport.h"
 #include "brenk/gors/package/GorsStructureImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
+#include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/VBpdPackageReader.h"
@@ -431,11 +432,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     if (!database.Responds())
     {
         reporter.reset();
-        if (!ConnectAgainAfterTheRun(
-                database, transaction, main, [&context](const std::wstring& line) { context.AppendSummary(line); },
-                [&run, &context] { return run.Summary(context.Summary()); },
-                [parent](const std::wstring& text)
-                { VMessageBox(text, L"Импорт выполнен не полностью", wxOK | wxICON_WARNING, parent); }))
+        if (!ConnectAgainAfterTheRun(database, transaction, main, context, run, ImportSummaryBox(parent, false)))
             return true;
         database.StartTransaction(transaction);
         reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors", context.database,
@@ -444,12 +441,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     // Rows refused, stored rows kept because their replacements were refused, or steps not run: the run is not done,
     // and the box says so.
     const bool done = context.keptStored == 0 && context.refusedRows == 0 && !run.EndedEarly();
-    ReportImportSummary(run.Summary(context.Summary()), *reporter,
-                        [parent, done](const std::wstring& text)
-                        {
-                            VMessageBox(text, done ? L"Результаты импорта" : L"Импорт выполнен не полностью",
-                                        wxOK | (done ? wxICON_INFORMATION : wxICON_WARNING), parent);
-                        });
+    ReportImportSummary(run.Summary(context.Summary()), *reporter, ImportSummaryBox(parent, done));
     reporter.reset();
     exit.Commit();
     if (main != nullptr && main->handle != 0)

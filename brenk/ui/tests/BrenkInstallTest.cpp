@@ -244,7 +244,7 @@ TEST_F(BrenkInstall, ASealedPasswordThatDoesNotOpenIsRefusedAndKept)
     EXPECT_EQ(run.exitCode, InstallFailed);
     EXPECT_EQ(run.errorBoxes, 1);
     EXPECT_EQ(run.passwordBoxes, 0);
-    EXPECT_NE(run.standardError.find("не удалось расшифровать"), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("не удалось открыть: "), std::string::npos) << run.standardError;
     EXPECT_FALSE(FindServerUser(Velta));
     EXPECT_EQ(ReadFileBytes(file), before);
 }

@@ -108,12 +108,17 @@ TEST_F(OptionKeyFile, APasswordThatCannotBeOpenedStaysInTheFileThroughASave)
     {
         const char* name;
         void (*make)(const fs::path& folder, const fs::path& planted);
+        // What the reason the password does not open says.
+        std::wstring why;
     };
     const std::vector<Case> cases = {
-        {"the key file a link", [](const fs::path& folder, const fs::path& planted)
-         { fs::create_symlink(planted, folder / ".optionkey"); }},
-        {"the key file damaged", [](const fs::path& folder, const fs::path&) { PlaceKey(folder, 0600, "12345"); }},
-        {"another key", [](const fs::path& folder, const fs::path&) { PlaceKey(folder, 0600, std::string(32, 'k')); }},
+        {"the key file a link",
+         [](const fs::path& folder, const fs::path& planted) { fs::create_symlink(planted, folder / ".optionkey"); },
+         L"стоит ссылка"},
+        {"the key file damaged", [](const fs::path& folder, const fs::path&) { PlaceKey(folder, 0600, "12345"); },
+         L".optionkey повреждён: в нём 5 байт"},
+        {"another key", [](const fs::path& folder, const fs::path&) { PlaceKey(folder, 0600, std::string(32, 'k')); },
+         L"запечатан другим ключом"},
     };
     for (const Case& c : cases)
     {
@@ -121,6 +126,9 @@ TEST_F(OptionKeyFile, APasswordThatCannotBeOpenedStaysInTheFileThroughASave)
         const TempFolder folder;
         c.make(folder.Path(), planted);
         SetOptionKeyFolder(folder.Path().string());
+        std::wstring why;
+        EXPECT_FALSE(OpenStoredPassword(L"FTP_PASSWORD", SealedByTheLastRelease, &why));
+        EXPECT_NE(why.find(c.why), std::wstring::npos) << WStringToUtf8(why);
         const fs::path file = folder.Path() / ".exportoptions";
         const std::string sealedLine = "\r\nFTP_PASSWORD=" + WStringToUtf8(SealedByTheLastRelease) + "\r\n";
         std::ofstream(file, std::ios::binary) << "// c" << sealedLine << "FTP_USER=operator\r\n";

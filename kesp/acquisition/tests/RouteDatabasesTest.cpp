@@ -322,12 +322,16 @@ TEST_F(RouteDatabases, ThePasswordIsTheSettingsOwnSealedOrRefusedWhereNoneIsSet)
         const char* name;
         std::string line;
         bool opens;
+        // The refusal's headline when it does not.
+        std::wstring refused;
     };
+    const std::wstring notSet = L"Не задан пароль учётной записи " + Utf8ToWString(db.user) + L" для сервера";
+    const std::wstring unopened = L"Сохранённый пароль учётной записи " + Utf8ToWString(db.user) + L" для сервера";
     const std::vector<Case> cases = {
-        {"none", "", false},
-        {"empty", "DatabasePassword=\n", false},
-        {"sealed with another key", "DatabasePassword={protected}QUJDREVGR0hJSktMTU5PUA==\n", false},
-        {"sealed", "DatabasePassword=" + sealed + "\n", true},
+        {"none", "", false, notSet},
+        {"empty", "DatabasePassword=\n", false, notSet},
+        {"sealed with another key", "DatabasePassword={protected}QUJDREVGR0hJSktMTU5PUA==\n", false, unopened},
+        {"sealed", "DatabasePassword=" + sealed + "\n", true, L""},
     };
     for (const Case& c : cases)
     {
@@ -349,8 +353,9 @@ TEST_F(RouteDatabases, ThePasswordIsTheSettingsOwnSealedOrRefusedWhereNoneIsSet)
             EXPECT_EQ(refusal, L"");
         else
         {
-            EXPECT_NE(refusal.find(L"Не задан пароль учётной записи " + Utf8ToWString(db.user) + L" для сервера"),
-                      std::wstring::npos)
+            EXPECT_NE(refusal.find(c.refused), std::wstring::npos) << WStringToUtf8(refusal);
+            EXPECT_EQ(refusal.find(L"не удалось открыть: он запечатан другим ключом") != std::wstring::npos,
+                      c.refused == unopened)
                 << WStringToUtf8(refusal);
             EXPECT_NE(refusal.find(KespPasswordPlace), std::wstring::npos) << WStringToUtf8(refusal);
         }

@@ -22,6 +22,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/options/OptionSecrets.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "uilib/database/FirstRunDatabase.h"
@@ -81,10 +82,15 @@ TEST(ApplicationPassword, AFirstRunDatabaseTheLastReleaseMadeOpensWhateverTheDes
     }
 }
 
+// A sealed password that does not open under the user's key (another user's) is no password not set: the refusal
+// says it could not be opened, why, and where it is kept.
 TEST(ApplicationPassword, AServerWithoutAPasswordIsRefusedOnEveryWayOfConnectingWithWhereToSetIt)
 {
     const fs::path home = fs::temp_directory_path() / Unique("no-application-password");
+    fs::create_directories(home);
     SetOptionKeyFolder(home.string());
+    std::ofstream(home / ".optionkey", std::ios::binary) << std::string(32, 'k');
+    fs::permissions(home / ".optionkey", fs::perms::owner_read | fs::perms::owner_write);
     const std::vector<std::string> lines = {PasswordLines[0], "ApplicationPassword=\n", PasswordLines[2]};
     const std::vector<std::function<void(const VApplicationDbAccount&)>> connections = {
         [](const VApplicationDbAccount& account)
@@ -117,10 +123,11 @@ TEST(ApplicationPassword, AServerWithoutAPasswordIsRefusedOnEveryWayOfConnecting
         const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
         EXPECT_EQ(account.password, "");
         const std::vector<std::string> warned = log.Texts(LogLevelWarn);
-        EXPECT_EQ(std::any_of(warned.begin(), warned.end(),
-                              [](const std::string& text)
-                              { return text.find("не удалось расшифровать") != std::string::npos; }),
-                  line == PasswordLines[2]);
+        EXPECT_EQ(
+            std::any_of(warned.begin(), warned.end(),
+                        [](const std::string& text)
+                        { return text.find("не удалось открыть: он запечатан другим ключом") != std::string::npos; }),
+            line == PasswordLines[2]);
         for (const auto& connect : connections)
         {
             std::wstring refusal;
@@ -132,12 +139,19 @@ TEST(ApplicationPassword, AServerWithoutAPasswordIsRefusedOnEveryWayOfConnecting
             {
                 refusal = error.GetText();
             }
-            EXPECT_NE(refusal.find(L"Не задан пароль учётной записи VELTA для сервера "), std::wstring::npos)
+            const std::wstring headline = line == PasswordLines[2]
+                                              ? L"Сохранённый пароль учётной записи VELTA для сервера "
+                                              : L"Не задан пароль учётной записи VELTA для сервера ";
+            EXPECT_NE(refusal.find(headline), std::wstring::npos) << WStringToUtf8(refusal);
+            EXPECT_EQ(refusal.find(L"не удалось открыть: он запечатан другим ключом") != std::wstring::npos,
+                      line == PasswordLines[2])
                 << WStringToUtf8(refusal);
             EXPECT_NE(refusal.find(L"ключом ApplicationPassword в описаниях баз данных"), std::wstring::npos)
                 << WStringToUtf8(refusal);
         }
     }
+    SetApplicationPasswordUnopened(std::wstring());
+    SetOptionKeyFolder(std::string());
     fs::remove_all(home);
 }
 

@@ -1,0 +1,14 @@
+#include "brenk/gors/package/ImportSummaryBox.h"
+
+#include "uilib/common/VMessageBox.h"
+
+#include <wx/defs.h>
+
+std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent, bool whole)
+{
+    return [parent, whole](const std::wstring& text)
+    {
+        VMessageBox(text, whole ? L"Результаты импорта" : L"Импорт выполнен не полностью",
+                    wxOK | (whole ? wxICON_INFORMATION : wxICON_WARNING), parent);
+    };
+}
