@@ -287,13 +287,14 @@ void VOptionSet::ReadText(std::istream& input, const std::wstring& source)
         VOptionVar& var = vars[found->second];
         if (var.GetStorage() == VOptionStorage::Sealed && IsSealedOptionSecret(value))
         {
-            const auto opened = OpenOptionSecret(var.GetKey(), value);
+            std::wstring why;
+            const auto opened = OpenOptionSecret(var.GetKey(), value, &why);
             if (!opened)
             {
                 VLogStream(LogLevelWarn) << boost::wformat(
-                                                L"Файл конфигурации %1%: пароль %2% не удалось расшифровать, "
+                                                L"Файл конфигурации %1%: пароль %2% не удалось расшифровать: %3%; "
                                                 L"оставлено прежнее значение.") %
-                                                source % key;
+                                                source % key % why;
                 var.KeepUnopened(value);
                 continue;
             }

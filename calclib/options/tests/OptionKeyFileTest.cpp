@@ -99,7 +99,8 @@ TEST_F(OptionKeyFile, TheUsersOwnKeyOpensItsPasswordsAndIsMadePrivate)
 }
 
 // A password the set cannot open here (its key file refused, or sealed with another key) stays in the option file
-// as it was through every save that does not change it; a password the user enters replaces it.
+// as it was through every save that does not change it, and the set's warning says why; a password the user enters
+// replaces it.
 TEST_F(OptionKeyFile, APasswordThatCannotBeOpenedStaysInTheFileThroughASave)
 {
     const TempFolder elsewhere;
@@ -133,8 +134,15 @@ TEST_F(OptionKeyFile, APasswordThatCannotBeOpenedStaysInTheFileThroughASave)
         const std::string sealedLine = "\r\nFTP_PASSWORD=" + WStringToUtf8(SealedByTheLastRelease) + "\r\n";
         std::ofstream(file, std::ios::binary) << "// c" << sealedLine << "FTP_USER=operator\r\n";
         {
+            VLogCapture log;
             VExportOptions options(StringToWString(file.string()));
             EXPECT_EQ(options.GetVar(L"FTP_PASSWORD").GetValue(), L"");
+            // The set's warning tells the same reason.
+            const std::vector<std::string> warnings = log.Texts(LogLevelWarn);
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find("FTP_PASSWORD не удалось расшифровать: " + WStringToUtf8(why)),
+                      std::string::npos)
+                << warnings[0];
             // The options editor sets every value it shows.
             options.GetVar(L"FTP_PASSWORD").SetValue(L"");
             options.GetVar(L"FTP_USER").SetValue(L"dispatcher");
