@@ -270,9 +270,11 @@ template <class T> bool VTemplateParameter<T>::IsCorrupt(std::uint64_t i) const
 {
     if (!mask || mask->empty())
         return false;
-    if (i >= mask->size())
+    if (i < mask->size())
+        return mask->test(i);
+    if (i >= values.size())
         throw std::out_of_range("corrupt mask index out of range");
-    return mask->test(i);
+    return false;
 }
 
 template <class T> void VTemplateParameter<T>::SetCorrupt(std::uint64_t i, bool corrupt)

@@ -101,7 +101,8 @@ public:
     void FetchReadAhead() noexcept;
     void DropReadAhead();
 
-    // false when the mask has no bits; std::out_of_range past the mask's bit count.
+    // false when the mask has no bits, and for a value past a mask shorter than the values (as the window forms
+    // count it); std::out_of_range past both the mask's bits and the values.
     bool IsCorrupt(std::uint64_t i) const;
     // Nothing when the mask has no bits; std::out_of_range past the mask's bit count.
     void SetCorrupt(std::uint64_t i, bool corrupt);

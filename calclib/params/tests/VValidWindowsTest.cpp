@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -280,5 +282,75 @@ TEST(ValidWindows, AnswerAsTheDirectSumsAfterEveryWriterOfTheValuesAndTheMask)
                 continue;
             ExpectAsDirectOfNow(p, a, b);
         }
+    }
+}
+
+// The point-by-point forms over valid points, and a caller's predicate of the valid points, count a point past a
+// mask shorter than the values as valid, as the window forms do, whatever the mask's length; each against the
+// direct answer over the same points and the window forms.
+TEST(ValidWindows, PointFormsAgreeWithTheWindowFormsOverEveryMaskLength)
+{
+    constexpr std::uint64_t n = 12;
+    const std::vector<float> values = {4, -2, 9, 1, 7, -5, 3, 8, 2, 11, 6, 0};
+    VAbsCoordData coords;
+    coords.Create(n, 0, 0.0);
+    for (std::uint64_t k = 0; k < n; ++k)
+        coords.GetItem(k) = static_cast<double>(k);
+    for (const std::uint64_t bits : {n - 5, n - 1, n, n + 4})
+    {
+        SCOPED_TRACE("mask of " + std::to_string(bits) + " bits over " + std::to_string(n) + " values");
+        VParameter p;
+        p.Create(n, 0, 0.0f);
+        p.loaded = true;
+        p.SetValues(values);
+        // Marks at 2, 5 and 9 (the two largest values among them); a shorter mask loses the mark at 9.
+        p.GetMask()->resize(n + 4);
+        for (const std::uint64_t k : {2u, 5u, 9u})
+            p.SetCorrupt(k, true);
+        p.GetMask()->resize(bits);
+        const auto valid = [&p](std::uint64_t k) { return !p.IsCorrupt(k); };
+        const zel::interval<double> band(0, 5, false, true);
+        for (const auto& [a, b] : {std::pair<std::uint64_t, std::uint64_t>{0, n - 1}, {1, 10}, {6, n - 1}})
+        {
+            SCOPED_TRACE("points " + std::to_string(a) + " to " + std::to_string(b));
+            double max = 0;
+            std::uint64_t at = 0;
+            std::uint64_t count = 0;
+            std::uint64_t inBand = 0;
+            for (std::uint64_t k = a; k <= b; ++k)
+            {
+                if (CorruptWithin(p, k))
+                    continue;
+                if (count == 0 || values[k] > max)
+                {
+                    max = values[k];
+                    at = k;
+                }
+                ++count;
+                inBand += band.contains(values[k]) ? 1 : 0;
+            }
+            ASSERT_EQ(p.GetCorruptCount(a, b), b - a + 1 - count);
+            std::uint64_t index = BAD_INDEX;
+            EXPECT_EQ(p.GetMaxOfValid(a, b, &index), max);
+            EXPECT_EQ(index, at);
+            EXPECT_EQ(p.GetMaxOfValidFloat(a, b), static_cast<float>(max));
+            EXPECT_EQ(p.GetMaxIf(a, b, valid), max);
+            EXPECT_EQ(p.GetCountIf(a, b, valid), static_cast<double>(count));
+            EXPECT_DOUBLE_EQ(p.GetPercentIf(a, b, valid), 100.0 * static_cast<double>(count) / (b - a + 1));
+            const double mean = p.GetMeanOfValid(a, b);
+            EXPECT_DOUBLE_EQ(p.GetMeanIf(a, b, valid), mean);
+            const double deviation = p.GetStdDevOfValid(a, b, mean);
+            EXPECT_NEAR(p.GetVarianceIf(a, b, valid), deviation * deviation, 1e-9);
+            EXPECT_EQ(p.GetStatistics(a, b, valid).count, count);
+            EXPECT_DOUBLE_EQ(p.GetPercentInIntervalIf(a, b, band, [](std::uint64_t) { return true; }),
+                             100.0 * static_cast<double>(inBand) / static_cast<double>(count));
+            double weight = 0;
+            for (const auto& bin : p.GetDistribution(a, b, 1, coords, -1))
+                weight += bin.second;
+            EXPECT_DOUBLE_EQ(weight, static_cast<double>(count));
+        }
+        // Past the values a point is no point of the array, whatever the mask's length.
+        if (bits <= n)
+            EXPECT_THROW(p.IsCorrupt(n), std::out_of_range);
     }
 }
