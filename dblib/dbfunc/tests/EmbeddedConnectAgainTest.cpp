@@ -39,28 +39,43 @@ bool ProcessHolds(const std::string& path)
     }
     return false;
 }
-} // namespace
 
-TEST(EmbeddedConnectAgain, AConnectionEndedByAnotherIsGivenUpAndOpensTheFileAgain)
+// A database file of the test's own, a connection to it, and another connection of the process that ends it.
+class EmbeddedConnectAgain : public testing::Test
 {
-    VTestDbSettings::FromEnvironment();
+protected:
+    EmbeddedConnectAgain()
+    {
+        VTestDbSettings::FromEnvironment();
+        CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
+        lost.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    }
+
+    // Other, connected to the same file, deletes the attachment of lost and stays connected.
+    void EndFromAnother(VIBDatabase& other)
+    {
+        const std::int64_t id = Count(lost, "select current_connection from rdb$database");
+        other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+        VIBTransaction ending;
+        other.StartTransaction(ending);
+        other.ExecuteImmediate(ending,
+                               ("delete from mon$attachments where mon$attachment_id = " + std::to_string(id)).c_str());
+        other.Commit(ending);
+    }
+
     const TempFolder folder;
     const std::string path = (folder.Path() / "база с пробелом.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
     VIBDatabase lost;
-    lost.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+};
+} // namespace
+
+TEST_F(EmbeddedConnectAgain, AConnectionEndedByAnotherIsGivenUpAndOpensTheFileAgain)
+{
     VIBTransaction open;
     lost.StartTransaction(open);
     lost.ExecuteImmediate(open, "insert into adm_road (code, name) values ('99', 'Проба')");
-    const std::int64_t id = Count(lost, "select current_connection from rdb$database");
-
     VIBDatabase other;
-    other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-    VIBTransaction ending;
-    other.StartTransaction(ending);
-    other.ExecuteImmediate(ending,
-                           ("delete from mon$attachments where mon$attachment_id = " + std::to_string(id)).c_str());
-    other.Commit(ending);
+    EndFromAnother(other);
 
     EXPECT_FALSE(lost.Responds());
     EXPECT_NO_THROW(lost.Disconnect());
@@ -75,24 +90,12 @@ TEST(EmbeddedConnectAgain, AConnectionEndedByAnotherIsGivenUpAndOpensTheFileAgai
 
 // The claim of a lost connection ends after the engine has closed the file: once its disconnect gave it up (the
 // connection that ended it gone first), no descriptor of the process holds the file.
-TEST(EmbeddedConnectAgain, ALostConnectionsDisconnectLeavesTheFileClosed)
+TEST_F(EmbeddedConnectAgain, ALostConnectionsDisconnectLeavesTheFileClosed)
 {
-    VTestDbSettings::FromEnvironment();
-    const TempFolder folder;
-    const std::string path = (folder.Path() / "база.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
-    VIBDatabase lost;
-    lost.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-    const std::int64_t id = Count(lost, "select current_connection from rdb$database");
     EXPECT_TRUE(ProcessHolds(path));
     {
         VIBDatabase other;
-        other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-        VIBTransaction ending;
-        other.StartTransaction(ending);
-        other.ExecuteImmediate(ending,
-                               ("delete from mon$attachments where mon$attachment_id = " + std::to_string(id)).c_str());
-        other.Commit(ending);
+        EndFromAnother(other);
         other.Disconnect();
     }
     EXPECT_FALSE(lost.Responds());
