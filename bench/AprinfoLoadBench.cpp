@@ -12,6 +12,7 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +34,7 @@ std::string Row(std::initializer_list<std::string> values)
 void Fill(VIBDatabase& database)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    VIBTransactionGuard scope(database, database.StartTransaction(transaction));
     auto run = [&](const std::string& sql) { database.ExecuteImmediate(transaction, sql.c_str()); };
     run("insert into adm_road (id, code, name) values (1, '1', 'R')");
     run("insert into adm_nod (id, adm_road_id, code, name) values (1, 1, '1', 'N')");
@@ -86,7 +87,7 @@ void Fill(VIBDatabase& database)
                 Row({"1", k, k, "0", std::to_string(km + 1), "0", k, "500"}));
         }
     }
-    database.Commit(transaction);
+    scope.Commit();
 }
 
 // The scratch suite database with the way's passport and the detection options, made on first use.

@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -62,10 +63,10 @@ public:
 inline std::int64_t LastTrailId(const boost::shared_ptr<VIBDatabase>& database)
 {
     VIBTransaction transaction;
-    database->StartTransaction(transaction);
+    VIBTransactionGuard scope(*database, database->StartTransaction(transaction));
     VIBDataHandlerParameter trail;
     database->ExecuteQuery(transaction, "select max(id) from msr_trail", trail);
-    database->Commit(transaction);
+    scope.Commit();
     return trail.GetRowCount() == 0 || trail.GetField(0, 0).IsNull() ? 0 : trail.GetField(0, 0).GetInt();
 }
 
@@ -84,7 +85,7 @@ double TimeRawInsert(const boost::shared_ptr<VIBDatabase>& database, const char*
 {
     const auto start = Clock::now();
     VIBTransaction transaction;
-    database->StartTransaction(transaction);
+    VIBTransactionGuard scope(*database, database->StartTransaction(transaction));
     {
         VIBStatement statement(database, transaction, table);
         declare(statement);
@@ -92,7 +93,7 @@ double TimeRawInsert(const boost::shared_ptr<VIBDatabase>& database, const char*
         insert(statement);
     }
     if (end == VRawInsertEnd::Committed)
-        database->Commit(transaction);
+        scope.Commit();
     else
         database->Rollback(transaction);
     return SecondsSince(start);

@@ -16,6 +16,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -92,9 +93,9 @@ struct BenchDatabase
     {
         const auto database = Connect();
         VIBTransaction transaction;
-        database->StartTransaction(transaction);
+        VIBTransactionGuard scope(*database, database->StartTransaction(transaction));
         database->ExecuteImmediate(transaction, kCreateTable);
-        database->Commit(transaction);
+        scope.Commit();
     }
 
     VTestDbSettings settings;
@@ -155,7 +156,7 @@ void DbInsertStatement(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         VIBTransaction transaction;
-        database->StartTransaction(transaction);
+        VIBTransactionGuard scope(*database, database->StartTransaction(transaction));
         {
             VIBStatement statement(database, transaction, "bench_rows");
             statement.AddInt32("id", IB_PARAM_REQUIRED);
@@ -172,7 +173,7 @@ void DbInsertStatement(benchmark::State& state)
                 statement.Exec();
             }
         }
-        database->Commit(transaction);
+        scope.Commit();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -253,10 +254,10 @@ void DbReadBack(benchmark::State& state)
     for (auto _ : state)
     {
         VIBTransaction transaction;
-        database->StartTransaction(transaction);
+        VIBTransactionGuard scope(*database, database->StartTransaction(transaction));
         VIBDataHandlerParameter result;
         database->ExecuteQuery(transaction, "select id, name, amount, ratio, stamp from bench_rows", result);
-        database->Commit(transaction);
+        scope.Commit();
         rows += result.GetRowCount();
         benchmark::DoNotOptimize(result.GetRowCount());
     }

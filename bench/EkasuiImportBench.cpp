@@ -36,6 +36,7 @@
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/database/VEditBaseDialog.h"
 
 #include <benchmark/benchmark.h>
@@ -501,7 +502,7 @@ double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
         [&]
         {
             VIBTransaction transaction;
-            suite.database->StartTransaction(transaction);
+            VIBTransactionGuard scope(*suite.database, suite.database->StartTransaction(transaction));
             std::size_t refused = 0;
             VIBStatementBatch batch(*suite.database, transaction,
                                     [&refused](std::size_t, const std::exception_ptr& refusal)
@@ -551,7 +552,7 @@ double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
                         tail(std::move(params), row));
                 }
             batch.Flush();
-            suite.database->Commit(transaction);
+            scope.Commit();
             if (refused != 0)
                 throw std::runtime_error(std::to_string(refused) + " rows of the floor refused");
         });

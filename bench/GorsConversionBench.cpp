@@ -28,6 +28,7 @@
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBStatementBatch.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -107,7 +108,7 @@ public:
     std::vector<std::string> Snapshot(bool withIds)
     {
         VIBTransaction reading;
-        database->StartTransaction(reading);
+        VIBTransactionGuard readingScope(*database, database->StartTransaction(reading));
         VIBDataHandlerParameter columns;
         database->ExecuteQuery(
             reading,
@@ -142,7 +143,7 @@ public:
                 rows.push_back(std::move(text));
             }
         }
-        database->Commit(reading);
+        readingScope.Commit();
         std::sort(rows.begin(), rows.end());
         return rows;
     }
@@ -154,7 +155,7 @@ public:
         std::map<std::string, std::int64_t> counts;
         VIBDataHandlerParameter tables;
         VIBTransaction reading;
-        database->StartTransaction(reading);
+        VIBTransactionGuard readingScope(*database, database->StartTransaction(reading));
         database->ExecuteQuery(
             reading,
             "select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 and rdb$view_blr is null "
@@ -163,7 +164,7 @@ public:
             "trim(rdb$relation_name) not like '%\\_PERIOD' escape '\\' and rdb$relation_name not starting with "
             "'TPL_DIST_SECTION'",
             tables);
-        database->Commit(reading);
+        readingScope.Commit();
         for (std::size_t row = 0; row < tables.GetRowCount(); ++row)
         {
             const std::string table = WStringToUtf8(ReadText(tables, row, 0));
@@ -365,13 +366,15 @@ void GorsCsvImport(benchmark::State& state)
     const auto import = [&](int run)
     {
         auto lent = std::make_shared<VIBTransaction>();
+        // The import starts the lent transaction; one it leaves open on a throw is rolled back.
+        VIBTransactionGuard scope(*suite.database, *lent);
         const auto start = std::chrono::steady_clock::now();
         VGorsCsvTotals totals;
         {
             VProgressWindow progress(1, L"Импорт паспортных данных ГОРС (CSV)", false, suite.frame);
             totals = ImportGorsPassportCsv(*suite.database, *lent, paths, &progress);
         }
-        suite.database->Commit(*lent);
+        scope.Commit();
         const double elapsed = Since(start);
         if (rows == 0)
             rows = totals.rows;
@@ -581,6 +584,7 @@ void GorsXmlConversion(benchmark::State& state)
         for (int run = 0; run < 2; ++run)
         {
             auto lent = std::make_shared<VIBTransaction>();
+            VIBTransactionGuard scope(*suite.database, *lent);
             const auto start = std::chrono::steady_clock::now();
             {
                 VConvertFromGORSToVELTADialog dialog(suite.frame, platform::ToWide(folder.path), suite.database, lent);
@@ -593,7 +597,7 @@ void GorsXmlConversion(benchmark::State& state)
                 }
                 dialog.RunLoad();
             }
-            suite.database->Commit(*lent);
+            scope.Commit();
             seconds[run] = Since(start);
             std::vector<std::string> snapshot = suite.Snapshot(true);
             if (run == 0)

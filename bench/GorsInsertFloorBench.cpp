@@ -9,6 +9,7 @@
 #include "SuiteBenchDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatementBatch.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +40,7 @@ double CategoryInsertFloorSeconds(std::int64_t rows)
     bool refused = false;
     const auto start = std::chrono::steady_clock::now();
     VIBTransaction transaction;
-    suite.database->StartTransaction(transaction);
+    VIBTransactionGuard scope(*suite.database, suite.database->StartTransaction(transaction));
     {
         VIBStatementBatch batch(*suite.database, transaction,
                                 [&refused](std::size_t, const std::exception_ptr& refusal)
@@ -60,7 +61,7 @@ double CategoryInsertFloorSeconds(std::int64_t rows)
         }
         batch.Flush();
     }
-    suite.database->Commit(transaction);
+    scope.Commit();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (refused || suite.Count("select count(*) from apr_waycat") != rows)
         throw std::runtime_error("the floor's rows were not all written");

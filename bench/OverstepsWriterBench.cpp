@@ -17,6 +17,7 @@
 #include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/VTableWriterFrame.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,10 +59,10 @@ struct BenchSuite : benchsupport::VDbBenchSuite
         ride->Open(StringToWString(path.string()), VFileOpenMode::Read);
         ride->Load(PRM_ABS_COORD);
         VIBTransaction transaction;
-        database->StartTransaction(transaction);
+        VIBTransactionGuard scope(*database, database->StartTransaction(transaction));
         RegisterRideInDatabase(database, transaction, ride);
         trailId = FindRideTrailId(database, transaction, VFileName(ride->GetFileName()));
-        database->Commit(transaction);
+        scope.Commit();
         ride->GetAprinfo().LoadDirectionWay(*database, ride->GetDirectionCodeText(), ride->GetWayName(),
                                             ride->GetRideBounds(), ride->GetRideDate());
         data.hasOversteps = true;
@@ -138,10 +139,10 @@ void OverstepWriter(benchmark::State& state)
     {
         const auto start = Clock::now();
         VIBTransaction transaction;
-        suite.database->StartTransaction(transaction);
+        VIBTransactionGuard scope(*suite.database, suite.database->StartTransaction(transaction));
         const std::wstring result = WriteOverstepRecordsToDatabase(suite.database, transaction, *suite.ride,
                                                                    suite.trailId, nullptr, suite.data);
-        suite.database->Commit(transaction);
+        scope.Commit();
         seconds += SecondsSince(start);
         // A write with a notice (oversteps outside the scored sections) has written every row.
         if (!result.empty() && !IsWrittenWithNotice(result))
@@ -166,7 +167,7 @@ void RawOverstepInsert(benchmark::State& state)
     {
         const auto start = Clock::now();
         VIBTransaction transaction;
-        suite.database->StartTransaction(transaction);
+        VIBTransactionGuard scope(*suite.database, suite.database->StartTransaction(transaction));
         {
             VIBStatement overstep(suite.database, transaction, "msr_oversteps");
             DeclareOverstepStatement(overstep);
@@ -196,7 +197,7 @@ void RawOverstepInsert(benchmark::State& state)
                 }
             }
         }
-        suite.database->Commit(transaction);
+        scope.Commit();
         seconds += SecondsSince(start);
         // The speed rows go with their overstep rows.
         suite.Exec("delete from msr_oversteps where msr_trail_id = " + std::to_string(suite.trailId) +

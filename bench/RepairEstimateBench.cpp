@@ -22,6 +22,7 @@
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VExportOptions.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "repair/estimate/VRepairEstimate.h"
 
 #include <benchmark/benchmark.h>
@@ -190,7 +191,7 @@ struct BenchSuite : benchsupport::VDbBenchSuite
         CompleteRideAfter(after);
 
         VIBTransaction transaction;
-        database->StartTransaction(transaction);
+        VIBTransactionGuard scope(*database, database->StartTransaction(transaction));
         for (const std::string& sql : PassportSql(first))
             database->ExecuteImmediate(transaction, sql.c_str());
         for (const VFileName& file : {before, after})
@@ -201,7 +202,7 @@ struct BenchSuite : benchsupport::VDbBenchSuite
             if (!registered.empty())
                 throw std::runtime_error(WStringToUtf8(registered));
         }
-        database->Commit(transaction);
+        scope.Commit();
     }
 
     VFileName before;

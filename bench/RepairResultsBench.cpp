@@ -12,12 +12,12 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/overstep/VKESPKmData.h"
 #include "calclib/situation/VSituation.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "repair/estimate/VRepairResultWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
-
 
 namespace
 {
@@ -45,9 +45,9 @@ struct BenchSuite
                                 "insert into msr_trail (id, filename) values (900, 'после ремонта.c4f')"})
         {
             VIBTransaction transaction;
-            database->StartTransaction(transaction);
+            VIBTransactionGuard scope(*database, database->StartTransaction(transaction));
             database->ExecuteImmediate(transaction, sql);
-            database->Commit(transaction);
+            scope.Commit();
         }
         after.range = VRange(0, KMS * 1000.0);
         for (std::int32_t km = 1; km <= KMS; ++km)
@@ -73,11 +73,11 @@ struct BenchSuite
 bool DeleteEstimate(VIBDatabase& database)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    VIBTransactionGuard scope(database, database.StartTransaction(transaction));
     VRepairResultWriter writer(database, transaction, 900);
     if (!writer.DeleteEstimate())
         return false;
-    database.Commit(transaction);
+    scope.Commit();
     return true;
 }
 
@@ -104,12 +104,12 @@ void RepairResultWriters(benchmark::State& state)
         }
         const auto start = Clock::now();
         VIBTransaction transaction;
-        suite.database->StartTransaction(transaction);
+        VIBTransactionGuard scope(*suite.database, suite.database->StartTransaction(transaction));
         VRepairResultWriter writer(*suite.database, transaction, 900);
         const bool written = writer.WriteEstimate() && writer.WriteArea(suite.after, 900, true) &&
                              writer.WriteCountOversteps(suite.after, 900, suite.section, situation);
         if (written)
-            suite.database->Commit(transaction);
+            scope.Commit();
         seconds += SecondsSince(start);
         if (!written)
         {

@@ -20,6 +20,7 @@
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "dblib/dblib/VIBClientText.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "grlib/elements/CurveCardRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -42,13 +43,13 @@ struct BenchSuite : benchsupport::VDbBenchSuite
         InstallCurveCardRenderer();
         const auto database = Connect();
         VIBTransaction transaction;
-        database->StartTransaction(transaction);
+        VIBTransactionGuard scope(*database, database->StartTransaction(transaction));
         VIBDataHandlerParameter names;
         database->ExecuteQuery(transaction,
                                "select trim(rdb$relation_name) from rdb$relation_fields where rdb$field_name = "
                                "'MSR_TRAIL_ID' order by 1",
                                names);
-        database->Commit(transaction);
+        scope.Commit();
         for (size_t row = 0; row < names.GetRowCount(); ++row)
             tables.push_back(WStringToString(names.GetField(row, 0).GetText(std::locale::classic())));
 
@@ -104,7 +105,7 @@ public:
         const auto start = Clock::now();
         const double step = Seconds(start - last);
         VIBTransaction transaction;
-        counter->StartTransaction(transaction);
+        VIBTransactionGuard scope(*counter, counter->StartTransaction(transaction));
         for (const std::string& table : Suite().tables)
         {
             VIBDataHandlerParameter result;
@@ -121,7 +122,7 @@ public:
                 counts[table] = count;
             }
         }
-        counter->Commit(transaction);
+        scope.Commit();
         last = Clock::now();
         excluded += last - start;
     }

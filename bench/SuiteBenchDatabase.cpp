@@ -5,6 +5,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatementBatch.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "baselib/strlib/Strings.h"
 
 #include <chrono>
@@ -78,9 +79,9 @@ boost::shared_ptr<VIBDatabase> VSuiteBenchDatabase::Connect() const
 void VSuiteBenchDatabase::Exec(const std::string& sql) const
 {
     VIBTransaction own;
-    database->StartTransaction(own);
+    VIBTransactionGuard ownScope(*database, database->StartTransaction(own));
     database->ExecuteImmediate(own, sql.c_str());
-    database->Commit(own);
+    ownScope.Commit();
 }
 
 std::int64_t VSuiteBenchDatabase::Count(const std::string& sql) const
@@ -100,7 +101,7 @@ double VSuiteBenchDatabase::BatchedReinsert(const std::vector<std::string>& tabl
     };
     std::vector<VTableRows> stored(tables.size());
     VIBTransaction reading;
-    database->StartTransaction(reading);
+    VIBTransactionGuard readingScope(*database, database->StartTransaction(reading));
     for (std::size_t t = 0; t < tables.size(); ++t)
     {
         VIBDataHandlerParameter columns;
@@ -132,7 +133,7 @@ double VSuiteBenchDatabase::BatchedReinsert(const std::vector<std::string>& tabl
         }
         table.insert = "insert into " + tables[t] + " (" + names + ") values (" + markers + ")";
     }
-    database->Commit(reading);
+    readingScope.Commit();
     // The rows go into tables as empty as the writer found them: the read after the delete collects the deleted
     // versions.
     for (auto table = tables.rbegin(); table != tables.rend(); ++table)
@@ -143,7 +144,7 @@ double VSuiteBenchDatabase::BatchedReinsert(const std::vector<std::string>& tabl
     rows = 0;
     const auto start = std::chrono::steady_clock::now();
     VIBTransaction writing;
-    database->StartTransaction(writing);
+    VIBTransactionGuard writingScope(*database, database->StartTransaction(writing));
     const auto inserts = [&]
     {
         VIBStatementBatch batch(*database, writing,
@@ -167,7 +168,7 @@ double VSuiteBenchDatabase::BatchedReinsert(const std::vector<std::string>& tabl
         around(writing, inserts);
     else
         inserts();
-    database->Commit(writing);
+    writingScope.Commit();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
