@@ -1,5 +1,5 @@
 // The scratch database of the benchmarks leaves no transaction open on its connection when its work throws: a
-// statement the server refuses, or a writer's wrapping of the reinserted rows that fails.
+// statement or count the server refuses, or a writer's wrapping of the reinserted rows that fails.
 
 #include "bench/SuiteBenchDatabase.h"
 
@@ -19,6 +19,7 @@ TEST(SuiteBenchDatabase, WorkThatThrowsLeavesNoTransactionOpen)
     };
     const Case cases[] = {
         {"a refused statement", [&suite] { suite.Exec("insert into no_such_table (id) values (1)"); }},
+        {"a refused count", [&suite] { suite.Count("select count(*) from no_such_table"); }},
         {"a failing wrapping of the inserts",
          [&suite]
          {

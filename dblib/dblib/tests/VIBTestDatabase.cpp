@@ -6,6 +6,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBServiceRun.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <array>
 #include <clocale>
@@ -305,10 +306,10 @@ void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path)
 std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql)
 {
     VIBTransaction reading;
-    database.StartTransaction(reading);
+    VIBTransactionGuard scope(database, database.StartTransaction(reading));
     VIBDataHandlerParameter result;
     database.ExecuteQuery(reading, sql.c_str(), result);
-    database.Commit(reading);
+    scope.Commit();
     return result.GetField(0, 0).GetInt();
 }
 
