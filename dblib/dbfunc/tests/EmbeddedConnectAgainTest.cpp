@@ -5,9 +5,7 @@
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 
 #include "baselib/folders/tests/TempFolder.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +15,6 @@
 
 namespace
 {
-std::int64_t Count(VIBDatabase& database, const char* sql)
-{
-    VIBTransaction reading;
-    database.StartTransaction(reading);
-    VIBDataHandlerParameter result;
-    database.ExecuteQuery(reading, sql, result);
-    database.Commit(reading);
-    return result.GetField(0, 0).GetInt();
-}
-
 // Whether a descriptor of this process is open on the file.
 bool ProcessHolds(const std::string& path)
 {
@@ -54,7 +42,7 @@ protected:
     // Other, connected to the same file, deletes the attachment of lost and stays connected.
     void EndFromAnother(VIBDatabase& other)
     {
-        const std::int64_t id = Count(lost, "select current_connection from rdb$database");
+        const std::int64_t id = QueryInteger(lost, "select current_connection from rdb$database");
         other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
         VIBTransaction ending;
         other.StartTransaction(ending);
@@ -83,7 +71,7 @@ TEST_F(EmbeddedConnectAgain, AConnectionEndedByAnotherIsGivenUpAndOpensTheFileAg
     lost.Connect(VConnectLogging::Quiet);
     EXPECT_TRUE(lost.Responds());
     EXPECT_EQ(lost.GetConnectionString(), path);
-    EXPECT_EQ(Count(lost, "select count(*) from adm_road where code = '99'"), 0);
+    EXPECT_EQ(QueryInteger(lost, "select count(*) from adm_road where code = '99'"), 0);
     lost.Disconnect();
     other.Disconnect();
 }
