@@ -145,17 +145,9 @@ void RunScripts(const VTestDbSettings& settings, const std::string& path, const 
     for (const std::string& script : scripts)
     {
         VIBTransaction transaction;
-        database.StartTransaction(transaction);
-        try
-        {
-            database.RunSqlFile(transaction, script, VScriptErrors::Stop);
-            database.Commit(transaction);
-        }
-        catch (...)
-        {
-            database.Rollback(transaction);
-            throw;
-        }
+        VIBTransactionGuard scope(database, database.StartTransaction(transaction));
+        database.RunSqlFile(transaction, script, VScriptErrors::Stop);
+        scope.Commit();
     }
 }
 
@@ -318,16 +310,16 @@ namespace
 void ExecuteCommitted(VIBDatabase& database, const char* sql)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    VIBTransactionGuard scope(database, database.StartTransaction(transaction));
     database.ExecuteImmediate(transaction, sql);
-    database.Commit(transaction);
+    scope.Commit();
 }
 
 // A session variable outlives the transaction that sets it, even one rolled back.
 void SetRefusal(VIBDatabase& database, const char* value)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    const VIBTransactionGuard scope(database, database.StartTransaction(transaction));
     database.ExecuteImmediate(transaction, (std::string("execute block as declare x integer; begin x = "
                                                         "rdb$set_context('USER_SESSION', 'TEST_REFUSE_COMMIT', ") +
                                             value + "); end")
@@ -512,9 +504,9 @@ void DbTest::Run(std::initializer_list<const char*> statements)
         try
         {
             VIBTransaction transaction;
-            db->StartTransaction(transaction);
+            VIBTransactionGuard scope(*db, db->StartTransaction(transaction));
             db->ExecuteImmediate(transaction, sql);
-            db->Commit(transaction);
+            scope.Commit();
         }
         catch (const VException& error)
         {
