@@ -780,6 +780,8 @@ void VRideRun::RestartRegistration()
         description->route.push_back(description->route.back());
     }
     OpenSection(sectionIndex + 1);
+    // The section's passport page, in place of the empty one that claimed its base name.
+    WriteAprinfoReport();
     ContinueCoordinate();
     control.state.Set(RideDecoding);
     analyser->GetCurrentInfo().Clear();
