@@ -126,6 +126,9 @@ public:
     // finders' windows and the distance within which waves join one row.
     static constexpr double SpeculationWaveReach = 100;
     VSpeculation Speculate();
+    // Whether the express detection has gone on more than SpeculationWaveReach past the row, so that no express
+    // overstep it gives can stand in the place of the row any more.
+    bool ExpressPassed(const VBasicOverstep& row) const { return express.PassedBy(row, SpeculationWaveReach); }
 
     // Each moves what its source holds into its result vector and returns it.
     std::vector<VBasicOverstepPtr>& TakeOversteps();

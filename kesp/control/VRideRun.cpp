@@ -689,6 +689,7 @@ void VRideRun::TakeChainResults()
         else
             queue.push_back(VKespMessageData::OfOverstep(overstep));
     }
+    WithdrawPassedExpress();
     for (const VKESPKmDataPtr& km : chain->TakeKmData())
         QueueRow(VKespMessageData::OfKmResult(km));
     for (const VKespZazorValue& gap : chain->TakeZazorValues())
