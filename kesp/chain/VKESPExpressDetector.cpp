@@ -178,7 +178,8 @@ bool VKESPExpressDetector::PassedBy(const VBasicOverstep& row, double reach) con
 {
     if (direction == 0)
         return false;
-    const double farEnd = direction > 0 ? std::max(row.GetStart(), row.GetEnd()) : std::min(row.GetStart(), row.GetEnd());
+    const double farEnd =
+        direction > 0 ? std::max(row.GetStart(), row.GetEnd()) : std::min(row.GetStart(), row.GetEnd());
     return direction * (*reached - farEnd) > reach;
 }
 

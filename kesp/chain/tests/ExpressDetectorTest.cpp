@@ -366,13 +366,11 @@ TEST_F(ExpressDetector, ARowIsPassedOnceTheRecordsWentOnMoreThanTheReachPastItsF
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        std::vector<Reading> readings;
+        for (const double coord : c.coords)
+            readings.push_back({coord, 1520});
         VKESPExpressDetector node;
-        for (const VKespParameterPtr& record : Records(PRM_WIDTH, [&] {
-                 std::vector<Reading> readings;
-                 for (const double coord : c.coords)
-                     readings.push_back({coord, 1520});
-                 return readings;
-             }()))
+        for (const VKespParameterPtr& record : Records(PRM_WIDTH, readings))
             node.Put(record);
         const VBasicOverstepPtr row = Run(Records(PRM_WIDTH, {{c.start, 1549}, {c.end, 1550}, {c.end, 1520}})).at(0);
         EXPECT_EQ(node.PassedBy(*row, 100), c.passed);

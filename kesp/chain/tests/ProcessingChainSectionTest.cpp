@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "baselib/folders/tests/FileBytes.h"
+#include "calclib/reports/tests/ResultPageTestSupport.h"
 
 // A ride of two sections over the kit's curves, whose straights read exactly 0 as a steady course may: the first
 // section's curves are marked as curves and as models, not taken for incomplete curves at its ends that the model
@@ -838,18 +838,6 @@ TEST_F(ProcessingChain, TheNextRunClearsThePagesThatARideKilledAmidASectionLeftU
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run.")) << entry.path();
 }
 
-namespace
-{
-// How often the text holds the part.
-std::size_t Occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-} // namespace
-
 // Two rides of one way that start on board within one second share that second's folder of the spooler: each claims
 // a base name of its own as its section is built, so that each of its pages holds its own rows alone, between one
 // head and one foot, and a second ride appends to none of the first's. A ride whose page went missing midway (a
@@ -885,21 +873,22 @@ TEST_F(ProcessingChain, TwoRidesOfOneWayStartedInOneSecondKeepTheirPagesApart)
     for (int row = 0; row < 3; ++row)
         for (int r = 0; r < 2; ++r)
             writeMark(r, row);
-    const auto page = [&](int r) { return platform::ToPath(RideResultPagePath(output, names[r], RIDE_RESULT_PAGES[1])); };
+    const auto page = [&](int r)
+    { return platform::ToPath(RideResultPagePath(output, names[r], RIDE_RESULT_PAGES[1])); };
     std::filesystem::remove(page(0));
     writeMark(0, 3);
     for (const std::wstring& name : names)
         WriteRideResultPages(output, name);
 
-    const std::string pages[2] = {ReadFileBytes(page(0)), ReadFileBytes(page(1))};
-    EXPECT_EQ(Occurrences(pages[0], "первая 3"), 1u);
-    EXPECT_EQ(Occurrences(pages[0], "первая "), 1u) << "the rows before the page went missing went with it";
-    EXPECT_EQ(Occurrences(pages[0], "вторая "), 0u);
-    EXPECT_EQ(Occurrences(pages[1], "вторая "), 3u);
-    EXPECT_EQ(Occurrences(pages[1], "первая "), 0u);
-    for (const std::string& page : pages)
+    const std::wstring pages[2] = {ReadPage(page(0)), ReadPage(page(1))};
+    EXPECT_EQ(CountOf(pages[0], L"первая 3"), 1u);
+    EXPECT_EQ(CountOf(pages[0], L"первая "), 1u) << "the rows before the page went missing went with it";
+    EXPECT_EQ(CountOf(pages[0], L"вторая "), 0u);
+    EXPECT_EQ(CountOf(pages[1], L"вторая "), 3u);
+    EXPECT_EQ(CountOf(pages[1], L"первая "), 0u);
+    for (const std::wstring& text : pages)
     {
-        EXPECT_EQ(Occurrences(page, "<h3>"), 1u);
-        EXPECT_EQ(Occurrences(page, "</tbody></table>"), 1u);
+        EXPECT_EQ(CountOf(text, L"<h3>"), 1u);
+        EXPECT_EQ(CountOf(text, L"</tbody></table>"), 1u);
     }
 }

@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// A temporary folder of its own for each ride: the chain's section folder is named for the way alone, and a second
-// ride on the way would append its result pages to those the first left there.
+// A temporary folder of its own for each ride: the chain's section folder is named for the way and the second, which
+// two rides of a test may share, and PageText finds a section's page by its suffix alone.
 std::wstring FreshRoot(const std::filesystem::path& under)
 {
     static int rides = 0;
