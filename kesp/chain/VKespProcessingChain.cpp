@@ -152,9 +152,7 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
     VLogStream(LogLevelDebug) << L"Для временных файлов используется папка "
                               << StringToWString(storage.LastSectionFolder().string());
 
-    // Claimed before any file of the section is named by it: a ride of the way that started within the same second
-    // keeps its files, and this one appends to none of them.
-    const std::wstring baseName = ClaimBaseName(aprinfo, tempFolder, start.ToTimeT());
+    const std::wstring baseName = ClaimOutputName(start.ToTimeT());
     outputNames[static_cast<std::uint64_t>(sectionIndex)] = baseName;
     VSituation& situation = VSituation::Install(aprinfo);
     situation.SetCarNumber(OptionText(L"VPS"));
@@ -572,6 +570,22 @@ void VKespProcessingChain::DiscardSections() noexcept
 void VKespProcessingChain::StoreRideIds(const VClientInfo& ids)
 {
     storage.WriteIds(ids);
+}
+
+std::wstring VKespProcessingChain::ClaimOutputName(std::int64_t startTime) const
+{
+    // Claimed before any file of the section is named by it: a ride of the way that started within the same second
+    // keeps its files, and this one appends to none of them. A folder that refuses the claim (a full disk) refuses
+    // the section's files too: the ride goes on without them, under the name of its start.
+    try
+    {
+        return ClaimBaseName(aprinfo, tempFolder, startTime);
+    }
+    catch (const VException& error)
+    {
+        WriteLog(LogLevelError, error.GetText());
+        return MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, startTime);
+    }
 }
 
 std::wstring VKespProcessingChain::MakeOutputName(std::uint64_t section) const

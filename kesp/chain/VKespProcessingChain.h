@@ -162,6 +162,8 @@ public:
     const std::wstring& TempFolder() const { return tempFolder; }
 
 private:
+    // The output base name of the section that Build opens, claimed in tempFolder from its start time on.
+    std::wstring ClaimOutputName(std::int64_t startTime) const;
     // Shows the operator that the recording of a section stopped or goes on.
     void TellRecording(const VRecordingEvent& event) const;
     // Runs a step of the section's nodes: an error is logged and shown ("Ошибка").
