@@ -110,28 +110,6 @@ std::wstring InFolder(const std::wstring& folder, const std::wstring& name)
     return VFileName(folder, name).GetFullName();
 }
 
-// The folder name and the base name go down to the second: a run that starts within the second of another run of
-// the same way takes the next second nobody has used yet, so that it never writes over the other run's files. The
-// name is claimed by creating the run's passport page under it, empty and exclusively, before anything is written
-// under it: of runs that look at once, one gets the name and the others take the next. The run's passport page then
-// takes the place of the empty one.
-std::wstring ClaimBaseName(const VAprinfo& aprinfo, const std::wstring& outputFolder)
-{
-    for (std::int64_t startTime = VDateTime::Now().ToTimeT();; ++startTime)
-    {
-        std::wstring baseName = MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, startTime);
-        const fs::path claim = NativePath(InFolder(outputFolder, baseName + L"_aprinfo.html"));
-        const int handle = ::open(claim.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (handle >= 0)
-        {
-            ::close(handle);
-            return baseName;
-        }
-        if (errno != EEXIST)
-            throw VSimpleException(L"Не удалось создать файл", WidePath(claim));
-    }
-}
-
 void InstallSituation(VDataSet& dataSet, const VAprinfo& aprinfo, const std::wstring& outputFolder,
                       const std::wstring& baseName)
 {
@@ -591,6 +569,23 @@ std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstrin
     return name + dirCode + L"_" + wayName + L"_" + ToBase36String(startTime);
 }
 
+std::wstring ClaimBaseName(const VAprinfo& aprinfo, const std::wstring& outputFolder, std::int64_t startTime)
+{
+    for (;; ++startTime)
+    {
+        std::wstring baseName = MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, startTime);
+        const fs::path claim = NativePath(InFolder(outputFolder, baseName + L"_aprinfo.html"));
+        const int handle = ::open(claim.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (handle >= 0)
+        {
+            ::close(handle);
+            return baseName;
+        }
+        if (errno != EEXIST)
+            throw VSimpleException(L"Не удалось создать файл", WidePath(claim));
+    }
+}
+
 bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, VAprinfo& aprinfo,
                   VProgressInterface* progress, std::uint64_t firstFrame, std::uint64_t endFrame,
                   std::vector<VBasicOverstepPtr>& overstepsOut, std::vector<VKESPKmDataPtr>& kmResultsOut,
@@ -606,7 +601,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     bool madeFolder = false;
     outputFolder = CreateOutputFolder(aprinfo, repairMode, madeFolder);
     const VRunMark runMark(outputFolder);
-    const std::wstring baseName = ClaimBaseName(aprinfo, outputFolder);
+    const std::wstring baseName = ClaimBaseName(aprinfo, outputFolder, VDateTime::Now().ToTimeT());
     InstallSituation(dataSet, aprinfo, outputFolder, baseName);
     WriteRunFiles(aprinfo, outputFolder, baseName);
     const bool savePictures = VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").IsYes();

@@ -2,6 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+
 #include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
 #include "calclib/situation/VSituationOverstepLookups.h"
@@ -165,8 +167,20 @@ VKESPExpressDetector::~VKESPExpressDetector()
 
 void VKESPExpressDetector::Put(const VKespParameterPtr& record)
 {
+    if (reached && record->absCoord != *reached)
+        direction = record->absCoord > *reached ? 1 : -1;
+    reached = record->absCoord;
     group.Put(record);
     Collect();
+}
+
+bool VKESPExpressDetector::PassedBy(const VBasicOverstep& row, double reach) const
+{
+    if (direction == 0)
+        return false;
+    const double farEnd =
+        direction > 0 ? std::max(row.GetStart(), row.GetEnd()) : std::min(row.GetStart(), row.GetEnd());
+    return direction * (*reached - farEnd) > reach;
 }
 
 void VKESPExpressDetector::Flush()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,10 @@ public:
     // one would, though the options have changed since this one was made.
     std::unique_ptr<VKESPExpressDetector> Twin() const;
 
+    // Whether the records it has taken went on more than the reach (m) past the far end of the row in the direction
+    // of their last move: a run it judges from then on lies farther from the row than that. False before it has moved.
+    bool PassedBy(const VBasicOverstep& row, double reach) const;
+
 private:
     struct VEmpty
     {
@@ -161,4 +166,7 @@ private:
     // Each puts the twin of one detector of the group into another group.
     std::vector<std::function<void(VKESPExpressDetector&)>> twins;
     VKespOverstepAggregator aggregator;
+    // The coordinate of the last record taken, and the sign of the last move between two records (0 before one).
+    std::optional<double> reached;
+    int direction = 0;
 };

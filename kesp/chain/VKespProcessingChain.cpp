@@ -22,7 +22,6 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/types/Directions.h"
 #include "calclib/correction/RedecodeRide.h"
-#include "calclib/dataset/VDataSetExport.h"
 #include "calclib/detectors/VCurveDetector.h"
 #include "calclib/kmscore/VMeanCalculator.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
@@ -153,7 +152,8 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
     VLogStream(LogLevelDebug) << L"Для временных файлов используется папка "
                               << StringToWString(storage.LastSectionFolder().string());
 
-    const std::wstring baseName = MakeOutputName(static_cast<std::uint64_t>(sectionIndex));
+    const std::wstring baseName = ClaimOutputName(start.ToTimeT());
+    outputNames[static_cast<std::uint64_t>(sectionIndex)] = baseName;
     VSituation& situation = VSituation::Install(aprinfo);
     situation.SetCarNumber(OptionText(L"VPS"));
     situation.SetCarVendor(OptionText(L"VPS_VENDOR"));
@@ -572,9 +572,25 @@ void VKespProcessingChain::StoreRideIds(const VClientInfo& ids)
     storage.WriteIds(ids);
 }
 
+std::wstring VKespProcessingChain::ClaimOutputName(std::int64_t startTime) const
+{
+    // Claimed before any file of the section is named by it: a ride of the way that started within the same second
+    // keeps its files, and this one appends to none of them. A folder that refuses the claim (a full disk) refuses
+    // the section's files too: the ride goes on without them, under the name of its start.
+    try
+    {
+        return ClaimBaseName(aprinfo, tempFolder, startTime);
+    }
+    catch (const VException& error)
+    {
+        WriteLog(LogLevelError, error.GetText());
+        return MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, startTime);
+    }
+}
+
 std::wstring VKespProcessingChain::MakeOutputName(std::uint64_t section) const
 {
-    return MakeRideOutputName(aprinfo, GetSectionStartTime(section));
+    return outputNames.at(section);
 }
 
 std::int64_t VKespProcessingChain::GetSectionStartTime(std::uint64_t section) const

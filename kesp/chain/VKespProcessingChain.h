@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +126,9 @@ public:
     // finders' windows and the distance within which waves join one row.
     static constexpr double SpeculationWaveReach = 100;
     VSpeculation Speculate();
+    // Whether the express detection has gone on more than SpeculationWaveReach past the row, so that no express
+    // overstep it gives can stand in the place of the row any more.
+    bool ExpressPassed(const VBasicOverstep& row) const { return express.PassedBy(row, SpeculationWaveReach); }
 
     // Each moves what its source holds into its result vector and returns it.
     std::vector<VBasicOverstepPtr>& TakeOversteps();
@@ -145,7 +149,9 @@ public:
     // The ride identifiers into every open section.
     void StoreRideIds(const VClientInfo& ids);
 
-    // The output base name of the ride for a section: by the chain's a-priori data and the section's start time.
+    // The output base name of the ride for a section, claimed by its Build in the section's folder: by the a-priori
+    // data and the section's start time, or the next second that no other ride of the way has taken in the folder
+    // (ClaimBaseName). std::out_of_range for a section the chain never built.
     std::wstring MakeOutputName(std::uint64_t section) const;
     // The start of the section in seconds since 1970; std::out_of_range for an index the ride never opened.
     std::int64_t GetSectionStartTime(std::uint64_t section) const;
@@ -156,6 +162,8 @@ public:
     const std::wstring& TempFolder() const { return tempFolder; }
 
 private:
+    // The output base name of the section that Build opens, claimed in tempFolder from its start time on.
+    std::wstring ClaimOutputName(std::int64_t startTime) const;
     // Shows the operator that the recording of a section stopped or goes on.
     void TellRecording(const VRecordingEvent& event) const;
     // Runs a step of the section's nodes: an error is logged and shown ("Ошибка").
@@ -194,6 +202,8 @@ private:
     std::wstring sourceText;
     std::int64_t sectionIndex = -1;
     std::wstring tempFolder;
+    // The output base name of each section built, by its index.
+    std::map<std::uint64_t, std::wstring> outputNames;
     // Whether the current tempFolder was made by Build (it did not exist before).
     bool madeTempFolder = false;
     // The section's output folder marked as a run's at work while its pages grow under their own names: once the

@@ -689,6 +689,7 @@ void VRideRun::TakeChainResults()
         else
             queue.push_back(VKespMessageData::OfOverstep(overstep));
     }
+    WithdrawPassedExpress();
     for (const VKESPKmDataPtr& km : chain->TakeKmData())
         QueueRow(VKespMessageData::OfKmResult(km));
     for (const VKespZazorValue& gap : chain->TakeZazorValues())
@@ -780,6 +781,8 @@ void VRideRun::RestartRegistration()
         description->route.push_back(description->route.back());
     }
     OpenSection(sectionIndex + 1);
+    // The section's passport page, in place of the empty one that claimed its base name.
+    WriteAprinfoReport();
     ContinueCoordinate();
     control.state.Set(RideDecoding);
     analyser->GetCurrentInfo().Clear();

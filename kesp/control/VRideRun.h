@@ -101,6 +101,9 @@ private:
     // Withdraws the provisional rows within the span, which the chain gave none in the place of; without one, at the
     // section's end, all of them and the oversteps and kilometres shown ahead that the chain did not give.
     void WithdrawProvisional(const std::optional<std::pair<double, double>>& within);
+    // Withdraws the provisional express rows the express detection has gone past: whatever kilometre they lie in,
+    // the chain will give none in their place.
+    void WithdrawPassedExpress();
     // Takes the overstep or kilometre row shown out of the operator's lists.
     void Withdraw(const VKespMessageData& shown);
     void HandOverMessages();

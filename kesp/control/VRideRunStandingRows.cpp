@@ -230,6 +230,20 @@ void VRideRun::WithdrawProvisional(const std::optional<std::pair<double, double>
         }
 }
 
+void VRideRun::WithdrawPassedExpress()
+{
+    for (auto it = provisionalExpress.begin(); it != provisionalExpress.end();)
+    {
+        if (!chain->ExpressPassed(**it))
+        {
+            ++it;
+            continue;
+        }
+        Withdraw(VKespMessageData::OfOverstep(*it));
+        it = provisionalExpress.erase(it);
+    }
+}
+
 void VRideRun::ShowProvisional(const std::vector<VBasicOverstepPtr>& fresh, std::vector<VBasicOverstepPtr>& shown)
 {
     // Two rows of one type and side close together each stand for a row shown of their own.
@@ -336,8 +350,9 @@ void VRideRun::ShowSpeculatedExpress(const std::vector<VBasicOverstepPtr>& expre
     // markers the chain had not met when it gave it): the row given of its type and side nearest to it stands for it.
     const std::vector<std::optional<std::size_t>> given = MatchShown(express, givenExpress);
     std::vector<VBasicOverstepPtr> fresh;
+    // One the express detection has gone past would be withdrawn at once: the chain gives none in its place.
     for (std::size_t i = 0; i < express.size(); ++i)
-        if (!given[i])
+        if (!given[i] && !chain->ExpressPassed(*express[i]))
             fresh.push_back(express[i]);
     ShowProvisional(fresh, provisionalExpress);
 }

@@ -336,3 +336,43 @@ TEST(ExpressDetectorOnARide, ATestKitRideGivesItsWideningAndItsWideGapAndNothing
     EXPECT_DOUBLE_EQ(gap.GetValue(), 30);
     ResetDetectOptions();
 }
+
+// How far the records have gone past a row, in the direction of their last move, against the reach: a row behind the
+// records by more than the reach is passed, one within it, under them or ahead is not, whichever way the car runs, and
+// a car that stands after its run keeps the direction it came in.
+TEST_F(ExpressDetector, ARowIsPassedOnceTheRecordsWentOnMoreThanTheReachPastItsFarEnd)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> coords;
+        double start;
+        double end;
+        bool passed;
+    };
+    const std::vector<Case> cases = {
+        {"no record", {}, 10, 11, false},
+        {"one record, no move", {200}, 10, 11, false},
+        {"past by more than the reach", {100, 111.5}, 10, 11, true},
+        {"past by the reach", {100, 111}, 10, 11, false},
+        {"the row given end first", {100, 111.5}, 11, 10, true},
+        {"under the records", {5, 10.5}, 10, 11, false},
+        {"ahead", {-200, -150}, 10, 11, false},
+        {"against the kilometres, past", {0, -90.5}, 10, 11, true},
+        {"against the kilometres, within the reach", {0, -89.5}, 10, 11, false},
+        {"turned back toward it", {300, 400, 350}, 10, 11, false},
+        {"standing after the run", {100, 150, 150, 150}, 10, 11, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Reading> readings;
+        for (const double coord : c.coords)
+            readings.push_back({coord, 1520});
+        VKESPExpressDetector node;
+        for (const VKespParameterPtr& record : Records(PRM_WIDTH, readings))
+            node.Put(record);
+        const VBasicOverstepPtr row = Run(Records(PRM_WIDTH, {{c.start, 1549}, {c.end, 1550}, {c.end, 1520}})).at(0);
+        EXPECT_EQ(node.PassedBy(*row, 100), c.passed);
+    }
+}

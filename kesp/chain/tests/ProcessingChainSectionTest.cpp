@@ -3,6 +3,10 @@
 
 #include "kesp/chain/tests/ProcessingChainFixture.h"
 
+#include <set>
+
+#include "calclib/reports/tests/ResultPageTestSupport.h"
+
 // A ride of two sections over the kit's curves, whose straights read exactly 0 as a steady course may: the first
 // section's curves are marked as curves and as models, not taken for incomplete curves at its ends that the model
 // marking would refuse over the curves already marked, and the next section is written all the same.
@@ -661,6 +665,7 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
     ride.FillAprinfo(aprinfo);
     const VFrameRecordSource records(data);
 
+    std::set<std::wstring> names;
     for (const wchar_t* position : {L"Нет", L"Да", L"Неизвестно"})
     {
         SCOPED_TRACE(WStringToUtf8(position));
@@ -672,7 +677,14 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
         {
             const VDateTime start = chain.Build(aprinfo, description, 0);
             EXPECT_EQ(chain.GetSectionStartTime(section), start.ToTimeT());
-            EXPECT_EQ(chain.MakeOutputName(section), MakeRideOutputName(aprinfo, start.ToTimeT()));
+            // Sections built within one second share its folder: a later one, of this ride or another, names its
+            // files by the next second that no section before it took there.
+            const std::wstring name = chain.MakeOutputName(section);
+            EXPECT_TRUE(names.insert(VFileName(chain.TempFolder(), name).GetFullName()).second) << WStringToUtf8(name);
+            bool named = false;
+            for (std::int64_t second = 0; second < static_cast<std::int64_t>(names.size()); ++second)
+                named = named || name == MakeRideOutputName(aprinfo, start.ToTimeT() + second);
+            EXPECT_TRUE(named) << WStringToUtf8(name);
             for (std::uint64_t i = 0; i < 400; ++i)
                 chain.ProcessFrame(*records.Make(aprinfo, section * 400 + i));
             chain.FinishRide();
@@ -824,4 +836,59 @@ TEST_F(ProcessingChain, TheNextRunClearsThePagesThatARideKilledAmidASectionLeftU
     EXPECT_TRUE(std::filesystem::exists(closed));
     for (const auto& entry : std::filesystem::directory_iterator(output))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run.")) << entry.path();
+}
+
+// Two rides of one way that start on board within one second share that second's folder of the spooler: each claims
+// a base name of its own as its section is built, so that each of its pages holds its own rows alone, between one
+// head and one foot, and a second ride appends to none of the first's. A ride whose page went missing midway (a
+// write that failed, a file removed) goes on with it under its own name, never under the other ride's.
+TEST_F(ProcessingChain, TwoRidesOfOneWayStartedInOneSecondKeepTheirPagesApart)
+{
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const std::wstring temp = platform::ToWide(folder.Path() / "temp");
+    std::unique_ptr<VKespProcessingChain> rides[2];
+    // Built again while a second turns between the two Builds, which gives each ride a folder of its own.
+    for (int attempt = 0; attempt < 5 && (!rides[0] || rides[0]->TempFolder() != rides[1]->TempFolder()); ++attempt)
+        for (int r = 0; r < 2; ++r)
+        {
+            rides[r] = std::make_unique<VKespProcessingChain>(
+                temp, L"сеть",
+                VRideDirectory(folder.Path() / ("rides " + std::to_string(attempt) + std::to_string(r)), getpid()));
+            rides[r]->Build(aprinfo, Description(), 0);
+        }
+    ASSERT_EQ(rides[0]->TempFolder(), rides[1]->TempFolder());
+    const std::wstring& output = rides[0]->TempFolder();
+    const std::wstring names[2] = {rides[0]->MakeOutputName(0), rides[1]->MakeOutputName(0)};
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(names[0], MakeRideOutputName(aprinfo, rides[0]->GetSectionStartTime(0)));
+
+    const auto writeMark = [&](int r, int row)
+    {
+        VKespMessageData mark;
+        mark.kind = MESSAGE_MARK;
+        mark.text = (r == 0 ? L"первая " : L"вторая ") + std::to_wstring(row);
+        WriteRideResultPage(mark, output, names[r], nullptr);
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int r = 0; r < 2; ++r)
+            writeMark(r, row);
+    const auto page = [&](int r)
+    { return platform::ToPath(RideResultPagePath(output, names[r], RIDE_RESULT_PAGES[1])); };
+    std::filesystem::remove(page(0));
+    writeMark(0, 3);
+    for (const std::wstring& name : names)
+        WriteRideResultPages(output, name);
+
+    const std::wstring pages[2] = {ReadPage(page(0)), ReadPage(page(1))};
+    EXPECT_EQ(CountOf(pages[0], L"первая 3"), 1u);
+    EXPECT_EQ(CountOf(pages[0], L"первая "), 1u) << "the rows before the page went missing went with it";
+    EXPECT_EQ(CountOf(pages[0], L"вторая "), 0u);
+    EXPECT_EQ(CountOf(pages[1], L"вторая "), 3u);
+    EXPECT_EQ(CountOf(pages[1], L"первая "), 0u);
+    for (const std::wstring& text : pages)
+    {
+        EXPECT_EQ(CountOf(text, L"<h3>"), 1u);
+        EXPECT_EQ(CountOf(text, L"</tbody></table>"), 1u);
+    }
 }

@@ -867,11 +867,7 @@ TEST_F(RideControlTest, ACarStandingAnywhereIsShownOnlyRowsOfTheRideAndNoneTwice
 // the other, and once the ride goes on it lists the ride's two rows, none provisional and none twice.
 TEST_F(RideControlTest, TwoPitsOfOneSideCloseTogetherAreBothListedWhileTheCarStandsAndMovesOnAMetre)
 {
-    const testkit::VSyntheticRide plain;
-    ride = plain;
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride = ThreeKilometres();
     const double first = ride.GetStart() + 1400;
     const double second = first + 18;
     ride.AddDefect({PRM_PIT_LEFT, first, 10, 20});
@@ -910,11 +906,7 @@ TEST_F(RideControlTest, TwoPitsOfOneSideCloseTogetherAreBothListedWhileTheCarSta
 // is that of the same ride without the stands, none provisional and none twice.
 TEST_F(RideControlTest, ACarStandingAtAKilometrePostEndsWithTheRowsOfTheRideWithoutTheStand)
 {
-    const testkit::VSyntheticRide plain;
-    ride = plain;
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride = ThreeKilometres();
     const double post = ride.GetStart() + 2000;
     ride.AddDefect({PRM_PIT_LEFT, post - 5, 10, 20});
     ride.AddDefect({PRM_LEVEL, post - 40, 10, 25});
@@ -937,12 +929,7 @@ TEST_F(RideControlTest, ACarStandingAtAKilometrePostEndsWithTheRowsOfTheRideWith
         computer.Allow(count);
         ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
         Finish(*control, true);
-        const std::deque<VKespMessageData> messages = control->messages.Get();
-        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
-        if (!standing)
-            given = Sorted(RowTexts(messages));
-        else
-            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+        ExpectTheListsOfTheRideWithoutTheStand(control->messages.Get(), standing, given);
     }
     EXPECT_FALSE(given.empty());
 }
@@ -951,11 +938,7 @@ TEST_F(RideControlTest, ACarStandingAtAKilometrePostEndsWithTheRowsOfTheRideWith
 // earlier stand: the section's end leaves none of its rows provisional in the list and none twice.
 TEST_F(RideControlTest, ARideEndedWhileTheCarIsShownRowsAheadLeavesNoneProvisional)
 {
-    const testkit::VSyntheticRide plain;
-    ride = plain;
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride = ThreeKilometres();
     const double second = ride.GetStart() + 1418;
     ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
     ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});

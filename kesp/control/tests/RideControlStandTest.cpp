@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// A temporary folder of its own for each ride: the chain's section folder is named for the way alone, and a second
-// ride on the way would append its result pages to those the first left there.
+// A temporary folder of its own for each ride: the chain's section folder is named for the way and the second, which
+// two rides of a test may share, and PageText finds a section's page by its suffix alone.
 std::wstring FreshRoot(const std::filesystem::path& under)
 {
     static int rides = 0;
@@ -43,29 +43,6 @@ std::size_t ExpressNear(const std::deque<VKespMessageData>& messages, double pla
                                                       return row && IsExpress(*row) &&
                                                              std::fabs(row->GetStart() - place) < 10;
                                                   }));
-}
-
-// The kilometre rows the operator's lists show, by their numbers.
-std::map<std::int32_t, std::size_t> KilometresListed(const std::deque<VKespMessageData>& messages)
-{
-    std::vector<std::pair<const VKESPKmData*, std::int32_t>> rows;
-    for (const VKespMessageData& m : messages)
-    {
-        if (m.kind != MESSAGE_KM_RESULT)
-            continue;
-        const auto shown = std::find_if(
-            rows.begin(), rows.end(), [&](const auto& row) { return m.replacesKm && row.first == m.replacesKm.get(); });
-        if (shown == rows.end())
-            rows.emplace_back(m.kmData.get(), m.kmData ? m.kmData->km : 0);
-        else if (m.kmData)
-            *shown = {m.kmData.get(), m.kmData->km};
-        else
-            rows.erase(shown);
-    }
-    std::map<std::int32_t, std::size_t> listed;
-    for (const auto& row : rows)
-        ++listed[row.second];
-    return listed;
 }
 
 // The text of the section's result page of the suffix; empty for none.
@@ -200,11 +177,7 @@ TEST_F(RideControlTest, TwoExpressRowsOfOneKindCloseTogetherKeepTheirPlacesWhile
 // ahead gone from the kilometre before the post.
 TEST_F(RideControlTest, AKilometreShownToAStandingCarIsReplacedInItsPlaceWhenItsScoreChanges)
 {
-    const testkit::VSyntheticRide plain;
-    ride = plain;
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride = ThreeKilometres();
     const double post = ride.GetStart() + 2000;
     ride.AddDefect({PRM_PIT_LEFT, post + 1, 10, 20});
     const std::uint64_t count = ride.GetFrame(post + 400);
@@ -237,13 +210,7 @@ TEST_F(RideControlTest, AKilometreShownToAStandingCarIsReplacedInItsPlaceWhenIts
         computer.Allow(count);
         ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
         Finish(*control, true);
-        once();
-        const std::deque<VKespMessageData> messages = control->messages.Get();
-        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
-        if (!standing)
-            given = Sorted(RowTexts(messages));
-        else
-            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+        ExpectTheListsOfTheRideWithoutTheStand(control->messages.Get(), standing, given);
     }
     EXPECT_FALSE(given.empty());
     // The stands were shown the kilometre before the post with the pit, which the ride does not give it.
@@ -317,11 +284,7 @@ TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileThe
 // only shown ahead.
 TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownRowsAheadGivesItsPagesTheRowsItsListsEndWith)
 {
-    const testkit::VSyntheticRide plain;
-    ride = plain;
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride = ThreeKilometres();
     const double second = ride.GetStart() + 1418;
     ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
     ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
@@ -355,11 +318,7 @@ TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownRowsAheadGivesItsPagesTheR
 // the ride does not give it, and then stopped: the kilometre page has a row for each kilometre the lists end with.
 TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownAKilometreAheadGivesItsPageTheKilometresItsListEndsWith)
 {
-    const testkit::VSyntheticRide plain;
-    ride = plain;
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride = ThreeKilometres();
     const double post = ride.GetStart() + 2000;
     ride.AddDefect({PRM_PIT_LEFT, post + 1, 10, 20});
     const std::uint64_t count = ride.GetFrame(post + 400);
@@ -392,11 +351,7 @@ TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownAKilometreAheadGivesItsPag
 // the ride that neither stood nor lost its link, none provisional and each kilometre once.
 TEST_F(RideControlTest, ALinkLostAsTheCarStandsLeavesTheListsOfTheRideWithoutTheStand)
 {
-    const testkit::VSyntheticRide plain;
-    ride = plain;
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride = ThreeKilometres();
     const double post = ride.GetStart() + 2000;
     ride.AddDefect({PRM_PIT_LEFT, post + 1, 10, 20});
     const std::uint64_t count = ride.GetFrame(post + 400);
@@ -423,13 +378,7 @@ TEST_F(RideControlTest, ALinkLostAsTheCarStandsLeavesTheListsOfTheRideWithoutThe
         ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
         Finish(*control, true);
         const std::deque<VKespMessageData> messages = control->messages.Get();
-        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
-        for (const auto& [km, rows] : KilometresListed(messages))
-            EXPECT_EQ(rows, 1u) << "km " << km;
-        if (!cut)
-            given = Sorted(RowTexts(messages));
-        else
-            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+        ExpectTheListsOfTheRideWithoutTheStand(messages, cut.has_value(), given);
     }
     EXPECT_FALSE(given.empty());
 }
@@ -439,11 +388,7 @@ TEST_F(RideControlTest, ALinkLostAsTheCarStandsLeavesTheListsOfTheRideWithoutThe
 // has the rows the lists end with.
 TEST_F(RideControlTest, ACarRunningAgainstTheKilometresThatStandsPastAPostEndsWithTheRowsOfTheRideWithoutTheStand)
 {
-    const testkit::VSyntheticRide plain;
-    ride = plain;
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000, 1000});
-    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride = ThreeKilometres();
     const double post = ride.GetStart() + 2000;
     ride.AddDefect({PRM_PIT_LEFT, post - 11, 10, 20});
     // The frames from 1800 m past the post back to 400 m before it, the path growing as the coordinate falls.
@@ -484,14 +429,8 @@ TEST_F(RideControlTest, ACarRunningAgainstTheKilometresThatStandsPastAPostEndsWi
         ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
         Finish(*control, true);
         const std::deque<VKespMessageData> messages = control->messages.Get();
-        EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
-        for (const auto& [km, rows] : KilometresListed(messages))
-            EXPECT_EQ(rows, 1u) << "km " << km;
         EXPECT_EQ(GeometryPageRows(messages), GeometryListRows(messages));
-        if (!standing)
-            given = Sorted(RowTexts(messages));
-        else
-            EXPECT_EQ(Sorted(RowTexts(messages)), given);
+        ExpectTheListsOfTheRideWithoutTheStand(messages, standing, given);
     }
     EXPECT_FALSE(given.empty());
     EXPECT_TRUE(std::any_of(given.begin(), given.end(), [](const std::string& row) { return row.starts_with("km "); }))

@@ -4,6 +4,7 @@
 
 #include "kesp/control/tests/RideControlFixture.h"
 
+#include <map>
 #include <set>
 
 // The ride of the description over the passport's whole way from the start given on, its a-priori data with the way
@@ -121,6 +122,54 @@ inline std::vector<std::string> Sorted(std::vector<std::string> texts)
     std::sort(texts.begin(), texts.end());
     return texts;
 }
+// A ride of three kilometres from km 100 without a passport, at 120 km/h (80 km/h for freight): the track of the
+// stands near a kilometre post.
+inline testkit::VSyntheticRide ThreeKilometres()
+{
+    testkit::VSyntheticRide ride;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    return ride;
+}
+
+// The kilometre rows the operator's lists show, by their numbers.
+inline std::map<std::int32_t, std::size_t> KilometresListed(const std::deque<VKespMessageData>& messages)
+{
+    std::vector<std::pair<const VKESPKmData*, std::int32_t>> rows;
+    for (const VKespMessageData& m : messages)
+    {
+        if (m.kind != MESSAGE_KM_RESULT)
+            continue;
+        const auto shown = std::find_if(
+            rows.begin(), rows.end(), [&](const auto& row) { return m.replacesKm && row.first == m.replacesKm.get(); });
+        if (shown == rows.end())
+            rows.emplace_back(m.kmData.get(), m.kmData ? m.kmData->km : 0);
+        else if (m.kmData)
+            *shown = {m.kmData.get(), m.kmData->km};
+        else
+            rows.erase(shown);
+    }
+    std::map<std::int32_t, std::size_t> listed;
+    for (const auto& row : rows)
+        ++listed[row.second];
+    return listed;
+}
+
+// The lists a ride ended with: none provisional and each kilometre once, and the same rows as the ride that did not
+// stand, whose rows the run without the stand keeps in given.
+inline void ExpectTheListsOfTheRideWithoutTheStand(const std::deque<VKespMessageData>& messages, bool stood,
+                                                   std::vector<std::string>& given)
+{
+    EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+    for (const auto& [km, rows] : KilometresListed(messages))
+        EXPECT_EQ(rows, 1u) << "km " << km;
+    if (!stood)
+        given = Sorted(RowTexts(messages));
+    else
+        EXPECT_EQ(Sorted(RowTexts(messages)), given);
+}
+
 // How many times the rows of what a standing car passed were shown to it.
 inline std::size_t StandsShown(const VLogCapture& log)
 {
