@@ -177,7 +177,9 @@ std::vector<std::int32_t> TypesLoadAllReads(const VDataSet& opened)
 
 // The blocks of the types read raw from the open file, each into a buffer of its own, on as many threads as LoadAll
 // unpacks on, in seconds: every block is mapped on this thread, as the file layer is one thread's, and the threads
-// take the reads in turn; the buffers are given back before the clock stops, as a data set's series are at its end.
+// take the reads in turn; the buffers are given back and the blocks' views of the file unmapped before the clock
+// stops, as a data set's series are and its file's views at its end (the load's clock stops after the data set is
+// gone: a reference that left its views mapped would leave out a tenth of the work it compares).
 double ReadRawOnThreads(VBaseDataFile& file, const std::vector<std::int32_t>& types)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -204,8 +206,8 @@ double ReadRawOnThreads(VBaseDataFile& file, const std::vector<std::int32_t>& ty
     for (const auto& block : blocks)
         read = block->IsLoaded() && read;
     blocks.clear();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     file.UnmapAll();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return read ? seconds : -1;
 }
 

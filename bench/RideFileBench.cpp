@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -30,6 +31,7 @@
 #include "c4flib/BlockCrc32.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
+#include "c4flib/VMappedFile.h"
 #include "c4flib/tests/RideFileOracle.h"
 
 namespace
@@ -177,11 +179,48 @@ double DecompressEveryFrameIntoItsOwnBuffer(const std::vector<std::string>& fram
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The frames' places in the ride file: the offset of each payload and its length.
+const std::vector<std::pair<std::uint64_t, std::size_t>>& StoredFramePlaces()
+{
+    static const std::vector<std::pair<std::uint64_t, std::size_t>> places = []
+    {
+        std::vector<std::pair<std::uint64_t, std::size_t>> all;
+        for (const oracle::Block& block : oracle::Blocks(oracle::ReadFile(Ride())))
+            all.emplace_back(block.offset + block.headerLength, block.storedLength);
+        return all;
+    }();
+    return places;
+}
+
+// ZSTD_decompress over every frame straight from the file, each through a view of its own mapped before it and
+// unmapped after it, each into a buffer of its own as above: the least a read of a block from the file does, in
+// seconds.
+double DecompressEveryFrameFromTheFile(VMappedFile& file)
+{
+    platform::VHugePageAllocator<std::uint8_t> allocator;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& [offset, length] : StoredFramePlaces())
+    {
+        const std::uint64_t viewStart = file.AlignDown(offset);
+        std::uint8_t* view = file.MapView(viewStart, static_cast<std::size_t>(offset - viewStart) + length);
+        std::uint8_t* target = allocator.allocate(BlockBytes);
+        if (view)
+            benchmark::DoNotOptimize(ZSTD_decompress(target, BlockBytes, view + (offset - viewStart), length));
+        allocator.deallocate(target, BlockBytes);
+        file.UnmapView(view);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Reading every block (mapping, zstd, CRC) into a buffer of its own, as a caller gets a block's values to keep.
 // Its reference from the same run, between the timed reads, is ZSTD_decompress over the same frames to the same
 // result, each into a buffer of its own: zstd_MBps is that rate and of_zstd the read rate as a share of it. Beside
 // it, zstd_warm_MBps and of_zstd_warm measure the read against ZSTD_decompress into one warm buffer that every
-// frame overwrites: the bound of decompression alone, which no buffer a caller keeps reaches. cpu_of_zstd is the
+// frame overwrites: the bound of decompression alone, which no buffer a caller keeps reaches. of_zstd_file_median,
+// _min and _max are the read against ZSTD_decompress of the same frames straight from views of the file, each mapped
+// and unmapped around it, in the same pairs (DecompressEveryFrameFromTheFile): what the read adds to the least that
+// reading a block from the file costs, its page faults on the file's pages and their unmapping included, which the
+// frames in memory above do not pay. cpu_of_zstd is the
 // reference's processor time over the read's, the helper threads' included: the share that a machine busy with other
 // programs leaves as it is. Each of the 9 iterations is a pair, the read then its reference: of_zstd_median and
 // cpu_of_zstd_median, with their _min and _max, are the shares over the pairs (VPairedShares).
@@ -197,8 +236,12 @@ void BM_ReadEveryBlock(benchmark::State& state)
     double readSeconds = 0;
     double readCpu = 0;
     double zstdCpu = 0;
+    VMappedFile mapped;
+    mapped.Open(platform::ToWide(Ride()), VFileOpenMode::Read);
+    StoredFramePlaces();
     VPairedShares wallShares;
     VPairedShares cpuShares;
+    VPairedShares fileShares;
     for (auto _ : state)
     {
         const double startCpu = ProcessCpuSeconds();
@@ -218,6 +261,7 @@ void BM_ReadEveryBlock(benchmark::State& state)
         const double zstd = DecompressEveryFrameIntoItsOwnBuffer(frames);
         const double zstdUsed = ProcessCpuSeconds() - zstdStartCpu;
         warmSeconds += DecompressEveryFrameInto(frames, warm.get());
+        fileShares.Add(DecompressEveryFrameFromTheFile(mapped), read);
         state.ResumeTiming();
         readSeconds += read;
         readCpu += readUsed;
@@ -236,6 +280,7 @@ void BM_ReadEveryBlock(benchmark::State& state)
     state.counters["of_zstd_warm"] = warmSeconds / readSeconds;
     wallShares.Report(state, "of_zstd");
     cpuShares.Report(state, "cpu_of_zstd");
+    fileShares.Report(state, "of_zstd_file");
 }
 BENCHMARK(BM_ReadEveryBlock)->Unit(benchmark::kMillisecond)->Iterations(9);
 

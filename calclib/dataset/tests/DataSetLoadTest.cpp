@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+// For ZSTD_frameHeaderSize.
+#define ZSTD_STATIC_LINKING_ONLY
+#include <zstd.h>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -220,7 +225,8 @@ TEST_F(DataSet, ASeriesMarkedChangedAnswersFromItsNewValues)
         for (std::uint64_t i = 0; i <= last; ++i)
             series.GetItem(i) = 100.0f + static_cast<float>(i % 2);
         dataSet->MarkChanged(code);
-        EXPECT_EQ(series.GetMean(0, last), 100.0 + static_cast<double>(last / 2 + last % 2) / static_cast<double>(last + 1));
+        EXPECT_EQ(series.GetMean(0, last),
+                  100.0 + static_cast<double>(last / 2 + last % 2) / static_cast<double>(last + 1));
         EXPECT_EQ(series.GetMedian(0, 4), 100.0);
         EXPECT_NEAR(series.GetVariance(0, last, 100.5), 0.25, 1e-12);
     }
@@ -311,9 +317,10 @@ TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
     EXPECT_EQ(testkit::ReadBlockPayloads(path), bytesBefore);
 }
 
-// A long channel's payload of more than a MiB: a checksum that fails in any piece of it
-// (the first byte, the two sides of the first MiB, the last byte) refuses its Load and LoadAll as a short channel's
-// failure does, and none of its values is kept.
+// A long channel's payload of more than a MiB, several zstd blocks: a checksum that fails in any piece of it (the first
+// byte, the two sides of the first MiB, the last byte) while the payload decompresses whole, and a zstd block in the
+// middle that zstd refuses, refuse its Load and LoadAll (read ahead on a worker thread) as a short channel's failure
+// does, with the read's line, and none of its values is kept.
 TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValues)
 {
     constexpr std::uint64_t LongFrames = 300'000; // 1.2 MB of floats
@@ -323,11 +330,25 @@ TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValue
     for (std::uint64_t i = 0; i < LongFrames; ++i)
         level[i] = 0.01f * static_cast<float>(i % 7001);
     const std::filesystem::path path = folder / "long.c4f";
-    for (const std::size_t flipped :
-         {std::size_t{0}, (std::size_t{1} << 20) - 1, std::size_t{1} << 20, LongFrames * 4 - 1, Unchanged})
+    struct VCase
     {
-        SCOPED_TRACE(flipped);
+        std::size_t flipped;     // the byte of the values that the stored checksum is of with its bit changed
+        bool damagedInTheMiddle; // the middle zstd block of the payload made one of the reserved type
+    };
+    const std::vector<VCase> cases{{0, false},
+                                   {(std::size_t{1} << 20) - 1, false},
+                                   {std::size_t{1} << 20, false},
+                                   {LongFrames * 4 - 1, false},
+                                   {Unchanged, false},
+                                   {Unchanged, true}};
+    for (const VCase& row : cases)
+    {
+        const std::size_t flipped = row.flipped;
+        const bool damagedInTheMiddle = row.damagedInTheMiddle;
+        SCOPED_TRACE(std::to_string(flipped) + (damagedInTheMiddle ? " damaged" : ""));
         std::uint64_t checksumAt = 0;
+        std::uint64_t payloadAt = 0;
+        std::size_t payloadLength = 0;
         {
             VMainFile file;
             file.Open(platform::ToWide(path), VFileOpenMode::Create);
@@ -343,7 +364,35 @@ TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValue
             WriteSeries(file, levelType, level, VElementType::Float);
             const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(levelType), 0);
             ASSERT_GE(index, 0);
-            checksumAt = file.GetEntry(static_cast<std::size_t>(index))->offset + 76;
+            const VBlockEntry& entry = *file.GetEntry(static_cast<std::size_t>(index));
+            checksumAt = entry.offset + 76;
+            payloadAt = entry.offset + entry.copy.GetHeaderLength();
+            payloadLength = entry.copy.GetStoredLength();
+        }
+        if (damagedInTheMiddle)
+        {
+            std::fstream stream(path, std::ios::binary | std::ios::in | std::ios::out);
+            std::string payload(payloadLength, '\0');
+            stream.seekg(static_cast<std::streamoff>(payloadAt));
+            stream.read(payload.data(), static_cast<std::streamsize>(payload.size()));
+            // The zstd blocks after the frame header: a 3-byte header each (last flag, type, size), then the size's
+            // bytes, or one for a run of one byte. The middle one's type becomes the reserved one.
+            std::vector<std::size_t> blockHeaders;
+            for (std::size_t at = ZSTD_frameHeaderSize(payload.data(), payload.size()); at + 3 <= payload.size();)
+            {
+                blockHeaders.push_back(at);
+                const auto byte = [&payload, at](std::size_t i)
+                { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[at + i])); };
+                const std::uint32_t head = byte(0) | byte(1) << 8 | byte(2) << 16;
+                if (head & 1)
+                    break;
+                at += 3 + (((head >> 1) & 3) == 1 ? 1 : head >> 3);
+            }
+            ASSERT_GE(blockHeaders.size(), 3u);
+            const std::size_t middle = blockHeaders[blockHeaders.size() / 2];
+            stream.seekp(static_cast<std::streamoff>(payloadAt + middle));
+            stream.put(static_cast<char>(payload[middle] | 6));
+            ASSERT_TRUE(stream.good());
         }
         if (flipped != Unchanged)
         {
@@ -356,7 +405,7 @@ TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValue
             stream.write(reinterpret_cast<const char*>(crc), sizeof crc);
             ASSERT_TRUE(stream.good());
         }
-        const bool intact = flipped == Unchanged;
+        const bool intact = flipped == Unchanged && !damagedInTheMiddle;
         const std::wstring checksumLine =
             L"Контрольная сумма блока не совпадает с записанной в заголовке [" + std::to_wstring(levelType) + L"]";
         for (const bool together : {false, true})
@@ -378,7 +427,11 @@ TEST_F(DataSet, ALongChannelWhoseChecksumFailsInAnyPieceIsRefusedWithoutItsValue
             EXPECT_EQ(series.GetCount(), 0u);
             EXPECT_FALSE(dataSet.IsLoaded(PRM_LEVEL));
             EXPECT_EQ(dataSet.GetLastError(), MakeNotLoadedText(PRM_LEVEL, series.message));
-            EXPECT_TRUE(log.Has(checksumLine));
+            if (damagedInTheMiddle)
+            {
+                EXPECT_FALSE(log.Has(checksumLine));
+            }
+            EXPECT_TRUE(damagedInTheMiddle ? log.HasStart(L"Ошибка распаковки: ") : log.Has(checksumLine));
         }
     }
 }
