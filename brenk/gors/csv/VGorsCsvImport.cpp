@@ -9,6 +9,7 @@
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
@@ -687,8 +688,7 @@ void VGorsCsvRun::RunDeletes()
     }
 }
 
-std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end,
-                                                 std::vector<std::string>& texts)
+std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts)
 {
     std::map<std::string, std::vector<std::size_t>> byText;
     std::vector<const std::vector<std::size_t>*> firstSeen;
@@ -867,8 +867,7 @@ void RunGorsPassportCsvCommand(wxWindow* parent, VIBDatabase& database, VIBTrans
                   });
     if (stopped)
     {
-        WriteLog(LogLevelWarn, std::wstring(kTitle) + L": " + ImportStoppedText);
-        VMessageBox(ImportStoppedText, kTitle, wxOK | wxICON_WARNING, parent);
+        TellImportStopped(kTitle, parent);
         return;
     }
     if (!totals)
