@@ -5,6 +5,7 @@
 // program again, started with the database, the load and the export folder named in its environment.
 
 #include "brenk/gors/VConvertAdminSectionsFromGORSDialog.h"
+#include "brenk/gors/export/VConvertFromGORSToVELTADialog.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 #include "brenk/gors/package/tests/VSigtermChild.h"
 
@@ -29,7 +30,7 @@ const char FolderVariable[] = "TG_GORS_LOAD_SIGTERM_FOLDER";
 constexpr std::size_t ExportRows = 100000;
 
 // A load of the table: its export written into the folder, the command that runs it over the folder, and the rows
-// of what it would store.
+// that count what it would store.
 struct VLoad
 {
     const char* name;
@@ -58,6 +59,19 @@ const std::vector<VLoad>& Loads()
             const std::shared_ptr<VIBTransaction>& transaction)
          { return ConvertAdminSectionsFromGorsFolder(nullptr, folder, database, transaction, [] { return true; }); },
          "select count(*) from adm_pchu where adm_distantion_id = 1"},
+        {"WayExport",
+         [](const std::function<void(const std::string& sql)>&, const std::filesystem::path& folder)
+         {
+             WriteGorsWays(folder, {{"501", "100", "1", "Москва — Курск"}});
+             WriteGorsExport(folder / "kv_kmnest.xml", ExportRows,
+                             [](std::size_t row) -> VGorsRow {
+                                 return {{"PUTGL_ID", "501"}, {"KM", std::to_string(row + 1)}, {"L", "1020"}};
+                             });
+         },
+         [](const boost::shared_ptr<VIBDatabase>& database, const std::wstring& folder,
+            const std::shared_ptr<VIBTransaction>& transaction)
+         { return ConvertFromGorsFolder(nullptr, folder, database, transaction, [] { return true; }); },
+         "select (select count(*) from tpl_nst_km_period) + (select count(*) from tpl_nst_km) from rdb$database"},
     };
     return loads;
 }
@@ -67,6 +81,8 @@ class GorsLoadSigterm : public GorsWayCategoryDbTest
 protected:
     void TearDown() override
     {
+        Exec("delete from tpl_nst_km where tpl_nst_km_period_id in (select id from tpl_nst_km_period where adm_way_id "
+             "= 11)");
         Exec("delete from adm_distantion where id = 1");
         GorsWayCategoryDbTest::TearDown();
     }
@@ -101,11 +117,12 @@ TEST_P(GorsLoadSigterm, ASignalWhileTheRowsGoInEndsTheProgramWithinSecondsAndKee
         const std::filesystem::path export_ = folder / load.name;
         std::filesystem::create_directories(export_);
         load.write([this](const std::string& sql) { Exec(sql); }, export_);
+        const std::vector<std::string> before = Rows(load.stored);
         VSigtermChild child("GorsLoadSigtermChild.*", database->GetPath(), GetParam() == VDatabaseKind::Embedded,
                             {{LoadVariable, load.name}, {FolderVariable, export_.string()}});
         ASSERT_NO_FATAL_FAILURE(
             child.SignalOnceBegun([this] { return std::stoll(Rows(InsertedElsewhereQuery)[0]) > 0; }));
-        EXPECT_EQ(Rows(load.stored), std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows(load.stored), before);
     }
 }
 
