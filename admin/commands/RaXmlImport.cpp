@@ -28,6 +28,7 @@
 #include "calclib/signal/VZazor.h"
 #include "uilib/common/CaptionedPicture.h"
 #include "uilib/common/OutsideXml.h"
+#include "uilib/common/ProgramEndOfRun.h"
 #include "uilib/common/VProgressWindow.h"
 
 namespace
@@ -522,6 +523,8 @@ public:
         std::uint64_t total = 0;
         for (std::size_t i = 0; i < files.size(); ++i)
         {
+            if (ProgramEndsTheRun(*progress, std::wstring(texts.title) + L" прерван", i, files.size()))
+                return false;
             progress->SetPosition(1, static_cast<unsigned>(i));
             std::uint64_t added = 0;
             const VRideOutcome outcome = ImportRide(files[i], added);

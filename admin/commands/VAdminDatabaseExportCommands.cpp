@@ -12,6 +12,7 @@
 #include "calclib/dbwriter/RideWriter.h"
 #include "calclib/dbwriter/StationRides.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "uilib/common/ProgramEndOfRun.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/dialogs/VDataExportDialog.h"
 #include "uilib/lists/RideListLookup.h"
@@ -139,8 +140,11 @@ void VAdminDatabaseExportCommands::OnDeleteRidesFromDatabase(wxCommandEvent&)
             progress = std::make_unique<VProgressWindow>(1, L"Удаление поездок из базы", false, &parts.window);
             progress->SetRange(0, static_cast<unsigned>(files.size()));
         }
-        for (const VFileName& ride : files)
+        for (std::size_t i = 0; i < files.size(); ++i)
         {
+            const VFileName& ride = files[i];
+            if (progress && ProgramEndsTheRun(*progress, L"Удаление поездок из базы прервано", i, files.size()))
+                break;
             const std::wstring& name = ride.GetName();
             if (progress)
                 progress->SetMessage(0, name);
