@@ -18,6 +18,7 @@
 #include "baselib/digest/Base64.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -28,7 +29,6 @@
 #include "calclib/signal/VZazor.h"
 #include "uilib/common/CaptionedPicture.h"
 #include "uilib/common/OutsideXml.h"
-#include "uilib/common/ProgramEndOfRun.h"
 #include "uilib/common/VProgressWindow.h"
 
 namespace

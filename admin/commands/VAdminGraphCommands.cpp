@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/ErrorBoxes.h"
-#include "uilib/common/ProgramEndOfRun.h"
 #include "uilib/common/UiInterfaceDialogs.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/dialogs/VGraphSelectDialog.h"

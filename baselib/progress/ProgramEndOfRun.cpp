@@ -1,4 +1,4 @@
-#include "uilib/common/ProgramEndOfRun.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
