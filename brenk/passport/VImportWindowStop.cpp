@@ -8,15 +8,26 @@ namespace
 constexpr std::chrono::milliseconds WindowPause(50);
 } // namespace
 
-void VImportWindowStop::AtRow()
+bool VImportWindowStop::Due() const
 {
-    if (progress == nullptr)
+    return progress != nullptr && (!shown || std::chrono::steady_clock::now() - *shown >= WindowPause);
+}
+
+void VImportWindowStop::Show()
+{
+    if (!Due())
         return;
-    if (shown && std::chrono::steady_clock::now() - *shown < WindowPause)
-        return;
+    if (beforeShow)
+        beforeShow();
     progress->Update();
     // The pause counts from the end of the window's look, however long the look took.
     shown = std::chrono::steady_clock::now();
-    if (progress->IsCancelled())
+    cancelled = cancelled || progress->IsCancelled();
+}
+
+void VImportWindowStop::AtRow()
+{
+    Show();
+    if (cancelled)
         throw VImportStopped();
 }
