@@ -1,14 +1,17 @@
-// The editor's loads of a GORS XML export that run under their progress window on the GUI thread, each in a process
-// of its own that SIGTERM reaches once its rows have begun to go in, on the server and in a first-run file of the
-// embedded engine: the process ends within seconds, its box says that the load stopped, and nothing of the load is
-// stored, though the child commits the lent transaction afterwards as the editor saves it. The child is this test
-// program again, started with the database, the load and the export folder named in its environment.
+// The editor's loads of a GORS XML export and of the EKASUI way identifiers from CSV that run under their progress
+// window on the GUI thread, each in a process of its own that SIGTERM reaches once its rows have begun to go in, on the
+// server and in a first-run file of the embedded engine: the process ends within seconds, its box says that the load
+// stopped, and nothing of the load is stored, though the child commits the lent transaction afterwards as the editor
+// saves it. The child is this test program again, started with the database, the load and the export folder named in
+// its environment.
 
+#include "brenk/gors/EkasuiWayIdsCsv.h"
 #include "brenk/gors/VConvertAdminSectionsFromGORSDialog.h"
 #include "brenk/gors/export/VConvertFromGORSToVELTADialog.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 #include "brenk/gors/package/tests/VSigtermChild.h"
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/testkit/PassportTestData.h"
@@ -72,6 +75,23 @@ const std::vector<VLoad>& Loads()
             const std::shared_ptr<VIBTransaction>& transaction)
          { return ConvertFromGorsFolder(nullptr, folder, database, transaction, [] { return true; }); },
          "select (select count(*) from tpl_nst_km_period) + (select count(*) from tpl_nst_km) from rdb$database"},
+        {"EkasuiWayIds",
+         [](const std::function<void(const std::string& sql)>&, const std::filesystem::path& folder)
+         {
+             std::vector<std::vector<std::string>> lines{
+                 {"Код дороги", "Идентификатор главного пути в ЕКАСУИ", "Код направления", "Номер пути"}};
+             for (std::size_t row = 0; row < ExportRows; ++row)
+                 lines.push_back({"1", std::to_string(900000 + row), "100", "1"});
+             WritePassportCsv(folder / "пути ЕКАСУИ.csv", lines);
+         },
+         [](const boost::shared_ptr<VIBDatabase>& database, const std::wstring& folder,
+            const std::shared_ptr<VIBTransaction>& transaction)
+         {
+             ImportEkasuiWayIdsFromCsvFile(nullptr, platform::ToWide(platform::ToPath(folder) / "пути ЕКАСУИ.csv"),
+                                           database, transaction, [] { return true; });
+             return false;
+         },
+         "select count(*) from adm_ekasui_code"},
     };
     return loads;
 }
@@ -83,6 +103,7 @@ protected:
     {
         Exec("delete from tpl_nst_km where tpl_nst_km_period_id in (select id from tpl_nst_km_period where adm_way_id "
              "= 11)");
+        Exec("delete from adm_ekasui_code where adm_way_id = 11");
         Exec("delete from adm_distantion where id = 1");
         GorsWayCategoryDbTest::TearDown();
     }
