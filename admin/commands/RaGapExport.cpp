@@ -13,6 +13,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -193,6 +194,11 @@ void ExportPprGapsForRa(const std::vector<VFileName>& files, const std::wstring&
     VRideBatch batch(L"Экспорт зазоров ППР из файла ", L" не выполнен");
     for (std::size_t i = 0; i < files.size(); ++i)
     {
+        if (ProgramEnds(progress))
+        {
+            batch.LogClosing(ProgramEndText(L"Экспорт зазоров ППР прерван", i, files.size()));
+            return;
+        }
         progress.SetPosition(1, static_cast<unsigned>(i));
         bool goOn = true;
         batch.Run(files[i], [&] { goOn = ExportRideGaps(files[i], folder, progress, parent, batch); });

@@ -18,6 +18,7 @@
 #include "baselib/digest/Base64.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -522,6 +523,8 @@ public:
         std::uint64_t total = 0;
         for (std::size_t i = 0; i < files.size(); ++i)
         {
+            if (ProgramEndsTheRun(*progress, std::wstring(texts.title) + L" прерван", i, files.size()))
+                return false;
             progress->SetPosition(1, static_cast<unsigned>(i));
             std::uint64_t added = 0;
             const VRideOutcome outcome = ImportRide(files[i], added);

@@ -8,6 +8,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -86,9 +87,11 @@ VRideBatch ExportRidesToSdmi(const std::vector<std::wstring>& rides, const std::
                              wxWindow* parent)
 {
     VRideBatch batch(L"Экспорт файла ", L" в ЕКАСУИ СДМИ не выполнен");
-    for (const std::wstring& ride : rides)
+    for (std::size_t i = 0; i < rides.size(); ++i)
     {
-        const VFileName file(ride);
+        if (ProgramEndsTheRun(progress, L"Экспорт в ЕКАСУИ СДМИ прерван", i, rides.size()))
+            break;
+        const VFileName file(rides[i]);
         batch.Run(file, [&] { ExportRide(file, folder, parts, encryption, progress, parent); });
     }
     return batch;

@@ -10,6 +10,7 @@
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminPaneLayout.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideWriter.h"
 #include "calclib/dbwriter/StationRides.h"
@@ -23,6 +24,9 @@
 
 namespace
 {
+// The closing line of a deletion the program's end cut short.
+const wchar_t DeletionCut[] = L"Удаление поездок из базы прервано";
+
 // The ride leaves the database list at once, before the lists are refreshed.
 void RemoveRide(VListTrails& rides, const std::wstring& name)
 {
@@ -93,6 +97,8 @@ void VAdminDatabaseCommands::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
             progress.SetRange(0, static_cast<unsigned>(selected.size()));
             for (std::size_t i = 0; i < selected.size(); ++i)
             {
+                if (ProgramEndsTheRun(progress, DeletionCut, i, selected.size()))
+                    break;
                 const std::wstring name = selected[i]->GetName();
                 progress.SetMessage(0, L"Поездка " + std::to_wstring(i + 1) + L" из " +
                                            std::to_wstring(selected.size()) + L": " + name);
@@ -114,8 +120,11 @@ void VAdminDatabaseCommands::OnDeleteFileRidesFromDatabase(wxCommandEvent&)
         {
             const auto& selected = parts.listModel.GetStationSelection().GetItems();
             progress.SetRange(0, static_cast<unsigned>(selected.size()));
-            for (const auto& file : selected)
+            for (std::size_t i = 0; i < selected.size(); ++i)
             {
+                const auto& file = selected[i];
+                if (ProgramEndsTheRun(progress, DeletionCut, i, selected.size()))
+                    break;
                 const std::wstring name = file->GetName();
                 progress.SetMessage(0, name);
                 if (file->IsInBase)

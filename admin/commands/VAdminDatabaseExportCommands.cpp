@@ -8,6 +8,7 @@
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminPaneLayout.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideWriter.h"
 #include "calclib/dbwriter/StationRides.h"
@@ -139,8 +140,11 @@ void VAdminDatabaseExportCommands::OnDeleteRidesFromDatabase(wxCommandEvent&)
             progress = std::make_unique<VProgressWindow>(1, L"Удаление поездок из базы", false, &parts.window);
             progress->SetRange(0, static_cast<unsigned>(files.size()));
         }
-        for (const VFileName& ride : files)
+        for (std::size_t i = 0; i < files.size(); ++i)
         {
+            const VFileName& ride = files[i];
+            if (progress && ProgramEndsTheRun(*progress, L"Удаление поездок из базы прервано", i, files.size()))
+                break;
             const std::wstring& name = ride.GetName();
             if (progress)
                 progress->SetMessage(0, name);

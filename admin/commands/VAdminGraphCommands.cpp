@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/UiInterfaceDialogs.h"
@@ -111,8 +112,12 @@ void VAdminGraphCommands::OnGraphFilesChanged(wxCloseEvent& event)
     if (found != graphChoices.end())
     {
         progress.SetRange(0, static_cast<unsigned>(found->second.size()));
-        for (const VFileName& file : found->second)
+        const std::vector<VFileName>& files = found->second;
+        for (std::size_t i = 0; i < files.size(); ++i)
         {
+            const VFileName& file = files[i];
+            if (ProgramEndsTheRun(progress, L"Обновление файлов прервано", i, files.size()))
+                break;
             progress.SetMessage(0, file.GetFullName());
             if (parts.layout.GetKind() == VAdminPaneLayout::MainWays)
                 parts.listModel.AddFile(file);

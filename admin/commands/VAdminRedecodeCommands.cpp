@@ -16,6 +16,7 @@
 #include "admin/mainframe/VAdminPaneLayout.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
@@ -121,8 +122,7 @@ VRunEnd RunRides(const std::vector<VFileName>& files, VProgressWindow& progress,
     for (started = 0; started < files.size(); ++started)
     {
         // The end asked for while a dialog of the ride before was open reaches the window here.
-        progress.Update();
-        if (progress.IsCancelled())
+        if (ProgramEnds(progress))
             return VRunEnd::ProgramEnd;
         const VFileName& file = files[started];
         progress.SetMessage(0, FileLine(started + 1, files.size(), file));
@@ -141,8 +141,7 @@ VRunEnd RunRides(const std::vector<VFileName>& files, VProgressWindow& progress,
 // The closing line of a run the program's end cut short, after what the run is: "Перешифровка прервана".
 void LogProgramEnd(const VRideBatch& batch, const std::wstring& run, std::size_t started, std::size_t count)
 {
-    batch.LogClosing(run + L" завершением программы: не начато файлов " + std::to_wstring(count - started) + L" из " +
-                     std::to_wstring(count));
+    batch.LogClosing(ProgramEndText(run, started, count));
 }
 
 // What the user chose for a re-decoding run.

@@ -10,6 +10,7 @@
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminRideLists.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "calclib/dbwriter/StationObjectHeights.h"
 #include "calclib/dbwriter/StationRides.h"
 #include "uilib/common/VProgressWindow.h"
@@ -57,6 +58,8 @@ void VAdminStationObjectCommands::OnCalcProfile(wxCommandEvent&)
         VProgressWindow progress(1, L"Расчет профиля", false, &parts.window);
         while (!work.empty())
         {
+            if (ProgramEndsTheRun(progress, L"Расчет профиля прерван", selected.size() - work.size(), selected.size()))
+                break;
             // The ride with the most bound marks first, registered rides before unregistered ones (-1), in
             // selection order among equals: a point that has a height keeps it, so the first ride to reach a
             // point gives it its height.

@@ -6,6 +6,7 @@
 #include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminPaneLayout.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/strlib/CurrentError.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -175,8 +176,11 @@ void VAdminMaintenanceCommands::OnUpdateStartCoordinates(wxCommandEvent&)
     const std::vector<VFileName> files = parts.lists.GetSelectedFilePaths();
     VProgressWindow progress(1, L"Обновление географических координат начала поездки", false, &parts.window);
     progress.SetRange(0, static_cast<unsigned>(files.size()));
-    for (const VFileName& file : files)
+    for (std::size_t n = 0; n < files.size(); ++n)
     {
+        const VFileName& file = files[n];
+        if (ProgramEndsTheRun(progress, L"Обновление координат начала поездок прервано", n, files.size()))
+            break;
         progress.SetMessage(0, file.GetName());
         VDataSet ride;
         if (!OpenForChange(ride, file.GetFullName()))

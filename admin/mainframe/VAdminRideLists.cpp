@@ -14,6 +14,7 @@
 #include "admin/mainframe/VAdminDatabase.h"
 #include "admin/mainframe/VAdminPaneLayout.h"
 #include "admin/mainframe/VAdminToolbar.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/RussianCounts.h"
 #include "calclib/dbwriter/RideDataStatus.h"
@@ -210,6 +211,8 @@ void VAdminRideLists::CheckRegistration(const std::vector<VFileName>& files)
     const VIBTransactionGuard exit(*database, transaction);
     for (size_t n = 0; n < files.size(); ++n)
     {
+        if (ProgramEndsTheRun(progress, L"Проверка занесения файлов прервана", n, files.size()))
+            break;
         const std::wstring name = files[n].GetName();
         progress.SetMessage(0, L"Файл " + std::to_wstring(n + 1) + L" из " + std::to_wstring(files.size()) + L" :: " +
                                    name);
@@ -270,8 +273,7 @@ void VAdminRideLists::DeleteFiles()
     std::wstring details;
     for (const VFileName& file : GetSelectedFilePaths())
         details += file.GetFullName() + L"\n";
-    const int count =
-        station ? controls.stationList.GetSelectedItemCount() : controls.fileList.GetSelectedItemCount();
+    const int count = station ? controls.stationList.GetSelectedItemCount() : controls.fileList.GetSelectedItemCount();
     wxRichMessageDialog question(
         &frame,
         wxString(L"Удалить " +
@@ -299,8 +301,11 @@ void VAdminRideLists::Update(const std::vector<VFileName>& files, const std::set
     const boost::shared_ptr<VIBDatabase>& database = sources.connection.Get();
     VProgressWindow progress(1, L"Обновление списка файлов", false, &frame);
     progress.SetRange(0, static_cast<unsigned>(files.size()));
-    for (const VFileName& file : files)
+    for (std::size_t n = 0; n < files.size(); ++n)
     {
+        const VFileName& file = files[n];
+        if (ProgramEndsTheRun(progress, L"Обновление списка файлов прервано", n, files.size()))
+            break;
         const std::wstring name = file.GetName();
         progress.SetMessage(0, name);
         for (const int list : lists)

@@ -164,8 +164,7 @@ long CountOf(VEkasuiImportContext& context, VIBTransaction& transaction, const c
 } // namespace
 
 bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std::vector<bool>& checked,
-                     const std::vector<VEkasuiImporter>& importers,
-                     const std::function<bool()>& confirmPendingChanges)
+                     const std::vector<VEkasuiImporter>& importers, const std::function<bool()>& confirmPendingChanges)
 {
     VIBTransaction* main = context.mainTransaction.get();
     if (Active(main) && main->executed && !confirmPendingChanges())
@@ -224,8 +223,11 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     reporter = DriverReporter(context, transaction);
 
     const bool whole = !run.EndedEarly();
-    ReportImportSummary(run.Summary(context.Summary()), *reporter, ImportSummaryBox(parent, whole));
-    database.CommitRetaining(transaction);
+    // A drop while the summary is stored is told in its box alone.
+    if (!ReportImportSummary(
+            run.Summary(context.Summary()), *reporter, [&] { database.CommitRetaining(transaction); },
+            ImportSummaryBox(parent, whole), ImportSummaryBox(parent, false)))
+        return true;
 
     const long directions = CountOf(context, transaction, "select count(id) from adm_direction");
     const long ways = CountOf(context, transaction, "select count(id) from adm_way");

@@ -7,7 +7,10 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/gors/GorsLentTransaction.h"
+#include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/PassportColumn.h"
+#include "brenk/passport/VImportRun.h"
+#include "brenk/passport/VImportWindowStop.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -27,6 +30,7 @@
 
 namespace
 {
+const wchar_t LoadTitle[] = L"Загрузка идентификаторов путей ЕКАСУИ (CSV)";
 const std::array<const wchar_t*, 4> Header{L"Код дороги", L"Идентификатор главного пути в ЕКАСУИ", L"Код направления",
                                            L"Номер пути"};
 const wchar_t FormatError[] = L"Неверный формат кодов путей ЕКАСУИ";
@@ -105,7 +109,7 @@ class VEkasuiWayIdsImport
 public:
     VEkasuiWayIdsImport(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                         VProgressInterface* progress)
-        : database(*database), transaction(transaction), progress(progress)
+        : database(*database), transaction(transaction), progress(progress), stop(progress)
     {
     }
 
@@ -123,11 +127,17 @@ private:
     void Replace();
     // The line's row updated into the stored row or inserted; a refusal is logged and counted as failed.
     void Store(const VEkasuiRow& row, const std::optional<std::int64_t>& update);
-    void Step() { ProgressStep(progress, 0); }
+    // A row done: the program asked to end stops the import at the next one.
+    void Step()
+    {
+        ProgressStep(progress, 0);
+        stop.AtRow();
+    }
 
     VIBDatabase& database;
     VIBTransaction& transaction;
     VProgressInterface* progress;
+    VImportWindowStop stop;
     std::map<std::wstring, std::int64_t> roads;
     std::vector<VEkasuiRow> rows;
     VEkasuiWayIdsResult result;
@@ -311,6 +321,7 @@ VEkasuiWayIdsResult VEkasuiWayIdsImport::Run(const std::wstring& path)
     result.dataLines = lines->size() - 1;
     for (std::size_t line = 1; line < lines->size(); ++line)
     {
+        stop.AtRow();
         const VFields& fields = (*lines)[line];
         if (fields.size() == 1 && fields.front().empty())
             continue;
@@ -338,26 +349,40 @@ VEkasuiWayIdsResult ImportEkasuiWayIdsCsv(const boost::shared_ptr<VIBDatabase>& 
     return VEkasuiWayIdsImport(database, transaction, progress).Run(path);
 }
 
-void ImportEkasuiWayIdsFromCsv(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
-                               const std::shared_ptr<VIBTransaction>& transaction,
-                               const std::function<bool()>& confirmPendingChanges)
+void ImportEkasuiWayIdsFromCsvFile(wxWindow* parent, const std::wstring& path,
+                                   const boost::shared_ptr<VIBDatabase>& database,
+                                   const std::shared_ptr<VIBTransaction>& transaction,
+                                   const std::function<bool()>& confirmPendingChanges)
 {
     ShowingErrors(parent,
                   [&]
                   {
                       if (!database || !transaction)
                           NULL_POINTER_ERROR;
-                      wxFileDialog chooser(parent, L"Выберите файл CSV", wxEmptyString, wxEmptyString,
-                                           L"Файл CSV (*.csv)|*.csv", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-                      if (chooser.ShowModal() != wxID_OK)
-                          return;
-                      const std::wstring path = chooser.GetPath().ToStdWstring();
-                      RunInLentTransaction(*database, *transaction, confirmPendingChanges,
-                                           [&]
-                                           {
-                                               VProgressWindow progress(
-                                                   1, L"Загрузка идентификаторов путей ЕКАСУИ (CSV)", false, parent);
-                                               ImportEkasuiWayIdsCsv(database, *transaction, path, &progress);
-                                           });
+                      try
+                      {
+                          RunInLentTransaction(*database, *transaction, confirmPendingChanges,
+                                               [&]
+                                               {
+                                                   VProgressWindow progress(1, LoadTitle, false, parent);
+                                                   ImportEkasuiWayIdsCsv(database, *transaction, path, &progress);
+                                               });
+                      }
+                      catch (const VImportStopped&)
+                      {
+                          TellImportStopped(LoadTitle, parent);
+                      }
                   });
+}
+
+void ImportEkasuiWayIdsFromCsv(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
+                               const std::shared_ptr<VIBTransaction>& transaction,
+                               const std::function<bool()>& confirmPendingChanges)
+{
+    wxFileDialog chooser(parent, L"Выберите файл CSV", wxEmptyString, wxEmptyString, L"Файл CSV (*.csv)|*.csv",
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    ImportEkasuiWayIdsFromCsvFile(parent, chooser.GetPath().ToStdWstring(), database, transaction,
+                                  confirmPendingChanges);
 }

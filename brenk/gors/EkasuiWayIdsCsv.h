@@ -46,9 +46,15 @@ VEkasuiWayIdsResult ImportEkasuiWayIdsCsv(const boost::shared_ptr<VIBDatabase>& 
                                           const std::wstring& path, VProgressInterface* progress);
 
 // The main window's command "Конвертировать из CSV идентификаторы путей ЕКАСУИ": the file chooser "Выберите файл
-// CSV", then the import in the main window's open transaction (uncommitted for it to save or discard) after its
-// question about unsaved changes (true once they are saved or discarded), as RunInLentTransaction runs it. An error
-// is shown over the parent, the transaction then rolled back. Nothing needs reloading afterwards.
+// CSV", then as ImportEkasuiWayIdsFromCsvFile.
 void ImportEkasuiWayIdsFromCsv(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                                const std::shared_ptr<VIBTransaction>& transaction,
                                const std::function<bool()>& confirmPendingChanges);
+// The import of the file in the main window's open transaction (uncommitted for it to save or discard) after its
+// question about unsaved changes (true once they are saved or discarded), as RunInLentTransaction runs it. An error
+// is shown over the parent, the transaction then rolled back; an import stopped as the program ends is rolled back
+// so and its box says that it stopped (TellImportStopped). Nothing needs reloading afterwards.
+void ImportEkasuiWayIdsFromCsvFile(wxWindow* parent, const std::wstring& path,
+                                   const boost::shared_ptr<VIBDatabase>& database,
+                                   const std::shared_ptr<VIBTransaction>& transaction,
+                                   const std::function<bool()>& confirmPendingChanges);

@@ -12,6 +12,7 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VGorsXmlReader.h"
+#include "brenk/passport/VImportWindowStop.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -107,7 +108,7 @@ class VAdminSectionsLoad
 public:
     VAdminSectionsLoad(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                        const std::wstring& folder, VProgressInterface* progress)
-        : database(*database), transaction(transaction), folder(folder), progress(progress)
+        : database(*database), transaction(transaction), folder(folder), progress(progress), stop(progress)
     {
     }
 
@@ -141,6 +142,8 @@ private:
     VIBTransaction& transaction;
     std::wstring folder;
     VProgressInterface* progress;
+    // Asked at each row of the files and of the load: the program asked to end stops the load there.
+    VImportWindowStop stop;
     std::int64_t roadId = 0;
     // GORS way id to its main way; the first row of an id wins.
     std::map<std::wstring, VGorsWay> ways;
@@ -164,6 +167,7 @@ void VAdminSectionsLoad::ReadWays(const std::filesystem::path& path)
     VGorsXmlReader reader(platform::ToWide(path));
     for (bool row = reader.HasRow(); row; row = reader.Next())
     {
+        stop.AtRow();
         if (reader.GetAttribute(L"H_PUT_TYPE") != std::optional<std::wstring>(L"Главный"))
             continue;
         const auto id = reader.GetAttribute(L"PUTGL_ID");
@@ -186,6 +190,7 @@ void VAdminSectionsLoad::ReadUnits(const std::filesystem::path& path)
     std::size_t number = 0;
     for (bool row = reader.HasRow(); row; row = reader.Next())
     {
+        stop.AtRow();
         const auto type = reader.GetAttribute(L"H_ID_TYPE");
         std::vector<VUnitRow>* rows = type == std::optional<std::wstring>(L"1")   ? &pchuRows
                                       : type == std::optional<std::wstring>(L"4") ? &pdRows
@@ -234,6 +239,7 @@ bool VAdminSectionsLoad::HeldByCodePage(const VUnitRow& row, const VAdmLevel& le
 template <class Work> void VAdminSectionsLoad::Guarded(const VUnitRow& row, Work work)
 {
     ProgressStep(progress, 0);
+    stop.AtRow();
     try
     {
         work();
@@ -250,8 +256,7 @@ std::optional<std::int64_t> VAdminSectionsLoad::FindOrMakeUnit(const VAdmLevel& 
                                                                const std::wstring& code,
                                                                const std::optional<std::wstring>& fio)
 {
-    const std::string find =
-        "select id from " + level.unitTable + " where " + level.parentColumn + " = ? and code = ?";
+    const std::string find = "select id from " + level.unitTable + " where " + level.parentColumn + " = ? and code = ?";
     const std::vector<VIBField> keys{MakeInt64Param(parent), MakeTextParam(code)};
     const auto id = OnlyId(database, transaction, find.c_str(), keys);
     if (!loaded.emplace(level.unitTable, parent, code).second)
@@ -328,12 +333,12 @@ void VAdminSectionsLoad::LoadPdb(const VUnitRow& row)
         return void(++result.rowsPassed);
     if (!HeldByCodePage(row, AdmLevels()[PdbLevel], *code))
         return;
-    const auto pd =
-        OnlyId(database, transaction,
-               "select p.id from adm_pd p join adm_pchu c on c.id = p.adm_pchu_id join adm_distantion d"
-               " on d.id = c.adm_distantion_id where d.adm_road_id = ? and d.code = ? and c.code = ?"
-               " and p.code = ?",
-               {MakeInt64Param(roadId), MakeTextParam(*distanceCode), MakeTextParam(*pchuCode), MakeTextParam(*pdCode)});
+    const auto pd = OnlyId(
+        database, transaction,
+        "select p.id from adm_pd p join adm_pchu c on c.id = p.adm_pchu_id join adm_distantion d"
+        " on d.id = c.adm_distantion_id where d.adm_road_id = ? and d.code = ? and c.code = ?"
+        " and p.code = ?",
+        {MakeInt64Param(roadId), MakeTextParam(*distanceCode), MakeTextParam(*pchuCode), MakeTextParam(*pdCode)});
     if (!pd)
         return void(++result.rowsPassed);
     const auto pdb = FindOrMakeUnit(AdmLevels()[PdbLevel], *pd, *code, row.fio);

@@ -36,7 +36,8 @@ struct VGorsAdminSectionsResult
 // transaction, neither committing nor rolling back. A missing kv_podr.xml is logged and writes nothing; a missing
 // kv_putgl.xml is logged and leaves the ПДБ without sections. A file that is no well-formed XML throws the
 // reader's parse error before anything of it is written; a road that is not in the database throws too.
-// The progress may be null.
+// The progress may be null; once it is cancelled (the program asked to end) the load ends at its next row with
+// VImportStopped, and the caller takes back what it wrote.
 VGorsAdminSectionsResult LoadGorsAdminSections(const boost::shared_ptr<VIBDatabase>& database,
                                                VIBTransaction& transaction, const std::wstring& folder,
                                                const std::wstring& roadText, VProgressInterface* progress);

@@ -3,6 +3,8 @@
 #include "baselib/strlib/VException.h"
 #include "brenk/gors/GorsAdminSections.h"
 #include "brenk/gors/GorsLentTransaction.h"
+#include "brenk/gors/package/ImportSummaryBox.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dbfunc/DbFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
@@ -13,6 +15,11 @@
 #include <wx/dirdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+namespace
+{
+const wchar_t LoadTitle[] = L"Загрузка данных ГОР-С";
+} // namespace
 
 VConvertAdminSectionsFromGORSDialog::VConvertAdminSectionsFromGORSDialog(
     wxWindow* parent, const std::wstring& folder, const boost::shared_ptr<VIBDatabase>& database,
@@ -44,26 +51,42 @@ bool VConvertAdminSectionsFromGORSDialog::LoadSections(const std::function<bool(
     return RunInLentTransaction(*database, *transaction, confirmPendingChanges,
                                 [&]
                                 {
-                                    VProgressWindow progress(1, L"Загрузка данных ГОР-С", false, GetParent());
+                                    VProgressWindow progress(1, LoadTitle, false, GetParent());
                                     LoadGorsAdminSections(database, *transaction, folder, road, &progress);
                                 });
+}
+
+bool ConvertAdminSectionsFromGorsFolder(wxWindow* parent, const std::wstring& folder,
+                                        const boost::shared_ptr<VIBDatabase>& database,
+                                        const std::shared_ptr<VIBTransaction>& transaction,
+                                        const std::function<bool()>& confirmPendingChanges)
+{
+    bool loaded = false;
+    ShowingErrors(parent,
+                  [&]
+                  {
+                      VConvertAdminSectionsFromGORSDialog dialog(parent, folder, database, transaction);
+                      if (dialog.ShowModal() != wxID_OK)
+                          return;
+                      try
+                      {
+                          loaded = dialog.LoadSections(confirmPendingChanges);
+                      }
+                      catch (const VImportStopped&)
+                      {
+                          TellImportStopped(LoadTitle, parent);
+                      }
+                  });
+    return loaded;
 }
 
 bool ConvertAdminSectionsFromGors(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                                   const std::shared_ptr<VIBTransaction>& transaction,
                                   const std::function<bool()>& confirmPendingChanges)
 {
-    bool loaded = false;
-    ShowingErrors(parent,
-                  [&]
-                  {
-                      wxDirDialog chooser(parent, L"Выберите папку");
-                      if (chooser.ShowModal() != wxID_OK)
-                          return;
-                      VConvertAdminSectionsFromGORSDialog dialog(parent, chooser.GetPath().ToStdWstring(), database,
-                                                                 transaction);
-                      if (dialog.ShowModal() == wxID_OK)
-                          loaded = dialog.LoadSections(confirmPendingChanges);
-                  });
-    return loaded;
+    wxDirDialog chooser(parent, L"Выберите папку");
+    if (chooser.ShowModal() != wxID_OK)
+        return false;
+    return ConvertAdminSectionsFromGorsFolder(parent, chooser.GetPath().ToStdWstring(), database, transaction,
+                                              confirmPendingChanges);
 }

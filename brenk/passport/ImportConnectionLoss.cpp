@@ -18,6 +18,11 @@ bool ImportConnectionLost(VIBDatabase& database) noexcept
     }
 }
 
+std::wstring SummaryNotStoredText(const std::wstring& summary, const std::wstring& why)
+{
+    return L"Импортировано:\n\n" + summary + L"\n\nИтог импорта не сохранён в базе: " + why;
+}
+
 bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
                              const std::function<void(const std::wstring& line)>& appendSummary,
                              const std::function<std::wstring()>& summary,
@@ -42,9 +47,7 @@ bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction,
     {
         const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
         VLogStream(LogLevelError) << L"Итог импорта не сохранён: " << reason;
-        tellNotStored(L"Импортировано:\n\n" + summary() +
-                      L"\n\nИтог импорта не сохранён в базе: соединение с базой прервано и не восстановлено.\n" +
-                      reason);
+        tellNotStored(SummaryNotStoredText(summary(), L"соединение с базой прервано и не восстановлено.\n" + reason));
         return false;
     }
 }

@@ -14,6 +14,9 @@ struct VIBTransaction;
 // True when the connection no longer responds; a failure of the question is logged and taken as lost too.
 bool ImportConnectionLost(VIBDatabase& database) noexcept;
 
+// The box of a summary that could not be stored: the summary, that it is not stored in the database, and why.
+std::wstring SummaryNotStoredText(const std::wstring& summary, const std::wstring& why);
+
 // The connection is made again as it was made; its transactions ended with it: the run's (transaction) is left
 // unstarted, and the caller's that was open (main) is begun anew. Edits that main held, which the import was to
 // commit at its end, were lost with the connection: appendSummary gets the line that says so. When the connection

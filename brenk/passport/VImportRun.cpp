@@ -3,8 +3,10 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -172,12 +174,31 @@ void ReportImportMode(VSrvReporter& reporter, VImportScope scope, const std::wst
     reporter.ReportInfo(mode);
 }
 
-void ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter,
-                         const std::function<void(const std::wstring& text)>& show)
+bool ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter, const std::function<void()>& store,
+                         const std::function<void(const std::wstring& text)>& show,
+                         const std::function<void(const std::wstring& text)>& tellNotStored)
 {
-    show(L"Импортировано:\n\n" + summary);
     VLogStream(LogLevelInfo) << L"Импортировано:\n" << summary;
-    reporter.ReportInfo(L"Импортировано:\\" + OneLine(summary));
+    std::wstring reason;
+    try
+    {
+        if (!reporter.ReportInfo(L"Импортировано:\\" + OneLine(summary)))
+            reason = L"запись итога отклонена базой";
+        else
+            store();
+    }
+    catch (...)
+    {
+        reason = CurrentExceptionText(VErrorText::FullText);
+    }
+    if (!reason.empty())
+    {
+        VLogStream(LogLevelError) << L"Итог импорта не сохранён: " << reason;
+        tellNotStored(SummaryNotStoredText(summary, reason));
+        return false;
+    }
+    show(L"Импортировано:\n\n" + summary);
+    return true;
 }
 
 void GuardImportWork(const std::wstring& name, const std::function<void()>& work,

@@ -123,10 +123,13 @@ enum class VImportScope : int
 void ReportImportMode(VSrvReporter& reporter, VImportScope scope, const std::wstring& direction,
                       const std::wstring& way);
 
-// The summary at the end of a run: shown ("Импортировано:", an empty line, the summary), to the program log, and
-// written as an information row of the reporter without its line breaks.
-void ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter,
-                         const std::function<void(const std::wstring& text)>& show);
+// The summary at the end of a run: to the program log, written as an information row of the reporter without its
+// line breaks and stored (store: the commit of the reporter's transaction), and then shown ("Импортировано:", an empty
+// line, the summary). When it cannot be stored (the connection dropped at that moment) it is shown once, with that it
+// is not stored and why (SummaryNotStoredText, through tellNotStored), and false is returned.
+bool ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter, const std::function<void()>& store,
+                         const std::function<void(const std::wstring& text)>& show,
+                         const std::function<void(const std::wstring& text)>& tellNotStored);
 
 // The guard of every worker's work: whatever escapes it is logged with the importer's name as "Импорт прерван
 // ошибкой: " and its text, written into the audit trail by writeBreak (which rolls the work back first) and told by

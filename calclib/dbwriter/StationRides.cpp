@@ -2,6 +2,7 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/WriteLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -69,6 +70,9 @@ std::wstring WriteStationRidesToDatabase(boost::shared_ptr<VIBDatabase> database
     std::wstring errors;
     for (std::size_t i = 0; i < files.size(); ++i)
     {
+        if (progress != nullptr &&
+            ProgramEndsTheRun(*progress, L"Занесение измерительных данных в БД прервано", i, files.size()))
+            break;
         const VFileName& file = files[i];
         ProgressSetMessage(progress, 1,
                            L"Файл " + std::to_wstring(i + 1) + L" из " + std::to_wstring(files.size()) + L" [" +

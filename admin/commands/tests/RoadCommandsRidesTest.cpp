@@ -538,3 +538,56 @@ INSTANTIATE_TEST_SUITE_P(Runs, RoadCommandsEnd,
                                                    "Вычисление макс. скорости ГРК прервано",
                                                    "Вычисление макс. скорости ГРК для 3 файлов заняло "}),
                          [](const testing::TestParamInfo<VEndedRun>& info) { return std::string(info.param.name); });
+
+// A run over three rides that looks at the program's end before each ride, and the closing line that the end logs.
+struct VRideRun
+{
+    const char* name;
+    int id;
+    std::string closing;
+};
+
+void PrintTo(const VRideRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
+class RoadCommandsRideRunEnd : public RoadCommands, public testing::WithParamInterface<VRideRun>
+{
+};
+
+// The program asked to end (a signal) before the run begins: the run looks at its window before its first ride and
+// ends there, no ride begun and every file as it was, the log saying so once; the window closes. The end stays asked
+// for the rest of the process, which runs this test alone.
+TEST_P(RoadCommandsRideRunEnd, TheEndOfTheProgramEndsTheRunBeforeItsNextRide)
+{
+    const VRideRun& run = GetParam();
+    VProgramTermination& termination = VProgramTermination::Instance();
+    ride.Write(rides.Path() / "ride-3.c4f");
+    VAdminMainFrame& window = Open();
+    termination.WindowBuilt();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
+    std::map<std::string, std::string> before;
+    for (const char* name : {"ride-1.c4f", "ride-2.c4f", "ride-3.c4f"})
+        before[name] = ReadAll(rides.Path() / name);
+    VLogCapture log;
+    const wxWeakRef<VAdminMainFrame> watched(frame.release());
+    // The command's own question is answered before the end sees it.
+    VModalDialogRecorder boxes(wxID_YES);
+    termination.Request();
+    RunCommand(window, run.id);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !watched; }, std::chrono::seconds(30))) << "the window is gone";
+
+    for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(ReadAll(rides.Path() / name) == bytes) << name << " is as it was";
+    std::size_t closing = 0;
+    for (const std::string& text : log.Texts(2))
+        closing += text == run.closing + " завершением программы: не начато файлов 3 из 3";
+    EXPECT_EQ(closing, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RoadCommandsRideRunEnd,
+                         testing::Values(VRideRun{"StartCoordinates", VAdminMainFrame::IdUpdateStartCoordinates,
+                                                  "Обновление координат начала поездок прервано"},
+                                         VRideRun{"DeletionFromTheDatabase", 53, "Удаление поездок из базы прервано"}),
+                         [](const testing::TestParamInfo<VRideRun>& info) { return std::string(info.param.name); });

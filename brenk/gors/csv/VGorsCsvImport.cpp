@@ -9,6 +9,7 @@
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
@@ -24,6 +25,7 @@
 #include <wx/filedlg.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -301,33 +303,17 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
 }
 
 VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress)
-    : database(database), transaction(transaction), progress(progress), today(DayText(DayOf(VDateTime::Now())))
+    : database(database), transaction(transaction), progress(progress),
+      window(progress, [this] { this->progress->SetPosition(0, barPosition); }), today(DayText(DayOf(VDateTime::Now())))
 {
-}
-
-bool VGorsCsvRun::WindowDue() const
-{
-    constexpr auto WindowPause = std::chrono::milliseconds(50);
-    return progress != nullptr && (!windowShown || std::chrono::steady_clock::now() - *windowShown >= WindowPause);
-}
-
-void VGorsCsvRun::ShowBar()
-{
-    progress->SetPosition(0, barPosition);
-    progress->Update();
-    // The program asked to end (SIGTERM) cancels the window: the run stops at its next row.
-    if (progress->IsCancelled())
-        stop.request_stop();
-    // The pause counts from the end of the window's look, however long the look took.
-    windowShown = std::chrono::steady_clock::now();
 }
 
 void VGorsCsvRun::Message(const std::wstring& text)
 {
-    if (!WindowDue())
+    if (!window.Due())
         return;
     progress->SetMessage(0, text);
-    ShowBar();
+    window.Show();
 }
 
 void VGorsCsvRun::StartBar(std::size_t range)
@@ -342,15 +328,12 @@ void VGorsCsvRun::StartBar(std::size_t range)
 void VGorsCsvRun::Step()
 {
     ++barPosition;
-    if (WindowDue())
-        ShowBar();
+    window.Show();
 }
 
 void VGorsCsvRun::StopIfAsked()
 {
-    if (WindowDue())
-        ShowBar();
-    StopImportIfAsked(stop.get_token());
+    window.AtRow();
 }
 
 void VGorsCsvRun::ReadStructure()
@@ -687,8 +670,7 @@ void VGorsCsvRun::RunDeletes()
     }
 }
 
-std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end,
-                                                 std::vector<std::string>& texts)
+std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts)
 {
     std::map<std::string, std::vector<std::size_t>> byText;
     std::vector<const std::vector<std::size_t>*> firstSeen;
@@ -867,8 +849,7 @@ void RunGorsPassportCsvCommand(wxWindow* parent, VIBDatabase& database, VIBTrans
                   });
     if (stopped)
     {
-        WriteLog(LogLevelWarn, std::wstring(kTitle) + L": " + ImportStoppedText);
-        VMessageBox(ImportStoppedText, kTitle, wxOK | wxICON_WARNING, parent);
+        TellImportStopped(kTitle, parent);
         return;
     }
     if (!totals)

@@ -11,13 +11,13 @@
 // log.
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
+#include "brenk/passport/VImportWindowStop.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBField.h"
 
 #include <boost/shared_ptr.hpp>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,7 +25,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,13 +161,9 @@ private:
     void BindPeriod(VInsert& insert);
     // The failures among the inserts begin to end.
     std::size_t RunFileInserts(std::size_t begin, std::size_t end);
-    // Whether the window is to be told and yielded to now: at most every pause, so that a run of many rows does not
-    // spend its time on it.
-    bool WindowDue() const;
     // At each row: the window looked at when due; once it is cancelled (the program asked to end), the run ends
     // there with VImportStopped.
     void StopIfAsked();
-    void ShowBar();
     void Message(const std::wstring& text);
     // Bar 0 from 0 to the range.
     void StartBar(std::size_t range);
@@ -177,12 +172,10 @@ private:
     VIBDatabase& database;
     VIBTransaction& transaction;
     VProgressInterface* progress;
-    // Asked for once the window is seen cancelled.
-    std::stop_source stop;
-    // When the window's last look (told and yielded to) ended.
-    std::optional<std::chrono::steady_clock::time_point> windowShown;
     // Bar 0's position in the phase, shown when the window is next told.
     unsigned barPosition = 0;
+    // The window told and yielded to at most once a pause, its bar first; its cancel stops the run at its next row.
+    VImportWindowStop window;
     std::string today;
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;

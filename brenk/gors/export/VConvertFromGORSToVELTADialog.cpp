@@ -7,7 +7,9 @@
 #include "baselib/strlib/VException.h"
 #include "brenk/gors/export/GorsExportKinds.h"
 #include "brenk/gors/export/VGorsExportLoader.h"
+#include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/VGorsXmlReader.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -29,6 +31,7 @@
 namespace
 {
 const wchar_t AllWays[] = L"Все направления";
+const wchar_t LoadTitle[] = L"Загрузка данных ГОР-С в ВЕЛТА";
 // The run's changes within the lent transaction, undone together when a loader fails.
 const char SetSavepoint[] = "savepoint gors_conversion";
 const char UndoToSavepoint[] = "rollback to savepoint gors_conversion";
@@ -158,9 +161,9 @@ void VConvertFromGORSToVELTADialog::RunLoad()
 
 void VConvertFromGORSToVELTADialog::LoadWays(const std::vector<std::wstring>& keys)
 {
-    VGorsExportLoader loader(folder, database, transaction, directionNames);
+    VProgressWindow progress(2, LoadTitle, false, GetParent());
+    VGorsExportLoader loader(folder, database, transaction, directionNames, &progress);
     const auto& kindTable = GorsExportKinds();
-    VProgressWindow progress(2, L"Загрузка данных ГОР-С в ВЕЛТА", false, GetParent());
     progress.SetRange(0, static_cast<unsigned>(keys.size()));
     progress.SetRange(1, static_cast<unsigned>(kindTable.size()));
     std::deque<std::wstring> queue(keys.begin(), keys.end());
@@ -203,8 +206,15 @@ bool ConvertFromGorsFolder(wxWindow* parent, const std::wstring& folder, const b
                           return;
                       if (transaction->handle != 0 && transaction->executed && !confirmPendingChanges())
                           return;
-                      dialog.RunLoad();
-                      converted = true;
+                      try
+                      {
+                          dialog.RunLoad();
+                          converted = true;
+                      }
+                      catch (const VImportStopped&)
+                      {
+                          TellImportStopped(LoadTitle, parent);
+                      }
                   });
     return converted;
 }

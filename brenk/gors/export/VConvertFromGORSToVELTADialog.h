@@ -67,7 +67,8 @@ bool ConvertFromGorsXml(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& 
 // Shows the conversion dialog over the folder and, when it ends with OK, runs the conversion in the main window's
 // transaction; when that transaction holds unsaved changes, confirmPendingChanges is asked first (true once they
 // are saved or discarded), so that the conversion's changes are the only ones pending afterwards. Errors are shown
-// over the parent. True when the conversion ran to its end: the main window then shows the new data.
+// over the parent; a conversion stopped as the program ends is undone and its box says that it stopped
+// (TellImportStopped). True when the conversion ran to its end: the main window then shows the new data.
 bool ConvertFromGorsFolder(wxWindow* parent, const std::wstring& folder, const boost::shared_ptr<VIBDatabase>& database,
                            const std::shared_ptr<VIBTransaction>& transaction,
                            const std::function<bool()>& confirmPendingChanges);

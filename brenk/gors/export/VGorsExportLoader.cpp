@@ -97,9 +97,9 @@ const char WaysOfKey[] = "select w.id from adm_way w join adm_direction d on d.i
 
 VGorsExportLoader::VGorsExportLoader(std::wstring folder, boost::shared_ptr<VIBDatabase> database,
                                      std::shared_ptr<VIBTransaction> transaction,
-                                     std::map<std::wstring, std::wstring> directionNames)
+                                     std::map<std::wstring, std::wstring> directionNames, VProgressInterface* progress)
     : folder(std::move(folder)), database(std::move(database)), transaction(std::move(transaction)),
-      directionNames(std::move(directionNames))
+      directionNames(std::move(directionNames)), stop(progress)
 {
 }
 
@@ -441,16 +441,17 @@ void VGorsTableSync::Finish()
     std::vector<std::string> texts;
     texts.reserve(inserts.size());
     // The rows go to the server in blocks; a refused one is told once its block has run.
-    VIBStatementBatch batch(loader.Database(), loader.Transaction(),
-                            [&](std::size_t index, const std::exception_ptr& refusal)
-                            {
-                                if (refusal)
-                                    VLogStream(LogLevelError) << StatementText(texts[index], inserts[index]) << L": "
-                                                              << ErrorText(refusal);
-                            },
-                            loader.InsertShapes());
+    VIBStatementBatch batch(
+        loader.Database(), loader.Transaction(),
+        [&](std::size_t index, const std::exception_ptr& refusal)
+        {
+            if (refusal)
+                VLogStream(LogLevelError) << StatementText(texts[index], inserts[index]) << L": " << ErrorText(refusal);
+        },
+        loader.InsertShapes());
     for (const auto& row : inserts)
     {
+        loader.AtRow();
         std::string values = "?";
         std::vector<VIBField> params{MakeInt64Param(periodId)};
         for (const VGorsValue& value : row)
@@ -507,9 +508,11 @@ const std::optional<VGorsWayRows>& VGorsExportLoader::RowsByWay(const std::wstri
     {
         rows.emplace();
         do
+        {
+            AtRow();
             if (const auto way = reader.GetAttribute(L"PUTGL_ID"))
                 (*rows)[*way].push_back(reader.GetRow());
-        while (reader.Next());
+        } while (reader.Next());
     }
     return files.emplace(path, std::move(rows)).first->second;
 }
@@ -522,7 +525,10 @@ bool ForEachWayRow(VGorsExportLoader& loader, const std::wstring& path, const st
         return false;
     if (const auto way = rows->find(gorsWayId); way != rows->end())
         for (const VXmlRow& row : way->second)
+        {
+            loader.AtRow();
             takeRow(VGorsExportRow(row));
+        }
     return true;
 }
 

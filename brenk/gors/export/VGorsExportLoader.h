@@ -7,6 +7,7 @@
 // bound parameter; only ids read from the database are written into SQL texts, as integers.
 
 #include "brenk/gors/package/GorsEntityImport.h"
+#include "brenk/passport/VImportWindowStop.h"
 #include "brenk/passport/VXmlRowStream.h"
 #include "dblib/dblib/VIBStatementBatch.h"
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 class VIBDatabase;
+class VProgressInterface;
 struct VIBTransaction;
 
 // One row of an export file: its attributes.
@@ -44,8 +46,10 @@ using VGorsWayRows = std::map<std::wstring, std::vector<VXmlRow>>;
 class VGorsExportLoader
 {
 public:
+    // The progress window of the run, or null: the run's reads and writes ask it at each row (AtRow).
     VGorsExportLoader(std::wstring folder, boost::shared_ptr<VIBDatabase> database,
-                      std::shared_ptr<VIBTransaction> transaction, std::map<std::wstring, std::wstring> directionNames);
+                      std::shared_ptr<VIBTransaction> transaction, std::map<std::wstring, std::wstring> directionNames,
+                      VProgressInterface* progress = nullptr);
 
     // The file of the export folder, and whether it exists.
     std::wstring FilePath(const std::wstring& name) const;
@@ -68,6 +72,10 @@ public:
     // What the batches of the run's inserts have learnt of their texts.
     const std::shared_ptr<VIBStatementBatch::VShapes>& InsertShapes() const { return insertShapes; }
 
+    // At each row read or written: the program asked to end (the window cancelled) stops the run there with
+    // VImportStopped, and the run takes back what it did.
+    void AtRow() const { stop.AtRow(); }
+
     VIBDatabase& Database() const { return *database; }
     const boost::shared_ptr<VIBDatabase>& SharedDatabase() const { return database; }
     VIBTransaction& Transaction() const { return *transaction; }
@@ -77,6 +85,8 @@ private:
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction;
     std::map<std::wstring, std::wstring> directionNames;
+    // Its look at the window changes only when it was last shown.
+    mutable VImportWindowStop stop;
     // The ways had so far by key, with their codes as the database holds them.
     struct VWay
     {
@@ -156,8 +166,8 @@ private:
     std::optional<VStoredRows> stored;
 };
 
-// The values of the current row by the columns (ParsePassportValue; a missing or empty attribute of a nullable column is
-// null). None, with an error line naming the attribute, the value and the way key, when a value does not parse.
+// The values of the current row by the columns (ParsePassportValue; a missing or empty attribute of a nullable column
+// is null). None, with an error line naming the attribute, the value and the way key, when a value does not parse.
 std::optional<std::vector<VGorsValue>>
 ReadGorsExportRow(const VGorsExportRow& row, const std::vector<VGorsColumn>& columns, const std::wstring& wayKey);
 

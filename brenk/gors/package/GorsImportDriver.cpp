@@ -441,10 +441,16 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     // Rows refused, stored rows kept because their replacements were refused, or steps not run: the run is not done,
     // and the box says so.
     const bool done = context.keptStored == 0 && context.refusedRows == 0 && !run.EndedEarly();
-    ReportImportSummary(run.Summary(context.Summary()), *reporter, ImportSummaryBox(parent, done));
-    reporter.reset();
-    exit.Commit();
-    if (main != nullptr && main->handle != 0)
+    // A drop while the summary is stored is told in its box alone.
+    const bool stored = ReportImportSummary(
+        run.Summary(context.Summary()), *reporter,
+        [&]
+        {
+            reporter.reset();
+            exit.Commit();
+        },
+        ImportSummaryBox(parent, done), ImportSummaryBox(parent, false));
+    if (stored && main != nullptr && main->handle != 0)
         CommitAndGoOn(database, *main);
     return true;
 }

@@ -1,5 +1,8 @@
 #include "brenk/gors/package/ImportSummaryBox.h"
 
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "brenk/passport/VImportRun.h"
 #include "uilib/common/VMessageBox.h"
 
 #include <wx/defs.h>
@@ -11,4 +14,10 @@ std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent,
         VMessageBox(text, whole ? L"Результаты импорта" : L"Импорт выполнен не полностью",
                     wxOK | (whole ? wxICON_INFORMATION : wxICON_WARNING), parent);
     };
+}
+
+void TellImportStopped(const std::wstring& title, wxWindow* parent)
+{
+    VLogStream(LogLevelWarn) << title << L": " << ImportStoppedText;
+    VMessageBox(ImportStoppedText, title, wxOK | wxICON_WARNING, parent);
 }

@@ -371,15 +371,38 @@ TEST_F(ImportRunDb, AFailingStepKeepsWhatItsStepCommitsCommittedAndTheRunGoesOn)
             database->StartTransaction(transaction);
             VIBTransactionGuard exit(*database, transaction);
             VSrvReporter reporter(false, ImportNumber, "import", database, transaction, nullptr);
-            ReportImportSummary(L" \u2022 a\n \u2022 b\n\nИмпорт выполнен за 00:00:01", reporter,
-                                [&shown](const std::wstring& text) { shown = text; });
-            exit.Commit();
+            EXPECT_TRUE(ReportImportSummary(
+                L" \u2022 a\n \u2022 b\n\nИмпорт выполнен за 00:00:01", reporter, [&exit] { exit.Commit(); },
+                [&shown](const std::wstring& text) { shown = text; },
+                [](const std::wstring& text) { ADD_FAILURE() << WStringToUtf8(text); }));
         }
         EXPECT_EQ(shown, L"Импортировано:\n\n \u2022 a\n \u2022 b\n\nИмпорт выполнен за 00:00:01");
         EXPECT_EQ(Audit("import"),
                   std::vector<std::string>{"I|" + std::to_string(srv_code::Information) +
                                            "|Импортировано:\\ • a\\ • b\\\\Импорт выполнен за 00:00:01"});
     }
+}
+
+// A summary whose storing fails (the connection dropped while it was committed) is told in one box, which says it is
+// not stored and why, and its audit row goes with the transaction.
+TEST_F(ImportRunDb, ASummaryThatCannotBeStoredIsToldOnceAsNotStored)
+{
+    std::vector<std::wstring> shown;
+    std::vector<std::wstring> told;
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        VIBTransactionGuard exit(*database, transaction);
+        VSrvReporter reporter(false, ImportNumber, "lost", database, transaction, nullptr);
+        EXPECT_FALSE(ReportImportSummary(
+            L" \u2022 a", reporter, [] { throw std::runtime_error("connection lost"); },
+            [&shown](const std::wstring& text) { shown.push_back(text); },
+            [&told](const std::wstring& text) { told.push_back(text); }));
+    }
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], L"Импортировано:\n\n \u2022 a\n\nИтог импорта не сохранён в базе: connection lost");
+    EXPECT_TRUE(Audit("lost").empty());
 }
 
 TEST_F(ImportRunDb, EachHookRunsOnceAfterItsStepWhetherTheStepRanOrNot)

@@ -6,94 +6,35 @@
 
 #include "brenk/gors/csv/VGorsCsvImport.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
+#include "brenk/gors/package/tests/VSigtermChild.h"
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/testkit/PassportTestData.h"
-#include "dblib/dblib/VIBService.h"
 #include "uilib/common/tests/WxTestApp.h"
-#include "uilib/database/VEditBaseDialog.h"
 #include "uilib/program/VProgramTermination.h"
 
-#include <boost/make_shared.hpp>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
-const char DatabaseVariable[] = "TG_GORS_CSV_SIGTERM_DATABASE";
 const char FileVariable[] = "TG_GORS_CSV_SIGTERM_FILE";
-const char EmbeddedVariable[] = "TG_GORS_CSV_SIGTERM_EMBEDDED";
 // The kilometres of the table's one way, a category row each.
 constexpr int TableRows = 200000;
 
-class GorsCsvSigterm : public GorsWayCategoryDbTest
-{
-protected:
-    // The child started on the test's database and file; its process id.
-    pid_t StartChild(const std::filesystem::path& file)
-    {
-        ::setenv(DatabaseVariable, database->GetPath().c_str(), 1);
-        ::setenv(FileVariable, file.string().c_str(), 1);
-        if (GetParam() == VDatabaseKind::Embedded)
-            ::setenv(EmbeddedVariable, "1", 1);
-        std::string filter = "--gtest_filter=GorsCsvSigtermChild.*";
-        char program[] = "/proc/self/exe";
-        char* arguments[] = {program, filter.data(), nullptr};
-        pid_t child = 0;
-        const int started = ::posix_spawn(&child, program, nullptr, nullptr, arguments, environ);
-        ::unsetenv(DatabaseVariable);
-        ::unsetenv(FileVariable);
-        ::unsetenv(EmbeddedVariable);
-        return started == 0 ? child : -1;
-    }
-
-    // The rows that the other connections (the child's) have inserted so far.
-    std::int64_t InsertedElsewhere()
-    {
-        return std::stoll(Rows("select coalesce(sum(r.mon$record_inserts), 0) from mon$attachments a join "
-                               "mon$record_stats r on r.mon$stat_id = a.mon$stat_id where a.mon$attachment_id <> "
-                               "current_connection")[0]);
-    }
-};
+using GorsCsvSigterm = GorsWayCategoryDbTest;
 } // namespace
 
 // The child's work: the editor's command on the file named, with the program's end taken on SIGTERM; the lent
 // transaction committed afterwards, as the editor saves its changes.
 TEST(GorsCsvSigtermChild, RunsTheCommandOnTheFileNamed)
 {
-    const char* path = std::getenv(DatabaseVariable);
-    if (path == nullptr)
+    const auto own = VSigtermChild::ConnectInChild();
+    if (!own)
         GTEST_SKIP() << "started by the SIGTERM test";
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    const auto own = boost::make_shared<VIBDatabase>();
-    if (std::getenv(EmbeddedVariable) != nullptr)
-    {
-        ShutDownTheEngineAtExit();
-        own->ConnectEmbedded(path, settings.user.c_str(), settings.password.c_str(), VConnectLogging::Quiet);
-    }
-    else
-    {
-        SetServiceAdminAccount({settings.user, settings.password});
-        own->Connect(settings.server.c_str(), path, settings.user.c_str(), settings.password.c_str(),
-                     VConnectLogging::Quiet);
-    }
-    EnsureWxStarted();
-    SetApplicationDbAccount({settings.user, settings.password});
-    VProgramTermination::Instance().Take([] {});
     VModalDialogRecorder boxes;
     VIBTransaction lent;
     RunGorsPassportCsvCommand(nullptr, *own, lent, {Utf8ToWString(std::getenv(FileVariable))});
@@ -122,33 +63,10 @@ TEST_P(GorsCsvSigterm, ASignalWhileTheRowsGoInEndsTheProgramWithinSecondsAndKeep
     WriteGorsCsv(file, {"Категория пути", 2, {{"Москва — Курск", "100", "1", {std::move(distance)}}}, {}});
     const std::vector<std::string> periodsBefore = Rows("select count(*) from apr_waycat_period");
 
-    const pid_t child = StartChild(file);
-    ASSERT_GT(child, 0);
-    int status = 0;
-    bool ended = false;
-    const auto childEnded = [&]
-    {
-        ended = ended || ::waitpid(child, &status, WNOHANG) == child;
-        return ended;
-    };
+    VSigtermChild child("GorsCsvSigtermChild.*", database->GetPath(), GetParam() == VDatabaseKind::Embedded,
+                        {{FileVariable, file.string()}});
     // The signal once the child's rows have begun to go in.
-    const bool writing = WaitFor([&] { return childEnded() || InsertedElsewhere() > 0; }, std::chrono::seconds(120),
-                                 std::chrono::milliseconds(5));
-    ASSERT_FALSE(ended) << "the child ended before the signal: " << status;
-    ASSERT_TRUE(writing);
-    ASSERT_EQ(::kill(child, SIGTERM), 0);
-    const auto signalled = std::chrono::steady_clock::now();
-    const bool endedInTime = WaitFor(childEnded, std::chrono::seconds(60), std::chrono::milliseconds(5));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-    if (!endedInTime)
-    {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
-    std::cout << "from SIGTERM to the end of the program: " << seconds << " s" << std::endl;
-    ASSERT_TRUE(endedInTime);
-    EXPECT_LT(seconds, 5.0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(child.SignalOnceBegun([this] { return std::stoll(Rows(InsertedElsewhereQuery)[0]) > 0; }));
 
     EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), periodsBefore);

@@ -6,36 +6,21 @@
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
+#include "brenk/gors/package/tests/VSigtermChild.h"
 
 #include "baselib/strlib/Strings.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
-#include "dblib/dblib/VIBService.h"
 #include "uilib/common/tests/WxTestApp.h"
-#include "uilib/database/VEditBaseDialog.h"
 #include "uilib/program/VProgramTermination.h"
 
-#include <boost/make_shared.hpp>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
-const char DatabaseVariable[] = "TG_GORS_SIGTERM_DATABASE";
 const char FolderVariable[] = "TG_GORS_SIGTERM_FOLDER";
-const char EmbeddedVariable[] = "TG_GORS_SIGTERM_EMBEDDED";
 // The rows of the package's one step; the commit cadence, and the rows of a commit step, which the importers'
 // count commits once it has passed the cadence.
 constexpr int PackageRows = 400000;
@@ -50,52 +35,16 @@ std::vector<bool> CategoriesAlone()
     return checked;
 }
 
-class GorsImportSigterm : public GorsWayCategoryDbTest
-{
-protected:
-    // The child started on the test's database and package; its process id.
-    pid_t StartChild()
-    {
-        ::setenv(DatabaseVariable, database->GetPath().c_str(), 1);
-        ::setenv(FolderVariable, folder.string().c_str(), 1);
-        if (GetParam() == VDatabaseKind::Embedded)
-            ::setenv(EmbeddedVariable, "1", 1);
-        std::string filter = "--gtest_filter=GorsImportSigtermChild.*";
-        char program[] = "/proc/self/exe";
-        char* arguments[] = {program, filter.data(), nullptr};
-        pid_t child = 0;
-        const int started = ::posix_spawn(&child, program, nullptr, nullptr, arguments, environ);
-        ::unsetenv(DatabaseVariable);
-        ::unsetenv(FolderVariable);
-        ::unsetenv(EmbeddedVariable);
-        return started == 0 ? child : -1;
-    }
-};
+using GorsImportSigterm = GorsWayCategoryDbTest;
 } // namespace
 
 // The child's work: the package's categories imported through the driver, as the program runs it, with the
 // program's end taken on SIGTERM.
 TEST(GorsImportSigtermChild, ImportsTheCategoriesOfThePackageNamed)
 {
-    const char* path = std::getenv(DatabaseVariable);
-    if (path == nullptr)
+    const auto own = VSigtermChild::ConnectInChild();
+    if (!own)
         GTEST_SKIP() << "started by the SIGTERM test";
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    const auto own = boost::make_shared<VIBDatabase>();
-    if (std::getenv(EmbeddedVariable) != nullptr)
-    {
-        ShutDownTheEngineAtExit();
-        own->ConnectEmbedded(path, settings.user.c_str(), settings.password.c_str(), VConnectLogging::Quiet);
-    }
-    else
-    {
-        SetServiceAdminAccount({settings.user, settings.password});
-        own->Connect(settings.server.c_str(), path, settings.user.c_str(), settings.password.c_str(),
-                     VConnectLogging::Quiet);
-    }
-    EnsureWxStarted();
-    SetApplicationDbAccount({settings.user, settings.password});
-    VProgramTermination::Instance().Take([] {});
     VGorsImportContext context;
     context.database = own;
     context.folder = Utf8ToWString(std::getenv(FolderVariable));
@@ -121,33 +70,11 @@ TEST_P(GorsImportSigterm, ASignalInTheMiddleOfALargeStepEndsTheProgramWithinSeco
     WriteGorsRows(folder, "CAT", rows);
     rows.clear();
 
-    const pid_t child = StartChild();
-    ASSERT_GT(child, 0);
-    int status = 0;
-    bool ended = false;
-    const auto childEnded = [&]
-    {
-        ended = ended || ::waitpid(child, &status, WNOHANG) == child;
-        return ended;
-    };
+    VSigtermChild child("GorsImportSigtermChild.*", database->GetPath(), GetParam() == VDatabaseKind::Embedded,
+                        {{FolderVariable, folder.string()}});
     // The signal once the step has committed its first rows.
-    const bool writing = WaitFor([&] { return childEnded() || Rows("select count(*) from apr_waycat")[0] != "0"; },
-                                 std::chrono::seconds(120), std::chrono::milliseconds(5));
-    ASSERT_FALSE(ended) << "the child ended before the signal: " << status;
-    ASSERT_TRUE(writing);
-    ASSERT_EQ(::kill(child, SIGTERM), 0);
-    const auto signalled = std::chrono::steady_clock::now();
-    const bool endedInTime = WaitFor(childEnded, std::chrono::seconds(60), std::chrono::milliseconds(5));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-    if (!endedInTime)
-    {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
-    std::cout << "from SIGTERM to the end of the program: " << seconds << " s" << std::endl;
-    ASSERT_TRUE(endedInTime);
-    EXPECT_LT(seconds, 5.0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(
+        child.SignalOnceBegun([this] { return Rows("select count(*) from apr_waycat")[0] != "0"; }));
 
     // The step was cut short: whole commit steps of it, in the package's order, and the summary names it.
     const std::int64_t stored = std::stoll(Rows("select count(*) from apr_waycat")[0]);

@@ -1,0 +1,25 @@
+#include "baselib/progress/ProgramEndOfRun.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/progress/VProgressInterface.h"
+
+bool ProgramEnds(VProgressInterface& progress)
+{
+    progress.Update();
+    return progress.IsCancelled();
+}
+
+bool ProgramEndsTheRun(VProgressInterface& progress, const std::wstring& run, std::size_t started, std::size_t count)
+{
+    if (!ProgramEnds(progress))
+        return false;
+    VLogStream(LogLevelWarn) << ProgramEndText(run, started, count);
+    return true;
+}
+
+std::wstring ProgramEndText(const std::wstring& run, std::size_t started, std::size_t count)
+{
+    return run + L" завершением программы: не начато файлов " + std::to_wstring(count - started) + L" из " +
+           std::to_wstring(count);
+}
