@@ -87,17 +87,12 @@ VGeneratedFile Generate(unsigned seed, int count)
 
 // A full import's rows on two ways (odd source ids on the first), then an update of them in runs of a way long
 // enough for several groups: rows that change their row, delete it or name a source id again, and rows at the metre
-// 7 that the table's check refuses, in groups whose next group is read while they are on their way.
+// 7 that the table's check refuses, in groups whose next group is read while they are on their way. What the update
+// leaves one row after another: the stored rows with their kilometres, "direction|way|id|km".
 struct VGeneratedUpdate
 {
     std::vector<VGorsRow> full;
-    std::vector<VGorsRow> update;
-    // What the update leaves one row after another: the stored rows "direction|way|id|km" by source id, the audit
-    // rows of the refused rows and the source ids of their inserts, and the rows taken.
-    Lines stored;
-    Lines told;
-    Lines refused;
-    int taken = 0;
+    VGeneratedFile update;
 };
 
 VGeneratedUpdate GenerateUpdate(unsigned seed, int count)
@@ -137,24 +132,24 @@ VGeneratedUpdate GenerateUpdate(unsigned seed, int count)
             const unsigned kind = random() % 100;
             if (kind < 8)
             {
-                file.update.push_back(row(id, way, km, "0", deleted));
+                file.update.rows.push_back(row(id, way, km, "0", deleted));
                 stored.erase(id);
             }
             else if (kind < 11)
             {
-                file.update.push_back(row(id, way, km, "7", changed));
-                file.told.push_back("E|-32766|" + std::to_string(km));
-                file.refused.push_back(std::to_string(id));
+                file.update.rows.push_back(row(id, way, km, "7", changed));
+                file.update.told.push_back("E|-32766|" + std::to_string(km));
+                file.update.refused.push_back(std::to_string(id));
             }
             else
             {
-                file.update.push_back(row(id, way, km, "0", changed));
+                file.update.rows.push_back(row(id, way, km, "0", changed));
                 stored[id] = km;
-                ++file.taken;
+                ++file.update.accepted;
             }
         }
     for (const auto& [id, km] : stored)
-        file.stored.push_back(directions[1 - id % 2] + "|" + ways[1 - id % 2] + "|" + std::to_string(id) + "|" +
+        file.update.stored.push_back(directions[1 - id % 2] + "|" + ways[1 - id % 2] + "|" + std::to_string(id) + "|" +
                               std::to_string(km));
     return file;
 }
@@ -236,13 +231,14 @@ TEST_P(EkasuiBlockImport, AnUpdateOfManyGroupsEndsAsItsRowsOneByOneAndTheSameUpd
     for (const unsigned seed : {3u, 4u})
     {
         SCOPED_TRACE(seed);
-        const VGeneratedUpdate file = GenerateUpdate(seed, 1200);
+        const VGeneratedUpdate generated = GenerateUpdate(seed, 1200);
+        const VGeneratedFile& file = generated.update;
         Exec("delete from apr_boltslot");
         Exec("delete from srv_ekasui");
-        Write("NAKL", file.full);
+        Write("NAKL", generated.full);
         Run(BoltslotImporter);
         ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"1200"});
-        Write("NAKL", file.update, "2024-02-01T00:00:00");
+        Write("NAKL", file.rows, "2024-02-01T00:00:00");
         for (int run = 0; run < 2; ++run)
         {
             SCOPED_TRACE(run);
@@ -260,7 +256,7 @@ TEST_P(EkasuiBlockImport, AnUpdateOfManyGroupsEndsAsItsRowsOneByOneAndTheSameUpd
                             texts[i].ends_with(", " + file.refused[i] + ")"))
                     << texts[i];
             EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: " +
-                                          std::to_string(file.taken) + " из " + std::to_string(file.update.size()));
+                                          std::to_string(file.accepted) + " из " + std::to_string(file.rows.size()));
         }
     }
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);

@@ -43,6 +43,17 @@ protected:
         return texts;
     }
 
+    // The outcomes as "note:refused" (or ":taken"), each refusal with the rows of the table stored when it is told.
+    VIBNotedBatch<int>::VDone Recording(std::vector<std::string>& told, const std::string& table)
+    {
+        return [this, &told, table](int& note, const std::exception_ptr& refusal)
+        {
+            told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken"));
+            if (refusal)
+                told.push_back(Stored(("select count(*) from " + table).c_str()).front());
+        };
+    }
+
     // The statements drawn from the seed through a batch of the block size (0: on the caller's thread): the
     // outcomes as "note:refused", then the rows stored.
     std::vector<std::string> RunDrawn(unsigned seed, std::size_t block)
@@ -144,15 +155,7 @@ TEST_F(NotedBatch, ABlockIsToldWhileTheNextGoesUnlessTheDatabaseRefusedSomeOfIt)
             refused[note] = random() % 6 == 0;
         std::vector<std::string> told;
         std::vector<std::string> expected;
-        VIBNotedBatch<int> batch(
-            *db, transaction,
-            [&](int& note, const std::exception_ptr& refusal)
-            {
-                told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken"));
-                if (refusal)
-                    told.push_back(Stored("select count(*) from noted_b").front());
-            },
-            Block);
+        VIBNotedBatch<int> batch(*db, transaction, Recording(told, "noted_b"), Block);
         for (int note = 0; note < Rows; ++note)
         {
             const int id = refused[note] ? 0 : note;
@@ -207,15 +210,7 @@ TEST_F(NotedBatch, WhatFollowsABlockSentOnItsOwnRunsOnlyOnceTheDatabaseTookTheBl
         db->ExecuteImmediate(transaction, "delete from noted_a");
         db->ExecuteImmediate(transaction, "delete from noted_b");
         std::vector<std::string> told;
-        VIBNotedBatch<int> batch(
-            *db, transaction,
-            [&](int& note, const std::exception_ptr& refusal)
-            {
-                told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken"));
-                if (refusal)
-                    told.push_back(Stored("select count(*) from noted_a").front());
-            },
-            block);
+        VIBNotedBatch<int> batch(*db, transaction, Recording(told, "noted_a"), block);
         const auto insert = [&batch](int id, int note)
         { batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, note); };
         const auto marker = [this](int id)
