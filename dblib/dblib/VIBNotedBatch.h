@@ -27,6 +27,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,11 +120,14 @@ public:
     // Sends what is queued as a block of its own without waiting for it, so that its caller plans the next one while
     // it is on its way; then, on the sender, taken once the database took every statement of the block. When the
     // database refused one, taken never runs: the refusal is told before anything queued after it goes, so that its
-    // caller undoes the block (a rollback to a savepoint that taken would release). Without a block size, with
-    // nothing queued or while outcomes are told, what is queued runs at once and taken after it, unless refused.
+    // caller undoes the block (a rollback to a savepoint that taken would release). Without a block size or with
+    // nothing queued, what is queued runs at once and taken after it, unless refused. Not from a done: the block
+    // would go before the outcomes being told.
     void SendThen(const std::function<void()>& taken)
     {
-        if (block == 0 || telling || queued.empty())
+        if (telling)
+            throw std::logic_error("VIBNotedBatch::SendThen while outcomes are told");
+        if (block == 0 || queued.empty())
         {
             const std::size_t before = refusals;
             Flush();
