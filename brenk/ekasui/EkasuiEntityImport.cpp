@@ -213,11 +213,7 @@ void VEkasuiEntityRun::Rows()
             continue;
         }
         if (update && !context.ignoreDates &&
-            !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold,
-                                 [this]
-                                 {
-                                     FlushGroup();
-                                 }))
+            !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold, [this] { FlushGroup(); }))
             continue;
         if (update && Text(L"ISDELETE") == L"1")
         {

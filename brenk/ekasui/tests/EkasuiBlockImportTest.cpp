@@ -150,7 +150,7 @@ VGeneratedUpdate GenerateUpdate(unsigned seed, int count)
         }
     for (const auto& [id, km] : stored)
         file.update.stored.push_back(directions[1 - id % 2] + "|" + ways[1 - id % 2] + "|" + std::to_string(id) + "|" +
-                              std::to_string(km));
+                                     std::to_string(km));
     return file;
 }
 } // namespace

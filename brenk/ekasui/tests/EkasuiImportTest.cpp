@@ -554,12 +554,11 @@ TEST_P(EkasuiDroppedConnection, TheRunEndsEarlyAndItsSummaryIsShownAndStoredOver
     EXPECT_EQ(database->GetOpenTransactionCount(), GetParam().edit ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, EkasuiDroppedConnection,
-                         ::testing::Values(VDroppedConnectionCase{"None", false,
-                                                                  L"Импорт прерван на шаге «Тип шпал» через "},
-                                           VDroppedConnectionCase{"Pending", true, L"Несохранённые изменения потеряны"}),
-                         [](const ::testing::TestParamInfo<VDroppedConnectionCase>& info)
-                         { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EkasuiDroppedConnection,
+    ::testing::Values(VDroppedConnectionCase{"None", false, L"Импорт прерван на шаге «Тип шпал» через "},
+                      VDroppedConnectionCase{"Pending", true, L"Несохранённые изменения потеряны"}),
+    [](const ::testing::TestParamInfo<VDroppedConnectionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EkasuiImport, TheDialogOffersTheEntitiesAndTheWays)
 {

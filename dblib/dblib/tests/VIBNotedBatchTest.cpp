@@ -211,8 +211,9 @@ TEST_F(NotedBatch, WhatFollowsABlockSentOnItsOwnRunsOnlyOnceTheDatabaseTookTheBl
         db->ExecuteImmediate(transaction, "delete from noted_b");
         std::vector<std::string> told;
         VIBNotedBatch<int> batch(*db, transaction, Recording(told, "noted_a"), block);
-        const auto insert = [&batch](int id, int note)
-        { batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, note); };
+        const auto insert = [&batch](int id, int note) {
+            batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, note);
+        };
         const auto marker = [this](int id)
         {
             return [this, id]
