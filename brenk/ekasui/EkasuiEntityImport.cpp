@@ -200,7 +200,7 @@ void VEkasuiEntityRun::Rows()
         // A row of another way sends the group of the way before first: what the row's checks report follows
         // the group's outcomes, as it would row by row.
         if (!group.empty() && group.front().row.key != row.key)
-            FlushGroup();
+            SendGroup();
         if (!KeepsDirection(row))
             continue;
         const auto id = Sourced() ? ParseWholeInt32(Text(entity.idAttribute)) : std::optional<std::int32_t>(0);
@@ -213,12 +213,7 @@ void VEkasuiEntityRun::Rows()
             continue;
         }
         if (update && !context.ignoreDates &&
-            !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold,
-                                 [this]
-                                 {
-                                     FlushGroup();
-                                     batch.Flush();
-                                 }))
+            !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold, [this] { FlushGroup(); }))
             continue;
         if (update && Text(L"ISDELETE") == L"1")
         {
@@ -248,7 +243,7 @@ void VEkasuiEntityRun::Rows()
             continue;
         // The stored rows of the match columns are looked up once the rows sent before are written.
         if (!entity.matchColumns.empty())
-            batch.Settle();
+            Settle();
         const std::vector<std::int64_t> same = stored.Same(*target, *key);
         // The row is stored already, in a row that stays: the other stored rows of its way go.
         if (KeepsStoredRow(*target, *id, same))
@@ -305,7 +300,7 @@ void VEkasuiEntityRun::Rows()
     ExpectReadWhole(opened);
     if (entity.pairWay)
         Pair(*targets.front().insert, points);
-    batch.Flush();
+    Flush();
     if (entity.updatesInPlace && !update && !entity.keepsUnmatched)
         stored.DeleteUnmatched(targets.front());
     Finish();
@@ -318,7 +313,7 @@ bool VEkasuiEntityRun::UpdateStored(const VEkasuiRow& row, const VEkasuiTarget& 
     const auto match = stored.Matched(id, same, key);
     if (!match)
         return false;
-    batch.Flush();
+    Flush();
     const auto [sql, params] = stored.UpdateOf(target, key, id, coded, stamp, *match);
     try
     {
@@ -365,7 +360,7 @@ void VEkasuiEntityRun::ReadCoded(const VEkasuiRow& row, std::vector<std::int32_t
 void VEkasuiEntityRun::Note(const VEkasuiRow& row, const VEkasuiNote& note, const std::wstring& rowstamp)
 {
     FlushGroup();
-    batch.Flush();
+    Flush();
     VLogStream(note.kind == VSrvKind::Error ? LogLevelError : LogLevelWarn)
         << (note.logLine.empty() ? note.description : note.logLine);
     // A note without a place of its own is at the row's.
@@ -438,7 +433,7 @@ void VEkasuiEntityRun::InsertKinds(VIBStatement& insert, const VEkasuiRow& row,
     // leaves them as they were.
     if (replaces)
     {
-        batch.Flush();
+        Flush();
         rowSavepoint.Open();
         if (!DeleteKinds(row, id))
         {
@@ -492,7 +487,6 @@ void VEkasuiEntityRun::Audit(const VEkasuiRow& row, VSrvKind kind, int code, con
 {
     // The rows before this one are told first.
     FlushGroup();
-    batch.Flush();
     if (row.position)
         reporter.ReportAtKm(kind, code, row.position->first, row.position->second, message, row.direction, row.way, sql,
                             rowstamp);
@@ -510,7 +504,7 @@ void VEkasuiEntityRun::Reject(const VEkasuiRow& row, VSrvKind kind, int code, co
 
 bool VEkasuiEntityRun::DeleteById(const VEkasuiRow& row, const VEkasuiTarget& target, std::int32_t id, bool withKinds)
 {
-    batch.Flush();
+    Flush();
     const std::optional<std::int64_t> way = StoredWay(row);
     const auto deleteFrom = [&](const VEkasuiKeys& keys)
     {
@@ -581,7 +575,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     if (const auto cached = keys.found.find(key); cached != keys.found.end())
         return cached->second;
     // The lookup may make the period, and a full import empties it: after the rows sent before.
-    batch.Flush();
+    Flush();
     VPeriodLookup lookup = LookUp(row, keys, dates);
     if (lookup.answer == VPeriodAnswer::WayUnknown && ResolveWay(row))
         lookup = LookUp(row, keys, dates);
@@ -615,7 +609,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
 {
     if (const auto cached = keys.found.find(row.key); cached != keys.found.end())
         return cached->second;
-    batch.Flush();
+    Flush();
     std::optional<std::int64_t> id;
     if (const auto known = context.ways.find(row.key); known != context.ways.end())
         id = known->second;
@@ -645,7 +639,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Enter(const std::wstring& key, VEk
 
 void VEkasuiEntityRun::EmptyStored(const VEkasuiKeys& keys, std::int64_t id)
 {
-    batch.Settle();
+    Settle();
     const std::string& table = keys.periodTable.dataTable;
     std::vector<VIBField> params{MakeInt64Param(id)};
     std::string sql =
@@ -660,7 +654,7 @@ bool VEkasuiEntityRun::OpenRow(const VEkasuiKeys& keys, std::int64_t id, bool re
     const bool empties = keys.unreplaced.contains(id);
     if (!replaces && !empties)
         return false;
-    batch.Flush();
+    Flush();
     rowSavepoint.Open();
     if (empties)
         EmptyStored(keys, id);
@@ -669,7 +663,7 @@ bool VEkasuiEntityRun::OpenRow(const VEkasuiKeys& keys, std::int64_t id, bool re
 
 bool VEkasuiEntityRun::CloseRow()
 {
-    batch.Flush();
+    Flush();
     const bool taken = rowSavepoint.Close();
     CommitDue();
     return taken;

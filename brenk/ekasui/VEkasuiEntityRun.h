@@ -2,9 +2,9 @@
 
 // The run of one EKASUI entity file into its tables (ImportEkasuiEntity): the rows read, checked and stored
 // one by one, or an update package's rows of a way in one group (VEkasuiEntityRunGroups.cpp). The inserts go to the
-// server in blocks on the batch's sender while the next block is read (VIBNotedBatch): every step that reaches the
-// database on the reading thread waits for the block on its way first (Flush, or Settle where no statement queued
-// needs to run before it).
+// server in blocks on the batch's sender while the next block is read (VIBNotedBatch), a group on its own while the
+// next group is read: every step that reaches the database on the reading thread waits for the block on its way and
+// ends the group on its way first (Flush, or Settle where no statement queued needs to run before it).
 
 #include "brenk/ekasui/EkasuiEntityImport.h"
 
@@ -116,8 +116,31 @@ private:
 
     // The group under one savepoint: the stored rows of its source ids deleted by one statement per table, then
     // the rows' inserts. A refusal of any undoes the group, and its rows go again one by one, each under a
-    // savepoint of its own, so that the refused row alone keeps its stored rows and is reported.
+    // savepoint of its own, so that the refused row alone keeps its stored rows and is reported. FlushGroup sends
+    // the group and ends it; SendGroup ends the group before it and leaves it on its way while the next one is
+    // read, to end when the run next waits for what it sent (Flush).
     void FlushGroup();
+    void SendGroup();
+
+    // The group on its way, once its outcomes are told: taken, its rows count (its savepoint went on the sender);
+    // refused, it is undone and its rows go again one by one before the rows read since.
+    void EndSentGroup();
+
+    // The end of a group whose outcomes are told (EndEkasuiGroup), then a step commit that fell due.
+    void EndGroup(const std::vector<VGroupedRow>& rows);
+
+    // What was sent waited for and told, and the group on its way ended: every step that reaches the database on
+    // the reading thread comes after it (Settle where no statement queued needs to run before the step).
+    void Flush()
+    {
+        batch.Flush();
+        EndSentGroup();
+    }
+    void Settle()
+    {
+        batch.Settle();
+        EndSentGroup();
+    }
 
     // The starts of the group's way in one pass. A refusal of the database refuses the group, as a refused row's
     // does: its rows go again one by one with the trigger keeping the starts, and the run goes on.
@@ -176,7 +199,7 @@ private:
     {
         if (const auto takes = context.Takes(row.direction, row.way))
             return *takes;
-        batch.Flush();
+        Flush();
         return context.TakesDirection(row.direction, row.way, reporter);
     }
 
@@ -270,6 +293,9 @@ private:
     VEkasuiRowSavepoint rowSavepoint;
     std::vector<VGroupedRow> group;
     std::set<std::pair<const VEkasuiTarget*, std::int32_t>> groupIds;
+    // The group on its way, and the rows of the group sent last that the database took.
+    std::optional<std::vector<VGroupedRow>> sent;
+    std::uint32_t groupImported = 0;
     bool groupRefused = false;
     // The file's road, set once it is open, and the stored rows of a table updated in place of the road.
     VEkasuiRoadRows road;

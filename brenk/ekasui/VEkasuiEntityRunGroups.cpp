@@ -42,12 +42,18 @@ void VEkasuiEntityRun::Group(const VEkasuiRow& row, VEkasuiTarget& target, std::
 {
     if (!group.empty() &&
         (group.front().row.key != row.key || groupIds.contains({&target, id}) || group.size() >= GroupRows))
-        FlushGroup();
+        SendGroup();
     group.push_back({row, &target, id, std::move(inserts)});
     groupIds.emplace(&target, id);
 }
 
 void VEkasuiEntityRun::FlushGroup()
+{
+    SendGroup();
+    Flush();
+}
+
+void VEkasuiEntityRun::SendGroup()
 {
     if (group.empty())
         return;
@@ -55,10 +61,11 @@ void VEkasuiEntityRun::FlushGroup()
     std::vector<VGroupedRow> rows = std::move(group);
     group.clear();
     groupIds.clear();
-    batch.Flush();
-    const std::uint32_t importedBefore = imported;
+    // The group before told and ended: this group's savepoint follows its outcome.
+    Flush();
     rowSavepoint.Open();
     groupRefused = false;
+    groupImported = 0;
     std::map<VEkasuiTarget*, std::vector<std::int32_t>> ids;
     std::vector<std::int32_t> all;
     for (const VGroupedRow& grouped : rows)
@@ -90,17 +97,55 @@ void VEkasuiEntityRun::FlushGroup()
     for (const VGroupedRow& grouped : rows)
         for (std::size_t i = 0; i < grouped.inserts.size(); ++i)
             batch.Add(grouped.target->insert->GetText(), grouped.inserts[i],
-                      {{&*grouped.target->insert, {}}, grouped.row, i == 0 ? &imported : nullptr, true});
+                      {{&*grouped.target->insert, {}}, grouped.row, i == 0 ? &groupImported : nullptr, true});
+    if (!way)
+    {
+        // On its way while the next group is read; its savepoint released on the sender once the database took
+        // it whole. A part of the group refused before (a group of more statements than a block) keeps it.
+        sent = std::move(rows);
+        batch.SendThen(
+            [this]
+            {
+                if (!groupRefused)
+                    rowSavepoint.Release();
+            });
+        return;
+    }
     batch.Flush();
-    if (kmStarts && !groupRefused)
+    if (!groupRefused)
         RecomputeKmStarts(*kmStarts, *way);
     // A refused group goes again row by row with the trigger keeping the starts.
     kmStarts.reset();
+    EndGroup(rows);
+}
+
+void VEkasuiEntityRun::EndSentGroup()
+{
+    if (!sent)
+        return;
+    // The rows read since wait: the group ends whole first, as it would have before they were read.
+    std::vector<VGroupedRow> rows = std::move(*sent);
+    sent.reset();
+    std::vector<VGroupedRow> planned = std::exchange(group, {});
+    auto plannedIds = std::exchange(groupIds, {});
+    if (!groupRefused)
+        rowSavepoint.Released();
+    EndGroup(rows);
+    group = std::move(planned);
+    groupIds = std::move(plannedIds);
+}
+
+void VEkasuiEntityRun::EndGroup(const std::vector<VGroupedRow>& rows)
+{
+    std::uint32_t taken = std::exchange(groupImported, 0);
     if (EndEkasuiGroup(
-            rowSavepoint, groupRefused, rows, imported, importedBefore,
+            rowSavepoint, groupRefused, rows, taken, 0,
             [this] { commitDue = StepCommitDue(commits, context.commitInterval) || commitDue; },
             [this](const VGroupedRow& grouped) { ReplaceAlone(grouped); }))
+    {
+        imported += taken;
         CommitDue();
+    }
 }
 
 void VEkasuiEntityRun::RecomputeKmStarts(VNstKmCacheDeferral& kmStarts, std::int64_t way)
@@ -133,7 +178,7 @@ void VEkasuiEntityRun::ReplaceAlone(const VGroupedRow& grouped)
         DeleteById(grouped.row, *grouped.target, grouped.id);
         return;
     }
-    batch.Flush();
+    Flush();
     rowSavepoint.Open();
     if (!DeleteById(grouped.row, *grouped.target, grouped.id, false))
     {

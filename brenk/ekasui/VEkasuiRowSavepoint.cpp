@@ -24,10 +24,15 @@ void VEkasuiRowSavepoint::Refused()
     refused = true;
 }
 
+void VEkasuiRowSavepoint::Release()
+{
+    database.ExecuteImmediate(transaction, "release savepoint ekasui_replacing_row only");
+}
+
 bool VEkasuiRowSavepoint::Close()
 {
     if (open)
-        database.ExecuteImmediate(transaction, "release savepoint ekasui_replacing_row only");
+        Release();
     open = false;
     return !std::exchange(refused, false);
 }

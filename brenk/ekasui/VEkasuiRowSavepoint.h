@@ -24,6 +24,10 @@ public:
     // outside a row).
     void Refused();
     bool IsOpen() const { return open; }
+    // The release alone, as the batch's sender runs it after a group that the database took whole, while the
+    // reading thread plans the next one; Released, once the group is told, tells the savepoint that it is gone.
+    void Release();
+    void Released() { open = false; }
     // Once the row's insert was answered: the savepoint released. False when the row was refused.
     bool Close();
 

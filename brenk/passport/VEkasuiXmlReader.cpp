@@ -55,6 +55,7 @@ bool VEkasuiXmlReader::Skip()
     // A row of child elements is whole only once they are read.
     if (fields == VEkasuiFields::ChildElements)
         return Next();
+    stream.KeepElementsOnly();
     row.clear();
     if (hasRow && stream.NextElement(1) && !stream.Failed())
         return true;

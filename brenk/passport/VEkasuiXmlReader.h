@@ -29,8 +29,9 @@ public:
     // Steps to the next row element (comments and texts are no rows); false after the last one or when the file
     // breaks off (then GetError tells why).
     bool Next();
-    // As Next, without reading the row's attributes (a count of the rows): GetAttribute gives none for it. Rows of
-    // child elements are read as Next reads them.
+    // As Next, without reading the row's attributes (a count of the rows): GetAttribute gives none for it, nor for
+    // the rows after it, whose attributes the parser no longer keeps. Rows of child elements are read as Next reads
+    // them.
     bool Skip();
 
     // A field of the current row; none when the row lacks it or there is no current row.

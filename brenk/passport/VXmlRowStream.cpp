@@ -79,6 +79,7 @@ void VXmlRowStream::End()
 void VXmlRowStream::Close()
 {
     End();
+    everything = true;
     error.clear();
     check = VXmlMarkupCheck();
     fed = VFed();
@@ -163,6 +164,12 @@ void VXmlRowStream::OnStart(void* self, const xmlChar* name, const xmlChar* pref
     // The parser stands at the end of the start tag: on "/>" of an element written empty.
     const xmlParserInput* input = stream->parser->input;
     node.empty = input != nullptr && input->cur != nullptr && input->cur[0] == '/';
+    stream->open.push_back(node.empty);
+    if (!stream->everything)
+    {
+        stream->nodes.push_back(std::move(node));
+        return;
+    }
     // Namespace declarations first, as attributes named as written.
     for (int i = 0; i < namespaceCount; ++i)
         node.attributes.emplace_back(namespaces[2 * i] == nullptr ? L"xmlns" : L"xmlns:" + FromXml(namespaces[2 * i]),
@@ -172,7 +179,6 @@ void VXmlRowStream::OnStart(void* self, const xmlChar* name, const xmlChar* pref
         const xmlChar* const* attribute = attributes + 5 * i;
         node.attributes.emplace_back(QualifiedName(attribute[1], attribute[0]), FromXml(attribute[3], attribute[4]));
     }
-    stream->open.push_back(node.empty);
     stream->nodes.push_back(std::move(node));
 }
 
@@ -194,6 +200,8 @@ void VXmlRowStream::OnEnd(void* self, const xmlChar* name, const xmlChar* prefix
 void VXmlRowStream::OnText(void* self, const xmlChar* text, int length)
 {
     auto* stream = static_cast<VXmlRowStream*>(self);
+    if (!stream->everything)
+        return;
     VNode node;
     node.depth = static_cast<int>(stream->open.size());
     node.text = FromXml(text, text + length);

@@ -49,6 +49,10 @@ public:
     // then stands at the element's end.
     void ReadChildTexts(VXmlRow& row);
 
+    // What the parser reports from now on is its elements without their attributes, and no texts: for a walk that
+    // only counts elements.
+    void KeepElementsOnly() { everything = false; }
+
     // A parse error ended the walk: the parser's first message with its line; empty otherwise.
     bool Failed() const { return !error.empty(); }
     const std::wstring& Error() const { return error; }
@@ -111,4 +115,5 @@ private:
     bool parsedAll = false;
     // The current node is a start element that the walk has not entered.
     bool atStart = false;
+    bool everything = true;
 };

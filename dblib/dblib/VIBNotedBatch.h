@@ -27,6 +27,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,26 @@ public:
         }
         Send(commit);
     }
+    // Sends what is queued as a block of its own without waiting for it, so that its caller plans the next one while
+    // it is on its way; then, on the sender, taken once the database took every statement of the block. When the
+    // database refused one, taken never runs: the refusal is told before anything queued after it goes, so that its
+    // caller undoes the block (a rollback to a savepoint that taken would release). Without a block size or with
+    // nothing queued, what is queued runs at once and taken after it, unless refused. Not from a done: the block
+    // would go before the outcomes being told.
+    void SendThen(const std::function<void()>& taken)
+    {
+        if (telling)
+            throw std::logic_error("VIBNotedBatch::SendThen while outcomes are told");
+        if (block == 0 || queued.empty())
+        {
+            const std::size_t before = refusals;
+            Flush();
+            if (refusals == before)
+                taken();
+            return;
+        }
+        Send(taken, false);
+    }
 
 private:
     struct VQueued
@@ -149,6 +170,7 @@ private:
 
     void Told(Note& note, const std::exception_ptr& refusal, const std::vector<VIBField>& values)
     {
+        refusals += refusal ? 1 : 0;
         if constexpr (requires { note.TakeRefusedValues(values); })
             if (refusal)
                 note.TakeRefusedValues(values);
@@ -184,8 +206,10 @@ private:
     }
 
     // The block queued goes once the one on its way has landed; the landed block's outcomes are told while the
-    // queued one is on its way unless the database refused some of them.
-    void Send(const std::function<void()>& commit)
+    // queued one is on its way unless the database refused some of them. What follows the block (a commit) runs on
+    // the sender after it unless the database refused a statement of it, when it is held back until the refusals
+    // are told (heldBack), or dropped.
+    void Send(const std::function<void()>& commit, bool heldBack = true)
     {
         VLanded landed;
         if (inFlight)
@@ -202,7 +226,7 @@ private:
         }
         try
         {
-            Start(commit);
+            Start(commit, heldBack);
         }
         catch (...)
         {
@@ -215,7 +239,7 @@ private:
         Tell(landed);
     }
 
-    void Start(const std::function<void()>& commit)
+    void Start(const std::function<void()>& commit, bool heldBack)
     {
         flight = std::exchange(queued, {});
         outcomes.assign(flight.size(), nullptr);
@@ -225,7 +249,7 @@ private:
         try
         {
             sender.Start(
-                [this, commit]
+                [this, commit, heldBack]
                 {
                     for (const std::size_t i : order)
                         batch.Add(flight[i].text, std::move(flight[i].params));
@@ -235,7 +259,8 @@ private:
                     for (const std::exception_ptr& refusal : outcomes)
                         if (refusal)
                         {
-                            pendingCommit = commit;
+                            if (heldBack)
+                                pendingCommit = commit;
                             return;
                         }
                     commit();
@@ -331,6 +356,8 @@ private:
     bool inFlight = false;
     bool telling = false;
     std::size_t overlapped = 0;
+    // The refusals told so far.
+    std::size_t refusals = 0;
     // Last, so that it is joined before the members its job uses go.
     VWorkerThread sender;
 };

@@ -19,6 +19,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -81,6 +82,75 @@ VGeneratedFile Generate(unsigned seed, int count)
             ++file.accepted;
         }
     }
+    return file;
+}
+
+// A full import's rows on two ways (odd source ids on the first), then an update of them in runs of a way long
+// enough for several groups: rows that change their row, delete it or name a source id again, and rows at the metre
+// 7 that the table's check refuses, in groups whose next group is read while they are on their way. What the update
+// leaves one row after another: the stored rows with their kilometres, "direction|way|id|km".
+struct VGeneratedUpdate
+{
+    std::vector<VGorsRow> full;
+    VGeneratedFile update;
+};
+
+VGeneratedUpdate GenerateUpdate(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    VGeneratedUpdate file;
+    const std::string directions[2] = {"11000", "О'Кей"};
+    const std::string ways[2] = {"1", "Главный №2"};
+    const auto row = [&](int id, int way, int km, const std::string& metre, const VGorsRow& extra)
+    {
+        VGorsRow written{{"SITEID", "1"},
+                         {"UP_NOM", directions[way]},
+                         {"PUT_NOM", ways[way]},
+                         {"NAKLID", std::to_string(id)},
+                         {"BEGIN_KM", std::to_string(km)},
+                         {"BEGIN_M", metre},
+                         {"END_KM", std::to_string(km)},
+                         {"END_M", "500"},
+                         {"TYPE", "0"}};
+        written.insert(written.end(), extra.begin(), extra.end());
+        return written;
+    };
+    // The kilometre stored by source id; none once deleted.
+    std::map<int, int> stored;
+    for (int id = 1; id <= count; ++id)
+    {
+        file.full.push_back(row(id, 1 - id % 2, id, "0", {}));
+        stored[id] = id;
+    }
+    const VGorsRow changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    const VGorsRow deleted{{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    for (int way = 0, i = 0; i < count; way = 1 - way)
+        for (int run = 200 + static_cast<int>(random() % 500); run > 0 && i < count; --run, ++i)
+        {
+            const int id = 1 - way + 2 * static_cast<int>(random() % (count / 2));
+            const int km = 10000 + i;
+            const unsigned kind = random() % 100;
+            if (kind < 8)
+            {
+                file.update.rows.push_back(row(id, way, km, "0", deleted));
+                stored.erase(id);
+            }
+            else if (kind < 11)
+            {
+                file.update.rows.push_back(row(id, way, km, "7", changed));
+                file.update.told.push_back("E|-32766|" + std::to_string(km));
+                file.update.refused.push_back(std::to_string(id));
+            }
+            else
+            {
+                file.update.rows.push_back(row(id, way, km, "0", changed));
+                stored[id] = km;
+                ++file.update.accepted;
+            }
+        }
+    for (const auto& [id, km] : stored)
+        file.update.stored.push_back(directions[1 - id % 2] + "|" + ways[1 - id % 2] + "|" + std::to_string(id) + "|" +
+                                     std::to_string(km));
     return file;
 }
 } // namespace
@@ -154,6 +224,42 @@ TEST_P(EkasuiBlockImport, AFileOfManyBlocksEndsAsItsRowsOneByOneAndTheSameFileAg
         }
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
+}
+
+TEST_P(EkasuiBlockImport, AnUpdateOfManyGroupsEndsAsItsRowsOneByOneAndTheSameUpdateAgainChangesNothing)
+{
+    for (const unsigned seed : {3u, 4u})
+    {
+        SCOPED_TRACE(seed);
+        const VGeneratedUpdate generated = GenerateUpdate(seed, 1200);
+        const VGeneratedFile& file = generated.update;
+        Exec("delete from apr_boltslot");
+        Exec("delete from srv_ekasui");
+        Write("NAKL", generated.full);
+        Run(BoltslotImporter);
+        ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"1200"});
+        Write("NAKL", file.rows, "2024-02-01T00:00:00");
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(run);
+            Exec("delete from srv_report");
+            Run(BoltslotImporter);
+            EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), file.stored);
+            if (run == 1)
+                break;
+            EXPECT_EQ(Told(), file.told);
+            // Each refusal's audit row holds the insert with the refused row's own values.
+            const Lines texts = Rows("select sql_string from srv_report where code_bug = -32766 order by id");
+            ASSERT_EQ(texts.size(), file.refused.size());
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                EXPECT_TRUE(texts[i].find(", 7, ") != std::string::npos &&
+                            texts[i].ends_with(", " + file.refused[i] + ")"))
+                    << texts[i];
+            EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: " +
+                                          std::to_string(file.accepted) + " из " + std::to_string(file.rows.size()));
+        }
+    }
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiBlockImport, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

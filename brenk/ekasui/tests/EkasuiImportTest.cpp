@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 
 namespace
@@ -496,13 +497,37 @@ TEST_F(EkasuiImport, AnImporterThatThrowsEndsCleanly)
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
-// The server ends the import's connection under an importer (its attachment deleted by another connection): the run
-// ends before that importer's step, the connection is made again, and the summary of the run ended early is shown and
-// stored; nothing of the broken importer stays, the next one never ran, and the package's version is not stored.
-TEST_F(EkasuiImport, AConnectionEndedDuringTheRunIsMadeAgainAndTheSummaryOfTheEarlyEndIsStored)
+// The server ends the import's connection under an importer (its attachment deleted by another connection), with or
+// without an edit in the caller's transaction that the import was allowed to commit at its end: the run ends before
+// that importer's step, the connection is made again, and the summary of the run ended early is shown and stored,
+// saying that the edit, gone with the connection, was not saved; nothing of the broken importer stays, the next one
+// never ran, and the package's version is not stored.
+struct VDroppedConnectionCase
+{
+    const char* name;
+    bool edit;
+    // What the box and the stored summary say.
+    std::wstring told;
+};
+
+void PrintTo(const VDroppedConnectionCase& dropped, std::ostream* out)
+{
+    *out << dropped.name;
+}
+
+class EkasuiDroppedConnection : public EkasuiImport, public ::testing::WithParamInterface<VDroppedConnectionCase>
+{
+};
+
+TEST_P(EkasuiDroppedConnection, TheRunEndsEarlyAndItsSummaryIsShownAndStoredOverTheConnectionMadeAgain)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
     Context(L"bpd_17_2024", false);
+    if (GetParam().edit)
+    {
+        database->StartTransaction(*transaction);
+        database->ExecuteImmediate(*transaction, "insert into adm_road (code, name) values ('18', 'Правка')");
+    }
     const VEkasuiImporter dropped = DirectionWriter(
         L"ImportDropped",
         [](VEkasuiImportContext& context, VIBTransaction& transaction)
@@ -514,46 +539,26 @@ TEST_F(EkasuiImport, AConnectionEndedDuringTheRunIsMadeAgainAndTheSummaryOfTheEa
         });
     const auto boxes = Run({dropped, CountingImporter()});
     ASSERT_FALSE(boxes.empty());
-    const std::wstring early = L"Импорт прерван на шаге «Тип шпал» через ";
-    EXPECT_NE(boxes.back().message.find(early), wxString::npos) << boxes.back().message;
+    EXPECT_NE(boxes.back().message.find(GetParam().told), wxString::npos) << boxes.back().message;
     EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
     ASSERT_TRUE(database->IsConnected());
     const auto summaries = Rows("select description from srv_report where description starting with 'Импортировано:'");
     ASSERT_EQ(summaries.size(), 1u);
-    EXPECT_NE(summaries[0].find(WStringToUtf8(early)), std::string::npos) << summaries[0];
+    EXPECT_NE(summaries[0].find(WStringToUtf8(GetParam().told)), std::string::npos) << summaries[0];
     EXPECT_EQ(summaries[0].find("путей: 2 из 2"), std::string::npos) << "the next importer ran: " << summaries[0];
+    EXPECT_EQ(Rows("select count(*) from adm_road where code = '18'"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from adm_direction where code = 'X'"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from srv_ekasui where entity = 'up'"), std::vector<std::string>{"0"});
     EXPECT_FALSE(context->Running());
-    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    // Only the caller's transaction, made again, when it had one.
+    EXPECT_EQ(database->GetOpenTransactionCount(), GetParam().edit ? 1u : 0u);
 }
 
-// The caller's transaction holds an edit that the import was allowed to commit at its end when the server ends the
-// connection under an importer: the edit is gone with the connection, and the box says that it was not saved.
-TEST_F(EkasuiImport, AnEditLostWithTheConnectionIsToldNotSaved)
-{
-    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
-    Context(L"bpd_17_2024", false);
-    database->StartTransaction(*transaction);
-    database->ExecuteImmediate(*transaction, "insert into adm_road (code, name) values ('18', 'Правка')");
-    const VEkasuiImporter dropped = DirectionWriter(
-        L"ImportDropped",
-        [](VEkasuiImportContext& context, VIBTransaction& transaction)
-        {
-            const std::wstring id =
-                QueryFirstValue(context.database, transaction, "select current_connection from rdb$database");
-            VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = " + WStringToUtf8(id)});
-            context.database->Commit(transaction);
-        });
-    const auto boxes = Run({dropped, CountingImporter()});
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().message.find(L"Несохранённые изменения потеряны"), wxString::npos) << boxes.back().message;
-    EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
-    EXPECT_EQ(Rows("select count(*) from adm_road where code = '18'"), std::vector<std::string>{"0"});
-    const auto summaries = Rows("select description from srv_report where description starting with 'Импортировано:'");
-    ASSERT_EQ(summaries.size(), 1u);
-    EXPECT_NE(summaries[0].find("Несохранённые изменения потеряны"), std::string::npos) << summaries[0];
-}
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EkasuiDroppedConnection,
+    ::testing::Values(VDroppedConnectionCase{"None", false, L"Импорт прерван на шаге «Тип шпал» через "},
+                      VDroppedConnectionCase{"Pending", true, L"Несохранённые изменения потеряны"}),
+    [](const ::testing::TestParamInfo<VDroppedConnectionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EkasuiImport, TheDialogOffersTheEntitiesAndTheWays)
 {

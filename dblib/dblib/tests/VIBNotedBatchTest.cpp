@@ -1,7 +1,8 @@
 // The noted batch that sends its blocks on its worker thread while its caller goes on, against the batch that sends
 // on the caller's thread: over statements drawn from a seed (inserts into two tables, some refused by the key, a
 // second text of one table, deletes, flushes and commits among them) both tell the same outcomes with the same notes
-// in the same order and store the same rows; what the sender throws comes out on the caller's thread.
+// in the same order and store the same rows; what the sender throws comes out on the caller's thread, and what
+// follows a block sent on its own runs only after a block that the database took whole.
 
 #include "dblib/dblib/VIBNotedBatch.h"
 
@@ -40,6 +41,17 @@ protected:
             texts.push_back(text);
         }
         return texts;
+    }
+
+    // The outcomes as "note:refused" (or ":taken"), each refusal with the rows of the table stored when it is told.
+    VIBNotedBatch<int>::VDone Recording(std::vector<std::string>& told, const std::string& table)
+    {
+        return [this, &told, table](int& note, const std::exception_ptr& refusal)
+        {
+            told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken"));
+            if (refusal)
+                told.push_back(Stored(("select count(*) from " + table).c_str()).front());
+        };
     }
 
     // The statements drawn from the seed through a batch of the block size (0: on the caller's thread): the
@@ -143,15 +155,7 @@ TEST_F(NotedBatch, ABlockIsToldWhileTheNextGoesUnlessTheDatabaseRefusedSomeOfIt)
             refused[note] = random() % 6 == 0;
         std::vector<std::string> told;
         std::vector<std::string> expected;
-        VIBNotedBatch<int> batch(
-            *db, transaction,
-            [&](int& note, const std::exception_ptr& refusal)
-            {
-                told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken"));
-                if (refusal)
-                    told.push_back(Stored("select count(*) from noted_b").front());
-            },
-            Block);
+        VIBNotedBatch<int> batch(*db, transaction, Recording(told, "noted_b"), Block);
         for (int note = 0; note < Rows; ++note)
         {
             const int id = refused[note] ? 0 : note;
@@ -193,4 +197,39 @@ TEST_F(NotedBatch, WhatDoneThrowsWhileTheNextBlockIsOnItsWayDropsOnlyTheRestOfIt
     batch.Flush();
     EXPECT_EQ(told, (std::vector<int>{0, 1, 4, 5, 6, 7}));
     EXPECT_EQ(Stored("select count(*) from noted_b").front(), "8|");
+}
+
+TEST_F(NotedBatch, WhatFollowsABlockSentOnItsOwnRunsOnlyOnceTheDatabaseTookTheBlockWhole)
+{
+    // Three blocks sent on their own, each followed by a marker row; the second one's duplicate key refused: its
+    // refusal is told before the third block goes, finding the first block's marker only, and its marker is never
+    // stored. On the caller's thread the same.
+    for (const std::size_t block : {0u, 64u})
+    {
+        SCOPED_TRACE(block);
+        db->ExecuteImmediate(transaction, "delete from noted_a");
+        db->ExecuteImmediate(transaction, "delete from noted_b");
+        std::vector<std::string> told;
+        VIBNotedBatch<int> batch(*db, transaction, Recording(told, "noted_a"), block);
+        const auto insert = [&batch](int id, int note) {
+            batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, note);
+        };
+        const auto marker = [this](int id)
+        {
+            return [this, id]
+            { db->ExecuteCachedWithParams(transaction, "insert into noted_a (id) values (?)", {MakeInt32Param(id)}); };
+        };
+        insert(1, 1);
+        insert(2, 2);
+        batch.SendThen(marker(1));
+        insert(3, 3);
+        insert(1, 4);
+        batch.SendThen(marker(2));
+        insert(4, 5);
+        batch.SendThen(marker(3));
+        batch.Flush();
+        EXPECT_EQ(told, (std::vector<std::string>{"1:taken", "2:taken", "3:taken", "4:refused", "1|", "5:taken"}));
+        EXPECT_EQ(Stored("select id from noted_a order by id"), (std::vector<std::string>{"1|", "3|"}));
+        EXPECT_EQ(Stored("select count(*) from noted_b").front(), "4|");
+    }
 }
