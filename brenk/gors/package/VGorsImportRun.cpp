@@ -73,13 +73,14 @@ VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& prog
     : context(context), progress(progress), importer(importer), stop(std::move(stop)),
       unfinished(*context.database, transaction),
       // Every block is cut by the run (Post, Commit): the batch sends none of itself.
-      batch(*context.database, transaction,
-            [this](char&, const std::exception_ptr& refusal)
-            {
-                if (refusal)
-                    stepRefused = true;
-            },
-            std::numeric_limits<std::size_t>::max())
+      batch(
+          *context.database, transaction,
+          [this](char&, const std::exception_ptr& refusal)
+          {
+              if (refusal)
+                  stepRefused = true;
+          },
+          std::numeric_limits<std::size_t>::max())
 {
     context.database->StartTransaction(transaction);
     const std::wstring entity = importer.auditEntity != nullptr ? importer.auditEntity : importer.entity;

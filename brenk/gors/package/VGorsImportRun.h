@@ -11,9 +11,9 @@
 // has waited for the block on its way, and a member that writes or changes what the step's rows plan against takes
 // the step's blocks sent so far back first (Settle), so that the step goes whole at its end as it would unsent. A
 // step that the database refused any of goes back whole and runs as RunStep runs a refused step, so that the effects
-// come in the order they would one by one. RunGorsImporter runs an importer under the
-// guard that every worker thread of the import needs: whatever the importer throws is logged, written as an audit
-// row and rolls its transaction back, and the finished flag is set on every way out.
+// come in the order they would one by one. RunGorsImporter runs an importer under the guard that every worker thread
+// of the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
+// back, and the finished flag is set on every way out.
 
 #include "brenk/gors/package/GorsStretch.h"
 #include "brenk/gors/package/VGorsImportContext.h"
