@@ -105,6 +105,18 @@ public:
         Send({});
         Settle();
     }
+    // Sends what is queued as a block without waiting for it, once the block on its way has landed: for a caller
+    // that cuts its blocks itself (a block size larger than any of them). Without a block size, or while outcomes
+    // are told, as Flush.
+    void Post()
+    {
+        if (block == 0 || telling)
+        {
+            Flush();
+            return;
+        }
+        Send({});
+    }
     // Runs what is queued, then commit: with a block size, on the sender without waiting, unless the database
     // refused a statement, when the commit comes after the refusals are told.
     void Commit(const std::function<void()>& commit)

@@ -22,10 +22,19 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace
 {
+// The rows of a block of a commit step sent while the loop reads the step's next rows: a quarter of the step, no
+// fewer than an EXECUTE BLOCK takes and at most 256, so that the step's first rows reach the server soon and the
+// first row of a way, whose period is looked up once the block on its way has landed, waits little.
+std::size_t StreamedBlock(std::uint16_t cadence)
+{
+    return std::clamp<std::size_t>(cadence / 4, VIBStatementBatch::kRows, 256);
+}
+
 const wchar_t FirstFileSuffix[] = L".00.xml";
 
 // The key of a period's stored rows in its data table.
@@ -62,7 +71,16 @@ bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, co
 VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer,
                                std::stop_token stop)
     : context(context), progress(progress), importer(importer), stop(std::move(stop)),
-      unfinished(*context.database, transaction)
+      unfinished(*context.database, transaction),
+      // Every block is cut by the run (Post, Commit): the batch sends none of itself.
+      batch(
+          *context.database, transaction,
+          [this](char&, const std::exception_ptr& refusal)
+          {
+              if (refusal)
+                  stepRefused = true;
+          },
+          std::numeric_limits<std::size_t>::max())
 {
     context.database->StartTransaction(transaction);
     const std::wstring entity = importer.auditEntity != nullptr ? importer.auditEntity : importer.entity;
@@ -70,13 +88,9 @@ VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& prog
                                               transaction, &context.ways);
 }
 
-VGorsImportRun::~VGorsImportRun()
-{
-    // The step on its way ends before the members it uses go; a run that did not settle it was broken, and its
-    // failure is the break's.
-    if (inFlight)
-        sender.Wait();
-}
+// The block on its way ends (the batch goes first) before the members it uses go; a run that did not settle it was
+// broken, and its failure is the break's.
+VGorsImportRun::~VGorsImportRun() = default;
 
 bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
 {
@@ -227,7 +241,7 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
             Attach(PeriodKey(table, *cached->second));
         return cached->second;
     }
-    Settle();
+    Await();
     const VPeriodLookup lookup =
         FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
     std::optional<std::int64_t> id;
@@ -251,7 +265,9 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     if (!id && context.clearData && !context.ways.contains(directionCode + L" - " + wayCode))
     {
         // The rows of a way that cannot be told may be of any way of its direction: each of them keeps its stored
-        // rows that no accepted row covers, as for a refused row of an unknown place on it.
+        // rows that no accepted row covers, as for a refused row of an unknown place on it, the rows of the step
+        // planned already too.
+        Settle();
         unknownWays.emplace(table.dataTable, directionCode);
         for (auto& [storedKey, rows] : stored)
             if (rows.tracked && rows.table == table.dataTable && rows.direction == directionCode)
@@ -304,6 +320,7 @@ const VGorsImportRun::VPlaceColumns& VGorsImportRun::PlaceColumns(const std::str
     auto columns = placeColumns.find(table);
     if (columns != placeColumns.end())
         return columns->second;
+    Await();
     const auto has = [&](const char* column)
     {
         VIBDataHandlerParameter rows;
@@ -435,7 +452,7 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
 {
     // The way's latest distance period, and whether another road holds a stretch of it: a way that no other road
     // holds keeps nothing.
-    Settle();
+    Await();
     VIBDataHandlerParameter latest;
     context.database->QueryWithParams(transaction,
                                       "select first 1 p.id, (select count(*) from tpl_dist_section s join "
@@ -467,7 +484,7 @@ void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const st
     auto stretches = otherRoads.find(wayId->second);
     if (stretches == otherRoads.end())
     {
-        Settle();
+        Await();
         VIBDataHandlerParameter rows;
         context.database->QueryWithParams(
             transaction,
@@ -539,6 +556,9 @@ void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directio
                       std::move(replacing), reporter->RowPosition(), true});
     replacing.clear();
     CommitStep();
+    // A block queued goes while the loop reads the next, unless a member took the step's blocks back.
+    if (!unstreamed && queued.size() >= StreamedBlock(context.commitCadence))
+        SendBlock();
 }
 
 bool VGorsImportRun::Update(const std::string& sql, const std::vector<VIBField>& values,
@@ -635,12 +655,13 @@ void VGorsImportRun::CommitStep(int count)
     if (!StepCommitDue(attempts, context.commitCadence, count))
         return;
     // Queued rows go to the server beside the reading of the next step's, and are committed there.
-    Settle();
-    if (!queued.empty())
+    if (!queued.empty() || streaming)
     {
         HandOffStep();
         return;
     }
+    unstreamed = false;
+    Await();
     ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
 }
 
@@ -734,18 +755,19 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
 
 void VGorsImportRun::DropStep() noexcept
 {
-    if (inFlight)
-        if (const std::exception_ptr failure = sender.Wait())
-            try
-            {
-                std::rethrow_exception(failure);
-            }
-            catch (...)
-            {
-                WriteLog(LogLevelError, CurrentExceptionText(VErrorText::FullText));
-            }
+    try
+    {
+        batch.Settle();
+    }
+    catch (...)
+    {
+        WriteLog(LogLevelError, CurrentExceptionText(VErrorText::FullText));
+    }
     inFlight = false;
     flight = {};
+    streamed = {};
+    streaming = false;
+    unstreamed = false;
     queued.clear();
     deferred.clear();
 }

@@ -5,12 +5,15 @@
 // filter by direction and import mode, find each way's current period, queue their rows, which go by commit step
 // through the statement batch (VGorsImportRunStep.cpp: the stored rows that a row replaces go only with a row that
 // the database accepts, a stored row of its place is updated by its id) and report every rejected row; its end
-// writes the count line into the audit trail and the context's summary. A commit step that the row loop fills goes
-// to the server on a worker thread (VWorkerThread) while the loop reads the next one: the loop touches neither the
-// database nor the stored rows until it has waited for that step (Settle), which every member that reaches the
-// database does first, so that the effects come in the order they would one by one. RunGorsImporter runs an importer under the
-// guard that every worker thread of the import needs: whatever the importer throws is logged, written as an audit
-// row and rolls its transaction back, and the finished flag is set on every way out.
+// writes the count line into the audit trail and the context's summary. A commit step goes to the server in blocks
+// through the noted batch (VIBNotedBatch), under the step's savepoint, while the row loop reads the step's next rows
+// and, once the step is committed on the batch's sender, the next step's: the loop touches the database only once it
+// has waited for the block on its way, and a member that writes or changes what the step's rows plan against takes
+// the step's blocks sent so far back first (Settle), so that the step goes whole at its end as it would unsent. A
+// step that the database refused any of goes back whole and runs as RunStep runs a refused step, so that the effects
+// come in the order they would one by one. RunGorsImporter runs an importer under the guard that every worker thread
+// of the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
+// back, and the finished flag is set on every way out.
 
 #include "brenk/gors/package/GorsStretch.h"
 #include "brenk/gors/package/VGorsImportContext.h"
@@ -20,12 +23,12 @@
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
-#include "baselib/threads/VWorkerThread.h"
-
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -56,7 +59,7 @@ public:
     // token ends the run at its next row (StopIfAsked).
     VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer,
                    std::stop_token stop = {});
-    // Waits for the step on its way to the server.
+    // Waits for the block on its way to the server.
     ~VGorsImportRun();
     VGorsImportRun(const VGorsImportRun&) = delete;
     VGorsImportRun& operator=(const VGorsImportRun&) = delete;
@@ -187,8 +190,9 @@ public:
     bool Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
 
     // Waits for the step on its way to the server and tells it (a step refused runs as RunStep runs it, and is
-    // committed then); what failed on the helper thread is thrown here. Every member that reaches the database
-    // waits so; an importer that reaches the run's transaction through a reference it holds waits first itself.
+    // committed then), and takes back what the step being filled sent so far, whose rows stay queued and go whole
+    // at its end; what failed on the batch's sender is thrown here. Every member that writes to the database waits
+    // so; an importer that reaches the run's transaction through a reference it holds waits first itself.
     void Settle();
 
     // The step on its way to the server waited for and dropped with the rows queued, for a scope that rolls the
@@ -315,12 +319,11 @@ private:
         std::vector<std::optional<std::int64_t>> updated;
         std::size_t deleted = 0;
     };
-    // The step on its way to the server: its rows, its plan, and how it went (run while the loop reads on).
+    // A step sent through the noted batch: its rows and their plan.
     struct VStepInFlight
     {
         std::vector<VRowToWrite> rows;
         VStepPlan plan;
-        bool refused = false;
     };
     // The database's refusal of a row: its texts for the log and the audit row, and the statement with its values.
     struct VRowRefusal
@@ -349,11 +352,26 @@ private:
     bool TellStep(const std::vector<VRowToWrite>& rows, VStepPlan& plan, bool sent);
     // Of a step that the database refused: the rows it refuses learnt (Probe), told and kept, the others written.
     void RunRefusedStep(const std::vector<VRowToWrite>& rows);
-    // The queued rows planned and handed to the helper thread, which sends them and commits; the loop reads on. A
-    // step with rows held goes at once, so that their warnings are committed with it.
+    // A block of the step being filled, planned and sent through the noted batch under the step's savepoint; the
+    // loop reads on.
+    void SendBlock();
+    // The step's last rows planned and sent, and the step committed on the batch's sender; the loop reads on. A
+    // step with rows held is told and committed at once, so that their warnings are committed with it.
     void HandOffStep();
+    // The queued rows planned, marked and added to the step being filled, their statements to the batch.
+    void StreamQueued();
+    // Waits for the block on its way; the step handed off is told (a refused one runs again and is committed). The
+    // step being filled stays sent: for a member that only reads the database.
+    void Await();
+    // The step being filled, once its blocks have landed: refused, it goes back whole and runs as RunStep runs a
+    // refused step; else its savepoint goes and it is told.
+    void EndStreamed(VStepInFlight& step);
     // The rows of the table deleted by id through one statement prepared once, on the thread that calls it.
     void DeleteIds(const std::string& table, const std::vector<std::int64_t>& ids);
+    static std::vector<VSql> DeleteStatements(const std::string& table, const std::vector<std::int64_t>& ids);
+    // A step that the database refused any of taken back to its savepoint, its marks with it, and run as RunStep
+    // runs a refused step.
+    void TakeBack(VStepInFlight& step);
     // The rows run one by one, as ExecuteRow runs them, and all of it taken back: the database's refusal of each.
     std::vector<std::optional<VRowRefusal>> Probe(const std::vector<VRowToWrite>& rows);
     // What the row does to the stored rows of its keys, as they stand now.
@@ -451,11 +469,6 @@ private:
     std::vector<VRowToWrite> queued;
     // The rows whose plans wait for the end of the run (VRowPlan::deferred), in their order.
     std::vector<VRowToWrite> deferred;
-    // The step on its way to the server, and the worker thread that sends it (made at the first step handed off,
-    // joined when the run goes, after its step).
-    VStepInFlight flight;
-    bool inFlight = false;
-    VWorkerThread sender;
     std::shared_ptr<VIBStatementBatch::VShapes> shapes = std::make_shared<VIBStatementBatch::VShapes>();
     // The refusals of rows with an error (a check, the database; a row may count twice): a run with any is not
     // done.
@@ -463,6 +476,17 @@ private:
     // The files of the packages left out, and the files of the packages.
     std::int32_t leftOutFiles = 0;
     std::int32_t packageFiles = 0;
+    // The step handed off with its commit, told once it has landed; the step being filled, of its rows sent so far
+    // under its savepoint, and whether it goes whole at its end (a member took its blocks back); whether the database
+    // refused a statement of the step on its way (told on the loop's thread, read by the commit on the sender).
+    VStepInFlight flight;
+    bool inFlight = false;
+    VStepInFlight streamed;
+    bool streaming = false;
+    bool unstreamed = false;
+    std::atomic<bool> stepRefused = false;
+    // Last, so that its sender is joined before the members that its blocks and commits use go.
+    VIBNotedBatch<char> batch;
 };
 
 // The audit text of a package file left out: "Файл CAT.01.xml не существует.", "Файл CAT.01.xml не загружен" and,

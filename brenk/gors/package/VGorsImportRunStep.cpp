@@ -85,25 +85,33 @@ void VGorsImportRun::DeleteByIds(const std::string& table, const std::vector<std
     DeleteIds(table, ids);
 }
 
-void VGorsImportRun::DeleteIds(const std::string& table, const std::vector<std::int64_t>& ids)
+std::vector<VGorsImportRun::VSql> VGorsImportRun::DeleteStatements(const std::string& table,
+                                                                   const std::vector<std::int64_t>& ids)
 {
     // Every chunk has the same text, so that one prepared statement takes them all: the last one repeats its last id.
     constexpr std::size_t Chunk = 128;
+    std::vector<VSql> statements;
     if (ids.empty())
-        return;
+        return statements;
     std::string sql = "delete from " + table + " where id in (?";
     for (std::size_t i = 1; i < Chunk; ++i)
         sql += ", ?";
     sql += ")";
-    std::vector<VIBField> values;
-    values.reserve(Chunk);
     for (std::size_t first = 0; first < ids.size(); first += Chunk)
     {
-        values.clear();
+        std::vector<VIBField> values;
+        values.reserve(Chunk);
         for (std::size_t i = 0; i < Chunk; ++i)
             values.push_back(MakeInt64Param(ids[std::min(first + i, ids.size() - 1)]));
-        context.database->ExecuteCachedWithParams(transaction, sql, values, VFirstExecution::Prepared);
+        statements.emplace_back(sql, std::move(values));
     }
+    return statements;
+}
+
+void VGorsImportRun::DeleteIds(const std::string& table, const std::vector<std::int64_t>& ids)
+{
+    for (const auto& [sql, values] : DeleteStatements(table, ids))
+        context.database->ExecuteCachedWithParams(transaction, sql, values, VFirstExecution::Prepared);
 }
 
 const std::string& VGorsImportRun::UpdateText(const std::string& table, const std::string& text)
@@ -129,6 +137,8 @@ const std::vector<std::string>& VGorsImportRun::Signatures(VStoredRows& rows, co
     auto known = rows.signatures.find(text);
     if (known != rows.signatures.end())
         return known->second;
+    // The stored rows as the blocks of the step sent so far left them.
+    Await();
     const std::vector<std::string>& names = InsertColumns(text);
     std::string sql = "select t.id";
     for (const std::string& name : names)
@@ -615,7 +625,17 @@ std::vector<std::optional<VGorsImportRun::VRowRefusal>> VGorsImportRun::Probe(co
 
 void VGorsImportRun::RunStep()
 {
-    Settle();
+    Await();
+    // The step being filled ends here: its last rows go with the blocks sent, planned as they stand.
+    if (streaming)
+    {
+        StreamQueued();
+        batch.Flush();
+        VStepInFlight step = std::exchange(streamed, {});
+        streaming = false;
+        EndStreamed(step);
+        return;
+    }
     if (queued.empty())
         return;
     // Taken out first: a row told on its way (Reject) finds nothing queued.
@@ -652,55 +672,148 @@ void VGorsImportRun::RunRefusedStep(const std::vector<VRowToWrite>& rows)
     reporter->RestoreRowPosition(position);
 }
 
+void VGorsImportRun::StreamQueued()
+{
+    std::vector<VRowToWrite> rows = std::exchange(queued, {});
+    VStepPlan plan = PlanStep(rows);
+    // In the order in which SendStep sends a step: the stored rows taken and cut, then each row's set deletes and
+    // its statement.
+    for (const auto& [table, ids] : plan.takenIds)
+        for (auto& [sql, values] : DeleteStatements(table, ids))
+            batch.Add(sql, std::move(values), 0);
+    for (const auto& [sql, values] : plan.places)
+        batch.Add(sql, values, 0);
+    for (std::size_t i = 0; i < plan.statements.size(); ++i)
+    {
+        if (plan.statements[i].first.empty())
+            continue;
+        for (const auto& [sql, keys] : plan.deletesBefore[i])
+            batch.Add(sql, keys, 0);
+        batch.Add(plan.statements[i].first, plan.statements[i].second, 0);
+    }
+    // The step's plan so far, row by row, as PlanStep would give it for all of them.
+    const auto append = [](auto& to, auto& from)
+    { to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end())); };
+    VStepPlan& step = streamed.plan;
+    append(step.marks.gone, plan.marks.gone);
+    append(step.marks.trimmed, plan.marks.trimmed);
+    append(step.marks.replaced, plan.marks.replaced);
+    for (auto& [table, ids] : plan.takenIds)
+        append(step.takenIds[table], ids);
+    append(step.places, plan.places);
+    append(step.deletesBefore, plan.deletesBefore);
+    append(step.statements, plan.statements);
+    step.held.insert(step.held.end(), plan.held.begin(), plan.held.end());
+    step.deferred.insert(step.deferred.end(), plan.deferred.begin(), plan.deferred.end());
+    step.same.insert(step.same.end(), plan.same.begin(), plan.same.end());
+    append(step.updated, plan.updated);
+    step.deleted += plan.deleted;
+    append(streamed.rows, rows);
+}
+
+void VGorsImportRun::SendBlock()
+{
+    // The step handed off is told before the next one opens its savepoint.
+    if (inFlight)
+        Await();
+    if (!streaming)
+    {
+        context.database->ExecuteImmediate(transaction, "savepoint gors_step");
+        streaming = true;
+        stepRefused = false;
+    }
+    StreamQueued();
+    batch.Post();
+}
+
 void VGorsImportRun::HandOffStep()
 {
-    flight = VStepInFlight{std::exchange(queued, {}), {}, false};
-    flight.plan = PlanStep(flight.rows);
-    // The warnings of rows held are written once the step is sent, and belong to its commit: such a step goes at
-    // once, as RunStep runs it.
-    if (std::find(flight.plan.held.begin(), flight.plan.held.end(), true) != flight.plan.held.end())
+    if (inFlight)
+        Await();
+    if (!streaming)
     {
-        VStepInFlight step = std::exchange(flight, {});
-        if (!TellStep(step.rows, step.plan, SendStep(step.plan)))
-            RunRefusedStep(step.rows);
+        context.database->ExecuteImmediate(transaction, "savepoint gors_step");
+        stepRefused = false;
+    }
+    StreamQueued();
+    VStepInFlight step = std::exchange(streamed, {});
+    streaming = false;
+    unstreamed = false;
+    // The warnings of rows held are written once the step is sent, and belong to its commit: such a step is told
+    // and committed at once.
+    if (std::find(step.plan.held.begin(), step.plan.held.end(), true) != step.plan.held.end())
+    {
+        batch.Flush();
+        EndStreamed(step);
         ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
         return;
     }
-    // What the job throws is kept by the worker and thrown on the loop's thread, under the importer's guard (Settle).
-    try
-    {
-        sender.Start(
-            [this]
-            {
-                flight.refused = !SendStep(flight.plan);
-                // Asked to stop meanwhile, the step stays uncommitted: the run ends at its next row and rolls it
-                // back with the rows read after it.
-                if (!flight.refused && !stop.stop_requested())
-                    ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
-            });
-    }
-    catch (...)
-    {
-        // No thread: the run ends with its rows still queued.
-        queued = std::move(flight.rows);
-        flight = {};
-        throw;
-    }
+    flight = std::move(step);
     inFlight = true;
+    // A step that the database refused any of stays under its savepoint, for the loop to take back; asked to stop
+    // meanwhile, the step stays uncommitted: the run ends at its next row and rolls it back with the rows read
+    // after it.
+    batch.Commit(
+        [this]
+        {
+            if (stepRefused || stop.stop_requested())
+                return;
+            context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
+            ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+        });
+}
+
+void VGorsImportRun::TakeBack(VStepInFlight& step)
+{
+    context.database->ExecuteImmediate(transaction, "rollback to savepoint gors_step");
+    context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
+    stepRefused = false;
+    step.plan.marks.Undo();
+    RunRefusedStep(step.rows);
+}
+
+void VGorsImportRun::EndStreamed(VStepInFlight& step)
+{
+    if (stepRefused)
+    {
+        TakeBack(step);
+        return;
+    }
+    context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
+    TellStep(step.rows, step.plan, true);
+}
+
+void VGorsImportRun::Await()
+{
+    if (!inFlight && !streaming)
+        return;
+    batch.Settle();
+    if (!inFlight)
+        return;
+    inFlight = false;
+    VStepInFlight step = std::exchange(flight, {});
+    if (!stepRefused)
+    {
+        TellStep(step.rows, step.plan, true);
+        return;
+    }
+    TakeBack(step);
+    ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
 }
 
 void VGorsImportRun::Settle()
 {
-    if (!inFlight)
+    Await();
+    if (!streaming)
         return;
-    const std::exception_ptr failure = sender.Wait();
-    inFlight = false;
-    VStepInFlight step = std::move(flight);
-    flight = {};
-    if (failure)
-        std::rethrow_exception(failure);
-    if (TellStep(step.rows, step.plan, !step.refused))
-        return;
-    RunRefusedStep(step.rows);
-    ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+    // What the step's rows planned against may change now: its blocks go back, and its rows go whole at its end.
+    context.database->ExecuteImmediate(transaction, "rollback to savepoint gors_step");
+    context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
+    streamed.plan.marks.Undo();
+    queued.insert(queued.begin(), std::make_move_iterator(streamed.rows.begin()),
+                  std::make_move_iterator(streamed.rows.end()));
+    streamed = {};
+    streaming = false;
+    unstreamed = true;
+    stepRefused = false;
 }

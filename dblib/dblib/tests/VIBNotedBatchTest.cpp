@@ -1,8 +1,8 @@
 // The noted batch that sends its blocks on its worker thread while its caller goes on, against the batch that sends
 // on the caller's thread: over statements drawn from a seed (inserts into two tables, some refused by the key, a
-// second text of one table, deletes, flushes and commits among them) both tell the same outcomes with the same notes
-// in the same order and store the same rows; what the sender throws comes out on the caller's thread, and what
-// follows a block sent on its own runs only after a block that the database took whole.
+// second text of one table, deletes, flushes, blocks cut by the caller and commits among them) both tell the same
+// outcomes with the same notes in the same order and store the same rows; what the sender throws comes out on the
+// caller's thread, and what follows a block sent on its own runs only after a block that the database took whole.
 
 #include "dblib/dblib/VIBNotedBatch.h"
 
@@ -84,6 +84,9 @@ protected:
                 break;
             case 3:
                 batch.Commit([this] { db->CommitRetaining(transaction); });
+                break;
+            case 4:
+                batch.Post();
                 break;
             default:
                 if (random() % 3 == 0)

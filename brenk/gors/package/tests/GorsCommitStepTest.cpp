@@ -241,33 +241,52 @@ TEST_F(GorsCommitSteps, TheWarningOfARowHeldStaysWithItsCommittedStepWhenALaterS
 
 TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunAndLeavesNothingOfIt)
 {
-    // The import over a connection of its own; the rows of its first step, which the helper thread sends, wait for
-    // the stored row km 1 - 5 that the test holds, and the server ends the import's connection meanwhile.
-    Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
-         "values (77, 5, 1, 0, 5, 0, 3)");
-    WriteGorsRows(folder, "CAT",
-                  {Category("10", "0", "11", "0", "4"), Category("11", "0", "12", "0", "4"),
-                   Category("12", "0", "13", "0", "4"), Category("1", "0", "3", "0", "4"),
-                   Category("20", "0", "21", "0", "4"), Category("21", "0", "22", "0", "4")});
-    const auto settings = VTestDbSettings::FromEnvironment();
-    context.database = boost::make_shared<VIBDatabase>();
-    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                              settings.password.c_str(), VConnectLogging::Quiet);
-    context.commitCadence = 1;
-    --context.importNumber;
-    VIBTransaction hold;
-    database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where id = 77");
-    std::thread import([this] { Run(GorsWayCategoryImporter()); });
-    const bool waited = WaitFor([this] { return AnotherConnectionRuns("execute block"); });
-    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
-    database->Rollback(hold);
-    import.join();
-    context.database->Disconnect();
-    ASSERT_TRUE(waited);
-    EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1"),
-              std::vector<std::string>{"1|5|3"});
-    EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos)
-        << WStringToUtf8(context.Summary());
-    EXPECT_TRUE(progress->Finished());
+    // The import over a connection of its own; the rows of its first step, which the batch's sender sends, wait for
+    // the stored row km 1 - 5 that the test holds, and the server ends the import's connection meanwhile: a step of
+    // a few rows sent whole, and a step whose first block is on its way while the loop reads its next rows.
+    struct Case
+    {
+        const char* name;
+        std::uint16_t cadence;
+        int before;
+    };
+    for (const Case& sent : {Case{"a step sent whole", 1, 0}, Case{"a block of a step", 400, 150}})
+    {
+        SCOPED_TRACE(sent.name);
+        Exec("delete from apr_waycat");
+        Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (77, 5, 1, 0, 5, 0, 3)");
+        std::vector<VGorsRow> rows;
+        for (int i = 0; i < sent.before; ++i)
+            rows.push_back(Category(std::to_string(100 + i), "0", std::to_string(101 + i), "0", "4"));
+        for (const VGorsRow& row : {Category("10", "0", "11", "0", "4"), Category("11", "0", "12", "0", "4"),
+                                    Category("12", "0", "13", "0", "4"), Category("1", "0", "3", "0", "4"),
+                                    Category("20", "0", "21", "0", "4"), Category("21", "0", "22", "0", "4")})
+            rows.push_back(row);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "CAT", rows);
+        const auto settings = VTestDbSettings::FromEnvironment();
+        context.database = boost::make_shared<VIBDatabase>();
+        context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                                  settings.password.c_str(), VConnectLogging::Quiet);
+        context.commitCadence = sent.cadence;
+        const std::size_t told = context.Summary().size();
+        --context.importNumber;
+        VIBTransaction hold;
+        database->StartTransaction(hold);
+        database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where id = 77");
+        std::thread import([this] { Run(GorsWayCategoryImporter()); });
+        const bool waited = WaitFor([this] { return AnotherConnectionRuns("execute block"); });
+        Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+        database->Rollback(hold);
+        import.join();
+        context.database->Disconnect();
+        ASSERT_TRUE(waited);
+        EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1"),
+                  std::vector<std::string>{"1|5|3"});
+        const std::string summary = WStringToUtf8(context.Summary().substr(told));
+        EXPECT_NE(summary.find("Импорт прерван ошибкой"), std::string::npos) << summary;
+        EXPECT_TRUE(progress->Finished());
+    }
 }

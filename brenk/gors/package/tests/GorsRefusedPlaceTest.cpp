@@ -195,4 +195,28 @@ TEST_P(GorsRefusedPlace, TheStoredRowsAfterAnImportDoNotDependOnTheSizeOfItsComm
     }
 }
 
+TEST_P(GorsRefusedPlace, ARefusedRowInAStepSentInBlocksKeepsItsStoredRowAndItsOwnText)
+{
+    // A thousand rows elsewhere on the way, among them km 3 - 7.5 accepted early in the package and km 1 - 3 refused
+    // by the database (its end before its start) blocks later: in one step sent whole, and in steps whose blocks go
+    // while the next rows are read. The refused row keeps the stored metres before the accepted one, by its id, and
+    // its audit row gives its own statement with its values.
+    std::vector<VGorsRow> package;
+    for (int i = 0; i < 1000; ++i)
+        package.push_back(Category("1", std::to_string(20 + i), "0", std::to_string(21 + i), "0", "5"));
+    package[40] = Category("1", "3", "0", "7", "500", "4");
+    package[330] = Category("1", "3", "0", "1", "0", "4");
+    for (const std::uint16_t cadence : {10000, 400})
+    {
+        SCOPED_TRACE("commit step " + std::to_string(cadence));
+        EXPECT_EQ(ImportInSteps(package, cadence), (Lines{"1|0|3|0|3", "3|0|7|500|4"}));
+        EXPECT_EQ(Rows("select start_km from apr_waycat where id = 77"), Lines{"1"});
+        EXPECT_EQ(Rows("select count(*) from apr_waycat where enu_waycat_id = 5"), Lines{"998"});
+        EXPECT_EQ(Rows("select sql_string from srv_report where import_num = " + std::to_string(context.importNumber) +
+                       " and type_bug = 'E' and sql_string is not null"),
+                  Lines{"INSERT INTO APR_WAYCAT(apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+                        "values(5, 3, 0, 1, 0, 4)"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedPlace, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
