@@ -155,13 +155,16 @@ private:
     void NotRead(const std::wstring& reason);
     void RunPeriodUpdates();
     void RunDeletes();
+    // The failures among the inserts.
     std::size_t RunInserts();
     // The inserts begin to end (one file's), their texts set, in the order they go to the server.
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
     // The period column of the row as the period found.
     void BindPeriod(VInsert& insert);
-    // The failures among the inserts begin to end.
-    std::size_t RunFileInserts(std::size_t begin, std::size_t end);
+    // The lines of the file's rows (by its place among the files walked whole) in the log, in the file's order, each
+    // refusal with its own text, once all are told; its failures.
+    std::size_t LogInserts(std::size_t file, const std::vector<std::string>& texts,
+                           const std::vector<std::optional<std::wstring>>& refusals) const;
     // Whether the window is to be told and yielded to now: at most every pause, so that a run of many rows does not
     // spend its time on it.
     bool WindowDue() const;
