@@ -91,6 +91,19 @@ public:
     {
         return overlapped;
     }
+    // Sends what is queued as a block without waiting for it, once the block on its way has landed (with a block
+    // size; else runs it), so that a caller may end its blocks where its own statements end.
+    void SendQueued()
+    {
+        if (telling)
+            return;
+        if (block == 0)
+        {
+            batch.Flush();
+            return;
+        }
+        Send({});
+    }
     // Runs what is queued; its outcomes are told before it returns. While the outcomes of a block are told, what was
     // queued after it waits for its turn.
     void Flush()

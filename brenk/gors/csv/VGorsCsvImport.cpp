@@ -35,8 +35,11 @@
 namespace
 {
 const wchar_t* const kTitle = L"Импорт паспортных данных ГОРС (CSV)";
-// The rows that go to the server together while the next ones are made.
+// The rows that go to the server together while the next ones are made. A block ends once it holds as many, where
+// the run of one text ends or fills the statement batch's blocks, so that no run is cut short of its full blocks
+// but at its end; the batch itself ends a block at the most rows.
 constexpr std::size_t kSentBlock = VIBStatementBatch::kRows * 16;
+constexpr std::size_t kMostSentBlock = kSentBlock * 2;
 
 std::chrono::year_month_day DayOf(const VDateTime& value)
 {
@@ -677,8 +680,8 @@ std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t 
     for (std::size_t index = begin; index < end; ++index)
     {
         StopIfAsked();
-        texts[index - begin] = inserts[index].row.BuildInsert();
-        std::vector<std::size_t>& rows = byText[texts[index - begin]];
+        texts[index] = inserts[index].row.BuildInsert();
+        std::vector<std::size_t>& rows = byText[texts[index]];
         if (rows.empty())
             firstSeen.push_back(&rows);
         rows.push_back(index);
@@ -692,37 +695,25 @@ std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t 
 
 std::size_t VGorsCsvRun::RunInserts()
 {
-    std::size_t failures = 0;
-    std::size_t begin = 0;
-    for (const std::size_t end : fileEnds)
-    {
-        failures += RunFileInserts(begin, end);
-        begin = end;
-    }
-    return failures;
-}
-
-std::size_t VGorsCsvRun::RunFileInserts(std::size_t begin, std::size_t end)
-{
-    // A file's rows of one text go to the server together, in blocks, also where a line writes rows of two
-    // tables (a curve's plan and level) or of two texts; the rows of a text keep their order, so that of two rows
-    // with one key the first is still the one taken. The rows are told in the file's order once all have run.
-    for (std::size_t index = begin; index < end; ++index)
+    // The periods are found first: the run does not look at the database while a block is on its way.
+    for (VInsert& insert : inserts)
     {
         StopIfAsked();
-        if (inserts[index].period)
-            BindPeriod(inserts[index]);
+        if (insert.period)
+            BindPeriod(insert);
     }
-    std::vector<std::string> texts(end - begin);
-    const std::vector<std::size_t> order = BatchOrder(begin, end, texts);
-    std::vector<std::optional<std::wstring>> refusals(end - begin);
-    // The blocks go to the server on the batch's sender while the next ones are made; the outcomes are told here,
-    // each refusal with its own text, which the database's error text no longer is once later rows ran.
+    std::vector<std::string> texts(inserts.size());
+    std::vector<std::optional<std::wstring>> refusals(inserts.size());
+    std::size_t told = 0;
+    // The blocks go to the server on the batch's sender while the next ones are made, from one file to the next;
+    // the outcomes are told here, each refusal with its own text, which the database's error text no longer is once
+    // later rows ran.
     VIBNotedBatch<std::size_t> batch(
         database, transaction,
         [&](const std::size_t& index, const std::exception_ptr& refusal)
         {
             Message(inserts[index].description);
+            ++told;
             if (refusal)
                 try
                 {
@@ -730,39 +721,76 @@ std::size_t VGorsCsvRun::RunFileInserts(std::size_t begin, std::size_t end)
                 }
                 catch (const VException& error)
                 {
-                    refusals[index - begin] = error.GetDetails();
+                    refusals[index] = error.GetDetails();
                 }
                 catch (const std::exception&)
                 {
-                    refusals[index - begin] = ErrorText(database);
+                    refusals[index] = ErrorText(database);
                 }
             Step();
         },
-        kSentBlock);
-    // Stopped between two rows, the block on its way lands before the savepoint takes the import back: the batch
-    // joins its sender as it goes, and its outcomes are not told.
-    for (const std::size_t index : order)
+        kMostSentBlock);
+    // A file's rows of one text go to the server together, in blocks, also where a line writes rows of two
+    // tables (a curve's plan and level) or of two texts; the rows of a text keep their order, so that of two rows
+    // with one key the first is still the one taken. Stopped between two rows, the block on its way lands before
+    // the savepoint takes the import back: the batch joins its sender as it goes, and its outcomes are not told.
+    // The files whose rows were all told go to the log while the next block is on its way.
+    std::size_t failures = 0;
+    std::size_t logged = 0;
+    std::size_t begin = 0;
+    // The rows queued since the last block went, and those of the text last queued among them.
+    std::size_t queued = 0;
+    std::size_t ofText = 0;
+    for (const std::size_t end : fileEnds)
     {
-        StopIfAsked();
-        batch.Add(texts[index - begin], inserts[index].row.GetValues(), index);
+        const std::vector<std::size_t> order = BatchOrder(begin, end, texts);
+        for (std::size_t i = 0; i < order.size(); ++i)
+        {
+            StopIfAsked();
+            const std::size_t index = order[i];
+            batch.Add(texts[index], inserts[index].row.GetValues(), index);
+            ++queued;
+            ++ofText;
+            const bool runEnds = i + 1 == order.size() || texts[order[i + 1]] != texts[index];
+            const bool cut = runEnds || ofText % VIBStatementBatch::kRows == 0;
+            if (runEnds)
+                ofText = 0;
+            if (queued < kSentBlock || !cut)
+                continue;
+            batch.SendQueued();
+            queued = 0;
+            ofText = 0;
+            for (; logged < fileEnds.size() && fileEnds[logged] <= told; ++logged)
+                failures += LogInserts(logged, texts, refusals);
+        }
+        begin = end;
     }
     batch.Flush();
-    // The file's lines go to the log together, in the file's order.
+    for (; logged < fileEnds.size(); ++logged)
+        failures += LogInserts(logged, texts, refusals);
+    return failures;
+}
+
+std::size_t VGorsCsvRun::LogInserts(std::size_t file, const std::vector<std::string>& texts,
+                                    const std::vector<std::optional<std::wstring>>& refusals) const
+{
+    // A file's lines go to the log together, in the file's order.
+    const std::size_t begin = file == 0 ? 0 : fileEnds[file - 1];
     std::vector<VLogRecord> lines;
-    lines.reserve(2 * (end - begin));
+    lines.reserve(2 * (fileEnds[file] - begin));
     std::size_t failures = 0;
-    for (std::size_t index = begin; index < end; ++index)
+    for (std::size_t index = begin; index < fileEnds[file]; ++index)
     {
         const VInsert& insert = inserts[index];
         lines.emplace_back(insert.description, LogLevelDebug);
-        const std::optional<std::wstring>& refusal = refusals[index - begin];
+        const std::optional<std::wstring>& refusal = refusals[index];
         if (!refusal)
         {
             lines.emplace_back(L"INSERT OK", LogLevelDebug);
             continue;
         }
         ++failures;
-        lines.emplace_back(Wide(texts[index - begin]) + L"\n\n" + *refusal +
+        lines.emplace_back(Wide(texts[index]) + L"\n\n" + *refusal +
                                (insert.description.empty() ? L"" : L"\n\n" + insert.description),
                            LogLevelError);
     }

@@ -154,13 +154,16 @@ private:
     void NotRead(const std::wstring& reason);
     void RunPeriodUpdates();
     void RunDeletes();
+    // The failures among the inserts.
     std::size_t RunInserts();
     // The inserts begin to end (one file's), their texts set, in the order they go to the server.
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
     // The period column of the row as the period found.
     void BindPeriod(VInsert& insert);
-    // The failures among the inserts begin to end.
-    std::size_t RunFileInserts(std::size_t begin, std::size_t end);
+    // The lines of the file's rows (by its place among the files walked whole) in the log, in the file's order, each
+    // refusal with its own text, once all are told; its failures.
+    std::size_t LogInserts(std::size_t file, const std::vector<std::string>& texts,
+                           const std::vector<std::optional<std::wstring>>& refusals) const;
     // At each row: the window looked at when due; once it is cancelled (the program asked to end), the run ends
     // there with VImportStopped.
     void StopIfAsked();

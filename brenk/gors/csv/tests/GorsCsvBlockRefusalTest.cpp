@@ -1,7 +1,8 @@
 // The GORS passport CSV import of a file of several blocks of rows, on both kinds of database, with rows that the
 // database refuses at the first, a middle and the last place of a block, and every row of one block: each refused
 // row is counted and logged with its own error and description, every other row is stored, and the same file
-// imported again stores the same rows. A connection ended while a block is on its way ends the import with its error.
+// imported again stores the same rows. The same rows in two files of the table, the second file's refused rows
+// coming after the first file's blocks went, end as those of one file. A connection ended while a block is on its way ends the import with its error.
 
 #include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
 
@@ -39,6 +40,10 @@ protected:
         AddSection(1, 11, 1, "5, 0", "12, 500");
     }
 
+    // Imports the files twice: each time every row is counted, the refused ones failed and each logged once with
+    // its own error, the kept ones stored.
+    void ImportTwice(const std::vector<std::wstring>& paths, const std::set<std::string>& kept, std::size_t refused);
+
     // The folder of the embedded engine's file.
     TempFolder local;
 };
@@ -74,12 +79,31 @@ TEST_P(GorsCsvBlockRefusal, RefusedRowsAnywhereInABlockAreToldEachWithItsOwnErro
         else
             kept.insert(Number(row));
     }
-    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", lines}})}, {}});
+    // The rows in one file, and in two whose first ends within the second block.
+    for (const std::size_t split : {kRows, kBlock + kBlock / 4})
+    {
+        SCOPED_TRACE(split == kRows ? "one file" : "two files");
+        std::vector<std::wstring> paths;
+        for (std::size_t from = 0; from < kRows; from += split)
+        {
+            const std::vector<std::vector<std::string>> part(
+                lines.begin() + static_cast<std::ptrdiff_t>(from),
+                lines.begin() + static_cast<std::ptrdiff_t>(std::min(kRows, from + split)));
+            paths.push_back(Write("стрелки " + std::to_string(from) + ".csv",
+                                  {"Стрелочные переводы", 2, {Way({{"7", part}})}, {}}));
+        }
+        ImportTwice(paths, kept, refused);
+    }
+}
+
+void GorsCsvBlockRefusal::ImportTwice(const std::vector<std::wstring>& paths, const std::set<std::string>& kept,
+                                      std::size_t refused)
+{
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run == 0 ? "first run" : "run again");
         const std::size_t logStart = GetProgramLog().GetVisibleCount();
-        const VGorsCsvTotals totals = Import({path});
+        const VGorsCsvTotals totals = Import(paths);
         EXPECT_EQ(totals.rows, kRows);
         EXPECT_EQ(totals.failures, refused);
         EXPECT_TRUE(totals.filesNotRead.empty());
