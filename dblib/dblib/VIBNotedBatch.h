@@ -92,7 +92,8 @@ public:
         return overlapped;
     }
     // Sends what is queued as a block without waiting for it, once the block on its way has landed (with a block
-    // size; else runs it), so that a caller may end its blocks where its own statements end.
+    // size; else runs it), so that a caller may end its blocks where its own statements end (a block size larger
+    // than any of them). While outcomes are told, what is queued waits for its turn, as in Flush.
     void SendQueued()
     {
         if (telling)
@@ -117,18 +118,6 @@ public:
         }
         Send({});
         Settle();
-    }
-    // Sends what is queued as a block without waiting for it, once the block on its way has landed: for a caller
-    // that cuts its blocks itself (a block size larger than any of them). Without a block size, or while outcomes
-    // are told, as Flush.
-    void Post()
-    {
-        if (block == 0 || telling)
-        {
-            Flush();
-            return;
-        }
-        Send({});
     }
     // Runs what is queued, then commit: with a block size, on the sender without waiting, unless the database
     // refused a statement, when the commit comes after the refusals are told.

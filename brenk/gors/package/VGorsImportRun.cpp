@@ -72,7 +72,7 @@ VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& prog
                                std::stop_token stop)
     : context(context), progress(progress), importer(importer), stop(std::move(stop)),
       unfinished(*context.database, transaction),
-      // Every block is cut by the run (Post, Commit): the batch sends none of itself.
+      // Every block is cut by the run (SendQueued, Commit): the batch sends none of itself.
       batch(
           *context.database, transaction,
           [this](char&, const std::exception_ptr& refusal)

@@ -723,7 +723,7 @@ void VGorsImportRun::SendBlock()
         stepRefused = false;
     }
     StreamQueued();
-    batch.Post();
+    batch.SendQueued();
 }
 
 void VGorsImportRun::HandOffStep()

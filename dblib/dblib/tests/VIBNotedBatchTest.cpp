@@ -86,7 +86,7 @@ protected:
                 batch.Commit([this] { db->CommitRetaining(transaction); });
                 break;
             case 4:
-                batch.Post();
+                batch.SendQueued();
                 break;
             default:
                 if (random() % 3 == 0)
