@@ -55,9 +55,8 @@
 #include "calclib/dbwriter/CurvePictureRenderer.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VOptionSet.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
-#include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "grlib/elements/CurveCardRenderer.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/VProgressWindow.h"
@@ -214,15 +213,7 @@ protected:
         ASSERT_TRUE(data.Save(std::wstring())) << WStringToString(data.GetLastError());
     }
 
-    std::int64_t Count(const std::string& sql)
-    {
-        VIBDataHandlerParameter rows;
-        VIBTransaction transaction;
-        db.StartTransaction(transaction);
-        db.ExecuteQuery(transaction, sql.c_str(), rows);
-        db.Commit(transaction);
-        return rows.GetField(0, 0).GetInt();
-    }
+    std::int64_t Count(const std::string& sql) { return QueryInteger(db, sql); }
 
     static std::size_t StoredOversteps(const fs::path& file)
     {

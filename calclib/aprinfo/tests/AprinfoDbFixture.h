@@ -9,6 +9,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +73,9 @@ protected:
     void Exec(const std::string& sql)
     {
         VIBTransaction transaction;
-        db.StartTransaction(transaction);
+        VIBTransactionGuard scope(db, db.StartTransaction(transaction));
         db.ExecuteImmediate(transaction, sql.c_str());
-        db.Commit(transaction);
+        scope.Commit();
     }
 
     VIBDatabase db;

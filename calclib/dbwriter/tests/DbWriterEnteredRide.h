@@ -7,6 +7,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 struct VEnteredRide
 {
@@ -20,10 +21,10 @@ inline VEnteredRide EnterRide(const boost::shared_ptr<VIBDatabase>& db, const VF
     EXPECT_TRUE(ride.data->Open(file.GetFullName(), VFileOpenMode::Read));
     EXPECT_TRUE(ride.data->Load(PRM_ABS_COORD));
     VIBTransaction transaction;
-    db->StartTransaction(transaction);
+    VIBTransactionGuard scope(*db, db->StartTransaction(transaction));
     EXPECT_EQ(RegisterRideInDatabase(db, transaction, ride.data), L"");
     ride.trailId = FindRideTrailId(db, transaction, VFileName(ride.data->GetFileName()));
-    db->Commit(transaction);
+    scope.Commit();
     EXPECT_TRUE(ride.data->GetAprinfo().LoadDirectionWay(*db, ride.data->GetDirectionCodeText(),
                                                          ride.data->GetWayName(), ride.data->GetRideBounds(),
                                                          ride.data->GetRideDate()));
@@ -34,8 +35,8 @@ inline VEnteredRide EnterRide(const boost::shared_ptr<VIBDatabase>& db, const VF
 template <class Writer> std::wstring RunWriter(const boost::shared_ptr<VIBDatabase>& db, Writer writer)
 {
     VIBTransaction transaction;
-    db->StartTransaction(transaction);
+    VIBTransactionGuard scope(*db, db->StartTransaction(transaction));
     const std::wstring result = writer(transaction);
-    db->Commit(transaction);
+    scope.Commit();
     return result;
 }

@@ -15,6 +15,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -144,13 +145,13 @@ protected:
     VIBDataHandlerParameter QueryByName(const std::string& sql, const std::wstring& name)
     {
         VIBTransaction transaction;
-        db->StartTransaction(transaction);
+        VIBTransactionGuard scope(*db, db->StartTransaction(transaction));
         VIBField param;
         const std::string bytes = WStringToCp1251(name);
         param.Assign(SQL_TEXT, bytes.c_str(), static_cast<int>(bytes.size()));
         VIBDataHandlerParameter result;
         db->QueryWithParams(transaction, sql.c_str(), {param}, result);
-        db->Commit(transaction);
+        scope.Commit();
         return result;
     }
     std::int64_t Count(const std::string& sql, const std::wstring& name)
@@ -171,9 +172,9 @@ protected:
     void Exec(const std::string& sql)
     {
         VIBTransaction transaction;
-        db->StartTransaction(transaction);
+        VIBTransactionGuard scope(*db, db->StartTransaction(transaction));
         db->ExecuteImmediate(transaction, sql.c_str());
-        db->Commit(transaction);
+        scope.Commit();
     }
     static bool LogHas(const std::wstring& text)
     {

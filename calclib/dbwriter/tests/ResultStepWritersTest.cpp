@@ -15,6 +15,9 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/situation/VSidewayList.h"
 
+#include <functional>
+#include <stdexcept>
+
 namespace
 {
 class ResultSteps : public DbWriter
@@ -181,4 +184,27 @@ TEST_F(DbWriter, EntriesOutsideTheRideFramesAreSkippedWithAWarning)
     EXPECT_EQ(RowsOf("msr_spala_marker", name), 1);
     EXPECT_EQ(Column("spala_marker_count", name), 1);
     EXPECT_TRUE(LogHas(L"Метка шпалы 0 пропущена: индекс (" + std::to_wstring(frames) + L")"));
+}
+
+// The fixture's statements, queries and writer runs leave no transaction open on the connection when the server
+// refuses them or the writer throws.
+TEST_F(DbWriter, WorkThatThrowsLeavesNoTransactionOpen)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> work;
+    };
+    const Case cases[] = {
+        {"a refused statement", [this] { Exec("insert into no_such_table (id) values (1)"); }},
+        {"a refused query", [this] { QueryByName("select count(*) from no_such_table where name = ?", L"а"); }},
+        {"a writer that throws",
+         [this] { RunWriter(db, [](VIBTransaction&) -> std::wstring { throw std::runtime_error("writer failed"); }); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_ANY_THROW(c.work());
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    }
 }

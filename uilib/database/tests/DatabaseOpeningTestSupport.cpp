@@ -20,6 +20,7 @@
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/database/DatabaseOpening.h"
 
 namespace fs = std::filesystem;
@@ -110,10 +111,10 @@ bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version, std::v
     if (!addRoad.empty())
     {
         VIBTransaction transaction;
-        database.StartTransaction(transaction);
+        VIBTransactionGuard scope(database, database.StartTransaction(transaction));
         database.ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values ('99', ?)",
                                       {MakeTextParam(addRoad)});
-        database.Commit(transaction);
+        scope.Commit();
     }
     roads = ReadRoadNames(database);
     return true;

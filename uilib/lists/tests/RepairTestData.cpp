@@ -12,6 +12,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 void RepairDb::SetUp()
 {
@@ -58,10 +59,10 @@ std::int64_t RepairDb::RegisterRide(const std::filesystem::path& file)
     EXPECT_TRUE(data->Open(platform::ToWide(file), VFileOpenMode::Read));
     EXPECT_TRUE(data->Load(PRM_ABS_COORD));
     VIBTransaction transaction;
-    shared->StartTransaction(transaction);
+    VIBTransactionGuard scope(*shared, shared->StartTransaction(transaction));
     EXPECT_EQ(RegisterRideInDatabase(shared, transaction, data), L"");
     const std::int64_t id = FindRideTrailId(shared, transaction, VFileName(data->GetFileName()));
-    shared->Commit(transaction);
+    scope.Commit();
     return id;
 }
 
@@ -79,9 +80,9 @@ void RepairDb::AddEstimate(std::int32_t repairId, std::int64_t before, std::int6
 std::int64_t RepairDb::Number(const std::string& sql)
 {
     VIBTransaction transaction;
-    db.StartTransaction(transaction);
+    VIBTransactionGuard scope(db, db.StartTransaction(transaction));
     VIBDataHandlerParameter rows;
     db.ExecuteQuery(transaction, sql.c_str(), rows);
-    db.Commit(transaction);
+    scope.Commit();
     return rows.GetRowCount() == 0 ? 0 : rows.GetField(0, 0).GetInt();
 }

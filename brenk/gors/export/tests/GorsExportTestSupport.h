@@ -9,6 +9,7 @@
 #include "brenk/gors/export/VGorsExportLoader.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <map>
 #include <memory>
@@ -37,10 +38,10 @@ protected:
     {
         const std::size_t logged = VProgramLog::Instance().GetVisibleCount();
         auto transaction = std::make_shared<VIBTransaction>();
-        context.database->StartTransaction(*transaction);
+        VIBTransactionGuard scope(*context.database, context.database->StartTransaction(*transaction));
         VGorsExportLoader loader(context.folder, context.database, transaction, names);
         load(loader, Utf8ToWString(GorsWayId), wayKey);
-        context.database->Commit(*transaction);
+        scope.Commit();
         std::vector<std::wstring> lines;
         for (std::size_t i = logged; i < VProgramLog::Instance().GetVisibleCount(); ++i)
             lines.push_back(VProgramLog::Instance().GetVisibleRecord(i).GetText());
