@@ -1,13 +1,13 @@
 #include "baselib/threads/VSharedParts.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <exception>
-#include <mutex>
-#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+// The parts are claimed and counted without a lock, so that a helper that loses its processor while it claims or
+// ends a part holds no other thread up; the owner sleeps only while a part that a helper claimed still runs.
 struct VSharedParts::VState
 {
     VState(std::size_t count, std::function<void(std::size_t)> part)
@@ -15,56 +15,50 @@ struct VSharedParts::VState
     {
     }
 
-    // The next part for the calling thread, counted as running; none once every part is claimed.
-    std::optional<std::size_t> Claim()
-    {
-        const std::lock_guard lock(mutex);
-        if (next >= count)
-            return std::nullopt;
-        ++running;
-        return next++;
-    }
-
-    // Runs the part claimed and counts it as ended; its failure is kept under its index.
-    void RunClaimed(std::size_t index) noexcept
-    {
-        std::exception_ptr failure;
-        try
-        {
-            part(index);
-        }
-        catch (...)
-        {
-            failure = std::current_exception();
-        }
-        {
-            const std::lock_guard lock(mutex);
-            failures[index] = std::move(failure);
-            --running;
-        }
-        ended.notify_all();
-    }
-
+    // Claims and runs parts until none is left. A thread counts itself running before it claims, so that one that
+    // sees every part claimed and none running knows every part has ended.
     void RunAll() noexcept
     {
-        while (const std::optional<std::size_t> index = Claim())
-            RunClaimed(*index);
+        for (;;)
+        {
+            ++running;
+            const std::size_t index = next++;
+            if (index >= count)
+            {
+                Leave();
+                return;
+            }
+            try
+            {
+                part(index);
+            }
+            catch (...)
+            {
+                failures[index] = std::current_exception();
+            }
+            Leave();
+        }
+    }
+
+    void Leave() noexcept
+    {
+        if (--running == 0)
+            running.notify_all();
     }
 
     // Leaves the parts not yet claimed unrun and waits until no claimed part runs.
     void Close() noexcept
     {
-        std::unique_lock lock(mutex);
         next = count;
-        ended.wait(lock, [this] { return running == 0; });
+        for (std::size_t now = running; now != 0; now = running)
+            running.wait(now);
     }
 
     const std::function<void(std::size_t)> part;
     const std::size_t count;
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::size_t next = 0;
-    std::size_t running = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> running{0};
+    // Each written only by the thread that claimed its part, and read once no part runs.
     std::vector<std::exception_ptr> failures;
 };
 
