@@ -2,7 +2,11 @@
 // frame through the pre-chain, the evaluation network with the on-board stages, the express detection, the graph
 // sheets (not printed), the workbooks and the parameter writer into the ride directory, the four results taken
 // after each frame; then the end of the section. Frames per second (items_per_second) on one core; "realtime" is
-// that against the 333 frames a second of a car at 300 km/h, printed beside its aim "realtime_aim", 300.
+// that against the 333 frames a second of a car at 300 km/h, printed beside its aim "realtime_aim", 300, on the wall
+// clock; "realtime_cpu" is the same rate over the processor time of the chain's thread alone (the benchmark's thread),
+// which a machine shared with other loads leaves as it is. Of the chain's wall-clock time, "runqueue_s" is what its
+// thread spent ready to run without a processor (the machine's load), "blocked_s" what it spent waiting for its
+// helpers, the disk or a lock, s.
 // "rss_growth_kb": resident memory after the ride less before it (the ride file's channels loaded before), which
 // should stay flat.
 // "overstep_lag_m" and "km_lag_m" (mean and "_max"): how far the car had gone past an overstep's end, or past a
@@ -20,11 +24,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "LongRide.h"
@@ -80,6 +87,30 @@ struct VLag
     }
 };
 
+// The processor time of the calling thread, s.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The time the calling thread has spent ready to run while it waited for a processor, s; 0 without the scheduler's
+// statistics.
+double RunQueueSeconds()
+{
+    std::ifstream statistics("/proc/thread-self/schedstat");
+    double running = 0;
+    double waiting = 0;
+    statistics >> running >> waiting;
+    return waiting * 1e-9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 VRideDirectory Directory()
 {
     return VRideDirectory(Folder() / "rides", static_cast<std::uint32_t>(getpid()));
@@ -105,9 +136,15 @@ void BM_ProcessingChain(benchmark::State& state)
     double growth = 0;
     VLag overstepLag;
     VLag kmLag;
+    double chainSeconds = 0;
+    double queuedSeconds = 0;
+    double wallSeconds = 0;
     for (auto _ : state)
     {
         const double before = ResidentKilobytes();
+        const double started = ThreadSeconds();
+        const double queued = RunQueueSeconds();
+        const double wall = WallSeconds();
         VKespProcessingChain chain(platform::ToWide(Folder() / "temp"), L"сеть", Directory());
         chain.Build(aprinfo, description, 0);
         for (std::uint64_t i = 0; i < data.GetFrameCount(); ++i)
@@ -125,6 +162,9 @@ void BM_ProcessingChain(benchmark::State& state)
         }
         chain.FinishRide();
         chain.FinalizeSections();
+        chainSeconds += ThreadSeconds() - started;
+        queuedSeconds += RunQueueSeconds() - queued;
+        wallSeconds += WallSeconds() - wall;
         growth = ResidentKilobytes() - before;
         frames += data.GetFrameCount();
     }
@@ -132,6 +172,9 @@ void BM_ProcessingChain(benchmark::State& state)
     state.counters["realtime"] =
         benchmark::Counter(static_cast<double>(frames) / REAL_TIME_FRAMES, benchmark::Counter::kIsRate);
     state.counters["realtime_aim"] = REAL_TIME_AIM;
+    state.counters["realtime_cpu"] = static_cast<double>(frames) / REAL_TIME_FRAMES / chainSeconds;
+    state.counters["runqueue_s"] = queuedSeconds;
+    state.counters["blocked_s"] = wallSeconds - chainSeconds - queuedSeconds;
     state.counters["rss_growth_kb"] = growth;
     overstepLag.Report(state, "overstep_lag_m");
     kmLag.Report(state, "km_lag_m");

@@ -23,13 +23,29 @@ void VWorkerThread::Start(std::function<void()> next)
 {
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return !busy; });
+    HandIn(std::move(next));
+    lock.unlock();
+    changed.notify_all();
+}
+
+bool VWorkerThread::TryStart(std::function<void()> next)
+{
+    std::unique_lock lock(mutex);
+    if (busy)
+        return false;
+    HandIn(std::move(next));
+    lock.unlock();
+    changed.notify_all();
+    return true;
+}
+
+void VWorkerThread::HandIn(std::function<void()> next)
+{
     if (!thread.joinable())
         thread = std::thread([this] { Work(); });
     LogUntaken();
     job = std::move(next);
     busy = true;
-    lock.unlock();
-    changed.notify_all();
 }
 
 std::exception_ptr VWorkerThread::Wait()

@@ -27,10 +27,15 @@ public:
     // Runs the job on the thread, once the job before has ended. A thread that cannot be made raises
     // std::system_error, and the job does not run.
     void Start(std::function<void()> job);
+    // Start without waiting: false, and the job not run, while the job before has not ended (its thread may not even
+    // have begun it). Raises as Start does.
+    bool TryStart(std::function<void()> job);
     // Waits until the job handed last has ended; its failure, null when it went through or none was handed in.
     std::exception_ptr Wait();
 
 private:
+    // Under the lock, with the worker idle: makes the thread at the first job and hands the job in.
+    void HandIn(std::function<void()> next);
     void Work();
     // The job under the guard: its failure, null when it went through.
     static std::exception_ptr RunGuarded(const std::function<void()>& job) noexcept;

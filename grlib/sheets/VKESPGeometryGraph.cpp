@@ -381,18 +381,56 @@ void VKESPGeometryGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situ
     if (km->records.empty())
         return;
     const VDetectOptions& options = VDetectOptions::CheckInitialized(VDetectOptions::Instance());
-    const VFrameChannels on{options.UsePitLeft(),
-                            options.UsePitRight(),
-                            options.UseWidth(),
-                            options.UseRichLeft(),
-                            options.UseRichRight(),
-                            options.UseLevel(),
-                            options.IsInstruction436(),
-                            DEVELOPER_MODE::Instance().GetValue(),
-                            options.GetVar(L"USE_SWITCHES_LEFT_PPR").IsYes(),
-                            options.GetVar(L"USE_SWITCHES_RIGHT_PPR").IsYes()};
+    kmChannels = {options.UsePitLeft(),
+                  options.UsePitRight(),
+                  options.UseWidth(),
+                  options.UseRichLeft(),
+                  options.UseRichRight(),
+                  options.UseLevel(),
+                  options.IsInstruction436(),
+                  DEVELOPER_MODE::Instance().GetValue(),
+                  options.GetVar(L"USE_SWITCHES_LEFT_PPR").IsYes(),
+                  options.GetVar(L"USE_SWITCHES_RIGHT_PPR").IsYes()};
     LoadKmHeader(*km, InstructionText(*km));
     LoadKmTitle(*km, situation);
+    LoadKmLines(*km, situation);
+    LoadOversteps(*km);
+    LoadKmWayMarkers(*km, situation);
+    LoadKmSituation(*km, situation);
+    LoadKmLabelledPoints(*km, situation);
+    LoadKmSummary(*km, situation, 1);
+}
+
+void VKESPGeometryGraph::LoadKmLines(const VKESPKmData& km, const VSituation& situation)
+{
+    const VFrameChannels& on = kmChannels;
+    const std::pair<Series, bool> reserved[] = {
+        {PLAN_ZERO_LINE, on.richLeft || on.richRight},
+        {RICH_ZERO_LINE, true},
+        {LEVEL_ZERO_LINE_A, true},
+        {LEVEL_ZERO_LINE_B, on.level},
+        {GAUGE_REFERENCE, true},
+    };
+    for (const auto& [s, reserve] : reserved)
+        if (reserve)
+            series[s]->Reserve(km.records.size());
+    for (const auto& record : km.records)
+    {
+        const double x = record->absCoord;
+        const double plan = situation.GetPlanZeroLine(x);
+        series[PLAN_ZERO_LINE]->AddPoint(x, plan, 0);
+        series[RICH_ZERO_LINE]->AddPoint(x, plan, 0);
+        series[LEVEL_ZERO_LINE_A]->AddPoint(x, situation.GetZeroLineA(x), 0);
+        series[LEVEL_ZERO_LINE_B]->AddPoint(x, situation.GetZeroLineB(x), 0);
+        series[GAUGE_REFERENCE]->AddPoint(x, situation.GetWidthNorm(x), 0);
+        if (on.developer)
+            LoadDeveloperLines(*record, situation);
+    }
+}
+
+void VKESPGeometryGraph::LoadKmFrames(const VKESPKmData& km)
+{
+    const VFrameChannels& on = kmChannels;
     const std::pair<Series, bool> reserved[] = {
         {PIT_LEFT, on.pitLeft},
         {PIT_RIGHT, on.pitRight},
@@ -403,25 +441,15 @@ void VKESPGeometryGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situ
         {RICH_LEFT_436, on.detectors436},
         {RICH_RIGHT_436, on.detectors436},
         {LEVEL_436, on.detectors436},
-        {PLAN_ZERO_LINE, on.richLeft || on.richRight},
-        {RICH_ZERO_LINE, true},
-        {LEVEL_ZERO_LINE_A, true},
-        {LEVEL_ZERO_LINE_B, on.level},
-        {GAUGE_REFERENCE, true},
     };
     for (const auto& [s, reserve] : reserved)
         if (reserve)
-            series[s]->Reserve(km->records.size());
-    for (const auto& record : km->records)
-        LoadFrame(*record, situation, on);
-    LoadOversteps(*km);
-    LoadKmWayMarkers(*km, situation);
-    LoadKmSituation(*km, situation);
-    LoadKmLabelledPoints(*km, situation);
-    LoadKmSummary(*km, situation, 1);
+            series[s]->Reserve(km.records.size());
+    for (const auto& record : km.records)
+        LoadFrame(*record, on);
 }
 
-void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VSituation& situation, const VFrameChannels& on)
+void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VFrameChannels& on)
 {
     const double x = frame.absCoord;
     if (on.pitLeft)
@@ -442,14 +470,8 @@ void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VSituation
         AddChannelPoint(*series[RICH_RIGHT_436], ExtractMeanRichPoint({1}, frame));
         AddChannelPoint(*series[LEVEL_436], ExtractLevelPoint({}, frame));
     }
-    const double plan = situation.GetPlanZeroLine(x);
-    series[PLAN_ZERO_LINE]->AddPoint(x, plan, 0);
-    series[RICH_ZERO_LINE]->AddPoint(x, plan, 0);
-    series[LEVEL_ZERO_LINE_A]->AddPoint(x, situation.GetZeroLineA(x), 0);
-    series[LEVEL_ZERO_LINE_B]->AddPoint(x, situation.GetZeroLineB(x), 0);
-    series[GAUGE_REFERENCE]->AddPoint(x, situation.GetWidthNorm(x), 0);
     if (on.developer)
-        LoadDeveloperSeries(frame, situation);
+        LoadDeveloperFrame(frame);
 
     for (const auto& [side, list] : {std::pair{-1, GAP_LEFT}, std::pair{1, GAP_RIGHT}})
         AddGapMark(*marks[list], VZazorExtractor{side}.Extract(frame));
@@ -470,7 +492,7 @@ void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VSituation
             marks[m.list]->AddPoint(x, 0, 0, 0, m.text, 0);
 }
 
-void VKESPGeometryGraph::LoadDeveloperSeries(const VKespParameter& frame, const VSituation& situation)
+void VKESPGeometryGraph::LoadDeveloperLines(const VKespParameter& frame, const VSituation& situation)
 {
     const double x = frame.absCoord;
     const double plan = situation.GetPlanZeroLine(x);
@@ -486,6 +508,11 @@ void VKESPGeometryGraph::LoadDeveloperSeries(const VKespParameter& frame, const 
     }
     const VPoint level = VLevelExtractor{}.Extract(frame);
     series[DEV_LEVEL_DEVIATION]->AddPoint(x, level.value - situation.GetZeroLineB(x), level.corrupt);
+}
+
+void VKESPGeometryGraph::LoadDeveloperFrame(const VKespParameter& frame)
+{
+    const double x = frame.absCoord;
     for (const auto& [side, s] :
          {std::pair{0, DEV_WEIGHT}, std::pair{-1, DEV_WEIGHT_LEFT}, std::pair{1, DEV_WEIGHT_RIGHT}})
     {

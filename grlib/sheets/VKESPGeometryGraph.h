@@ -8,7 +8,8 @@
 //
 // The constructor builds the whole page; the layout reads INSTRUCTION, SCALE and SHOW_CORRUPT_GRAPH once, so a
 // later change of them concerns only a sheet built afterwards. LoadKm fills the providers for a kilometre and
-// ClearData empties them after its pages.
+// ClearData empties them after its pages. What reads the track situation (the zero lines, the norms, the labels)
+// loads with the kilometre; the measured graphs and marks of its frames load in LoadKmFrames, on the drawing thread.
 
 #include <array>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     ~VKESPGeometryGraph() override;
 
     void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) override;
+    // The measured graphs and marks of every frame record of the kilometre loaded, with the channels LoadKm read.
+    void LoadKmFrames(const VKESPKmData& km) override;
     // The base part, then every series, mark list and overstep list of the sheet and the switch-point marks.
     void ClearData() override;
     // PRINT_POLICY_GEOMETRY and SAVE_POLICY_GEOMETRY over the main geometry oversteps.
@@ -113,9 +116,13 @@ private:
         bool switchesRight;
     };
 
-    // The strips' graphs and marks of one frame record.
-    void LoadFrame(const VKespParameter& frame, const VSituation& situation, const VFrameChannels& on);
-    void LoadDeveloperSeries(const VKespParameter& frame, const VSituation& situation);
+    // The zero lines and the gauge reference of every frame record (and the developer's norms and deviations), from
+    // the track situation.
+    void LoadKmLines(const VKESPKmData& km, const VSituation& situation);
+    void LoadDeveloperLines(const VKespParameter& frame, const VSituation& situation);
+    // The measured graphs and marks of one frame record, from the frame alone.
+    void LoadFrame(const VKespParameter& frame, const VFrameChannels& on);
+    void LoadDeveloperFrame(const VKespParameter& frame);
     // The shown oversteps into the event list, the strips' bands and the kind marks.
     void LoadOversteps(const VKESPKmData& km);
     // INSTRUCTION, with "/2650р" under ЦП-617 when the greatest set speed of the kilometre is above 140 km/h.
@@ -137,6 +144,8 @@ private:
     std::shared_ptr<VAxes> levelAxes;
     std::shared_ptr<VAxes> levelMarksAxes;
 
+    // The channels of the kilometre loaded: the options' answer when it was loaded.
+    VFrameChannels kmChannels{};
     std::array<std::shared_ptr<VVectorData>, SERIES_COUNT> series;
     std::array<std::shared_ptr<VDequeData>, MARKS_COUNT> marks;
     std::array<std::shared_ptr<VKESPOverstepData>, BANDS_COUNT> bands;

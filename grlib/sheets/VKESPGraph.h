@@ -239,7 +239,7 @@ protected:
 private:
     // A kilometre begun and not yet drawn: what the drawing reads of the kilometre, its passport record and its
     // destinations besides the combined document. The kilometre is held until its frame records are loaded
-    // (LoadKmFrames): they go before the pages are drawn.
+    // (LoadKmFrames), then by loadedKm.
     struct VKmOutputs
     {
         VKmOutputs() = default;
@@ -261,6 +261,10 @@ private:
         std::optional<VPdfOutput> document;
         std::optional<VImageOutput> image;
     };
+
+    // The kilometre whose frame records were loaded last, let go by the next BeginKm: its records were made on the
+    // caller's thread, whose allocator their release on the drawing thread would hold up.
+    VKESPKmDataPtr loadedKm;
 
     // Opens the kilometre's own document at its path, written beside its file until the kilometre is drawn whole.
     void OpenKmDocument(VKmOutputs& outputs);

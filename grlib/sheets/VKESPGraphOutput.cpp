@@ -255,6 +255,7 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
 void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
 {
     pending.reset();
+    loadedKm.reset();
     header->kmDateTime = km->GetFirstFrameTime();
     movementSign = km->GetDirectionSign();
     coordDirection = km->GetDirection();
@@ -305,7 +306,7 @@ void VKESPGraph::PrepareKm()
     try
     {
         LoadKmFrames(*pending->km);
-        pending->km.reset();
+        loadedKm = std::move(pending->km);
     }
     catch (...)
     {
@@ -334,8 +335,10 @@ void VKESPGraph::FinishKm()
     try
     {
         if (outputs->km)
+        {
             LoadKmFrames(*outputs->km);
-        outputs->km.reset();
+            loadedKm = std::move(outputs->km);
+        }
         if (!outputs->documentPath.empty())
             OpenKmDocument(*outputs);
         DrawPages(*outputs);

@@ -5,22 +5,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <iterator>
 #include <span>
 #include <stdexcept>
 #include <system_error>
-#include <tuple>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/VTagTree.h"
+#include "baselib/threads/VSharedParts.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -610,33 +608,8 @@ std::vector<bool> VTempSection::FlushStreams()
         files.push_back(entry.second.get());
     // A byte a stream, so that the threads write apart.
     std::vector<char> sound(files.size(), 0);
-    constexpr std::size_t parts = std::tuple_size_v<decltype(flushWorkers)> + 1;
-    const auto flush = [&files, &sound](std::size_t part)
-    {
-        for (std::size_t i = part; i < files.size(); i += parts)
-            sound[i] = files[i]->Flush() ? 1 : 0;
-    };
-    // A part whose thread cannot be made is written here.
-    std::array<bool, parts - 1> started{};
-    for (std::size_t worker = 0; worker < flushWorkers.size(); ++worker)
-        try
-        {
-            flushWorkers[worker].Start([&flush, worker] { flush(worker + 1); });
-            started[worker] = true;
-        }
-        catch (const std::system_error&)
-        {
-            flush(worker + 1);
-        }
-    flush(0);
-    // Every worker is waited for before a failure leaves: they write through this frame's lists.
-    std::exception_ptr escaped;
-    for (std::size_t worker = 0; worker < flushWorkers.size(); ++worker)
-        if (started[worker])
-            if (std::exception_ptr failed = flushWorkers[worker].Wait(); failed && !escaped)
-                escaped = std::move(failed);
-    if (escaped)
-        std::rethrow_exception(escaped);
+    VSharedParts(files.size(), [&files, &sound](std::size_t i) { sound[i] = files[i]->Flush() ? 1 : 0; })
+        .Run(flushWorkers);
     return {sound.begin(), sound.end()};
 }
 

@@ -161,8 +161,9 @@ private:
     // Whether the disk of the section has room for every key file to take a buffer more.
     bool HasRoom() const;
     void FlushAll();
-    // Hands every stream's buffer to the disk, the streams shared among the flush workers and this thread; true for
-    // each stream whose write went through, in the order of the map.
+    // Hands every stream's buffer to the disk, the streams shared among the idle flush workers and this thread, which
+    // writes every stream that no worker has begun (VSharedParts); true for each stream whose write went through, in
+    // the order of the map.
     std::vector<bool> FlushStreams();
 
     VRideDirectory directory;
@@ -182,7 +183,7 @@ private:
     std::uint64_t measured = 0;
     std::uint64_t kept = 0;
     std::unique_ptr<VCountsFile> counts;
-    // The threads that write the streams' buffers beside this one at a flush, which returns once all are written.
-    // Last, so that they are joined before the streams go.
+    // The threads that write the streams' buffers beside this one at a flush, which returns once all are written;
+    // one that has not begun by then finds nothing left. Last, so that they are joined before the streams go.
     std::array<VWorkerThread, 2> flushWorkers;
 };

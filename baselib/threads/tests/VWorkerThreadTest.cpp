@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -42,4 +43,22 @@ TEST(WorkerThread, AFailureNoWaitTookIsLoggedAndTheWorkerGoesAfterItsJob)
     EXPECT_TRUE(lastRan);
     EXPECT_TRUE(log.Has(LogLevelError, L"первый сбой"));
     EXPECT_TRUE(log.Has(LogLevelError, L"второй сбой"));
+}
+
+// TryStart refuses a job while the one before has not ended, without waiting, and runs it once the worker is idle.
+TEST(WorkerThread, TryStartRefusesWhileTheJobBeforeRuns)
+{
+    VWorkerThread worker;
+    std::mutex mutex;
+    std::unique_lock held(mutex);
+    worker.Start([&mutex] { const std::lock_guard lock(mutex); });
+    bool refusedRan = false;
+    EXPECT_FALSE(worker.TryStart([&refusedRan] { refusedRan = true; }));
+    held.unlock();
+    EXPECT_FALSE(worker.Wait());
+    bool ran = false;
+    EXPECT_TRUE(worker.TryStart([&ran] { ran = true; }));
+    EXPECT_FALSE(worker.Wait());
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(refusedRan);
 }

@@ -12,6 +12,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
@@ -666,4 +667,39 @@ TEST_F(GeometrySheet, LargeLeftMarginNarrowsTheStripsFromTheLeft)
     }
     EXPECT_GT(captions.front(), 0);
     EXPECT_EQ(captions.front(), captions.back());
+}
+
+// The zero lines and norms follow the track situation of the thread that begins the kilometre, wherever its frames
+// load and its pages are drawn: the kilometre finished on a thread of its own looks as the one drawn whole on the
+// caller's thread, where the situation (a stand-in here, with a curve the process-wide one lacks) bends the plan zero
+// line; the developer's deviations and weights as well.
+TEST_F(GeometrySheet, TheZeroLinesReadTheSituationOnTheThreadThatBeginsTheKilometre)
+{
+    VDeveloperModeGuard mode(true);
+    const VKESPKmDataPtr km = Km(101);
+    ASSERT_TRUE(km);
+    VSituation curved = VSituation::Instance();
+    curved.SetPlanZeroLine({{1100, 0}, {1300, 30}, {1700, 30}, {1900, 0}});
+    const auto drawn = [&](bool apart, bool standIn)
+    {
+        std::optional<VSituationStandIn> given;
+        if (standIn)
+            given.emplace(curved);
+        VKESPGeometryGraph sheet(platform::ToWide(folder.Path() / "out"), L"", L"ride");
+        sheet.SetPrint(true);
+        sheet.BeginKm(km, VSituation::Instance());
+        if (apart)
+        {
+            VWorkerThread drawing;
+            drawing.Start([&] { sheet.FinishKm(); });
+            EXPECT_EQ(drawing.Wait(), nullptr);
+        }
+        else
+            sheet.FinishKm();
+        EXPECT_GT(sheet.GetPageCount(), 0u);
+        return sheet.GetPageCount() > 0 ? *sheet.FrontPrintPage().pixels : std::vector<std::uint8_t>{};
+    };
+    const std::vector<std::uint8_t> whole = drawn(false, true);
+    ASSERT_NE(whole, drawn(false, false)) << "the curve of the stand-in shows on the page";
+    EXPECT_EQ(drawn(true, true), whole);
 }
