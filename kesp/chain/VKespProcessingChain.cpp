@@ -176,7 +176,15 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
     zazorExtractor = std::make_shared<VKespZazorExtractor>();
 
     situation.WriteAprMarkersLog(VFileName(tempFolder, baseName + L"_apr_markers.log").GetFullName());
-    DetectOptions().Save(VFileName(tempFolder, baseName + L"_options.log").GetFullName());
+    // Like the markers' log, the options log beside the pages stops no ride when the spooler refuses it (a full disk).
+    try
+    {
+        DetectOptions().Save(VFileName(tempFolder, baseName + L"_options.log").GetFullName());
+    }
+    catch (const std::exception&)
+    {
+        WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
+    }
     DetectOptions().Save(platform::ToWide(storage.LastSection().FilePath(OPTIONS_KEY)));
 
     AssemblePreChain();
@@ -576,16 +584,12 @@ std::wstring VKespProcessingChain::ClaimOutputName(std::int64_t startTime) const
 {
     // Claimed before any file of the section is named by it: a ride of the way that started within the same second
     // keeps its files, and this one appends to none of them. A folder that refuses the claim (a full disk) refuses
-    // the section's files too: the ride goes on without them, under the name of its start.
-    try
-    {
-        return ClaimBaseName(aprinfo, tempFolder, startTime);
-    }
-    catch (const VException& error)
-    {
-        WriteLog(LogLevelError, error.GetText());
-        return MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, startTime);
-    }
+    // the section's files too: the ride goes on without them, under a name no file of the folder has, so that what
+    // it writes once there is room again goes to no other ride's pages.
+    VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, tempFolder, startTime, L"_aprinfo.html");
+    if (!claim.refused.empty())
+        WriteLog(LogLevelError, L"Не удалось создать файл " + claim.refused);
+    return std::move(claim.baseName);
 }
 
 std::wstring VKespProcessingChain::MakeOutputName(std::uint64_t section) const

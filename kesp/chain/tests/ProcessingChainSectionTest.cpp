@@ -892,3 +892,36 @@ TEST_F(ProcessingChain, TwoRidesOfOneWayStartedInOneSecondKeepTheirPagesApart)
         EXPECT_EQ(CountOf(text, L"</tbody></table>"), 1u);
     }
 }
+
+// A spooler that refuses every new file (its disk full) while a ride of the way that started within the same second
+// holds its pages there: the second ride, which claims no name, goes on under a name the first has not taken, so that
+// neither's pages take the other's rows once the disk has room again.
+TEST_F(ProcessingChain, ARideWhoseClaimTheSpoolerRefusesNamesNoPagesOfAnotherRide)
+{
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const std::filesystem::path temp = folder.Path() / "temp";
+    std::filesystem::create_directories(temp);
+    SmallFileSystem disk(1024 * 1024, temp);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    std::unique_ptr<VKespProcessingChain> rides[2];
+    // Built again while a second turns between the two Builds, which gives each ride a folder of its own.
+    for (int attempt = 0; attempt < 5 && (!rides[0] || rides[0]->TempFolder() != rides[1]->TempFolder()); ++attempt)
+    {
+        ASSERT_TRUE(disk.Resize(1024 * 1024)) << "writable again";
+        for (int r = 0; r < 2; ++r)
+        {
+            if (r == 1)
+                ASSERT_TRUE(disk.MakeReadOnly());
+            rides[r] = std::make_unique<VKespProcessingChain>(
+                platform::ToWide(temp), L"сеть",
+                VRideDirectory(folder.Path() / ("rides " + std::to_string(attempt) + std::to_string(r)), getpid()));
+            rides[r]->Build(aprinfo, Description(), 0);
+        }
+    }
+    ASSERT_EQ(rides[0]->TempFolder(), rides[1]->TempFolder());
+    ASSERT_EQ(rides[0]->GetSectionStartTime(0), rides[1]->GetSectionStartTime(0));
+    EXPECT_NE(rides[1]->MakeOutputName(0), rides[0]->MakeOutputName(0));
+    EXPECT_EQ(rides[1]->MakeOutputName(0), MakeRideOutputName(aprinfo, rides[0]->GetSectionStartTime(0) + 1));
+}
