@@ -33,7 +33,6 @@
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/dataset/VDataSetExport.h"
 #include "calclib/dataset/VFrameRecordSource.h"
 #include "calclib/detectors/VOverstepCollector.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
@@ -558,25 +557,6 @@ std::wstring MakeRedecodeFolderName(const std::wstring& dirCode, const std::wstr
     std::swprintf(stamp, 64, L"%04i.%02i.%02i %02i.%02i.%02i ", now.year, now.month, now.day, now.hour, now.minute,
                   now.second);
     return VFileName::SanitizeName(stamp + dirCode + L"-" + wayName + (repairMode ? L"(ФПО)" : L""));
-}
-
-VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,
-                                 const std::wstring& suffix)
-{
-    const VDetectOptions& options = VDetectOptions::Instance();
-    for (;; ++startTime)
-    {
-        std::wstring baseName = MakeRedecodeFileName(aprinfo, startTime, options);
-        const fs::path claim = NativePath(InFolder(folder, baseName + suffix));
-        const int handle = ::open(claim.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (handle >= 0)
-        {
-            ::close(handle);
-            return {std::move(baseName), {}};
-        }
-        if (errno != EEXIST)
-            return {std::move(baseName), WidePath(claim)};
-    }
 }
 
 std::wstring ClaimBaseName(const VAprinfo& aprinfo, const std::wstring& outputFolder, std::int64_t startTime)

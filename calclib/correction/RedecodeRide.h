@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "baselib/types/VPicture.h"
+#include "calclib/correction/BaseNameClaim.h"
 #include "calclib/kmscore/VSheetStage.h"
 
 class VAprinfo;
@@ -44,20 +45,6 @@ void RemoveRecalcFolder(const std::wstring& folder);
 // The output folder name: "%04i.%02i.%02i %02i.%02i.%02i %s-%s" of the local time now, the direction code and the
 // way name, "(ФПО)" after it in repair-estimate mode; every character a file name cannot hold becomes "_".
 std::wstring MakeRedecodeFolderName(const std::wstring& dirCode, const std::wstring& wayName, bool repairMode);
-// A base name claimed in a folder (ClaimFreeBaseName), and the file the folder refused when it could claim none.
-struct VBaseNameClaim
-{
-    std::wstring baseName;
-    // Empty when claimed; else the file whose creation the folder refused (a full disk, a folder gone), and
-    // baseName is the first one from the start time on that names no file of the folder yet.
-    std::wstring refused;
-};
-// The stem of a run's files (MakeRedecodeFileName of the a-priori data) claimed in the folder, down to the second:
-// the first second from startTime on whose "<stem><suffix>" nobody has created there, created empty and exclusively
-// before anything is written under the stem; of runs or programs that look at once, one gets the name and the
-// others take the next. The file made then takes the place of the empty one.
-VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,
-                                 const std::wstring& suffix);
 // The base name of a run's files in the output folder: a run that starts within the second of another run of the
 // same way (or in a second an earlier run took, the clock set back) takes the next second from startTime on that
 // nobody has used yet, so that it never writes over or appends to the other run's files. The name is claimed by its

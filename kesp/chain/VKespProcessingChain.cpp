@@ -176,15 +176,7 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
     zazorExtractor = std::make_shared<VKespZazorExtractor>();
 
     situation.WriteAprMarkersLog(VFileName(tempFolder, baseName + L"_apr_markers.log").GetFullName());
-    // Like the markers' log, the options log beside the pages stops no ride when the spooler refuses it (a full disk).
-    try
-    {
-        DetectOptions().Save(VFileName(tempFolder, baseName + L"_options.log").GetFullName());
-    }
-    catch (const std::exception&)
-    {
-        WriteLog(LogLevelError, CurrentErrorText(VErrorText::FullText));
-    }
+    DetectOptions().Save(VFileName(tempFolder, baseName + L"_options.log").GetFullName());
     DetectOptions().Save(platform::ToWide(storage.LastSection().FilePath(OPTIONS_KEY)));
 
     AssemblePreChain();
@@ -583,9 +575,9 @@ void VKespProcessingChain::StoreRideIds(const VClientInfo& ids)
 std::wstring VKespProcessingChain::ClaimOutputName(std::int64_t startTime) const
 {
     // Claimed before any file of the section is named by it: a ride of the way that started within the same second
-    // keeps its files, and this one appends to none of them. A folder that refuses the claim (a full disk) refuses
-    // the section's files too: the ride goes on without them, under a name no file of the folder has, so that what
-    // it writes once there is room again goes to no other ride's pages.
+    // keeps its files, and this one appends to none of them. A folder that refuses the claim (a full disk) is logged
+    // and the section goes on under a name no file of the folder has, so that whatever it writes there once there is
+    // room again goes to no other ride's pages (its options log, which the folder refuses too, refuses its start).
     VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, tempFolder, startTime, L"_aprinfo.html");
     if (!claim.refused.empty())
         WriteLog(LogLevelError, L"Не удалось создать файл " + claim.refused);
