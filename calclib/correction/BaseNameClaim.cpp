@@ -50,8 +50,8 @@ int TakeOver(const fs::path& claim)
     struct stat named
     {
     };
-    if (Lock(handle) && fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        opened.st_size == 0 && lstat(claim.c_str(), &named) == 0 && SameFile(opened, named))
+    if (Lock(handle) && fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
+        lstat(claim.c_str(), &named) == 0 && SameFile(opened, named))
         return handle;
     ::close(handle);
     return -1;

@@ -171,7 +171,8 @@ TEST_F(ProcessingChain, ARunKilledWhileItWritesTheRideFileLeavesTheNextStartTheO
                   -SIGXFSZ);
         // Beside the name, the file half written and the claim of its name, which the next write takes over.
         std::vector<std::string> left = files();
-        std::sort(left.begin(), left.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        std::sort(left.begin(), left.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
         ASSERT_EQ(left.size(), 2u) << testing::PrintToString(left);
         EXPECT_TRUE(left[0].ends_with(".c4f.claim")) << left[0];
         EXPECT_TRUE(left[1].ends_with(".part") && left[1].starts_with(left[0].substr(0, left[0].size() - 6)))
