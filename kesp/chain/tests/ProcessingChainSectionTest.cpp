@@ -798,7 +798,7 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
 
 // A ride killed amid a section, whose pages grow under their own names beside its sheets: its section's output
 // folder stays marked as that of a run at work while the ride lives, and once it is gone the next run clears the
-// page the ride never closed and keeps the one it closed.
+// page the ride never closed and the claim of its base name, and keeps the page it closed.
 TEST_F(ProcessingChain, TheNextRunClearsThePagesThatARideKilledAmidASectionLeftUnclosed)
 {
     VAprinfo aprinfo;
@@ -842,7 +842,11 @@ TEST_F(ProcessingChain, TheNextRunClearsThePagesThatARideKilledAmidASectionLeftU
     EXPECT_FALSE(std::filesystem::exists(open));
     EXPECT_TRUE(std::filesystem::exists(closed));
     for (const auto& entry : std::filesystem::directory_iterator(output))
+    {
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run.")) << entry.path();
+        // The empty passport page that claimed the killed ride's base name goes with it.
+        EXPECT_GT(std::filesystem::file_size(entry.path()), 0u) << entry.path();
+    }
 }
 
 // Two rides of one way that start on board within one second share that second's folder of the spooler: each claims
