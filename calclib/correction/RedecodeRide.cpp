@@ -559,31 +559,12 @@ std::wstring MakeRedecodeFolderName(const std::wstring& dirCode, const std::wstr
     return VFileName::SanitizeName(stamp + dirCode + L"-" + wayName + (repairMode ? L"(ФПО)" : L""));
 }
 
-std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstring& wayName, std::int64_t startTime)
-{
-    const VDetectOptions& options = VDetectOptions::Instance();
-    std::wstring name;
-    const std::wstring vps = options.GetVar(L"VPS").GetValue();
-    if (options.GetVar(L"APPEND_VPS_TO_FILENAME").IsYes() && !vps.empty())
-        name = vps + L"_";
-    return name + dirCode + L"_" + wayName + L"_" + ToBase36String(startTime);
-}
-
 std::wstring ClaimBaseName(const VAprinfo& aprinfo, const std::wstring& outputFolder, std::int64_t startTime)
 {
-    for (;; ++startTime)
-    {
-        std::wstring baseName = MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, startTime);
-        const fs::path claim = NativePath(InFolder(outputFolder, baseName + L"_aprinfo.html"));
-        const int handle = ::open(claim.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (handle >= 0)
-        {
-            ::close(handle);
-            return baseName;
-        }
-        if (errno != EEXIST)
-            throw VSimpleException(L"Не удалось создать файл", WidePath(claim));
-    }
+    VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, outputFolder, startTime, L"_aprinfo.html");
+    if (!claim.refused.empty())
+        throw VSimpleException(L"Не удалось создать файл", claim.refused);
+    return std::move(claim.baseName);
 }
 
 bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, VAprinfo& aprinfo,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "baselib/types/VPicture.h"
+#include "calclib/correction/BaseNameClaim.h"
 #include "calclib/kmscore/VSheetStage.h"
 
 class VAprinfo;
@@ -44,14 +45,11 @@ void RemoveRecalcFolder(const std::wstring& folder);
 // The output folder name: "%04i.%02i.%02i %02i.%02i.%02i %s-%s" of the local time now, the direction code and the
 // way name, "(ФПО)" after it in repair-estimate mode; every character a file name cannot hold becomes "_".
 std::wstring MakeRedecodeFolderName(const std::wstring& dirCode, const std::wstring& wayName, bool repairMode);
-// The stem of every file of a run: [VPS "_"] direction code "_" way name "_" start time in base 36.
-std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstring& wayName, std::int64_t startTime);
-// The base name of a run's files in the output folder, down to the second: a run that starts within the second of
-// another run of the same way (or in a second an earlier run took, the clock set back) takes the next second from
-// startTime on that nobody has used yet, so that it never writes over or appends to the other run's files. The name
-// is claimed by creating the run's passport page "_aprinfo.html" under it, empty and exclusively, before anything is
-// written under it: of runs that look at once, one gets the name and the others take the next; the run's passport
-// page then takes the place of the empty one. VSimpleException "Не удалось создать файл" when the folder refuses it.
+// The base name of a run's files in the output folder: a run that starts within the second of another run of the
+// same way (or in a second an earlier run took, the clock set back) takes the next second from startTime on that
+// nobody has used yet, so that it never writes over or appends to the other run's files. The name is claimed by its
+// passport page "_aprinfo.html" (ClaimFreeBaseName), which the run's page then takes the place of.
+// VSimpleException "Не удалось создать файл" when the folder refuses it.
 std::wstring ClaimBaseName(const VAprinfo& aprinfo, const std::wstring& outputFolder, std::int64_t startTime);
 
 // True when the run went through; false when ABS_COORD or CORRUPT does not load (nothing written then), when the

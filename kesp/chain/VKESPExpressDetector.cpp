@@ -178,8 +178,13 @@ bool VKESPExpressDetector::PassedBy(const VBasicOverstep& row, double reach) con
 {
     if (direction == 0)
         return false;
-    const double farEnd =
-        direction > 0 ? std::max(row.GetStart(), row.GetEnd()) : std::min(row.GetStart(), row.GetEnd());
+    const double low = std::min(row.GetStart(), row.GetEnd());
+    const double high = std::max(row.GetStart(), row.GetEnd());
+    for (const std::function<zel::interval<double>()>& openRun : openRuns)
+        if (const zel::interval<double> run = openRun();
+            !run.empty() && run.left <= high + reach && run.right >= low - reach)
+            return false;
+    const double farEnd = direction > 0 ? high : low;
     return direction * (*reached - farEnd) > reach;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
@@ -36,6 +37,8 @@ public:
     void Put(const VKespParameterPtr& record) override;
     // Closes the open run and judges it.
     void Flush() override;
+    // The span of the coordinates (m) of the run still open; empty without one.
+    zel::interval<double> OpenRunSpan() const { return finder.GetRunSpan(); }
 
 protected:
     // name: the class name of the log line; [lowest, highest]: the accepted values, both ends closed.
@@ -147,7 +150,9 @@ public:
     std::unique_ptr<VKESPExpressDetector> Twin() const;
 
     // Whether the records it has taken went on more than the reach (m) past the far end of the row in the direction
-    // of their last move: a run it judges from then on lies farther from the row than that. False before it has moved.
+    // of their last move, and no run it still holds open comes within the reach of the row: a run it judges from then
+    // on lies farther from the row than that. False before it has moved, and while a run open under the row goes on
+    // (its row, when it ends, may stand for the row however far it reaches).
     bool PassedBy(const VBasicOverstep& row, double reach) const;
 
 private:
@@ -159,12 +164,16 @@ private:
     {
         group.AddProcessor(detector);
         twins.push_back([detector](VKESPExpressDetector& into) { into.Add(detector->Twin()); });
+        if constexpr (std::is_base_of_v<VExpressRunDetector, T>)
+            openRuns.push_back([detector] { return detector->OpenRunSpan(); });
     }
     void Collect();
 
     VDataParallel<VKespParameterPtr, VBasicOverstepPtr> group;
     // Each puts the twin of one detector of the group into another group.
     std::vector<std::function<void(VKESPExpressDetector&)>> twins;
+    // The span of the open run of each run detector of the group.
+    std::vector<std::function<zel::interval<double>()>> openRuns;
     VKespOverstepAggregator aggregator;
     // The coordinate of the last record taken, and the sign of the last move between two records (0 before one).
     std::optional<double> reached;

@@ -575,17 +575,13 @@ void VKespProcessingChain::StoreRideIds(const VClientInfo& ids)
 std::wstring VKespProcessingChain::ClaimOutputName(std::int64_t startTime) const
 {
     // Claimed before any file of the section is named by it: a ride of the way that started within the same second
-    // keeps its files, and this one appends to none of them. A folder that refuses the claim (a full disk) refuses
-    // the section's files too: the ride goes on without them, under the name of its start.
-    try
-    {
-        return ClaimBaseName(aprinfo, tempFolder, startTime);
-    }
-    catch (const VException& error)
-    {
-        WriteLog(LogLevelError, error.GetText());
-        return MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, startTime);
-    }
+    // keeps its files, and this one appends to none of them. A folder that refuses the claim (a full disk) is logged
+    // and the section goes on under a name no file of the folder has, so that whatever it writes there once there is
+    // room again goes to no other ride's pages (its options log, which the folder refuses too, refuses its start).
+    VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, tempFolder, startTime, L"_aprinfo.html");
+    if (!claim.refused.empty())
+        WriteLog(LogLevelError, L"Не удалось создать файл " + claim.refused);
+    return std::move(claim.baseName);
 }
 
 std::wstring VKespProcessingChain::MakeOutputName(std::uint64_t section) const

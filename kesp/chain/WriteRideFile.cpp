@@ -736,29 +736,33 @@ void WriteHeader(VDataSet& data, const VAprinfo& aprinfo, const VOptionSet& opti
 }
 
 // The name goes down to the second of the section's start: a section that starts within the second of another of
-// the same way takes the next second that names no file yet, so that its ride file never replaces the other's.
-VFileName UnusedRideFileName(const std::wstring& folder, const VAprinfo& aprinfo, std::int64_t time)
+// the same way takes the next second that names no file yet, so that its ride file never replaces the other's. The
+// name is claimed beside it (ClaimFreeBaseName, held), until the ride file has taken its place: of programs that
+// write into one folder at once, each gets a name of its own, and the claim of a write that was killed is the next
+// write's. An unclaimed name (a folder that refuses new files) is tried all the same, so that the data set tells why
+// the folder refuses the file.
+bool CreateClaimedFile(VDataSet& data, VFileName& fileName, VClaimHold& hold, const std::wstring& folder,
+                       const VAprinfo& aprinfo, std::int64_t time)
 {
-    for (;; ++time)
-    {
-        VFileName name = MakeRideFileName(folder, aprinfo, time);
-        std::error_code error;
-        if (!fs::exists(platform::ToPath(name.GetFullName()), error))
-            return name;
-    }
+    VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, folder, time, L".c4f", true);
+    fileName = VFileName(folder, claim.baseName, L".c4f");
+    if (!data.CreateFile(fileName.GetFullName()))
+        return false;
+    hold = std::move(claim.hold);
+    return true;
 }
 
-// fallback: the name the file takes in the fallback folder when the folder refuses it.
-bool CreateRideFile(VDataSet& data, VFileName& fileName, const std::wstring& fallbackFolder, const VFileName& fallback,
+// Into the folder, or into the fallback folder when the folder refuses it.
+bool CreateRideFile(VDataSet& data, VFileName& fileName, VClaimHold& hold, const std::wstring& folder,
+                    const std::wstring& fallbackFolder, const VAprinfo& aprinfo, std::int64_t time,
                     const VRideFileMessage& show)
 {
-    if (data.CreateFile(fileName.GetFullName()))
+    if (CreateClaimedFile(data, fileName, hold, folder, aprinfo, time))
         return true;
     VLogStream(LogLevelError) << data.GetLastError();
     if (show)
         show(L"Предупреждение", data.GetLastError() + L"\nФайл будет сохранен в папку " + fallbackFolder);
-    fileName = fallback;
-    if (data.CreateFile(fileName.GetFullName()))
+    if (CreateClaimedFile(data, fileName, hold, fallbackFolder, aprinfo, time))
         return true;
     VLogStream(LogLevelError) << data.GetLastError();
     if (show)
@@ -825,8 +829,11 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     const VSectionDescr descr = directory.ReadSectionDescr(index);
     const VClientInfo ids = directory.ReadSectionIds(index);
     const VOptionSet options = SectionOptions(directory, index);
-    fileName = UnusedRideFileName(folder, aprinfo, descr.fileTime.ToTimeT());
+    fileName = MakeRideFileName(folder, aprinfo, descr.fileTime.ToTimeT());
 
+    // The claim of the file's name, held until the file has taken its place: it goes after the data set that writes
+    // the file.
+    VClaimHold claim;
     auto data = std::make_shared<VDataSet>();
     VSectionWrite w{directory, index, *data};
     VDateTime rideTime = RideTime(w, descr.rideTime);
@@ -904,8 +911,7 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     if (rideTime.ToTimeT() < 1)
         rideTime = descr.fileTime;
 
-    if (!CreateRideFile(*data, fileName, fallbackFolder,
-                        UnusedRideFileName(fallbackFolder, aprinfo, descr.fileTime.ToTimeT()), show))
+    if (!CreateRideFile(*data, fileName, claim, folder, fallbackFolder, aprinfo, descr.fileTime.ToTimeT(), show))
         return false;
     WriteHeader(*data, aprinfo, options, descr, ids, rideTime, source, w.d, first, last);
     std::wstring start;

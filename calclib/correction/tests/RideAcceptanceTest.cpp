@@ -27,6 +27,7 @@
 #include "calclib/correction/tests/AcceptanceRides.h"
 #include "calclib/correction/tests/RideAcceptanceFixture.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetExport.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
 #include "calclib/kmscore/tests/XlsxSheetReader.h"
@@ -289,7 +290,7 @@ TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
         for (std::int64_t second = start; second < start + TakenSeconds; ++second)
             for (const wchar_t* kind : {L"_oversteps.xlsx", L"_control.xlsx", L"_km.xlsx"})
                 fs::create_directories(
-                    fs::path(WStringToUtf8(folder + L"/" + MakeRedecodeBaseName(L"10101", way, second) + kind)));
+                    fs::path(WStringToUtf8(folder + L"/" + MakeRideOutputName(aprinfo, second) + kind)));
         outputs.push_back(folder);
         std::vector<VBasicOverstepPtr> oversteps;
         std::vector<VKESPKmDataPtr> kms;

@@ -376,3 +376,27 @@ TEST_F(ExpressDetector, ARowIsPassedOnceTheRecordsWentOnMoreThanTheReachPastItsF
         EXPECT_EQ(node.PassedBy(*row, 100), c.passed);
     }
 }
+
+// A row shown from a run the detection still holds open (a widening that goes on under the car) is the start of the
+// row the run gives when it ends, which stands in its place: however far the open run has gone past the row's far
+// end, the row is not passed; once the run has ended and the records went on past it, it is.
+TEST_F(ExpressDetector, ARowOfARunStillOpenIsNotPassedHoweverFarTheRunGoesOn)
+{
+    std::vector<Reading> wide;
+    for (double coord = 10; coord <= 50; coord += 0.25)
+        wide.push_back({coord, 1552});
+    const VBasicOverstepPtr shown = Run(Records(PRM_WIDTH, wide)).at(0);
+    VKESPExpressDetector node;
+    std::vector<Reading> goesOn = wide;
+    for (double coord = 50.25; coord <= 300; coord += 0.25)
+        goesOn.push_back({coord, 1552});
+    for (const VKespParameterPtr& record : Records(PRM_WIDTH, goesOn))
+        node.Put(record);
+    EXPECT_FALSE(node.PassedBy(*shown, 100));
+    std::vector<Reading> after;
+    for (double coord = 300.25; coord <= 500; coord += 0.25)
+        after.push_back({coord, 1520});
+    for (const VKespParameterPtr& record : Records(PRM_WIDTH, after))
+        node.Put(record);
+    EXPECT_TRUE(node.PassedBy(*shown, 100));
+}

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "calclib/correction/BaseNameClaim.h"
 #include "calclib/reports/tests/ResultPageTestSupport.h"
 
 // A ride of two sections over the kit's curves, whose straights read exactly 0 as a steady course may: the first
@@ -141,7 +142,8 @@ TEST_F(ProcessingChain, ARidesFolderThatRunsFullKeepsTheSectionAndLeavesNoFile)
 }
 
 // A run killed while it writes the ride file leaves nothing under the ride's name and the section whole: the next
-// start writes the one file of the ride, taking over what the killed run left beside its name.
+// start writes the one file of the ride under that name, taking over the claim of the name and what the killed run
+// left beside it; a second kill on the way leaves the same.
 TEST_F(ProcessingChain, ARunKilledWhileItWritesTheRideFileLeavesTheNextStartTheOneFileOfTheRide)
 {
     WriteTwoKilometreRide();
@@ -167,9 +169,14 @@ TEST_F(ProcessingChain, ARunKilledWhileItWritesTheRideFileLeavesTheNextStartTheO
                                     return true;
                                 }),
                   -SIGXFSZ);
-        const std::vector<std::string> left = files();
-        ASSERT_EQ(left.size(), 1u);
-        EXPECT_TRUE(left[0].ends_with(".part") && left[0].find(".c4f.") != std::string::npos) << left[0];
+        // Beside the name, the file half written and the claim of its name, which the next write takes over.
+        std::vector<std::string> left = files();
+        std::sort(left.begin(), left.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        ASSERT_EQ(left.size(), 2u) << testing::PrintToString(left);
+        EXPECT_TRUE(left[0].ends_with(".c4f.claim")) << left[0];
+        EXPECT_TRUE(left[1].ends_with(".part") && left[1].starts_with(left[0].substr(0, left[0].size() - 6)))
+            << left[1];
         EXPECT_EQ(directory.ListTempSections(true).size(), 1u);
     }
     const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, platform::ToWide(target), L"");
@@ -791,7 +798,7 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
 
 // A ride killed amid a section, whose pages grow under their own names beside its sheets: its section's output
 // folder stays marked as that of a run at work while the ride lives, and once it is gone the next run clears the
-// page the ride never closed and keeps the one it closed.
+// page the ride never closed and the claim of its base name, and keeps the page it closed.
 TEST_F(ProcessingChain, TheNextRunClearsThePagesThatARideKilledAmidASectionLeftUnclosed)
 {
     VAprinfo aprinfo;
@@ -835,7 +842,11 @@ TEST_F(ProcessingChain, TheNextRunClearsThePagesThatARideKilledAmidASectionLeftU
     EXPECT_FALSE(std::filesystem::exists(open));
     EXPECT_TRUE(std::filesystem::exists(closed));
     for (const auto& entry : std::filesystem::directory_iterator(output))
+    {
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run.")) << entry.path();
+        // The empty passport page that claimed the killed ride's base name goes with it.
+        EXPECT_GT(std::filesystem::file_size(entry.path()), 0u) << entry.path();
+    }
 }
 
 // Two rides of one way that start on board within one second share that second's folder of the spooler: each claims
@@ -891,4 +902,84 @@ TEST_F(ProcessingChain, TwoRidesOfOneWayStartedInOneSecondKeepTheirPagesApart)
         EXPECT_EQ(CountOf(text, L"<h3>"), 1u);
         EXPECT_EQ(CountOf(text, L"</tbody></table>"), 1u);
     }
+}
+
+// A spooler that refuses every new file (its disk full, or read-only) while a ride of the way that started within
+// the same second holds its pages there: the claim of a second ride is refused with the file refused, and names the
+// first second that no file of the folder has, never that of the first ride, whose pages it would take rows into
+// once there is room again.
+TEST_F(ProcessingChain, AClaimTheSpoolerRefusesNamesNoPagesOfAnotherRide)
+{
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const std::filesystem::path temp = folder.Path() / "temp";
+    std::filesystem::create_directories(temp);
+    SmallFileSystem disk(1024 * 1024, temp);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    VKespProcessingChain first(platform::ToWide(temp), L"сеть", VRideDirectory(folder.Path() / "rides", getpid()));
+    first.Build(aprinfo, Description(), 0);
+    const std::int64_t start = first.GetSectionStartTime(0);
+    ASSERT_EQ(first.MakeOutputName(0), MakeRideOutputName(aprinfo, start));
+    ASSERT_TRUE(disk.MakeReadOnly());
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held);
+        const VBaseNameClaim claim =
+            ClaimFreeBaseName(aprinfo, first.TempFolder(), start, held ? L".c4f" : L"_aprinfo.html", held);
+        EXPECT_FALSE(claim.refused.empty());
+        EXPECT_EQ(claim.baseName, MakeRideOutputName(aprinfo, start + (held ? 0 : 1)));
+    }
+}
+
+// Programs that write the files of sections of one way started within the same second into one rides folder at
+// once (two cars' computers on one share, a start that writes what a killed run left while another writes its own):
+// each ride file gets a name of its own, and none replaces another.
+TEST_F(ProcessingChain, RideFilesWrittenAtOnceByProgramsOfTheirOwnKeepTheirOwnNames)
+{
+    VAprinfo aprinfo;
+    OneKilometrePassport(aprinfo);
+    const std::filesystem::path recorded = folder.Path() / "recorded";
+    const pid_t recorder = getpid();
+    RecordSection(VRideDirectory(recorded, recorder), aprinfo, 2000, 1);
+    const std::filesystem::path target = folder.Path() / "Поездки";
+    std::filesystem::create_directories(target);
+    constexpr int programs = 4;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < programs; ++p)
+    {
+        // The same section, started in the same second, in a rides directory of each program's own.
+        const std::filesystem::path rides = folder.Path() / ("rides " + std::to_string(p));
+        std::filesystem::copy(recorded, rides, std::filesystem::copy_options::recursive);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(go[1]);
+            char started = 0;
+            const bool ready = ::read(go[0], &started, 1) == 0;
+            const std::vector<VWrittenRideFile> written =
+                WriteRideFiles(VRideDirectory(rides, recorder), platform::ToWide(target), L"");
+            ::_exit(ready && written.size() == 1 && written[0].written ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(target))
+    {
+        files.push_back(entry.path().filename().string());
+        VDataSet file;
+        EXPECT_TRUE(file.Open(platform::ToWide(entry.path()), VFileOpenMode::Read)) << entry.path();
+    }
+    EXPECT_EQ(files.size(), static_cast<std::size_t>(programs)) << testing::PrintToString(files);
 }
