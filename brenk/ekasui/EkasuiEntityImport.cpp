@@ -24,8 +24,7 @@ VEkasuiEntityRun::VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction
       batch(
           *context.database, transaction,
           [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }, SentBlock),
-      road{entity.roadColumn},
-      stored(*context.database, transaction, entity, road),
+      road{entity.roadColumn}, stored(*context.database, transaction, entity, road),
       fields(entity, [this](const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
                             const std::wstring& logLine) { Reject(row, kind, code, message, logLine); })
 {

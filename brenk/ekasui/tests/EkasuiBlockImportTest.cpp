@@ -198,7 +198,15 @@ VGeneratedUpdate GeneratePlacedRefusals(unsigned seed, int count)
         ids[1 - id % 2].push_back(id);
     for (std::vector<int>& way : ids)
         std::shuffle(way.begin(), way.end(), random);
-    enum Refused { None, First, Last, FirstAndLast, Inside, Whole };
+    enum Refused
+    {
+        None,
+        First,
+        Last,
+        FirstAndLast,
+        Inside,
+        Whole
+    };
     // The first groups: two refused whole one after another, then a taken one before one whose first row is refused.
     const Refused opening[] = {Whole, Whole, None, First, Last, None, FirstAndLast, Inside};
     int km = 10000;
@@ -382,10 +390,7 @@ protected:
     }
 
     // Lets the held row go, for the run's statements to go on.
-    void Release()
-    {
-        database->Rollback(hold);
-    }
+    void Release() { database->Rollback(hold); }
 
     VIBTransaction hold;
 };

@@ -375,8 +375,8 @@ TEST_F(EkasuiEntityImport, AFileCutAnywhereOrWithMalformedAttributesIsRefusedWho
         SCOPED_TRACE(at);
         refused(text.substr(0, at));
     }
-    const std::string malformed[] = {"M=\"1\" M=\"2\"", "M=1",      "M=\"<\"",  "M=\"&x;\"",
-                                     "M=\"&#0;\"",      "M",        "M=\"1\"KM=\"1\"", "M=\"1"};
+    const std::string malformed[] = {"M=\"1\" M=\"2\"", "M=1", "M=\"<\"",         "M=\"&x;\"",
+                                     "M=\"&#0;\"",      "M",   "M=\"1\"KM=\"1\"", "M=\"1"};
     for (const std::size_t row : {1u, 1200u})
         for (const std::string& attributes : malformed)
         {
