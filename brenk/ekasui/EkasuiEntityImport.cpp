@@ -20,11 +20,11 @@ VEkasuiEntityRun::VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction
     : context(context), entity(entity), transaction(transaction),
       reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database, transaction,
                &context.ways),
+      rowSavepoint(*context.database, transaction),
       batch(
           *context.database, transaction,
           [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }, SentBlock),
-      rowSavepoint(*context.database, transaction), road{entity.roadColumn},
-      stored(*context.database, transaction, entity, road),
+      road{entity.roadColumn}, stored(*context.database, transaction, entity, road),
       fields(entity, [this](const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
                             const std::wstring& logLine) { Reject(row, kind, code, message, logLine); })
 {

@@ -289,14 +289,16 @@ private:
     // A full import's scope: before the batch, so that a run broken off while a block is on its way ends it (its
     // rollback) only once the sender is joined.
     std::unique_ptr<VEkasuiFullImportScope> scope;
-    VIBNotedBatch<VPendingInsert> batch;
+    // Before the batch too: what runs on its sender after a group (the savepoint's release, unless the group was
+    // refused) finds them while a run broken off joins the sender.
     VEkasuiRowSavepoint rowSavepoint;
+    bool groupRefused = false;
+    VIBNotedBatch<VPendingInsert> batch;
     std::vector<VGroupedRow> group;
     std::set<std::pair<const VEkasuiTarget*, std::int32_t>> groupIds;
     // The group on its way, and the rows of the group sent last that the database took.
     std::optional<std::vector<VGroupedRow>> sent;
     std::uint32_t groupImported = 0;
-    bool groupRefused = false;
     // The file's road, set once it is open, and the stored rows of a table updated in place of the road.
     VEkasuiRoadRows road;
     VEkasuiStoredRows stored;

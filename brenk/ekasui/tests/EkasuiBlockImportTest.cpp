@@ -2,7 +2,8 @@
 // its blocks go to the server while the next one is read, and the run ends as its rows would one by one — the rows
 // that the database refuses, first, last and in the blocks on their way, each told at its place and in the order of
 // the rows among the warnings of the rows read meanwhile, with commits falling due in the blocks, and the same file
-// again changes nothing; and a connection that the server ends while the sender waits.
+// again changes nothing; an update's refusals at the ends of its groups, whole groups and groups one after another;
+// and a connection that the server ends, or a stop, while the sender waits.
 
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
@@ -19,6 +20,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -95,62 +97,137 @@ struct VGeneratedUpdate
     VGeneratedFile update;
 };
 
+// A bolt slot of the update's files: an odd source id on the first way, an even one on the second.
+VGorsRow BoltslotRow(int id, int km, const std::string& metre, const VGorsRow& extra)
+{
+    const std::string directions[2] = {"11000", "О'Кей"};
+    const std::string ways[2] = {"1", "Главный №2"};
+    const int way = 1 - id % 2;
+    VGorsRow written{{"SITEID", "1"},
+                     {"UP_NOM", directions[way]},
+                     {"PUT_NOM", ways[way]},
+                     {"NAKLID", std::to_string(id)},
+                     {"BEGIN_KM", std::to_string(km)},
+                     {"BEGIN_M", metre},
+                     {"END_KM", std::to_string(km)},
+                     {"END_M", "500"},
+                     {"TYPE", "0"}};
+    written.insert(written.end(), extra.begin(), extra.end());
+    return written;
+}
+
+const VGorsRow ChangedRow{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+const VGorsRow DeletedRow{{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+
+// The full import of count rows, and the kilometre it stores by source id.
+std::map<int, int> WriteFull(VGeneratedUpdate& file, int count)
+{
+    std::map<int, int> stored;
+    for (int id = 1; id <= count; ++id)
+    {
+        file.full.push_back(BoltslotRow(id, id, "0", {}));
+        stored[id] = id;
+    }
+    return stored;
+}
+
+// An update row of the source id at the kilometre km: deleted, refused by the table's check or taken.
+void AddUpdateRow(VGeneratedUpdate& file, std::map<int, int>& stored, int id, int km, bool deleted, bool refused)
+{
+    VGeneratedFile& update = file.update;
+    if (deleted)
+    {
+        update.rows.push_back(BoltslotRow(id, km, "0", DeletedRow));
+        stored.erase(id);
+    }
+    else if (refused)
+    {
+        update.rows.push_back(BoltslotRow(id, km, "7", ChangedRow));
+        update.told.push_back("E|-32766|" + std::to_string(km));
+        update.refused.push_back(std::to_string(id));
+    }
+    else
+    {
+        update.rows.push_back(BoltslotRow(id, km, "0", ChangedRow));
+        stored[id] = km;
+        ++update.accepted;
+    }
+}
+
+// What the stored rows of the update are, "direction|way|id|km".
+void ListStored(VGeneratedUpdate& file, const std::map<int, int>& stored)
+{
+    const std::string directions[2] = {"11000", "О'Кей"};
+    const std::string ways[2] = {"1", "Главный №2"};
+    for (const auto& [id, km] : stored)
+        file.update.stored.push_back(directions[1 - id % 2] + "|" + ways[1 - id % 2] + "|" + std::to_string(id) + "|" +
+                                     std::to_string(km));
+}
+
 VGeneratedUpdate GenerateUpdate(unsigned seed, int count)
 {
     std::mt19937 random(seed);
     VGeneratedUpdate file;
-    const std::string directions[2] = {"11000", "О'Кей"};
-    const std::string ways[2] = {"1", "Главный №2"};
-    const auto row = [&](int id, int way, int km, const std::string& metre, const VGorsRow& extra)
-    {
-        VGorsRow written{{"SITEID", "1"},
-                         {"UP_NOM", directions[way]},
-                         {"PUT_NOM", ways[way]},
-                         {"NAKLID", std::to_string(id)},
-                         {"BEGIN_KM", std::to_string(km)},
-                         {"BEGIN_M", metre},
-                         {"END_KM", std::to_string(km)},
-                         {"END_M", "500"},
-                         {"TYPE", "0"}};
-        written.insert(written.end(), extra.begin(), extra.end());
-        return written;
-    };
     // The kilometre stored by source id; none once deleted.
-    std::map<int, int> stored;
-    for (int id = 1; id <= count; ++id)
-    {
-        file.full.push_back(row(id, 1 - id % 2, id, "0", {}));
-        stored[id] = id;
-    }
-    const VGorsRow changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
-    const VGorsRow deleted{{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    std::map<int, int> stored = WriteFull(file, count);
     for (int way = 0, i = 0; i < count; way = 1 - way)
         for (int run = 200 + static_cast<int>(random() % 500); run > 0 && i < count; --run, ++i)
         {
             const int id = 1 - way + 2 * static_cast<int>(random() % (count / 2));
-            const int km = 10000 + i;
             const unsigned kind = random() % 100;
-            if (kind < 8)
+            AddUpdateRow(file, stored, id, 10000 + i, kind < 8, kind >= 8 && kind < 11);
+        }
+    ListStored(file, stored);
+    return file;
+}
+
+// The rows of a way that one group sends.
+constexpr int GroupRows = 256;
+
+// An update whose source ids each come once, so that a way's run is cut into groups of GroupRows rows, with the
+// refused rows where a group begins and ends: its first row, its last, both, one inside, the whole group, groups
+// refused one after another, and a group refused right after one that the database took, whose release is on the
+// sender while the next group is read.
+VGeneratedUpdate GeneratePlacedRefusals(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    VGeneratedUpdate file;
+    std::map<int, int> stored = WriteFull(file, count);
+    std::vector<int> ids[2];
+    for (int id = 1; id <= count; ++id)
+        ids[1 - id % 2].push_back(id);
+    for (std::vector<int>& way : ids)
+        std::shuffle(way.begin(), way.end(), random);
+    enum Refused
+    {
+        None,
+        First,
+        Last,
+        FirstAndLast,
+        Inside,
+        Whole
+    };
+    // The first groups: two refused whole one after another, then a taken one before one whose first row is refused.
+    const Refused opening[] = {Whole, Whole, None, First, Last, None, FirstAndLast, Inside};
+    int km = 10000;
+    for (int way = 0, groups = 0; !ids[0].empty() || !ids[1].empty(); way = 1 - way)
+        for (int run = 1 + static_cast<int>(random() % 3); run > 0 && !ids[way].empty(); --run, ++groups)
+        {
+            const int size = run == 1 ? 1 + static_cast<int>(random() % GroupRows) : GroupRows;
+            const Refused refused =
+                groups < 8 ? opening[groups] : static_cast<Refused>(random() % (static_cast<unsigned>(Whole) + 1));
+            const int inside = static_cast<int>(random() % static_cast<unsigned>(size));
+            for (int row = 0; row < size && !ids[way].empty(); ++row)
             {
-                file.update.rows.push_back(row(id, way, km, "0", deleted));
-                stored.erase(id);
-            }
-            else if (kind < 11)
-            {
-                file.update.rows.push_back(row(id, way, km, "7", changed));
-                file.update.told.push_back("E|-32766|" + std::to_string(km));
-                file.update.refused.push_back(std::to_string(id));
-            }
-            else
-            {
-                file.update.rows.push_back(row(id, way, km, "0", changed));
-                stored[id] = km;
-                ++file.update.accepted;
+                const int id = ids[way].back();
+                ids[way].pop_back();
+                const bool first = row == 0 && (refused == First || refused == FirstAndLast);
+                const bool last = row == size - 1 && (refused == Last || refused == FirstAndLast);
+                const bool refuses = refused == Whole || first || last || (refused == Inside && row == inside);
+                AddUpdateRow(file, stored, id, km++, !refuses && random() % 12 == 0, refuses);
             }
         }
-    for (const auto& [id, km] : stored)
-        file.update.stored.push_back(directions[1 - id % 2] + "|" + ways[1 - id % 2] + "|" + std::to_string(id) + "|" +
-                                     std::to_string(km));
+    ListStored(file, stored);
     return file;
 }
 } // namespace
@@ -228,16 +305,18 @@ TEST_P(EkasuiBlockImport, AFileOfManyBlocksEndsAsItsRowsOneByOneAndTheSameFileAg
 
 TEST_P(EkasuiBlockImport, AnUpdateOfManyGroupsEndsAsItsRowsOneByOneAndTheSameUpdateAgainChangesNothing)
 {
-    for (const unsigned seed : {3u, 4u})
+    const VGeneratedUpdate updates[] = {GenerateUpdate(3, 1200), GenerateUpdate(4, 1200),
+                                        GeneratePlacedRefusals(5, 2400), GeneratePlacedRefusals(6, 2400)};
+    for (const VGeneratedUpdate& generated : updates)
     {
-        SCOPED_TRACE(seed);
-        const VGeneratedUpdate generated = GenerateUpdate(seed, 1200);
+        SCOPED_TRACE(&generated - updates);
         const VGeneratedFile& file = generated.update;
+        const std::string full = std::to_string(generated.full.size());
         Exec("delete from apr_boltslot");
         Exec("delete from srv_ekasui");
         Write("NAKL", generated.full);
         Run(BoltslotImporter);
-        ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"1200"});
+        ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{full});
         Write("NAKL", file.rows, "2024-02-01T00:00:00");
         for (int run = 0; run < 2; ++run)
         {
@@ -311,10 +390,7 @@ protected:
     }
 
     // Lets the held row go, for the run's statements to go on.
-    void Release()
-    {
-        database->Rollback(hold);
-    }
+    void Release() { database->Rollback(hold); }
 
     VIBTransaction hold;
 };
@@ -354,4 +430,53 @@ TEST_F(EkasuiHeldBlock, AStopWhileABlockWithARefusedRowIsOnItsWayCommitsNothingO
     EXPECT_NE(WStringToUtf8(context.Summary()).find(WStringToUtf8(ImportStoppedText)), std::string::npos)
         << WStringToUtf8(context.Summary());
     EXPECT_TRUE(progress->Finished());
+}
+
+// A stop, or the server ending the import's connection, while a group of an update waits on the sender with the next
+// group read meanwhile (its savepoint's release on the sender after it): the run ends, nothing of the update stays
+// (the stored rows are the full import's) and its end is told.
+TEST_F(EkasuiHeldBlock, AnUpdateBrokenOffWhileAGroupIsOnItsWayKeepsNothingOfTheUpdate)
+{
+    Release();
+    context.commitInterval = 100000;
+    Run(BoltslotImporter);
+    const Lines before = Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km"));
+    ASSERT_EQ(before.size(), 3499u);
+    std::vector<VGorsRow> rows;
+    for (int id = 1; id <= 3500; id += 2)
+        rows.push_back(BoltslotRow(id, 10000 + id, "0", ChangedRow));
+    Write("NAKL", rows, "2024-02-01T00:00:00");
+    for (const bool stops : {true, false})
+    {
+        SCOPED_TRACE(stops ? "stop" : "connection ended");
+        if (!context.database->IsConnected())
+        {
+            const auto settings = VTestDbSettings::FromEnvironment();
+            context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                                      settings.password.c_str(), VConnectLogging::Quiet);
+        }
+        database->StartTransaction(hold);
+        database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, "
+                                         "end_km, end_m) values (900, 5000, 0, 5000, 500)");
+        const std::size_t earlier = context.Summary().size();
+        context.ResetForImporter();
+        progress = std::make_unique<VImportCounter>();
+        std::jthread worker([this](std::stop_token stop)
+                            { RunEkasuiImporter(stop, context, *progress, BoltslotImporter); });
+        const bool started = WaitFor([this] { return context.Running(); });
+        context.Go();
+        const bool waited = started && WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
+        if (stops)
+            worker.request_stop();
+        else
+            Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+        Release();
+        worker.join();
+        ASSERT_TRUE(waited);
+        EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), before);
+        const std::string told = stops ? WStringToUtf8(ImportStoppedText) : "Импорт прерван ошибкой";
+        const std::string summary = WStringToUtf8(context.Summary().substr(earlier));
+        EXPECT_NE(summary.find(told), std::string::npos) << summary;
+        EXPECT_TRUE(progress->Finished());
+    }
 }

@@ -320,6 +320,74 @@ TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouche
     }
 }
 
+// A file of rows past the first piece the parser is handed, cut at any byte of its head, of a row and of its end, or
+// whole with one row's attributes malformed (in the first piece, which the parser read whole, and in a later one,
+// which the count before the import reads without attributes): refused whole with its parser's message before any
+// row is stored.
+TEST_F(EkasuiEntityImport, AFileCutAnywhereOrWithMalformedAttributesIsRefusedWholeBeforeAnyRowIsStored)
+{
+    std::vector<VGorsRow> rows;
+    for (int i = 1; i <= 1500; ++i)
+        rows.push_back({{"SITEID", "1"},
+                        {"UP_NOM", "11000"},
+                        {"PUT_NOM", "1"},
+                        {"ISOID", std::to_string(i)},
+                        {"KM", std::to_string(i)},
+                        {"M", "1"}});
+    Write("ISO", rows);
+    const auto path = folder / "ISO.xml";
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // Where each row's line begins, and where the root's end tag ends.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = text.find("\n  <"); at != std::string::npos; at = text.find("\n  <", at + 1))
+        starts.push_back(at + 1);
+    ASSERT_EQ(starts.size(), rows.size());
+    const std::size_t end = text.find('>', text.rfind("</")) + 1;
+    const auto run = [&](const std::string& written)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << written;
+        Exec("delete from srv_report");
+        Run(InsulatedJointImporter);
+        return Rows("select count(*) from apr_insulated_joint");
+    };
+    ASSERT_EQ(run(text), Lines{"1500"});
+    Exec("delete from apr_insulated_joint");
+    Exec("delete from srv_ekasui");
+    const auto refused = [&](const std::string& written)
+    {
+        EXPECT_EQ(run(written), Lines{"0"});
+        const Lines audit = Rows("select type_bug, code_bug, description from srv_report");
+        EXPECT_EQ(audit.size(), 1u);
+        EXPECT_TRUE(!audit.empty() && audit.front().starts_with("E|-3|Файл ISO.xml не загружен.")) << audit.front();
+        EXPECT_EQ(Rows("select count(*) from srv_ekasui"), Lines{"0"});
+    };
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0; at < starts[2]; ++at)
+        cuts.push_back(at);
+    for (std::size_t at = starts[1000]; at < starts[1001]; ++at)
+        cuts.push_back(at);
+    for (std::size_t at = starts.back(); at < end; ++at)
+        cuts.push_back(at);
+    for (const std::size_t at : cuts)
+    {
+        SCOPED_TRACE(at);
+        refused(text.substr(0, at));
+    }
+    const std::string malformed[] = {"M=\"1\" M=\"2\"", "M=1", "M=\"<\"",         "M=\"&x;\"",
+                                     "M=\"&#0;\"",      "M",   "M=\"1\"KM=\"1\"", "M=\"1"};
+    for (const std::size_t row : {1u, 1200u})
+        for (const std::string& attributes : malformed)
+        {
+            SCOPED_TRACE(std::to_string(row) + " " + attributes);
+            std::string written = text;
+            const std::size_t m = written.find(" M=\"1\"", starts[row]);
+            written.replace(m + 1, 5, attributes);
+            refused(written);
+        }
+}
+
 TEST_F(EkasuiEntityImport, PeriodLookupsTakeAPeriodStartingTodayAndReportTwoCurrentOnes)
 {
     AddWay(1, "11000", 0, 3, "3");
