@@ -9,6 +9,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -80,7 +81,9 @@ std::uint64_t ConvertInmToCsv(const std::wstring& inmPath, const std::wstring& c
             progress->SetMessage(0, InmCsvProgressMessage(before, total, Seconds() - start,
                                                           ignored ? 0 : static_cast<std::uint64_t>(bytes)));
             progress->SetPosition(0, static_cast<unsigned>(before));
-            progress->Update();
+            // The table half written is taken away, the output left as it was.
+            if (ProgramEnds(*progress))
+                throw VSIMPLE_EXCEPTION(InmToCsvStoppedText, inmPath);
             before = done;
         };
         std::wstring refusal;

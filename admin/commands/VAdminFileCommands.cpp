@@ -221,8 +221,8 @@ void VAdminFileCommands::OnImportInm(wxCommandEvent&)
         progress.SetMessage(0, L"Создание файла S4F");
         ShowingErrors(&parts.window,
                       [&] {
-                          errors = ImportMeasurementsToS4F(dialog.GetImport(),
-                                                           VDetectOptions::Instance().GetVar(L"VPS").GetValue());
+                          errors = ImportMeasurementsToS4F(
+                              dialog.GetImport(), VDetectOptions::Instance().GetVar(L"VPS").GetValue(), &progress);
                       });
     }
     if (!errors.empty())

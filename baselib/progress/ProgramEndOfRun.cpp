@@ -18,8 +18,20 @@ bool ProgramEndsTheRun(VProgressInterface& progress, const std::wstring& run, st
     return true;
 }
 
+bool RunIsCancelled(VProgressInterface& progress, const std::wstring& run, std::size_t started, std::size_t count)
+{
+    if (!ProgramEnds(progress))
+        return false;
+    VLogStream(LogLevelWarn) << CancelledRunText(run, started, count);
+    return true;
+}
+
 std::wstring ProgramEndText(const std::wstring& run, std::size_t started, std::size_t count)
 {
-    return run + L" завершением программы: не начато файлов " + std::to_wstring(count - started) + L" из " +
-           std::to_wstring(count);
+    return CancelledRunText(run + L" завершением программы", started, count);
+}
+
+std::wstring CancelledRunText(const std::wstring& run, std::size_t started, std::size_t count)
+{
+    return run + L": не начато файлов " + std::to_wstring(count - started) + L" из " + std::to_wstring(count);
 }

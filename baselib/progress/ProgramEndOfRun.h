@@ -15,6 +15,12 @@ class VProgressInterface;
 bool ProgramEnds(VProgressInterface& progress);
 // The same, with the closing line of the run cut short logged as a warning (ProgramEndText).
 bool ProgramEndsTheRun(VProgressInterface& progress, const std::wstring& run, std::size_t started, std::size_t count);
+// The same for a run whose window the user may cancel as well: the user's cancel and the program's end look alike
+// here, so the closing line logged names no cause (CancelledRunText).
+bool RunIsCancelled(VProgressInterface& progress, const std::wstring& run, std::size_t started, std::size_t count);
 // The closing line of a run the program's end cut short, after what the run is ("Перешифровка прервана"):
 // "Перешифровка прервана завершением программы: не начато файлов 3 из 10".
 std::wstring ProgramEndText(const std::wstring& run, std::size_t started, std::size_t count);
+// The closing line of a run cut short by its window's cancel, whoever pressed it:
+// "Занесение измерительных данных в БД прервано: не начато файлов 1 из 2".
+std::wstring CancelledRunText(const std::wstring& run, std::size_t started, std::size_t count);

@@ -108,7 +108,8 @@ class VAdminSectionsLoad
 public:
     VAdminSectionsLoad(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                        const std::wstring& folder, VProgressInterface* progress)
-        : database(*database), transaction(transaction), folder(folder), progress(progress), stop(progress)
+        : database(*database), transaction(transaction), folder(folder), progress(progress),
+          stop(progress, [this] { ProgressStep(this->progress, 0); })
     {
     }
 
@@ -142,7 +143,8 @@ private:
     VIBTransaction& transaction;
     std::wstring folder;
     VProgressInterface* progress;
-    // Asked at each row of the files and of the load: the program asked to end stops the load there.
+    // Asked at each row of the files and of the load: the bar stepped and the window shown once a pause, not at
+    // each row; the program asked to end stops the load there.
     VImportWindowStop stop;
     std::int64_t roadId = 0;
     // GORS way id to its main way; the first row of an id wins.
@@ -238,7 +240,6 @@ bool VAdminSectionsLoad::HeldByCodePage(const VUnitRow& row, const VAdmLevel& le
 
 template <class Work> void VAdminSectionsLoad::Guarded(const VUnitRow& row, Work work)
 {
-    ProgressStep(progress, 0);
     stop.AtRow();
     try
     {

@@ -180,12 +180,15 @@ bool ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter, co
 {
     VLogStream(LogLevelInfo) << L"Импортировано:\n" << summary;
     std::wstring reason;
+    bool stored = false;
     try
     {
-        if (!reporter.ReportInfo(L"Импортировано:\\" + OneLine(summary)))
+        // A row the database refuses leaves the rest of the transaction to be stored as it was.
+        const bool written = reporter.ReportInfo(L"Импортировано:\\" + OneLine(summary));
+        store();
+        stored = true;
+        if (!written)
             reason = L"запись итога отклонена базой";
-        else
-            store();
     }
     catch (...)
     {
@@ -195,7 +198,7 @@ bool ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter, co
     {
         VLogStream(LogLevelError) << L"Итог импорта не сохранён: " << reason;
         tellNotStored(SummaryNotStoredText(summary, reason));
-        return false;
+        return stored;
     }
     show(L"Импортировано:\n\n" + summary);
     return true;

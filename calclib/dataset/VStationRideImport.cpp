@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include <boost/accumulators/accumulators.hpp>
 #include <boost/accumulators/statistics/p_square_quantile.hpp>
 #include <boost/accumulators/statistics/stats.hpp>
 
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VInmFrame.h"
@@ -26,6 +28,16 @@ constexpr std::uint64_t MinFrameCount = 100;
 constexpr double MaxCoordinate = 1e9;
 // m, the length of a made-up kilometre of the ride's a-priori description.
 constexpr double KmLength = 1000;
+// Frames between two looks at the program's end: a look lets the window's events run, which costs far more than a
+// frame, and the frames between two looks are read within a moment.
+constexpr std::uint64_t FramesPerLook = 1 << 14;
+
+// At frame i of a pass over the file (from 1): the first frame and then every FramesPerLook frames, the window is
+// shown, and true once it is cancelled (the program asked to end).
+bool EndsAt(VProgressInterface* progress, std::uint64_t i)
+{
+    return progress != nullptr && (i - 1) % FramesPerLook == 0 && ProgramEnds(*progress);
+}
 
 // The measurement file mapped whole for reading; released on every path out of the import.
 class VMappedInm
@@ -57,14 +69,19 @@ private:
 };
 
 // The P² estimate of the median of the steps between neighbouring frames, fed in frame order. A step that is
-// not a finite number (a damaged coordinate) is left out: one would make the estimate itself not a number.
-double EstimateMedianStep(const VMappedInm& inm, std::uint64_t n)
+// not a finite number (a damaged coordinate) is left out: one would make the estimate itself not a number. None
+// when the program's end stopped the pass.
+std::optional<double> EstimateMedianStep(const VMappedInm& inm, std::uint64_t n, VProgressInterface* progress)
 {
     using namespace boost::accumulators;
     accumulator_set<double, stats<tag::p_square_quantile>> median(quantile_probability = 0.5);
     for (std::uint64_t i = 1; i < n; ++i)
+    {
+        if (EndsAt(progress, i))
+            return std::nullopt;
         if (const double step = inm.Coord(i) - inm.Coord(i - 1); std::isfinite(step))
             median(step);
+    }
     return p_square_quantile(median);
 }
 
@@ -119,7 +136,8 @@ void VStationRideFileInfo::MakeStationRideFileName(const std::wstring& folder)
     }
 }
 
-std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std::wstring& carNumber)
+std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std::wstring& carNumber,
+                                    VProgressInterface* progress)
 {
     const VMappedInm inm(info.measurementFile.GetFullName());
     if (!inm.IsMapped())
@@ -128,12 +146,19 @@ std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std
     if (n < MinFrameCount)
         return L"Число кадров в файле меньше 100";
 
-    const double p = EstimateMedianStep(inm, n);
+    const std::optional<double> median = EstimateMedianStep(inm, n, progress);
+    if (!median)
+        return StationRideImportStoppedText;
+    const double p = *median;
     std::vector<std::uint64_t> kept;
     kept.reserve(n);
     for (std::uint64_t i = 1; i < n; ++i)
+    {
+        if (EndsAt(progress, i))
+            return StationRideImportStoppedText;
         if (IsPlausibleStep(inm.Coord(i - 1), inm.Coord(i), p))
             kept.push_back(i);
+    }
     if (kept.empty())
         return L"Файл не содержит корректных измерений";
 
@@ -149,7 +174,11 @@ std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std
     const std::uint64_t m = kept.size();
     std::vector<double> coords(m);
     for (std::uint64_t k = 0; k < m; ++k)
+    {
+        if (EndsAt(progress, k + 1))
+            return StationRideImportStoppedText;
         coords[k] = inm.Coord(kept[k]);
+    }
     const double first = coords.front();
     const double last = coords.back();
     if (first > last)
@@ -160,6 +189,9 @@ std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std
     if (std::fabs(last - first) / KmLength > static_cast<double>(m))
         return L"Файл не содержит корректных измерений";
 
+    // The last look before the ride file is made: what follows runs in memory and then saves the file whole.
+    if (progress != nullptr && ProgramEnds(*progress))
+        return StationRideImportStoppedText;
     auto dataSet = std::make_shared<VDataSet>();
     // A failed creation shows when the data set is saved.
     dataSet->CreateFile(info.targetFile.GetFullName());

@@ -8,6 +8,8 @@
 
 #include "baselib/folders/VFileName.h"
 
+class VProgressInterface;
+
 // What the import dialog has chosen: where the new file goes, the station place and the measurement file.
 struct VStationRideFileInfo
 {
@@ -28,7 +30,13 @@ struct VStationRideFileInfo
     void MakeStationRideFileName(const std::wstring& folder);
 };
 
+// What the import returns when the program's end stopped it: no ride file was written.
+inline constexpr const wchar_t* StationRideImportStoppedText = L"Импорт измерений прерван: программа завершает работу";
+
 // Empty on full success; "Участки с некорректной координатой (часть измерений пропущена)" and the left-out
 // sections ("a - b", one a line) when frames were dropped; otherwise the reason no ride file was written.
-// Exceptions of the data set and the file layer pass through.
-std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std::wstring& carNumber);
+// Exceptions of the data set and the file layer pass through. The progress window (may be null) is shown while the
+// file is read, at its first frame and then every few thousand frames of each pass; once it is cancelled (the
+// program asked to end) the import stops there with StationRideImportStoppedText, before the ride file is made.
+std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std::wstring& carNumber,
+                                    VProgressInterface* progress = nullptr);

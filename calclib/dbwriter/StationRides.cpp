@@ -70,8 +70,9 @@ std::wstring WriteStationRidesToDatabase(boost::shared_ptr<VIBDatabase> database
     std::wstring errors;
     for (std::size_t i = 0; i < files.size(); ++i)
     {
+        // Its window's cancel may be the user's.
         if (progress != nullptr &&
-            ProgramEndsTheRun(*progress, L"Занесение измерительных данных в БД прервано", i, files.size()))
+            RunIsCancelled(*progress, L"Занесение измерительных данных в БД прервано", i, files.size()))
             break;
         const VFileName& file = files[i];
         ProgressSetMessage(progress, 1,

@@ -2,7 +2,9 @@
 // data folder of test-kit rides: a trolley ride imported through its dialog into a listed ride file, a bad trolley
 // file shown as an error with no ride left behind, and the accelerations refused without exactly one selected ride.
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +18,7 @@
 
 #include "admin/commands/AdminCommands.h"
 #include "admin/dialogs/VImportCartTrailDialog.h"
+#include "admin/dialogs/VImportStationTrailDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
@@ -29,11 +32,17 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VStationRideImport.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/lists/VFileListCtrl.h"
 #include "uilib/lists/VListModel.h"
+#include "uilib/program/VProgramTermination.h"
+
+#include <wx/combobox.h>
+#include <wx/weakref.h>
 
 namespace fs = std::filesystem;
 
@@ -229,4 +238,65 @@ TEST_F(ImportCommands, PprCodesFromTheSelectedRideItselfAreRefusedInTheLog)
     EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Открыть"));
     EXPECT_TRUE(log.Has(LogLevelError, L"Источник и приемник совпадают"));
     EXPECT_EQ(ReadFileBytes(rides.Path() / "ride-1.c4f"), before);
+}
+
+// The program asked to end (a signal) once the measurement file is chosen: the import of the file into a station ride
+// stops at its window's first look, no ride file is made, and the main window closes. The end stays asked for the
+// rest of the process, which runs this test alone.
+TEST_F(ImportCommands, TheProgramsEndStopsTheImportOfAMeasurementFileAndLeavesNoStationRide)
+{
+    for (const char* sql :
+         {"insert into adm_road (id, code, name) values (901, '77', 'Тестовая')",
+          "insert into adm_station (id, code, name, adm_road_id) values (901, '230100', 'Ключ', 901)",
+          "insert into stw_park (id, adm_station_id, name) values (901, 901, 'Парк Б')",
+          "insert into stw_way (id, stw_park_id, code) values (901, 901, '1')"})
+        Exec(sql);
+    const fs::path inm = inputs.Path() / "замер 1.inm";
+    {
+        std::ofstream out(inm, std::ios::binary);
+        std::string frame(512, '\0');
+        for (int i = 0; i < 200; ++i)
+        {
+            const double coord = 1000.0 + i;
+            std::memcpy(frame.data(), &coord, sizeof coord);
+            out.write(frame.data(), static_cast<std::streamsize>(frame.size()));
+        }
+    }
+    VProgramTermination& termination = VProgramTermination::Instance();
+    VAdminMainFrame& window = Open();
+    termination.WindowBuilt();
+    const wxWeakRef<VAdminMainFrame> watched(frame.release());
+    VLogCapture log;
+    VModalDialogRecorder boxes(
+        [&](wxDialog* shown)
+        {
+            if (auto* dialog = dynamic_cast<VImportStationTrailDialog*>(shown))
+            {
+                dialog_test::Choose(dialog->GetRoadBox(), "77 - Тестовая");
+                dialog_test::Press(
+                    static_cast<wxButton*>(dialog->FindWindow(VImportStationTrailDialog::ID_SELECT_FILE)));
+                termination.Request();
+                return int(wxID_OK);
+            }
+            auto* chooser = dynamic_cast<wxFileDialog*>(shown);
+            if (chooser == nullptr)
+                return int(wxID_OK);
+            if (termination.IsRequested())
+                return int(wxID_CANCEL);
+            chooser->SetDirectory(wxString(platform::ToWide(inm.parent_path())));
+            chooser->SetFilename(wxString(platform::ToWide(inm.filename())));
+            return int(wxID_OK);
+        });
+    RunCommand(window, 58);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !watched; }, std::chrono::seconds(30))) << "the window is gone";
+    EXPECT_TRUE(termination.IsRequested());
+    std::size_t stopped = 0;
+    for (const std::string& text : log.Texts(LogLevelWarn))
+        stopped += text == WStringToUtf8(StationRideImportStoppedText);
+    EXPECT_EQ(stopped, 1u);
+    for (const auto& entry : fs::directory_iterator(rides.Path()))
+        EXPECT_NE(entry.path().extension(), ".s4f") << entry.path();
+    for (const char* sql : {"delete from stw_way where id = 901", "delete from stw_park where id = 901",
+                            "delete from adm_station where id = 901", "delete from adm_road where id = 901"})
+        Exec(sql);
 }

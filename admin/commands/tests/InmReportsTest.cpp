@@ -151,6 +151,38 @@ TEST(InmToCsv, AnEmptyFileGivesTheHeaderAndAMissingOneKeepsAnOldTable)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
 }
 
+// The program asked to end (the window cancelled) while the table is written: the conversion stops at the window's
+// next look, after the block it wrote, and says so; the table written before stays as it was and nothing is left
+// beside it.
+TEST(InmToCsv, TheProgramsEndStopsTheConversionAndKeepsTheOldTable)
+{
+    TempFolder folder;
+    const fs::path inm = WriteInm(folder, "ride.inm", 5000);
+    const fs::path csv = folder.Path() / "ride.inm.csv";
+    const std::string old = ReadFileBytes(folder.Write("ride.inm.csv", "old table\n"));
+    struct VEnding : VMessages
+    {
+        void Update() override { ++looks; }
+        bool IsCancelled() override { return looks > 0; }
+        int looks = 0;
+    } progress;
+    VLogCapture log;
+    try
+    {
+        ConvertInmToCsv(platform::ToWide(inm), platform::ToWide(csv), &progress);
+        ADD_FAILURE() << "the conversion went through";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.GetFullText().rfind(InmToCsvStoppedText, 0), 0u) << WStringToUtf8(error.GetFullText());
+    }
+    EXPECT_EQ(progress.looks, 1);
+    EXPECT_EQ(progress.positions, (std::vector<unsigned>{0})) << "no block after the look that saw the end";
+    EXPECT_EQ(ReadFileBytes(csv), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+    EXPECT_FALSE(log.HasStart(L"Экспорт измерений"));
+}
+
 TEST(InmInfoPage, HoldsTheInformationTableOfTheFileInAPage)
 {
     TempFolder folder;

@@ -6,8 +6,12 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
+
+#include <chrono>
+#include <string>
 
 namespace
 {
@@ -217,3 +221,45 @@ TEST_F(GorsAdminSections, WithoutTheWaysFileTheUnitsComeWithoutSections)
     EXPECT_TRUE(Sections().empty());
 }
 } // namespace
+
+namespace
+{
+// The load's window as the progress window behaves: a look (its events run) at each Update, and at each step of a bar
+// without a known end, which the window pulses and shows at once.
+class VLookCountingProgress : public VQuietProgress
+{
+public:
+    void SetRange(unsigned, unsigned maximum) override { known = maximum != 0; }
+    void Step(unsigned) override { looks += known ? 0 : 1; }
+    void Update() override { ++looks; }
+
+    std::size_t looks = 0;
+
+private:
+    bool known = false;
+};
+} // namespace
+
+// A load of many fast rows looks at its window at most twice a pause, not at each row, however the rows go.
+TEST_F(GorsAdminSections, AnExportOfManyRowsLooksAtItsWindowOnceAPauseNotAtEachRow)
+{
+    // Below the ids that the fixture gave its own rows by hand.
+    constexpr std::size_t RowCount = 800;
+    std::vector<VGorsRow> rows;
+    for (std::size_t row = 0; row < RowCount; ++row)
+        rows.push_back(Unit("1", "ПЧ-5", ("ПЧУ-" + std::to_string(row)).c_str()));
+    WriteUnits(rows);
+    VLookCountingProgress progress;
+    VLogCapture log;
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = LoadGorsAdminSections(context.database, transaction, context.folder, L"1 - Первая", &progress);
+    const auto pauses = (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(50);
+    context.database->Rollback(transaction);
+    EXPECT_EQ(result.rowsFailed, 0);
+    for (const std::string& text : log.Texts(LogLevelError))
+        ADD_FAILURE() << text;
+    EXPECT_LE(progress.looks, 2 * static_cast<std::size_t>(pauses + 1) + 4) << "rows " << RowCount;
+    EXPECT_LT(progress.looks, RowCount / 2);
+}

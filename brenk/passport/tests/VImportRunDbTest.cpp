@@ -405,6 +405,34 @@ TEST_F(ImportRunDb, ASummaryThatCannotBeStoredIsToldOnceAsNotStored)
     EXPECT_TRUE(Audit("lost").empty());
 }
 
+// A summary row that the database refuses while the connection holds is told once as not stored, and what the run's
+// transaction held besides (an earlier audit row of the run) is stored all the same, as it was before the summary.
+TEST_F(ImportRunDb, ARefusedSummaryRowIsToldOnceAndTheRunsOtherAuditRowsAreKept)
+{
+    Exec("create exception summary_refused 'refused'");
+    Exec("create trigger refuse_summary for srv_report before insert as begin"
+         " if (new.entity = 'refused' and new.description <> 'earlier') then exception summary_refused; end");
+    std::vector<std::wstring> shown;
+    std::vector<std::wstring> told;
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        VIBTransactionGuard exit(*database, transaction);
+        VSrvReporter reporter(false, ImportNumber, "refused", database, transaction, nullptr);
+        ASSERT_TRUE(reporter.ReportInfo(L"earlier"));
+        EXPECT_TRUE(ReportImportSummary(
+            L" \u2022 a", reporter, [&exit] { exit.Commit(); },
+            [&shown](const std::wstring& text) { shown.push_back(text); },
+            [&told](const std::wstring& text) { told.push_back(text); }));
+    }
+    Exec("drop trigger refuse_summary");
+    Exec("drop exception summary_refused");
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], L"Импортировано:\n\n \u2022 a\n\nИтог импорта не сохранён в базе: запись итога отклонена базой");
+    EXPECT_EQ(Audit("refused"), std::vector<std::string>{"I|" + std::to_string(srv_code::Information) + "|earlier"});
+}
+
 TEST_F(ImportRunDb, EachHookRunsOnceAfterItsStepWhetherTheStepRanOrNot)
 {
     std::vector<VImportStep> steps{Step({"a", 1}, L""), Step({"b", 1}, L""), Step({"c", 1}, L"")};

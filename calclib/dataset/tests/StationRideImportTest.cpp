@@ -11,6 +11,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "c4flib/VInmFrame.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -212,5 +213,42 @@ TEST_F(StationRideImport, StationRideFileNameNeedsThePlace)
     const std::wstring taken = info.targetFile.GetName();
     info.MakeStationRideFileName(platform::ToWide(folder.Path()));
     EXPECT_NE(info.targetFile.GetName(), taken);
+}
+
+// A progress window that counts its looks and is cancelled from its look number cancelAt on (0: never), as the
+// program's end cancels it.
+class VEndingProgress : public VQuietProgress
+{
+public:
+    explicit VEndingProgress(std::size_t cancelAt) : cancelAt(cancelAt) {}
+    void Update() override { ++looks; }
+    bool IsCancelled() override { return cancelAt != 0 && looks >= cancelAt; }
+
+    std::size_t looks = 0;
+
+private:
+    std::size_t cancelAt;
+};
+
+// The program's end reaches the import while it reads a large file: at every look it takes, from the one before the
+// first frame to the last one before the ride file is made, the import stops there, says so and leaves no ride file.
+// The looks are few beside the frames, so that a file of fast frames is not slowed by the window's events.
+TEST_F(StationRideImport, TheProgramsEndStopsTheImportAtEachLookAndLeavesNoFile)
+{
+    const std::size_t frames = 40000;
+    WriteInm(inm, MakeFrames(frames, [](std::size_t i) { return static_cast<double>(i); }));
+    VEndingProgress whole(0);
+    ASSERT_EQ(ImportMeasurementsToS4F(info, L"", &whole), L"");
+    ASSERT_TRUE(info.targetFile.Exists());
+    EXPECT_GE(whole.looks, 4u) << "the file is read with the window looked at";
+    EXPECT_LE(whole.looks, frames / 1000) << "the window is looked at once in many frames";
+    std::filesystem::remove(platform::ToPath(info.targetFile.GetFullName()));
+    for (std::size_t look = 1; look <= whole.looks; ++look)
+    {
+        VEndingProgress ending(look);
+        EXPECT_EQ(ImportMeasurementsToS4F(info, L"", &ending), StationRideImportStoppedText) << "look " << look;
+        EXPECT_EQ(ending.looks, look) << "the import stops at the look that saw the end";
+        EXPECT_FALSE(info.targetFile.Exists()) << "look " << look;
+    }
 }
 } // namespace

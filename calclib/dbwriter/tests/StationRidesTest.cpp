@@ -2,6 +2,9 @@
 // deletion with the park's heights or of the record alone, and the heights of station objects from the ride's profile.
 
 #include "calclib/dbwriter/StationRides.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/RideDeletion.h"
@@ -127,6 +130,36 @@ TEST_F(StationRides, RunListsTheFailedFilesAndWritesTheOthers)
     EXPECT_EQ(Marks(other.GetName()), markRows);
     EXPECT_EQ(DeleteStationRide(db, good.GetName()), L"");
     EXPECT_EQ(DeleteStationRide(db, other.GetName()), L"");
+}
+
+// The window of the run, whose cancel the user presses once the first file is written.
+class VCancelAfterFirstFile : public VQuietProgress
+{
+public:
+    void SetPosition(unsigned bar, unsigned value) override { cancelled = cancelled || (bar == 1 && value >= 1); }
+    bool IsCancelled() override { return cancelled; }
+
+private:
+    bool cancelled = false;
+};
+
+// The user's cancel ends the run before its next file, the file begun keeping what it stored; the log says the run
+// was cut short, and not that the program ends.
+TEST_F(StationRides, TheUsersCancelEndsTheRunBeforeTheNextFileAndIsNotToldAsTheProgramsEnd)
+{
+    const VFileName first = WriteStationRide("first.s4f");
+    const VFileName second = WriteStationRide("second.s4f");
+    VLogCapture log;
+    const std::wstring errors = WriteStationRidesToDatabase(
+        db, {first, second}, [](int, const wchar_t*, VProgressCancel)
+        { return std::unique_ptr<VProgressInterface>(std::make_unique<VCancelAfterFirstFile>()); });
+    EXPECT_EQ(errors, L"");
+    EXPECT_EQ(Rides(first.GetName()), 1);
+    EXPECT_EQ(Rides(second.GetName()), 0);
+    for (const std::string& text : log.Texts(LogLevelWarn))
+        EXPECT_EQ(text.find("завершением программы"), std::string::npos) << text;
+    EXPECT_TRUE(log.Has(LogLevelWarn, L"Занесение измерительных данных в БД прервано: не начато файлов 1 из 2"));
+    EXPECT_EQ(DeleteStationRide(db, first.GetName()), L"");
 }
 
 TEST_F(StationRides, RefusedMarkLeavesNoRideAndKeepsTheHeights)
