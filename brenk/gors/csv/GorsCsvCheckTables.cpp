@@ -91,9 +91,12 @@ void ImportCsvInsulatedJoints(VGorsCsvRun& run, const VCsvLine& line)
     run.AddDelete(*record, "apr_insulated_joint",
                   [&]
                   {
-                      return "delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
-                             CurrentPeriodQuery("apr_insulated_joint_period", record->wayId, run.Today()) + ") and (" +
-                             SectionsCondition("km", "m", *record) + ");";
+                      return SectionStatements(
+                          *record,
+                          "delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
+                              CurrentPeriodOfWayQuery("apr_insulated_joint_period", run.Today()) + ") and " +
+                              PointInSections("km", "m"),
+                          {MakeInt64Param(record->wayId)}, VSectionValues::Point);
                   });
     run.AddPeriod({"apr_insulated_joint_period", "", record->wayId});
     VPeriodRow row = PeriodRow(run, "apr_insulated_joint", *record);

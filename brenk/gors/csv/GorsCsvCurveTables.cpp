@@ -209,11 +209,10 @@ void ImportCsvCurves(VGorsCsvRun& run, const VCsvLine& line)
     // nothing.
     if (!AddCurveRows(run, *curve, *record))
         return;
-    const auto period = [&] { return CurrentPeriodQuery("apr_zline_period", record->wayId, run.Today()); };
     run.AddDelete(*record, "apr_zline_plan",
-                  [&] { return StretchDelete("apr_zline_plan", "apr_zline_period_id", period(), *record, "crv_"); });
+                  [&] { return StretchDelete(run, "apr_zline_plan", "apr_zline_period", *record, "crv_"); });
     run.AddDelete(*record, "apr_zline_level",
-                  [&] { return StretchDelete("apr_zline_level", "apr_zline_period_id", period(), *record, "lvl_"); });
+                  [&] { return StretchDelete(run, "apr_zline_level", "apr_zline_period", *record, "lvl_"); });
     run.AddPeriod({"apr_zline_period", "", record->wayId});
 }
 
@@ -248,13 +247,7 @@ void ImportCsvOrderedSpeeds(VGorsCsvRun& run, const VCsvLine& line)
         if (!carries(train))
             continue;
         run.AddDelete(*record, std::string("apr_speed_tr ") + train.type,
-                      [&]
-                      {
-                          return StretchDelete(
-                              "apr_speed_tr", "apr_speed_tr_period_id",
-                              CurrentTrainPeriodQuery("apr_speed_tr_period", train.type, record->wayId, run.Today()),
-                              *record);
-                      });
+                      [&] { return StretchDelete(run, "apr_speed_tr", "apr_speed_tr_period", *record, {}, train.type); });
         run.AddPeriod({"apr_speed_tr_period", train.type, record->wayId});
     }
     const std::wstring section = speed->stretch.Section().Describe();

@@ -97,11 +97,12 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     run.AddDelete(*record, "repair_project",
                   [&]
                   {
-                      return "delete from repair_project where adm_way_id = " + std::to_string(record->wayId) +
-                             " and (" + SectionsCondition("start_km", "start_m", *record) + " or " +
-                             SectionsCondition("end_km", "end_m", *record) +
-                             ") and not exists (select * from repair_estim where repair_estim.repair_project_id = "
-                             "repair_project.id);";
+                      return SectionStatements(*record,
+                                               "delete from repair_project where adm_way_id = ? and " +
+                                                   EitherEndInSections() +
+                                                   " and not exists (select * from repair_estim where "
+                                                   "repair_estim.repair_project_id = repair_project.id)",
+                                               {MakeInt64Param(record->wayId)}, VSectionValues::EitherEnd);
                   });
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
     if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&

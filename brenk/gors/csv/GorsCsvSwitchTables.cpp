@@ -132,9 +132,11 @@ void ImportCsvSwitches(VGorsCsvRun& run, const VCsvLine& line)
     run.AddDelete(*record, "tpl_switch",
                   [&]
                   {
-                      return "delete from tpl_switch where tpl_switch_period_id = (" +
-                             CurrentPeriodQuery("tpl_switch_period", record->wayId, run.Today()) + ") and " +
-                             SectionsCondition("km", "m", *record) + ";";
+                      return SectionStatements(*record,
+                                               "delete from tpl_switch where tpl_switch_period_id = (" +
+                                                   CurrentPeriodOfWayQuery("tpl_switch_period", run.Today()) +
+                                                   ") and " + PointInSections("km", "m"),
+                                               {MakeInt64Param(record->wayId)}, VSectionValues::Point);
                   });
     run.AddPeriod({"tpl_switch_period", "", record->wayId});
     VPeriodRow row = PeriodRow(run, "tpl_switch", *record);

@@ -68,6 +68,23 @@ std::wstring ErrorText(const VIBDatabase& database)
     return StringToWString(database.GetErrorText());
 }
 
+// The database's own text of a refused statement.
+std::wstring RefusalText(const std::exception_ptr& refusal, const VIBDatabase& database)
+{
+    try
+    {
+        std::rethrow_exception(refusal);
+    }
+    catch (const VException& error)
+    {
+        return error.GetDetails();
+    }
+    catch (const std::exception&)
+    {
+    }
+    return ErrorText(database);
+}
+
 std::wstring Wide(const std::string& text)
 {
     return StringToWString(text);
@@ -446,10 +463,12 @@ void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine&
 }
 
 void VGorsCsvRun::AddDelete(const WayDistanceRecord& record, const std::string& what,
-                            const std::function<std::string()>& statement)
+                            const std::function<std::vector<VBoundStatement>()>& statements)
 {
-    if (deleteNames.emplace(static_cast<std::size_t>(&record - records.data()), what).second)
-        deletes.insert(statement());
+    if (!deleteNames.emplace(static_cast<std::size_t>(&record - records.data()), what).second)
+        return;
+    for (VBoundStatement& statement : statements())
+        deletes.push_back(std::move(statement));
 }
 
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
@@ -539,7 +558,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
     struct VRegistered
     {
         std::vector<WayDistanceRecord> records;
-        std::set<std::string> deletes;
+        std::vector<VBoundStatement> deletes;
         std::set<std::pair<std::size_t, std::string>> deleteNames;
         std::set<PeriodKey> periods;
     };
@@ -658,19 +677,25 @@ void VGorsCsvRun::RunDeletes()
 {
     Message(L"Удаление устаревших данных");
     StartBar(deletes.size() + inserts.size());
-    for (const std::string& statement : deletes)
+    // The deletes of one text (a table's, every way's and section's) go one after another, so that each text is
+    // prepared once and its runs go to the server in blocks; the deletes of one table never cover the same rows
+    // twice, so their order does not change what goes.
+    std::stable_sort(deletes.begin(), deletes.end(),
+                     [](const VBoundStatement& a, const VBoundStatement& b) { return a.text < b.text; });
+    VIBNotedBatch<VIBRefusalText> batch(database, transaction,
+                                        [&](const VIBRefusalText& statement, const std::exception_ptr& refusal)
+                                        {
+                                            if (refusal)
+                                                WriteLog(LogLevelError, Wide(statement.text) + L"\n\n" +
+                                                                            RefusalText(refusal, database));
+                                            Step();
+                                        });
+    for (VBoundStatement& statement : deletes)
     {
         StopIfAsked();
-        try
-        {
-            database.ExecuteImmediate(transaction, statement.c_str());
-        }
-        catch (const std::exception&)
-        {
-            WriteLog(LogLevelError, Wide(statement) + L"\n\n" + ErrorText(database));
-        }
-        Step();
+        batch.Add(statement.text, std::move(statement.params), VIBRefusalText{nullptr, statement.text});
     }
+    batch.Flush();
 }
 
 std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts)
@@ -715,18 +740,7 @@ std::size_t VGorsCsvRun::RunInserts()
             Message(inserts[index].description);
             ++told;
             if (refusal)
-                try
-                {
-                    std::rethrow_exception(refusal);
-                }
-                catch (const VException& error)
-                {
-                    refusals[index] = error.GetDetails();
-                }
-                catch (const std::exception&)
-                {
-                    refusals[index] = ErrorText(database);
-                }
+                refusals[index] = RefusalText(refusal, database);
             Step();
         },
         kMostSentBlock);

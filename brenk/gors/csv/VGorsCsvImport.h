@@ -110,7 +110,7 @@ public:
     // registers it: what names the delete (one name, one statement), so that the lines after the first build
     // nothing.
     void AddDelete(const WayDistanceRecord& record, const std::string& what,
-                   const std::function<std::string()>& statement);
+                   const std::function<std::vector<VBoundStatement>()>& statements);
     void AddPeriod(const PeriodKey& key) { periods.insert(key); }
     void AddRow(VDbRowWriter row, std::wstring description);
     void AddRow(VPeriodRow row, std::wstring description);
@@ -182,7 +182,7 @@ private:
     std::string today;
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;
-    std::set<std::string> deletes;
+    std::vector<VBoundStatement> deletes;
     // The deletes registered, by record (its index) and name.
     std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::set<PeriodKey> periods;
