@@ -64,7 +64,7 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     run.AddDelete(*record, "tpl_nst_km of lengths",
                   [&] { return NstKmDelete(run, *record, false); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
-    VPeriodRow row;
+    VLookupRow row;
     row.Assign("tpl_nst_km");
     run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
     row.AddWideString("km", Cell(line, 3));
@@ -87,7 +87,7 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
     run.AddDelete(*record, "tpl_nst_km missing",
                   [&] { return NstKmDelete(run, *record, true); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
-    VPeriodRow row;
+    VLookupRow row;
     row.Assign("tpl_nst_km");
     run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
     row.AddWideString("km", Cell(line, 3));
@@ -139,7 +139,7 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;
-    VPeriodRow row;
+    VLookupRow row;
     row.Assign(table);
     run.AddCurrentPeriod(row, table + "_period_id", table + "_period", *record);
     row.AddWideString("name",

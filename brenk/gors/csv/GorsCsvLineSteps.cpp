@@ -101,11 +101,11 @@ void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayD
     run.AddPeriod({periodTable, "", record.wayId});
 }
 
-VPeriodRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+VLookupRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
                      const std::string& periodTable)
 {
     const std::string period = periodTable.empty() ? table + "_period" : periodTable;
-    VPeriodRow row;
+    VLookupRow row;
     row.Assign(table);
     run.AddCurrentPeriod(row, period + "_id", period, record);
     return row;

@@ -63,7 +63,7 @@ void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayD
 
 // A row of the table with the way's period valid today in its period column: periodTable_id of the period table,
 // table_period when none is given.
-VPeriodRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+VLookupRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
                      const std::string& periodTable = {});
 
 // The coordinate texts as bound values, the columns named with the prefix.

@@ -149,7 +149,7 @@ void ImportCsvJointFastenings(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок скреплений нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_boltslot", *record);
-    VPeriodRow row = PeriodRow(run, "apr_boltslot", *record);
+    VLookupRow row = PeriodRow(run, "apr_boltslot", *record);
     AddStretch(row, *stretch);
     row.AddInt("enu_norma_diameter_id", diameter);
     run.AddRow(std::move(row),
@@ -171,7 +171,7 @@ void ImportCsvWayCategories(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок категории пути нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_waycat", *record);
-    VPeriodRow row = PeriodRow(run, "apr_waycat", *record);
+    VLookupRow row = PeriodRow(run, "apr_waycat", *record);
     AddStretch(row, *stretch);
     row.AddWideString("enu_waycat_id", category);
     run.AddRow(std::move(row),

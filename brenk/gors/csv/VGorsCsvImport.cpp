@@ -473,13 +473,13 @@ void VGorsCsvRun::AddDelete(const WayDistanceRecord& record, const std::string& 
 
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
-    inserts.push_back({std::move(row), std::move(description), std::nullopt});
+    inserts.push_back({std::move(row), std::move(description), {}});
 }
 
-void VGorsCsvRun::AddRow(VPeriodRow row, std::wstring description)
+void VGorsCsvRun::AddRow(VLookupRow row, std::wstring description)
 {
-    std::optional<VPeriodColumn> period = std::move(row.period);
-    inserts.push_back({std::move(row), std::move(description), std::move(period)});
+    std::vector<VLookedUpColumn> lookups = std::move(row.lookups);
+    inserts.push_back({std::move(row), std::move(description), std::move(lookups)});
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
@@ -512,38 +512,43 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
     ++kept;
 }
 
-void VGorsCsvRun::AddCurrentPeriod(VPeriodRow& row, const std::string& column, const std::string& periodTable,
+void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
                                    const WayDistanceRecord& record, const std::string& condition) const
 {
-    row.period = VPeriodColumn{column, CurrentPeriodOfWayQuery(periodTable, today) + condition, record.wayId};
+    row.AddLookup(column, CurrentPeriodOfWayQuery(periodTable, today) + condition, {std::to_wstring(record.wayId)});
 }
 
-void VGorsCsvRun::BindPeriod(VInsert& insert)
+void VGorsCsvRun::BindLookups(VInsert& insert)
 {
-    const VPeriodColumn& period = *insert.period;
-    const auto key = std::make_pair(period.query, period.wayId);
-    auto found = foundPeriods.find(key);
-    if (found == foundPeriods.end())
+    for (const VLookedUpColumn& lookup : insert.lookups)
     {
-        VFoundPeriod periods{2, 0};
-        try
+        const auto key = std::make_pair(lookup.query, lookup.values);
+        auto known = found.find(key);
+        if (known == found.end())
         {
-            VIBDataHandlerParameter rows;
-            database.QueryCachedWithParams(transaction, period.query, {MakeInt64Param(period.wayId)}, rows);
-            periods = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
+            VFound ids{2, 0};
+            try
+            {
+                std::vector<VIBField> params;
+                for (const std::wstring& value : lookup.values)
+                    params.push_back(MakeTextParam(value));
+                VIBDataHandlerParameter rows;
+                database.QueryCachedWithParams(transaction, lookup.query, params, rows);
+                ids = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
+            }
+            catch (const std::exception&)
+            {
+                // Each row then runs the query itself and is refused with its error.
+            }
+            known = found.emplace(key, ids).first;
         }
-        catch (const std::exception&)
-        {
-            // Each row then runs the query itself and is refused with its error.
-        }
-        found = foundPeriods.emplace(key, periods).first;
+        if (known->second.count == 1)
+            insert.row.AddInt(lookup.column, known->second.id);
+        else if (known->second.count == 0)
+            insert.row.AddExpression(lookup.column, "NULL");
+        else
+            insert.row.AddBoundExpression(lookup.column, lookup.query, lookup.values);
     }
-    if (found->second.count == 1)
-        insert.row.AddInt(period.column, found->second.id);
-    else if (found->second.count == 0)
-        insert.row.AddExpression(period.column, "NULL");
-    else
-        insert.row.AddBoundExpression(period.column, period.query, {std::to_wstring(period.wayId)});
 }
 
 bool VGorsCsvRun::WalkFile(const VCsvFile& file)
@@ -720,12 +725,11 @@ std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t 
 
 std::size_t VGorsCsvRun::RunInserts()
 {
-    // The periods are found first: the run does not look at the database while a block is on its way.
+    // The looked-up ids are found first: the run does not look at the database while a block is on its way.
     for (VInsert& insert : inserts)
     {
         StopIfAsked();
-        if (insert.period)
-            BindPeriod(insert);
+        BindLookups(insert);
     }
     std::vector<std::string> texts(inserts.size());
     std::vector<std::optional<std::wstring>> refusals(inserts.size());
