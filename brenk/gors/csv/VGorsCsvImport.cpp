@@ -85,6 +85,15 @@ std::wstring RefusalText(const std::exception_ptr& refusal, const VIBDatabase& d
     return ErrorText(database);
 }
 
+// "(7, 5, 5, 0, ...)".
+std::wstring ValuesText(const std::vector<VIBField>& values)
+{
+    std::wstring text;
+    for (const VIBField& value : values)
+        text += (text.empty() ? L"(" : L", ") + value.GetText(std::locale::classic());
+    return text + L")";
+}
+
 std::wstring Wide(const std::string& text)
 {
     return StringToWString(text);
@@ -687,18 +696,20 @@ void VGorsCsvRun::RunDeletes()
     // twice, so their order does not change what goes.
     std::stable_sort(deletes.begin(), deletes.end(),
                      [](const VBoundStatement& a, const VBoundStatement& b) { return a.text < b.text; });
-    VIBNotedBatch<VIBRefusalText> batch(database, transaction,
-                                        [&](const VIBRefusalText& statement, const std::exception_ptr& refusal)
-                                        {
-                                            if (refusal)
-                                                WriteLog(LogLevelError, Wide(statement.text) + L"\n\n" +
-                                                                            RefusalText(refusal, database));
-                                            Step();
-                                        });
-    for (VBoundStatement& statement : deletes)
+    // A refused delete is logged with its text, its values and the server's error.
+    VIBNotedBatch<std::size_t> batch(database, transaction,
+                                     [&](const std::size_t& index, const std::exception_ptr& refusal)
+                                     {
+                                         if (refusal)
+                                             WriteLog(LogLevelError, Wide(deletes[index].text) + L"\n" +
+                                                                         ValuesText(deletes[index].params) + L"\n\n" +
+                                                                         RefusalText(refusal, database));
+                                         Step();
+                                     });
+    for (std::size_t index = 0; index < deletes.size(); ++index)
     {
         StopIfAsked();
-        batch.Add(statement.text, std::move(statement.params), VIBRefusalText{nullptr, statement.text});
+        batch.Add(deletes[index].text, deletes[index].params, index);
     }
     batch.Flush();
 }
