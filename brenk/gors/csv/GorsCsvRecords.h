@@ -105,8 +105,8 @@ std::vector<VBoundStatement> SectionStatements(const WayDistanceRecord& record, 
                                                const std::vector<VIBField>& head, VSectionValues kind);
 // The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres
 // from the section's start kilometre on, up to its end kilometre when the section goes past its start (the
-// kilometres whose lengths it holds), or with fromSecondMetre those whose second metre lies in the section (the
-// kilometres it holds at all).
+// kilometres whose lengths it holds), or with fromSecondMetre those whose metre 2 lies in the section (where a
+// kilometre that the way does not have is taken to stand).
 std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record, const std::string& text,
                                                  const std::vector<VIBField>& head, bool fromSecondMetre);
 
