@@ -64,7 +64,7 @@ void ImportCsvCheckSections(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, check->stretch, L" контр. участок нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_check_sections", *record);
-    VPeriodRow row = PeriodRow(run, "apr_check_sections", *record);
+    VLookupRow row = PeriodRow(run, "apr_check_sections", *record);
     AddStretch(row, check->stretch);
     const char* const columns[] = {"avg_level", "sko_level", "avg_width", "sko_width"};
     for (std::size_t i = 0; i < check->values.size(); ++i)
@@ -91,12 +91,15 @@ void ImportCsvInsulatedJoints(VGorsCsvRun& run, const VCsvLine& line)
     run.AddDelete(*record, "apr_insulated_joint",
                   [&]
                   {
-                      return "delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
-                             CurrentPeriodQuery("apr_insulated_joint_period", record->wayId, run.Today()) + ") and (" +
-                             SectionsCondition("km", "m", *record) + ");";
+                      return SectionStatements(
+                          *record,
+                          "delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
+                              CurrentPeriodOfWayQuery("apr_insulated_joint_period", run.Today()) + ") and " +
+                              PointInSections("km", "m"),
+                          {MakeInt64Param(record->wayId)}, VSectionValues::Point);
                   });
     run.AddPeriod({"apr_insulated_joint_period", "", record->wayId});
-    VPeriodRow row = PeriodRow(run, "apr_insulated_joint", *record);
+    VLookupRow row = PeriodRow(run, "apr_insulated_joint", *record);
     row.AddWideString("km", point->km);
     row.AddWideString("m", point->m);
     row.AddInt("enu_point_object_type_id", 100);

@@ -110,15 +110,14 @@ bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
                                         FormatWayCoord(curve.plan.stretch.start.Coord()));
             return false;
         }
-        VPeriodRow row = PeriodRow(run, "apr_zline_plan", record, "apr_zline_period");
+        VLookupRow row = PeriodRow(run, "apr_zline_plan", record, "apr_zline_period");
         AddStretch(row, curve.plan.stretch, "crv_");
         row.AddWideString("radius", curve.plan.value);
         AddDigitsOrZero(row, "crv_len_1", curve.plan.length1);
         AddDigitsOrZero(row, "crv_len_2", curve.plan.length2);
         AddDigitsOrZero(row, "width", curve.width);
         AddDigitsOrZero(row, "wear", curve.wear);
-        row.AddExpression("enu_side_id", curve.side == L"прав" ? "(select id from enu_side where s_name='Л')"
-                                                               : "(select id from enu_side where s_name='П')");
+        row.AddLookup("enu_side_id", "select id from enu_side where s_name = ?", {curve.side == L"прав" ? L"Л" : L"П"});
         run.AddRow(std::move(row), record.Describe() + L" кривая на плане " + curve.plan.stretch.Section().Describe() +
                                        L" R=" + curve.plan.value);
         added = true;
@@ -131,7 +130,7 @@ bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
                                         FormatWayCoord(curve.level.stretch.start.Coord()));
             return added;
         }
-        VPeriodRow row = PeriodRow(run, "apr_zline_level", record, "apr_zline_period");
+        VLookupRow row = PeriodRow(run, "apr_zline_level", record, "apr_zline_period");
         AddStretch(row, curve.level.stretch, "lvl_");
         const std::int32_t level = TextToInt(curve.level.value);
         row.AddInt("lvl", curve.side == L"лев" ? level : -static_cast<std::int64_t>(level));
@@ -209,11 +208,10 @@ void ImportCsvCurves(VGorsCsvRun& run, const VCsvLine& line)
     // nothing.
     if (!AddCurveRows(run, *curve, *record))
         return;
-    const auto period = [&] { return CurrentPeriodQuery("apr_zline_period", record->wayId, run.Today()); };
     run.AddDelete(*record, "apr_zline_plan",
-                  [&] { return StretchDelete("apr_zline_plan", "apr_zline_period_id", period(), *record, "crv_"); });
+                  [&] { return StretchDelete(run, "apr_zline_plan", "apr_zline_period", *record, "crv_"); });
     run.AddDelete(*record, "apr_zline_level",
-                  [&] { return StretchDelete("apr_zline_level", "apr_zline_period_id", period(), *record, "lvl_"); });
+                  [&] { return StretchDelete(run, "apr_zline_level", "apr_zline_period", *record, "lvl_"); });
     run.AddPeriod({"apr_zline_period", "", record->wayId});
 }
 
@@ -248,17 +246,11 @@ void ImportCsvOrderedSpeeds(VGorsCsvRun& run, const VCsvLine& line)
         if (!carries(train))
             continue;
         run.AddDelete(*record, std::string("apr_speed_tr ") + train.type,
-                      [&]
-                      {
-                          return StretchDelete(
-                              "apr_speed_tr", "apr_speed_tr_period_id",
-                              CurrentTrainPeriodQuery("apr_speed_tr_period", train.type, record->wayId, run.Today()),
-                              *record);
-                      });
+                      [&] { return StretchDelete(run, "apr_speed_tr", "apr_speed_tr_period", *record, {}, train.type); });
         run.AddPeriod({"apr_speed_tr_period", train.type, record->wayId});
     }
     const std::wstring section = speed->stretch.Section().Describe();
-    VPeriodRow row = PeriodRow(run, "apr_speed", *record);
+    VLookupRow row = PeriodRow(run, "apr_speed", *record);
     AddStretch(row, speed->stretch);
     row.AddWideString("speed1", *speed->speeds[0]);
     row.AddWideString("speed2", *speed->speeds[1]);
@@ -269,7 +261,7 @@ void ImportCsvOrderedSpeeds(VGorsCsvRun& run, const VCsvLine& line)
     {
         if (!carries(train))
             continue;
-        VPeriodRow trainRow;
+        VLookupRow trainRow;
         trainRow.Assign("apr_speed_tr");
         run.AddCurrentPeriod(trainRow, "apr_speed_tr_period_id", "apr_speed_tr_period", *record,
                              std::string(" and enu_type_train_id = ") + train.type);

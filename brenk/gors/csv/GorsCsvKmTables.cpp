@@ -12,10 +12,13 @@
 
 namespace
 {
-std::string NstKmDelete(VGorsCsvRun& run, const WayDistanceRecord& record, const std::string& condition)
+std::vector<VBoundStatement> NstKmDelete(const VGorsCsvRun& run, const WayDistanceRecord& record, bool fromSecondMetre)
 {
-    return "delete from tpl_nst_km where tpl_nst_km_period_id = (" +
-           CurrentPeriodQuery("tpl_nst_km_period", record.wayId, run.Today()) + ") and " + condition + ";";
+    return KmSectionStatements(record,
+                               "delete from tpl_nst_km where tpl_nst_km_period_id = (" +
+                                   CurrentPeriodOfWayQuery("tpl_nst_km_period", run.Today()) +
+                                   ") and km between ? and ?",
+                               {MakeInt64Param(record.wayId)}, fromSecondMetre);
 }
 
 struct VStructureKind
@@ -59,9 +62,9 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = length;
     run.AddDelete(*record, "tpl_nst_km of lengths",
-                  [&] { return NstKmDelete(run, *record, KmSectionsCondition("km", *record)); });
+                  [&] { return NstKmDelete(run, *record, false); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
-    VPeriodRow row;
+    VLookupRow row;
     row.Assign("tpl_nst_km");
     run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
     row.AddWideString("km", Cell(line, 3));
@@ -82,9 +85,9 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = 0;
     run.AddDelete(*record, "tpl_nst_km missing",
-                  [&] { return NstKmDelete(run, *record, SectionsCondition("km", "2", *record)); });
+                  [&] { return NstKmDelete(run, *record, true); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
-    VPeriodRow row;
+    VLookupRow row;
     row.Assign("tpl_nst_km");
     run.AddCurrentPeriod(row, "tpl_nst_km_period_id", "tpl_nst_km_period", *record);
     row.AddWideString("km", Cell(line, 3));
@@ -127,15 +130,16 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
         run.AddDelete(*record, "structure " + table,
                       [&]
                       {
-                          return "delete from " + table + " where " + periodTable + "_id = (" +
-                                 CurrentPeriodQuery(periodTable, record->wayId, run.Today()) + ") and " +
-                                 SectionsCondition("start_km", "start_m", *record) + " and " +
-                                 SectionsCondition("end_km", "end_m", *record) + ";";
+                          return SectionStatements(*record,
+                                                   "delete from " + table + " where " + periodTable + "_id = (" +
+                                                       CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and " +
+                                                       BothEndsInSections(),
+                                                   {MakeInt64Param(record->wayId)}, VSectionValues::BothEnds);
                       });
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;
-    VPeriodRow row;
+    VLookupRow row;
     row.Assign(table);
     run.AddCurrentPeriod(row, table + "_period_id", table + "_period", *record);
     row.AddWideString("name",

@@ -77,31 +77,35 @@ bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& str
     return true;
 }
 
-std::string StretchDelete(const std::string& table, const std::string& periodColumn, const std::string& periodQuery,
-                          const WayDistanceRecord& record, const std::string& prefix)
+std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
+                                          const std::string& periodTable, const WayDistanceRecord& record,
+                                          const std::string& prefix, const std::string& trainType)
 {
-    return "delete from " + table + " where " + periodColumn + " = (" + periodQuery + ") and (" +
-           SectionsCondition(prefix + "start_km", prefix + "start_m", record) + " or " +
-           SectionsCondition(prefix + "end_km", prefix + "end_m", record) + ");";
+    std::vector<VIBField> head{MakeInt64Param(record.wayId)};
+    std::string period = CurrentPeriodOfWayQuery(periodTable, run.Today());
+    if (!trainType.empty())
+    {
+        period += " and enu_type_train_id = ?";
+        head.push_back(MakeInt32Param(std::stoi(trainType)));
+    }
+    return SectionStatements(record,
+                             "delete from " + table + " where " + periodTable + "_id = (" + period + ") and " +
+                                 EitherEndInSections(prefix),
+                             head, VSectionValues::EitherEnd);
 }
 
 void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record)
 {
     const std::string periodTable = table + "_period";
-    run.AddDelete(record, table,
-                  [&]
-                  {
-                      return StretchDelete(table, periodTable + "_id",
-                                           CurrentPeriodQuery(periodTable, record.wayId, run.Today()), record);
-                  });
+    run.AddDelete(record, table, [&] { return StretchDelete(run, table, periodTable, record); });
     run.AddPeriod({periodTable, "", record.wayId});
 }
 
-VPeriodRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+VLookupRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
                      const std::string& periodTable)
 {
     const std::string period = periodTable.empty() ? table + "_period" : periodTable;
-    VPeriodRow row;
+    VLookupRow row;
     row.Assign(table);
     run.AddCurrentPeriod(row, period + "_id", period, record);
     return row;

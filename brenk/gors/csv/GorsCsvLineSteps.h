@@ -50,10 +50,12 @@ WayDistanceRecord* RecordOf(VGorsCsvRun& run, const std::wstring& wayCell);
 // A stretch that starts where it ends: the record, the kind's words and the point at error level; true then.
 bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& stretch, const std::wstring& words);
 
-// "delete from table where periodColumn = (periodQuery) and (start in the record's sections or end in them);",
-// the coordinate columns named with the prefix ("start_km", "crv_start_km").
-std::string StretchDelete(const std::string& table, const std::string& periodColumn, const std::string& periodQuery,
-                          const WayDistanceRecord& record, const std::string& prefix = "");
+// The deletes of the table's stretches of the way's period valid today (of the train type when one is given) that
+// start or end in one of the record's sections, one statement text for every way and section; the coordinate
+// columns named with the prefix ("start_km", "crv_start_km").
+std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
+                                          const std::string& periodTable, const WayDistanceRecord& record,
+                                          const std::string& prefix = {}, const std::string& trainType = {});
 
 // The delete of the table's stretches in the covered track distance of the way's period valid today and the
 // period's key: table_period, table_period_id.
@@ -61,7 +63,7 @@ void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayD
 
 // A row of the table with the way's period valid today in its period column: periodTable_id of the period table,
 // table_period when none is given.
-VPeriodRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+VLookupRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
                      const std::string& periodTable = {});
 
 // The coordinate texts as bound values, the columns named with the prefix.

@@ -2,37 +2,23 @@
 
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
-#include <locale>
-#include <sstream>
 
 namespace
 {
-// A metre in the general format of six significant digits: 0, 500, 999.5.
-std::string MetreText(float m)
+// "(km > ? or (km = ? and m >= ?)) and (km < ? or (km = ? and m <= ?))": the coordinate in a section, both ends
+// included.
+std::string InSection(const std::string& kmColumn, const std::string& mColumn)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << m;
-    return out.str();
+    return "((" + kmColumn + " > ? or (" + kmColumn + " = ? and " + mColumn + " >= ?)) and (" + kmColumn + " < ? or (" +
+           kmColumn + " = ? and " + mColumn + " <= ?)))";
 }
 
-std::string CoordCompared(const std::string& kmColumn, const std::string& mColumn, std::int32_t km, float m,
-                          const char* comparison)
+void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& section)
 {
-    const std::string k = std::to_string(km);
-    const std::string metre = MetreText(m);
-    return "(" + kmColumn + comparison + k + " or (" + kmColumn + " = " + k + " and " + mColumn + comparison + metre +
-           ") or (" + kmColumn + " = " + k + " and " + mColumn + " = " + metre + "))";
-}
-
-// The conditions of the sections, each in parentheses, joined by " or ", in one more pair when there are several.
-template <class Condition>
-std::string OverSections(const WayDistanceRecord& record, Condition condition)
-{
-    std::string text;
-    for (const DistanceSection& section : record.sections)
-        text += (text.empty() ? "(" : " or (") + condition(section) + ")";
-    return record.sections.size() > 1 ? "(" + text + ")" : text;
+    for (const VIBField& value : {MakeInt32Param(section.startKm), MakeInt32Param(section.startKm),
+                                  MakeDoubleParam(section.startM), MakeInt32Param(section.endKm),
+                                  MakeInt32Param(section.endKm), MakeDoubleParam(section.endM)})
+        values.push_back(value);
 }
 } // namespace
 
@@ -103,66 +89,68 @@ VWayCoord ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double
     return VWayCoord(0, 0);
 }
 
-std::string CoordAtOrAfter(const std::string& kmColumn, const std::string& mColumn, std::int32_t km, float m)
+std::string PointInSections(const std::string& kmColumn, const std::string& mColumn)
 {
-    return CoordCompared(kmColumn, mColumn, km, m, " > ");
+    return InSection(kmColumn, mColumn);
 }
 
-std::string CoordAtOrBefore(const std::string& kmColumn, const std::string& mColumn, std::int32_t km, float m)
+std::string EitherEndInSections(const std::string& prefix)
 {
-    return CoordCompared(kmColumn, mColumn, km, m, " < ");
+    return "(" + InSection(prefix + "start_km", prefix + "start_m") + " or " +
+           InSection(prefix + "end_km", prefix + "end_m") + ")";
 }
 
-std::string SectionCondition(const std::string& kmColumn, const std::string& mColumn, const DistanceSection& section)
+std::string BothEndsInSections()
 {
-    return "(" + CoordAtOrAfter(kmColumn, mColumn, section.startKm, section.startM) + " and " +
-           CoordAtOrBefore(kmColumn, mColumn, section.endKm, section.endM) + ")";
+    return InSection("start_km", "start_m") + " and " + InSection("end_km", "end_m");
 }
 
-std::string SectionsCondition(const std::string& kmColumn, const std::string& mColumn,
-                              const WayDistanceRecord& record)
+std::vector<VBoundStatement> SectionStatements(const WayDistanceRecord& record, const std::string& text,
+                                               const std::vector<VIBField>& head, VSectionValues kind)
 {
-    return OverSections(record, [&](const DistanceSection& section)
-                        { return SectionCondition(kmColumn, mColumn, section); });
+    std::vector<VBoundStatement> statements;
+    const auto add = [&](const DistanceSection& first, const DistanceSection* second)
+    {
+        VBoundStatement statement{text, head};
+        AddSectionValues(statement.params, first);
+        if (second != nullptr)
+            AddSectionValues(statement.params, *second);
+        statements.push_back(std::move(statement));
+    };
+    for (const DistanceSection& first : record.sections)
+    {
+        if (kind == VSectionValues::Point)
+            add(first, nullptr);
+        else if (kind == VSectionValues::EitherEnd)
+            add(first, &first);
+        else
+            for (const DistanceSection& second : record.sections)
+                add(first, &second);
+    }
+    return statements;
 }
 
-std::string KmSectionCondition(const std::string& column, const DistanceSection& section)
+std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record, const std::string& text,
+                                                 const std::vector<VIBField>& head, bool fromSecondMetre)
 {
-    const std::string start = std::to_string(section.startKm);
-    const std::string end = std::to_string(section.endKm);
-    const std::string endPart = section.endM > 0 ? "(" + column + " < " + end + " or " + column + " = " + end + ")"
-                                                 : "(" + column + " < " + end + ")";
-    return "(" + column + " > " + start + " or " + column + " = " + start + ") and " + endPart;
-}
-
-std::string KmSectionsCondition(const std::string& column, const WayDistanceRecord& record)
-{
-    return OverSections(record, [&](const DistanceSection& section) { return KmSectionCondition(column, section); });
-}
-
-namespace
-{
-std::string PeriodQuery(const std::string& table, const std::string& way, const std::string& today)
-{
-    return "select id from " + table + " where adm_way_id = " + way + " and start_date < '" + today +
-           "' and end_date > '" + today + "'";
-}
-} // namespace
-
-std::string CurrentPeriodQuery(const std::string& table, std::int32_t wayId, const std::string& today)
-{
-    return PeriodQuery(table, std::to_string(wayId), today);
+    std::vector<VBoundStatement> statements;
+    for (const DistanceSection& section : record.sections)
+    {
+        const std::int32_t first = section.startKm + (fromSecondMetre && section.startM > 2 ? 1 : 0);
+        const std::int32_t last =
+            fromSecondMetre ? section.endKm - (section.endM < 2 ? 1 : 0) : section.endKm - (section.endM > 0 ? 0 : 1);
+        VBoundStatement statement{text, head};
+        statement.params.push_back(MakeInt32Param(first));
+        statement.params.push_back(MakeInt32Param(last));
+        statements.push_back(std::move(statement));
+    }
+    return statements;
 }
 
 std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string& today)
 {
-    return PeriodQuery(table, "?", today);
-}
-
-std::string CurrentTrainPeriodQuery(const std::string& table, const std::string& trainType, std::int32_t wayId,
-                                    const std::string& today)
-{
-    return CurrentPeriodQuery(table, wayId, today) + " and enu_type_train_id = " + trainType;
+    return "select id from " + table + " where adm_way_id = ? and start_date < '" + today + "' and end_date > '" +
+           today + "'";
 }
 
 namespace

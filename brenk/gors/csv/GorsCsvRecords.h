@@ -2,11 +2,12 @@
 
 // What the GORS passport CSV import knows of the track database: the ways within each track distance with their
 // distance sections valid today and their km grids, the period entries to bring up to date, and the SQL texts
-// built from them: the section conditions of the deletes and the subqueries of the period valid today. Nothing in
-// these texts comes from a file: only column and table names, numbers read from the database and today's date.
+// built from them: the section conditions of the deletes with their markers and values, and the subqueries of the
+// period valid today. The texts hold column and table names and today's date; every value goes as a parameter.
 
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VWayCoord.h"
+#include "dblib/dblib/VIBField.h"
 
 #include <cstdint>
 #include <map>
@@ -76,25 +77,42 @@ struct PeriodKey
 // start; (0, 0) outside the grid.
 VWayCoord ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset);
 
-// "(km > K or (km = K and m > M) or (km = K and m = M))"; the metre column may be a number.
-std::string CoordAtOrAfter(const std::string& kmColumn, const std::string& mColumn, std::int32_t km, float m);
-std::string CoordAtOrBefore(const std::string& kmColumn, const std::string& mColumn, std::int32_t km, float m);
-// The coordinate in the section, both ends included.
-std::string SectionCondition(const std::string& kmColumn, const std::string& mColumn, const DistanceSection& section);
-// The coordinate in one of the record's sections; empty without sections.
-std::string SectionsCondition(const std::string& kmColumn, const std::string& mColumn,
-                              const WayDistanceRecord& record);
-// The kilometre from the section's start kilometre on, before its end kilometre (up to and with it when the
-// section ends past the end kilometre's start).
-std::string KmSectionCondition(const std::string& column, const DistanceSection& section);
-std::string KmSectionsCondition(const std::string& column, const WayDistanceRecord& record);
+// A statement with its markers "?" and the values of one execution.
+struct VBoundStatement
+{
+    std::string text;
+    std::vector<VIBField> params;
+};
 
-// The way's period row valid today (start and end excluded), today as "YYYY-MM-DD".
-std::string CurrentPeriodQuery(const std::string& table, std::int32_t wayId, const std::string& today);
-// The same query with the way as its one marker "?": the rows of every way insert through one statement text.
+// The conditions of a coordinate (both ends of a section included), each with the six markers of one section: its
+// start kilometre twice and metre, its end kilometre twice and metre.
+std::string PointInSections(const std::string& kmColumn, const std::string& mColumn);
+// The start or the end of a stretch (its columns prefix + "start_km" ...) in the section: twice its markers.
+std::string EitherEndInSections(const std::string& prefix = {});
+// The start in the first section and the end in the second.
+std::string BothEndsInSections();
+
+// What each statement of SectionStatements binds after the head's values: one section's values, the same
+// section's twice, or those of every pair of sections (an object from one section into another is the way's too).
+enum class VSectionValues
+{
+    Point,
+    EitherEnd,
+    BothEnds
+};
+// The statement once per section (per pair of sections with BothEnds): the head's values, then the section's.
+std::vector<VBoundStatement> SectionStatements(const WayDistanceRecord& record, const std::string& text,
+                                               const std::vector<VIBField>& head, VSectionValues kind);
+// The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres
+// from the section's start kilometre on, up to its end kilometre when the section goes past its start (the
+// kilometres whose lengths it holds), or with fromSecondMetre those whose metre 2 lies in the section (where a
+// kilometre that the way does not have is taken to stand).
+std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record, const std::string& text,
+                                                 const std::vector<VIBField>& head, bool fromSecondMetre);
+
+// The way's period row valid today (start and end excluded), today as "YYYY-MM-DD", the way as its one marker "?":
+// the rows and deletes of every way go through one statement text.
 std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string& today);
-std::string CurrentTrainPeriodQuery(const std::string& table, const std::string& trainType, std::int32_t wayId,
-                                    const std::string& today);
 // The way's period rows (of the key's train type) that end last.
 std::string LatestPeriodQuery(const PeriodKey& key);
 // The same query with the way as its two markers "?": the keys of one table and train type share one statement.

@@ -97,11 +97,12 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     run.AddDelete(*record, "repair_project",
                   [&]
                   {
-                      return "delete from repair_project where adm_way_id = " + std::to_string(record->wayId) +
-                             " and (" + SectionsCondition("start_km", "start_m", *record) + " or " +
-                             SectionsCondition("end_km", "end_m", *record) +
-                             ") and not exists (select * from repair_estim where repair_estim.repair_project_id = "
-                             "repair_project.id);";
+                      return SectionStatements(*record,
+                                               "delete from repair_project where adm_way_id = ? and " +
+                                                   EitherEndInSections() +
+                                                   " and not exists (select * from repair_estim where "
+                                                   "repair_estim.repair_project_id = repair_project.id)",
+                                               {MakeInt64Param(record->wayId)}, VSectionValues::EitherEnd);
                   });
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
     if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
@@ -148,7 +149,7 @@ void ImportCsvJointFastenings(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок скреплений нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_boltslot", *record);
-    VPeriodRow row = PeriodRow(run, "apr_boltslot", *record);
+    VLookupRow row = PeriodRow(run, "apr_boltslot", *record);
     AddStretch(row, *stretch);
     row.AddInt("enu_norma_diameter_id", diameter);
     run.AddRow(std::move(row),
@@ -170,7 +171,7 @@ void ImportCsvWayCategories(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок категории пути нулевой длины в точке "))
         return;
     RegisterStretchTable(run, "apr_waycat", *record);
-    VPeriodRow row = PeriodRow(run, "apr_waycat", *record);
+    VLookupRow row = PeriodRow(run, "apr_waycat", *record);
     AddStretch(row, *stretch);
     row.AddWideString("enu_waycat_id", category);
     run.AddRow(std::move(row),

@@ -15,7 +15,7 @@ struct VStretchKind
     // A value that does not fit makes the line fit no layout.
     bool (*accepts)(const std::wstring& value);
     // The further column from the value.
-    void (*write)(VDbRowWriter& row, const std::wstring& value);
+    void (*write)(VLookupRow& row, const std::wstring& value);
     const wchar_t* words;
     // The description's text after the section.
     std::wstring (*extra)(const std::wstring& value);
@@ -49,22 +49,22 @@ bool AnyValue(const std::wstring&)
     return true;
 }
 
-void WriteCrosstieType(VDbRowWriter& row, const std::wstring& value)
+void WriteCrosstieType(VLookupRow& row, const std::wstring& value)
 {
     row.AddInt("enu_crosstie_type_id", CrosstieType(value));
 }
 
-void WriteGaugeNorm(VDbRowWriter& row, const std::wstring& value)
+void WriteGaugeNorm(VLookupRow& row, const std::wstring& value)
 {
-    row.AddBoundExpression("enu_norma_width_id", "select id from enu_norma_width where norma = ?", {value});
+    row.AddLookup("enu_norma_width_id", "select id from enu_norma_width where norma = ?", {value});
 }
 
-void WriteRaisedRail(VDbRowWriter& row, const std::wstring& value)
+void WriteRaisedRail(VLookupRow& row, const std::wstring& value)
 {
     row.AddInt("enu_norma_level_id", RaisedRailNorm(value));
 }
 
-void WriteLeftAlignment(VDbRowWriter& row, const std::wstring&)
+void WriteLeftAlignment(VLookupRow& row, const std::wstring&)
 {
     row.AddInt("enu_side_id", -1);
 }
@@ -168,7 +168,7 @@ void ImportStretch(const VStretchKind& kind, VGorsCsvRun& run, const VCsvLine& l
         (kind.zeroLength != nullptr && IsDroppedZeroLength(*record, item->stretch, kind.zeroLength)))
         return;
     RegisterStretchTable(run, kind.table, *record);
-    VPeriodRow row = PeriodRow(run, kind.table, *record);
+    VLookupRow row = PeriodRow(run, kind.table, *record);
     AddStretch(row, item->stretch);
     kind.write(row, item->value);
     run.AddRow(std::move(row),

@@ -132,21 +132,22 @@ void ImportCsvSwitches(VGorsCsvRun& run, const VCsvLine& line)
     run.AddDelete(*record, "tpl_switch",
                   [&]
                   {
-                      return "delete from tpl_switch where tpl_switch_period_id = (" +
-                             CurrentPeriodQuery("tpl_switch_period", record->wayId, run.Today()) + ") and " +
-                             SectionsCondition("km", "m", *record) + ";";
+                      return SectionStatements(*record,
+                                               "delete from tpl_switch where tpl_switch_period_id = (" +
+                                                   CurrentPeriodOfWayQuery("tpl_switch_period", run.Today()) +
+                                                   ") and " + PointInSections("km", "m"),
+                                               {MakeInt64Param(record->wayId)}, VSectionValues::Point);
                   });
     run.AddPeriod({"tpl_switch_period", "", record->wayId});
-    VPeriodRow row = PeriodRow(run, "tpl_switch", *record);
+    VLookupRow row = PeriodRow(run, "tpl_switch", *record);
     row.AddWideString("num", *item->number);
     row.AddWideString("km", item->point.km);
     row.AddWideString("m", item->point.m);
-    row.AddExpression("enu_cross_mark_id",
-                      "(select id from enu_cross_mark where itype = " + std::to_string(mark->itype) + ")");
+    row.AddLookup("enu_cross_mark_id", "select id from enu_cross_mark where itype = ?", {std::to_wstring(mark->itype)});
     row.AddInt("enu_switch_dir_id", direction->value);
     row.AddInt("enu_side_id", side->value);
-    row.AddExpression("enu_point_object_type_id",
-                      "(select id from enu_point_object_type where number = " + std::to_string(pointObject) + ")");
+    row.AddLookup("enu_point_object_type_id", "select id from enu_point_object_type where number = ?",
+                  {std::to_wstring(pointObject)});
     run.AddRow(std::move(row), record->Describe() + L" стрелка " + *item->number + L" " +
                                    FormatWayCoord(item->point.Coord()) + L" " + *item->mark + L" " + *item->direction +
                                    L" " + *item->side);
@@ -163,7 +164,7 @@ void ImportCsvEqualizingDevices(VGorsCsvRun& run, const VCsvLine& line)
     if (record == nullptr)
         return;
     RegisterStretchTable(run, "apr_cham_joint", *record);
-    VPeriodRow row = PeriodRow(run, "apr_cham_joint", *record);
+    VLookupRow row = PeriodRow(run, "apr_cham_joint", *record);
     AddStretch(row, *stretch);
     run.AddRow(std::move(row),
                record->Describe() + L" уравн.прибор " + stretch->Section().Describe() + L" (" + Cell(line, 7) + L")");

@@ -68,6 +68,32 @@ std::wstring ErrorText(const VIBDatabase& database)
     return StringToWString(database.GetErrorText());
 }
 
+// The database's own text of a refused statement.
+std::wstring RefusalText(const std::exception_ptr& refusal, const VIBDatabase& database)
+{
+    try
+    {
+        std::rethrow_exception(refusal);
+    }
+    catch (const VException& error)
+    {
+        return error.GetDetails();
+    }
+    catch (const std::exception&)
+    {
+    }
+    return ErrorText(database);
+}
+
+// "(7, 5, 5, 0, ...)".
+std::wstring ValuesText(const std::vector<VIBField>& values)
+{
+    std::wstring text;
+    for (const VIBField& value : values)
+        text += (text.empty() ? L"(" : L", ") + value.GetText(std::locale::classic());
+    return text + L")";
+}
+
 std::wstring Wide(const std::string& text)
 {
     return StringToWString(text);
@@ -446,21 +472,23 @@ void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine&
 }
 
 void VGorsCsvRun::AddDelete(const WayDistanceRecord& record, const std::string& what,
-                            const std::function<std::string()>& statement)
+                            const std::function<std::vector<VBoundStatement>()>& statements)
 {
-    if (deleteNames.emplace(static_cast<std::size_t>(&record - records.data()), what).second)
-        deletes.insert(statement());
+    if (!deleteNames.emplace(static_cast<std::size_t>(&record - records.data()), what).second)
+        return;
+    for (VBoundStatement& statement : statements())
+        deletes.push_back(std::move(statement));
 }
 
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
-    inserts.push_back({std::move(row), std::move(description), std::nullopt});
+    inserts.push_back({std::move(row), std::move(description), {}});
 }
 
-void VGorsCsvRun::AddRow(VPeriodRow row, std::wstring description)
+void VGorsCsvRun::AddRow(VLookupRow row, std::wstring description)
 {
-    std::optional<VPeriodColumn> period = std::move(row.period);
-    inserts.push_back({std::move(row), std::move(description), std::move(period)});
+    std::vector<VLookedUpColumn> lookups = std::move(row.lookups);
+    inserts.push_back({std::move(row), std::move(description), std::move(lookups)});
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
@@ -493,38 +521,43 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
     ++kept;
 }
 
-void VGorsCsvRun::AddCurrentPeriod(VPeriodRow& row, const std::string& column, const std::string& periodTable,
+void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
                                    const WayDistanceRecord& record, const std::string& condition) const
 {
-    row.period = VPeriodColumn{column, CurrentPeriodOfWayQuery(periodTable, today) + condition, record.wayId};
+    row.AddLookup(column, CurrentPeriodOfWayQuery(periodTable, today) + condition, {std::to_wstring(record.wayId)});
 }
 
-void VGorsCsvRun::BindPeriod(VInsert& insert)
+void VGorsCsvRun::BindLookups(VInsert& insert)
 {
-    const VPeriodColumn& period = *insert.period;
-    const auto key = std::make_pair(period.query, period.wayId);
-    auto found = foundPeriods.find(key);
-    if (found == foundPeriods.end())
+    for (const VLookedUpColumn& lookup : insert.lookups)
     {
-        VFoundPeriod periods{2, 0};
-        try
+        const auto key = std::make_pair(lookup.query, lookup.values);
+        auto known = found.find(key);
+        if (known == found.end())
         {
-            VIBDataHandlerParameter rows;
-            database.QueryCachedWithParams(transaction, period.query, {MakeInt64Param(period.wayId)}, rows);
-            periods = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
+            VFound ids{2, 0};
+            try
+            {
+                std::vector<VIBField> params;
+                for (const std::wstring& value : lookup.values)
+                    params.push_back(MakeTextParam(value));
+                VIBDataHandlerParameter rows;
+                database.QueryCachedWithParams(transaction, lookup.query, params, rows);
+                ids = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
+            }
+            catch (const std::exception&)
+            {
+                // Each row then runs the query itself and is refused with its error.
+            }
+            known = found.emplace(key, ids).first;
         }
-        catch (const std::exception&)
-        {
-            // Each row then runs the query itself and is refused with its error.
-        }
-        found = foundPeriods.emplace(key, periods).first;
+        if (known->second.count == 1)
+            insert.row.AddInt(lookup.column, known->second.id);
+        else if (known->second.count == 0)
+            insert.row.AddExpression(lookup.column, "NULL");
+        else
+            insert.row.AddBoundExpression(lookup.column, lookup.query, lookup.values);
     }
-    if (found->second.count == 1)
-        insert.row.AddInt(period.column, found->second.id);
-    else if (found->second.count == 0)
-        insert.row.AddExpression(period.column, "NULL");
-    else
-        insert.row.AddBoundExpression(period.column, period.query, {std::to_wstring(period.wayId)});
 }
 
 bool VGorsCsvRun::WalkFile(const VCsvFile& file)
@@ -539,7 +572,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
     struct VRegistered
     {
         std::vector<WayDistanceRecord> records;
-        std::set<std::string> deletes;
+        std::vector<VBoundStatement> deletes;
         std::set<std::pair<std::size_t, std::string>> deleteNames;
         std::set<PeriodKey> periods;
     };
@@ -658,19 +691,27 @@ void VGorsCsvRun::RunDeletes()
 {
     Message(L"Удаление устаревших данных");
     StartBar(deletes.size() + inserts.size());
-    for (const std::string& statement : deletes)
+    // The deletes of one text (a table's, every way's and section's) go one after another, so that each text is
+    // prepared once and its runs go to the server in blocks; the deletes of one table never cover the same rows
+    // twice, so their order does not change what goes.
+    std::stable_sort(deletes.begin(), deletes.end(),
+                     [](const VBoundStatement& a, const VBoundStatement& b) { return a.text < b.text; });
+    // A refused delete is logged with its text, its values and the server's error.
+    VIBNotedBatch<std::size_t> batch(database, transaction,
+                                     [&](const std::size_t& index, const std::exception_ptr& refusal)
+                                     {
+                                         if (refusal)
+                                             WriteLog(LogLevelError, Wide(deletes[index].text) + L"\n" +
+                                                                         ValuesText(deletes[index].params) + L"\n\n" +
+                                                                         RefusalText(refusal, database));
+                                         Step();
+                                     });
+    for (std::size_t index = 0; index < deletes.size(); ++index)
     {
         StopIfAsked();
-        try
-        {
-            database.ExecuteImmediate(transaction, statement.c_str());
-        }
-        catch (const std::exception&)
-        {
-            WriteLog(LogLevelError, Wide(statement) + L"\n\n" + ErrorText(database));
-        }
-        Step();
+        batch.Add(deletes[index].text, deletes[index].params, index);
     }
+    batch.Flush();
 }
 
 std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts)
@@ -695,12 +736,11 @@ std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t 
 
 std::size_t VGorsCsvRun::RunInserts()
 {
-    // The periods are found first: the run does not look at the database while a block is on its way.
+    // The looked-up ids are found first: the run does not look at the database while a block is on its way.
     for (VInsert& insert : inserts)
     {
         StopIfAsked();
-        if (insert.period)
-            BindPeriod(insert);
+        BindLookups(insert);
     }
     std::vector<std::string> texts(inserts.size());
     std::vector<std::optional<std::wstring>> refusals(inserts.size());
@@ -715,18 +755,7 @@ std::size_t VGorsCsvRun::RunInserts()
             Message(inserts[index].description);
             ++told;
             if (refusal)
-                try
-                {
-                    std::rethrow_exception(refusal);
-                }
-                catch (const VException& error)
-                {
-                    refusals[index] = error.GetDetails();
-                }
-                catch (const std::exception&)
-                {
-                    refusals[index] = ErrorText(database);
-                }
+                refusals[index] = RefusalText(refusal, database);
             Step();
         },
         kMostSentBlock);

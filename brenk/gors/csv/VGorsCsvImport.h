@@ -52,20 +52,26 @@ std::wstring JoinFields(const VCsvLine& line);
 bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                   const std::vector<WayDistanceRecord>& records, std::wstring& error);
 
-// The period column of a row: the way's period of the table valid today. The run finds each period once, when the
-// rows go in after the periods are brought up to date, and binds its id.
-struct VPeriodColumn
+// A column whose value is the id that a query finds: the way's period of the table valid today, a catalogue's entry
+// by its code. The run finds each query's id once for its values, when the rows go in after the periods are brought
+// up to date, and binds the id.
+struct VLookedUpColumn
 {
     std::string column;
-    // The period's query with the way as its one marker "?".
+    // The query of one id with its markers "?", which take the values in order.
     std::string query;
-    std::int32_t wayId = 0;
+    std::vector<std::wstring> values;
 };
 
-// A row with its period column (set by VGorsCsvRun::AddCurrentPeriod).
-struct VPeriodRow : VDbRowWriter
+// A row with its looked-up columns (the period's set by VGorsCsvRun::AddCurrentPeriod).
+struct VLookupRow : VDbRowWriter
 {
-    std::optional<VPeriodColumn> period;
+    std::vector<VLookedUpColumn> lookups;
+
+    void AddLookup(const std::string& column, const std::string& query, std::vector<std::wstring> values)
+    {
+        lookups.push_back({column, query, std::move(values)});
+    }
 };
 
 // The totals of a run.
@@ -110,13 +116,13 @@ public:
     // registers it: what names the delete (one name, one statement), so that the lines after the first build
     // nothing.
     void AddDelete(const WayDistanceRecord& record, const std::string& what,
-                   const std::function<std::string()>& statement);
+                   const std::function<std::vector<VBoundStatement>()>& statements);
     void AddPeriod(const PeriodKey& key) { periods.insert(key); }
     void AddRow(VDbRowWriter row, std::wstring description);
-    void AddRow(VPeriodRow row, std::wstring description);
+    void AddRow(VLookupRow row, std::wstring description);
     // The row's period column: the way's period of the table valid today, of the train type when the condition
     // (" and enu_type_train_id = N") is given.
-    void AddCurrentPeriod(VPeriodRow& row, const std::string& column, const std::string& periodTable,
+    void AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
                           const WayDistanceRecord& record, const std::string& condition = {}) const;
     // Whether the count query (the values bound) finds a row in the run's transaction.
     bool Holds(const std::string& sql, const std::vector<VIBField>& params) const;
@@ -132,11 +138,11 @@ private:
     {
         VDbRowWriter row;
         std::wstring description;
-        std::optional<VPeriodColumn> period;
+        std::vector<VLookedUpColumn> lookups;
     };
-    // What the period query of a way found: the one period's id, none, or several (or a failed query: the rows
-    // then keep the query, and the server tells each row's fate).
-    struct VFoundPeriod
+    // What a lookup's query found for its values: the one id, none, or several (or a failed query: the rows then
+    // keep the query, and the server tells each row's fate).
+    struct VFound
     {
         std::size_t count = 0;
         std::int64_t id = 0;
@@ -158,8 +164,8 @@ private:
     std::size_t RunInserts();
     // The inserts begin to end (one file's), their texts set, in the order they go to the server.
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
-    // The period column of the row as the period found.
-    void BindPeriod(VInsert& insert);
+    // The looked-up columns of the row as their queries found.
+    void BindLookups(VInsert& insert);
     // The lines of the file's rows (by its place among the files walked whole) in the log, in the file's order, each
     // refusal with its own text, once all are told; its failures.
     std::size_t LogInserts(std::size_t file, const std::vector<std::string>& texts,
@@ -182,7 +188,7 @@ private:
     std::string today;
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;
-    std::set<std::string> deletes;
+    std::vector<VBoundStatement> deletes;
     // The deletes registered, by record (its index) and name.
     std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::set<PeriodKey> periods;
@@ -191,7 +197,7 @@ private:
     std::vector<std::size_t> fileEnds;
     std::size_t kept = 0;
     std::map<std::int32_t, std::set<std::wstring>> evaluatedProjectDays;
-    std::map<std::pair<std::string, std::int32_t>, VFoundPeriod> foundPeriods;
+    std::map<std::pair<std::string, std::vector<std::wstring>>, VFound> found;
     // Whether the handler of the line being walked took it as a whole line of its table.
     bool wholeLine = false;
     std::vector<std::wstring> filesNotRead;

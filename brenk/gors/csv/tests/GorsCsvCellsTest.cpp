@@ -102,26 +102,47 @@ WayDistanceRecord Record(std::initializer_list<DistanceSection> sections)
 }
 } // namespace
 
-TEST(GorsCsvConditions, SectionsIncludeBothEnds)
+namespace
 {
-    EXPECT_EQ(SectionsCondition("km", "m", Record({{100, 0, 110, 500}})),
-              "(((km > 100 or (km = 100 and m > 0) or (km = 100 and m = 0)) and (km < 110 or (km = 110 and m < 500) "
-              "or (km = 110 and m = 500))))");
-    EXPECT_EQ(SectionsCondition("km", "m", Record({})), "");
-    const std::string first = SectionCondition("km", "m", {1, 0, 2, 999.5f});
-    const std::string second = SectionCondition("km", "m", {5, 0, 6, 0});
-    EXPECT_NE(first.find("m = 999.5"), std::string::npos);
-    EXPECT_EQ(SectionsCondition("km", "m", Record({{1, 0, 2, 999.5f}, {5, 0, 6, 0}})),
-              "((" + first + ") or (" + second + "))");
-    EXPECT_EQ(KmSectionsCondition("km", Record({{1, 0, 2, 0}, {5, 0, 6, 10}})),
-              "(((km > 1 or km = 1) and (km < 2)) or ((km > 5 or km = 5) and (km < 6 or km = 6)))");
+// The values of each statement after the head's, as numbers.
+std::vector<std::vector<double>> ValuesOf(const std::vector<VBoundStatement>& statements, const std::string& text)
+{
+    std::vector<std::vector<double>> values;
+    for (const VBoundStatement& statement : statements)
+    {
+        EXPECT_EQ(statement.text, text);
+        EXPECT_EQ(statement.params.front().GetInt(), 7);
+        std::vector<double> row;
+        for (std::size_t i = 1; i < statement.params.size(); ++i)
+            row.push_back(statement.params[i].GetDouble());
+        values.push_back(row);
+    }
+    return values;
+}
+} // namespace
+
+TEST(GorsCsvConditions, SectionDeletesBindEachSectionInOneText)
+{
+    WayDistanceRecord record = Record({{1, 0, 2, 999.5f}, {5, 3, 6, 0}});
+    record.wayId = 7;
+    const std::string text = "delete from t where w = ? and " + PointInSections("km", "m");
+    EXPECT_EQ(PointInSections("km", "m"), "((km > ? or (km = ? and m >= ?)) and (km < ? or (km = ? and m <= ?)))");
+    const std::vector<VIBField> head{MakeInt64Param(7)};
+    using Values = std::vector<std::vector<double>>;
+    EXPECT_EQ(ValuesOf(SectionStatements(record, text, head, VSectionValues::Point), text),
+              (Values{{1, 1, 0, 2, 2, 999.5}, {5, 5, 3, 6, 6, 0}}));
+    EXPECT_EQ(ValuesOf(SectionStatements(record, text, head, VSectionValues::EitherEnd), text),
+              (Values{{1, 1, 0, 2, 2, 999.5, 1, 1, 0, 2, 2, 999.5}, {5, 5, 3, 6, 6, 0, 5, 5, 3, 6, 6, 0}}));
+    // Both ends of an object may lie in two sections of the way.
+    EXPECT_EQ(SectionStatements(record, text, head, VSectionValues::BothEnds).size(), 4u);
+    EXPECT_TRUE(SectionStatements(Record({}), text, head, VSectionValues::Point).empty());
+    // The kilometres whose lengths a section holds, and those whose metre 2 it holds.
+    EXPECT_EQ(ValuesOf(KmSectionStatements(record, text, head, false), text), (Values{{1, 2}, {5, 5}}));
+    EXPECT_EQ(ValuesOf(KmSectionStatements(record, text, head, true), text), (Values{{1, 2}, {6, 5}}));
 }
 
 TEST(GorsCsvConditions, PeriodQueriesOfTrainTypesStayWithTheirType)
 {
-    EXPECT_EQ(CurrentTrainPeriodQuery("apr_speed_tr_period", "4", 7, "2024-05-06"),
-              "select id from apr_speed_tr_period where adm_way_id = 7 and start_date < '2024-05-06' and end_date > "
-              "'2024-05-06' and enu_type_train_id = 4");
     EXPECT_EQ(LatestPeriodQuery({"apr_speed_tr_period", "4", 7}),
               "select id, start_date, end_date from apr_speed_tr_period where adm_way_id = 7 and enu_type_train_id = "
               "4 and end_date = (select max(end_date) from apr_speed_tr_period where adm_way_id = 7 and "

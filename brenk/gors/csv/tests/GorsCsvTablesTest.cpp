@@ -217,6 +217,34 @@ TEST_F(GorsCsvTables, SwitchesAndEqualizingDevices)
                                                    L"Влево; ; "});
 }
 
+TEST_F(GorsCsvTables, ARefusedDeleteKeepsItsWaysRowsAndTheSameDeleteOfAnotherWayRuns)
+{
+    // Way 11 has two switch periods valid today, so that its delete and its row are refused; way 12's delete of the
+    // same text, in the same block, replaces its switches.
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date) values (51, 11, '2001-01-01')");
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date) values (52, 12, '2000-01-01')");
+    Exec("insert into tpl_switch (tpl_switch_period_id, km, m, num) values (50, 6, 500, 'одиннадцатый')");
+    Exec("insert into tpl_switch (tpl_switch_period_id, km, m, num) values (52, 6, 500, 'двенадцатый')");
+    const VGorsCsvDistance line{"7", {{"", "", "1", "7.37", "1/11", "прш", "Вправо", ""}}};
+    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы",
+                                                   2,
+                                                   {Way({line}), {"Москва — Курск", kDirection, "2", {line}}},
+                                                   {}});
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals = Import({path});
+    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(totals.failures, 1u);
+    EXPECT_EQ(Rows("select tpl_switch_period_id, num, km, m from tpl_switch order by tpl_switch_period_id"),
+              (std::vector<std::string>{"50|одиннадцатый|6|500", "52|1|7|37"}));
+    // Way 11's delete of each of its sections is told with its text and its values, the way's id first.
+    // (The log holds a message line by line.)
+    const std::vector<std::wstring> log = LogSince(logStart);
+    EXPECT_EQ(Starting(log, L"delete from tpl_switch ").size(), 2u);
+    EXPECT_EQ(Starting(log, L"(11, 5, 5, 0, 12, 12, 500)"), std::vector<std::wstring>{L"(11, 5, 5, 0, 12, 12, 500)"});
+    EXPECT_EQ(Starting(log, L"(11, 30, 30, 0, 31, 31, 0)"), std::vector<std::wstring>{L"(11, 30, 30, 0, 31, 31, 0)"});
+}
+
 TEST_F(GorsCsvTables, StretchesOfSleepersGaugeNormsRaisedAndAlignedRails)
 {
     Exec("insert into apr_crosstie_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
