@@ -419,10 +419,10 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     ReportImportMode(*reporter, static_cast<VImportScope>(context.mode), context.chosenDirectionCode,
                      context.chosenWayCode);
     StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
-    CommitAndGoOn(database, transaction);
     // A run cut short between its ways and its administrative structure left the kilometres' starts cleared: the
-    // empty ones are computed again before this run goes on.
-    ShowingErrors(parent, [&context] { RecalculateKmStarts(context.database); });
+    // empty ones are computed again before this run goes on, committed with the run's opening rows.
+    ShowingErrors(parent, [&context, &transaction] { RecalcNstKmAbsStart(context.database, transaction); });
+    CommitAndGoOn(database, transaction);
 
     {
         VProgressWindow progress(2, L"Импорт данных из БПД ГОРС", false, parent);
