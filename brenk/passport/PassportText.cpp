@@ -26,6 +26,14 @@ bool EqualIgnoringCase(const std::wstring& left, const std::wstring& right)
     return left.size() == right.size() && LowerCase(left) == LowerCase(right);
 }
 
+std::wstring LatinUpperCase(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+    return text;
+}
+
 std::wstring CommaToPoint(std::wstring text)
 {
     if (const auto comma = text.find(L','); comma != std::wstring::npos)

@@ -11,5 +11,7 @@
 // The Latin and Russian capitals (Ё included) in lower case; every other character as it is.
 std::wstring LowerCase(const std::wstring& text);
 bool EqualIgnoringCase(const std::wstring& left, const std::wstring& right);
+// The Latin letters in capitals; every other character as it is (the names of the schema, of package files).
+std::wstring LatinUpperCase(std::wstring text);
 // The first comma turned into a point (a decimal number written with a comma).
 std::wstring CommaToPoint(std::wstring text);

@@ -16,6 +16,7 @@
 #include "brenk/gors/package/GorsStructureImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
+#include "brenk/gors/package/VGorsPackageChecks.h"
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/VBpdPackageReader.h"
@@ -390,6 +391,13 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     // with the way before: the package's rows replace them, as when the data is cleared.
     if (context.clearDirectionsAndWays && clearsWays)
         context.clearData = true;
+    // The checked importers' packages are read to their ends while the driver prepares the run and the first steps
+    // run.
+    std::vector<const VGorsImporter*> reads;
+    for (std::size_t index = 0; index < checked.size() && index < GorsImporters().size(); ++index)
+        if (checked[index])
+            reads.push_back(GorsImporters()[index]);
+    const VGorsPackageChecks packages(context, reads);
     VImportRun run;
     VIBDatabase& database = *context.database;
     VIBTransaction transaction;
@@ -411,10 +419,10 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     ReportImportMode(*reporter, static_cast<VImportScope>(context.mode), context.chosenDirectionCode,
                      context.chosenWayCode);
     StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
-    CommitAndGoOn(database, transaction);
     // A run cut short between its ways and its administrative structure left the kilometres' starts cleared: the
-    // empty ones are computed again before this run goes on.
-    ShowingErrors(parent, [&context] { RecalculateKmStarts(context.database); });
+    // empty ones are computed again before this run goes on, committed with the run's opening rows.
+    ShowingErrors(parent, [&context, &transaction] { RecalcNstKmAbsStart(context.database, transaction); });
+    CommitAndGoOn(database, transaction);
 
     {
         VProgressWindow progress(2, L"Импорт данных из БПД ГОРС", false, parent);

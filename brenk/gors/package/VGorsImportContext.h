@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class VGorsPackageChecks;
 class VIBDatabase;
 struct VIBTransaction;
 
@@ -70,6 +71,9 @@ struct VGorsImportContext
     std::map<std::wstring, std::wstring> directionNames;
     std::map<std::wstring, std::int32_t> directionTypes;
     VWayTable ways;
+    // The packages that the driver reads ahead while its first steps run, while it does (none: each importer reads
+    // its own).
+    VGorsPackageChecks* packages = nullptr;
     // The number of this import in SRV_REPORT.
     std::int32_t importNumber = 0;
     // The stored rows (of a way, a direction) that the run kept because the database refused every row that was to

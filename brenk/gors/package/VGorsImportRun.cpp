@@ -1,14 +1,13 @@
 #include "brenk/gors/package/VGorsImportRun.h"
+#include "brenk/gors/package/VGorsPackageChecks.h"
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
-#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportColumn.h"
-#include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -35,20 +34,10 @@ std::size_t StreamedBlock(std::uint16_t cadence)
     return std::clamp<std::size_t>(cadence / 4, VIBStatementBatch::kRows, 256);
 }
 
-const wchar_t FirstFileSuffix[] = L".00.xml";
-
 // The key of a period's stored rows in its data table.
 std::string PeriodKey(const VPeriodTable& table, std::int64_t period)
 {
     return table.dataTable + "#" + std::to_string(period);
-}
-
-std::wstring UpperCase(std::wstring text)
-{
-    for (wchar_t& c : text)
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-    return text;
 }
 } // namespace
 
@@ -107,15 +96,13 @@ bool VGorsImportRun::Open()
     // A package file that does not load shows nothing to the user.
     wxLogNull quiet;
     VLogStream(LogLevelDebug) << L">>>" << importer.function << L"()";
-    const std::wstring firstFile = UpperCase(importer.entity) + FirstFileSuffix;
-    const auto found = FindPackageFile(platform::ToPath(context.folder), firstFile);
-    if (!found)
+    // The package read whole: ahead by the driver, or here.
+    VGorsCheckedPackage package = context.packages != nullptr ? context.packages->Take(importer)
+                                                              : CheckGorsPackage(context.folder, importer);
+    const std::wstring& firstFile = package.firstFile;
+    if (!package.reader)
         return EndEarly(srv_code::FileMissing, L"Файл " + firstFile + L" не существует.", false);
-    // The reader opens the files under the name that they have on disk.
-    std::wstring name = platform::ToWide(found->filename());
-    name.resize(name.size() - std::wstring(FirstFileSuffix).size());
-    // The reader's check of the whole package counts its rows on the way.
-    reader = std::make_unique<VBpdPackageReader>(context.folder, name, importer.counts);
+    reader = std::move(package.reader);
     if (!reader->IsValid())
         return EndEarly(srv_code::FileNotLoaded, (boost::wformat(L"Файл %s не загружен") % firstFile).str(), true);
     reporter->SetVersion(reader->GetVersion());
@@ -328,7 +315,7 @@ const VGorsImportRun::VPlaceColumns& VGorsImportRun::PlaceColumns(const std::str
             transaction,
             "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
             "and rdb$field_name = ?",
-            {MakeTextParam(UpperCase(StringToWString(table))), MakeTextParam(StringToWString(column))}, rows);
+            {MakeTextParam(LatinUpperCase(StringToWString(table))), MakeTextParam(StringToWString(column))}, rows);
         return rows.GetField(0, 0).GetInt() != 0;
     };
     // A row starts at START_KM and START_M where the table has them, else at KM and M (a switch) or KM and

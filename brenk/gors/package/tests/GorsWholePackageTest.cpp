@@ -118,6 +118,14 @@ protected:
         SetApplicationDbAccount({settings.user, settings.password});
     }
 
+    // The test's folder emptied, with the whole package written into it.
+    void WritePackageAfresh(const char* firstCategory = "3")
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteFullPackage(folder, firstCategory);
+    }
+
     // A context as a new import dialog gives it, over the test's folder.
     VGorsImportContext& NewContext()
     {
@@ -173,9 +181,7 @@ TEST_F(GorsWholePackage, AFileBrokenOffWithDirectionsAndWaysClearedLeavesEveryRo
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.file);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        WriteFullPackage(folder);
+        WritePackageAfresh();
         std::wstring shown;
         VGorsImportContext& full = NewContext();
         full.clearDirectionsAndWays = true;
@@ -296,9 +302,7 @@ TEST_F(GorsWholePackage, AStoredDirectionWhoseReplacementTheDatabaseRefusesIsKep
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        WriteFullPackage(folder);
+        WritePackageAfresh();
         std::wstring shown;
         VGorsImportContext& full = NewContext();
         full.clearDirectionsAndWays = true;
@@ -343,9 +347,7 @@ TEST_F(GorsWholePackage, ThePackageAgainWithTheDefaultOptionsIsDoneAndARefusedRo
     {
         SCOPED_TRACE(test.name);
         Exec("delete from adm_direction");
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        WriteFullPackage(folder);
+        WritePackageAfresh();
         std::wstring shown;
         ASSERT_TRUE(Import(NewContext(), shown));
         if (test.refusedRow)
@@ -364,5 +366,45 @@ TEST_F(GorsWholePackage, ThePackageAgainWithTheDefaultOptionsIsDoneAndARefusedRo
                  "import_num = " +
                  std::to_string(again.importNumber));
         EXPECT_EQ(errors.empty(), !test.refusedRow) << ::testing::PrintToString(errors);
+    }
+}
+
+TEST_F(GorsWholePackage, ACategoryPackageCutAtItsEndOrWithoutItsFirstFileIsRefusedBeforeAnyOfItsRowsIsWritten)
+{
+    struct Case
+    {
+        // The file of the package changed that every category row of the run's package would replace: broken off
+        // in its rows, or removed.
+        const char* file;
+        bool removed;
+        const char* named;
+    };
+    const Case cases[] = {{"CAT.02.xml", false, "Не загружено файлов пакета: 1 из 3. Данные не очищены"},
+                          {"CAT.00.xml", true, "Файл CAT.00.xml не существует."}};
+    const std::string categories = "select w.code, c.start_km, c.enu_waycat_id from apr_waycat c join "
+                                   "apr_waycat_period p on p.id = c.apr_waycat_period_id join adm_way w on w.id = "
+                                   "p.adm_way_id order by 1, 2";
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.file);
+        Exec("delete from adm_direction");
+        WritePackageAfresh();
+        std::wstring shown;
+        ASSERT_TRUE(Import(NewContext(), shown));
+        const std::vector<std::string> before = Rows(categories);
+        ASSERT_EQ(before.size(), CategoryRows);
+
+        // The package again with its first category changed, its last category file broken off (the rows that
+        // it does give would replace the stored ones up to there) or its first one gone.
+        WritePackageAfresh("5");
+        if (test.removed)
+            fs::remove(folder / test.file);
+        else
+            CutInPlace(folder / test.file);
+        EXPECT_TRUE(Import(NewContext(), shown));
+        EXPECT_EQ(Rows(categories), before);
+        EXPECT_NE(shown.find(Utf8ToWString(test.named)), std::wstring::npos) << WStringToUtf8(shown);
+        // The other packages of the folder, read ahead as well, go on.
+        EXPECT_NE(shown.find(L"скоростей: 6 из 6"), std::wstring::npos) << WStringToUtf8(shown);
     }
 }
