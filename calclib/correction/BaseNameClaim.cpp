@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -165,11 +166,20 @@ VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& fo
                                  const std::wstring& suffix, bool held)
 {
     const VDetectOptions& options = VDetectOptions::Instance();
+    return ClaimFreeName(
+        folder, startTime, [&](std::int64_t second) { return MakeRedecodeFileName(aprinfo, second, options); },
+        suffix, held);
+}
+
+VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
+                             const std::function<std::wstring(std::int64_t number)>& stemOf,
+                             const std::wstring& suffix, bool held)
+{
     if (held)
         RemoveClaimsInMaking(folder);
-    for (;; ++startTime)
+    for (std::int64_t number = first;; ++number)
     {
-        std::wstring baseName = MakeRedecodeFileName(aprinfo, startTime, options);
+        std::wstring baseName = stemOf(number);
         const fs::path name = platform::ToPath(VFileName(folder, baseName + suffix).GetFullName());
         fs::path claim = name;
         if (held)

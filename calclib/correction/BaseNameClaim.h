@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -57,6 +58,12 @@ struct VBaseNameClaim
 // whose killed runs the spooler's cleaner clears).
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,
                                  const std::wstring& suffix, bool held = false);
+
+// The same claim of the stem of any numbered names: stemOf(n) for n from first on (the second of a start, a count),
+// each number's stem another.
+VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
+                             const std::function<std::wstring(std::int64_t number)>& stemOf,
+                             const std::wstring& suffix, bool held = false);
 
 // The file of its own under which the process makes the claim file at the path, locked before it is moved there; the
 // number tells the claims of one process apart.

@@ -8,8 +8,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/BaseNameClaim.h"
 #include "calclib/options/tests/DefaultOptions.h"
@@ -95,4 +102,58 @@ TEST(BaseNameClaim, AClaimInMakingOfAKilledClaimerGoesWithTheNextClaimAndAHeldOn
     EXPECT_TRUE(second.refused.empty());
     EXPECT_NE(second.baseName, first.baseName);
     EXPECT_FALSE(fs::exists(held));
+}
+
+// Programs that name their files of one stem at once (imports of one second): each writes its file under a name of
+// its own, held until the file is in place, and none replaces another's; no claim is left behind.
+TEST(BaseNameClaim, ProgramsThatClaimNumberedNamesAtOnceKeepTheirOwnFiles)
+{
+    TempFolder folder;
+    constexpr int programs = 6;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < programs; ++p)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(go[1]);
+            char started = 0;
+            const bool ready = ::read(go[0], &started, 1) == 0;
+            const auto write = [&]
+            {
+                // Held until the file is in place, let go before the program ends.
+                const VBaseNameClaim claim = ClaimFreeName(
+                    folder.Wide(), 100, [](std::int64_t n) { return L"Тележка " + std::to_wstring(n) + L".c4f"; },
+                    L"", true);
+                return claim.refused.empty() &&
+                       ReplaceFileContents(folder.Path() / platform::ToPath(claim.baseName), std::to_string(p));
+            };
+            ::_exit(ready && write() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::set<std::string> contents;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+    {
+        names.insert(entry.path().filename().string());
+        std::ifstream file(entry.path());
+        contents.insert(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    }
+    std::set<std::string> expected;
+    for (int n = 100; n < 100 + programs; ++n)
+        expected.insert("Тележка " + std::to_string(n) + ".c4f");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(contents.size(), static_cast<std::size_t>(programs));
 }
