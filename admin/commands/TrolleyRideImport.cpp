@@ -20,6 +20,7 @@
 #include "baselib/types/VWaySectionItem.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/BaseNameClaim.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/signal/VBodyAcceleration.h"
 
@@ -188,18 +189,17 @@ fs::path NativePath(const std::wstring& path)
     return platform::ToPath(path);
 }
 
-// The ride file's path in the folder, never one of a file that is there already.
-std::wstring NewRidePath(const std::wstring& folder, const VWaySectionItem& way)
+// The ride file's name in the folder, claimed there (ClaimFreeName, held) until the ride file has taken its place:
+// never one of a file that is there already, nor one that another program importing at once takes.
+VBaseNameClaim NewRideName(const std::wstring& folder, const VWaySectionItem& way)
 {
-    VFileName target;
-    target.SetFolder(folder);
-    for (std::int64_t stamp = SecondsNow();; ++stamp)
-    {
-        target.SetName(
-            VFileName::SanitizeName(FormatPartFileName(L"Тележка", way.directionCode, way.wayCode, stamp, L"c4f")));
-        if (!target.Exists())
-            return target.GetFullName();
-    }
+    return ClaimFreeName(
+        folder, SecondsNow(),
+        [&way](std::int64_t stamp) {
+            return VFileName::SanitizeName(
+                FormatPartFileName(L"Тележка", way.directionCode, way.wayCode, stamp, L"c4f"));
+        },
+        L"", true);
 }
 } // namespace
 
@@ -371,7 +371,8 @@ std::wstring ImportTrolleyRide(VIBDatabase& database, const std::wstring& folder
 
     // The ride file is written beside its name and takes it only once saved whole: an exception on the way or a
     // failed save leaves nothing under it.
-    const std::wstring target = NewRidePath(folder, way);
+    const VBaseNameClaim claim = NewRideName(folder, way);
+    const std::wstring target = VFileName(folder, claim.baseName).GetFullName();
     VDataSet ride;
     if (!ride.CreateFile(target))
         throw VSIMPLE_EXCEPTION(L"Не удалось создать файл", ride.GetLastError());

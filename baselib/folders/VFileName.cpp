@@ -423,6 +423,19 @@ bool CreateFolders(const std::wstring& path)
     return fs::is_directory(folder, error);
 }
 
+bool CreateFolders(const std::wstring& path, bool& made)
+{
+    fs::path folder(platform::ToPath(path));
+    if (!folder.has_filename())
+        folder = folder.parent_path();
+    std::error_code error;
+    if (folder.has_parent_path())
+        fs::create_directories(folder.parent_path(), error);
+    // The folder itself made exclusively: the one that makes it is told so, any other finds it there.
+    made = ::mkdir(folder.c_str(), 0777) == 0;
+    return fs::is_directory(folder, error);
+}
+
 std::wstring FormatBase36Unsigned(std::uint64_t number)
 {
     static constexpr wchar_t Digits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";

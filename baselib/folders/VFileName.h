@@ -97,6 +97,9 @@ VFileName GetProgramFileName();
 bool IsDriveSpec(const std::wstring& text);
 // Creates the folder with its missing parents; true when it exists afterwards.
 bool CreateFolders(const std::wstring& path);
+// The same, and made tells whether this call made the folder itself: of programs that make one folder at once, one
+// made it, and only that one may take it away with all it holds.
+bool CreateFolders(const std::wstring& path, bool& made);
 
 // Digits 0-9a-z, most significant first; empty for 0 and negative numbers.
 std::wstring FormatBase36(std::int64_t number);

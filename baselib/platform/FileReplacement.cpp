@@ -334,26 +334,53 @@ std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t
     return target.has_parent_path() ? target.parent_path() / name : std::filesystem::path(name);
 }
 
-std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
+namespace
 {
-    const std::string stem = StemOf(target.filename().string());
+// Whether a live process holds the file under a lock (its maker, or a process that inherited its descriptor).
+bool HeldUnderLock(const std::filesystem::path& file)
+{
+    const int handle = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    struct flock whole
+    {
+    };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const bool held = ::fcntl(handle, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    ::close(handle);
+    return held;
+}
+} // namespace
+
+std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
+                                             const std::function<pid_t(std::string_view name)>& processOf)
+{
     std::wstring notes;
     // The names are read as the system lists them, and a path is made only for a leftover: a folder that holds a
     // ride's thousands of sheets is swept at every save of one.
-    const std::filesystem::path folder = FolderOf(target);
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
     if (!listing)
         return notes;
     while (const dirent* entry = ::readdir(listing.get()))
     {
-        const pid_t process = ProcessOfBesideName(entry->d_name, stem);
+        const pid_t process = processOf(entry->d_name);
         if (process == 0 || process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH)
             continue;
         const std::filesystem::path leftover = folder / entry->d_name;
+        if (HeldUnderLock(leftover))
+            continue;
         if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
             notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";
     }
     return notes;
+}
+
+std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
+{
+    const std::string stem = StemOf(target.filename().string());
+    return RemoveLeftoversOfEndedProcesses(FolderOf(target),
+                                           [&stem](std::string_view name) { return ProcessOfBesideName(name, stem); });
 }
 
 namespace

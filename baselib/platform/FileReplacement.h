@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 struct VReplacementRules
 {
@@ -96,6 +97,12 @@ std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t
 
 // Removes what saves of the target in processes that have ended left beside it; the notes of what stayed.
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target);
+
+// Removes from the folder the files that processes which have ended left there under names of their own: processOf
+// gives the process a name is of (0 for a name of none). A file that a live process holds under a lock (one that
+// inherited its ended maker's descriptor too) stays. The notes of what stayed.
+std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
+                                             const std::function<pid_t(std::string_view name)>& processOf);
 
 // The writer writes the whole file at the temporary path it is given (created empty there), closes it and answers
 // whether it succeeded. False when it did not or the replacement was refused (the target is then untouched), with

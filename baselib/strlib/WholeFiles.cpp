@@ -9,23 +9,48 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
+namespace
+{
+// The bytes written as the whole content of a replacement's temporary file: 0, or errno of the write or close that
+// failed.
+int WriteBytes(const std::filesystem::path& temporary, const std::string& bytes)
+{
+    errno = 0;
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return out.fail() ? (errno != 0 ? errno : EIO) : 0;
+}
+} // namespace
+
 bool ReplaceFileContents(const std::filesystem::path& target, const std::string& bytes, std::wstring* reason,
                          int* error)
 {
     int failure = 0;
     const auto write = [&](const std::filesystem::path& temporary)
     {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        failure = out.fail() ? (errno != 0 ? errno : EIO) : 0;
-        return !out.fail();
+        failure = WriteBytes(temporary, bytes);
+        return failure == 0;
     };
     const bool replaced = ReplaceFile(target, write, reason);
     if (error)
         *error = replaced ? 0 : failure;
     return replaced;
+}
+
+int CreateFileContents(const std::filesystem::path& target, const std::string& bytes, std::wstring& reason)
+{
+    VFileReplacement creation(target, VReplacementRules{.followLink = false, .neverOver = true});
+    const int failure = creation.Failed() ? 0 : WriteBytes(creation.Beside(), bytes);
+    if (failure != 0)
+    {
+        reason = L"Файл " + platform::ToWide(target) + L" не записан: " + StringToWString(std::strerror(failure));
+        return failure;
+    }
+    if (!creation.Failed() && creation.Place())
+        return 0;
+    reason = creation.Refusal();
+    return creation.Code();
 }
 
 void ReplaceWholeFile(const std::wstring& target,

@@ -12,6 +12,11 @@
 bool ReplaceFileContents(const std::filesystem::path& target, const std::string& bytes, std::wstring* reason = nullptr,
                          int* error = nullptr);
 
+// The bytes as a new file at the target, written whole beside it and put there only while no file (nor link) has
+// its name, never over one: 0 when it is in place; EEXIST when the name is taken, the file there untouched; else
+// errno of the failed step, with the text naming the file and why in reason.
+int CreateFileContents(const std::filesystem::path& target, const std::string& bytes, std::wstring& reason);
+
 // The writer writes the whole file at the temporary path it is given and answers whether it succeeded; the file then
 // takes the target's place. VSimpleException "Не удалось сохранить файл" with the target and the reason when the
 // replacement is refused (a read-only file, a leftover that stays) or the writer fails; the file at the target stays

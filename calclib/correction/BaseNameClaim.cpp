@@ -7,10 +7,14 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/MoveWithoutReplacing.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -57,14 +61,46 @@ int TakeOver(const fs::path& claim)
     return -1;
 }
 
+constexpr std::string_view ClaimEnding = ".claim";
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process whose claim file of its own (ClaimInMaking) the name is; 0 when it is none.
+pid_t ProcessOfClaimInMaking(std::string_view name)
+{
+    if (!name.ends_with(ClaimEnding))
+        return 0;
+    name.remove_suffix(ClaimEnding.size());
+    const std::size_t numberAt = name.rfind('.');
+    if (numberAt == std::string_view::npos || !AllDigits(name.substr(numberAt + 1)))
+        return 0;
+    name = name.substr(0, numberAt);
+    const std::size_t processAt = name.rfind('.');
+    if (processAt == std::string_view::npos || !AllDigits(name.substr(processAt + 1)) ||
+        !name.substr(0, processAt).ends_with(ClaimEnding))
+        return 0;
+    const long long process = std::stoll(std::string(name.substr(processAt + 1)));
+    return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
+}
+
+// The claim files of their own that claimers killed before they moved them to their names left in the folder.
+void RemoveClaimsInMaking(const std::wstring& folder)
+{
+    const std::wstring notes = RemoveLeftoversOfEndedProcesses(platform::ToPath(folder), ProcessOfClaimInMaking);
+    if (!notes.empty())
+        WriteLog(LogLevelWarn, notes);
+}
+
 // The claim file created at the path under its lock, which it holds before the name appears: a file of its own
 // beside it, locked, then moved to the name, which is refused when the name is taken (EEXIST). -1 with errno set
 // when it is not created.
 int CreateHeld(const fs::path& claim)
 {
     static std::atomic<unsigned> counter{0};
-    fs::path own = claim;
-    own += "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".claim";
+    const fs::path own = ClaimInMaking(claim, ::getpid(), counter++);
     const int handle = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (handle < 0)
         return -1;
@@ -119,17 +155,35 @@ void VClaimHold::Release()
     handle = -1;
 }
 
+std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t process, unsigned number)
+{
+    fs::path own = claim;
+    own += "." + std::to_string(process) + "." + std::to_string(number) + std::string(ClaimEnding);
+    return own;
+}
+
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,
                                  const std::wstring& suffix, bool held)
 {
     const VDetectOptions& options = VDetectOptions::Instance();
-    for (;; ++startTime)
+    return ClaimFreeName(
+        folder, startTime, [&](std::int64_t second) { return MakeRedecodeFileName(aprinfo, second, options); },
+        suffix, held);
+}
+
+VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
+                             const std::function<std::wstring(std::int64_t number)>& stemOf,
+                             const std::wstring& suffix, bool held)
+{
+    if (held)
+        RemoveClaimsInMaking(folder);
+    for (std::int64_t number = first;; ++number)
     {
-        std::wstring baseName = MakeRedecodeFileName(aprinfo, startTime, options);
+        std::wstring baseName = stemOf(number);
         const fs::path name = platform::ToPath(VFileName(folder, baseName + suffix).GetFullName());
         fs::path claim = name;
         if (held)
-            claim += ".claim";
+            claim += ClaimEnding;
         int handle = held ? CreateHeld(claim) : CreateFree(claim);
         if (handle < 0 && errno != EEXIST)
             return {std::move(baseName), StringToWString(claim.string()), VClaimHold()};

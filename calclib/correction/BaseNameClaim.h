@@ -4,8 +4,11 @@
 // programs that name their files there at once, each gets a name of its own, and none writes over or appends to
 // another's files.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -49,7 +52,19 @@ struct VBaseNameClaim
 // held: the claim is a file "<stem><suffix>.claim" beside the name, held under its lock (hold) until the file made
 // under the name has taken its place, and a second is free only while no file has its name either. A claim file that
 // nobody holds is that of a claimer killed before its file took its place: it is taken over, so that the section it
-// was written for keeps its name. Claims that are not held are the files' own empty first versions and are never
-// taken over (the pages' claims, whose killed runs the spooler's cleaner clears).
+// was written for keeps its name. The claim file of its own that a claimer killed before it moved it into place
+// left in the folder (ClaimInMaking) is removed by the next held claim there, unless a live process holds it.
+// Claims that are not held are the files' own empty first versions and are never taken over (the pages' claims,
+// whose killed runs the spooler's cleaner clears).
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,
                                  const std::wstring& suffix, bool held = false);
+
+// The same claim of the stem of any numbered names: stemOf(n) for n from first on (the second of a start, a count),
+// each number's stem another.
+VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
+                             const std::function<std::wstring(std::int64_t number)>& stemOf,
+                             const std::wstring& suffix, bool held = false);
+
+// The file of its own under which the process makes the claim file at the path, locked before it is moved there; the
+// number tells the claims of one process apart.
+std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t process, unsigned number);

@@ -73,9 +73,7 @@ std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode, bool& 
     ClearKilledRuns(spooler);
     const std::wstring folder =
         VFileName(spooler, MakeRedecodeFolderName(aprinfo.dirCode, aprinfo.wayName, repairMode)).GetFullName();
-    std::error_code unknown;
-    made = !fs::exists(NativePath(folder), unknown) && !unknown;
-    if (!CreateFolders(folder))
+    if (!CreateFolders(folder, made))
         throw VSimpleException(L"Не удалось создать папку", folder);
     return folder;
 }
@@ -525,12 +523,15 @@ std::wstring MakeRecalcFolderName()
     {
         const std::wstring name =
             InFolder(temp, L"recalc." + std::to_wstring(static_cast<unsigned>(getpid())) + L"." + std::to_wstring(n));
-        // A name is taken by an entry of any kind, a dangling link too; a free name that cannot be made means
-        // the temporary folder cannot be written, and the next number would fare no better.
+        // A name is taken by an entry of any kind, a dangling link too, and by a thread that made it first; a free
+        // name that cannot be made means the temporary folder cannot be written, and the next number would fare no
+        // better.
+        bool made = false;
+        CreateFolders(name, made);
         std::error_code error;
-        if (fs::exists(fs::symlink_status(NativePath(name), error)))
+        if (!made && fs::exists(fs::symlink_status(NativePath(name), error)))
             continue;
-        if (!CreateFolders(name))
+        if (!made)
             throw VSimpleException(L"Не удалось создать папку", name);
         VOpenHandle folder(::open(NativePath(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!folder.Lock(LOCK_SH))

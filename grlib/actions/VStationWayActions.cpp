@@ -148,16 +148,16 @@ bool VExtractStationWay::IsEnabled() const
     return selection->SpanAtLeastOne();
 }
 
-std::wstring VExtractStationWay::TargetName(const std::wstring& wayCode, std::int64_t time) const
+VBaseNameClaim VExtractStationWay::TargetName(const std::wstring& wayCode, std::int64_t time) const
 {
-    VFileName file(dataSet->GetFileName());
-    for (;; ++time)
-    {
-        file.SetName(
-            boost::str(boost::wformat(L"St%s_%s_%d.s4f") % stationCode % wayCode % static_cast<std::uint32_t>(time)));
-        if (!file.Exists())
-            return file.GetFullName();
-    }
+    return ClaimFreeName(
+        VFileName(dataSet->GetFileName()).GetPath(), time,
+        [&](std::int64_t second)
+        {
+            return boost::str(boost::wformat(L"St%s_%s_%d.s4f") % stationCode % wayCode %
+                              static_cast<std::uint32_t>(second));
+        },
+        L"", true);
 }
 
 void VExtractStationWay::Execute()
@@ -188,6 +188,8 @@ void VExtractStationWay::Execute()
     VDataSet way;
     VDataSet::CopyParameters(way, *dataSet, section, nullptr);
     way.SetStationWay(stationCode, stationName, parkName, wayCode);
-    if (!WriteNewRideFile(way, TargetName(wayCode, std::time(nullptr))))
+    // Claimed until the file has taken its place: a second program extracting at once takes another name.
+    const VBaseNameClaim target = TargetName(wayCode, std::time(nullptr));
+    if (!WriteNewRideFile(way, VFileName(VFileName(dataSet->GetFileName()).GetPath(), target.baseName).GetFullName()))
         LOCATION_ERROR(way.GetLastError());
 }

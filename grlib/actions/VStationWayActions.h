@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "calclib/correction/BaseNameClaim.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "grlib/drawing/VAction.h"
 
@@ -78,9 +79,10 @@ public:
     // A way the database no longer has ends the action without a file; a file that cannot be written is an error
     // with the ride's text. Without an item-choice callback the null-pointer error.
     void Execute() override;
-    // The file of a way extracted at the time (seconds since 1970): beside the ride, with the first of the times
-    // from then on that names no file yet, so that no earlier extraction is replaced.
-    std::wstring TargetName(const std::wstring& wayCode, std::int64_t time) const;
+    // The name of the file of a way extracted at the time (seconds since 1970), claimed beside the ride (held until
+    // the file is in place): the first of the times from then on that names no file yet, so that no earlier
+    // extraction, nor one of another program at once, is replaced.
+    VBaseNameClaim TargetName(const std::wstring& wayCode, std::int64_t time) const;
 
 private:
     std::shared_ptr<VDataSet> dataSet;

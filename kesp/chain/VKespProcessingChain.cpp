@@ -128,9 +128,7 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
 {
     ++sectionIndex;
     tempFolder = VFileName(tempRoot, MakeRedecodeFolderName(aprinfoIn.dirCode, aprinfoIn.wayName, false)).GetFullName();
-    std::error_code unknown;
-    madeTempFolder = !std::filesystem::exists(platform::ToPath(tempFolder), unknown) && !unknown;
-    if (!CreateFolders(tempFolder))
+    if (!CreateFolders(tempFolder, madeTempFolder))
         throw VSimpleException(L"Не удалось создать папку", tempFolder);
     runMark.reset();
     runMark.emplace(tempFolder);

@@ -1,6 +1,7 @@
 #include "kesp/chain/VOverstepPackage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -115,19 +116,20 @@ std::filesystem::path BaseFolder(const std::wstring& sectionFolder)
     return PathOf(option.find_last_of(L"/\\") == std::wstring::npos ? sectionFolder : option);
 }
 
-// The name in the folder that no file holds yet: the name itself, else " (2)", " (3)"... before the extension.
-std::filesystem::path FreePath(const std::filesystem::path& folder, const std::wstring& name)
+// The name's n-th form in the folder: the name itself, then " (2)", " (3)"... before the extension.
+std::filesystem::path NumberedPath(const std::filesystem::path& folder, const std::filesystem::path& given, int n)
 {
-    const std::filesystem::path given = PathOf(name);
-    std::filesystem::path path = folder / given;
-    for (int n = 2; std::filesystem::exists(path); ++n)
-        path = folder / (given.stem().string() + " (" + std::to_string(n) + ")" + given.extension().string());
-    return path;
+    if (n == 1)
+        return folder / given;
+    return folder / (given.stem().string() + " (" + std::to_string(n) + ")" + given.extension().string());
 }
 
-// The text with CR LF line ends, as UTF-8, the byte order mark first when asked for. False when the file cannot be
-// created or written.
-bool WriteCopy(const std::filesystem::path& path, const std::wstring& text, bool byteOrderMark, std::wstring& reason)
+// The text with CR LF line ends, as UTF-8, the byte order mark first when asked for, as a new file under the first
+// form of the name that no file holds. Written whole beside it and put there only while no file has the name: a
+// peer that takes the folder's files never meets half a package, and of programs that store packages of one name
+// there at once none replaces another's. False when the file cannot be created or written.
+bool WriteCopy(const std::filesystem::path& folder, const std::wstring& name, const std::wstring& text,
+               bool byteOrderMark, std::wstring& reason)
 {
     std::string bytes = byteOrderMark ? "\xEF\xBB\xBF" : "";
     for (const char c : WStringToUtf8(text))
@@ -136,9 +138,18 @@ bool WriteCopy(const std::filesystem::path& path, const std::wstring& text, bool
             bytes += '\r';
         bytes += c;
     }
-    // Written whole beside the file and put in its place: a peer that takes the folder's files never meets half a
-    // package.
-    return ReplaceFileContents(path, bytes, &reason);
+    const std::filesystem::path given = PathOf(name);
+    for (int n = 1;; ++n)
+    {
+        const std::filesystem::path path = NumberedPath(folder, given, n);
+        std::error_code error;
+        // A taken name is passed without a try; the creation decides for a name that is taken in between.
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+            continue;
+        const int failure = CreateFileContents(path, bytes, reason);
+        if (failure != EEXIST)
+            return failure == 0;
+    }
 }
 
 void StoreCopy(const std::filesystem::path& folder, const std::wstring& name, const std::wstring& text,
@@ -146,9 +157,8 @@ void StoreCopy(const std::filesystem::path& folder, const std::wstring& name, co
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const std::filesystem::path path = FreePath(folder, name);
     std::wstring reason;
-    if (!WriteCopy(path, text, byteOrderMark, reason))
+    if (!WriteCopy(folder, name, text, byteOrderMark, reason))
         WriteLog(LogLevelError, L"Не удалось сохранить файл: " + reason);
 }
 } // namespace

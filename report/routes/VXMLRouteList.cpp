@@ -11,6 +11,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -149,14 +150,18 @@ void VXMLRouteList::Load(const std::wstring& path)
     routes.push_back(route);
 }
 
-std::wstring VXMLRouteList::Save(const std::wstring& folder, const VRoute& route, const std::wstring& fileName)
+std::wstring VXMLRouteList::Save(const std::wstring& folder, const VRoute& route, const std::wstring& fileName,
+                                 bool newFile)
 {
     const fs::path target =
         platform::ToPath(folder) /
         platform::ToPath(fileName.empty() ? RouteFileName(route.GetName()) : SafeFileName(fileName));
     const std::wstring shown = platform::ToWide(target);
     std::wstring refusal;
-    if (!ReplaceFileContents(target, RouteText(route), &refusal))
+    const int created = newFile ? CreateFileContents(target, RouteText(route), refusal) : 0;
+    if (created == EEXIST)
+        throw std::runtime_error(WStringToString(L"Маршрут с таким именем уже есть."));
+    if (newFile ? created != 0 : !ReplaceFileContents(target, RouteText(route), &refusal))
         throw std::runtime_error(
             WStringToString(L"Не удалось записать файл маршрута: " + shown + L" (" + refusal + L")"));
     return shown;

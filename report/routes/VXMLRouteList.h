@@ -33,8 +33,11 @@ public:
     // Writes the route into the folder under the file name, or under RouteFileName of its name when the file name
     // is empty; the file name is made safe first (SafeFileName), so the file always lies in the folder. The file is
     // replaced only by a complete new one; a failed write is std::runtime_error "Не удалось записать файл маршрута:
-    // <path>". The path written.
-    static std::wstring Save(const std::wstring& folder, const VRoute& route, const std::wstring& fileName);
+    // <path>". newFile: a route new to the folder, put there only while no file has its name (never over one that
+    // another program wrote meanwhile): std::runtime_error "Маршрут с таким именем уже есть." when one has. The path
+    // written.
+    static std::wstring Save(const std::wstring& folder, const VRoute& route, const std::wstring& fileName,
+                             bool newFile = false);
 
 private:
     std::vector<VRoute> routes;

@@ -175,7 +175,7 @@ bool VUserRouteTree::AddRoute(const std::wstring& name)
     if (NameTaken(name))
         return false;
     routes.AddRoute(name);
-    if (!SaveRoute(routes.GetCount() - 1))
+    if (!ShowingErrors(this, [&] { VXMLRouteList::Save(routesFolder, routes.At(routes.GetCount() - 1), L"", true); }))
     {
         routes.RemoveAt(routes.GetCount() - 1);
         return false;
@@ -192,7 +192,7 @@ bool VUserRouteTree::RenameRoute(const wxTreeItemId& item, const std::wstring& n
     VRoute renamed = routes.At(route);
     const std::wstring oldFile = RouteFile(renamed.GetName());
     renamed.SetName(name);
-    if (!ShowingErrors(this, [&] { VXMLRouteList::Save(routesFolder, renamed, L""); }))
+    if (!ShowingErrors(this, [&] { VXMLRouteList::Save(routesFolder, renamed, L"", true); }))
         return false;
     routes.At(route) = renamed;
     RemoveFile(oldFile, this);
@@ -261,10 +261,13 @@ bool VUserRouteTree::ImportRoute(const std::wstring& path)
         return false;
     const VRoute& route = read.At(0);
     const std::int64_t existing = routes.FindByName(route.GetName());
-    if ((existing >= 0 || fs::exists(platform::ToPath(RouteFile(route.GetName())))) &&
+    // Only the route the user agreed to replace is replaced: one that another program put under the name since
+    // stays.
+    const bool replaced = existing >= 0 || fs::exists(platform::ToPath(RouteFile(route.GetName())));
+    if (replaced &&
         !Ask(L"Маршрут с таким именем уже существует. Заменить на импортируемый?", L"Импорт маршрута", this))
         return false;
-    if (!ShowingErrors(this, [&] { VXMLRouteList::Save(routesFolder, route, L""); }))
+    if (!ShowingErrors(this, [&] { VXMLRouteList::Save(routesFolder, route, L"", !replaced); }))
         return false;
     if (existing >= 0)
         routes.At(existing) = route;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -279,4 +280,45 @@ TEST(FileName, CyrillicNamesReachTheFileSystemUnderTheCLocale)
     EXPECT_EQ(Names(ListFolderFiles(temp.Wide() + L"/журнал", L"*.log")), std::vector<std::wstring>{L"отчёт.log"});
     EXPECT_TRUE(VFileName(temp.Wide() + L"/новая/папка").CreateFolder());
     EXPECT_TRUE(fs::is_directory(temp.Path() / "новая" / "папка"));
+}
+
+// Programs that make one folder at once (two runs of one second) are told apart: exactly one made it, so that only
+// that one takes it away with what the others wrote there.
+TEST(FileName, OfProgramsThatMakeOneFolderAtOnceOneMadeIt)
+{
+    TempFolder temp;
+    const std::wstring folder = temp.Wide() + L"/вывод/2027.01.02 08.00.00 1-1";
+    constexpr int programs = 6;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < programs; ++p)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(go[1]);
+            char started = 0;
+            const bool ready = ::read(go[0], &started, 1) == 0;
+            bool made = false;
+            const bool there = CreateFolders(folder, made);
+            ::_exit(!ready || !there ? 2 : made ? 1 : 0);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    int makers = 0;
+    for (const pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << status;
+        makers += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(makers, 1);
+    bool made = true;
+    EXPECT_TRUE(CreateFolders(folder + L"/", made));
+    EXPECT_FALSE(made);
 }

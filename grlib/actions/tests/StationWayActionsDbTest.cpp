@@ -189,7 +189,7 @@ TEST_F(StationWayActionsDb, TheSelectionIsCutIntoARideFileOfTheChosenWay)
     EXPECT_NEAR(coords.GetItem(coords.GetCount() - 1), 700, 0.5);
 
     // An extraction in the same second takes the next free second instead of replacing the file.
-    EXPECT_EQ(VFileName(extract.TargetName(L"5", time)).GetName(),
+    EXPECT_EQ(extract.TargetName(L"5", time).baseName,
               L"St230000_5_" + std::to_wstring(time + 1) + L".s4f");
     EXPECT_THROW(VExtractStationWay(dataSet, nullptr, selectItem, L"", L"", L"", database, transaction, L""),
                  std::runtime_error);

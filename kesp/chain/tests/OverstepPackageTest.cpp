@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <boost/make_shared.hpp>
 
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -235,6 +239,60 @@ TEST_F(OverstepPackage, TwoCopiesAreStoredAndAPackageOfTheSameSecondAndPlaceKeep
     const std::string second = name.substr(0, name.size() - 4) + " (2).xml";
     EXPECT_NE(Read(base / "Для FTP" / second).find("SiteID=\"78\""), std::string::npos);
     EXPECT_NE(Read(base / "Для WEB-службы" / second).find("SiteID=\"78\""), std::string::npos);
+}
+
+// Programs that store packages of one name (the same place, type and second) into one folder at once (two cars'
+// computers on one share): each copy gets a name of its own, none replaces another's, and each program has its
+// copies written.
+TEST_F(OverstepPackage, PackagesOfOneNameStoredAtOnceByProgramsOfTheirOwnAreAllKept)
+{
+    TempFolder section;
+    constexpr int programs = 6;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < programs; ++p)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(go[1]);
+            char started = 0;
+            const bool ready = ::read(go[0], &started, 1) == 0;
+            VOverstepPackage own = package;
+            own.siteId = L"site " + std::to_wstring(p);
+            VLogCapture log;
+            StoreOverstepPackage(own, section.Wide());
+            ::_exit(ready && !log.HasStart(L"Не удалось сохранить файл: ") ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (const char* copies : {"Для FTP", "Для WEB-службы"})
+    {
+        SCOPED_TRACE(copies);
+        std::multiset<std::string> sites;
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(section.Path() / "Ограничения (XML)" / copies))
+        {
+            ++files;
+            const std::string text = Read(entry.path());
+            const std::size_t at = text.find("SiteID=\"");
+            ASSERT_NE(at, std::string::npos) << entry.path();
+            sites.insert(text.substr(at, text.find('"', at + 8) - at));
+        }
+        EXPECT_EQ(files, static_cast<std::size_t>(programs));
+        for (int p = 0; p < programs; ++p)
+            EXPECT_EQ(sites.count("SiteID=\"site " + std::to_string(p)), 1u) << p;
+    }
 }
 
 TEST_F(OverstepPackage, TheLocalFolderOptionTakesTheCopiesAndAMissingWayCodeIsWarnedOf)

@@ -103,6 +103,33 @@ TEST_F(RouteFiles, EmptyRouteAndExplicitFileName)
     EXPECT_EQ(list.At(0).GetCount(), 0u);
 }
 
+// A route new to the folder never goes over a file that another program put under its name since the name was
+// found free: that file stays whole, and the save is refused by the name.
+TEST_F(RouteFiles, ANewRouteNeverReplacesAFileOfItsName)
+{
+    VRoute route;
+    route.SetName(L"Новый маршрут");
+    const std::wstring path = VXMLRouteList::Save(Folder(), route, L"", true);
+    EXPECT_NE(Read(path).find("<route name=\"Новый маршрут\"/>"), std::string::npos);
+    VRoute other;
+    other.SetName(L"Новый маршрут");
+    other.AddItem(Section(L"9", L"1", 500, 0.5f, 501, 0));
+    try
+    {
+        VXMLRouteList::Save(Folder(), other, L"", true);
+        ADD_FAILURE() << "saved over the file of another";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Маршрут с таким именем уже есть.");
+    }
+    EXPECT_EQ(Read(path).find("section"), std::string::npos);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Новый маршрут.xml"});
+}
+
 TEST_F(RouteFiles, ReaderTakesWhatTheFormatAllows)
 {
     VXMLRouteList list;

@@ -1,0 +1,159 @@
+// The held claim of a run's base name: what a claimer killed while it made its claim left in the folder.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/WholeFiles.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/BaseNameClaim.h"
+#include "calclib/options/tests/DefaultOptions.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The claim file of its own made at the path as a claimer makes it, under its lock; -1 when it is not.
+int MakeLocked(const fs::path& own)
+{
+    const int handle = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    struct flock whole
+    {
+    };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return handle >= 0 && ::fcntl(handle, F_OFD_SETLK, &whole) == 0 ? handle : -1;
+}
+
+// A process killed right after it made its claim file of its own for the claim, before it moved it there.
+pid_t KillWhileMaking(const fs::path& claim)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        MakeLocked(ClaimInMaking(claim, ::getpid(), 0));
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? child : -1;
+}
+} // namespace
+
+// The next held claim in the folder removes the claim file a killed claimer made and never moved to its name, of
+// whichever name; one that a live process holds stays (a descriptor handed on from a maker that has ended), until
+// nobody holds it.
+TEST(BaseNameClaim, AClaimInMakingOfAKilledClaimerGoesWithTheNextClaimAndAHeldOneStays)
+{
+    UseDefaultOptions();
+    TempFolder folder;
+    const VAprinfo aprinfo;
+    const fs::path claim = folder.Path() / "Поездка 1 от 1 января.c4f.claim";
+    const pid_t killed = KillWhileMaking(claim);
+    ASSERT_GT(killed, 0);
+    const fs::path left = ClaimInMaking(claim, killed, 0);
+    ASSERT_TRUE(fs::exists(left));
+
+    const fs::path held = ClaimInMaking(claim, killed, 1);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0)
+    {
+        ::close(release[1]);
+        const char made = MakeLocked(held) >= 0 ? 'y' : 'n';
+        char ignored = 0;
+        if (::write(ready[1], &made, 1) == 1)
+            (void)::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    ::close(release[0]);
+    char made = 0;
+    ASSERT_EQ(::read(ready[0], &made, 1), 1);
+    ASSERT_EQ(made, 'y');
+
+    VBaseNameClaim first = ClaimFreeBaseName(aprinfo, folder.Wide(), 1'000'000, L".c4f", true);
+    EXPECT_TRUE(first.refused.empty());
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(held));
+
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const VBaseNameClaim second = ClaimFreeBaseName(aprinfo, folder.Wide(), 1'000'000, L".c4f", true);
+    EXPECT_TRUE(second.refused.empty());
+    EXPECT_NE(second.baseName, first.baseName);
+    EXPECT_FALSE(fs::exists(held));
+}
+
+// Programs that name their files of one stem at once (imports of one second): each writes its file under a name of
+// its own, held until the file is in place, and none replaces another's; no claim is left behind.
+TEST(BaseNameClaim, ProgramsThatClaimNumberedNamesAtOnceKeepTheirOwnFiles)
+{
+    TempFolder folder;
+    constexpr int programs = 6;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < programs; ++p)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(go[1]);
+            char started = 0;
+            const bool ready = ::read(go[0], &started, 1) == 0;
+            const auto write = [&]
+            {
+                // Held until the file is in place, let go before the program ends.
+                const VBaseNameClaim claim = ClaimFreeName(
+                    folder.Wide(), 100, [](std::int64_t n) { return L"Тележка " + std::to_wstring(n) + L".c4f"; },
+                    L"", true);
+                return claim.refused.empty() &&
+                       ReplaceFileContents(folder.Path() / platform::ToPath(claim.baseName), std::to_string(p));
+            };
+            ::_exit(ready && write() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::set<std::string> contents;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+    {
+        names.insert(entry.path().filename().string());
+        std::ifstream file(entry.path());
+        contents.insert(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    }
+    std::set<std::string> expected;
+    for (int n = 100; n < 100 + programs; ++n)
+        expected.insert("Тележка " + std::to_string(n) + ".c4f");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(contents.size(), static_cast<std::size_t>(programs));
+}
