@@ -155,3 +155,43 @@ TEST(SharedParts, EveryPartRunsOnceWhateverTheHelpersDo)
             ASSERT_EQ(runs[i], 1) << run << " " << i;
     }
 }
+
+// The shared parts going without Finish (the owner's frame left by a failure) run no part on the owner, and wait for
+// the parts a helper is inside: they write through the owner's frame until they end.
+TEST(SharedParts, GoingWithoutFinishRunsNothingHereAndWaitsForThePartsAHelperIsInside)
+{
+    constexpr std::size_t count = 5;
+    VWorkerThread helper;
+    VWorkerThread opener;
+    VGate gate;
+    std::atomic<bool> helperInside{false};
+    std::atomic<int> inside{0};
+    std::vector<std::atomic<int>> runs(count);
+    const std::thread::id owner = std::this_thread::get_id();
+    std::atomic<bool> ranHere{false};
+    {
+        VSharedParts parts(count,
+                           [&](std::size_t i)
+                           {
+                               ++inside;
+                               ranHere = ranHere || std::this_thread::get_id() == owner;
+                               if (i == 0)
+                               {
+                                   helperInside = true;
+                                   gate.Pass();
+                               }
+                               ++runs[i];
+                               --inside;
+                           });
+        helper.Start(parts.HelperJob());
+        ASSERT_TRUE(WaitFor([&] { return helperInside.load(); }));
+        opener.Start([&gate] { gate.Open(); });
+    }
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(runs[0], 1);
+    for (std::size_t i = 1; i < count; ++i)
+        EXPECT_LE(runs[i], 1) << i;
+    EXPECT_FALSE(ranHere);
+    EXPECT_FALSE(helper.Wait());
+    EXPECT_FALSE(opener.Wait());
+}
