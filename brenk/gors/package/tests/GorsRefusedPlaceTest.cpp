@@ -220,3 +220,91 @@ TEST_P(GorsRefusedPlace, ARefusedRowInAStepSentInBlocksKeepsItsStoredRowAndItsOw
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedPlace, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+TEST_P(GorsRefusedPlace, APackageSentInBlocksLeavesWhatItsStepsSentWholeLeave)
+{
+    // Packages drawn from a seed over stored rows of whole kilometres (category 3 or 4) on km 20 - 420: each
+    // kilometre given whole (updating or leaving the stored row), in halves, or refused by the database (its end
+    // before its start) or by the category's check, whole or in one half, in order or shuffled. In steps too small
+    // for a block, each step goes whole; in larger ones its blocks go while the next rows are read, so that
+    // refusals fall at every place of a block and a step, and in a step whose previous step is being committed,
+    // and a check's refusal takes back the blocks of its step sent so far. The rows stored (a stored row kept by its id) and the audit texts are the same, and again for the
+    // package imported a second time.
+    const auto kmOf = [](int half) { return std::to_string(half / 2); };
+    const auto mOf = [](int half) { return std::to_string(half % 2 * 500); };
+    for (unsigned seed = 1; seed <= 4; ++seed)
+    {
+        std::mt19937 random(seed);
+        // A stored row that both kinds of refusal keep is told kept by the one learnt first, which depends on
+        // the size of the step: a package refuses by one kind.
+        const bool byDatabase = seed <= 2;
+        std::vector<std::string> stored;
+        std::vector<VGorsRow> package;
+        for (int km = 20; km < 420; ++km)
+        {
+            const std::string from = std::to_string(km);
+            const std::string to = std::to_string(km + 1);
+            if (random() % 3 != 0)
+                stored.push_back("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, "
+                                 "end_m, enu_waycat_id) values (" + std::to_string(100000 + km) + ", 5, " + from +
+                                 ", 0, " + to + ", 0, " + std::to_string(3 + random() % 2) + ")");
+            const unsigned kind = random() % 20;
+            const std::string category = std::to_string(3 + random() % 3);
+            // Refused whole, or in one half.
+            if (kind == 0)
+                package.push_back(byDatabase ? Category("1", to, "0", from, "0", "4")
+                                             : Category("1", from, "0", to, "0", "x"));
+            else if (kind == 1)
+            {
+                const bool refusedFirst = random() % 2 == 0;
+                const VGorsRow refused = byDatabase ? Category("1", from, "500", from, "0", "4")
+                                                    : Category("1", from, "0", from, "500", "x");
+                package.push_back(refusedFirst ? refused : Category("1", from, "0", from, "500", category));
+                package.push_back(refusedFirst ? Category("1", from, "500", to, "0", category)
+                                               : (byDatabase ? Category("1", to, "0", from, "500", "4")
+                                                             : Category("1", from, "500", to, "0", "x")));
+            }
+            else if (kind < 10)
+            {
+                package.push_back(Category("1", kmOf(km * 2), mOf(km * 2), kmOf(km * 2 + 1), mOf(km * 2 + 1), "4"));
+                package.push_back(
+                    Category("1", kmOf(km * 2 + 1), mOf(km * 2 + 1), kmOf(km * 2 + 2), mOf(km * 2 + 2), category));
+            }
+            else
+                package.push_back(Category("1", from, "0", to, "0", category));
+        }
+        if (seed % 2 == 0)
+            std::shuffle(package.begin(), package.end(), random);
+        std::optional<std::pair<Lines, Lines>> whole[2];
+        for (const std::uint16_t cadence : {40, 10000, 700, 257})
+        {
+            Exec("delete from apr_waycat");
+            for (const std::string& insert : stored)
+                Exec(insert);
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            WriteGorsRows(folder, "CAT", package);
+            for (int again = 0; again < 2; ++again)
+            {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", commit step " + std::to_string(cadence) +
+                             (again == 1 ? ", again" : ""));
+                context.commitCadence = cadence;
+                --context.importNumber;
+                Run(GorsWayCategoryImporter());
+                context.commitCadence = 10000;
+                Lines audit = Audit();
+                ASSERT_FALSE(audit.empty());
+                EXPECT_EQ(audit.back().find("Импорт прерван"), std::string::npos) << audit.back();
+                std::sort(audit.begin(), audit.end());
+                const std::pair<Lines, Lines> after{
+                    Rows("select iif(id >= 100000, id - 100000, 0), start_km, start_m, end_km, end_m, "
+                         "enu_waycat_id from apr_waycat order by 2, 3, 1"),
+                    audit};
+                if (!whole[again])
+                    whole[again] = after;
+                EXPECT_EQ(after.first, whole[again]->first);
+                EXPECT_EQ(after.second, whole[again]->second);
+            }
+        }
+    }
+}
