@@ -716,15 +716,14 @@ std::size_t VGorsCsvRun::RunReplacements()
     refusals.assign(inserts.size(), std::nullopt);
     left.assign(units.size(), false);
     // All deletes go before all inserts: the non-standard and the missing kilometres replace rows of one table.
-    // A pass with a refusal is taken back whole and runs again without the units left; each pass leaves one more
-    // at least, so the passes end.
+    // A pass with a refusal, of a delete (its inserts not sent) or of an insert, is taken back whole and runs again
+    // without the units left; each pass leaves one more at least, so the passes end.
     std::size_t toldBefore = 0;
     for (;;)
     {
         database.ExecuteImmediate(transaction, "savepoint gors_csv_replace");
-        RunDeletes();
         toldBefore = logged;
-        if (!RunInserts())
+        if (!RunDeletes() && !RunInserts())
             break;
         database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_replace");
     }
@@ -738,7 +737,7 @@ std::size_t VGorsCsvRun::RunReplacements()
                                                   [&](const VInsert& insert) { return left[insert.unit]; }));
 }
 
-void VGorsCsvRun::RunDeletes()
+bool VGorsCsvRun::RunDeletes()
 {
     Message(L"Удаление устаревших данных");
     StartBar(deletes.size() + inserts.size());
@@ -747,14 +746,19 @@ void VGorsCsvRun::RunDeletes()
     // twice, so their order does not change what goes.
     std::stable_sort(deletes.begin(), deletes.end(),
                      [](const VBoundStatement& a, const VBoundStatement& b) { return a.text < b.text; });
-    // A refused delete is logged with its text, its values and the server's error.
+    // A refused delete is logged with its text, its values and the server's error, and leaves its unit.
+    bool refused = false;
     VIBNotedBatch<std::size_t> batch(database, transaction,
                                      [&](const std::size_t& index, const std::exception_ptr& refusal)
                                      {
                                          if (refusal)
+                                         {
                                              WriteLog(LogLevelError, Wide(deletes[index].text) + L"\n" +
                                                                          ValuesText(deletes[index].params) + L"\n\n" +
                                                                          RefusalText(refusal, database));
+                                             left[deletes[index].unit] = true;
+                                             refused = true;
+                                         }
                                          Step();
                                      });
     for (std::size_t index = 0; index < deletes.size(); ++index)
@@ -766,6 +770,7 @@ void VGorsCsvRun::RunDeletes()
             batch.Add(deletes[index].text, deletes[index].params, index);
     }
     batch.Flush();
+    return refused;
 }
 
 std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts)
@@ -886,7 +891,7 @@ void VGorsCsvRun::LogInserts(std::size_t file, bool onlyFailed) const
                                LogLevelError);
         else
             lines.emplace_back(insert.description +
-                                   L": не загружена: база данных отказала в другой строке участка ПЧ этой таблицы, "
+                                   L": не загружена: база данных отказала в замене данных участка ПЧ в этой таблице, "
                                    L"прежние данные участка в таблице сохранены",
                                LogLevelWarn);
     }

@@ -166,7 +166,8 @@ private:
     // The deletes, then the inserts, under a savepoint: when the database refuses a row, every change goes back
     // and the pass runs again without the refused rows' units, which keep what they held; the failures.
     std::size_t RunReplacements();
-    void RunDeletes();
+    // The deletes of the units not left; whether the database refused one (its unit now left).
+    bool RunDeletes();
     // One pass of the inserts of the units not left; whether the database refused a row (its unit now left).
     bool RunInserts();
     // The inserts begin to end (one file's), their texts set, in the order they go to the server.

@@ -243,6 +243,8 @@ TEST_F(GorsCsvTables, ARefusedDeleteKeepsItsWaysRowsAndTheSameDeleteOfAnotherWay
     EXPECT_EQ(Starting(log, L"delete from tpl_switch ").size(), 2u);
     EXPECT_EQ(Starting(log, L"(11, 5, 5, 0, 12, 12, 500)"), std::vector<std::wstring>{L"(11, 5, 5, 0, 12, 12, 500)"});
     EXPECT_EQ(Starting(log, L"(11, 30, 30, 0, 31, 31, 0)"), std::vector<std::wstring>{L"(11, 30, 30, 0, 31, 31, 0)"});
+    // Its row is not sent: the distance keeps its rows.
+    EXPECT_EQ(Starting(log, L": не загружена").size(), 1u);
 }
 
 TEST_F(GorsCsvTables, StretchesOfSleepersGaugeNormsRaisedAndAlignedRails)
