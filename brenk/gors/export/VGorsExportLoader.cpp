@@ -347,6 +347,7 @@ void VGorsTableSync::ReadStoredRows()
         }
         stored->ids[key].push_back(rows.GetField(row, 0).GetInt());
     }
+    stored->count = rows.GetRowCount();
     stored->usable = true;
 }
 
@@ -430,10 +431,12 @@ void VGorsTableSync::Finish()
         }
         sql += "))";
     }
-    // The delete and the inserts under a savepoint: when the database refuses a row, the table of the way keeps
-    // what it held. Without kept ids the text is the same for every way, and prepared once.
+    // The delete and the inserts under a savepoint, when they replace rows: when the database refuses a row, the
+    // table of the way keeps what it held. Without kept ids the text is the same for every way, and prepared once.
     VIBDatabase& database = loader.Database();
-    database.ExecuteImmediate(loader.Transaction(), "savepoint gors_table_sync");
+    const bool replaces = !inserts.empty() && !(stored && stored->usable && stored->count == kept.size());
+    if (replaces)
+        database.ExecuteImmediate(loader.Transaction(), "savepoint gors_table_sync");
     database.ExecuteCachedWithParams(loader.Transaction(), sql, {MakeInt64Param(periodId)});
 
     std::vector<std::string> columns{periodColumn};
@@ -475,6 +478,8 @@ void VGorsTableSync::Finish()
         batch.Add(texts.back(), std::move(params));
     }
     batch.Flush();
+    if (!replaces)
+        return;
     if (std::find(refused.begin(), refused.end(), true) == refused.end())
     {
         database.ExecuteImmediate(loader.Transaction(), "release savepoint gors_table_sync only");
