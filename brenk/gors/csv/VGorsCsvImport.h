@@ -8,7 +8,9 @@
 // of the data lines after them. The files are read first; the handler of each table kind turns its data lines into
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
-// log.
+// log. A track distance whose delete or row of a table the database refuses keeps its rows of that table (the
+// non-standard and missing kilometres together): its refused row is told with the database's error and its other
+// rows of the table as not loaded.
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
 #include "brenk/passport/VImportWindowStop.h"
