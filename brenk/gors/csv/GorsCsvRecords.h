@@ -9,6 +9,7 @@
 #include "baselib/types/VWayCoord.h"
 #include "dblib/dblib/VIBField.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -82,6 +83,8 @@ struct VBoundStatement
 {
     std::string text;
     std::vector<VIBField> params;
+    // What the statement replaces: the run's unit of its table kind and track distance.
+    std::size_t unit = 0;
 };
 
 // The conditions of a coordinate (both ends of a section included), each with the six markers of one section: its

@@ -423,7 +423,10 @@ WayDistanceRecord* VGorsCsvRun::FindRecord()
     TakeAsWholeLine();
     for (WayDistanceRecord& record : records)
         if (record.SameKey(directionCode, wayCode, distanceCode))
+        {
+            lineRecord = static_cast<std::size_t>(&record - records.data());
             return &record;
+        }
     WriteLog(LogLevelError, MissingSectionText(directionCode, wayCode, distanceCode));
     return nullptr;
 }
@@ -474,21 +477,32 @@ void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine&
 void VGorsCsvRun::AddDelete(const WayDistanceRecord& record, const std::string& what,
                             const std::function<std::vector<VBoundStatement>()>& statements)
 {
-    if (!deleteNames.emplace(static_cast<std::size_t>(&record - records.data()), what).second)
+    const auto index = static_cast<std::size_t>(&record - records.data());
+    if (!deleteNames.emplace(index, what).second)
         return;
+    const std::size_t unit = UnitOf(index);
     for (VBoundStatement& statement : statements())
+    {
+        statement.unit = unit;
         deletes.push_back(std::move(statement));
+    }
+}
+
+std::size_t VGorsCsvRun::UnitOf(std::size_t record)
+{
+    const int kind = walkedKind == 2 ? 1 : walkedKind;
+    return units.emplace(std::make_pair(record, kind), units.size()).first->second;
 }
 
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
-    inserts.push_back({std::move(row), std::move(description), {}});
+    inserts.push_back({std::move(row), std::move(description), {}, UnitOf(lineRecord)});
 }
 
 void VGorsCsvRun::AddRow(VLookupRow row, std::wstring description)
 {
     std::vector<VLookedUpColumn> lookups = std::move(row.lookups);
-    inserts.push_back({std::move(row), std::move(description), std::move(lookups)});
+    inserts.push_back({std::move(row), std::move(description), std::move(lookups), UnitOf(lineRecord)});
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
@@ -563,6 +577,7 @@ void VGorsCsvRun::BindLookups(VInsert& insert)
 bool VGorsCsvRun::WalkFile(const VCsvFile& file)
 {
     const VGorsCsvKind& table = *KindOf(file.kind);
+    walkedKind = file.kind;
     directionCode.clear();
     wayCode.clear();
     distanceCode.clear();
@@ -610,6 +625,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
         {
             const std::size_t taken = inserts.size() + kept;
             wholeLine = false;
+            lineRecord = records.size();
             table.handler(*this, line);
             // A last line without its line end that its table neither takes nor knows by its layout is a line cut
             // off: the file is not whole, and nothing of it is taken.
@@ -628,6 +644,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
             }
         }
     }
+    fileKinds.push_back(file.kind == 2 ? 1 : file.kind);
     fileEnds.push_back(inserts.size());
     return true;
 }
@@ -687,7 +704,40 @@ void VGorsCsvRun::RunPeriodUpdates()
     }
 }
 
-void VGorsCsvRun::RunDeletes()
+std::size_t VGorsCsvRun::RunReplacements()
+{
+    // The looked-up ids are found first: the run does not look at the database while a block is on its way.
+    for (VInsert& insert : inserts)
+    {
+        StopIfAsked();
+        BindLookups(insert);
+    }
+    texts.assign(inserts.size(), {});
+    refusals.assign(inserts.size(), std::nullopt);
+    left.assign(units.size(), false);
+    // All deletes go before all inserts: the non-standard and the missing kilometres replace rows of one table.
+    // A pass with a refusal, of a delete (its inserts not sent) or of an insert, is taken back whole and runs again
+    // without the units left; each pass leaves one more at least, so the passes end.
+    std::size_t toldBefore = 0;
+    for (;;)
+    {
+        database.ExecuteImmediate(transaction, "savepoint gors_csv_replace");
+        toldBefore = logged;
+        if (!RunDeletes() && !RunInserts())
+            break;
+        database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_replace");
+    }
+    database.ExecuteImmediate(transaction, "release savepoint gors_csv_replace only");
+    // A file told in an earlier pass whose unit a later pass left tells those rows again, as not loaded.
+    for (std::size_t file = 0; file < toldBefore; ++file)
+        LogInserts(file, true);
+    for (; logged < fileEnds.size(); ++logged)
+        LogInserts(logged, false);
+    return static_cast<std::size_t>(std::count_if(inserts.begin(), inserts.end(),
+                                                  [&](const VInsert& insert) { return left[insert.unit]; }));
+}
+
+bool VGorsCsvRun::RunDeletes()
 {
     Message(L"Удаление устаревших данных");
     StartBar(deletes.size() + inserts.size());
@@ -696,22 +746,31 @@ void VGorsCsvRun::RunDeletes()
     // twice, so their order does not change what goes.
     std::stable_sort(deletes.begin(), deletes.end(),
                      [](const VBoundStatement& a, const VBoundStatement& b) { return a.text < b.text; });
-    // A refused delete is logged with its text, its values and the server's error.
+    // A refused delete is logged with its text, its values and the server's error, and leaves its unit.
+    bool refused = false;
     VIBNotedBatch<std::size_t> batch(database, transaction,
                                      [&](const std::size_t& index, const std::exception_ptr& refusal)
                                      {
                                          if (refusal)
+                                         {
                                              WriteLog(LogLevelError, Wide(deletes[index].text) + L"\n" +
                                                                          ValuesText(deletes[index].params) + L"\n\n" +
                                                                          RefusalText(refusal, database));
+                                             left[deletes[index].unit] = true;
+                                             refused = true;
+                                         }
                                          Step();
                                      });
     for (std::size_t index = 0; index < deletes.size(); ++index)
     {
         StopIfAsked();
-        batch.Add(deletes[index].text, deletes[index].params, index);
+        if (left[deletes[index].unit])
+            Step();
+        else
+            batch.Add(deletes[index].text, deletes[index].params, index);
     }
     batch.Flush();
+    return refused;
 }
 
 std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts)
@@ -734,20 +793,13 @@ std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t 
     return order;
 }
 
-std::size_t VGorsCsvRun::RunInserts()
+bool VGorsCsvRun::RunInserts()
 {
-    // The looked-up ids are found first: the run does not look at the database while a block is on its way.
-    for (VInsert& insert : inserts)
-    {
-        StopIfAsked();
-        BindLookups(insert);
-    }
-    std::vector<std::string> texts(inserts.size());
-    std::vector<std::optional<std::wstring>> refusals(inserts.size());
     std::size_t told = 0;
+    bool refused = false;
     // The blocks go to the server on the batch's sender while the next ones are made, from one file to the next;
     // the outcomes are told here, each refusal with its own text, which the database's error text no longer is once
-    // later rows ran.
+    // later rows ran. A refused row leaves its unit: the pass is taken back once it ends.
     VIBNotedBatch<std::size_t> batch(
         database, transaction,
         [&](const std::size_t& index, const std::exception_ptr& refusal)
@@ -755,7 +807,11 @@ std::size_t VGorsCsvRun::RunInserts()
             Message(inserts[index].description);
             ++told;
             if (refusal)
+            {
                 refusals[index] = RefusalText(refusal, database);
+                left[inserts[index].unit] = true;
+                refused = true;
+            }
             Step();
         },
         kMostSentBlock);
@@ -763,21 +819,37 @@ std::size_t VGorsCsvRun::RunInserts()
     // tables (a curve's plan and level) or of two texts; the rows of a text keep their order, so that of two rows
     // with one key the first is still the one taken. Stopped between two rows, the block on its way lands before
     // the savepoint takes the import back: the batch joins its sender as it goes, and its outcomes are not told.
-    // The files whose rows were all told go to the log while the next block is on its way.
-    std::size_t failures = 0;
-    std::size_t logged = 0;
+    // The files whose kind's rows were all told, none refused in the pass, go to the log while the next block is
+    // on its way.
     std::size_t begin = 0;
+    // Where the rows sent of each file end, counted as told.
+    std::vector<std::size_t> sentEnds;
+    std::size_t sent = 0;
+    const auto logTold = [&]
+    {
+        for (; !refused && logged < sentEnds.size(); ++logged)
+        {
+            std::size_t last = logged;
+            while (last + 1 < fileEnds.size() && fileKinds[last + 1] == fileKinds[logged])
+                ++last;
+            if (last >= sentEnds.size() || sentEnds[last] > told)
+                return;
+            LogInserts(logged, false);
+        }
+    };
     // The rows queued since the last block went, and those of the text last queued among them.
     std::size_t queued = 0;
     std::size_t ofText = 0;
     for (const std::size_t end : fileEnds)
     {
-        const std::vector<std::size_t> order = BatchOrder(begin, end, texts);
+        std::vector<std::size_t> order = BatchOrder(begin, end, texts);
+        std::erase_if(order, [&](std::size_t index) { return left[inserts[index].unit]; });
         for (std::size_t i = 0; i < order.size(); ++i)
         {
             StopIfAsked();
             const std::size_t index = order[i];
             batch.Add(texts[index], inserts[index].row.GetValues(), index);
+            ++sent;
             ++queued;
             ++ofText;
             const bool runEnds = i + 1 == order.size() || texts[order[i + 1]] != texts[index];
@@ -789,42 +861,41 @@ std::size_t VGorsCsvRun::RunInserts()
             batch.SendQueued();
             queued = 0;
             ofText = 0;
-            for (; logged < fileEnds.size() && fileEnds[logged] <= told; ++logged)
-                failures += LogInserts(logged, texts, refusals);
+            logTold();
         }
+        sentEnds.push_back(sent);
         begin = end;
     }
     batch.Flush();
-    for (; logged < fileEnds.size(); ++logged)
-        failures += LogInserts(logged, texts, refusals);
-    return failures;
+    return refused;
 }
 
-std::size_t VGorsCsvRun::LogInserts(std::size_t file, const std::vector<std::string>& texts,
-                                    const std::vector<std::optional<std::wstring>>& refusals) const
+void VGorsCsvRun::LogInserts(std::size_t file, bool onlyFailed) const
 {
     // A file's lines go to the log together, in the file's order.
     const std::size_t begin = file == 0 ? 0 : fileEnds[file - 1];
     std::vector<VLogRecord> lines;
     lines.reserve(2 * (fileEnds[file] - begin));
-    std::size_t failures = 0;
     for (std::size_t index = begin; index < fileEnds[file]; ++index)
     {
         const VInsert& insert = inserts[index];
+        if (onlyFailed && !left[insert.unit])
+            continue;
         lines.emplace_back(insert.description, LogLevelDebug);
         const std::optional<std::wstring>& refusal = refusals[index];
-        if (!refusal)
-        {
+        if (!left[insert.unit])
             lines.emplace_back(L"INSERT OK", LogLevelDebug);
-            continue;
-        }
-        ++failures;
-        lines.emplace_back(Wide(texts[index]) + L"\n\n" + *refusal +
-                               (insert.description.empty() ? L"" : L"\n\n" + insert.description),
-                           LogLevelError);
+        else if (refusal)
+            lines.emplace_back(Wide(texts[index]) + L"\n\n" + *refusal +
+                                   (insert.description.empty() ? L"" : L"\n\n" + insert.description),
+                               LogLevelError);
+        else
+            lines.emplace_back(insert.description +
+                                   L": не загружена: база данных отказала в замене данных участка ПЧ в этой таблице, "
+                                   L"прежние данные участка в таблице сохранены",
+                               LogLevelWarn);
     }
     VProgramLog::Instance().Write(lines);
-    return failures;
 }
 
 VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
@@ -860,8 +931,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
 
     RunPeriodUpdates();
     VNstKmCacheDeferral kmCache(database, transaction);
-    RunDeletes();
-    const std::size_t failures = RunInserts();
+    const std::size_t failures = RunReplacements();
     // A stop seen while the last rows were told is no success either.
     StopIfAsked();
     const VGorsCsvTotals totals{inserts.size() + kept, failures, filesNotRead};

@@ -8,7 +8,9 @@
 // of the data lines after them. The files are read first; the handler of each table kind turns its data lines into
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
-// log.
+// log. A track distance whose delete or row of a table the database refuses keeps its rows of that table (the
+// non-standard and missing kilometres together): its refused row is told with the database's error and its other
+// rows of the table as not loaded.
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
 #include "brenk/passport/VImportWindowStop.h"
@@ -139,6 +141,7 @@ private:
         VDbRowWriter row;
         std::wstring description;
         std::vector<VLookedUpColumn> lookups;
+        std::size_t unit = 0;
     };
     // What a lookup's query found for its values: the one id, none, or several (or a failed query: the rows then
     // keep the query, and the server tells each row's fate).
@@ -159,17 +162,24 @@ private:
     std::optional<VCsvFile> ReadFile(const std::wstring& file);
     void NotRead(const std::wstring& reason);
     void RunPeriodUpdates();
-    void RunDeletes();
-    // The failures among the inserts.
-    std::size_t RunInserts();
+    // The unit of the record (by index) in the table kind walked: the rows of a track distance in one table, the
+    // non-standard and the missing kilometres together, as both replace rows of one kilometre table.
+    std::size_t UnitOf(std::size_t record);
+    // The deletes, then the inserts, under a savepoint: when the database refuses a row, every change goes back
+    // and the pass runs again without the refused rows' units, which keep what they held; the failures.
+    std::size_t RunReplacements();
+    // The deletes of the units not left; whether the database refused one (its unit now left).
+    bool RunDeletes();
+    // One pass of the inserts of the units not left; whether the database refused a row (its unit now left).
+    bool RunInserts();
     // The inserts begin to end (one file's), their texts set, in the order they go to the server.
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
     // The looked-up columns of the row as their queries found.
     void BindLookups(VInsert& insert);
     // The lines of the file's rows (by its place among the files walked whole) in the log, in the file's order, each
-    // refusal with its own text, once all are told; its failures.
-    std::size_t LogInserts(std::size_t file, const std::vector<std::string>& texts,
-                           const std::vector<std::optional<std::wstring>>& refusals) const;
+    // refusal with its own text and each other row of a unit left as not loaded, once all are told.
+    // With onlyFailed, only the rows not loaded (a file told before a later pass left one of its units).
+    void LogInserts(std::size_t file, bool onlyFailed) const;
     // At each row: the window looked at when due; once it is cancelled (the program asked to end), the run ends
     // there with VImportStopped.
     void StopIfAsked();
@@ -193,8 +203,19 @@ private:
     std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::set<PeriodKey> periods;
     std::vector<VInsert> inserts;
-    // Where the inserts of each file walked whole end.
+    // Where the inserts of each file walked whole end, and its units' table kind.
     std::vector<std::size_t> fileEnds;
+    std::vector<int> fileKinds;
+    // The units by record (its index, none for a row without one) and table kind; those left as they were, and the
+    // row being walked's record.
+    std::map<std::pair<std::size_t, int>, std::size_t> units;
+    std::vector<bool> left;
+    std::size_t lineRecord = 0;
+    int walkedKind = 0;
+    // The inserts' texts and the database's refusals of them, and the files told in the log.
+    std::vector<std::string> texts;
+    std::vector<std::optional<std::wstring>> refusals;
+    std::size_t logged = 0;
     std::size_t kept = 0;
     std::map<std::int32_t, std::set<std::wstring>> evaluatedProjectDays;
     std::map<std::pair<std::string, std::vector<std::wstring>>, VFound> found;

@@ -15,6 +15,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -346,6 +347,7 @@ void VGorsTableSync::ReadStoredRows()
         }
         stored->ids[key].push_back(rows.GetField(row, 0).GetInt());
     }
+    stored->count = rows.GetRowCount();
     stored->usable = true;
 }
 
@@ -429,8 +431,13 @@ void VGorsTableSync::Finish()
         }
         sql += "))";
     }
-    // Without kept ids the text is the same for every way, and prepared once.
-    loader.Database().ExecuteCachedWithParams(loader.Transaction(), sql, {MakeInt64Param(periodId)});
+    // The delete and the inserts under a savepoint, when they replace rows: when the database refuses a row, the
+    // table of the way keeps what it held. Without kept ids the text is the same for every way, and prepared once.
+    VIBDatabase& database = loader.Database();
+    const bool replaces = !inserts.empty() && !(stored && stored->usable && stored->count == kept.size());
+    if (replaces)
+        database.ExecuteImmediate(loader.Transaction(), "savepoint gors_table_sync");
+    database.ExecuteCachedWithParams(loader.Transaction(), sql, {MakeInt64Param(periodId)});
 
     std::vector<std::string> columns{periodColumn};
     columns.insert(columns.end(), matchColumns.begin(), matchColumns.end());
@@ -440,13 +447,16 @@ void VGorsTableSync::Finish()
         names += (i == 0 ? "" : ", ") + columns[i];
     std::vector<std::string> texts;
     texts.reserve(inserts.size());
+    std::vector<bool> refused(inserts.size(), false);
     // The rows go to the server in blocks; a refused one is told once its block has run.
     VIBStatementBatch batch(
         loader.Database(), loader.Transaction(),
         [&](std::size_t index, const std::exception_ptr& refusal)
         {
-            if (refusal)
-                VLogStream(LogLevelError) << StatementText(texts[index], inserts[index]) << L": " << ErrorText(refusal);
+            if (!refusal)
+                return;
+            refused[index] = true;
+            VLogStream(LogLevelError) << StatementText(texts[index], inserts[index]) << L": " << ErrorText(refusal);
         },
         loader.InsertShapes());
     for (const auto& row : inserts)
@@ -468,6 +478,20 @@ void VGorsTableSync::Finish()
         batch.Add(texts.back(), std::move(params));
     }
     batch.Flush();
+    if (!replaces)
+        return;
+    if (std::find(refused.begin(), refused.end(), true) == refused.end())
+    {
+        database.ExecuteImmediate(loader.Transaction(), "release savepoint gors_table_sync only");
+        return;
+    }
+    database.ExecuteImmediate(loader.Transaction(), "rollback to savepoint gors_table_sync");
+    database.ExecuteImmediate(loader.Transaction(), "release savepoint gors_table_sync only");
+    for (std::size_t index = 0; index < inserts.size(); ++index)
+        if (!refused[index])
+            VLogStream(LogLevelWarn) << StatementText(texts[index], inserts[index])
+                                     << L": не загружена: база данных отказала в другой строке таблицы пути, "
+                                        L"прежние данные пути в таблице сохранены";
 }
 
 std::optional<std::vector<VGorsValue>>

@@ -132,7 +132,9 @@ public:
     // place of a row that could not be taken, which a bad value must not delete.
     void KeepStoredAt(const std::vector<std::string>& columns, const std::vector<VGorsValue>& values);
     // Deletes the stored rows that no taken row kept (a failure goes on as the access layer raises it), then
-    // inserts the new rows in the order they were taken (a failing insert is an error line, the next one runs).
+    // inserts the new rows in the order they were taken (a failing insert is an error line, the next one runs);
+    // when the database refused a row and the delete had rows to delete, the delete and the inserts are taken back,
+    // the way's rows of the table stay as they were and each other new row is a line as not loaded.
     void Finish();
 
 private:
@@ -146,6 +148,7 @@ private:
         bool usable = false;
         std::vector<VColumnKind> kinds;
         std::map<std::vector<std::wstring>, std::vector<std::int64_t>> ids;
+        std::size_t count = 0;
     };
 
     // The stored rows of the period whose columns equal the values, by id.

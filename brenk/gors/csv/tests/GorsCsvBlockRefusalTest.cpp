@@ -1,15 +1,14 @@
 // The GORS passport CSV import of a file of several blocks of rows, on both kinds of database, with rows that the
 // database refuses at the first, a middle and the last place of a block, and every row of one block: each refused
-// row is counted and logged with its own error and description, every other row is stored, and the same file
-// imported again stores the same rows. The same rows in two files of the table, the second file's refused rows
-// coming after the first file's blocks went, end as those of one file. A connection ended while a block is on its way ends the import with its error.
+// row is counted and logged with its own error and description, every other row of the distance is told as not
+// loaded, the distance keeps the rows it held, and the same file imported again does the same. The same rows in two
+// files of the table, the second file's refused rows coming after the first file's blocks went, end as those of one
+// file. A connection ended while a block is on its way ends the import with its error.
 
-#include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
+#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
-#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
-#include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <boost/make_shared.hpp>
@@ -21,31 +20,13 @@
 
 namespace
 {
-class GorsCsvBlockRefusal : public GorsCsvDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+class GorsCsvBlockRefusal : public GorsCsvBothKindsTest
 {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == VDatabaseKind::Server)
-            GorsCsvDbTest::SetUp();
-        else
-        {
-            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ГОРС");
-            context.database = database;
-            context.importNumber = -1;
-            Exec("delete from adm_distantion");
-        }
-        AddWay(1, kDirection, 0, 11, kWay);
-        AddDistance(1, "7");
-        AddSection(1, 11, 1, "5, 0", "12, 500");
-    }
-
-    // Imports the files twice: each time every row is counted, the refused ones failed and each logged once with
-    // its own error, the kept ones stored.
-    void ImportTwice(const std::vector<std::wstring>& paths, const std::set<std::string>& kept, std::size_t refused);
-
-    // The folder of the embedded engine's file.
-    TempFolder local;
+    // Imports the files twice: each time every row is counted and failed, the refused ones each logged once with
+    // its own error, the others once as not loaded, and the rows held before kept.
+    void ImportTwice(const std::vector<std::wstring>& paths, const std::vector<std::string>& kept,
+                     std::size_t refused);
 };
 
 // The rows of the file that the database refuses: the switch number's column takes 32 characters.
@@ -65,10 +46,18 @@ std::string Number(std::size_t row)
 }
 } // namespace
 
-TEST_P(GorsCsvBlockRefusal, RefusedRowsAnywhereInABlockAreToldEachWithItsOwnErrorAndTheRestIsStored)
+TEST_P(GorsCsvBlockRefusal, RefusedRowsAnywhereInABlockAreToldEachWithItsOwnErrorAndTheDistanceKeepsItsRows)
 {
+    const std::vector<std::string> kept{"старая 1", "старая 2"};
+    ASSERT_EQ(Import({Write("старые стрелки.csv",
+                            {"Стрелочные переводы", 2,
+                             {Way({{"7",
+                                    {{"", "", kept[0], "5.10", "1/11", "прш", "Вправо", ""},
+                                     {"", "", kept[1], "5.20", "1/11", "прш", "Вправо", ""}}}})},
+                             {}})})
+                  .failures,
+              0u);
     std::vector<std::vector<std::string>> lines;
-    std::set<std::string> kept;
     std::size_t refused = 0;
     for (std::size_t row = 0; row < kRows; ++row)
     {
@@ -76,8 +65,6 @@ TEST_P(GorsCsvBlockRefusal, RefusedRowsAnywhereInABlockAreToldEachWithItsOwnErro
         lines.push_back({"", "", Number(row), place, "1/11", "прш", "Вправо", ""});
         if (Refused(row))
             ++refused;
-        else
-            kept.insert(Number(row));
     }
     // The rows in one file, and in two whose first ends within the second block.
     for (const std::size_t split : {kRows, kBlock + kBlock / 4})
@@ -96,7 +83,7 @@ TEST_P(GorsCsvBlockRefusal, RefusedRowsAnywhereInABlockAreToldEachWithItsOwnErro
     }
 }
 
-void GorsCsvBlockRefusal::ImportTwice(const std::vector<std::wstring>& paths, const std::set<std::string>& kept,
+void GorsCsvBlockRefusal::ImportTwice(const std::vector<std::wstring>& paths, const std::vector<std::string>& kept,
                                       std::size_t refused)
 {
     for (int run = 0; run < 2; ++run)
@@ -105,18 +92,22 @@ void GorsCsvBlockRefusal::ImportTwice(const std::vector<std::wstring>& paths, co
         const std::size_t logStart = GetProgramLog().GetVisibleCount();
         const VGorsCsvTotals totals = Import(paths);
         EXPECT_EQ(totals.rows, kRows);
-        EXPECT_EQ(totals.failures, refused);
+        EXPECT_EQ(totals.failures, kRows);
         EXPECT_TRUE(totals.filesNotRead.empty());
-        const std::vector<std::string> stored = Rows("select num from tpl_switch order by num");
-        EXPECT_EQ(stored, std::vector<std::string>(kept.begin(), kept.end()));
+        EXPECT_EQ(Rows("select num from tpl_switch order by num"), kept);
         // Each refused row has one error message: the server's error, then the row's own description (the log holds
         // a message line by line).
         std::set<std::string> told;
+        std::set<std::wstring> notLoaded;
         bool truncation = false;
         for (std::size_t i = logStart; i < GetProgramLog().GetVisibleCount(); ++i)
         {
             const VLogRecord& record = GetProgramLog().GetVisibleRecord(i);
             const std::wstring& text = record.GetText();
+            if (record.GetLevel() == LogLevelWarn && text.find(L"не загружена") != std::wstring::npos)
+            {
+                EXPECT_TRUE(notLoaded.insert(text).second) << WStringToUtf8(text);
+            }
             if (record.GetLevel() != LogLevelError)
                 continue;
             if (text.find(L"string right truncation") != std::wstring::npos)
@@ -132,9 +123,11 @@ void GorsCsvBlockRefusal::ImportTwice(const std::vector<std::wstring>& paths, co
             EXPECT_TRUE(truncation) << "a row without its error: " << number;
             truncation = false;
             EXPECT_TRUE(told.insert(number).second) << number;
-            EXPECT_EQ(kept.count(number), 0u) << number;
+            // A refused row's number is of 33 characters.
+            EXPECT_EQ(number.find_first_of(" \n"), std::string::npos) << number;
         }
         EXPECT_EQ(told.size(), refused);
+        EXPECT_EQ(notLoaded.size(), kRows - refused);
     }
 }
 

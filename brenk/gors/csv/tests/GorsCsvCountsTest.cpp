@@ -121,7 +121,7 @@ TEST_F(GorsCsvCounts, ASetWhoseOnlyRepairIsKeptForItsEvaluationStillReplacesTheO
               (std::vector<std::string>{"5|1"}));
 }
 
-TEST_F(GorsCsvCounts, ATextTooLongForItsColumnRefusesItsRowAndTheRestIsWritten)
+TEST_F(GorsCsvCounts, ATextTooLongForItsColumnRefusesItsRowAndItsDistanceKeepsWhatItHeld)
 {
     // The switch number's column takes 32 characters.
     const std::string number(33, '7');
@@ -133,9 +133,9 @@ TEST_F(GorsCsvCounts, ATextTooLongForItsColumnRefusesItsRowAndTheRestIsWritten)
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
     const VGorsCsvTotals totals = Import({path});
     EXPECT_EQ(totals.rows, 2u);
-    EXPECT_EQ(totals.failures, 1u);
-    EXPECT_EQ(Rows("select num from tpl_switch"), std::vector<std::string>{"2"});
-    // The refusal's lines: the server's error and the row's description.
+    EXPECT_EQ(totals.failures, 2u);
+    EXPECT_EQ(Rows("select num from tpl_switch"), std::vector<std::string>{});
+    // The refusal's lines: the server's error and the row's description; the distance's other row not loaded.
     const std::vector<std::wstring> log = LogSince(logStart);
     const auto logs = [&](const std::wstring& part)
     {
@@ -144,4 +144,10 @@ TEST_F(GorsCsvCounts, ATextTooLongForItsColumnRefusesItsRowAndTheRestIsWritten)
     };
     EXPECT_TRUE(logs(L"string right truncation"));
     EXPECT_TRUE(logs(L"стрелка " + Utf8ToWString(number)));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const std::wstring& text)
+                            {
+                                return text.find(L"стрелка 2 ") != std::wstring::npos &&
+                                       text.find(L": не загружена") != std::wstring::npos;
+                            }));
 }

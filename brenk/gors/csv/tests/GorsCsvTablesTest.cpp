@@ -243,6 +243,8 @@ TEST_F(GorsCsvTables, ARefusedDeleteKeepsItsWaysRowsAndTheSameDeleteOfAnotherWay
     EXPECT_EQ(Starting(log, L"delete from tpl_switch ").size(), 2u);
     EXPECT_EQ(Starting(log, L"(11, 5, 5, 0, 12, 12, 500)"), std::vector<std::wstring>{L"(11, 5, 5, 0, 12, 12, 500)"});
     EXPECT_EQ(Starting(log, L"(11, 30, 30, 0, 31, 31, 0)"), std::vector<std::wstring>{L"(11, 30, 30, 0, 31, 31, 0)"});
+    // Its row is not sent: the distance keeps its rows.
+    EXPECT_EQ(Starting(log, L": не загружена").size(), 1u);
 }
 
 TEST_F(GorsCsvTables, StretchesOfSleepersGaugeNormsRaisedAndAlignedRails)
@@ -281,14 +283,14 @@ TEST_F(GorsCsvTables, StretchesOfSleepersGaugeNormsRaisedAndAlignedRails)
         "select p.adm_way_id, start_km, start_m, end_km, end_m, enu_norma_level_id from apr_norma_level n join "
         "apr_norma_level_period p on p.id = n.apr_norma_level_period_id order by start_km",
         "select start_km, start_m, end_km, end_m, enu_side_id from apr_straight_side order by start_km"};
-    // The gauge stretch of no length is refused by the table.
+    // The gauge stretch of no length is refused by the table: the distance keeps its gauge norms (none).
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
     const VGorsCsvTotals totals = Import({aligned, raised, norms, sleepers});
     EXPECT_EQ(totals.rows, 10u);
-    EXPECT_EQ(totals.failures, 1u);
+    EXPECT_EQ(totals.failures, 3u);
     const std::vector<std::wstring> log = LogSince(logStart);
     EXPECT_EQ(Rows(queries[0]), (std::vector<std::string>{"5|0|6|0|2", "6|0|7|0|1", "20|0|21|0|1"}));
-    EXPECT_EQ(Rows(queries[1]), (std::vector<std::string>{"5|0|6|0|2", "12|300|13|50|1"}));
+    EXPECT_EQ(Rows(queries[1]), std::vector<std::string>{});
     EXPECT_EQ(Rows(queries[2]), (std::vector<std::string>{"11|5|0|6|0|3", "12|6|0|7|0|1", "12|7|0|8|0|3"}));
     EXPECT_EQ(Rows(queries[3]), (std::vector<std::string>{"5|0|6|0|-1", "6|0|7|0|-1"}));
     EXPECT_EQ(Starting(log, L"нулевой длины"), std::vector<std::wstring>{});
@@ -302,10 +304,11 @@ TEST_F(GorsCsvTables, StretchesOfSleepersGaugeNormsRaisedAndAlignedRails)
                   aligned + L": Неизвестный формат таблицы CSV с левой рихт. нитью. Просьба предоставить файл "
                             L"разработчику: ; ; 7.0; 8.0; ; ; "}));
     EXPECT_EQ(Starting(log, L"При занесении данных"),
-              std::vector<std::wstring>{L"При занесении данных неудачей закончились операции: 1 из 10 [10%]"});
+              std::vector<std::wstring>{L"При занесении данных неудачей закончились операции: 3 из 10 [30%]"});
+    EXPECT_EQ(Starting(log, L"не загружена").size(), 2u);
 
     const std::vector<std::string> before = Snapshot(queries);
-    EXPECT_EQ(Import({aligned, raised, norms, sleepers}).failures, 1u);
+    EXPECT_EQ(Import({aligned, raised, norms, sleepers}).failures, 3u);
     EXPECT_EQ(Snapshot(queries), before);
 }
 

@@ -82,6 +82,28 @@ TEST_F(GorsExportTest, AFileWithoutRowsKeepsTheWaysRowsAndOneWithoutTheWaysRowsD
     EXPECT_TRUE(Rows(Joints).empty());
 }
 
+TEST_F(GorsExportTest, ARefusedRowKeepsTheWaysRowsOfItsTableAndTheSameFileAgainStoresThemOnceTheCauseIsGone)
+{
+    const auto joint = [](const std::string& km)
+    { return WayRow({{"KMN", km}, {"MN", "0"}, {"KMK", km}, {"MK", "9"}}); };
+    WriteGorsExport(folder / "kv_ups.xml", {joint("10"), joint("11")});
+    Convert(LoadChamJoints);
+    const auto before = Rows(Joints);
+    ASSERT_EQ(WithoutIds(before), (std::vector<std::string>{"10|0|10|9", "11|0|11|9"}));
+    // The row at km 13 is refused: row 11 stays, row 12 is not loaded.
+    Exec("alter table apr_cham_joint add constraint tg_test_keep_joint check (start_km <> 13)");
+    WriteGorsExport(folder / "kv_ups.xml", {joint("10"), joint("12"), joint("13")});
+    const auto lines = Convert(LoadChamJoints);
+    Exec("alter table apr_cham_joint drop constraint tg_test_keep_joint");
+    EXPECT_EQ(Rows(Joints), before);
+    EXPECT_TRUE(Mentions(lines, L"TG_TEST_KEEP_JOINT"));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::wstring& line) { return line.find(L"не загружена") != std::wstring::npos; }),
+              1);
+    Convert(LoadChamJoints);
+    EXPECT_EQ(WithoutIds(Rows(Joints)), (std::vector<std::string>{"10|0|10|9", "12|0|12|9", "13|0|13|9"}));
+}
+
 TEST_F(GorsExportTest, MoreKeptRowsThanOneGroupOfTheDeleteHolds)
 {
     const std::size_t count = 1600;

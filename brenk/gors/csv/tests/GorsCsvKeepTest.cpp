@@ -1,0 +1,136 @@
+// The GORS passport CSV import of tables whose new rows the database refuses in part, on both kinds of database:
+// the track distance of a refused row keeps the rows it held in that table (the non-standard and the missing
+// kilometres together, as they share one table), the refused row is told with its own error and the distance's
+// other rows of the table as not loaded, and every other distance and table is replaced. Once the cause is gone,
+// the same files store their new rows.
+
+#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+
+#include "baselib/strlib/Strings.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+using VCsvRows = std::vector<std::vector<std::string>>;
+
+class GorsCsvKeep : public GorsCsvBothKindsTest
+{
+protected:
+    // Track distance 8 of way 11 too.
+    void SetUp() override
+    {
+        GorsCsvBothKindsTest::SetUp();
+        AddDistance(2, "8");
+        AddSection(1, 11, 2, "20, 0", "21, 0");
+    }
+    void TearDown() override
+    {
+        DropCauses();
+        GorsCsvDbTest::TearDown();
+    }
+
+    // The checks that refuse a kilometre of 1234 m and switch 99.
+    void AddCauses()
+    {
+        Exec("alter table tpl_nst_km add constraint tg_test_keep_km check (len <> 1234)");
+        Exec("alter table tpl_switch add constraint tg_test_keep_switch check (num <> '99')");
+        causes = true;
+    }
+    void DropCauses()
+    {
+        if (!std::exchange(causes, false))
+            return;
+        Exec("alter table tpl_nst_km drop constraint tg_test_keep_km");
+        Exec("alter table tpl_switch drop constraint tg_test_keep_switch");
+    }
+
+    // The files of the three tables: the kilometres and switches of distances 7 and 8.
+    std::vector<std::wstring> WriteFiles(const std::string& name, const std::vector<VCsvRows>& lengths,
+                                         const std::vector<VCsvRows>& missing, const std::vector<VCsvRows>& switches)
+    {
+        const auto distances = [](const std::vector<VCsvRows>& rows)
+        { return std::vector<VGorsCsvDistance>{{"7", rows[0]}, {"8", rows[1]}}; };
+        return {Write(name + " нст.csv", {"Нестандартные километры", 1, {Way(distances(lengths))}, {}}),
+                Write(name + " несущ.csv", {"Несуществующие километры", 1, {Way(distances(missing))}, {}}),
+                Write(name + " стрелки.csv", {"Стрелочные переводы", 2, {Way(distances(switches))}, {}})};
+    }
+
+    std::vector<std::string> Kilometres() { return Rows("select km, len from tpl_nst_km order by km"); }
+    std::vector<std::string> Switches() { return Rows("select num from tpl_switch order by num"); }
+
+    bool causes = false;
+};
+
+std::vector<std::string> Switch(const std::string& number, const std::string& place)
+{
+    return {"", "", number, place, "1/11", "прш", "Вправо", ""};
+}
+
+// The texts of the log at the level that hold the part, each with the line after it (the log holds a message line
+// by line).
+std::vector<std::wstring> Told(const std::vector<VLogRecord>& log, int level, const std::wstring& part)
+{
+    std::vector<std::wstring> texts;
+    for (std::size_t i = 0; i < log.size(); ++i)
+        if (log[i].GetLevel() == level && log[i].GetText().find(part) != std::wstring::npos)
+            texts.push_back(log[i].GetText() + L"\n" + (i + 1 < log.size() ? log[i + 1].GetText() : L""));
+    return texts;
+}
+} // namespace
+
+TEST_P(GorsCsvKeep, ARefusedRowsDistanceKeepsItsRowsOfTheTableAndTheRestIsReplaced)
+{
+    const std::vector<std::wstring> old =
+        WriteFiles("старые", {{{"", "", "6", "950", ""}}, {{"", "", "20", "1100", ""}}}, {{{"", "", "10", ""}}, {}},
+                   {{Switch("1", "6.100")}, {Switch("3", "20.100")}});
+    ASSERT_EQ(Import(old).failures, 0u);
+    const std::vector<std::string> oldKilometres{"6|950", "10|0", "20|1100"};
+    ASSERT_EQ(Kilometres(), oldKilometres);
+    ASSERT_EQ(Switches(), (std::vector<std::string>{"1", "3"}));
+
+    // Distance 7 has a kilometre refused, distance 8 a switch.
+    const std::vector<std::wstring> paths = WriteFiles(
+        "новые", {{{"", "", "7", "1234", ""}, {"", "", "9", "1100", ""}}, {{"", "", "20", "1050", ""}}},
+        {{{"", "", "11", ""}}, {}}, {{Switch("2", "6.200")}, {Switch("4", "20.200"), Switch("99", "20.300")}});
+    AddCauses();
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "first run" : "run again");
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals = Import(paths);
+        EXPECT_EQ(totals.rows, 7u);
+        // The refused rows and the rows of their distances' tables.
+        EXPECT_EQ(totals.failures, 5u);
+        // Distance 7 keeps its kilometres, non-standard and missing, distance 8 has its new one; distance 7 has
+        // its new switch, distance 8 keeps its own.
+        EXPECT_EQ(Kilometres(), (std::vector<std::string>{"6|950", "10|0", "20|1050"}));
+        EXPECT_EQ(Switches(), (std::vector<std::string>{"2", "3"}));
+        std::vector<VLogRecord> log;
+        for (std::size_t i = logStart; i < GetProgramLog().GetVisibleCount(); ++i)
+            log.push_back(GetProgramLog().GetVisibleRecord(i));
+        const std::vector<std::wstring> kmRefused = Told(log, LogLevelError, L"TG_TEST_KEEP_KM");
+        ASSERT_EQ(kmRefused.size(), 1u);
+        EXPECT_NE(kmRefused[0].find(L"нст.км 7=1234м"), std::wstring::npos);
+        const std::vector<std::wstring> switchRefused = Told(log, LogLevelError, L"TG_TEST_KEEP_SWITCH");
+        ASSERT_EQ(switchRefused.size(), 1u);
+        EXPECT_NE(switchRefused[0].find(L"стрелка 99"), std::wstring::npos);
+        const std::vector<std::wstring> notLoaded = Told(log, LogLevelWarn, L"не загружена");
+        ASSERT_EQ(notLoaded.size(), 3u);
+        for (const wchar_t* row : {L"нст.км 9=1100м", L"несущ.км 11", L"стрелка 4"})
+            EXPECT_EQ(std::count_if(notLoaded.begin(), notLoaded.end(),
+                                    [&](const std::wstring& text)
+                                    { return text.substr(0, text.find(L'\n')).find(row) != std::wstring::npos; }),
+                      1)
+                << WStringToUtf8(std::wstring(row));
+    }
+
+    DropCauses();
+    const VGorsCsvTotals totals = Import(paths);
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(Kilometres(), (std::vector<std::string>{"7|1234", "9|1100", "11|0", "20|1050"}));
+    EXPECT_EQ(Switches(), (std::vector<std::string>{"2", "4", "99"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKeep, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
