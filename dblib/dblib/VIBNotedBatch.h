@@ -111,12 +111,7 @@ public:
     {
         if (telling)
             return;
-        if (block == 0)
-        {
-            batch.Flush();
-            return;
-        }
-        Send({});
+        SendQueued();
         Settle();
     }
     // Runs what is queued, then commit: with a block size, on the sender without waiting, unless the database
