@@ -447,7 +447,26 @@ void PrintTo(const VEndedRun& run, std::ostream* out)
     *out << run.name;
 }
 
-class RoadCommandsEnd : public RoadCommands, public testing::WithParamInterface<VEndedRun>
+// The main window over three rides, all selected, its end watched by the program's termination; the rides' bytes
+// before the run.
+class RoadCommandsThreeRides : public RoadCommands
+{
+protected:
+    VAdminMainFrame& OpenOverThreeRides()
+    {
+        ride.Write(rides.Path() / "ride-3.c4f");
+        VAdminMainFrame& window = Open();
+        VProgramTermination::Instance().WindowBuilt();
+        SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
+        for (const char* name : {"ride-1.c4f", "ride-2.c4f", "ride-3.c4f"})
+            before[name] = ReadAll(rides.Path() / name);
+        return window;
+    }
+
+    std::map<std::string, std::string> before;
+};
+
+class RoadCommandsEnd : public RoadCommandsThreeRides, public testing::WithParamInterface<VEndedRun>
 {
 };
 
@@ -459,15 +478,9 @@ TEST_P(RoadCommandsEnd, TheEndOfTheProgramDuringARunEndsTheRunOfItsRides)
     const VEndedRun& run = GetParam();
     // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
     VProgramTermination& termination = VProgramTermination::Instance();
-    ride.Write(rides.Path() / "ride-3.c4f");
     // The maximum speeds are a command of the developer's menu items.
     DEVELOPER_MODE::Mutable().SetValue(true);
-    VAdminMainFrame& window = Open();
-    termination.WindowBuilt();
-    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
-    std::map<std::string, std::string> before;
-    for (const char* name : {"ride-1.c4f", "ride-2.c4f", "ride-3.c4f"})
-        before[name] = ReadAll(rides.Path() / name);
+    VAdminMainFrame& window = OpenOverThreeRides();
     // The request comes once the first ride's frames are evaluated, from the events its progress window lets run.
     bool requested = false;
     wxTimer signal;
@@ -552,7 +565,7 @@ void PrintTo(const VRideRun& run, std::ostream* out)
     *out << run.name;
 }
 
-class RoadCommandsRideRunEnd : public RoadCommands, public testing::WithParamInterface<VRideRun>
+class RoadCommandsRideRunEnd : public RoadCommandsThreeRides, public testing::WithParamInterface<VRideRun>
 {
 };
 
@@ -563,13 +576,7 @@ TEST_P(RoadCommandsRideRunEnd, TheEndOfTheProgramEndsTheRunBeforeItsNextRide)
 {
     const VRideRun& run = GetParam();
     VProgramTermination& termination = VProgramTermination::Instance();
-    ride.Write(rides.Path() / "ride-3.c4f");
-    VAdminMainFrame& window = Open();
-    termination.WindowBuilt();
-    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
-    std::map<std::string, std::string> before;
-    for (const char* name : {"ride-1.c4f", "ride-2.c4f", "ride-3.c4f"})
-        before[name] = ReadAll(rides.Path() / name);
+    VAdminMainFrame& window = OpenOverThreeRides();
     VLogCapture log;
     const wxWeakRef<VAdminMainFrame> watched(frame.release());
     // The command's own question is answered before the end sees it.
