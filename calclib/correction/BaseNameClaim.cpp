@@ -94,10 +94,9 @@ void RemoveClaimsInMaking(const std::wstring& folder)
         WriteLog(LogLevelWarn, notes);
 }
 
-// The claim file created at the path under its lock, which it holds before the name appears: a file of its own
-// beside it, locked, then moved to the name, which is refused when the name is taken (EEXIST). -1 with errno set
-// when it is not created.
-int CreateHeld(const fs::path& claim)
+// The claim file made under a file of its own beside it, locked, then moved to the name, which is refused when the
+// name is taken (EEXIST); ENOENT when the file of its own was taken away before it moved.
+int MakeHeld(const fs::path& claim)
 {
     static std::atomic<unsigned> counter{0};
     const fs::path own = ClaimInMaking(claim, ::getpid(), counter++);
@@ -111,6 +110,22 @@ int CreateHeld(const fs::path& claim)
     ::close(handle);
     errno = error;
     return -1;
+}
+
+// The claim file created at the path under its lock, which it holds before the name appears. A sweeper that cannot
+// tell the claimer lives (it runs in a pid namespace of its own) may take the file of its own away before it is
+// locked: it is made again. -1 with errno set when it is not created.
+int CreateHeld(const fs::path& claim)
+{
+    constexpr int Attempts = 64;
+    int handle = -1;
+    for (int attempt = 0; attempt < Attempts && handle < 0; ++attempt)
+    {
+        handle = MakeHeld(claim);
+        if (handle < 0 && errno != ENOENT)
+            break;
+    }
+    return handle;
 }
 
 // The claim file created at the path, closed at once; -1 with errno set when it is not created, else 0.
