@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -172,9 +173,19 @@ void VClaimHold::Release()
 
 std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t process, unsigned number)
 {
-    fs::path own = claim;
-    own += "." + std::to_string(process) + "." + std::to_string(number) + std::string(ClaimEnding);
-    return own;
+    // A name of its own that passes the name limit is cut between two characters before its first ending: the
+    // process and number alone keep it apart, and the sweep reads them from its end.
+    constexpr std::size_t NameLimit = 255;
+    const std::string ending = "." + std::to_string(process) + "." + std::to_string(number) + std::string(ClaimEnding);
+    std::string name = claim.filename().string();
+    if (name.size() + ending.size() > NameLimit && name.ends_with(ClaimEnding))
+    {
+        std::size_t cut = NameLimit - ending.size() - ClaimEnding.size();
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name = name.substr(0, std::min(cut, name.size() - ClaimEnding.size())) + std::string(ClaimEnding);
+    }
+    return claim.has_parent_path() ? claim.parent_path() / (name + ending) : fs::path(name + ending);
 }
 
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,

@@ -20,6 +20,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/BaseNameClaim.h"
@@ -189,4 +190,29 @@ TEST(BaseNameClaim, AClaimInMakingSweptAwayUnderTheClaimerIsMadeAgain)
     done = true;
     sweeper.join();
     EXPECT_EQ(refused, 0);
+}
+
+// A name whose claim the file system takes is claimed however close to the name limit it comes: the claimer's file
+// of its own, which adds its process and count, is cut to fit, and is still swept when its claimer is killed.
+TEST(BaseNameClaim, ANameCloseToTheLimitIsClaimed)
+{
+    TempFolder folder;
+    std::wstring stem;
+    for (int n = 0; n < 120; ++n)
+        stem += L"ж";
+    for (const std::wstring& suffix : {std::wstring(L".c4f"), std::wstring(L"")})
+    {
+        const fs::path killedClaim = folder.Path() / platform::ToPath(stem + suffix + L".claim");
+        const pid_t killed = KillWhileMaking(killedClaim);
+        ASSERT_GT(killed, 0);
+        const fs::path left = ClaimInMaking(killedClaim, killed, 0);
+        ASSERT_TRUE(fs::exists(left));
+        VBaseNameClaim claim = ClaimFreeName(folder.Wide(), 1, [&stem](std::int64_t) { return stem; }, suffix, true);
+        EXPECT_TRUE(claim.refused.empty()) << WStringToString(claim.refused);
+        EXPECT_FALSE(fs::exists(left));
+        const fs::path longest =
+            ClaimInMaking(folder.Path() / platform::ToPath(stem + suffix + L".claim"), 2147483647, 4294967295u);
+        EXPECT_LE(longest.filename().string().size(), 255u);
+        EXPECT_TRUE(IsUtf8Text(longest.filename().string()));
+    }
 }
