@@ -336,12 +336,19 @@ std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t
 
 namespace
 {
-// Whether a live process holds the file under a lock (its maker, or a process that inherited its descriptor).
+// Whether a live process may hold the file under a lock (its maker, or a process that inherited its descriptor).
+// Only a regular file is opened (a device is never opened for a look); one that cannot be opened cannot be told
+// free (another user's, whose maker may live in a pid namespace of its own) and counts as held.
 bool HeldUnderLock(const std::filesystem::path& file)
 {
+    struct stat named
+    {
+    };
+    if (::lstat(file.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
     const int handle = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0)
-        return false;
+        return errno != ENOENT;
     struct flock whole
     {
     };

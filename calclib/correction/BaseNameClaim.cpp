@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -94,10 +95,9 @@ void RemoveClaimsInMaking(const std::wstring& folder)
         WriteLog(LogLevelWarn, notes);
 }
 
-// The claim file created at the path under its lock, which it holds before the name appears: a file of its own
-// beside it, locked, then moved to the name, which is refused when the name is taken (EEXIST). -1 with errno set
-// when it is not created.
-int CreateHeld(const fs::path& claim)
+// The claim file made under a file of its own beside it, locked, then moved to the name, which is refused when the
+// name is taken (EEXIST); ENOENT when the file of its own was taken away before it moved.
+int MakeHeld(const fs::path& claim)
 {
     static std::atomic<unsigned> counter{0};
     const fs::path own = ClaimInMaking(claim, ::getpid(), counter++);
@@ -111,6 +111,22 @@ int CreateHeld(const fs::path& claim)
     ::close(handle);
     errno = error;
     return -1;
+}
+
+// The claim file created at the path under its lock, which it holds before the name appears. A sweeper that cannot
+// tell the claimer lives (it runs in a pid namespace of its own) may take the file of its own away before it is
+// locked: it is made again. -1 with errno set when it is not created.
+int CreateHeld(const fs::path& claim)
+{
+    constexpr int Attempts = 64;
+    int handle = -1;
+    for (int attempt = 0; attempt < Attempts && handle < 0; ++attempt)
+    {
+        handle = MakeHeld(claim);
+        if (handle < 0 && errno != ENOENT)
+            break;
+    }
+    return handle;
 }
 
 // The claim file created at the path, closed at once; -1 with errno set when it is not created, else 0.
@@ -157,9 +173,19 @@ void VClaimHold::Release()
 
 std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t process, unsigned number)
 {
-    fs::path own = claim;
-    own += "." + std::to_string(process) + "." + std::to_string(number) + std::string(ClaimEnding);
-    return own;
+    // A name of its own that passes the name limit is cut between two characters before its first ending: the
+    // process and number alone keep it apart, and the sweep reads them from its end.
+    constexpr std::size_t NameLimit = 255;
+    const std::string ending = "." + std::to_string(process) + "." + std::to_string(number) + std::string(ClaimEnding);
+    std::string name = claim.filename().string();
+    if (name.size() + ending.size() > NameLimit && name.ends_with(ClaimEnding))
+    {
+        std::size_t cut = NameLimit - ending.size() - ClaimEnding.size();
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name = name.substr(0, std::min(cut, name.size() - ClaimEnding.size())) + std::string(ClaimEnding);
+    }
+    return claim.has_parent_path() ? claim.parent_path() / (name + ending) : fs::path(name + ending);
 }
 
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,

@@ -278,3 +278,42 @@ TEST(FileReplacement, ALeftoverOfAnEndedProcessIsClearedByTheNextSave)
     EXPECT_FALSE(fs::exists(TemporaryPathOf(target, killed)));
     EXPECT_TRUE(fs::exists(live));
 }
+
+// A sweeper that cannot open a leftover (another user's, private) cannot tell whether a live process holds it under
+// its lock: the one that named it may live in another pid namespace sharing the folder. It stays.
+TEST(FileReplacement, ALeftoverTheSweeperCannotOpenStays)
+{
+    if (LacksRoot())
+    {
+        std::cout << "skipped: only root can leave a file of another user\n";
+        return;
+    }
+    VTempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const fs::path held = folder.Path() / "занят.claim";
+    const int handle = ::open(held.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(handle, 0);
+    struct flock whole
+    {
+    };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(handle, F_OFD_SETLK, &whole), 0);
+    const pid_t sweeper = ::fork();
+    if (sweeper == 0)
+    {
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(100);
+        RemoveLeftoversOfEndedProcesses(folder.Path(), [ended](std::string_view) { return ended; });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(sweeper, &status, 0), sweeper);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(fs::exists(held));
+    ::close(handle);
+}

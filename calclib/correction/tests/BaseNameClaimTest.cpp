@@ -7,15 +7,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string_view>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/BaseNameClaim.h"
@@ -156,4 +161,58 @@ TEST(BaseNameClaim, ProgramsThatClaimNumberedNamesAtOnceKeepTheirOwnFiles)
         expected.insert("Тележка " + std::to_string(n) + ".c4f");
     EXPECT_EQ(names, expected);
     EXPECT_EQ(contents.size(), static_cast<std::size_t>(programs));
+}
+
+// A sweeper that takes a claimer's file of its own for a leftover while the claimer makes it (the claimer lives in a
+// pid namespace of another, where its pid names no process) costs the claimer nothing: it claims under a new one.
+TEST(BaseNameClaim, AClaimInMakingSweptAwayUnderTheClaimerIsMadeAgain)
+{
+    TempFolder folder;
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    std::atomic<bool> done{false};
+    std::thread sweeper(
+        [&]
+        {
+            while (!done)
+                RemoveLeftoversOfEndedProcesses(folder.Path(), [ended](std::string_view name)
+                                                { return name.ends_with(".claim") ? ended : 0; });
+        });
+    int refused = 0;
+    for (int n = 0; n < 3000; ++n)
+    {
+        const VBaseNameClaim claim = ClaimFreeName(
+            folder.Wide(), n, [](std::int64_t k) { return L"Тележка " + std::to_wstring(k) + L".c4f"; }, L"", true);
+        refused += claim.refused.empty() ? 0 : 1;
+    }
+    done = true;
+    sweeper.join();
+    EXPECT_EQ(refused, 0);
+}
+
+// A name whose claim the file system takes is claimed however close to the name limit it comes: the claimer's file
+// of its own, which adds its process and count, is cut to fit, and is still swept when its claimer is killed.
+TEST(BaseNameClaim, ANameCloseToTheLimitIsClaimed)
+{
+    TempFolder folder;
+    std::wstring stem;
+    for (int n = 0; n < 120; ++n)
+        stem += L"ж";
+    for (const std::wstring& suffix : {std::wstring(L".c4f"), std::wstring(L"")})
+    {
+        const fs::path killedClaim = folder.Path() / platform::ToPath(stem + suffix + L".claim");
+        const pid_t killed = KillWhileMaking(killedClaim);
+        ASSERT_GT(killed, 0);
+        const fs::path left = ClaimInMaking(killedClaim, killed, 0);
+        ASSERT_TRUE(fs::exists(left));
+        VBaseNameClaim claim = ClaimFreeName(folder.Wide(), 1, [&stem](std::int64_t) { return stem; }, suffix, true);
+        EXPECT_TRUE(claim.refused.empty()) << WStringToString(claim.refused);
+        EXPECT_FALSE(fs::exists(left));
+        const fs::path longest =
+            ClaimInMaking(folder.Path() / platform::ToPath(stem + suffix + L".claim"), 2147483647, 4294967295u);
+        EXPECT_LE(longest.filename().string().size(), 255u);
+        EXPECT_TRUE(IsUtf8Text(longest.filename().string()));
+    }
 }

@@ -8,6 +8,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -17,9 +20,11 @@
 #include <vector>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
@@ -332,4 +337,36 @@ TEST_F(OverstepPackage, OnlyRestrictingOverstepsOutsideTheExpressGroupsArePackag
     gap.value = 30;
     InstallRideSituation(frames);
     EXPECT_FALSE(NeedsOverstepPackage(VZazorExpress(gap, -1, VSituationOverstepLookups(VSituation::Instance()))));
+}
+
+// A package stored on a full disk is an error naming the full disk and leaves no file, half or whole, in either
+// folder; once there is room again the next package takes the first name, which the failed one never held.
+TEST_F(OverstepPackage, APackageStoredOnAFullDiskLeavesNoFileAndKeepsItsName)
+{
+    SmallFileSystem disk(256 << 10);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const std::filesystem::path base = disk.Path() / "Ограничения (XML)";
+    std::filesystem::create_directories(base / "Для FTP");
+    std::filesystem::create_directories(base / "Для WEB-службы");
+    disk.Fill();
+    {
+        VLogCapture log;
+        StoreOverstepPackage(package, platform::ToWide(disk.Path()));
+        EXPECT_TRUE(log.HasStart(L"Не удалось сохранить файл: "));
+        const std::vector<std::wstring> texts = log.Texts();
+        const std::wstring full = StringToWString(std::strerror(ENOSPC));
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [&full](const std::wstring& text) { return text.find(full) != std::wstring::npos; }));
+    }
+    for (const char* copies : {"Для FTP", "Для WEB-службы"})
+        EXPECT_TRUE(std::filesystem::is_empty(base / copies)) << copies;
+    disk.Unfill();
+    StoreOverstepPackage(package, platform::ToWide(disk.Path()));
+    const std::string name = WStringToUtf8(VFileName::SanitizeName(package.MakeOverstepPackageName()));
+    for (const char* copies : {"Для FTP", "Для WEB-службы"})
+    {
+        EXPECT_TRUE(std::filesystem::exists(base / copies / name)) << copies;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base / copies), {}), 1) << copies;
+    }
 }
