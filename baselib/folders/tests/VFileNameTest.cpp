@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -289,33 +289,18 @@ TEST(FileName, OfProgramsThatMakeOneFolderAtOnceOneMadeIt)
     TempFolder temp;
     const std::wstring folder = temp.Wide() + L"/вывод/2027.01.02 08.00.00 1-1";
     constexpr int programs = 6;
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    std::vector<pid_t> children;
-    for (int p = 0; p < programs; ++p)
-    {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            ::close(go[1]);
-            char started = 0;
-            const bool ready = ::read(go[0], &started, 1) == 0;
-            bool made = false;
-            const bool there = CreateFolders(folder, made);
-            ::_exit(!ready || !there ? 2 : made ? 1 : 0);
-        }
-        children.push_back(child);
-    }
-    ::close(go[0]);
-    ::close(go[1]);
+    const std::vector<int> codes = RunProgramsAtOnce(programs,
+                                                     [&](int)
+                                                     {
+                                                         bool made = false;
+                                                         const bool there = CreateFolders(folder, made);
+                                                         return !there ? 2 : made ? 1 : 0;
+                                                     });
     int makers = 0;
-    for (const pid_t child : children)
+    for (const int code : codes)
     {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << status;
-        makers += WEXITSTATUS(status);
+        ASSERT_TRUE(code == 0 || code == 1) << code;
+        makers += code;
     }
     EXPECT_EQ(makers, 1);
     bool made = true;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
@@ -115,39 +116,19 @@ TEST(BaseNameClaim, ProgramsThatClaimNumberedNamesAtOnceKeepTheirOwnFiles)
 {
     TempFolder folder;
     constexpr int programs = 6;
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    std::vector<pid_t> children;
-    for (int p = 0; p < programs; ++p)
-    {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+    const std::vector<int> codes = RunProgramsAtOnce(
+        programs,
+        [&](int p)
         {
-            ::close(go[1]);
-            char started = 0;
-            const bool ready = ::read(go[0], &started, 1) == 0;
-            const auto write = [&]
-            {
-                // Held until the file is in place, let go before the program ends.
-                const VBaseNameClaim claim = ClaimFreeName(
-                    folder.Wide(), 100, [](std::int64_t n) { return L"Тележка " + std::to_wstring(n) + L".c4f"; },
-                    L"", true);
-                return claim.refused.empty() &&
-                       ReplaceFileContents(folder.Path() / platform::ToPath(claim.baseName), std::to_string(p));
-            };
-            ::_exit(ready && write() ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    ::close(go[0]);
-    ::close(go[1]);
-    for (const pid_t child : children)
-    {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+            // Held until the file is in place, let go before the program ends.
+            const VBaseNameClaim claim = ClaimFreeName(
+                folder.Wide(), 100, [](std::int64_t n) { return L"Тележка " + std::to_wstring(n) + L".c4f"; }, L"",
+                true);
+            const bool written = claim.refused.empty() &&
+                                 ReplaceFileContents(folder.Path() / platform::ToPath(claim.baseName), std::to_string(p));
+            return written ? 0 : 1;
+        });
+    EXPECT_EQ(codes, std::vector<int>(programs, 0));
     std::set<std::string> contents;
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.Path()))

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -253,34 +251,16 @@ TEST_F(OverstepPackage, PackagesOfOneNameStoredAtOnceByProgramsOfTheirOwnAreAllK
 {
     TempFolder section;
     constexpr int programs = 6;
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    std::vector<pid_t> children;
-    for (int p = 0; p < programs; ++p)
-    {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            ::close(go[1]);
-            char started = 0;
-            const bool ready = ::read(go[0], &started, 1) == 0;
-            VOverstepPackage own = package;
-            own.siteId = L"site " + std::to_wstring(p);
-            VLogCapture log;
-            StoreOverstepPackage(own, section.Wide());
-            ::_exit(ready && !log.HasStart(L"Не удалось сохранить файл: ") ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    ::close(go[0]);
-    ::close(go[1]);
-    for (const pid_t child : children)
-    {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    const std::vector<int> codes = RunProgramsAtOnce(programs,
+                                                     [&](int p)
+                                                     {
+                                                         VOverstepPackage own = package;
+                                                         own.siteId = L"site " + std::to_wstring(p);
+                                                         VLogCapture log;
+                                                         StoreOverstepPackage(own, section.Wide());
+                                                         return log.HasStart(L"Не удалось сохранить файл: ") ? 1 : 0;
+                                                     });
+    EXPECT_EQ(codes, std::vector<int>(programs, 0));
     for (const char* copies : {"Для FTP", "Для WEB-службы"})
     {
         SCOPED_TRACE(copies);

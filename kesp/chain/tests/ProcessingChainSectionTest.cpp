@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "calclib/correction/BaseNameClaim.h"
 #include "calclib/reports/tests/ResultPageTestSupport.h"
 
@@ -945,35 +946,19 @@ TEST_F(ProcessingChain, RideFilesWrittenAtOnceByProgramsOfTheirOwnKeepTheirOwnNa
     const std::filesystem::path target = folder.Path() / "Поездки";
     std::filesystem::create_directories(target);
     constexpr int programs = 4;
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    std::vector<pid_t> children;
+    // The same section, started in the same second, in a rides directory of each program's own.
+    const auto ridesOf = [&](int p) { return folder.Path() / ("rides " + std::to_string(p)); };
     for (int p = 0; p < programs; ++p)
-    {
-        // The same section, started in the same second, in a rides directory of each program's own.
-        const std::filesystem::path rides = folder.Path() / ("rides " + std::to_string(p));
-        std::filesystem::copy(recorded, rides, std::filesystem::copy_options::recursive);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+        std::filesystem::copy(recorded, ridesOf(p), std::filesystem::copy_options::recursive);
+    const std::vector<int> codes = RunProgramsAtOnce(
+        programs,
+        [&](int p)
         {
-            ::close(go[1]);
-            char started = 0;
-            const bool ready = ::read(go[0], &started, 1) == 0;
             const std::vector<VWrittenRideFile> written =
-                WriteRideFiles(VRideDirectory(rides, recorder), platform::ToWide(target), L"");
-            ::_exit(ready && written.size() == 1 && written[0].written ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    ::close(go[0]);
-    ::close(go[1]);
-    for (const pid_t child : children)
-    {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+                WriteRideFiles(VRideDirectory(ridesOf(p), recorder), platform::ToWide(target), L"");
+            return written.size() == 1 && written[0].written ? 0 : 1;
+        });
+    EXPECT_EQ(codes, std::vector<int>(programs, 0));
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(target))
     {
