@@ -21,9 +21,21 @@
 
 namespace
 {
-// The rows of the file open in the reader from its first one, read to its end once for the file as it is now; the
-// reader stands at the end then, with the parser's message of a file that breaks off, unless the rows were known.
-std::uint32_t CountRows(VEkasuiEntityContext& context, const VEkasuiEntityFile& file, const std::filesystem::path& path)
+// The rows of the reader standing at its first row, read to its end.
+VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader)
+{
+    VEkasuiWholeFile whole{1, std::wstring()};
+    while (reader.Skip())
+        ++whole.rows;
+    whole.error = reader.GetError();
+    return whole;
+}
+
+// The rows of the file open in the reader from its first one, read to its end once for the file as it is now (ahead
+// by the driver, or here, when the reader stands at the end then), with the parser's message of a file that breaks
+// off, unless the rows were known.
+VEkasuiWholeFile CountRows(VEkasuiEntityContext& context, const VEkasuiEntity& entity, const VEkasuiEntityFile& file,
+                           const std::filesystem::path& path)
 {
     std::error_code failed;
     const std::uintmax_t size = std::filesystem::file_size(path, failed);
@@ -32,15 +44,27 @@ std::uint32_t CountRows(VEkasuiEntityContext& context, const VEkasuiEntityFile& 
         std::tuple(platform::ToWide(path), size, static_cast<std::int64_t>(changed.time_since_epoch().count()));
     if (!failed)
         if (const auto known = context.wholeFileRows.find(key); known != context.wholeFileRows.end())
-            return known->second;
-    std::uint32_t rows = 1;
-    while (file.reader->Skip())
-        ++rows;
-    if (!failed && file.reader->GetError().empty())
-        context.wholeFileRows[key] = rows;
-    return rows;
+            return {known->second, std::wstring()};
+    const VEkasuiWholeFile whole = context.readAhead != nullptr
+                                       ? context.readAhead->Take({entity.file, entity.root, entity.row})
+                                       : RowsToEnd(*file.reader);
+    if (!failed && whole.error.empty())
+        context.wholeFileRows[key] = whole.rows;
+    return whole;
 }
 } // namespace
+
+VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file)
+{
+    const auto& [name, root, row] = file;
+    const auto path = FindPackageFile(platform::ToPath(folder), name);
+    if (!path)
+        return {0, L"Файл " + name + L" не существует."};
+    VEkasuiXmlReader reader(platform::ToWide(*path), root, row, VEkasuiFields::Attributes);
+    if (!reader.IsValid())
+        return {0, reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError()};
+    return RowsToEnd(reader);
+}
 
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                                       VSrvReporter& reporter, const VEkasuiEntity& entity)
@@ -80,9 +104,10 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
         return endEarly(srv_code::NodUnknown, NodMissingText);
 
     // The rows are counted before any is imported: a file that breaks off is refused whole.
-    const std::uint32_t rows = CountRows(context, file, *path);
-    if (!file.reader->GetError().empty())
-        return notLoadedEnd(notLoaded + L" " + file.reader->GetError());
+    const VEkasuiWholeFile whole = CountRows(context, entity, file, *path);
+    if (!whole.error.empty())
+        return notLoadedEnd(notLoaded + L" " + whole.error);
+    const std::uint32_t rows = whole.rows;
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
     file.notLoaded = notLoaded;
     context.Progress().Start(rows);

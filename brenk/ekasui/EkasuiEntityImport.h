@@ -248,6 +248,10 @@ struct VEkasuiEntityFile
     std::wstring notLoaded;
 };
 
+// The entity file of the folder read to its end from its first row; the parser's message of a file that does not
+// open, breaks off or is missing.
+VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file);
+
 // The frame's opening of the entity's file (the checks, the row count, the mode line); none after the error line and
 // audit row of why it cannot be imported.
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,

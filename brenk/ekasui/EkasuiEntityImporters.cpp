@@ -63,7 +63,8 @@ VEkasuiImporter EntityImporter(std::size_t slot, std::wstring name, const VEkasu
             {L"Импорт " + what + L": "},
             false,
             [entity](VEkasuiImportContext& context, VIBTransaction& transaction)
-            { ImportEkasuiEntity(context, transaction, entity()); }};
+            { ImportEkasuiEntity(context, transaction, entity()); },
+            entity};
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiPackageChecks.h"
 #include "brenk/ekasui/EkasuiVersions.h"
@@ -119,6 +120,48 @@ const std::vector<VEkasuiLineEnd>& LineEnds()
     return ends;
 }
 
+// Whether the line of the slot runs: checked, and the parks only when the filter takes more than the main ways.
+bool LineRuns(const VEkasuiImportContext& context, const std::vector<bool>& checked, std::size_t slot)
+{
+    return slot < checked.size() && checked[slot] &&
+           !(LineEnds().at(slot).stations && context.filter == VEkasuiFilter::MainOnly);
+}
+
+// The entity files of the running lines' importers read to their ends ahead of them, in the order of the steps,
+// while the driver checks the package and the run goes on; the context takes them while these live.
+class VEkasuiFilesAhead
+{
+public:
+    VEkasuiFilesAhead(VEkasuiImportContext& context, const std::vector<VEkasuiFileKey>& files)
+        : context(context),
+          files(files, [folder = context.folder](const VEkasuiFileKey& file) { return ReadEkasuiFileWhole(folder, file); })
+    {
+        context.readAhead = &this->files;
+    }
+    ~VEkasuiFilesAhead() { context.readAhead = nullptr; }
+    VEkasuiFilesAhead(const VEkasuiFilesAhead&) = delete;
+    VEkasuiFilesAhead& operator=(const VEkasuiFilesAhead&) = delete;
+
+private:
+    VEkasuiImportContext& context;
+    VEkasuiFileReadAhead files;
+};
+
+std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, const std::vector<bool>& checked,
+                                           const std::vector<VEkasuiImporter>& importers)
+{
+    std::vector<VEkasuiFileKey> files;
+    for (std::size_t slot = 0; slot < LineEnds().size(); ++slot)
+        if (LineRuns(context, checked, slot))
+            for (const VEkasuiImporter& importer : importers)
+                if (importer.slot == slot && importer.readsWhole != nullptr)
+                {
+                    const VEkasuiEntity& entity = importer.readsWhole();
+                    files.emplace_back(entity.file, entity.root, entity.row);
+                }
+    return files;
+}
+
 // The steps of the engine: the importers of each running line in their order, each with its own handshake; the
 // line's end after its last one, or alone for a line that does not run.
 std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bool>& checked,
@@ -128,8 +171,7 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
     for (std::size_t slot = 0; slot < LineEnds().size(); ++slot)
     {
         const VEkasuiLineEnd& end = LineEnds()[slot];
-        const bool runs =
-            slot < checked.size() && checked[slot] && !(end.stations && run.context.filter == VEkasuiFilter::MainOnly);
+        const bool runs = LineRuns(run.context, checked, slot);
         const std::size_t first = steps.size();
         if (runs)
             for (const VEkasuiImporter& importer : importers)
@@ -173,6 +215,9 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     // happens to the package's own files while the import runs.
     const VPackageSnapshot snapshot(platform::ToPath(context.folder));
     const VSnapshotFolderName reading(context.folder, snapshot);
+    // The files that the importers need whole are read to their ends while the driver checks the package and the
+    // first steps run; each importer still refuses its file, before any of its rows is stored, when it breaks off.
+    const VEkasuiFilesAhead filesAhead(context, FilesReadWhole(context, checked, importers));
     VImportRun run;
     VIBDatabase& database = *context.database;
     // A database made before what the importers need is brought to it first, in a transaction of its own.

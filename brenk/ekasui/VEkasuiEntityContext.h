@@ -9,6 +9,7 @@
 
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VImportSummary.h"
+#include "brenk/passport/VPackageReadAhead.h"
 #include "brenk/passport/VSrvReporter.h"
 
 #include <boost/shared_ptr.hpp>
@@ -49,6 +50,17 @@ std::optional<bool> EkasuiFilterTakes(VEkasuiFilter filter, const std::wstring& 
                                       const std::wstring& chosenWay, const std::map<std::wstring, std::int16_t>& kinds,
                                       const std::wstring& direction, const std::wstring& way);
 
+// An entity file read to its end: its rows from the first one, and the parser's message of a file that breaks off.
+struct VEkasuiWholeFile
+{
+    std::uint32_t rows = 0;
+    std::wstring error;
+};
+
+// An entity file by its name ("NAKL.xml", any letter case in the folder), its root and the name of its rows.
+using VEkasuiFileKey = std::tuple<std::wstring, std::wstring, std::wstring>;
+using VEkasuiFileReadAhead = VPackageReadAhead<VEkasuiFileKey, VEkasuiWholeFile>;
+
 class VEkasuiEntityContext
 {
 public:
@@ -75,6 +87,9 @@ public:
     // The rows of the package's files read whole, by the file as it was then (its path, size and time of change):
     // the importers that read one file (the bolt slots and the long rails of NAKL.xml) count its rows once.
     std::map<std::tuple<std::wstring, std::uintmax_t, std::int64_t>, std::uint32_t> wholeFileRows;
+    // The entity files of the run that the driver reads to their ends while the run goes on, while it does (none:
+    // each importer reads its own).
+    VEkasuiFileReadAhead* readAhead = nullptr;
 
     // The importer's side: the counter of its step (the park importer's phases 1..4 each with a total of its own).
     VImportCounter& Progress() const { return *progress; }

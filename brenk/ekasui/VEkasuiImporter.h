@@ -8,6 +8,7 @@
 #include <vector>
 
 class VEkasuiImportContext;
+struct VEkasuiEntity;
 struct VIBTransaction;
 
 struct VEkasuiImporter
@@ -28,4 +29,7 @@ struct VEkasuiImporter
     // The work: on the worker thread, after the handshake, in the transaction started for it, which the importer
     // commits (or commits retaining and goes on) itself; a transaction still open when it returns is rolled back.
     std::function<void(VEkasuiImportContext&, VIBTransaction&)> run;
+    // The entity whose file the work reads whole before its first row, which the driver reads ahead; none for an
+    // importer that reads its files itself.
+    const VEkasuiEntity& (*readsWhole)() = nullptr;
 };

@@ -9,7 +9,10 @@
 // waits for the block on its way and tells its outcomes. The outcomes of a block the database refused nothing of are
 // told while the next block is on its way, so a done told no refusal must not reach the database; a block with a
 // refusal is told before the next one goes, so that the refusal's done (a rollback to a savepoint, an audit row)
-// finds the database as the rows up to its block left it. A block of inserts only, each table of one text, goes to the
+// finds the database as the rows up to its block left it. The next block is handed to the sender while the one
+// before is on its way, and the sender goes straight on to it unless the database refused some of the block before
+// (then the next goes once the refusals are told); at most one block waits behind the one on its way, for its
+// caller waits then for the one on its way. A block of inserts only, each table of one text, goes to the
 // server by text, so that each text's rows fill their EXECUTE BLOCKs; any other block goes in its order. What the
 // sender throws (a lost connection) comes out of Settle, Flush or Commit on the caller's thread; the block's notes
 // are dropped with it. The sender is joined when the batch goes, after the block on its way, whose outcomes are not
@@ -22,11 +25,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -90,6 +96,11 @@ public:
     std::size_t Overlapped() const
     {
         return overlapped;
+    }
+    // How many blocks the sender went on to straight from the block before, without waiting for its caller.
+    std::size_t WentStraightOn() const
+    {
+        return wentStraightOn;
     }
     // Sends what is queued as a block without waiting for it, once the block on its way has landed (with a block
     // size; else runs it), so that a caller may end its blocks where its own statements end (a block size larger
@@ -161,15 +172,30 @@ private:
 
         bool empty() const { return outcomes.empty(); }
     };
+    // A block handed to the sender: its statements, the order they go in, their outcomes by statement and what
+    // follows the block; landed (and failed) under the hand-over lock.
+    struct VBlock
+    {
+        std::vector<VQueued> statements;
+        std::vector<std::size_t> order;
+        VLanded landed;
+        std::size_t answered = 0;
+        std::function<void()> commit;
+        bool heldBack = true;
+        // The sender went on to it from the block before.
+        bool handed = false;
+        bool ended = false;
+        bool failed = false;
+    };
 
     void Answered(const std::exception_ptr& refusal, const std::vector<VIBField>& values)
     {
         if (block != 0)
         {
-            const std::size_t index = order[answered++];
-            outcomes[index] = refusal;
+            const std::size_t index = sending->order[sending->answered++];
+            sending->landed.outcomes[index] = refusal;
             if (refusal)
-                refusedValues[index] = values;
+                sending->landed.refusedValues[index] = values;
             return;
         }
         Note note = std::move(notes.front());
@@ -190,14 +216,21 @@ private:
     VLanded Landed()
     {
         inFlight = false;
-        const std::exception_ptr failure = sender.Wait();
-        const std::size_t count = std::exchange(flight, {}).size();
-        if (failure)
+        std::unique_ptr<VBlock> landed = std::move(flight);
+        bool failed = false;
         {
-            notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(count));
+            std::unique_lock<std::mutex> lock(handOver);
+            blockEnded.wait(lock, [&landed] { return landed->ended; });
+            failed = landed->failed;
+        }
+        if (failed)
+        {
+            // The sender stopped with it: its job has ended.
+            const std::exception_ptr failure = sender.Wait();
+            notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(landed->statements.size()));
             std::rethrow_exception(failure);
         }
-        return {std::exchange(outcomes, {}), std::exchange(refusedValues, {})};
+        return std::move(landed->landed);
     }
 
     void Told(const VLanded& told)
@@ -214,33 +247,78 @@ private:
                            [](const std::exception_ptr& refusal) { return !!refusal; });
     }
 
-    // The block queued goes once the one on its way has landed; the landed block's outcomes are told while the
-    // queued one is on its way unless the database refused some of them. What follows the block (a commit) runs on
-    // the sender after it unless the database refused a statement of it, when it is held back until the refusals
-    // are told (heldBack), or dropped.
+    // The block queued goes once the one on its way has landed: handed to the sender behind it, which goes straight
+    // on to it unless the database refused some of the one before; then, or when the sender had ended, it starts
+    // here once the landed block's refusals are told. The landed block's outcomes are told while the queued one is
+    // on its way unless the database refused some of them. What follows the block (a commit) runs on the sender after
+    // it unless the database refused a statement of it, when it is held back until the refusals are told
+    // (heldBack), or dropped.
     void Send(const std::function<void()>& commit, bool heldBack = true)
     {
-        VLanded landed;
-        if (inFlight)
+        if (!inFlight)
         {
-            landed = Landed();
-            if (queued.empty() || Refused(landed))
-                Told(std::exchange(landed, {}));
+            if (queued.empty())
+            {
+                if (commit)
+                    commit();
+                return;
+            }
+            Start(Block(commit, heldBack));
+            return;
         }
         if (queued.empty())
         {
+            Told(Landed());
             if (commit)
                 commit();
             return;
         }
+        std::unique_ptr<VBlock> next = Block(commit, heldBack);
+        {
+            const std::lock_guard<std::mutex> lock(handOver);
+            if (sending != nullptr)
+                behind = next.get();
+        }
+        VLanded landed;
+        bool taken = false;
         try
         {
-            Start(commit, heldBack);
+            landed = Landed();
         }
         catch (...)
         {
-            Told(landed);
+            // The sender stopped before the block behind: it stays queued.
+            {
+                const std::lock_guard<std::mutex> lock(handOver);
+                behind = nullptr;
+            }
+            Reclaim(next);
             throw;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(handOver);
+            taken = next->handed;
+            behind = nullptr;
+        }
+        if (taken)
+        {
+            flight = std::move(next);
+            inFlight = true;
+            ++wentStraightOn;
+        }
+        else
+        {
+            if (Refused(landed))
+                Told(std::exchange(landed, {}));
+            try
+            {
+                Start(std::move(next));
+            }
+            catch (...)
+            {
+                Told(landed);
+                throw;
+            }
         }
         if (landed.empty())
             return;
@@ -248,40 +326,98 @@ private:
         Tell(landed);
     }
 
-    void Start(const std::function<void()>& commit, bool heldBack)
+    std::unique_ptr<VBlock> Block(const std::function<void()>& commit, bool heldBack)
     {
-        flight = std::exchange(queued, {});
-        outcomes.assign(flight.size(), nullptr);
-        refusedValues.assign(flight.size(), {});
-        order = Order(flight);
-        answered = 0;
+        auto made = std::make_unique<VBlock>();
+        made->statements = std::exchange(queued, {});
+        made->landed.outcomes.assign(made->statements.size(), nullptr);
+        made->landed.refusedValues.assign(made->statements.size(), {});
+        made->order = Order(made->statements);
+        made->commit = commit;
+        made->heldBack = heldBack;
+        return made;
+    }
+
+    // A block that never went is queued again, before what was queued after it.
+    void Reclaim(std::unique_ptr<VBlock>& block)
+    {
+        if (!block)
+            return;
+        block->statements.insert(block->statements.end(), std::make_move_iterator(queued.begin()),
+                                 std::make_move_iterator(queued.end()));
+        queued = std::move(block->statements);
+        block.reset();
+    }
+
+    void Start(std::unique_ptr<VBlock> block)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(handOver);
+            sending = block.get();
+            behind = nullptr;
+        }
         try
         {
-            sender.Start(
-                [this, commit, heldBack]
-                {
-                    for (const std::size_t i : order)
-                        batch.Add(flight[i].text, std::move(flight[i].params));
-                    batch.Flush();
-                    if (!commit)
-                        return;
-                    for (const std::exception_ptr& refusal : outcomes)
-                        if (refusal)
-                        {
-                            if (heldBack)
-                                pendingCommit = commit;
-                            return;
-                        }
-                    commit();
-                });
+            sender.Start([this, first = block.get()] { SendFrom(first); });
         }
         catch (...)
         {
             // No thread: the block stays queued.
-            queued = std::exchange(flight, {});
+            {
+                const std::lock_guard<std::mutex> lock(handOver);
+                sending = nullptr;
+            }
+            Reclaim(block);
             throw;
         }
+        flight = std::move(block);
         inFlight = true;
+    }
+
+    // On the sender: the block, then each block handed behind it while it was on its way, until the database
+    // refuses a statement of one or what it sends throws.
+    void SendFrom(VBlock* block)
+    {
+        while (block != nullptr)
+        {
+            bool refused = false;
+            try
+            {
+                refused = SendBlock(*block);
+            }
+            catch (...)
+            {
+                const std::lock_guard<std::mutex> lock(handOver);
+                block->ended = block->failed = true;
+                sending = nullptr;
+                blockEnded.notify_all();
+                throw;
+            }
+            const std::lock_guard<std::mutex> lock(handOver);
+            block->ended = true;
+            VBlock* const next = refused ? nullptr : std::exchange(behind, nullptr);
+            if (next != nullptr)
+                next->handed = true;
+            sending = next;
+            blockEnded.notify_all();
+            block = next;
+        }
+    }
+
+    // On the sender: the block's statements, then what follows it unless the database refused one; whether it did.
+    bool SendBlock(VBlock& block)
+    {
+        for (const std::size_t i : block.order)
+            batch.Add(block.statements[i].text, std::move(block.statements[i].params));
+        batch.Flush();
+        const bool refused = Refused(block.landed);
+        if (!block.commit)
+            return refused;
+        if (!refused)
+            block.commit();
+        else if (block.heldBack)
+            pendingCommit = block.commit;
+        return refused;
     }
 
     // The order in which the block goes: by text when every statement inserts and each table has one text, else
@@ -356,15 +492,18 @@ private:
     // With a block size: what waits for the next block, the block on its way with the order it goes in and its
     // outcomes by statement, and the commit held back by a refusal.
     std::vector<VQueued> queued;
-    std::vector<VQueued> flight;
-    std::vector<std::size_t> order;
-    std::vector<std::exception_ptr> outcomes;
-    std::vector<std::vector<VIBField>> refusedValues;
-    std::size_t answered = 0;
+    std::unique_ptr<VBlock> flight;
     std::function<void()> pendingCommit;
+    // The hand-over between the caller and the sender: the block the sender is on (none once it has ended), the
+    // block handed behind it, and the end of each block.
+    std::mutex handOver;
+    std::condition_variable blockEnded;
+    VBlock* sending = nullptr;
+    VBlock* behind = nullptr;
     bool inFlight = false;
     bool telling = false;
     std::size_t overlapped = 0;
+    std::size_t wentStraightOn = 0;
     // The refusals told so far.
     std::size_t refusals = 0;
     // Last, so that it is joined before the members its job uses go.

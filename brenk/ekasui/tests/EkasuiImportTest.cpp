@@ -806,6 +806,16 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
          [] {},
          {"300 0"},
          L" \u2022 Файл NAKL.xml не загружен.\n"},
+        // Read ahead by the driver to its end, which its closing tag lacks.
+        {"cut at its end",
+         [&]
+         {
+             write(1000);
+             std::filesystem::resize_file(nakl, std::filesystem::file_size(nakl) - 4);
+         },
+         [] {},
+         {"300 0"},
+         L" \u2022 Файл NAKL.xml не загружен.\n"},
     };
     for (const Case& test : cases)
     {

@@ -6,8 +6,6 @@
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 
-#include <utility>
-
 namespace
 {
 const wchar_t FirstFileSuffix[] = L".00.xml";
@@ -28,49 +26,19 @@ VGorsCheckedPackage CheckGorsPackage(const std::wstring& folder, const VGorsImpo
 }
 
 VGorsPackageChecks::VGorsPackageChecks(VGorsImportContext& context, const std::vector<const VGorsImporter*>& importers)
-    : context(context)
+    : context(context),
+      packages(importers,
+               [folder = context.folder](const VGorsImporter* importer) { return CheckGorsPackage(folder, *importer); })
 {
-    std::vector<std::pair<const VGorsImporter*, std::promise<VGorsCheckedPackage>>> promised;
-    for (const VGorsImporter* importer : importers)
-        if (!packages.contains(importer))
-        {
-            promised.emplace_back(importer, std::promise<VGorsCheckedPackage>());
-            packages.emplace(importer, promised.back().second.get_future());
-        }
-    // A package left unread when the thread stops breaks its promise: nobody takes it, as the run has ended.
-    reading = std::jthread(
-        [folder = context.folder, promised = std::move(promised)](std::stop_token stop) mutable
-        {
-            for (auto& [importer, promise] : promised)
-            {
-                if (stop.stop_requested())
-                    return;
-                try
-                {
-                    promise.set_value(CheckGorsPackage(folder, *importer));
-                }
-                catch (...)
-                {
-                    promise.set_exception(std::current_exception());
-                }
-            }
-        });
     context.packages = this;
 }
 
 VGorsPackageChecks::~VGorsPackageChecks()
 {
     context.packages = nullptr;
-    reading.request_stop();
-    reading.join();
 }
 
 VGorsCheckedPackage VGorsPackageChecks::Take(const VGorsImporter& importer)
 {
-    const auto found = packages.find(&importer);
-    if (found == packages.end())
-        return CheckGorsPackage(context.folder, importer);
-    std::future<VGorsCheckedPackage> package = std::move(found->second);
-    packages.erase(found);
-    return package.get();
+    return packages.Take(&importer);
 }

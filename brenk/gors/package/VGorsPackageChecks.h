@@ -1,18 +1,14 @@
 #pragma once
 
-// The packages of an import's checked importers read whole ahead: the driver starts the reading once the package is
-// copied (VPackageSnapshot), and one thread of its own reads each importer's package to its end, in the order of the
-// steps, while the driver's first steps run; an importer's opening step takes its package's reader, read whole,
-// instead of reading it itself. The copy does not change while the import runs, so that what was read ahead is what
-// the importer walks, and nothing of a package is written before it was read to its end.
+// The packages of a GORS import's checked importers read whole ahead (VPackageReadAhead): the driver starts the
+// reading once the package is copied (VPackageSnapshot); an importer's opening step takes its package's reader, read
+// whole, instead of reading it itself.
 
 #include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/passport/VPackageReadAhead.h"
 
-#include <future>
-#include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct VGorsImportContext;
@@ -35,7 +31,7 @@ public:
     // Starts reading the packages of the importers of the context's folder; the context's importers take them
     // (context.packages) while these checks live.
     VGorsPackageChecks(VGorsImportContext& context, const std::vector<const VGorsImporter*>& importers);
-    // Asks the thread to stop after the package it reads and waits for it.
+    // The reading stops after the package that it reads.
     ~VGorsPackageChecks();
     VGorsPackageChecks(const VGorsPackageChecks&) = delete;
     VGorsPackageChecks& operator=(const VGorsPackageChecks&) = delete;
@@ -46,7 +42,5 @@ public:
 
 private:
     VGorsImportContext& context;
-    std::map<const VGorsImporter*, std::future<VGorsCheckedPackage>> packages;
-    // Declared last: it ends before the packages that it fills go.
-    std::jthread reading;
+    VPackageReadAhead<const VGorsImporter*, VGorsCheckedPackage> packages;
 };

@@ -141,6 +141,25 @@ TEST_F(NotedBatch, WhatTheSenderThrowsComesOutOnTheCallersThreadAndTheBatchGoesO
     EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 3, 10}));
 }
 
+TEST_F(NotedBatch, ABlockHandedBehindOneWhoseSenderThrowsStaysQueuedAndGoesNext)
+{
+    std::vector<int> told;
+    VIBNotedBatch<int> batch(
+        *db, transaction, [&told](int& note, const std::exception_ptr&) { told.push_back(note); }, 4);
+    const auto insert = [&batch](int note)
+    { batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(note), MakeTextParam(L"б")}, note); };
+    for (int note = 0; note < 3; ++note)
+        insert(note);
+    // The first block goes with what follows it, which throws on the sender; the second is handed behind it.
+    batch.Commit([] { throw std::runtime_error("the connection is lost"); });
+    for (int note = 3; note < 6; ++note)
+        insert(note);
+    EXPECT_THROW(insert(6), std::runtime_error);
+    batch.Flush();
+    EXPECT_EQ(told, (std::vector<int>{3, 4, 5, 6}));
+    EXPECT_EQ(Stored("select count(*) from noted_b").front(), "7|");
+}
+
 TEST_F(NotedBatch, ABlockIsToldWhileTheNextGoesUnlessTheDatabaseRefusedSomeOfIt)
 {
     // Blocks of four inserts, some rows refused by the key at places drawn from the seed: a refusal's done finds
@@ -177,6 +196,9 @@ TEST_F(NotedBatch, ABlockIsToldWhileTheNextGoesUnlessTheDatabaseRefusedSomeOfIt)
             overlapped += std::none_of(refused.begin() + first, refused.begin() + first + Block, [](bool r) { return r; });
         EXPECT_EQ(batch.Overlapped(), overlapped);
         EXPECT_GT(overlapped, 0u);
+        // The sender went straight on only from a block refused nothing of: a refusal's done above found none of
+        // the rows of the block queued behind its own.
+        EXPECT_LE(batch.WentStraightOn(), overlapped);
     }
 }
 

@@ -1,0 +1,74 @@
+#pragma once
+
+// The files of an import read to their ends ahead of the importers that need them whole: one thread of its own
+// reads the value of each key (a package, a file), in the order of the steps that take them, while the driver
+// prepares the run and its first steps run; an importer takes its value, read whole, instead of reading it itself.
+// The files do not change while the import runs (the driver reads a copy, VPackageSnapshot), so that what was read
+// ahead is what the importer walks, and nothing of a package is written before it was read to its end.
+
+#include <functional>
+#include <future>
+#include <map>
+#include <stop_token>
+#include <thread>
+#include <utility>
+#include <vector>
+
+template <class Key, class Value>
+class VPackageReadAhead
+{
+public:
+    using VRead = std::function<Value(const Key&)>;
+
+    // Starts reading the values of the keys, each once, in their order; read must not touch what the caller's
+    // threads change.
+    VPackageReadAhead(const std::vector<Key>& keys, VRead read) : read(std::move(read))
+    {
+        std::vector<std::pair<Key, std::promise<Value>>> promised;
+        for (const Key& key : keys)
+            if (!values.contains(key))
+            {
+                promised.emplace_back(key, std::promise<Value>());
+                values.emplace(key, promised.back().second.get_future());
+            }
+        // A value left unread when the thread stops breaks its promise: nobody takes it, as the run has ended.
+        reading = std::jthread(
+            [reader = this->read, promised = std::move(promised)](std::stop_token stop) mutable
+            {
+                for (auto& [key, promise] : promised)
+                {
+                    if (stop.stop_requested())
+                        return;
+                    try
+                    {
+                        promise.set_value(reader(key));
+                    }
+                    catch (...)
+                    {
+                        promise.set_exception(std::current_exception());
+                    }
+                }
+            });
+    }
+    // The thread (declared last, so gone first) is asked to stop after the value that it reads and joined.
+    ~VPackageReadAhead() = default;
+    VPackageReadAhead(const VPackageReadAhead&) = delete;
+    VPackageReadAhead& operator=(const VPackageReadAhead&) = delete;
+
+    // The key's value once it is read (what the reading threw is thrown here); read here when it was not started
+    // ahead or was taken already. One taker at a time.
+    Value Take(const Key& key)
+    {
+        const auto found = values.find(key);
+        if (found == values.end())
+            return read(key);
+        std::future<Value> value = std::move(found->second);
+        values.erase(found);
+        return value.get();
+    }
+
+private:
+    VRead read;
+    std::map<Key, std::future<Value>> values;
+    std::jthread reading;
+};
