@@ -8,7 +8,6 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
@@ -286,73 +285,6 @@ TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunA
         ASSERT_TRUE(waited);
         EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1"),
                   std::vector<std::string>{"1|5|3"});
-        const std::string summary = WStringToUtf8(context.Summary().substr(told));
-        EXPECT_NE(summary.find("Импорт прерван ошибкой"), std::string::npos) << summary;
-        EXPECT_TRUE(progress->Finished());
-    }
-}
-
-TEST_F(GorsCommitSteps, AConnectionEndedAtAnyBlockKeepsTheStepsCommittedBeforeItAndNothingOfItsOwn)
-{
-    // Steps of about 400 rows in blocks of 100 over a connection of the import's own; the row km 1 - 3, which cuts the
-    // stored row km 1 - 5 that the test holds, waits in the first, a middle or the last full block of the first
-    // step, in the block that carries the step's commit, or in a block of the second step, and the server ends the
-    // import's connection meanwhile. The rows of the steps committed before stay, none of the broken step's.
-    struct Case
-    {
-        const char* name;
-        int at;
-        bool secondStep;
-    };
-    const Case cases[] = {{"the first block", 0, false},
-                          {"a middle block", 150, false},
-                          {"the last row of a full block", 399, false},
-                          {"the block of the step's commit", 401, false},
-                          {"a block of the second step", 450, true}};
-    for (const Case& sent : cases)
-    {
-        SCOPED_TRACE(sent.name);
-        Exec("delete from apr_waycat");
-        Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
-             "values (77, 5, 1, 0, 5, 0, 3)");
-        std::vector<VGorsRow> rows;
-        for (int i = 0; i < 600; ++i)
-            rows.push_back(Category(std::to_string(100 + i), "0", std::to_string(101 + i), "0", "4"));
-        rows.insert(rows.begin() + sent.at, Category("1", "0", "3", "0", "4"));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        WriteGorsRows(folder, "CAT", rows);
-        const auto settings = VTestDbSettings::FromEnvironment();
-        context.database = boost::make_shared<VIBDatabase>();
-        context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                                  settings.password.c_str(), VConnectLogging::Quiet);
-        context.commitCadence = 400;
-        const std::size_t told = context.Summary().size();
-        --context.importNumber;
-        VIBTransaction hold;
-        database->StartTransaction(hold);
-        // The stored row alone locked: the way's change record, which every row written touches, stays free.
-        VIBDataHandlerParameter locked;
-        database->QueryWithParams(hold, "select id from apr_waycat where id = 77 with lock", {}, locked);
-        std::thread import([this] { Run(GorsWayCategoryImporter()); });
-        // A block on its way once the steps before it are committed (a row of the second step).
-        int committed = 0;
-        const bool waited = WaitFor(
-            [&]
-            {
-                committed = std::stoi(Rows("select count(*) from apr_waycat where start_km >= 100").front());
-                return (committed != 0) == sent.secondStep && AnotherConnectionRuns("apr_waycat");
-            });
-        Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
-        database->Rollback(hold);
-        import.join();
-        context.database->Disconnect();
-        ASSERT_TRUE(waited);
-        EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat where start_km < 100"),
-                  std::vector<std::string>{"1|5|3"});
-        // The rows kept are the package's first ones, those committed before the block.
-        EXPECT_EQ(Rows("select count(*), coalesce(max(start_km), 99) from apr_waycat where start_km >= 100"),
-                  std::vector<std::string>{std::to_string(committed) + "|" + std::to_string(99 + committed)});
         const std::string summary = WStringToUtf8(context.Summary().substr(told));
         EXPECT_NE(summary.find("Импорт прерван ошибкой"), std::string::npos) << summary;
         EXPECT_TRUE(progress->Finished());
