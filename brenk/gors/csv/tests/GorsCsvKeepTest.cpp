@@ -133,4 +133,40 @@ TEST_P(GorsCsvKeep, ARefusedRowsDistanceKeepsItsRowsOfTheTableAndTheRestIsReplac
     EXPECT_EQ(Switches(), (std::vector<std::string>{"2", "4", "99"}));
 }
 
+// A refusal that meets a row of every track distance costs one pass taken back, not one for each distance: the
+// rows of the clean table go in twice at most, however many distances keep theirs.
+TEST_P(GorsCsvKeep, RefusalsInEveryDistanceCostOnePassTakenBack)
+{
+    const std::vector<std::string> codes{"7", "8", "9", "10", "11", "12"};
+    for (int i = 2; i < static_cast<int>(codes.size()); ++i)
+    {
+        AddDistance(i + 1, codes[static_cast<std::size_t>(i)]);
+        AddSection(1, 11, i + 1, std::to_string(i * 10 + 10) + ", 0", std::to_string(i * 10 + 11) + ", 0");
+    }
+    std::vector<VGorsCsvDistance> kilometres;
+    std::vector<VGorsCsvDistance> switches;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+    {
+        const int km = i == 0 ? 6 : static_cast<int>(i) * 10 + 10;
+        kilometres.push_back({codes[i], {{"", "", std::to_string(km), "1234", ""}}});
+        switches.push_back({codes[i], {Switch(std::to_string(i + 1), std::to_string(km) + ".100")}});
+    }
+    const std::vector<std::wstring> paths{Write("все нст.csv", {"Нестандартные километры", 1, {Way(kilometres)}, {}}),
+                                          Write("все стрелки.csv", {"Стрелочные переводы", 2, {Way(switches)}, {}})};
+    AddCauses();
+    Exec("create sequence tg_test_keep_sent");
+    Exec("create trigger tg_test_keep_sent for tpl_switch after insert as declare n bigint; begin "
+         "n = gen_id(tg_test_keep_sent, 1); end");
+    const VGorsCsvTotals totals = Import(paths);
+    const std::vector<std::string> sent = Rows("select gen_id(tg_test_keep_sent, 0) from rdb$database");
+    Exec("drop trigger tg_test_keep_sent");
+    Exec("drop sequence tg_test_keep_sent");
+    EXPECT_EQ(totals.failures, codes.size());
+    EXPECT_EQ(Switches().size(), codes.size());
+    ASSERT_EQ(sent.size(), 1u);
+    // The pass taken back sent every switch once, the pass that stays once more.
+    EXPECT_GE(std::stoul(sent[0]), codes.size());
+    EXPECT_LE(std::stoul(sent[0]), 2 * codes.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKeep, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
