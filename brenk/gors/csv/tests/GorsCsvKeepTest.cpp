@@ -169,4 +169,34 @@ TEST_P(GorsCsvKeep, RefusalsInEveryDistanceCostOnePassTakenBack)
     EXPECT_LE(std::stoul(sent[0]), 2 * codes.size());
 }
 
+// Two distances share km 12 and one of them has a refused row: the import ends, the refused row is the only failure,
+// and each row is told once.
+TEST_P(GorsCsvKeep, ARefusalThatFollowsAnotherKeptDistanceEndsWithEachRowToldOnce)
+{
+    AddDistance(3, "9");
+    AddSection(1, 11, 3, "12, 500", "14, 0");
+    ASSERT_EQ(Import({Write("старые нст.csv",
+                            {"Нестандартные километры", 1, {Way({{"7", {{"", "", "12", "1100", ""}}}})}, {}})})
+                  .failures,
+              0u);
+    AddCauses();
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals = Import({Write(
+        "новые нст.csv", {"Нестандартные километры",
+                          1,
+                          {Way({{"7", {{"", "", "6", "1234", ""}}}, {"9", {{"", "", "12", "1050", ""}, {"", "", "13", "1010", ""}}}})},
+                          {}})});
+    const std::vector<std::wstring> log = LogSince(logStart);
+    EXPECT_EQ(totals.rows, 3u);
+    EXPECT_EQ(totals.failures, 1u);
+    const std::vector<std::string> after = Kilometres();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "6|1234"), 0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "13|1010"), 1);
+    for (const wchar_t* row : {L"нст.км 6=1234м", L"нст.км 12=1050м", L"нст.км 13=1010м"})
+        EXPECT_LE(std::count_if(log.begin(), log.end(),
+                                [&](const std::wstring& text) { return text.find(row) != std::wstring::npos; }),
+                  2)
+            << WStringToUtf8(std::wstring(row));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKeep, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
