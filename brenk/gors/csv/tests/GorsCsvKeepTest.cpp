@@ -133,4 +133,70 @@ TEST_P(GorsCsvKeep, ARefusedRowsDistanceKeepsItsRowsOfTheTableAndTheRestIsReplac
     EXPECT_EQ(Switches(), (std::vector<std::string>{"2", "4", "99"}));
 }
 
+// A refusal that meets a row of every track distance costs one pass taken back, not one for each distance: the
+// rows of the clean table go in twice at most, however many distances keep theirs.
+TEST_P(GorsCsvKeep, RefusalsInEveryDistanceCostOnePassTakenBack)
+{
+    const std::vector<std::string> codes{"7", "8", "9", "10", "11", "12"};
+    for (int i = 2; i < static_cast<int>(codes.size()); ++i)
+    {
+        AddDistance(i + 1, codes[static_cast<std::size_t>(i)]);
+        AddSection(1, 11, i + 1, std::to_string(i * 10 + 10) + ", 0", std::to_string(i * 10 + 11) + ", 0");
+    }
+    std::vector<VGorsCsvDistance> kilometres;
+    std::vector<VGorsCsvDistance> switches;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+    {
+        const int km = i == 0 ? 6 : static_cast<int>(i) * 10 + 10;
+        kilometres.push_back({codes[i], {{"", "", std::to_string(km), "1234", ""}}});
+        switches.push_back({codes[i], {Switch(std::to_string(i + 1), std::to_string(km) + ".100")}});
+    }
+    const std::vector<std::wstring> paths{Write("все нст.csv", {"Нестандартные километры", 1, {Way(kilometres)}, {}}),
+                                          Write("все стрелки.csv", {"Стрелочные переводы", 2, {Way(switches)}, {}})};
+    AddCauses();
+    Exec("create sequence tg_test_keep_sent");
+    Exec("create trigger tg_test_keep_sent for tpl_switch after insert as declare n bigint; begin "
+         "n = gen_id(tg_test_keep_sent, 1); end");
+    const VGorsCsvTotals totals = Import(paths);
+    const std::vector<std::string> sent = Rows("select gen_id(tg_test_keep_sent, 0) from rdb$database");
+    Exec("drop trigger tg_test_keep_sent");
+    Exec("drop sequence tg_test_keep_sent");
+    EXPECT_EQ(totals.failures, codes.size());
+    EXPECT_EQ(Switches().size(), codes.size());
+    ASSERT_EQ(sent.size(), 1u);
+    // The pass taken back sent every switch once, the pass that stays once more.
+    EXPECT_GE(std::stoul(sent[0]), codes.size());
+    EXPECT_LE(std::stoul(sent[0]), 2 * codes.size());
+}
+
+// Two distances share km 12 and one of them has a refused row: the import ends, the refused row is the only failure,
+// and each row is told once.
+TEST_P(GorsCsvKeep, ARefusalThatFollowsAnotherKeptDistanceEndsWithEachRowToldOnce)
+{
+    AddDistance(3, "9");
+    AddSection(1, 11, 3, "12, 500", "14, 0");
+    ASSERT_EQ(Import({Write("старые нст.csv",
+                            {"Нестандартные километры", 1, {Way({{"7", {{"", "", "12", "1100", ""}}}})}, {}})})
+                  .failures,
+              0u);
+    AddCauses();
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals = Import({Write(
+        "новые нст.csv", {"Нестандартные километры",
+                          1,
+                          {Way({{"7", {{"", "", "6", "1234", ""}}}, {"9", {{"", "", "12", "1050", ""}, {"", "", "13", "1010", ""}}}})},
+                          {}})});
+    const std::vector<std::wstring> log = LogSince(logStart);
+    EXPECT_EQ(totals.rows, 3u);
+    EXPECT_EQ(totals.failures, 1u);
+    const std::vector<std::string> after = Kilometres();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "6|1234"), 0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "13|1010"), 1);
+    for (const wchar_t* row : {L"нст.км 6=1234м", L"нст.км 12=1050м", L"нст.км 13=1010м"})
+        EXPECT_LE(std::count_if(log.begin(), log.end(),
+                                [&](const std::wstring& text) { return text.find(row) != std::wstring::npos; }),
+                  2)
+            << WStringToUtf8(std::wstring(row));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKeep, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
