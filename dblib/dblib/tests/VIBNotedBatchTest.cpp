@@ -258,3 +258,48 @@ TEST_F(NotedBatch, WhatFollowsABlockSentOnItsOwnRunsOnlyOnceTheDatabaseTookTheBl
         EXPECT_EQ(Stored("select count(*) from noted_b").front(), "4|");
     }
 }
+
+TEST_F(NotedBatch, WhatWaitsBehindARefusedBlockGoesOnlyOnceTheRefusalIsTold)
+{
+    // The first block, sent on its own, has a refusal; the second waits behind it, then goes as SendThen, Commit or
+    // a block of its own; the refusal's done sees the rows of the first block only, and what follows the second runs
+    // after it.
+    for (const int follow : {0, 1, 2})
+    {
+        SCOPED_TRACE(follow);
+        db->ExecuteImmediate(transaction, "delete from noted_b");
+        std::vector<std::string> told;
+        VIBNotedBatch<int> batch(
+            *db, transaction,
+            [&](int& note, const std::exception_ptr& refusal)
+            {
+                told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken"));
+                if (refusal)
+                    told.push_back(Stored("select count(*) from noted_b").front());
+            },
+            100);
+        const auto add = [&batch](int note, int id)
+        { batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, note); };
+        for (int note = 0; note < 6; ++note)
+            add(note, note == 3 ? 0 : note);
+        batch.SendQueued();
+        for (int note = 6; note < 60; ++note)
+            add(note, note);
+        if (follow == 0)
+            batch.SendThen([&] { told.push_back("then " + Stored("select count(*) from noted_b").front()); });
+        else if (follow == 1)
+            batch.Commit([&] { told.push_back("commit " + Stored("select count(*) from noted_b").front()); });
+        else
+            batch.SendQueued();
+        batch.Flush();
+        std::vector<std::string> expected = {"0:taken", "1:taken", "2:taken", "3:refused", "5|", "4:taken", "5:taken"};
+        for (int note = 6; note < 60; ++note)
+            expected.push_back(std::to_string(note) + ":taken");
+        if (follow == 0)
+            expected.insert(expected.begin() + 7, "then 59|");
+        if (follow == 1)
+            expected.insert(expected.begin() + 7, "commit 59|");
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(Stored("select count(*) from noted_b").front(), "59|");
+    }
+}
