@@ -303,3 +303,25 @@ TEST_F(NotedBatch, WhatWaitsBehindARefusedBlockGoesOnlyOnceTheRefusalIsTold)
         EXPECT_EQ(Stored("select count(*) from noted_b").front(), "59|");
     }
 }
+
+TEST_F(NotedBatch, ABlockTheSenderWentStraightOnToThatThrowsDropsOnlyItsNotesAndWhatWaitsBehindItGoesNext)
+{
+    std::vector<int> told;
+    VIBNotedBatch<int> batch(
+        *db, transaction, [&told](int& note, const std::exception_ptr&) { told.push_back(note); }, 100);
+    const auto insert = [&batch](int note)
+    { batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(note), MakeTextParam(L"б")}, note); };
+    for (int note = 0; note < 3; ++note)
+        insert(note);
+    batch.SendQueued();
+    // The second block follows the first with a commit that loses the connection; the third waits behind it.
+    for (int note = 3; note < 6; ++note)
+        insert(note);
+    batch.Commit([] { throw std::runtime_error("the connection is lost"); });
+    for (int note = 6; note < 9; ++note)
+        insert(note);
+    EXPECT_THROW(batch.SendQueued(), std::runtime_error);
+    batch.Flush();
+    EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 6, 7, 8}));
+    EXPECT_EQ(Stored("select count(*) from noted_b").front(), "9|");
+}
