@@ -21,6 +21,12 @@ namespace
 {
 class NotedBatch : public DbTransactionTest
 {
+public:
+    std::string Count()
+    {
+        return Stored("select count(*) from noted_b").front();
+    }
+
 protected:
     void CreateTables() override
     {
@@ -256,5 +262,155 @@ TEST_F(NotedBatch, WhatFollowsABlockSentOnItsOwnRunsOnlyOnceTheDatabaseTookTheBl
         EXPECT_EQ(told, (std::vector<std::string>{"1:taken", "2:taken", "3:taken", "4:refused", "1|", "5:taken"}));
         EXPECT_EQ(Stored("select id from noted_a order by id"), (std::vector<std::string>{"1|", "3|"}));
         EXPECT_EQ(Stored("select count(*) from noted_b").front(), "4|");
+    }
+}
+
+TEST_F(NotedBatch, WhatWaitsBehindARefusedBlockGoesOnlyOnceTheRefusalIsTold)
+{
+    // The first block, sent on its own, has a refusal; the second waits behind it, then goes as SendThen, Commit or
+    // a block of its own; the refusal's done sees the rows of the first block only, and what follows the second runs
+    // after it.
+    for (const int follow : {0, 1, 2})
+    {
+        SCOPED_TRACE(follow);
+        db->ExecuteImmediate(transaction, "delete from noted_b");
+        std::vector<std::string> told;
+        VIBNotedBatch<int> batch(
+            *db, transaction,
+            [&](int& note, const std::exception_ptr& refusal)
+            {
+                told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken"));
+                if (refusal)
+                    told.push_back(Stored("select count(*) from noted_b").front());
+            },
+            100);
+        const auto add = [&batch](int note, int id)
+        { batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, note); };
+        for (int note = 0; note < 6; ++note)
+            add(note, note == 3 ? 0 : note);
+        batch.SendQueued();
+        for (int note = 6; note < 60; ++note)
+            add(note, note);
+        if (follow == 0)
+            batch.SendThen([&] { told.push_back("then " + Stored("select count(*) from noted_b").front()); });
+        else if (follow == 1)
+            batch.Commit([&] { told.push_back("commit " + Stored("select count(*) from noted_b").front()); });
+        else
+            batch.SendQueued();
+        batch.Flush();
+        std::vector<std::string> expected = {"0:taken", "1:taken", "2:taken", "3:refused", "5|", "4:taken", "5:taken"};
+        for (int note = 6; note < 60; ++note)
+            expected.push_back(std::to_string(note) + ":taken");
+        if (follow == 0)
+            expected.insert(expected.begin() + 7, "then 59|");
+        if (follow == 1)
+            expected.insert(expected.begin() + 7, "commit 59|");
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(Stored("select count(*) from noted_b").front(), "59|");
+    }
+}
+
+TEST_F(NotedBatch, ABlockTheSenderWentStraightOnToThatThrowsDropsOnlyItsNotesAndWhatWaitsBehindItGoesNext)
+{
+    std::vector<int> told;
+    VIBNotedBatch<int> batch(
+        *db, transaction, [&told](int& note, const std::exception_ptr&) { told.push_back(note); }, 100);
+    const auto insert = [&batch](int note)
+    { batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(note), MakeTextParam(L"б")}, note); };
+    for (int note = 0; note < 3; ++note)
+        insert(note);
+    batch.SendQueued();
+    // The second block follows the first with a commit that loses the connection; the third waits behind it.
+    for (int note = 3; note < 6; ++note)
+        insert(note);
+    batch.Commit([] { throw std::runtime_error("the connection is lost"); });
+    for (int note = 6; note < 9; ++note)
+        insert(note);
+    EXPECT_THROW(batch.SendQueued(), std::runtime_error);
+    batch.Flush();
+    EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 6, 7, 8}));
+    EXPECT_EQ(Stored("select count(*) from noted_b").front(), "9|");
+}
+
+namespace
+{
+// A stream drawn from the seed of inserts of one text, some refused by the key, ended by SendQueued, SendThen,
+// Commit and Flush at random places, through a batch of the block size (0: on the caller's thread): the outcomes,
+// then what followed each block (SendThen's taken, a commit) with the rows stored when it ran, then the rows. With a
+// block size, each refusal's done finds the rows up to the end of its block stored, none of a later block.
+std::vector<std::string> RunEnded(NotedBatch& test, VIBDatabase& db, VIBTransaction& transaction, unsigned seed,
+                                  std::size_t block)
+{
+    db.ExecuteImmediate(transaction, "delete from noted_b");
+    const auto count = [&test] { return test.Count(); };
+    std::vector<std::string> told;
+    std::vector<bool> taken;
+    std::vector<std::pair<int, std::string>> refusals;
+    std::vector<std::string> followed;
+    VIBNotedBatch<int> batch(
+        db, transaction,
+        [&](int& note, const std::exception_ptr& refusal)
+        {
+            told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken"));
+            taken.resize(std::max<std::size_t>(taken.size(), note + 1));
+            taken[note] = !refusal;
+            if (refusal)
+                refusals.emplace_back(note, count());
+        },
+        block);
+    std::mt19937 random(seed);
+    int segment = 0;
+    // The last note of each note's block.
+    std::vector<int> blockEnd;
+    for (int note = 0; note < 400; ++note)
+    {
+        const unsigned draw = random() % 10;
+        if (draw < 6 && segment < 5)
+        {
+            const int id = random() % 6 == 0 ? static_cast<int>(random() % (note + 1)) : 1000 + note;
+            batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, note);
+            ++segment;
+            continue;
+        }
+        const auto follow = [&followed, &count, note](const char* what)
+        { followed.push_back(what + std::to_string(note) + " " + count()); };
+        if (draw == 7 && segment > 0)
+            batch.SendThen([follow] { follow("then "); });
+        else if (draw == 8)
+            batch.Commit([follow] { follow("commit "); });
+        else if (draw == 9)
+            batch.Flush();
+        else
+            batch.SendQueued();
+        blockEnd.resize(note, note - 1);
+        segment = 0;
+    }
+    batch.Flush();
+    blockEnd.resize(400, 399);
+    for (int note = 398; note >= 0; --note)
+        blockEnd[note] = std::min(blockEnd[note], blockEnd[note + 1]);
+    if (block != 0)
+        for (const auto& [note, stored] : refusals)
+            EXPECT_EQ(stored, std::to_string(std::count(taken.begin(), taken.begin() + blockEnd[note] + 1, true)) + "|")
+                << note;
+    told.insert(told.end(), followed.begin(), followed.end());
+    told.push_back(count());
+    return told;
+}
+} // namespace
+
+TEST_F(NotedBatch, StreamsEndedAtRandomPlacesEndAsOnTheCallersThread)
+{
+    for (const unsigned seed : {11u, 12u, 13u, 14u, 15u})
+    {
+        SCOPED_TRACE(seed);
+        const std::vector<std::string> alone = RunEnded(*this, *db, transaction, seed, 0);
+        ASSERT_NE(std::count_if(alone.begin(), alone.end(), [](const std::string& line) { return line.starts_with("then"); }), 0);
+        ASSERT_NE(std::count_if(alone.begin(), alone.end(), [](const std::string& line) { return line.ends_with("refused"); }), 0);
+        for (const std::size_t block : {1024u, 1u << 20})
+        {
+            SCOPED_TRACE(block);
+            EXPECT_EQ(RunEnded(*this, *db, transaction, seed, block), alone);
+        }
     }
 }
