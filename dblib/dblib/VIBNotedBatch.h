@@ -140,22 +140,24 @@ public:
     // Sends what is queued as a block of its own without waiting for it, so that its caller plans the next one while
     // it is on its way; then, on the sender, taken once the database took every statement of the block. When the
     // database refused one, taken never runs: the refusal is told before anything queued after it goes, so that its
-    // caller undoes the block (a rollback to a savepoint that taken would release). Without a block size or with
-    // nothing queued, what is queued runs at once and taken after it, unless refused. Not from a done: the block
-    // would go before the outcomes being told.
+    // caller undoes the block (a rollback to a savepoint that taken would release). Without a block size, what is
+    // queued runs at once and taken after it, unless refused. With nothing queued the block is empty and taken
+    // whole: taken runs once the block on its way is told, whatever the database refused of that one, as it runs
+    // on the caller's thread after statements whose refusals were told before. Not from a done: the block would go
+    // before the outcomes being told.
     void SendThen(const std::function<void()>& taken)
     {
         if (telling)
             throw std::logic_error("VIBNotedBatch::SendThen while outcomes are told");
-        if (block == 0 || queued.empty())
+        if (block != 0)
         {
-            const std::size_t before = refusals;
-            Flush();
-            if (refusals == before)
-                taken();
+            Send(taken, false);
             return;
         }
-        Send(taken, false);
+        const std::size_t before = refusals;
+        Flush();
+        if (refusals == before)
+            taken();
     }
 
 private:

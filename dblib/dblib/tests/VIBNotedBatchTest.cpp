@@ -265,6 +265,32 @@ TEST_F(NotedBatch, WhatFollowsABlockSentOnItsOwnRunsOnlyOnceTheDatabaseTookTheBl
     }
 }
 
+TEST_F(NotedBatch, SendThenWithNothingQueuedRunsTakenOnceTheBlockBeforeIsToldWhateverItsRefusals)
+{
+    // A block with a duplicate key ended by SendQueued, then SendThen with nothing queued: the empty block is taken
+    // whole, and its marker follows the refusal told, on the caller's thread as on the sender.
+    for (const std::size_t block : {0u, 64u})
+    {
+        SCOPED_TRACE(block);
+        db->ExecuteImmediate(transaction, "delete from noted_a");
+        db->ExecuteImmediate(transaction, "delete from noted_b");
+        std::vector<std::string> told;
+        VIBNotedBatch<int> batch(*db, transaction, Recording(told, "noted_a"), block);
+        for (const int id : {1, 2, 1})
+            batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, id);
+        batch.SendQueued();
+        batch.SendThen(
+            [&]
+            {
+                told.push_back("then");
+                db->ExecuteCachedWithParams(transaction, "insert into noted_a (id) values (?)", {MakeInt32Param(9)});
+            });
+        batch.Flush();
+        EXPECT_EQ(told, (std::vector<std::string>{"1:taken", "2:taken", "1:refused", "0|", "then"}));
+        EXPECT_EQ(Stored("select id from noted_a"), (std::vector<std::string>{"9|"}));
+    }
+}
+
 TEST_F(NotedBatch, WhatWaitsBehindARefusedBlockGoesOnlyOnceTheRefusalIsTold)
 {
     // The first block, sent on its own, has a refusal; the second waits behind it, then goes as SendThen, Commit or
@@ -374,7 +400,7 @@ std::vector<std::string> RunEnded(NotedBatch& test, VIBDatabase& db, VIBTransact
         }
         const auto follow = [&followed, &count, note](const char* what)
         { followed.push_back(what + std::to_string(note) + " " + count()); };
-        if (draw == 7 && segment > 0)
+        if (draw == 7)
             batch.SendThen([follow] { follow("then "); });
         else if (draw == 8)
             batch.Commit([follow] { follow("commit "); });
@@ -390,9 +416,11 @@ std::vector<std::string> RunEnded(NotedBatch& test, VIBDatabase& db, VIBTransact
     for (int note = 398; note >= 0; --note)
         blockEnd[note] = std::min(blockEnd[note], blockEnd[note + 1]);
     if (block != 0)
+    {
         for (const auto& [note, stored] : refusals)
             EXPECT_EQ(stored, std::to_string(std::count(taken.begin(), taken.begin() + blockEnd[note] + 1, true)) + "|")
                 << note;
+    }
     told.insert(told.end(), followed.begin(), followed.end());
     told.push_back(count());
     return told;
