@@ -216,19 +216,14 @@ double ReadRawOnThreads(VBaseDataFile& file, const std::vector<std::int32_t>& ty
 // on as many threads (ReadRawOnThreads): raw_MBps is that rate and of_raw the load's rate as a share of it; cpu_of_raw
 // is the raw reads' processor time over the load's, every thread of the process included. Each of the 31 iterations
 // (a load lasts tens of milliseconds) is a pair, the load then its reference: of_raw_median and cpu_of_raw_median,
-// with their _min and _max, are the shares over the pairs (VPairedShares).
+// with their _min and _max, are the shares over the pairs (VPairedRuns).
 void BM_DataSetLoadAllMeasured(benchmark::State& state)
 {
     BenchRide& ride = Ride();
     VBaseDataFile file;
     file.Open(platform::ToWide(ride.Path()), VFileOpenMode::Read);
     std::vector<std::int32_t> types;
-    double loadSeconds = 0;
-    double rawSeconds = 0;
-    double loadCpu = 0;
-    double rawCpu = 0;
-    VPairedShares wallShares;
-    VPairedShares cpuShares;
+    VPairedRuns runs;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -252,22 +247,14 @@ void BM_DataSetLoadAllMeasured(benchmark::State& state)
         if (raw < 0)
             state.SkipWithError("a block did not read");
         state.ResumeTiming();
-        loadSeconds += load;
-        loadCpu += loadUsed;
-        rawSeconds += raw;
-        rawCpu += rawUsed;
-        wallShares.Add(raw, load);
-        cpuShares.Add(rawUsed, loadUsed);
+        runs.Add(raw, load, rawUsed, loadUsed);
     }
     const double megabytes = static_cast<double>(state.iterations() * ride.ChannelBytes()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ride.ChannelBytes()));
     state.counters["threads"] = static_cast<double>(VDataSet::ReadAheadThreads);
-    state.counters["load_MBps"] = megabytes / loadSeconds;
-    state.counters["raw_MBps"] = megabytes / rawSeconds;
-    state.counters["of_raw"] = rawSeconds / loadSeconds;
-    state.counters["cpu_of_raw"] = rawCpu / loadCpu;
-    wallShares.Report(state, "of_raw");
-    cpuShares.Report(state, "cpu_of_raw");
+    state.counters["load_MBps"] = megabytes / runs.MeasuredSeconds();
+    state.counters["raw_MBps"] = megabytes / runs.ReferenceSeconds();
+    runs.Report(state, "of_raw");
 }
 BENCHMARK(BM_DataSetLoadAllMeasured)->Unit(benchmark::kMillisecond)->Iterations(31);
 

@@ -38,3 +38,40 @@ public:
 private:
     std::vector<double> shares;
 };
+
+// A measured step and its reference timed in interleaved pairs, on the wall clock and in the processor time of the
+// process: the sums of both and the shares of each pair.
+class VPairedRuns
+{
+public:
+    void Add(double referenceSeconds, double measuredSeconds, double referenceCpu, double measuredCpu)
+    {
+        reference += referenceSeconds;
+        measured += measuredSeconds;
+        cpuReference += referenceCpu;
+        cpuMeasured += measuredCpu;
+        wall.Add(referenceSeconds, measuredSeconds);
+        cpu.Add(referenceCpu, measuredCpu);
+    }
+
+    double ReferenceSeconds() const { return reference; }
+    double MeasuredSeconds() const { return measured; }
+
+    // Counters name and cpu_name, the reference's summed time over the step's, with the shares of the pairs beside
+    // them (VPairedShares::Report).
+    void Report(benchmark::State& state, const std::string& name) const
+    {
+        state.counters[name] = reference / measured;
+        state.counters["cpu_" + name] = cpuReference / cpuMeasured;
+        wall.Report(state, name);
+        cpu.Report(state, "cpu_" + name);
+    }
+
+private:
+    double reference = 0;
+    double measured = 0;
+    double cpuReference = 0;
+    double cpuMeasured = 0;
+    VPairedShares wall;
+    VPairedShares cpu;
+};

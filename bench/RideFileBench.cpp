@@ -223,7 +223,7 @@ double DecompressEveryFrameFromTheFile(VMappedFile& file)
 // frames in memory above do not pay. cpu_of_zstd is the
 // reference's processor time over the read's, the helper threads' included: the share that a machine busy with other
 // programs leaves as it is. Each of the 9 iterations is a pair, the read then its reference: of_zstd_median and
-// cpu_of_zstd_median, with their _min and _max, are the shares over the pairs (VPairedShares).
+// cpu_of_zstd_median, with their _min and _max, are the shares over the pairs (VPairedRuns).
 void BM_ReadEveryBlock(benchmark::State& state)
 {
     // The frames are read from the file before the clock: the reference times the decompression alone.
@@ -231,16 +231,11 @@ void BM_ReadEveryBlock(benchmark::State& state)
     VBaseDataFile file;
     file.Open(platform::ToWide(Ride()), VFileOpenMode::Read);
     std::unique_ptr<std::uint8_t[]> warm(new std::uint8_t[BlockBytes]);
-    double zstdSeconds = 0;
     double warmSeconds = 0;
-    double readSeconds = 0;
-    double readCpu = 0;
-    double zstdCpu = 0;
     VMappedFile mapped;
     mapped.Open(platform::ToWide(Ride()), VFileOpenMode::Read);
     StoredFramePlaces();
-    VPairedShares wallShares;
-    VPairedShares cpuShares;
+    VPairedRuns runs;
     VPairedShares fileShares;
     for (auto _ : state)
     {
@@ -263,23 +258,15 @@ void BM_ReadEveryBlock(benchmark::State& state)
         warmSeconds += DecompressEveryFrameInto(frames, warm.get());
         fileShares.Add(DecompressEveryFrameFromTheFile(mapped), read);
         state.ResumeTiming();
-        readSeconds += read;
-        readCpu += readUsed;
-        zstdSeconds += zstd;
-        zstdCpu += zstdUsed;
-        wallShares.Add(zstd, read);
-        cpuShares.Add(zstdUsed, readUsed);
+        runs.Add(zstd, read, zstdUsed, readUsed);
     }
     const double megabytes = static_cast<double>(state.iterations() * AllChannelBytes()) / 1e6;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
-    state.counters["read_MBps"] = megabytes / readSeconds;
-    state.counters["zstd_MBps"] = megabytes / zstdSeconds;
-    state.counters["of_zstd"] = zstdSeconds / readSeconds;
-    state.counters["cpu_of_zstd"] = zstdCpu / readCpu;
+    state.counters["read_MBps"] = megabytes / runs.MeasuredSeconds();
+    state.counters["zstd_MBps"] = megabytes / runs.ReferenceSeconds();
+    runs.Report(state, "of_zstd");
     state.counters["zstd_warm_MBps"] = megabytes / warmSeconds;
-    state.counters["of_zstd_warm"] = warmSeconds / readSeconds;
-    wallShares.Report(state, "of_zstd");
-    cpuShares.Report(state, "cpu_of_zstd");
+    state.counters["of_zstd_warm"] = warmSeconds / runs.MeasuredSeconds();
     fileShares.Report(state, "of_zstd_file");
 }
 BENCHMARK(BM_ReadEveryBlock)->Unit(benchmark::kMillisecond)->Iterations(9);
