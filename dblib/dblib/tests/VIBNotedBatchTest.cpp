@@ -147,23 +147,48 @@ TEST_F(NotedBatch, WhatTheSenderThrowsComesOutOnTheCallersThreadAndTheBatchGoesO
     EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 3, 10}));
 }
 
-TEST_F(NotedBatch, ABlockHandedBehindOneWhoseSenderThrowsStaysQueuedAndGoesNext)
+TEST_F(NotedBatch, ABlockWhoseSenderThrowsDropsOnlyItsNotesAndTheBlockHandedBehindItStaysQueuedAndGoesNext)
 {
-    std::vector<int> told;
-    VIBNotedBatch<int> batch(
-        *db, transaction, [&told](int& note, const std::exception_ptr&) { told.push_back(note); }, 4);
-    const auto insert = [&batch](int note)
-    { batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(note), MakeTextParam(L"б")}, note); };
-    for (int note = 0; note < 3; ++note)
-        insert(note);
-    // The first block goes with what follows it, which throws on the sender; the second is handed behind it.
-    batch.Commit([] { throw std::runtime_error("the connection is lost"); });
-    for (int note = 3; note < 6; ++note)
-        insert(note);
-    EXPECT_THROW(insert(6), std::runtime_error);
-    batch.Flush();
-    EXPECT_EQ(told, (std::vector<int>{3, 4, 5, 6}));
-    EXPECT_EQ(Stored("select count(*) from noted_b").front(), "7|");
+    // A block followed by a commit that loses the connection on the sender, and a block handed behind it: sent as
+    // blocks of four fill, and as blocks of their own, the one that throws gone straight on to from a block before.
+    struct VCase
+    {
+        std::size_t block;
+        bool blockBefore;
+        std::vector<int> told;
+        std::string stored;
+    };
+    const VCase cases[] = {{4, false, {3, 4, 5, 6}, "7|"}, {100, true, {0, 1, 2, 6, 7, 8}, "9|"}};
+    for (const VCase& c : cases)
+    {
+        SCOPED_TRACE(c.block);
+        db->ExecuteImmediate(transaction, "delete from noted_b");
+        std::vector<int> told;
+        VIBNotedBatch<int> batch(
+            *db, transaction, [&told](int& note, const std::exception_ptr&) { told.push_back(note); }, c.block);
+        int note = 0;
+        const auto insert = [&batch, &note](int count)
+        {
+            for (const int end = note + count; note < end; ++note)
+                batch.Add("insert into noted_b (id, code) values (?, ?)",
+                          {MakeInt32Param(note), MakeTextParam(L"б")}, note);
+        };
+        if (c.blockBefore)
+        {
+            insert(3);
+            batch.SendQueued();
+        }
+        insert(3);
+        batch.Commit([] { throw std::runtime_error("the connection is lost"); });
+        insert(3);
+        if (c.blockBefore)
+            EXPECT_THROW(batch.SendQueued(), std::runtime_error);
+        else
+            EXPECT_THROW(insert(1), std::runtime_error);
+        batch.Flush();
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(Stored("select count(*) from noted_b").front(), c.stored);
+    }
 }
 
 TEST_F(NotedBatch, ABlockIsToldWhileTheNextGoesUnlessTheDatabaseRefusedSomeOfIt)
@@ -234,7 +259,8 @@ TEST_F(NotedBatch, WhatFollowsABlockSentOnItsOwnRunsOnlyOnceTheDatabaseTookTheBl
 {
     // Three blocks sent on their own, each followed by a marker row; the second one's duplicate key refused: its
     // refusal is told before the third block goes, finding the first block's marker only, and its marker is never
-    // stored. On the caller's thread the same.
+    // stored. Then a block with a refusal ended by SendQueued, and an empty block, taken whole: its marker follows
+    // the refusal told. On the caller's thread the same.
     for (const std::size_t block : {0u, 64u})
     {
         SCOPED_TRACE(block);
@@ -258,36 +284,14 @@ TEST_F(NotedBatch, WhatFollowsABlockSentOnItsOwnRunsOnlyOnceTheDatabaseTookTheBl
         batch.SendThen(marker(2));
         insert(4, 5);
         batch.SendThen(marker(3));
-        batch.Flush();
-        EXPECT_EQ(told, (std::vector<std::string>{"1:taken", "2:taken", "3:taken", "4:refused", "1|", "5:taken"}));
-        EXPECT_EQ(Stored("select id from noted_a order by id"), (std::vector<std::string>{"1|", "3|"}));
-        EXPECT_EQ(Stored("select count(*) from noted_b").front(), "4|");
-    }
-}
-
-TEST_F(NotedBatch, SendThenWithNothingQueuedRunsTakenOnceTheBlockBeforeIsToldWhateverItsRefusals)
-{
-    // A block with a duplicate key ended by SendQueued, then SendThen with nothing queued: the empty block is taken
-    // whole, and its marker follows the refusal told, on the caller's thread as on the sender.
-    for (const std::size_t block : {0u, 64u})
-    {
-        SCOPED_TRACE(block);
-        db->ExecuteImmediate(transaction, "delete from noted_a");
-        db->ExecuteImmediate(transaction, "delete from noted_b");
-        std::vector<std::string> told;
-        VIBNotedBatch<int> batch(*db, transaction, Recording(told, "noted_a"), block);
-        for (const int id : {1, 2, 1})
-            batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, id);
+        insert(2, 6);
         batch.SendQueued();
-        batch.SendThen(
-            [&]
-            {
-                told.push_back("then");
-                db->ExecuteCachedWithParams(transaction, "insert into noted_a (id) values (?)", {MakeInt32Param(9)});
-            });
+        batch.SendThen(marker(4));
         batch.Flush();
-        EXPECT_EQ(told, (std::vector<std::string>{"1:taken", "2:taken", "1:refused", "0|", "then"}));
-        EXPECT_EQ(Stored("select id from noted_a"), (std::vector<std::string>{"9|"}));
+        EXPECT_EQ(told, (std::vector<std::string>{"1:taken", "2:taken", "3:taken", "4:refused", "1|", "5:taken",
+                                                  "6:refused", "2|"}));
+        EXPECT_EQ(Stored("select id from noted_a order by id"), (std::vector<std::string>{"1|", "3|", "4|"}));
+        EXPECT_EQ(Stored("select count(*) from noted_b").front(), "4|");
     }
 }
 
@@ -334,28 +338,6 @@ TEST_F(NotedBatch, WhatWaitsBehindARefusedBlockGoesOnlyOnceTheRefusalIsTold)
         EXPECT_EQ(told, expected);
         EXPECT_EQ(Stored("select count(*) from noted_b").front(), "59|");
     }
-}
-
-TEST_F(NotedBatch, ABlockTheSenderWentStraightOnToThatThrowsDropsOnlyItsNotesAndWhatWaitsBehindItGoesNext)
-{
-    std::vector<int> told;
-    VIBNotedBatch<int> batch(
-        *db, transaction, [&told](int& note, const std::exception_ptr&) { told.push_back(note); }, 100);
-    const auto insert = [&batch](int note)
-    { batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(note), MakeTextParam(L"б")}, note); };
-    for (int note = 0; note < 3; ++note)
-        insert(note);
-    batch.SendQueued();
-    // The second block follows the first with a commit that loses the connection; the third waits behind it.
-    for (int note = 3; note < 6; ++note)
-        insert(note);
-    batch.Commit([] { throw std::runtime_error("the connection is lost"); });
-    for (int note = 6; note < 9; ++note)
-        insert(note);
-    EXPECT_THROW(batch.SendQueued(), std::runtime_error);
-    batch.Flush();
-    EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 6, 7, 8}));
-    EXPECT_EQ(Stored("select count(*) from noted_b").front(), "9|");
 }
 
 namespace
