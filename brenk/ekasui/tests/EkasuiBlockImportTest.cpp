@@ -268,6 +268,22 @@ protected:
         return told;
     }
 
+    // What a run of the file's rows one by one tells: the audit rows, each refusal's holding the insert with the
+    // refused row's own values, and the count of the rows taken.
+    void ExpectToldAsRowByRow(const VGeneratedFile& file)
+    {
+        EXPECT_EQ(Told(), file.told);
+        const Lines texts = Rows("select sql_string from srv_report where code_bug = -32766 order by id");
+        ASSERT_EQ(texts.size(), file.refused.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_TRUE(texts[i].starts_with("INSERT INTO APR_BOLTSLOT(") &&
+                        texts[i].find(", 7, ") != std::string::npos &&
+                        texts[i].ends_with(", " + file.refused[i] + ")"))
+                << texts[i];
+        EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: " +
+                                      std::to_string(file.accepted) + " из " + std::to_string(file.rows.size()));
+    }
+
     TempFolder local;
 };
 
@@ -287,17 +303,7 @@ TEST_P(EkasuiBlockImport, AFileOfManyBlocksEndsAsItsRowsOneByOneAndTheSameFileAg
             Exec("delete from srv_ekasui");
             Run(BoltslotImporter);
             EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), file.stored);
-            EXPECT_EQ(Told(), file.told);
-            // Each refusal's audit row holds the insert with the refused row's own values.
-            const Lines texts = Rows("select sql_string from srv_report where code_bug = -32766 order by id");
-            ASSERT_EQ(texts.size(), file.refused.size());
-            for (std::size_t i = 0; i < texts.size(); ++i)
-                EXPECT_TRUE(texts[i].starts_with("INSERT INTO APR_BOLTSLOT(") &&
-                            texts[i].find(", 7, ") != std::string::npos &&
-                            texts[i].ends_with(", " + file.refused[i] + ")"))
-                    << texts[i];
-            EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: " +
-                                          std::to_string(file.accepted) + " из " + std::to_string(file.rows.size()));
+            ExpectToldAsRowByRow(file);
         }
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
@@ -324,18 +330,8 @@ TEST_P(EkasuiBlockImport, AnUpdateOfManyGroupsEndsAsItsRowsOneByOneAndTheSameUpd
             Exec("delete from srv_report");
             Run(BoltslotImporter);
             EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), file.stored);
-            if (run == 1)
-                break;
-            EXPECT_EQ(Told(), file.told);
-            // Each refusal's audit row holds the insert with the refused row's own values.
-            const Lines texts = Rows("select sql_string from srv_report where code_bug = -32766 order by id");
-            ASSERT_EQ(texts.size(), file.refused.size());
-            for (std::size_t i = 0; i < texts.size(); ++i)
-                EXPECT_TRUE(texts[i].find(", 7, ") != std::string::npos &&
-                            texts[i].ends_with(", " + file.refused[i] + ")"))
-                    << texts[i];
-            EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: " +
-                                          std::to_string(file.accepted) + " из " + std::to_string(file.rows.size()));
+            if (run == 0)
+                ExpectToldAsRowByRow(file);
         }
     }
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
@@ -373,9 +369,7 @@ protected:
         context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
                                   settings.password.c_str(), VConnectLogging::Quiet);
         context.commitInterval = 700;
-        database->StartTransaction(hold);
-        database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, "
-                                         "end_km, end_m) values (900, 5000, 0, 5000, 500)");
+        Hold();
     }
 
     void TearDown() override
@@ -389,8 +383,29 @@ protected:
         EkasuiDbTest::TearDown();
     }
 
+    // A row of the way's period inserted and not committed: the run's statements wait for it.
+    void Hold()
+    {
+        database->StartTransaction(hold);
+        database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, "
+                                         "end_km, end_m) values (900, 5000, 0, 5000, 500)");
+    }
+
     // Lets the held row go, for the run's statements to go on.
     void Release() { database->Rollback(hold); }
+
+    // The importer on a thread of its own, as the program runs it; true once its statements wait on the sender for
+    // the held row.
+    bool StartWaiting(std::jthread& worker)
+    {
+        context.ResetForImporter();
+        progress = std::make_unique<VImportCounter>();
+        worker = std::jthread([this](std::stop_token stop)
+                              { RunEkasuiImporter(stop, context, *progress, BoltslotImporter); });
+        const bool started = WaitFor([this] { return context.Running(); });
+        context.Go();
+        return started && WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
+    }
 
     VIBTransaction hold;
 };
@@ -415,13 +430,8 @@ TEST_F(EkasuiHeldBlock, AConnectionEndedWhileTheSenderWaitsBreaksTheRunAndLeaves
 // after it, nothing of the run stays and the stop is told.
 TEST_F(EkasuiHeldBlock, AStopWhileABlockWithARefusedRowIsOnItsWayCommitsNothingOfIt)
 {
-    context.ResetForImporter();
-    progress = std::make_unique<VImportCounter>();
-    std::jthread worker([this](std::stop_token stop)
-                        { RunEkasuiImporter(stop, context, *progress, BoltslotImporter); });
-    const bool started = WaitFor([this] { return context.Running(); });
-    context.Go();
-    const bool waited = started && WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
+    std::jthread worker;
+    const bool waited = StartWaiting(worker);
     worker.request_stop();
     Release();
     worker.join();
@@ -455,17 +465,10 @@ TEST_F(EkasuiHeldBlock, AnUpdateBrokenOffWhileAGroupIsOnItsWayKeepsNothingOfTheU
             context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
                                       settings.password.c_str(), VConnectLogging::Quiet);
         }
-        database->StartTransaction(hold);
-        database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, "
-                                         "end_km, end_m) values (900, 5000, 0, 5000, 500)");
+        Hold();
         const std::size_t earlier = context.Summary().size();
-        context.ResetForImporter();
-        progress = std::make_unique<VImportCounter>();
-        std::jthread worker([this](std::stop_token stop)
-                            { RunEkasuiImporter(stop, context, *progress, BoltslotImporter); });
-        const bool started = WaitFor([this] { return context.Running(); });
-        context.Go();
-        const bool waited = started && WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
+        std::jthread worker;
+        const bool waited = StartWaiting(worker);
         if (stops)
             worker.request_stop();
         else
