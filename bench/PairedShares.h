@@ -46,32 +46,41 @@ class VPairedRuns
 public:
     void Add(double referenceSeconds, double measuredSeconds, double referenceCpu, double measuredCpu)
     {
-        reference += referenceSeconds;
-        measured += measuredSeconds;
-        cpuReference += referenceCpu;
-        cpuMeasured += measuredCpu;
+        reference.Add(referenceSeconds, referenceCpu);
+        measured.Add(measuredSeconds, measuredCpu);
         wall.Add(referenceSeconds, measuredSeconds);
         cpu.Add(referenceCpu, measuredCpu);
     }
 
-    double ReferenceSeconds() const { return reference; }
-    double MeasuredSeconds() const { return measured; }
+    double ReferenceSeconds() const { return reference.seconds; }
+    double MeasuredSeconds() const { return measured.seconds; }
 
     // Counters name and cpu_name, the reference's summed time over the step's, with the shares of the pairs beside
     // them (VPairedShares::Report).
     void Report(benchmark::State& state, const std::string& name) const
     {
-        state.counters[name] = reference / measured;
-        state.counters["cpu_" + name] = cpuReference / cpuMeasured;
+        state.counters[name] = reference.seconds / measured.seconds;
+        state.counters["cpu_" + name] = reference.cpu / measured.cpu;
         wall.Report(state, name);
         cpu.Report(state, "cpu_" + name);
     }
 
 private:
-    double reference = 0;
-    double measured = 0;
-    double cpuReference = 0;
-    double cpuMeasured = 0;
+    // The wall-clock and processor seconds of one side's runs.
+    struct VSums
+    {
+        double seconds = 0;
+        double cpu = 0;
+
+        void Add(double wallSeconds, double cpuSeconds)
+        {
+            seconds += wallSeconds;
+            cpu += cpuSeconds;
+        }
+    };
+
+    VSums reference;
+    VSums measured;
     VPairedShares wall;
     VPairedShares cpu;
 };
