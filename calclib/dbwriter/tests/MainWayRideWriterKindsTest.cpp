@@ -3,6 +3,7 @@
 // lie between steps that are not chosen; a later step that fails or is cancelled leaves what the earlier ones stored.
 
 #include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/VDbRowWriter.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <ostream>
 
 namespace
@@ -127,6 +129,69 @@ TEST_P(MainWaySteps, AFailedFirstStepKeepsTheRegistrationOfANewRide)
     EXPECT_EQ(Column("otst_count", name), 0);
     EXPECT_EQ(RowsOf("msr_opmark", name), static_cast<std::int64_t>(marks));
     EXPECT_EQ(Column("opmark_count", name), static_cast<std::int64_t>(marks));
+}
+
+// One row that the database refuses amid a step's rows, once the step has deleted the ride's old rows and written
+// part of the new ones: the step keeps its old rows and its counter, the refusal is told under the step's name, and
+// the steps before and after it store theirs. The gaps go to the server several at a time, the markers one by one.
+TEST_P(MainWaySteps, ARowRefusedAmidAStepsRowsKeepsTheStepsOldRows)
+{
+    struct VCase
+    {
+        const char* table;
+        const char* counter;
+        std::wstring told;
+    };
+    const VCase cases[] = {{"msr_zaz", "zaz_count", L"Занесение зазоров: insert into msr_zaz"},
+                           {"msr_way_marker", "marker_count", L"Занесение маркеров: insert into msr_way_marker"}};
+    const VFileName file = WriteRide("отказ в строке.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, kKinds, written), L"");
+    const auto opmarks = static_cast<std::int64_t>(marks);
+    for (const VCase& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        const std::string ofRide =
+            std::string(" from ") + c.table + " t join msr_trail r on t.msr_trail_id = r.id where r.filename = ?";
+        // The stored rows by their ids: a row written again has a new one.
+        const auto ids = [&]
+        {
+            return std::vector<std::int64_t>{Count("select count(*)" + ofRide, name),
+                                             Count("select sum(t.id)" + ofRide, name),
+                                             Count("select max(t.id)" + ofRide, name)};
+        };
+        const std::vector<std::int64_t> before = ids();
+        const std::int64_t counter = Column(c.counter, name);
+        ASSERT_EQ(counter, before[0]);
+        // The trigger refuses the row at the middle place of the ride's rows, whichever side it is of.
+        const VIBDataHandlerParameter places = QueryByName("select distinct t.abscoord" + ofRide + " order by 1", name);
+        ASSERT_GE(places.GetRowCount(), 3u);
+        const std::size_t middle = places.GetRowCount() / 2;
+        const auto between = [&places](std::size_t row)
+        { return FormatSqlDouble((places.GetField(row, 0).GetDouble() + places.GetField(row + 1, 0).GetDouble()) / 2, 6); };
+        Exec("delete from msr_opmark");
+        Exec(std::string("create trigger tg_test_refuse_one for ") + c.table +
+             " before insert as begin if (new.abscoord > " + between(middle - 1) + " and new.abscoord < " +
+             between(middle) + ") then new.msr_trail_id = null; end");
+        const std::wstring failed = WriteMainWayRideToDatabase(file, db, nullptr, true, kKinds, written);
+        Exec("drop trigger tg_test_refuse_one");
+        EXPECT_FALSE(written);
+        EXPECT_EQ(failed.rfind(c.told, 0), 0u) << WStringToUtf8(failed);
+        EXPECT_NE(failed.find(L"MSR_TRAIL_ID"), std::wstring::npos) << WStringToUtf8(failed);
+        EXPECT_EQ(ids(), before);
+        EXPECT_EQ(Column(c.counter, name), counter);
+        EXPECT_EQ(RowsOf("msr_opmark", name), opmarks);
+        EXPECT_EQ(Column("opmark_count", name), opmarks);
+    }
+    // Each step of the ride again once nothing refuses: the rows written anew.
+    const std::int64_t gaps = Count("select max(t.id) from msr_zaz t join msr_trail r on t.msr_trail_id = r.id "
+                                    "where r.filename = ?",
+                                    name);
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, kKinds, written), L"");
+    EXPECT_GT(Count("select min(t.id) from msr_zaz t join msr_trail r on t.msr_trail_id = r.id where r.filename = ?",
+                    name),
+              gaps);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothConnections, MainWaySteps,
