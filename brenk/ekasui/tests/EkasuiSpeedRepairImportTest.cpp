@@ -224,6 +224,38 @@ TEST_F(EkasuiSpeedRepairImport, TempSpeedsGoUnderPeriodsOfTheirOwnDates)
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'wrn'"), Lines{"2024-03-01T06:00:00"});
 }
 
+// An update's group of a way goes to the server at a row that names its source id again, which starts the next group;
+// the next row of the way names a period of other dates, whose lookup waits for the group on its way. The database
+// refuses the group (its restriction is faster than the table allows), whose row goes again alone and is reported,
+// while the row planned meanwhile waits: it and the rows after it are stored after the refused row's report.
+TEST_F(EkasuiSpeedRepairImport, ARowPlannedWhileARefusedGroupIsOnItsWayFollowsTheGroupsRowsAgainOneByOne)
+{
+    const VGorsRow march{{"B_DATE", "2024-03-01"}, {"E_DATE", "2024-03-15"}, {"KOD", "512"}};
+    const VGorsRow april{{"B_DATE", "2024-04-01"}, {"E_DATE", "2024-04-10"}, {"KOD", "512"}};
+    const auto restriction = [](const std::string& id, const std::string& km, const std::string& speed,
+                                const VGorsRow& dates, const VGorsRow& mode)
+    { return Row("WRNID", id, "11000", "1", km, "100", With(With(dates, {{"SPEED", speed}}), mode)); };
+    Write("WRN", {restriction("1", "10", "50", march, {}), restriction("2", "11", "50", march, {})});
+    Run(TempSpeedImporter);
+    const std::string stored = "select cast(p.start_date as varchar(10)), t.start_km, t.speed1, t.bpd_id from "
+                               "apr_tempspeed t join apr_tempspeed_period p on p.id = t.apr_tempspeed_period_id "
+                               "order by t.bpd_id";
+    ASSERT_EQ(Rows(stored), (Lines{"2024-03-01|10|50|1", "2024-03-01|11|50|2"}));
+    context.ignoreDates = true;
+    const VGorsRow update{{"ISDELETE", "0"}};
+    Write("WRN",
+          {restriction("1", "20", "100", march, update), restriction("1", "21", "40", march, update),
+           restriction("2", "22", "30", april, update)},
+          "2024-02-01T00:00:00");
+    Exec("delete from srv_report");
+    Run(TempSpeedImporter);
+    EXPECT_EQ(Rows(stored), (Lines{"2024-03-01|21|40|1", "2024-04-01|22|30|2"}));
+    const Lines audit = Audit();
+    ASSERT_EQ(audit.size(), 3u) << ::testing::PrintToString(audit);
+    EXPECT_TRUE(audit[1].starts_with("E|-32766|20|100|")) << audit[1];
+    EXPECT_EQ(audit[2], "I|-1|NULL|NULL|NULL|Импортировано временных ограничений: 2 из 3");
+}
+
 TEST_F(EkasuiSpeedRepairImport, AFullTempSpeedImportReplacesThePeriodsItNamesOnceAValidRowIsRead)
 {
     Exec("insert into apr_tempspeed_period (id, adm_way_id, start_date, end_date) values (1, 1, '2024-03-01', "
