@@ -171,9 +171,10 @@ void ImportWays(VGorsImportRun& run)
         const auto way = run.Attribute(L"NOM");
         if (way)
             of.given.insert(*way);
+        // The ways kept name what refused the first refused row of the direction.
         if (!run.SetText(insert, "code", way, code, {}))
         {
-            of.refused = VKeptBy::Check;
+            of.refused = of.refused.value_or(VKeptBy::Check);
             continue;
         }
         if (way && of.stored.count(*way) != 0)

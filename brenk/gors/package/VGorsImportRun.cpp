@@ -540,7 +540,7 @@ bool VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directi
 void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
     queued.push_back({statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
-                      std::move(replacing), reporter->RowPosition(), true});
+                      std::move(replacing), reporter->RowPosition(), true, walked});
     replacing.clear();
     CommitStep();
     // A block queued goes while the loop reads the next, unless a member took the step's blocks back.
@@ -584,9 +584,9 @@ void VGorsImportRun::RefuseRow(const VPeriodTable& table, const std::wstring& di
         RefuseReplacing(at);
 }
 
-void VGorsImportRun::RefuseAnywhere(VStoredRows& rows)
+void VGorsImportRun::RefuseAnywhere(VStoredRows& rows) const
 {
-    rows.refused = rows.refused.value_or(VKeptBy::Check);
+    rows.Refused(VKeptBy::Check, walked);
     rows.refusedAt.emplace_back(std::nullopt);
 }
 
@@ -598,11 +598,11 @@ void VGorsImportRun::RefuseReplacing(const std::optional<VGorsStretch>& at)
         VStoredRows& rows = stored.at(key);
         if (rows.tracked)
         {
-            rows.refused = rows.refused.value_or(VKeptBy::Check);
+            rows.Refused(VKeptBy::Check, walked);
             rows.refusedAt.push_back(at);
         }
-        else if (!rows.replaced && !rows.refused)
-            rows.refused = VKeptBy::Check;
+        else if (!rows.replaced)
+            rows.Refused(VKeptBy::Check, walked);
     }
     replacing.clear();
 }
@@ -626,7 +626,7 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
 {
     RunStep();
     VRowToWrite row{statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
-                    std::move(replacing), std::nullopt};
+                    std::move(replacing), std::nullopt, false, walked};
     replacing.clear();
     return ExecuteRow(
         row, [&] { statement.Exec(); }, [&] { return statement.GetTextWithValues(); });

@@ -232,8 +232,17 @@ private:
         std::vector<VIBField> values;
         std::wstring kept;
         bool replaced = false;
-        // What refused a row that was to replace them.
+        // What refused a row that was to replace them: of the refused rows the first one read (refusedRow, its
+        // place among the rows walked), whichever of them a step learnt of first.
         std::optional<VKeptBy> refused{};
+        std::int32_t refusedRow = 0;
+        void Refused(VKeptBy by, std::int32_t row)
+        {
+            if (refused && refusedRow <= row)
+                return;
+            refused = by;
+            refusedRow = row;
+        }
         // A period's rows, one by one (the rows of a table whose rows have a place and an id): a stored row goes with
         // the accepted row that takes its start (its unique key) or some of its metres, the others at the end of the
         // run, when a row of the key was accepted, but for those that meet the place of a refused row, whatever the
@@ -267,6 +276,8 @@ private:
         std::optional<std::pair<std::int32_t, std::int32_t>> position;
         // A queued row whose plan may wait for the end of the run (VRowPlan::deferred).
         bool deferrable = false;
+        // Its place among the rows walked.
+        std::int32_t walked = 0;
     };
     // What the plans of a step's rows marked before the rows ran, taken back when the database refused the step:
     // the stored rows gone, those cut to what the accepted rows leave (their places before), the keys replaced.
@@ -403,7 +414,7 @@ private:
     // refused row keeps deleted.
     void CollectKeptStored();
     // A refused row of an unknown place among the tracked rows' refusals.
-    static void RefuseAnywhere(VStoredRows& rows);
+    void RefuseAnywhere(VStoredRows& rows) const;
     // The place columns of a data table, read once per run from the schema.
     const VPlaceColumns& PlaceColumns(const std::string& table);
     // A period key's stored rows read one by one, when its table has place columns and ids.

@@ -435,7 +435,7 @@ void VGorsImportRun::Refuse(const VRowToWrite& row, const VRowRefusal& refusal)
         VStoredRows& rows = stored.at(key);
         if (!rows.tracked && rows.replaced)
             continue;
-        rows.refused = rows.refused.value_or(VKeptBy::Database);
+        rows.Refused(VKeptBy::Database, row.walked);
         if (!rows.tracked)
             continue;
         if (!std::exchange(placeRead, true))

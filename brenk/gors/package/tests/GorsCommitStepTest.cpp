@@ -167,6 +167,61 @@ TEST_F(GorsCommitSteps, TheLogAtTheEditorsLevelHoldsNoStatementOfARowsValues)
     VProgramLog::Instance().SetLevel(level);
 }
 
+TEST_F(GorsCommitSteps, TheStoredRowsKeptNameTheFirstRefusedRowWhateverTheCommitStep)
+{
+    // The stored row km 1 - 5 (id 77) that the package cuts anew, two of its parts refused, one by the database (an
+    // end before its start), one by the category's check: the audit names what refused the first of them, in one
+    // commit step and in steps that learn of the database's refusal after the check's (it comes later).
+    struct Case
+    {
+        const char* name;
+        std::vector<VGorsRow> rows;
+        const char* keptBy;
+    };
+    const VGorsRow byDatabase = Category("3", "0", "2", "0", "4");
+    const VGorsRow byCheck = Category("2", "0", "3", "0", "x");
+    // Two rows elsewhere on the way between the refused ones, so that a small step has ended at the second.
+    const VGorsRow fill[] = {Category("10", "0", "11", "0", "4"), Category("11", "0", "12", "0", "4")};
+    const VGorsRow first = Category("1", "0", "2", "0", "4");
+    const VGorsRow last = Category("3", "0", "5", "0", "4");
+    const Case cases[] = {
+        {"database first", {first, byDatabase, fill[0], fill[1], byCheck, last}, "базы данных"},
+        {"check first", {first, byCheck, fill[0], fill[1], byDatabase, last}, "проверки"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "CAT", test.rows);
+        std::vector<std::string> firstAudit;
+        std::vector<std::string> firstRows;
+        for (const std::uint16_t cadence : {10000, 3, 1})
+        {
+            SCOPED_TRACE(cadence);
+            Exec("delete from apr_waycat");
+            Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+                 "values (77, 5, 1, 0, 5, 0, 3)");
+            context.commitCadence = cadence;
+            --context.importNumber;
+            Run(GorsWayCategoryImporter());
+            EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 4 из 6, не заменено из-за отказа " +
+                                      std::string(test.keptBy) + ": 1 (прежние данные сохранены)");
+            std::vector<std::string> audit = Audit();
+            std::sort(audit.begin(), audit.end());
+            const std::vector<std::string> left =
+                Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat order by 1, 2");
+            if (firstAudit.empty())
+            {
+                firstAudit = audit;
+                firstRows = left;
+            }
+            EXPECT_EQ(audit, firstAudit);
+            EXPECT_EQ(left, firstRows);
+        }
+    }
+}
+
 TEST_F(GorsCommitSteps, ManyCommitStepsCommitWhatOneStepCommits)
 {
     // Stored rows that the package replaces and rows that a check or the database refuses, spread over the
