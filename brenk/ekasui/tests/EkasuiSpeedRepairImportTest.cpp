@@ -16,13 +16,14 @@ using Lines = std::vector<std::string>;
 // The row with the attributes of extra in place of its own of the same names, the others after them.
 VGorsRow With(VGorsRow row, const VGorsRow& extra)
 {
-    for (const auto& [name, value] : extra)
+    for (const auto& given : extra)
     {
-        const auto own = std::find_if(row.begin(), row.end(), [&](const auto& field) { return field.first == name; });
+        const auto own =
+            std::find_if(row.begin(), row.end(), [&given](const auto& field) { return field.first == given.first; });
         if (own != row.end())
-            own->second = value;
+            own->second = given.second;
         else
-            row.emplace_back(name, value);
+            row.push_back(given);
     }
     return row;
 }
