@@ -9,7 +9,7 @@
 #include "brenk/gors/VConvertAdminSectionsFromGORSDialog.h"
 #include "brenk/gors/export/VConvertFromGORSToVELTADialog.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
-#include "brenk/gors/package/tests/VSigtermChild.h"
+#include "uilib/database/tests/VSigtermChild.h"
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
