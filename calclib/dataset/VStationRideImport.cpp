@@ -29,15 +29,10 @@ constexpr std::uint64_t MinFrameCount = 100;
 constexpr double MaxCoordinate = 1e9;
 // m, the length of a made-up kilometre of the ride's a-priori description.
 constexpr double KmLength = 1000;
-// Frames between two looks at the program's end: a look lets the window's events run, which costs far more than a
-// frame, and the frames between two looks are read within a moment.
-constexpr std::uint64_t FramesPerLook = 1 << 14;
-
-// At frame i of a pass over the file (from 1): the first frame and then every FramesPerLook frames, the window is
-// shown, and true once it is cancelled (the program asked to end).
+// At frame i of a pass over the file (from 1): the program's end looked at (ProgramEndsAtStep).
 bool EndsAt(VProgressInterface* progress, std::uint64_t i)
 {
-    return progress != nullptr && (i - 1) % FramesPerLook == 0 && ProgramEnds(*progress);
+    return ProgramEndsAtStep(progress, i - 1);
 }
 
 // The measurement file mapped whole for reading; released on every path out of the import.
