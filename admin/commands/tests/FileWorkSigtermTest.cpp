@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "admin/commands/PprFileCodes.h"
+#include "admin/commands/PprMachineImport.h"
 #include "admin/commands/TrackAxisExport.h"
+#include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -26,6 +29,8 @@
 #include "calclib/correction/VVerifyFileList.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/joints/tests/VTestReplyServer.h"
+#include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/tests/VSigtermChild.h"
@@ -90,6 +95,16 @@ const std::vector<VWork>& Works()
              ride.Open(Ride(folder, "receiver.c4f"), VFileOpenMode::Read);
              LoadTrackAxisInputs(ride);
              EXPECT_THROW(MakeTrackAxisDocument(ride, VDateTime::Now(), &window), VTrackAxisStopped);
+         }},
+        {"PprMachine",
+         [](const fs::path& folder, VProgressInterface& window)
+         {
+             // A machine that answers nothing: the import stops before it asks.
+             VTestReplyServer machine(8, [](const VBytes&) { return VTestReply{{}, true, false}; });
+             VCalcOptions::Instance().GetVar(L"PPR_SERVER_ADDRESS").SetValue(L"127.0.0.1");
+             VCalcOptions::Instance().GetVar(L"PPR_SERVER_PORT").SetValue(std::to_wstring(machine.Port()));
+             EXPECT_FALSE(ImportPprData(VFileName(Ride(folder, "receiver.c4f")), window, std::chrono::seconds(5)));
+             EXPECT_TRUE(machine.Requests().empty());
          }},
         {"Verification",
          [](const fs::path& folder, VProgressInterface& window)
