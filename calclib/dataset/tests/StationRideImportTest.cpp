@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/tests/VQuietProgress.h"
@@ -285,5 +287,30 @@ TEST_F(StationRideImport, TwoImportsNamedInOneSecondKeepBothFiles)
         ASSERT_TRUE(ride.Open(made->targetFile.GetFullName(), VFileOpenMode::Read)) << ride.GetLastError();
         EXPECT_EQ(ride.GetCarNumber(), car);
     }
+}
+
+// Two programs import into one folder at once, each with the name its dialog gave in the same second: each keeps a
+// whole file of its own, and no claim is left.
+TEST_F(StationRideImport, TwoProgramsImportingAtOnceKeepTheirOwnFiles)
+{
+    WriteInm(inm, MakeFrames(2000, [](std::size_t i) { return static_cast<double>(i); }));
+    const std::wstring rides = platform::ToWide(folder.Path() / "поездки");
+    std::filesystem::create_directories(platform::ToPath(rides));
+    info.MakeStationRideFileName(rides);
+    const std::vector<int> codes = RunProgramsAtOnce(
+        2, [this](int program)
+        { return ImportMeasurementsToS4F(info, L"ЦНИИ-" + std::to_wstring(program)).empty() ? 0 : 1; });
+    EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+    std::vector<std::wstring> cars;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(rides)))
+    {
+        ASSERT_EQ(entry.path().extension(), ".s4f") << entry.path();
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open(platform::ToWide(entry.path()), VFileOpenMode::Read)) << ride.GetLastError();
+        EXPECT_EQ(ride.GetFrameCount(), 1999u);
+        cars.push_back(ride.GetCarNumber());
+    }
+    std::sort(cars.begin(), cars.end());
+    EXPECT_EQ(cars, (std::vector<std::wstring>{L"ЦНИИ-0", L"ЦНИИ-1"}));
 }
 } // namespace
