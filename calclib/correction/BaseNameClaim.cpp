@@ -8,6 +8,6 @@ VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& fo
 {
     const VDetectOptions& options = VDetectOptions::Instance();
     return ClaimFreeName(
-        folder, startTime, [&](std::int64_t second) { return MakeRedecodeFileName(aprinfo, second, options); },
-        suffix, held);
+        folder, startTime, [&](std::int64_t second) { return MakeRedecodeFileName(aprinfo, second, options); }, suffix,
+        held);
 }

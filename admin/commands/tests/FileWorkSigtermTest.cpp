@@ -85,8 +85,7 @@ std::wstring Ride(const fs::path& folder, const char* name)
 const std::vector<VWork>& Works()
 {
     static const std::vector<VWork> works{
-        {"PprFileCodes",
-         [](const fs::path& folder, VProgressInterface& window)
+        {"PprFileCodes", [](const fs::path& folder, VProgressInterface& window)
          { EXPECT_FALSE(LoadPprFileCodes(Ride(folder, "source.c4f"), Ride(folder, "receiver.c4f"), &window)); }},
         {"TrackAxis",
          [](const fs::path& folder, VProgressInterface& window)
