@@ -16,11 +16,15 @@
 
 #include "admin/commands/PprFileCodes.h"
 #include "admin/commands/PprMachineImport.h"
+#include "admin/commands/RideCorrections.h"
 #include "admin/commands/TrackAxisExport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
@@ -104,6 +108,18 @@ const std::vector<VWork>& Works()
              VCalcOptions::Instance().GetVar(L"PPR_SERVER_PORT").SetValue(std::to_wstring(machine.Port()));
              EXPECT_FALSE(ImportPprData(VFileName(Ride(folder, "receiver.c4f")), window, std::chrono::seconds(5)));
              EXPECT_TRUE(machine.Requests().empty());
+         }},
+        // The loading for the gap corrections opens its own window: the signal has come when it begins (the held
+        // window has seen it), and the loading stops at its first look, before the gaps are read.
+        {"GapCorrections",
+         [](const fs::path& folder, VProgressInterface& window)
+         {
+             window.Update();
+             const VLogCapture log;
+             EXPECT_FALSE(LoadRideDataWithProgress(nullptr, VFileName(Ride(folder, "receiver.c4f")), nullptr));
+             EXPECT_EQ(log.Texts(LogLevelWarn),
+                       std::vector<std::string>{WStringToUtf8(
+                           ProgramEndOfWorkText(L"Загрузка данных для правки зазоров прервана", L"файл не изменён"))});
          }},
         {"Verification",
          [](const fs::path& folder, VProgressInterface& window)
