@@ -9,6 +9,7 @@
 // take before it reads the next, unless a taker waits for a value the thread has not reached, and it ends at the
 // value it reads once it is asked to stop (the run's end: done, failed or the program's).
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -35,7 +36,7 @@ public:
             if (!values.contains(key))
             {
                 promised.emplace_back(key, std::promise<Value>());
-                values.emplace(key, promised.back().second.get_future());
+                values.emplace(key, VAhead{promised.size(), promised.back().second.get_future()});
             }
         // A value left unread when the thread stops breaks its promise: nobody takes it, as the run has ended.
         reading = std::jthread(
@@ -68,12 +69,13 @@ public:
         const auto found = values.find(key);
         if (found == values.end())
             return read(key);
-        std::future<Value> value = std::move(found->second);
-        values.erase(found);
+        std::future<Value> value = std::move(found->second.value);
         {
+            // The thread reads on up to this value, however many wait before it.
             const std::lock_guard lock(mutex);
-            ++waiting;
+            wanted = std::max(wanted, found->second.order);
         }
+        values.erase(found);
         room.notify_one();
         struct VTaken
         {
@@ -82,7 +84,6 @@ public:
             {
                 {
                     const std::lock_guard lock(owner.mutex);
-                    --owner.waiting;
                     ++owner.taken;
                 }
                 owner.room.notify_one();
@@ -95,24 +96,33 @@ public:
     static constexpr std::size_t Ahead = 2;
 
 private:
+    // A value read ahead: its place in the thread's order (from 1) and what the thread makes of it.
+    struct VAhead
+    {
+        std::size_t order;
+        std::future<Value> value;
+    };
+
     // Before the thread reads its next value: true once there is room for it (fewer than Ahead values wait for their
-    // takers, or a taker waits for one not read yet); false when the thread is asked to stop.
+    // takers, or a taker waits for this one or a later one); false when the thread is asked to stop.
     bool RoomFor(const std::stop_token& stop)
     {
         std::unique_lock lock(mutex);
-        const bool roomy = room.wait(lock, stop, [this] { return started < taken + Ahead || waiting > 0; });
-        if (roomy)
-            ++started;
-        return roomy;
+        const bool roomy = room.wait(lock, stop, [this] { return started < taken + Ahead || started < wanted; });
+        if (!roomy || stop.stop_requested())
+            return false;
+        ++started;
+        return true;
     }
 
     VRead read;
-    std::map<Key, std::future<Value>> values;
+    std::map<Key, VAhead> values;
     std::mutex mutex;
     std::condition_variable_any room;
-    // Under the mutex: the values the thread began to read, those taken and the takers that wait.
+    // Under the mutex: the values the thread began to read, those taken, and the furthest place (from 1) a taker
+    // has waited for.
     std::size_t started = 0;
     std::size_t taken = 0;
-    std::size_t waiting = 0;
+    std::size_t wanted = 0;
     std::jthread reading;
 };

@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/CurrentError.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTrace.h"
 
 #include <utility>
@@ -21,8 +22,8 @@ void VIBSavepoint::Release()
 
 VIBSavepoint::~VIBSavepoint()
 {
-    // A closed connection has ended its transactions, and their savepoints with them.
-    if (released || !database.IsConnected())
+    // A closed connection or an ended transaction has ended the savepoint with it.
+    if (released || transaction.handle == 0 || !database.IsConnected())
         return;
     try
     {
