@@ -237,6 +237,11 @@ bool FetchAll(const std::shared_ptr<VPprDataClient>& client, bool reversed, std:
             f.ints = FetchFrameValues<int>(client, code, 0, frameCount - 1, progress);
         else
             f.floats = FetchFrameValues<float>(client, code, 0, frameCount - 1, progress);
+        if (progress.IsCancelled())
+        {
+            LogProgramEnd();
+            return false;
+        }
         if (f.Size() != frameCount)
         {
             VLogStream(LogLevelError) << L"Загрузка данных с машины ППР не выполнена: по запросу " << code
