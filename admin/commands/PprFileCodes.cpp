@@ -4,6 +4,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -72,6 +73,11 @@ std::optional<VPprCodeLoad> LoadPprFileCodes(const std::wstring& sourcePath, con
     VPprCodeLoad load;
     for (std::uint64_t i = 0; i < std::min(frames, receiverDpp.GetCount()); ++i)
     {
+        if (ProgramEndsAtStep(progress, i))
+        {
+            VLogStream(LogLevelWarn) << ProgramEndOfWorkText(L"Загрузка кодов файлов ППР прервана", L"файл не изменён");
+            return std::nullopt;
+        }
         const std::uint64_t g = sourceDpp.FindValue(receiverDpp.GetItem(i));
         if (g < sourceFiles.GetCount() && g < sourceFrames.GetCount())
         {

@@ -25,6 +25,7 @@ struct VPprCodeLoad
 // DPP, PPR_DPP, PPR_FILE_CODE or PPR_KADR_CODE ("В источнике нет необходимых параметров"), the receiver DPP or
 // PPR_DPP ("В приемнике нет необходимых параметров"). Counters of different lengths are a warning. The receiver is
 // saved with the summary in its history; a ride that cannot be opened or saved is a VSimpleException. The progress
-// (which may be null) counts the receiver's frames.
+// (which may be null) counts the receiver's frames; the program's end seen at it (ProgramEndsAtStep) stops the load
+// before the save with a warning, the receiver as it was.
 std::optional<VPprCodeLoad> LoadPprFileCodes(const std::wstring& sourcePath, const std::wstring& receiverPath,
                                              VProgressInterface* progress);

@@ -68,7 +68,7 @@ std::vector<T> RequestFile(VTimedTcpClient& connection, std::uint32_t file, std:
 
 template <class T>
 VPprFrameValues<T> GetFrameValues(VPprDataClient& source, std::uint16_t requestCode, std::uint64_t from,
-                                  std::uint64_t to)
+                                  std::uint64_t to, const std::atomic<bool>* stop)
 {
     if (requestCode < PPR_FIRST_VALUE_REQUEST)
         LOCATION_ERROR(L"Код запроса не поддерживается");
@@ -87,6 +87,8 @@ VPprFrameValues<T> GetFrameValues(VPprDataClient& source, std::uint16_t requestC
             const std::uint32_t file = files.GetItem(b);
             const auto frame = static_cast<std::uint16_t>(frames.GetItem(b) & 0xFFFF);
             auto found = answers.find(file);
+            if (found == answers.end() && stop != nullptr && *stop)
+                break;
             if (found == answers.end())
                 found = answers.emplace(file, RequestFile<T>(source.Connection(), file, frame, requestCode)).first;
             const std::vector<T>& values = found->second;
@@ -106,15 +108,23 @@ VPprFrameValues<T> FetchFrameValues(std::shared_ptr<VPprDataClient> source, std:
 {
     if (!source)
         NULL_POINTER_ERROR;
-    std::future<VPprFrameValues<T>> request = std::async(std::launch::async, [source, requestCode, from, to]
-                                                         { return GetFrameValues<T>(*source, requestCode, from, to); });
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    std::future<VPprFrameValues<T>> request =
+        std::async(std::launch::async, [source, requestCode, from, to, stop]
+                   { return GetFrameValues<T>(*source, requestCode, from, to, stop.get()); });
     while (request.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    {
         progress.Update();
+        if (progress.IsCancelled())
+            *stop = true;
+    }
     return request.get();
 }
 
-template VPprFrameValues<int> GetFrameValues<int>(VPprDataClient&, std::uint16_t, std::uint64_t, std::uint64_t);
-template VPprFrameValues<float> GetFrameValues<float>(VPprDataClient&, std::uint16_t, std::uint64_t, std::uint64_t);
+template VPprFrameValues<int> GetFrameValues<int>(VPprDataClient&, std::uint16_t, std::uint64_t, std::uint64_t,
+                                                  const std::atomic<bool>*);
+template VPprFrameValues<float> GetFrameValues<float>(VPprDataClient&, std::uint16_t, std::uint64_t, std::uint64_t,
+                                                      const std::atomic<bool>*);
 template VPprFrameValues<int> FetchFrameValues<int>(std::shared_ptr<VPprDataClient>, std::uint16_t, std::uint64_t,
                                                     std::uint64_t, VProgressInterface&);
 template VPprFrameValues<float> FetchFrameValues<float>(std::shared_ptr<VPprDataClient>, std::uint16_t, std::uint64_t,

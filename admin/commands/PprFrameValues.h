@@ -5,6 +5,7 @@
 // length-prefixed answer of 32-bit little-endian values indexed by frame code. Every frame of the range gets its
 // value, or 0 with the missing flag when its frame code lies beyond its file's answer.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -26,13 +27,16 @@ template <class T> using VPprFrameValues = std::deque<std::pair<T, bool>>;
 // end beyond the ride is logged ("Выход за пределы проезда"); a failed exchange, an answer longer than
 // PPR_MAX_ANSWER_LENGTH or a frame beyond the ride's codes is logged as an error and ends the range there (the
 // values so far are returned; after a failed or refused exchange the connection is closed). Each exchange step is
-// bounded by the client's time limit.
+// bounded by the client's time limit. Once stop (may be null) holds, the range ends before its next exchange, with
+// the values so far.
 template <class T>
 VPprFrameValues<T> GetFrameValues(VPprDataClient& source, std::uint16_t requestCode, std::uint64_t from,
-                                  std::uint64_t to);
+                                  std::uint64_t to, const std::atomic<bool>* stop = nullptr);
 
 // The same off the calling (GUI) thread: the request runs on a thread of its own, which shares the client, while the
 // progress is updated (the window repaints and takes input) until it ends. What the request raised is raised here.
+// The progress cancelled (the program asked to end) stops the request before its next exchange, with the values so
+// far, so that the wait lasts one exchange at most.
 template <class T>
 VPprFrameValues<T> FetchFrameValues(std::shared_ptr<VPprDataClient> source, std::uint16_t requestCode,
                                     std::uint64_t from, std::uint64_t to, VProgressInterface& progress);

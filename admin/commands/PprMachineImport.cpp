@@ -10,6 +10,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/types/Directions.h"
@@ -208,7 +209,15 @@ void PhaseAgainstJointBars(VDataSet& ride, const std::vector<VFetched>& fetched,
                     SignedCountedText(mean, {L"кадр", L"кадра", L"кадров"}) + L".");
 }
 
-// Every series over the whole ride; false, logged, at the first one that comes back short.
+// The warning of an import the program's end stopped.
+void LogProgramEnd()
+{
+    VLogStream(LogLevelWarn) << ProgramEndOfWorkText(L"Загрузка данных с машины ППР прервана",
+                                                     L"файл проезда не изменен");
+}
+
+// Every series over the whole ride; false, logged, at the first one that comes back short, or once the program's end
+// is seen before a series is asked for.
 bool FetchAll(const std::shared_ptr<VPprDataClient>& client, bool reversed, std::uint64_t frameCount,
               std::vector<VFetched>& fetched, VProgressInterface& progress)
 {
@@ -216,6 +225,11 @@ bool FetchAll(const std::shared_ptr<VPprDataClient>& client, bool reversed, std:
     progress.SetRange(0, static_cast<unsigned>(StoredSeries().size()));
     for (const VPprSeries& series : StoredSeries())
     {
+        if (ProgramEnds(progress))
+        {
+            LogProgramEnd();
+            return false;
+        }
         VFetched f;
         f.series = &series;
         const std::uint16_t code = reversed ? series.reversed : series.normal;
@@ -223,6 +237,11 @@ bool FetchAll(const std::shared_ptr<VPprDataClient>& client, bool reversed, std:
             f.ints = FetchFrameValues<int>(client, code, 0, frameCount - 1, progress);
         else
             f.floats = FetchFrameValues<float>(client, code, 0, frameCount - 1, progress);
+        if (progress.IsCancelled())
+        {
+            LogProgramEnd();
+            return false;
+        }
         if (f.Size() != frameCount)
         {
             VLogStream(LogLevelError) << L"Загрузка данных с машины ППР не выполнена: по запросу " << code
@@ -250,7 +269,8 @@ void ResolveFlags(VDataSet& ride, VFetched& fetched, std::uint64_t frameCount)
     }
 }
 
-void StoreAll(VDataSet& ride, std::vector<VFetched>& fetched, std::uint64_t frameCount,
+// The fetched series put into the ride's frames; false, logged, once the program's end is seen (ProgramEndsAtStep).
+bool StoreAll(VDataSet& ride, std::vector<VFetched>& fetched, std::uint64_t frameCount,
               VProgressInterface& progress)
 {
     for (VFetched& f : fetched)
@@ -264,6 +284,11 @@ void StoreAll(VDataSet& ride, std::vector<VFetched>& fetched, std::uint64_t fram
             ride.GetZazorList(f.series->targets.front()).ClearRecords();
     for (std::uint64_t i = 0; i < frameCount; ++i)
     {
+        if (ProgramEndsAtStep(&progress, i))
+        {
+            LogProgramEnd();
+            return false;
+        }
         for (const VFetched& f : fetched)
             if (f.varies)
                 StoreFrame(ride, f, i);
@@ -274,6 +299,7 @@ void StoreAll(VDataSet& ride, std::vector<VFetched>& fetched, std::uint64_t fram
     for (const VFetched& f : fetched)
         if (f.varies && f.series->kind == VPprKind::Gap)
             ride.GetZazorList(f.series->targets.front()).loaded = true;
+    return true;
 }
 } // namespace
 
@@ -310,7 +336,8 @@ bool ImportPprData(const VFileName& file, VProgressInterface& progress, std::chr
         if (!FetchAll(client, reversed, frameCount, fetched, progress))
             return false;
     }
-    StoreAll(*ride, fetched, frameCount, progress);
+    if (!StoreAll(*ride, fetched, frameCount, progress))
+        return false;
     ride->AddHistory(L"Загрузка данных с машины ППР");
     if (VCalcOptions::Instance().GetVar(L"SHIFT_ZAZOR_PPR").ValueIs(L"Да"))
         PhaseAgainstJointBars(*ride, fetched, frameCount);

@@ -6,6 +6,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/types/VSpeeds.h"
@@ -69,20 +70,26 @@ private:
     VImageSourcePPR source;
 };
 
-void FetchAtOversteps(VDataSet& ride, VDiagramFetch& fetch, VProgressInterface& progress)
+// The diagrams at the oversteps; false once the program's end is seen, at each request (a look costs far less than
+// a request to the machine).
+bool FetchAtOversteps(VDataSet& ride, VDiagramFetch& fetch, VProgressInterface& progress)
 {
     const auto& oversteps = ride.GetOverstepCorrectionList().GetCurrent();
     progress.SetRange(0, static_cast<unsigned>(oversteps.size()));
     progress.SetPosition(0, 0);
     for (const auto& overstep : oversteps)
     {
+        if (ProgramEnds(progress))
+            return false;
         if (overstep->GetTypeCode() == SIDE_WEAR_TYPE && overstep->RestrictsSpeed())
             fetch.At(fetch.FrameAt(overstep->GetCoord()));
         progress.Step(0);
     }
+    return true;
 }
 
-void FetchAtCurves(VDataSet& ride, VDiagramFetch& fetch, VProgressInterface& progress, bool radii, bool pickets)
+// The diagrams at the curves; false once the program's end is seen, at each curve.
+bool FetchAtCurves(VDataSet& ride, VDiagramFetch& fetch, VProgressInterface& progress, bool radii, bool pickets)
 {
     VCurveList& curves = ride.GetCurveList(PRM_CURVE_MARKS);
     const auto each = [&](auto&& fetchCurve)
@@ -91,17 +98,19 @@ void FetchAtCurves(VDataSet& ride, VDiagramFetch& fetch, VProgressInterface& pro
         progress.SetPosition(0, 0);
         for (std::uint64_t i = 0; i < curves.GetCount(); ++i)
         {
+            if (ProgramEnds(progress))
+                return false;
             fetchCurve(curves.GetItem(i));
             progress.Step(0);
         }
+        return true;
     };
-    if (radii)
-        each([&](const VCurve& curve) {
+    if (radii && !each([&](const VCurve& curve) {
             for (std::size_t part = 0; part < curve.GetRadiusCount(); ++part)
                 fetch.At(curve.GetMaxWearFrame(ride, static_cast<std::int64_t>(part)));
-        });
-    if (pickets)
-        each([&](const VCurve& curve) {
+        }))
+        return false;
+    return !pickets || each([&](const VCurve& curve) {
             // A picket whose wear lowers the speed gets the diagram at its worst wear overstep.
             for (const VCurvePicketWear& picket : curve.GetPicketWearStats(ride))
                 if (VSpeeds::AnyLower(picket.wearSpeeds, picket.passportSpeeds))
@@ -136,10 +145,14 @@ bool ImportPprRailProfiles(const VFileName& file, VProgressInterface& progress, 
     diagrams.RemoveType(DIAGRAM_TYPE);
 
     VDiagramFetch fetch(ride, limit);
-    if (OptionIsYes(L"LOAD_PPR_GRAPHICS_OVERSTEP"))
-        FetchAtOversteps(*ride, fetch, progress);
-    FetchAtCurves(*ride, fetch, progress, OptionIsYes(L"LOAD_PPR_GRAPHICS_RADIUS"),
-                  OptionIsYes(L"LOAD_PPR_GRAPHICS_PK"));
+    if ((OptionIsYes(L"LOAD_PPR_GRAPHICS_OVERSTEP") && !FetchAtOversteps(*ride, fetch, progress)) ||
+        !FetchAtCurves(*ride, fetch, progress, OptionIsYes(L"LOAD_PPR_GRAPHICS_RADIUS"),
+                       OptionIsYes(L"LOAD_PPR_GRAPHICS_PK")))
+    {
+        VLogStream(LogLevelWarn) << ProgramEndOfWorkText(L"Загрузка диаграмм машины ППР прервана",
+                                                         L"файл проезда не изменен");
+        return false;
+    }
 
     if (diagrams.GetCount() == 0)
     {

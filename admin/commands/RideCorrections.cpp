@@ -10,6 +10,7 @@
 #include "admin/dialogs/VZazorDialog.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -24,6 +25,20 @@ namespace
 constexpr std::array<const wchar_t*, 10> GapLoadingTexts{
     L"Зазор левый опт.", L"Зазор правый опт.", L"Зазор левый маг.", L"Зазор правый маг.", L"Зазор левый ППР",
     L"Зазор правый ППР", L"Зазор левый РА",   L"Зазор правый РА",   L"Длины левого рельса", L"Длины правого рельса"};
+
+// The next step of the ride's loading, or false once the program's end is seen there: the loading ends, the ride file
+// untouched (it is only read).
+bool StepOn(VProgressInterface& progress)
+{
+    if (ProgramEnds(progress))
+    {
+        VLogStream(LogLevelWarn) << ProgramEndOfWorkText(L"Загрузка данных для правки зазоров прервана",
+                                                         L"файл не изменён");
+        return false;
+    }
+    progress.Step(0);
+    return true;
+}
 
 void ShowError(const wxString& text, wxWindow* parent)
 {
@@ -41,14 +56,16 @@ bool LoadRideDataWithProgress(wxWindow* parent, const VFileName& file, const boo
         progress->SetMessage(0, L"Загрузка файла");
         // A ride without its own a-priori block still opens; the database gives the passport.
         ride->OpenWithLosses(file.GetFullName(), VFileOpenMode::Read);
-        progress->Step(0);
+        if (!StepOn(*progress))
+            return false;
         progress->SetMessage(0, L"Абсолютная координата");
         if (!ride->Load(PRM_ABS_COORD))
         {
             ShowError(L"Не загружена абсолютная координата", parent);
             return false;
         }
-        progress->Step(0);
+        if (!StepOn(*progress))
+            return false;
         progress->SetMessage(0, L"Отбраковки");
         if (!ride->Load(PRM_CORRUPT))
         {
@@ -57,12 +74,14 @@ bool LoadRideDataWithProgress(wxWindow* parent, const VFileName& file, const boo
         }
         for (std::size_t i = 0; i < ZAZOR_SELECTOR_CODES.size(); ++i)
         {
-            progress->Step(0);
+            if (!StepOn(*progress))
+                return false;
             progress->SetMessage(0, GapLoadingTexts[i]);
             const std::int32_t code = ZAZOR_SELECTOR_CODES[i];
             available[i] = ride->Load(code) && ride->GetZazorList(code).GetCount() > 0;
         }
-        progress->Step(0);
+        if (!StepOn(*progress))
+            return false;
         progress->SetMessage(0, L"Априорная информация");
         // The gaps are shown against the passport: a ride that lost its own and finds none in the database is
         // refused with the lost block's text.
@@ -73,7 +92,8 @@ bool LoadRideDataWithProgress(wxWindow* parent, const VFileName& file, const boo
             ShowErrorMessage(ride->GetLastError(), parent);
             return false;
         }
-        progress->Step(0);
+        if (!StepOn(*progress))
+            return false;
     }
     if (std::find(available.begin(), available.end(), true) == available.end())
     {

@@ -6,6 +6,9 @@
 #include "admin/commands/XmlOutput.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/version/ProgramVersion.h"
@@ -99,6 +102,8 @@ double AddTrackAxis(wxXmlNode* survey, VDataSet& ride, const VAxisPositions& pos
     double settled = 0;
     for (std::uint64_t j = 0; j < n; ++j)
     {
+        if (ProgramEndsAtStep(progress, j))
+            throw VTrackAxisStopped();
         if (changes <= SettlingChanges)
         {
             if (positions.LatitudeChanged(j))
@@ -133,6 +138,8 @@ void AddIncidents(wxXmlNode* survey, VDataSet& ride, double settled, const VAxis
     SetRange(progress, oversteps.size());
     for (std::size_t i = 0; i < oversteps.size(); ++i)
     {
+        if (ProgramEndsAtStep(progress, i))
+            throw VTrackAxisStopped();
         const VBasicOverstep& overstep = *oversteps[i];
         if (!overstep.IsExcluded() && IsTrackAxisIncidentType(overstep.GetTypeCode()) && overstep.GetCoord() > settled)
         {
@@ -199,7 +206,17 @@ bool ExportTrackAxis(wxWindow* parent, const std::vector<std::wstring>& selected
                       LoadTrackAxisInputs(dataSet);
                       VProgressWindow progress(1, L"Экспорт данных в КСПД ИЖТ", false, parent);
                       progress.Show();
-                      const auto document = MakeTrackAxisDocument(dataSet, VDateTime::Now(), &progress);
+                      std::unique_ptr<wxXmlDocument> document;
+                      try
+                      {
+                          document = MakeTrackAxisDocument(dataSet, VDateTime::Now(), &progress);
+                      }
+                      catch (const VTrackAxisStopped&)
+                      {
+                          VLogStream(LogLevelWarn) << ProgramEndOfWorkText(L"Экспорт данных в КСПД ИЖТ прерван",
+                                                                           L"файл не записан");
+                          return;
+                      }
                       SetProgress(&progress, 0, L"Сохранение");
                       SaveXmlDocument(*document, target);
                       written = true;

@@ -22,6 +22,10 @@ bool IsTrackAxisIncidentType(std::int32_t typeCode);
 
 // The parameters of the document, loaded into the open ride; VSimpleException naming the first that does not load.
 void LoadTrackAxisInputs(VDataSet& ride);
+// What MakeTrackAxisDocument throws once the program's end is seen at its progress display (ProgramEndsAtStep).
+struct VTrackAxisStopped
+{
+};
 // The document of a loaded ride, "creationDate" the given time; the progress display may be null (bar 0).
 std::unique_ptr<wxXmlDocument> MakeTrackAxisDocument(VDataSet& ride, const VDateTime& created,
                                                      VProgressInterface* progress);
@@ -29,5 +33,5 @@ std::unique_ptr<wxXmlDocument> MakeTrackAxisDocument(VDataSet& ride, const VDate
 // The menu command on the first selected ride file: the save dialog over the parent (report folder, the ride's
 // name with ".xml"), the document built under a progress window, then written only when it is whole. An empty
 // selection is the box "Необходимо выделить один файл"; any error is shown in an error box and leaves no file
-// behind. True when a file was written.
+// behind; the program's end stops the document with a warning, no file written. True when a file was written.
 bool ExportTrackAxis(wxWindow* parent, const std::vector<std::wstring>& selectedFiles);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "admin/commands/TextFields.h"
+#include "baselib/folders/NameClaim.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/log/VLogStream.h"
@@ -20,7 +21,6 @@
 #include "baselib/types/VWaySectionItem.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
-#include "calclib/correction/BaseNameClaim.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/signal/VBodyAcceleration.h"
 

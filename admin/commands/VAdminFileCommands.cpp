@@ -216,13 +216,14 @@ void VAdminFileCommands::OnImportInm(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     std::wstring errors;
+    VStationRideFileInfo import = dialog.GetImport();
     {
         VProgressWindow progress(1, L"Импорт измерений", false, &parts.window);
         progress.SetMessage(0, L"Создание файла S4F");
         ShowingErrors(&parts.window,
                       [&] {
                           errors = ImportMeasurementsToS4F(
-                              dialog.GetImport(), VDetectOptions::Instance().GetVar(L"VPS").GetValue(), &progress);
+                              import, VDetectOptions::Instance().GetVar(L"VPS").GetValue(), &progress);
                       });
     }
     if (!errors.empty())

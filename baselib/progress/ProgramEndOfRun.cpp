@@ -10,6 +10,11 @@ bool ProgramEnds(VProgressInterface& progress)
     return progress.IsCancelled();
 }
 
+bool ProgramEndsAtStep(VProgressInterface* progress, std::uint64_t step)
+{
+    return progress != nullptr && step % StepsPerLook == 0 && ProgramEnds(*progress);
+}
+
 bool ProgramEndsTheRun(VProgressInterface& progress, const std::wstring& run, std::size_t started, std::size_t count)
 {
     if (!ProgramEnds(progress))
@@ -29,6 +34,11 @@ bool RunIsCancelled(VProgressInterface& progress, const std::wstring& run, std::
 std::wstring ProgramEndText(const std::wstring& run, std::size_t started, std::size_t count)
 {
     return CancelledRunText(run + L" завершением программы", started, count);
+}
+
+std::wstring ProgramEndOfWorkText(const std::wstring& work, const std::wstring& kept)
+{
+    return work + L" завершением программы: " + kept;
 }
 
 std::wstring CancelledRunText(const std::wstring& run, std::size_t started, std::size_t count)

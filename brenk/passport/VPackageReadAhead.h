@@ -5,10 +5,17 @@
 // prepares the run and its first steps run; an importer takes its value, read whole, instead of reading it itself.
 // The files do not change while the import runs (the driver reads a copy, VPackageSnapshot), so that what was read
 // ahead is what the importer walks, and nothing of a package is written before it was read to its end.
+// The thread reads at most Ahead values that nobody has taken yet (each is a whole package in memory): it waits for a
+// take before it reads the next, unless a taker waits for a value the thread has not reached, and it ends at the
+// value it reads once it is asked to stop (the run's end: done, failed or the program's).
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <utility>
@@ -29,15 +36,15 @@ public:
             if (!values.contains(key))
             {
                 promised.emplace_back(key, std::promise<Value>());
-                values.emplace(key, promised.back().second.get_future());
+                values.emplace(key, VAhead{promised.size(), promised.back().second.get_future()});
             }
         // A value left unread when the thread stops breaks its promise: nobody takes it, as the run has ended.
         reading = std::jthread(
-            [reader = this->read, promised = std::move(promised)](std::stop_token stop) mutable
+            [this, reader = this->read, promised = std::move(promised)](std::stop_token stop) mutable
             {
                 for (auto& [key, promise] : promised)
                 {
-                    if (stop.stop_requested())
+                    if (!RoomFor(stop))
                         return;
                     try
                     {
@@ -62,13 +69,60 @@ public:
         const auto found = values.find(key);
         if (found == values.end())
             return read(key);
-        std::future<Value> value = std::move(found->second);
+        std::future<Value> value = std::move(found->second.value);
+        {
+            // The thread reads on up to this value, however many wait before it.
+            const std::lock_guard lock(mutex);
+            wanted = std::max(wanted, found->second.order);
+        }
         values.erase(found);
+        room.notify_one();
+        struct VTaken
+        {
+            VPackageReadAhead& owner;
+            ~VTaken()
+            {
+                {
+                    const std::lock_guard lock(owner.mutex);
+                    ++owner.taken;
+                }
+                owner.room.notify_one();
+            }
+        } taken{*this};
         return value.get();
     }
 
+    // How many values at most are read and not yet taken.
+    static constexpr std::size_t Ahead = 2;
+
 private:
+    // A value read ahead: its place in the thread's order (from 1) and what the thread makes of it.
+    struct VAhead
+    {
+        std::size_t order;
+        std::future<Value> value;
+    };
+
+    // Before the thread reads its next value: true once there is room for it (fewer than Ahead values wait for their
+    // takers, or a taker waits for this one or a later one); false when the thread is asked to stop.
+    bool RoomFor(const std::stop_token& stop)
+    {
+        std::unique_lock lock(mutex);
+        const bool roomy = room.wait(lock, stop, [this] { return started < taken + Ahead || started < wanted; });
+        if (!roomy || stop.stop_requested())
+            return false;
+        ++started;
+        return true;
+    }
+
     VRead read;
-    std::map<Key, std::future<Value>> values;
+    std::map<Key, VAhead> values;
+    std::mutex mutex;
+    std::condition_variable_any room;
+    // Under the mutex: the values the thread began to read, those taken, and the furthest place (from 1) a taker
+    // has waited for.
+    std::size_t started = 0;
+    std::size_t taken = 0;
+    std::size_t wanted = 0;
     std::jthread reading;
 };

@@ -1,70 +1,17 @@
 #pragma once
 
-// The claim of the base name of a run's files in a folder, down to the second of the run's start: of runs and
-// programs that name their files there at once, each gets a name of its own, and none writes over or appends to
-// another's files.
+// The claim of the base name of a run's files in a folder, down to the second of the run's start (ClaimFreeName over
+// the run's names).
 
-#include <sys/types.h>
+#include "baselib/folders/NameClaim.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <utility>
 
 class VAprinfo;
 
-// The claim file of a held claim, open under its lock: while it lives nobody takes the claim over; it removes the
-// claim file and closes it at its end. Empty for a claim that is not held.
-class VClaimHold
-{
-public:
-    VClaimHold() = default;
-    VClaimHold(std::filesystem::path claim, int handle) : claim(std::move(claim)), handle(handle) {}
-    ~VClaimHold();
-    VClaimHold(VClaimHold&& other) noexcept;
-    VClaimHold& operator=(VClaimHold&& other) noexcept;
-    VClaimHold(const VClaimHold&) = delete;
-    VClaimHold& operator=(const VClaimHold&) = delete;
-
-private:
-    void Release();
-
-    std::filesystem::path claim;
-    int handle = -1;
-};
-
-// A base name claimed in a folder (ClaimFreeBaseName), and the file the folder refused when it could claim none.
-struct VBaseNameClaim
-{
-    std::wstring baseName;
-    // Empty when claimed; else the file whose creation the folder refused (a full disk, a folder gone), and
-    // baseName is the first one from the start time on that names no file of the folder yet.
-    std::wstring refused;
-    // The lock of a held claim.
-    VClaimHold hold;
-};
-
 // The stem of a run's files (MakeRedecodeFileName of the a-priori data) claimed in the folder, down to the second:
-// the first second from startTime on whose "<stem><suffix>" nobody has created there, created empty and exclusively
-// before anything is written under the stem; of runs or programs that look at once, one gets the name and the
-// others take the next. The file made then takes the place of the empty one.
-// held: the claim is a file "<stem><suffix>.claim" beside the name, held under its lock (hold) until the file made
-// under the name has taken its place, and a second is free only while no file has its name either. A claim file that
-// nobody holds is that of a claimer killed before its file took its place: it is taken over, so that the section it
-// was written for keeps its name. The claim file of its own that a claimer killed before it moved it into place
-// left in the folder (ClaimInMaking) is removed by the next held claim there, unless a live process holds it.
-// Claims that are not held are the files' own empty first versions and are never taken over (the pages' claims,
-// whose killed runs the spooler's cleaner clears).
+// the first second from startTime on whose "<stem><suffix>" nobody has created there (ClaimFreeName, held as it
+// says).
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,
                                  const std::wstring& suffix, bool held = false);
-
-// The same claim of the stem of any numbered names: stemOf(n) for n from first on (the second of a start, a count),
-// each number's stem another.
-VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
-                             const std::function<std::wstring(std::int64_t number)>& stemOf,
-                             const std::wstring& suffix, bool held = false);
-
-// The file of its own under which the process makes the claim file at the path, locked before it is moved there; the
-// number tells the claims of one process apart.
-std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t process, unsigned number);

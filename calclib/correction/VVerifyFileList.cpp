@@ -5,6 +5,7 @@
 #include <locale>
 #include <stdexcept>
 
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/texttable/VExportImportTextFile.h"
@@ -83,7 +84,8 @@ void VVerifyFileList::CalculatePending(VProgressInterface* sink, bool full)
 {
     for (const std::shared_ptr<VVerifyFile>& test : tests)
     {
-        if (sink != nullptr && sink->IsCancelled())
+        // Its window's cancel may be the user's; the program's end reaches it through the window's events.
+        if (sink != nullptr && ProgramEnds(*sink))
             return;
         if (test->IsPending())
             test->Calculate(sink, full);

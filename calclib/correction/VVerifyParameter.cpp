@@ -5,6 +5,9 @@
 #include <cmath>
 #include <locale>
 
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/RussianCounts.h"
 #include "c4flib/VDataSetBlocks.h"
@@ -114,6 +117,12 @@ void VVerifyParameter::CalculateFull(VProgressInterface* sink)
     bestCorrelation = -1;
     for (std::int32_t shift = -MAX_SHIFT; shift <= MAX_SHIFT; ++shift)
     {
+        // Each shift is a pass over the ride: the program's end seen before it leaves the test to be calculated.
+        if (sink != nullptr && ProgramEnds(*sink))
+        {
+            VLogStream(LogLevelWarn) << ProgramEndOfWorkText(L"Расчёт сдвигов прерван", L"файл не изменён");
+            return;
+        }
         // The first maximum wins; a value that is no number never does.
         const double r = Correlation(shift);
         if (r > bestCorrelation)

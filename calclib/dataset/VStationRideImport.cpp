@@ -12,6 +12,7 @@
 #include <boost/accumulators/statistics/p_square_quantile.hpp>
 #include <boost/accumulators/statistics/stats.hpp>
 
+#include "baselib/folders/NameClaim.h"
 #include "baselib/progress/ProgramEndOfRun.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/LittleEndian.h"
@@ -28,15 +29,10 @@ constexpr std::uint64_t MinFrameCount = 100;
 constexpr double MaxCoordinate = 1e9;
 // m, the length of a made-up kilometre of the ride's a-priori description.
 constexpr double KmLength = 1000;
-// Frames between two looks at the program's end: a look lets the window's events run, which costs far more than a
-// frame, and the frames between two looks are read within a moment.
-constexpr std::uint64_t FramesPerLook = 1 << 14;
-
-// At frame i of a pass over the file (from 1): the first frame and then every FramesPerLook frames, the window is
-// shown, and true once it is cancelled (the program asked to end).
+// At frame i of a pass over the file (from 1): the program's end looked at (ProgramEndsAtStep).
 bool EndsAt(VProgressInterface* progress, std::uint64_t i)
 {
-    return progress != nullptr && (i - 1) % FramesPerLook == 0 && ProgramEnds(*progress);
+    return ProgramEndsAtStep(progress, i - 1);
 }
 
 // The measurement file mapped whole for reading; released on every path out of the import.
@@ -94,6 +90,20 @@ bool IsPlausibleStep(double previous, double coord, double median)
            std::fabs(step) >= 0.25 * std::fabs(median) && std::fabs(step) <= 4 * std::fabs(median);
 }
 
+// The target's name claimed in its folder from the second the dialog named it for (held until the ride file takes
+// its place), info's target set to the name taken; no claim for a target the caller named itself.
+VBaseNameClaim ClaimTargetName(VStationRideFileInfo& info)
+{
+    if (info.nameSecond < 0)
+        return {};
+    VBaseNameClaim claim = ClaimFreeName(
+        info.targetFile.GetPath(), info.nameSecond, [&info](std::int64_t second) { return info.NameAt(second); }, L"",
+        true);
+    if (claim.refused.empty())
+        info.targetFile.SetName(claim.baseName);
+    return claim;
+}
+
 template <class P, class Read> void FillSeries(P& parameter, const std::vector<std::uint64_t>& kept, Read read)
 {
     using T = std::remove_cvref_t<decltype(parameter.GetItem(0))>;
@@ -102,6 +112,11 @@ template <class P, class Read> void FillSeries(P& parameter, const std::vector<s
         parameter.GetItem(k) = read(kept[k]);
 }
 } // namespace
+
+std::wstring StationRideKeptText(const std::wstring& file)
+{
+    return std::wstring(StationRideImportStoppedText) + L", файл сохранён: " + file;
+}
 
 void VStationRideFileInfo::Clear()
 {
@@ -125,18 +140,21 @@ void VStationRideFileInfo::MakeStationRideFileName(const std::wstring& folder)
     if (roadCode.empty() || stationCode.empty() || way.empty())
         return;
     targetFile.SetFolder(folder);
-    auto t = static_cast<std::uint32_t>(std::time(nullptr));
-    for (;;)
+    for (nameSecond = static_cast<std::uint32_t>(std::time(nullptr));; ++nameSecond)
     {
-        targetFile.SetName(
-            VFileName::SanitizeName(L"St" + stationCode + L"_" + way + L"_" + ToBase36String(t) + L".s4f"));
+        targetFile.SetName(NameAt(nameSecond));
         if (!targetFile.Exists())
             break;
-        ++t;
     }
 }
 
-std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std::wstring& carNumber,
+std::wstring VStationRideFileInfo::NameAt(std::int64_t second) const
+{
+    return VFileName::SanitizeName(L"St" + stationCode + L"_" + way + L"_" +
+                                   ToBase36String(static_cast<std::uint32_t>(second)) + L".s4f");
+}
+
+std::wstring ImportMeasurementsToS4F(VStationRideFileInfo& info, const std::wstring& carNumber,
                                     VProgressInterface* progress)
 {
     const VMappedInm inm(info.measurementFile.GetFullName());
@@ -192,6 +210,9 @@ std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std
     // The last look before the ride file is made: what follows runs in memory and then saves the file whole.
     if (progress != nullptr && ProgramEnds(*progress))
         return StationRideImportStoppedText;
+    const VBaseNameClaim claim = ClaimTargetName(info);
+    if (!claim.refused.empty())
+        return L"Не удалось создать файл " + claim.refused;
     auto dataSet = std::make_shared<VDataSet>();
     // A failed creation shows when the data set is saved.
     dataSet->CreateFile(info.targetFile.GetFullName());
@@ -285,7 +306,10 @@ std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std
 
     if (!dataSet->Save(L""))
         return dataSet->GetLastError();
-    if (gaps.empty())
-        return L"";
-    return L"Участки с некорректной координатой (часть измерений пропущена)\n" + gaps;
+    const std::wstring gapsText =
+        gaps.empty() ? L"" : L"Участки с некорректной координатой (часть измерений пропущена)\n" + gaps;
+    // The file saved is whole and stays; the program's end asked meanwhile stops what follows the import.
+    if (progress != nullptr && ProgramEnds(*progress))
+        return StationRideKeptText(info.targetFile.GetFullName()) + (gapsText.empty() ? L"" : L"\n" + gapsText);
+    return gapsText;
 }

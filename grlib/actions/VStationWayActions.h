@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "calclib/correction/BaseNameClaim.h"
+#include "baselib/folders/NameClaim.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "grlib/drawing/VAction.h"
 

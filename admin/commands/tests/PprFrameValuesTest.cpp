@@ -18,6 +18,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -258,4 +259,32 @@ TEST_F(PprFrameValues, TheFetchRunsOffTheCallingThreadWhileTheProgressIsUpdated)
 
     VTestReplyServer failing(8, AnswerByFile);
     EXPECT_THROW(FetchFrameValues<int>(Client(failing, MixedFiles), 7, 0, 9, progress), std::runtime_error);
+}
+
+// The program's end (the progress cancelled) while a request waits for the machine: the fetch asks nothing more once
+// that exchange is answered and returns the values of the frames so far, so that the wait lasts one exchange at most.
+TEST_F(PprFrameValues, ACancelledProgressEndsTheFetchBeforeItsNextExchange)
+{
+    class VEndingProgress : public VQuietProgress
+    {
+    public:
+        bool IsCancelled() override
+        {
+            ++looks;
+            return true;
+        }
+        std::atomic<int> looks{0};
+    };
+    VEndingProgress progress;
+    // The first file is answered once the fetch has seen the cancel and looked again (the stop is noted by then).
+    VTestReplyServer server(8,
+                            [&progress](const VBytes& request)
+                            {
+                                EXPECT_TRUE(WaitFor([&progress] { return progress.looks >= 2; }));
+                                return AnswerByFile(request);
+                            });
+    const VPprFrameValues<int> values = FetchFrameValues<int>(Client(server, MixedFiles), 1023, 0, 9, progress);
+    EXPECT_EQ(server.Requests().size(), 1u) << "no file asked for after the cancel";
+    ASSERT_EQ(values.size(), 3u) << "the frames of the first file, up to the second one";
+    EXPECT_EQ(values[2].first, 72);
 }

@@ -17,6 +17,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBNotedBatch.h"
+#include "dblib/dblib/VIBSavepoint.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
@@ -194,39 +195,6 @@ const VGorsCsvKind* KindOf(int key)
             return &kind;
     return nullptr;
 }
-
-// Undoes the run's changes in the lent transaction when it does not end.
-class VSavepoint
-{
-public:
-    VSavepoint(VIBDatabase& database, VIBTransaction& transaction) : database(database), transaction(transaction)
-    {
-        database.ExecuteImmediate(transaction, "savepoint gors_csv_import");
-    }
-    ~VSavepoint()
-    {
-        if (released)
-            return;
-        try
-        {
-            database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_import");
-        }
-        catch (...)
-        {
-            WriteLog(LogLevelError, L"Не удалось отменить изменения импорта: " + ErrorText(database));
-        }
-    }
-    void Release()
-    {
-        database.ExecuteImmediate(transaction, "release savepoint gors_csv_import only");
-        released = true;
-    }
-
-private:
-    VIBDatabase& database;
-    VIBTransaction& transaction;
-    bool released = false;
-};
 } // namespace
 
 struct VGorsCsvRun::VCsvFile
@@ -950,7 +918,7 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
 {
     if (transaction.handle == 0)
         database.StartTransaction(transaction);
-    VSavepoint savepoint(database, transaction);
+    VIBSavepoint savepoint(database, transaction, "gors_csv_import", L"Не удалось отменить изменения импорта");
     const VGorsCsvTotals totals = VGorsCsvRun(database, transaction, progress).Run(paths);
     savepoint.Release();
     return totals;

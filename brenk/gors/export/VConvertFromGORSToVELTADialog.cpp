@@ -4,13 +4,13 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
 #include "brenk/gors/export/GorsExportKinds.h"
 #include "brenk/gors/export/VGorsExportLoader.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/VGorsXmlReader.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBSavepoint.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/LabelledButton.h"
@@ -32,10 +32,6 @@ namespace
 {
 const wchar_t AllWays[] = L"Все направления";
 const wchar_t LoadTitle[] = L"Загрузка данных ГОР-С в ВЕЛТА";
-// The run's changes within the lent transaction, undone together when a loader fails.
-const char SetSavepoint[] = "savepoint gors_conversion";
-const char UndoToSavepoint[] = "rollback to savepoint gors_conversion";
-const char ReleaseSavepoint[] = "release savepoint gors_conversion";
 
 std::unique_ptr<wxFileConfig> OpenSettings()
 {
@@ -139,24 +135,11 @@ void VConvertFromGORSToVELTADialog::RunLoad()
 {
     if (transaction->handle == 0)
         database->StartTransaction(*transaction);
-    database->ExecuteImmediate(*transaction, SetSavepoint);
-    try
-    {
-        LoadWays(ChosenWays());
-    }
-    catch (...)
-    {
-        try
-        {
-            database->ExecuteImmediate(*transaction, UndoToSavepoint);
-        }
-        catch (const VException& error)
-        {
-            VLogStream(LogLevelError) << L"Не удалось отменить изменения конвертации: " << error.GetFullText();
-        }
-        throw;
-    }
-    database->ExecuteImmediate(*transaction, ReleaseSavepoint);
+    // The run's changes within the lent transaction, undone together when a loader fails or the program's end stops
+    // the run.
+    VIBSavepoint savepoint(*database, *transaction, "gors_conversion", L"Не удалось отменить изменения конвертации");
+    LoadWays(ChosenWays());
+    savepoint.Release();
 }
 
 void VConvertFromGORSToVELTADialog::LoadWays(const std::vector<std::wstring>& keys)

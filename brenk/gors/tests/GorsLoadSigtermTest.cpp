@@ -9,10 +9,11 @@
 #include "brenk/gors/VConvertAdminSectionsFromGORSDialog.h"
 #include "brenk/gors/export/VConvertFromGORSToVELTADialog.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
-#include "brenk/gors/package/tests/VSigtermChild.h"
+#include "uilib/database/tests/VSigtermChild.h"
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -43,6 +44,9 @@ struct VLoad
                        const std::shared_ptr<VIBTransaction>& transaction)>
         run;
     const char* stored;
+    // The savepoint the load sets in the lent transaction, none when it sets none: a stopped load leaves it
+    // released.
+    const char* savepoint = nullptr;
 };
 
 const std::vector<VLoad>& Loads()
@@ -74,7 +78,8 @@ const std::vector<VLoad>& Loads()
          [](const boost::shared_ptr<VIBDatabase>& database, const std::wstring& folder,
             const std::shared_ptr<VIBTransaction>& transaction)
          { return ConvertFromGorsFolder(nullptr, folder, database, transaction, [] { return true; }); },
-         "select (select count(*) from tpl_nst_km_period) + (select count(*) from tpl_nst_km) from rdb$database"},
+         "select (select count(*) from tpl_nst_km_period) + (select count(*) from tpl_nst_km) from rdb$database",
+         "gors_conversion"},
         {"EkasuiWayIds",
          [](const std::function<void(const std::string& sql)>&, const std::filesystem::path& folder)
          {
@@ -121,8 +126,14 @@ TEST(GorsLoadSigtermChild, RunsTheLoadNamed)
     const auto transaction = std::make_shared<VIBTransaction>();
     VModalDialogRecorder boxes;
     for (const VLoad& load : Loads())
-        if (load.name == name)
-            EXPECT_FALSE(load.run(own, Utf8ToWString(std::getenv(FolderVariable)), transaction));
+    {
+        if (load.name != name)
+            continue;
+        EXPECT_FALSE(load.run(own, Utf8ToWString(std::getenv(FolderVariable)), transaction));
+        if (load.savepoint != nullptr)
+            EXPECT_THROW(own->ExecuteImmediate(*transaction, ("release savepoint " + std::string(load.savepoint)).c_str()),
+                         VException);
+    }
     if (transaction->handle != 0)
         own->Commit(*transaction);
     EXPECT_TRUE(VProgramTermination::Instance().IsRequested());

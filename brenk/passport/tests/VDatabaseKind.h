@@ -5,6 +5,7 @@
 
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/EngineShutdown.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <boost/make_shared.hpp>
@@ -26,13 +27,6 @@ enum class VDatabaseKind
 inline void PrintTo(VDatabaseKind kind, std::ostream* out)
 {
     *out << (kind == VDatabaseKind::Server ? "server" : "embedded");
-}
-
-// The engine's threads must end before the process does, or its exit may crash.
-inline void ShutDownTheEngineAtExit()
-{
-    static const bool registered = std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); }) == 0;
-    (void)registered;
 }
 
 // A first-run database made in the folder from the scripts of sqlFolder, connected through the embedded engine as

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/tests/VQuietProgress.h"
@@ -231,8 +234,9 @@ private:
 };
 
 // The program's end reaches the import while it reads a large file: at every look it takes, from the one before the
-// first frame to the last one before the ride file is made, the import stops there, says so and leaves no ride file.
-// The looks are few beside the frames, so that a file of fast frames is not slowed by the window's events.
+// first frame to the last one before the ride file is made, the import stops there, says so and leaves no ride file;
+// at the look after the save, the file made stays whole and the import says so. The looks are few beside the frames,
+// so that a file of fast frames is not slowed by the window's events.
 TEST_F(StationRideImport, TheProgramsEndStopsTheImportAtEachLookAndLeavesNoFile)
 {
     const std::size_t frames = 40000;
@@ -243,12 +247,70 @@ TEST_F(StationRideImport, TheProgramsEndStopsTheImportAtEachLookAndLeavesNoFile)
     EXPECT_GE(whole.looks, 4u) << "the file is read with the window looked at";
     EXPECT_LE(whole.looks, frames / 1000) << "the window is looked at once in many frames";
     std::filesystem::remove(platform::ToPath(info.targetFile.GetFullName()));
-    for (std::size_t look = 1; look <= whole.looks; ++look)
+    for (std::size_t look = 1; look < whole.looks; ++look)
     {
         VEndingProgress ending(look);
         EXPECT_EQ(ImportMeasurementsToS4F(info, L"", &ending), StationRideImportStoppedText) << "look " << look;
         EXPECT_EQ(ending.looks, look) << "the import stops at the look that saw the end";
         EXPECT_FALSE(info.targetFile.Exists()) << "look " << look;
     }
+    VEndingProgress afterSave(whole.looks);
+    EXPECT_EQ(ImportMeasurementsToS4F(info, L"", &afterSave), StationRideKeptText(info.targetFile.GetFullName()));
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read)) << ride.GetLastError();
+    EXPECT_EQ(ride.GetFrameCount(), frames - 1);
+}
+
+// Two imports into one folder in one second, the second named while the first's file was not there yet (as a second
+// program names it): each claims its name as it saves, and both files stay, each its own ride.
+TEST_F(StationRideImport, TwoImportsNamedInOneSecondKeepBothFiles)
+{
+    WriteInm(inm, MakeFrames(200, [](std::size_t i) { return static_cast<double>(i); }));
+    const std::wstring rides = platform::ToWide(folder.Path() / "поездки станции");
+    std::filesystem::create_directories(platform::ToPath(rides));
+    VStationRideFileInfo first = info;
+    first.MakeStationRideFileName(rides);
+    VStationRideFileInfo second = first;
+    ASSERT_EQ(ImportMeasurementsToS4F(first, L"первый"), L"");
+    ASSERT_EQ(ImportMeasurementsToS4F(second, L"второй"), L"");
+    EXPECT_NE(first.targetFile.GetName(), second.targetFile.GetName());
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(rides)))
+    {
+        ++files;
+        EXPECT_EQ(entry.path().extension(), ".s4f") << entry.path() << ": no claim is left";
+    }
+    EXPECT_EQ(files, 2u);
+    for (const auto& [made, car] : {std::pair{&first, L"первый"}, std::pair{&second, L"второй"}})
+    {
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open(made->targetFile.GetFullName(), VFileOpenMode::Read)) << ride.GetLastError();
+        EXPECT_EQ(ride.GetCarNumber(), car);
+    }
+}
+
+// Two programs import into one folder at once, each with the name its dialog gave in the same second: each keeps a
+// whole file of its own, and no claim is left.
+TEST_F(StationRideImport, TwoProgramsImportingAtOnceKeepTheirOwnFiles)
+{
+    WriteInm(inm, MakeFrames(2000, [](std::size_t i) { return static_cast<double>(i); }));
+    const std::wstring rides = platform::ToWide(folder.Path() / "поездки");
+    std::filesystem::create_directories(platform::ToPath(rides));
+    info.MakeStationRideFileName(rides);
+    const std::vector<int> codes = RunProgramsAtOnce(
+        2, [this](int program)
+        { return ImportMeasurementsToS4F(info, L"ЦНИИ-" + std::to_wstring(program)).empty() ? 0 : 1; });
+    EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+    std::vector<std::wstring> cars;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(rides)))
+    {
+        ASSERT_EQ(entry.path().extension(), ".s4f") << entry.path();
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open(platform::ToWide(entry.path()), VFileOpenMode::Read)) << ride.GetLastError();
+        EXPECT_EQ(ride.GetFrameCount(), 1999u);
+        cars.push_back(ride.GetCarNumber());
+    }
+    std::sort(cars.begin(), cars.end());
+    EXPECT_EQ(cars, (std::vector<std::wstring>{L"ЦНИИ-0", L"ЦНИИ-1"}));
 }
 } // namespace

@@ -6,7 +6,7 @@
 
 #include "brenk/gors/csv/VGorsCsvImport.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
-#include "brenk/gors/package/tests/VSigtermChild.h"
+#include "uilib/database/tests/VSigtermChild.h"
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"

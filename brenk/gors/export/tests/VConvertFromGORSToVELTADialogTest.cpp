@@ -213,6 +213,8 @@ TEST_F(GorsConversionDialogTest, AFailingLoaderUndoesTheConversionAndKeepsThePen
     {
         EXPECT_EQ(error.what(), L"Ошибка разбора XML");
     }
+    // Taken back to the run's savepoint, the lent transaction holds it no more.
+    EXPECT_THROW(database->ExecuteImmediate(*transaction, "release savepoint gors_conversion"), VException);
     EXPECT_TRUE(Rows(Kilometres, transaction.get()).empty());
     EXPECT_EQ(Rows("select code from adm_direction where code starting with 'Ход' order by code", transaction.get()),
               std::vector<std::string>{"Ход правка"});

@@ -6,7 +6,7 @@
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
-#include "brenk/gors/package/tests/VSigtermChild.h"
+#include "uilib/database/tests/VSigtermChild.h"
 
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/tests/VDatabaseKind.h"

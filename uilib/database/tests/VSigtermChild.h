@@ -1,9 +1,9 @@
 #pragma once
 
-// A work of brenk in a process of its own that SIGTERM reaches once it has begun: the child is this test program
-// again, started on the test's database (of the server or of the embedded engine) with the values of its work in
-// its environment and the filter of the child's test; the parent signals it once the work has begun and waits for
-// its end.
+// A program's work in a process of its own that SIGTERM reaches once it has begun: the child is this test program
+// again, started on the test's database (of the server or of the embedded engine, or none for a work on files) with
+// the values of its work in its environment and the filter of the child's test; the parent signals it once the work
+// has begun and waits for its end.
 
 #include <boost/shared_ptr.hpp>
 
@@ -27,7 +27,8 @@ public:
     // A name and value of the child's environment.
     using VValue = std::pair<std::string, std::string>;
 
-    // The child started on the database running the tests of the filter ("Suite.*"), with the values set.
+    // The child started on the database (empty: none) running the tests of the filter ("Suite.*"), with the values
+    // set.
     VSigtermChild(const std::string& filter, const std::string& databasePath, bool embedded,
                   const std::vector<VValue>& values);
     // A child still running is killed.
@@ -43,6 +44,9 @@ public:
     // In the child: its database connected as the parent named it, with the toolkit started and the program's end
     // taken on SIGTERM; null when the test program was not started as a child (the child's test is then skipped).
     static boost::shared_ptr<VIBDatabase> ConnectInChild();
+    // In the child of a work without a database: the toolkit started and the program's end taken on SIGTERM; false
+    // when the test program was not started as a child.
+    static bool StartInChild();
 
 private:
     bool Ended();

@@ -1,9 +1,9 @@
-#include "brenk/gors/package/tests/VSigtermChild.h"
+#include "uilib/database/tests/VSigtermChild.h"
 
 #include "baselib/time/tests/WaitFor.h"
-#include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/EngineShutdown.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -99,8 +99,16 @@ boost::shared_ptr<VIBDatabase> VSigtermChild::ConnectInChild()
         own->Connect(settings.server.c_str(), path, settings.user.c_str(), settings.password.c_str(),
                      VConnectLogging::Quiet);
     }
-    EnsureWxStarted();
     SetApplicationDbAccount({settings.user, settings.password});
-    VProgramTermination::Instance().Take([] {});
+    StartInChild();
     return own;
+}
+
+bool VSigtermChild::StartInChild()
+{
+    if (std::getenv(DatabaseVariable) == nullptr)
+        return false;
+    EnsureWxStarted();
+    VProgramTermination::Instance().Take([] {});
+    return true;
 }

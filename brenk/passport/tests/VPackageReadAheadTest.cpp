@@ -1,0 +1,99 @@
+// The packages read ahead of their importers: never more than a few waiting for their takers, read on as each is taken
+// so that reading and importing overlap, a value wanted out of order still read, and the thread ended at once when
+// the run ends, also on a read that failed.
+
+#include "brenk/passport/VPackageReadAhead.h"
+
+#include "baselib/time/tests/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+using VReadAhead = VPackageReadAhead<int, int>;
+constexpr int Keys = 10;
+
+// Counts the reads and the most values it saw read and not taken when a read began.
+struct VReads
+{
+    std::atomic<int> reads{0};
+    std::atomic<int> taken{0};
+    std::atomic<int> mostAhead{0};
+    int failing = -1;
+
+    VReadAhead::VRead Reader()
+    {
+        return [this](const int& key)
+        {
+            const int ahead = reads++ - taken;
+            for (int most = mostAhead; ahead > most && !mostAhead.compare_exchange_weak(most, ahead);)
+            {
+            }
+            if (key == failing)
+                throw std::runtime_error("пакет повреждён");
+            return key * 10;
+        };
+    }
+};
+
+std::vector<int> AllKeys()
+{
+    std::vector<int> keys(Keys);
+    std::iota(keys.begin(), keys.end(), 0);
+    return keys;
+}
+} // namespace
+
+TEST(PackageReadAhead, ReadsAFewAheadOfTheTakerAndGoesOnAsEachIsTaken)
+{
+    VReads reads;
+    VReadAhead ahead(AllKeys(), reads.Reader());
+    ASSERT_TRUE(WaitFor([&] { return reads.reads == static_cast<int>(VReadAhead::Ahead); }));
+    for (int key = 0; key < Keys; ++key)
+    {
+        EXPECT_EQ(ahead.Take(key), key * 10);
+        ++reads.taken;
+        // The next ones are read while the taker works on this one.
+        const int due = std::min(Keys, key + 1 + static_cast<int>(VReadAhead::Ahead));
+        EXPECT_TRUE(WaitFor([&] { return reads.reads >= due; })) << "after " << key;
+    }
+    EXPECT_EQ(reads.reads, Keys) << "each read once";
+    EXPECT_LE(reads.mostAhead, static_cast<int>(VReadAhead::Ahead)) << "never more read ahead than the bound";
+}
+
+TEST(PackageReadAhead, AValueTakenOutOfOrderIsReadThoughTheOthersWait)
+{
+    VReads reads;
+    VReadAhead ahead(AllKeys(), reads.Reader());
+    ASSERT_TRUE(WaitFor([&] { return reads.reads == static_cast<int>(VReadAhead::Ahead); }));
+    EXPECT_EQ(ahead.Take(7), 70);
+    EXPECT_EQ(ahead.Take(0), 0);
+    EXPECT_EQ(ahead.Take(42), 420) << "a key never read ahead is read by its taker";
+}
+
+// The run ends (done, failed or stopped by the program's end) while the thread waits for room, or after a read that
+// failed: the read-ahead ends without its values taken.
+TEST(PackageReadAhead, TheThreadEndsAtTheRunsEndWhileItWaitsAndAfterAFailedRead)
+{
+    for (const int failing : {-1, 1})
+    {
+        SCOPED_TRACE(failing);
+        VReads reads;
+        reads.failing = failing;
+        auto ahead = std::make_unique<VReadAhead>(AllKeys(), reads.Reader());
+        ASSERT_TRUE(WaitFor([&] { return reads.reads == static_cast<int>(VReadAhead::Ahead); }));
+        if (failing >= 0)
+        {
+            EXPECT_EQ(ahead->Take(0), 0);
+            EXPECT_THROW(ahead->Take(failing), std::runtime_error);
+        }
+        ahead.reset();
+        EXPECT_LE(reads.reads, static_cast<int>(VReadAhead::Ahead) + 2);
+    }
+}
