@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <utility>
@@ -12,9 +13,13 @@
 #include <wx/evtloop.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "dblib/dblib/VOpenConnections.h"
 
 namespace
 {
+// How long after the signal the program's work may still wait in a request before the connections are aborted.
+constexpr std::chrono::seconds kRequestBoundAtTheEnd(5);
+
 // The toolkit's calls, looked up in the GTK library that the toolkit has loaded: a null one is a toolkit without them.
 template <typename Call> Call ToolkitCall(const char* name)
 {
@@ -173,6 +178,10 @@ void VProgramTermination::Request()
     if (requested)
         return;
     requested = true;
+    // Work that waits in a request that is never answered (a row another program holds, a connection the server
+    // ended while it waited for a row) would keep the program from its end: once the bound has passed, every
+    // connection is aborted, and that work ends as on a lost connection, its transaction rolled back.
+    VOpenConnections::Instance().AbortAllAfter(kRequestBoundAtTheEnd);
     ProceedLater();
 }
 
