@@ -96,11 +96,13 @@ TEST(OpenConnections, ARequestWaitingForAHeldRowReturnsOnceEveryConnectionIsAbor
         // The watchdog aborts them, after its bound, instead of a direct call.
         bool watchdog;
     };
+    // A watchdog's request returns only through its abort: none of a case fires in a later one.
     const Case cases[] = {{"server", VKind::Server, false, false},
                           {"server, attachment ended", VKind::Server, true, false},
-                          {"server, watchdog", VKind::Server, true, true},
+                          {"server, watchdog", VKind::Server, false, true},
                           {"embedded", VKind::Embedded, false, false},
-                          {"embedded, attachment ended", VKind::Embedded, true, true}};
+                          {"embedded, attachment ended", VKind::Embedded, true, false},
+                          {"embedded, watchdog", VKind::Embedded, false, true}};
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     for (const Case& test : cases)
     {
