@@ -399,8 +399,7 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
 
 VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
 {
-    RefuseWritesOnAFullDisk();
-    return Start(transaction, nullptr, 0);
+    return StartTransactionWaitingAtMost(transaction, kRowWaitSeconds);
 }
 
 VIBTransaction& VIBDatabase::StartReadOnlyTransaction(VIBTransaction& transaction)
