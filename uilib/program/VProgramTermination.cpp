@@ -13,7 +13,7 @@
 #include <wx/evtloop.h>
 
 #include "baselib/log/VProgramLog.h"
-#include "dblib/dblib/VOpenConnections.h"
+#include "uilib/program/VSignalRequestBound.h"
 
 namespace
 {
@@ -158,6 +158,11 @@ void VProgramTermination::Take(std::function<void()> newClose)
         close = std::move(newClose);
     for (int signal : {SIGTERM, SIGINT})
         wxTheApp->SetSignalHandler(signal, &VProgramTermination::OnSignal);
+    // Work that waits in a request that is never answered (a row another program holds, a connection the server
+    // ended while it waited for a row), on a worker or on the GUI thread, would keep the program from its end: once
+    // the bound after the signal has passed, every connection is aborted, and that work ends as on a lost connection,
+    // its transaction rolled back.
+    ArmSignalRequestBound(kRequestBoundAtTheEnd);
 }
 
 void VProgramTermination::OnSignal(int signal)
@@ -178,10 +183,6 @@ void VProgramTermination::Request()
     if (requested)
         return;
     requested = true;
-    // Work that waits in a request that is never answered (a row another program holds, a connection the server
-    // ended while it waited for a row) would keep the program from its end: once the bound has passed, every
-    // connection is aborted, and that work ends as on a lost connection, its transaction rolled back.
-    VOpenConnections::Instance().AbortAllAfter(kRequestBoundAtTheEnd);
     ProceedLater();
 }
 

@@ -10,7 +10,8 @@
 //   overwrite question: a save dialog asked to save over a file that is there, its question of the toolkit's own up;
 //   print dialog: the print dialog of a print command;
 //   held row:  an operation whose worker's request waits for a row that the test holds (the test database named by
-//              TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD and TG_PROBE_DATABASE), until the request returns.
+//              TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD and TG_PROBE_DATABASE), until the request returns;
+//   held row on the GUI thread: the same request made by a command on the GUI thread, no event handled meanwhile.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -166,6 +167,29 @@ void RunHeldRow()
     Say(returned ? "request returned" : "request never returned");
     if (returned)
         database.Disconnect();
+}
+
+// A command that changes the row that the test holds on the GUI thread: no event is handled until the request returns.
+void RunHeldRowOnTheGuiThread()
+{
+    SetServiceAdminAccount({std::getenv("TG_DB_USER"), std::getenv("TG_DB_PASSWORD")});
+    VIBDatabase database;
+    database.Connect(std::getenv("TG_DB_SERVER"), std::getenv("TG_PROBE_DATABASE"), std::getenv("TG_DB_USER"),
+                     std::getenv("TG_DB_PASSWORD"), VConnectLogging::Quiet);
+    Say("request sent");
+    VIBTransaction transaction;
+    try
+    {
+        database.StartTransaction(transaction);
+        database.ExecuteImmediate(transaction, "update t set x = 2 where id = 1");
+        database.Commit(transaction);
+        Say("request written");
+    }
+    catch (...)
+    {
+        Say("request refused");
+    }
+    database.Disconnect();
 }
 
 // The list of databases, over it the editor of a new one, as the command that connects a database shows them.
@@ -334,6 +358,8 @@ public:
                     RunPrintDialog(*frame);
                 else if (scenario == "held row")
                     RunHeldRow();
+                else if (scenario == "held row on the GUI thread")
+                    RunHeldRowOnTheGuiThread();
             });
         return true;
     }

@@ -181,11 +181,17 @@ INSTANTIATE_TEST_SUITE_P(
         VEndCase{"ThePrintDialog", "print dialog", {"print dialog shown", "print returned cancelled", "frame closed"}}),
     [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });
 
-// A worker's request that waits for a row another program holds keeps its operation, and so the program, from the
-// end: once the bound after the signal has passed, the program's connections are aborted, the request returns
-// refused, and the program ends with exit code 0, nothing of the request written and its attachment gone.
-TEST(ProgramTerminationOfAWaitingRequest, EndsOnceTheBoundHasPassedAndWritesNothing)
+// A request that waits for a row another program holds keeps the program from its end, on a worker (its operation
+// waits for it) or on the GUI thread (no event comes to the toolkit meanwhile, the signal neither): once the bound
+// after the signal has passed, the program's connections are aborted, the request returns refused, and the program
+// ends with exit code 0, nothing of the request written and its attachment gone.
+class ProgramTerminationOfAWaitingRequest : public testing::TestWithParam<VEndCase>
 {
+};
+
+TEST_P(ProgramTerminationOfAWaitingRequest, EndsOnceTheBoundHasPassedAndWritesNothing)
+{
+    const VEndCase& end = GetParam();
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
     SetServiceAdminAccount({settings.user, settings.password});
@@ -204,9 +210,9 @@ TEST(ProgramTerminationOfAWaitingRequest, EndsOnceTheBoundHasPassedAndWritesNoth
     holder.StartTransaction(held);
     holder.ExecuteImmediate(held, "update t set x = 1 where id = 1");
     ::setenv("TG_PROBE_DATABASE", scratch.Path().c_str(), 1);
-    VProbe probe("held row");
+    VProbe probe(end.scenario);
     ASSERT_TRUE(probe.Started());
-    ASSERT_TRUE(probe.ReadUntil("request sent", 60s)) << probe.Said();
+    ASSERT_TRUE(probe.ReadUntil(end.lines.front(), 60s)) << probe.Said();
     EXPECT_TRUE(WaitFor(
         [&holder]
         {
@@ -218,11 +224,16 @@ TEST(ProgramTerminationOfAWaitingRequest, EndsOnceTheBoundHasPassedAndWritesNoth
     probe.ReadUntil("frame closed", 30s);
     const int status = probe.Status(30s);
     EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
-    EXPECT_EQ(probe.Lines(),
-              (std::vector<std::string>{"request sent", "request refused", "request returned", "frame closed"}))
-        << probe.Said();
+    EXPECT_EQ(probe.Lines(), end.lines) << probe.Said();
     holder.Rollback(held);
     EXPECT_EQ(QueryInteger(holder, "select x from t"), 0);
     EXPECT_EQ(QueryInteger(holder, "select count(*) from mon$attachments where mon$system_flag = 0"), 1);
     holder.Disconnect();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ProgramTerminationOfAWaitingRequest,
+    testing::Values(
+        VEndCase{"OnAWorker", "held row", {"request sent", "request refused", "request returned", "frame closed"}},
+        VEndCase{"OnTheGuiThread", "held row on the GUI thread", {"request sent", "request refused", "frame closed"}}),
+    [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });
