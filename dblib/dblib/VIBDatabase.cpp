@@ -8,15 +8,16 @@
 #include "dblib/dblib/EmbeddedEngineFile.h"
 #include "dblib/dblib/EmbeddedEngineRoot.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
+#include "dblib/dblib/EmbeddedRefusal.h"
 #include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/StatusArguments.h"
-#include "dblib/dblib/EmbeddedRefusal.h"
 #include "dblib/dblib/UnsupportedStructure.h"
 #include "dblib/dblib/VEmbeddedFileClaim.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatementCache.h"
 #include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VOpenConnections.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
 #include <boost/format.hpp>
@@ -327,6 +328,7 @@ void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
         ThrowIfUnsupportedStructure(status, path);
         STATUS_EXCEPTION(L"Не удалось соединиться с базой.", status);
     }
+    VOpenConnections::Instance().Add(dbHandle);
     if (logging == VConnectLogging::Quiet)
         return;
     try
@@ -371,6 +373,7 @@ void VIBDatabase::Disconnect()
     // A connection that the server ended or the network lost is over already: its handle is given up.
     if (StatusFailed(status) && !StatusTellsConnectionLost(status))
         STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
+    VOpenConnections::Instance().Remove(dbHandle);
     dbHandle = 0;
     // The engine has closed the file: the claim on it ends after it, never before.
     claim.reset();
@@ -396,8 +399,7 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
 
 VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
 {
-    RefuseWritesOnAFullDisk();
-    return Start(transaction, nullptr, 0);
+    return StartTransactionWaitingAtMost(transaction, kRowWaitSeconds);
 }
 
 VIBTransaction& VIBDatabase::StartReadOnlyTransaction(VIBTransaction& transaction)

@@ -24,6 +24,10 @@ class VIBField;
 class VIBStatementCache;
 struct VIBBlobData;
 
+// How long a request of a transaction that may write waits for a row another transaction holds (StartTransaction):
+// long beyond the rows that a write of the suite holds, which commits in steps.
+inline constexpr unsigned char kRowWaitSeconds = 120;
+
 enum class VConnectLogging
 {
     // Writes the information line after the attach and the error line of an incomplete description.
@@ -110,7 +114,10 @@ public:
 
     // Transactions.
     // A snapshot transaction that may write: on an embedded connection it is refused first when the disk of the
-    // database file has too little room for a write (RefuseWritesOnAFullDisk).
+    // database file has too little room for a write (RefuseWritesOnAFullDisk). A request of it that waits for a row
+    // another transaction holds is refused with isc_lock_timeout once kRowWaitSeconds have passed: no work waits
+    // without end behind a transaction left open, nor in a wait that the server, having ended the connection
+    // meanwhile, may never answer.
     VIBTransaction& StartTransaction(VIBTransaction& transaction);
     // A snapshot transaction in which the server refuses every change: for the work that only reads, and for
     // statements that come from outside the program (report templates). It is never refused for the room on the disk,

@@ -6,6 +6,7 @@
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "dblib/dblib/VOpenConnections.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
 #include <cstring>
@@ -117,6 +118,7 @@ void VIBDatabase::ExecuteCreateStatement(const std::string& text)
         dbHandle = 0;
         throw VSIMPLE_EXCEPTION(L"Не удалось создать БД.", StringToWString(GetErrorText()));
     }
+    VOpenConnections::Instance().Add(dbHandle);
 }
 
 void VIBDatabase::DropDatabase()
@@ -127,6 +129,7 @@ void VIBDatabase::DropDatabase()
     isc_drop_database(status, &dbHandle);
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось удалить БД.", status);
+    VOpenConnections::Instance().Remove(dbHandle);
     dbHandle = 0;
     serverClass = SV_UNREACHABLE;
 }

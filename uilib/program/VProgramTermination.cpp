@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <utility>
@@ -12,9 +13,13 @@
 #include <wx/evtloop.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "uilib/program/VSignalRequestBound.h"
 
 namespace
 {
+// How long after the signal the program's work may still wait in a request before the connections are aborted.
+constexpr std::chrono::seconds kRequestBoundAtTheEnd(5);
+
 // The toolkit's calls, looked up in the GTK library that the toolkit has loaded: a null one is a toolkit without them.
 template <typename Call> Call ToolkitCall(const char* name)
 {
@@ -153,6 +158,11 @@ void VProgramTermination::Take(std::function<void()> newClose)
         close = std::move(newClose);
     for (int signal : {SIGTERM, SIGINT})
         wxTheApp->SetSignalHandler(signal, &VProgramTermination::OnSignal);
+    // Work that waits in a request that is never answered (a row another program holds, a connection the server
+    // ended while it waited for a row), on a worker or on the GUI thread, would keep the program from its end: once
+    // the bound after the signal has passed, every connection is aborted, and that work ends as on a lost connection,
+    // its transaction rolled back.
+    ArmSignalRequestBound(kRequestBoundAtTheEnd);
 }
 
 void VProgramTermination::OnSignal(int signal)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -146,7 +147,8 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
     // A service account the server refuses, a wrong password or none configured (the programs carry none), is named
     // as such, not taken for a missing server.
     const VServiceAccount account = GetServiceAdminAccount();
-    for (const VServiceAccount& refused : {VServiceAccount{account.user, account.password + "-wrong"}, VServiceAccount{}})
+    for (const VServiceAccount& refused :
+         {VServiceAccount{account.user, account.password + "-wrong"}, VServiceAccount{}})
     {
         SCOPED_TRACE(refused.password.empty() ? "no password" : "a wrong password");
         SetServiceAdminAccount(refused);
@@ -203,6 +205,36 @@ TEST_F(Database, AFileOfAnOlderOnDiskStructureIsToldWithTheWayOverThroughTheServ
     header.write(version, 2);
     header.flush();
     EXPECT_TRUE(header.good());
+}
+
+// The wait for a row another transaction holds, as the server keeps it for each way to start a transaction: a bound for
+// every one that may write, the default one too; a read-only one locks no row and keeps the server's wait.
+TEST_F(Database, EveryTransactionThatMayWriteWaitsForAHeldRowAtMostItsBound)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(VIBTransaction&)> start;
+        std::int64_t timeout;
+    };
+    const std::vector<Case> cases = {
+        {"write", [this](VIBTransaction& transaction) { db->StartTransaction(transaction); }, kRowWaitSeconds},
+        {"write waiting at most 3 s",
+         [this](VIBTransaction& transaction) { db->StartTransactionWaitingAtMost(transaction, 3); }, 3},
+        {"read-only", [this](VIBTransaction& transaction) { db->StartReadOnlyTransaction(transaction); }, -1}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        VIBTransaction transaction;
+        test.start(transaction);
+        VIBDataHandlerParameter result;
+        db->ExecuteQuery(transaction,
+                         "select mon$lock_timeout from mon$transactions where mon$transaction_id = current_transaction",
+                         result);
+        db->Rollback(transaction);
+        ASSERT_EQ(result.GetRowCount(), 1u);
+        EXPECT_EQ(result.GetField(0, 0).GetInt(), test.timeout);
+    }
 }
 
 TEST_F(Database, TransactionsAreCountedAndThePeakReported)

@@ -1,6 +1,7 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include "baselib/digest/Sha1.h"
+#include "baselib/platform/FileReplacement.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -18,9 +19,11 @@
 #include <iomanip>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -48,6 +51,23 @@ std::string UniqueSuffix()
     std::ostringstream text;
     text << getpid() << '-' << std::hex << std::setfill('0') << std::setw(8) << random() << std::setw(8) << random();
     return text.str();
+}
+
+bool AllDigits(std::string_view text, std::size_t most)
+{
+    return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool AllHexDigits(std::string_view text)
+{
+    return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The sweep of the databases that runs which ended before they could drop them left, once a test process.
+void SweepScratchOnce(const std::string& folder)
+{
+    static std::once_flag swept;
+    std::call_once(swept, [&folder] { RemoveScratchOfEndedRuns(folder); });
 }
 
 std::string& SuiteError()
@@ -216,6 +236,28 @@ std::string TemplateCopy(const VTestDbSettings& settings, VScratchCharset charse
 }
 } // namespace
 
+pid_t ProcessOfScratchName(std::string_view name)
+{
+    constexpr std::string_view Ending = ".fdb";
+    if (!name.ends_with(Ending))
+        return 0;
+    name.remove_suffix(Ending.size());
+    const std::size_t suffixAt = name.rfind('-');
+    if (suffixAt == std::string_view::npos || !AllHexDigits(name.substr(suffixAt + 1)))
+        return 0;
+    name = name.substr(0, suffixAt);
+    const std::size_t processAt = name.rfind('-');
+    if (processAt == std::string_view::npos || processAt == 0 || !AllDigits(name.substr(processAt + 1), 10))
+        return 0;
+    const long long process = std::stoll(std::string(name.substr(processAt + 1)));
+    return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
+}
+
+std::wstring RemoveScratchOfEndedRuns(const std::string& folder)
+{
+    return RemoveLeftoversOfEndedProcesses(folder, ProcessOfScratchName);
+}
+
 VTestDbSettings VTestDbSettings::FromEnvironment()
 {
     PrepareEmbeddedEngine();
@@ -243,6 +285,7 @@ void WriteTestDescriptions(const std::filesystem::path& file, const std::string&
 VScratchDatabase::VScratchDatabase(const std::string& name, VScratchCharset charset)
     : settings(VTestDbSettings::FromEnvironment()), path(settings.scratch + "/" + name + "-" + UniqueSuffix() + ".fdb")
 {
+    SweepScratchOnce(settings.scratch);
     VIBStatusVector status{};
     isc_db_handle handle = 0;
     isc_tr_handle transaction = 0;
@@ -259,6 +302,7 @@ VScratchDatabase::VScratchDatabase(const std::string& name, VScratchCharset char
                                    const std::vector<std::string>& scripts)
     : settings(VTestDbSettings::FromEnvironment()), path(settings.scratch + "/" + name + "-" + UniqueSuffix() + ".fdb")
 {
+    SweepScratchOnce(settings.scratch);
     try
     {
         const std::string copy = TemplateCopy(settings, charset, scripts);

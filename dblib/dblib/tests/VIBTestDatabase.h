@@ -14,7 +14,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <sys/types.h>
 
 // TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD, TG_DB_SCRATCH; a missing one fails the test.
 struct VTestDbSettings
@@ -69,6 +72,15 @@ private:
     std::string path;
 };
 
+// The process that made a scratch database, by its file's name ("<name>-<process>-<16 hex digits>.fdb"); 0 for a name
+// of another kind (a template's copy, its marker and lock file, which runs share).
+pid_t ProcessOfScratchName(std::string_view name);
+// Removes the scratch databases that runs whose process has ended left in the folder (a run cancelled or killed
+// before its databases were dropped), as the saves of ended processes are swept (RemoveLeftoversOfEndedProcesses):
+// never one of a live run; one that the sweep cannot look into (the server's account's, to a user other than root)
+// counts as held and stays. The notes of what stayed. Each test process sweeps the scratch folder once, before its
+// first scratch database.
+std::wstring RemoveScratchOfEndedRuns(const std::string& folder);
 // Drops the database file through the server; nothing when it cannot be attached.
 void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path);
 // The integer of the first column of the query's first row, read in a transaction of its own.

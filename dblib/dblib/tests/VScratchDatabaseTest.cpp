@@ -12,13 +12,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -145,4 +151,74 @@ TEST(TestServerWait, FailsWithinSecondsOnlyWhenNothingListensOnThePort)
         else
             EXPECT_LT(waited, std::chrono::seconds(30));
     }
+}
+
+namespace
+{
+// The process id of a process that has ended.
+pid_t EndedProcess()
+{
+    char name[] = "true";
+    char* argv[] = {name, nullptr};
+    pid_t process = 0;
+    if (::posix_spawnp(&process, "true", nullptr, nullptr, argv, environ) != 0)
+        return 0;
+    ::waitpid(process, nullptr, 0);
+    return process;
+}
+} // namespace
+
+TEST(ScratchSweep, NamesTellTheProcessOfTheRunThatMadeThem)
+{
+    struct Case
+    {
+        const char* name;
+        pid_t process;
+    };
+    const Case cases[] = {{"gors-19654-9fb460947766e9a2.fdb", 19654},
+                          {"виды подключений-7-0123456789abcdef.fdb", 7},
+                          {"dblib-a-b-42-0123456789abcdef.fdb", 42},
+                          {"gors-19654-9fb460947766e9a2.nbk", 0},
+                          {"gors-19654-9fb460947766e9a.fdb", 0},
+                          {"gors-19654-9FB460947766E9A2.fdb", 0},
+                          {"gors-x19654-9fb460947766e9a2.fdb", 0},
+                          {"-19654-9fb460947766e9a2.fdb", 0},
+                          {"19654-9fb460947766e9a2.fdb", 0},
+                          {"gors-0-9fb460947766e9a2.fdb", 0},
+                          {"gors-99999999999-9fb460947766e9a2.fdb", 0},
+                          {"template-20270101-ffea410e62f40feefce52b2c3194ad959b97584f.ready", 0},
+                          {"template-20270101-ffea410e62f40feefce52b2c3194ad959b97584f-5-0123456789abcdef.nbk", 0}};
+    for (const Case& test : cases)
+        EXPECT_EQ(ProcessOfScratchName(test.name), test.process) << test.name;
+}
+
+// The databases of ended runs go, those of live processes stay. One that the server made (its account's, which only it
+// and root may read) goes when the sweep may look into it, and stays otherwise, as a file that cannot be told free.
+TEST(ScratchSweep, RemovesTheDatabasesOfEndedRunsOnly)
+{
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    const pid_t ended = EndedProcess();
+    ASSERT_NE(ended, 0);
+    const auto named = [&settings](const std::string& name, pid_t process)
+    { return settings.scratch + "/" + name + "-" + std::to_string(process) + "-0123456789abcdef.fdb"; };
+    const std::string endedFile = named("dblib-sweep-ended", ended);
+    const std::string liveFile = named("dblib-sweep-live", ::getppid());
+    const std::string ownFile = named("dblib-sweep-own", ::getpid());
+    for (const std::string& file : {endedFile, liveFile, ownFile})
+        std::ofstream(file) << "x";
+    const std::string made = named("dblib-sweep-made", ended);
+    VIBDatabase maker;
+    maker.CreateDatabase(settings.server.c_str(), made.c_str(), settings.user.c_str(), settings.password.c_str());
+    maker.Disconnect();
+    const bool readable = std::ifstream(made).good();
+
+    RemoveScratchOfEndedRuns(settings.scratch);
+    EXPECT_FALSE(std::filesystem::exists(endedFile));
+    EXPECT_TRUE(std::filesystem::exists(liveFile));
+    EXPECT_TRUE(std::filesystem::exists(ownFile));
+    EXPECT_EQ(std::filesystem::exists(made), !readable);
+    for (const std::string& file : {liveFile, ownFile})
+        std::filesystem::remove(file);
+    DropDatabaseFile(settings, made);
 }

@@ -8,13 +8,18 @@
 //   database list: the list of databases with the editor of a new one over it;
 //   context menu: a context menu of the main window;
 //   overwrite question: a save dialog asked to save over a file that is there, its question of the toolkit's own up;
-//   print dialog: the print dialog of a print command.
+//   print dialog: the print dialog of a print command;
+//   held row:  an operation whose worker's request waits for a row that the test holds (the test database named by
+//              TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD and TG_PROBE_DATABASE), until the request returns;
+//   held row on the GUI thread: the same request made by a command on the GUI thread, no event handled meanwhile.
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +37,9 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "baselib/threads/VWorkerThread.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/VOpenBaseDialog.h"
@@ -122,6 +130,66 @@ void RunOperation(wxFrame& frame)
     }
     Say(std::string(progress.IsCancelled() ? "operation cancelled" : "operation ran out") +
         (windowStayed ? ", the main window stayed" : ", the main window went"));
+}
+
+// An operation whose worker changes the row that the test holds: the request waits until it returns, for a minute at
+// most, the progress window shown meanwhile.
+void RunHeldRow()
+{
+    SetServiceAdminAccount({std::getenv("TG_DB_USER"), std::getenv("TG_DB_PASSWORD")});
+    VIBDatabase database;
+    database.Connect(std::getenv("TG_DB_SERVER"), std::getenv("TG_PROBE_DATABASE"), std::getenv("TG_DB_USER"),
+                     std::getenv("TG_DB_PASSWORD"), VConnectLogging::Quiet);
+    VProgressWindow progress(1, L"Запись строки", false);
+    std::atomic<bool> returned{false};
+    VWorkerThread worker;
+    worker.Start(
+        [&database, &returned]
+        {
+            VIBTransaction transaction;
+            try
+            {
+                database.StartTransaction(transaction);
+                database.ExecuteImmediate(transaction, "update t set x = 2 where id = 1");
+                database.Commit(transaction);
+                Say("request written");
+            }
+            catch (...)
+            {
+                Say("request refused");
+            }
+            returned = true;
+        });
+    Say("request sent");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!returned && std::chrono::steady_clock::now() < end)
+        progress.Update();
+    Say(returned ? "request returned" : "request never returned");
+    if (returned)
+        database.Disconnect();
+}
+
+// A command that changes the row that the test holds on the GUI thread: no event is handled until the request returns.
+void RunHeldRowOnTheGuiThread()
+{
+    SetServiceAdminAccount({std::getenv("TG_DB_USER"), std::getenv("TG_DB_PASSWORD")});
+    VIBDatabase database;
+    database.Connect(std::getenv("TG_DB_SERVER"), std::getenv("TG_PROBE_DATABASE"), std::getenv("TG_DB_USER"),
+                     std::getenv("TG_DB_PASSWORD"), VConnectLogging::Quiet);
+    Say("request sent");
+    VIBTransaction transaction;
+    try
+    {
+        database.StartTransaction(transaction);
+        database.ExecuteImmediate(transaction, "update t set x = 2 where id = 1");
+        database.Commit(transaction);
+        Say("request written");
+    }
+    catch (...)
+    {
+        Say("request refused");
+    }
+    database.Disconnect();
 }
 
 // The list of databases, over it the editor of a new one, as the command that connects a database shows them.
@@ -288,6 +356,10 @@ public:
                     RunOverwriteQuestion(*frame);
                 else if (scenario == "print dialog")
                     RunPrintDialog(*frame);
+                else if (scenario == "held row")
+                    RunHeldRow();
+                else if (scenario == "held row on the GUI thread")
+                    RunHeldRowOnTheGuiThread();
             });
         return true;
     }

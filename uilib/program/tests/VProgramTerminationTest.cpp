@@ -1,6 +1,7 @@
 // The end on SIGTERM of a program started as every program of the suite starts, run as a process of its own
 // (TerminationProbe.cpp): the signal comes while an operation runs with its progress window, or while dialogs are
-// open one inside another, the toolkit's own among them, and the program ends in order with exit code 0.
+// open one inside another, the toolkit's own among them, or while a worker's request waits for a row that the test
+// holds, and the program ends in order with exit code 0.
 
 #include <poll.h>
 #include <signal.h>
@@ -9,12 +10,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 extern char** environ;
 
@@ -173,4 +179,61 @@ INSTANTIATE_TEST_SUITE_P(
                  {"question shown", "chooser returned 5101", "frame closed"}},
         // The print dialog runs inside the print command's call.
         VEndCase{"ThePrintDialog", "print dialog", {"print dialog shown", "print returned cancelled", "frame closed"}}),
+    [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });
+
+// A request that waits for a row another program holds keeps the program from its end, on a worker (its operation
+// waits for it) or on the GUI thread (no event comes to the toolkit meanwhile, the signal neither): once the bound
+// after the signal has passed, the program's connections are aborted, the request returns refused, and the program
+// ends with exit code 0, nothing of the request written and its attachment gone.
+class ProgramTerminationOfAWaitingRequest : public testing::TestWithParam<VEndCase>
+{
+};
+
+TEST_P(ProgramTerminationOfAWaitingRequest, EndsOnceTheBoundHasPassedAndWritesNothing)
+{
+    const VEndCase& end = GetParam();
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    const VScratchDatabase scratch("uilib-held-row");
+    VIBDatabase holder;
+    holder.Connect(settings.server.c_str(), scratch.Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                   VConnectLogging::Quiet);
+    for (const char* sql : {"create table t (id integer primary key, x integer)", "insert into t values (1, 0)"})
+    {
+        VIBTransaction transaction;
+        holder.StartTransaction(transaction);
+        holder.ExecuteImmediate(transaction, sql);
+        holder.Commit(transaction);
+    }
+    VIBTransaction held;
+    holder.StartTransaction(held);
+    holder.ExecuteImmediate(held, "update t set x = 1 where id = 1");
+    ::setenv("TG_PROBE_DATABASE", scratch.Path().c_str(), 1);
+    VProbe probe(end.scenario);
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil(end.lines.front(), 60s)) << probe.Said();
+    EXPECT_TRUE(WaitFor(
+        [&holder]
+        {
+            return QueryInteger(holder,
+                                "select count(*) from mon$statements where mon$state = 1 and "
+                                "mon$attachment_id <> current_connection and mon$sql_text containing 'x = 2'") == 1;
+        }));
+    probe.Signal(SIGTERM);
+    probe.ReadUntil("frame closed", 30s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    EXPECT_EQ(probe.Lines(), end.lines) << probe.Said();
+    holder.Rollback(held);
+    EXPECT_EQ(QueryInteger(holder, "select x from t"), 0);
+    EXPECT_EQ(QueryInteger(holder, "select count(*) from mon$attachments where mon$system_flag = 0"), 1);
+    holder.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ProgramTerminationOfAWaitingRequest,
+    testing::Values(
+        VEndCase{"OnAWorker", "held row", {"request sent", "request refused", "request returned", "frame closed"}},
+        VEndCase{"OnTheGuiThread", "held row on the GUI thread", {"request sent", "request refused", "frame closed"}}),
     [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });

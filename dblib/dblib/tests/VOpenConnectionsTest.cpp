@@ -1,0 +1,183 @@
+// A request that waits for a row another transaction holds, on the server and through the embedded engine, also one
+// whose attachment a third connection ended meanwhile: the abort of every connection, at once or from the watchdog
+// once its bound has passed, makes it return as on a lost connection; its owner gives the connection up, and
+// nothing of the aborted work stays.
+
+#include "dblib/dblib/VOpenConnections.h"
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+enum class VKind
+{
+    Server,
+    Embedded,
+};
+
+// A table of one row, on the test server or in a file of the embedded engine, and connections to it.
+class VLockedRow
+{
+public:
+    explicit VLockedRow(VKind kind) : kind(kind)
+    {
+        SetServiceAdminAccount({settings.user, settings.password});
+        if (kind == VKind::Server)
+            scratch = std::make_unique<VScratchDatabase>("dblib-open-connections");
+        else
+            CreateEmbeddedFile();
+        VIBDatabase maker;
+        Connect(maker);
+        for (const char* sql : {"create table t (id integer primary key, x integer)", "insert into t values (1, 0)"})
+        {
+            VIBTransaction transaction;
+            maker.StartTransaction(transaction);
+            maker.ExecuteImmediate(transaction, sql);
+            maker.Commit(transaction);
+        }
+        maker.Disconnect();
+    }
+
+    void Connect(VIBDatabase& database) const
+    {
+        if (kind == VKind::Server)
+            database.Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
+                             settings.password.c_str(), VConnectLogging::Quiet);
+        else
+            database.ConnectEmbedded(file.c_str(), settings.user.c_str(), "", VConnectLogging::Quiet);
+    }
+
+private:
+    void CreateEmbeddedFile() const
+    {
+        const std::string sql = "create database '" + file + "' user '" + settings.user + "'";
+        VIBStatusVector status{};
+        isc_db_handle handle = 0;
+        isc_tr_handle none = 0;
+        isc_dsql_execute_immediate(status, &handle, &none, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
+        ASSERT_FALSE(StatusFailed(status)) << StatusVectorToText(status);
+        isc_detach_database(status, &handle);
+    }
+
+    const VKind kind;
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    const TempFolder folder;
+    const std::string file = (folder.Path() / "строка занята.fdb").string();
+    std::unique_ptr<VScratchDatabase> scratch;
+};
+
+} // namespace
+
+TEST(OpenConnections, ARequestWaitingForAHeldRowReturnsOnceEveryConnectionIsAborted)
+{
+    struct Case
+    {
+        const char* name;
+        VKind kind;
+        // The waiting request's attachment is ended by a third connection first.
+        bool ended;
+        // The watchdog aborts them, after its bound, instead of a direct call.
+        bool watchdog;
+    };
+    // A watchdog's request returns only through its abort: none of a case fires in a later one.
+    const Case cases[] = {{"server", VKind::Server, false, false},
+                          {"server, attachment ended", VKind::Server, true, false},
+                          {"server, watchdog", VKind::Server, false, true},
+                          {"embedded", VKind::Embedded, false, false},
+                          {"embedded, attachment ended", VKind::Embedded, true, false},
+                          {"embedded, watchdog", VKind::Embedded, false, true}};
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        try
+        {
+            const VLockedRow row(test.kind);
+            if (HasFatalFailure())
+                return;
+            VIBDatabase holder;
+            row.Connect(holder);
+            VIBTransaction held;
+            holder.StartTransaction(held);
+            holder.ExecuteImmediate(held, "update t set x = 1 where id = 1");
+            VIBDatabase waiting;
+            row.Connect(waiting);
+            const std::string id = std::to_string(QueryInteger(waiting, "select current_connection from rdb$database"));
+            std::atomic<bool> returned{false};
+            std::thread request(
+                [&waiting, &returned]
+                {
+                    VIBTransaction transaction;
+                    try
+                    {
+                        waiting.StartTransaction(transaction);
+                        waiting.ExecuteImmediate(transaction, "update t set x = 2 where id = 1");
+                    }
+                    catch (const std::exception&)
+                    {
+                    }
+                    returned = true;
+                });
+            const bool waits = WaitFor(
+                [&]
+                {
+                    return QueryInteger(holder, "select count(*) from mon$statements where mon$state = 1 and "
+                                                "mon$sql_text containing 'x = 2' and mon$attachment_id = " +
+                                                    id) == 1;
+                });
+            if (test.ended)
+            {
+                VIBDatabase ender;
+                row.Connect(ender);
+                VIBTransaction ending;
+                ender.StartTransaction(ending);
+                ender.ExecuteImmediate(ending, ("delete from mon$attachments where mon$attachment_id = " + id).c_str());
+                ender.Commit(ending);
+                ender.Disconnect();
+            }
+            if (test.watchdog)
+                VOpenConnections::Instance().AbortAllAfter(std::chrono::milliseconds(200));
+            else
+                VOpenConnections::Instance().AbortAll();
+            const bool ended = WaitFor([&returned] { return returned.load(); }, std::chrono::seconds(20));
+            if (!ended)
+            {
+                // The request that never returns keeps the test from going on: the process ends here.
+                ADD_FAILURE() << "the waiting request did not return";
+                std::_Exit(1);
+            }
+            request.join();
+            EXPECT_TRUE(waits);
+            EXPECT_FALSE(waiting.Responds());
+            EXPECT_NO_THROW(waiting.Disconnect());
+            EXPECT_NO_THROW(holder.Disconnect());
+            VIBDatabase reader;
+            row.Connect(reader);
+            EXPECT_EQ(QueryInteger(reader, "select x from t"), 0);
+            // Only the reader's attachment is left.
+            EXPECT_EQ(QueryInteger(reader, "select count(*) from mon$attachments where mon$system_flag = 0"), 1);
+            reader.Disconnect();
+        }
+        catch (const VException& error)
+        {
+            FAIL() << WStringToString(error.GetFullText());
+        }
+    }
+}
