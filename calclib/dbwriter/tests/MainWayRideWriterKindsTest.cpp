@@ -74,10 +74,9 @@ TEST_P(MainWaySteps, ARefusedTransitionSpeedKeepsTheCurvesOfTheWritingBefore)
 {
     VCalcOptions::Instance().SetDefaults();
     VCalcOptions::SetInitialized();
-    const VFileName file = MarkRideCurves(WriteRide("сопряжение кривых.c4f"), L"",
-                                          {{2000, 60, 300, 60, 800, 90, 1},
-                                           {2430, 60, 300, 60, 800, 90, -1},
-                                           {2860, 60, 300, 60, 800, 90, 1}});
+    const VFileName file = MarkRideCurves(
+        WriteRide("сопряжение кривых.c4f"), L"",
+        {{2000, 60, 300, 60, 800, 90, 1}, {2430, 60, 300, 60, 800, 90, -1}, {2860, 60, 300, 60, 800, 90, 1}});
     const std::wstring name = file.GetName();
     bool written = false;
     ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {1}, written), L"");
@@ -87,13 +86,13 @@ TEST_P(MainWaySteps, ARefusedTransitionSpeedKeepsTheCurvesOfTheWritingBefore)
     // The stored rows by their ids: a row written again has a new one.
     const auto ids = [&]
     {
-        return std::vector<std::int64_t>{Count("select count(*)" + speeds, name), Count("select sum(s.id)" + speeds, name),
-                                         Count("select count(*)" + elements, name),
-                                         Count("select sum(e.id)" + elements, name),
-                                         Count("select count(*) from msr_curve c join msr_plan_elem e on "
-                                               "c.msr_plan_elem_id = e.id join msr_trail r on e.msr_trail_id = r.id "
-                                               "where r.filename = ?",
-                                               name)};
+        return std::vector<std::int64_t>{
+            Count("select count(*)" + speeds, name), Count("select sum(s.id)" + speeds, name),
+            Count("select count(*)" + elements, name), Count("select sum(e.id)" + elements, name),
+            Count("select count(*) from msr_curve c join msr_plan_elem e on "
+                  "c.msr_plan_elem_id = e.id join msr_trail r on e.msr_trail_id = r.id "
+                  "where r.filename = ?",
+                  name)};
     };
     const std::vector<std::int64_t> before = ids();
     ASSERT_EQ(before[0], 2);

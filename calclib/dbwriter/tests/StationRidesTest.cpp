@@ -229,7 +229,8 @@ TEST_F(StationRides, RunTellsEachRefusedCommitAndGoesOn)
         errors = WriteStationRidesToDatabase(db, {good, first, second}, {});
         EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
     }
-    const std::wstring told = good.GetFullName() + L"\nЗапись о поездке уже существует\n\n" + first.GetFullName() + L"\n";
+    const std::wstring told =
+        good.GetFullName() + L"\nЗапись о поездке уже существует\n\n" + first.GetFullName() + L"\n";
     EXPECT_EQ(errors.rfind(told, 0), 0u) << WStringToString(errors);
     const std::size_t secondAt = errors.find(L"\n\n" + second.GetFullName() + L"\n");
     ASSERT_NE(secondAt, std::wstring::npos) << WStringToString(errors);

@@ -176,14 +176,18 @@ VProgressFactory Showing(VRunShown& shown, int cancelAfter = 1 << 30)
 }
 } // namespace
 
-// A file whose curves the database refuses and a file that is not registered are errors of the run, neither
-// counts as written, and the file after them is written and counted; the bar ends at the number of files.
+// A file whose curves the database refuses, a file that is not registered and a registered file gone from its
+// folder are errors of the run, none counts as written and each keeps its curves; the file after them is written
+// and counted, and the bar ends at the number of files.
 TEST_F(StationWayData, RideRunCountsAsWrittenOnlyTheStationFilesItCommitted)
 {
     const VFileName refused = WriteStationRide("refused run station.s4f");
     const VFileName unregistered = WriteStationRide("unregistered station.s4f");
+    const VFileName gone = WriteStationRide("gone station.s4f");
     const VFileName file = WriteStationRide("run station.s4f");
     ASSERT_NO_FATAL_FAILURE(RegisterAndWrite(refused));
+    ASSERT_NO_FATAL_FAILURE(RegisterAndWrite(gone));
+    std::filesystem::remove(folder / "gone station.s4f");
     ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
     const std::int64_t before = LastElement(refused.GetName());
     Exec("create trigger tg_test_refuse_station for stw_curve before insert as begin if ((select e.stw_trail_id "
@@ -192,21 +196,23 @@ TEST_F(StationWayData, RideRunCountsAsWrittenOnlyTheStationFilesItCommitted)
     std::vector<VFileName> written;
     VRunShown shown;
     const std::wstring summary =
-        WriteRideToDatabase(db, {refused, unregistered, file}, true, false, {}, written, Showing(shown));
+        WriteRideToDatabase(db, {refused, unregistered, gone, file}, true, false, {}, written, Showing(shown));
     Exec("drop trigger tg_test_refuse_station");
     EXPECT_EQ(summary.rfind(L"1: refused run station.s4f\n", 0), 0u) << WStringToString(summary);
     EXPECT_NE(summary.find(L"STW_PLAN_ELEM_ID"), std::wstring::npos) << WStringToString(summary);
-    EXPECT_TRUE(summary.ends_with(L"\n\n2: unregistered station.s4f\nНеобходимо занести поездку в базу\n\n"))
+    EXPECT_TRUE(summary.ends_with(L"\n\n2: unregistered station.s4f\nНеобходимо занести поездку в базу\n\n"
+                                  L"3: gone station.s4f\nНе удалось открыть файл\n\n"))
         << WStringToString(summary);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].GetName(), file.GetName());
     EXPECT_EQ(Curves(file.GetName()), 1);
     EXPECT_EQ(LastElement(refused.GetName()), before);
     EXPECT_EQ(Curves(refused.GetName()), 1);
-    ASSERT_EQ(shown.lines.size(), 3u);
-    EXPECT_EQ(shown.lines[2], L"Файл 3 из 3 :: run station.s4f :: пропущено 2");
-    EXPECT_EQ(shown.range, 3u);
-    EXPECT_EQ(shown.place, 3u);
+    EXPECT_EQ(Curves(gone.GetName()), 1);
+    ASSERT_EQ(shown.lines.size(), 4u);
+    EXPECT_EQ(shown.lines[3], L"Файл 4 из 4 :: run station.s4f :: пропущено 3");
+    EXPECT_EQ(shown.range, 4u);
+    EXPECT_EQ(shown.place, 4u);
 
     // Cancelled as the file's writing starts: the run ends and the file does not count as written.
     written.clear();
