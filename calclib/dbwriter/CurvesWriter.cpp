@@ -103,9 +103,10 @@ std::wstring WriteCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBT
     if (kind == 0)
     {
         ProgressSetMessage(progress, 0, stage + L" :: скорости сопряжения");
-        // A failed transition speed leaves the curves and the counters as they are.
+        // A refused transition speed fails the step as a refused curve row does: the step's transaction goes back
+        // and the curves of the writing before stay whole, their transition speeds with them.
         if (!context.WriteTransitionSpeeds())
-            WriteLog(LogLevelWarn, context.GetErrorText());
+            return fail();
     }
     const std::wstring leftOut = context.GetLeftOutNotice();
     const std::wstring done = leftOut.empty() ? L"" : MakeWrittenWithNotice(leftOut);

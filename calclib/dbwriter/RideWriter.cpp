@@ -94,21 +94,27 @@ std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const 
         {
             if (station)
             {
-                // A station-way file always counts as written.
+                // A station-way file counts as written only once its curves are committed.
                 const std::wstring result = WriteStationWayDataToDatabase(file, database, progress);
-                ProgressStep(progress, 1);
-                ++writtenCount;
-                written.push_back(file);
                 if (result == OperationCanceledMarker)
                 {
                     summary += heading + L"Операция прервана\n";
                     break;
                 }
+                if (result.empty() || IsWrittenWithNotice(result))
+                {
+                    ++writtenCount;
+                    written.push_back(file);
+                }
+                else
+                {
+                    ++skipped;
+                }
                 if (IsWrittenWithNotice(result))
                     AddNotice(notices, heading + result.substr(WrittenWithNoticeMarker.size()));
                 else if (!result.empty())
                     summary += heading + result + L"\n\n";
-                ProgressStep(progress, 1);
+                ProgressSetPosition(progress, 1, static_cast<unsigned>(i + 1));
                 continue;
             }
             std::set<int> fileKinds = kinds;
@@ -154,6 +160,7 @@ std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const 
         }
         catch (...)
         {
+            ++skipped;
             summary += heading + CurrentExceptionText(VErrorText::FullText) + L"\n\n";
         }
         ProgressStep(progress, 1);

@@ -85,8 +85,11 @@ std::wstring WriteStationRidesToDatabase(boost::shared_ptr<VIBDatabase> database
         }
         catch (...)
         {
+            // A refused commit, say: the file's own error, never empty, and the run goes on with the next file.
             RethrowUnlessError();
-            return errors.empty() ? L"Неизвестное исключение" : errors;
+            result = CurrentErrorText(VErrorText::Text);
+            if (result.empty())
+                result = UnknownExceptionText;
         }
         if (!result.empty())
             errors += file.GetFullName() + L"\n" + result + L"\n\n";

@@ -16,7 +16,8 @@ class VFileName;
 
 // Writes the files in order, each in a transaction of its own, with one progress window from createProgress
 // (line and bar 1 for the files). The result lists for each failed file its full path, "\n", the error and
-// "\n\n"; it is empty when every file was written.
+// "\n\n", and the run goes on with the next file, also after a refused commit; it is empty when every file was
+// written.
 std::wstring WriteStationRidesToDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
                                          const VProgressFactory& createProgress);
 

@@ -94,7 +94,6 @@ std::wstring Run(const VFileName& file, VIBDatabase& database, const boost::shar
     }
     ProgressSetMessage(progress, 0, L"Подтверждение транзакции");
     guard.Commit();
-    ProgressStep(progress, 1);
     ProgressUpdate(progress);
     return result;
 }

@@ -11,6 +11,29 @@
 
 namespace
 {
+// Marks the ride file's passport curves (or the curves given) as curves and as model curves, with the options
+// text given; the file is returned.
+inline VFileName MarkRideCurves(const VFileName& file, const std::wstring& options = L"",
+                                std::vector<testkit::VSyntheticCurve> marked = {})
+{
+    VSyntheticRide ride;
+    if (marked.empty())
+        marked = ride.GetCurves();
+    VDataSet data;
+    EXPECT_TRUE(data.Open(file.GetFullName(), VFileOpenMode::Read)) << WStringToString(data.GetLastError());
+    EXPECT_TRUE(data.Load(PRM_ABS_COORD));
+    testkit::MarkPassportCurves(data, ride, marked);
+    data.MarkChanged(PRM_CURVE_MARKS);
+    data.MarkChanged(PRM_MODEL_CURVES);
+    if (!options.empty())
+    {
+        data.GetOptionsText().text = options;
+        data.MarkChanged(PRM_OPTIONS);
+    }
+    EXPECT_TRUE(data.Save(L"")) << WStringToString(data.GetLastError());
+    return file;
+}
+
 class CurvesWriter : public DbWriter
 {
 protected:
@@ -26,23 +49,7 @@ protected:
     VFileName WriteMarkedRide(const std::string& name, const std::wstring& options = L"",
                               std::vector<testkit::VSyntheticCurve> marked = {})
     {
-        const VFileName file = WriteRide(name);
-        VSyntheticRide ride;
-        if (marked.empty())
-            marked = ride.GetCurves();
-        VDataSet data;
-        EXPECT_TRUE(data.Open(file.GetFullName(), VFileOpenMode::Read)) << WStringToString(data.GetLastError());
-        EXPECT_TRUE(data.Load(PRM_ABS_COORD));
-        testkit::MarkPassportCurves(data, ride, marked);
-        data.MarkChanged(PRM_CURVE_MARKS);
-        data.MarkChanged(PRM_MODEL_CURVES);
-        if (!options.empty())
-        {
-            data.GetOptionsText().text = options;
-            data.MarkChanged(PRM_OPTIONS);
-        }
-        EXPECT_TRUE(data.Save(L"")) << WStringToString(data.GetLastError());
-        return file;
+        return MarkRideCurves(WriteRide(name), options, std::move(marked));
     }
 
     // The curve rows of a curve table whose element row belongs to the ride of the file name and that meet the

@@ -4,6 +4,7 @@
 
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
+#include "calclib/dbwriter/tests/CurvesWriterFixture.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 
@@ -68,6 +69,58 @@ protected:
 // The operator marks (step 5), the gaps (step 6) and the way markers (step 12); steps 1 to 4, 7 to 11 and 13 to 21
 // are not chosen.
 const std::set<int> kKinds{4, 5, 13};
+
+// Three curves 10 m apart give a transition speed on each straight between them. The database refuses the second
+// one, once the step has replaced the ride's curves and written the first: the step is an error that names the
+// refusal, and the ride keeps the curves, transition speeds and counter of the writing before, row by row.
+TEST_P(MainWaySteps, ARefusedTransitionSpeedKeepsTheCurvesOfTheWritingBefore)
+{
+    VCalcOptions::Instance().SetDefaults();
+    VCalcOptions::SetInitialized();
+    const VFileName file = MarkRideCurves(
+        WriteRide("сопряжение кривых.c4f"), L"",
+        {{2000, 60, 300, 60, 800, 90, 1}, {2430, 60, 300, 60, 800, 90, -1}, {2860, 60, 300, 60, 800, 90, 1}});
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {1}, written), L"");
+    const std::string speeds = " from msr_spd_vspr s join msr_plan_elem e on s.msr_plan_elem_id = e.id join "
+                               "msr_trail r on e.msr_trail_id = r.id where r.filename = ?";
+    const std::string elements = " from msr_plan_elem e join msr_trail r on e.msr_trail_id = r.id where r.filename = ?";
+    // The stored rows by their ids: a row written again has a new one.
+    const auto ids = [&]
+    {
+        return std::vector<std::int64_t>{
+            Count("select count(*)" + speeds, name), Count("select sum(s.id)" + speeds, name),
+            Count("select count(*)" + elements, name), Count("select sum(e.id)" + elements, name),
+            Count("select count(*) from msr_curve c join msr_plan_elem e on "
+                  "c.msr_plan_elem_id = e.id join msr_trail r on e.msr_trail_id = r.id "
+                  "where r.filename = ?",
+                  name)};
+    };
+    const std::vector<std::int64_t> before = ids();
+    ASSERT_EQ(before[0], 2);
+    ASSERT_EQ(before[4], 3);
+    const std::int64_t counter = Column("crv_count", name);
+    ASSERT_EQ(counter, 3);
+    const std::int64_t lastSpeed = Count("select max(s.id)" + speeds, name);
+
+    Exec("create trigger tg_test_refuse_speed for msr_spd_vspr before insert as begin if ((select start_abs from "
+         "msr_plan_elem where id = new.msr_plan_elem_id) > 2800) then new.msr_plan_elem_id = null; end");
+    const std::wstring failed = WriteMainWayRideToDatabase(file, db, nullptr, true, {1}, written);
+    Exec("drop trigger tg_test_refuse_speed");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(failed.rfind(L"Занесение кривых: ", 0), 0u) << WStringToUtf8(failed);
+    EXPECT_NE(failed.find(L"MSR_PLAN_ELEM_ID"), std::wstring::npos) << WStringToUtf8(failed);
+    EXPECT_NE(failed.find(L"insert into msr_spd_vspr"), std::wstring::npos) << WStringToUtf8(failed);
+    EXPECT_EQ(ids(), before);
+    EXPECT_EQ(Column("crv_count", name), counter);
+
+    // Once nothing refuses, both transition speeds are written anew.
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {1}, written), L"");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Count("select count(*)" + speeds, name), 2);
+    EXPECT_GT(Count("select min(s.id)" + speeds, name), lastSpeed);
+}
 
 TEST_P(MainWaySteps, ALaterStepsFailureOrCancelKeepsWhatTheEarlierStepsStored)
 {

@@ -215,6 +215,34 @@ TEST_F(StationRides, MissingHeightsComeFromTheProfileOverTheKnownOnes)
     Exec("delete from stw_point_to_object");
 }
 
+// The commits of the rides' rows are refused: each file of the run is an error with the server's own text, after
+// the error of the file before it, and none is stored.
+TEST_F(StationRides, RunTellsEachRefusedCommitAndGoesOn)
+{
+    const VFileName good = WriteStationRide("registered.s4f");
+    ASSERT_EQ(WriteStationRideToDatabase(db, good, nullptr), L"");
+    const VFileName first = WriteStationRide("first refused.s4f");
+    const VFileName second = WriteStationRide("second refused.s4f");
+    std::wstring errors;
+    {
+        VRefusedCommits refused(*db, "stw_trail");
+        errors = WriteStationRidesToDatabase(db, {good, first, second}, {});
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    }
+    const std::wstring told =
+        good.GetFullName() + L"\nЗапись о поездке уже существует\n\n" + first.GetFullName() + L"\n";
+    EXPECT_EQ(errors.rfind(told, 0), 0u) << WStringToString(errors);
+    const std::size_t secondAt = errors.find(L"\n\n" + second.GetFullName() + L"\n");
+    ASSERT_NE(secondAt, std::wstring::npos) << WStringToString(errors);
+    EXPECT_NE(errors.substr(told.size(), secondAt - told.size()).find(L"TEST_COMMIT_REFUSED"), std::wstring::npos)
+        << WStringToString(errors);
+    EXPECT_NE(errors.find(L"TEST_COMMIT_REFUSED", secondAt), std::wstring::npos) << WStringToString(errors);
+    EXPECT_TRUE(errors.ends_with(L"\n\n")) << WStringToString(errors);
+    EXPECT_EQ(Rides(first.GetName()), 0);
+    EXPECT_EQ(Rides(second.GetName()), 0);
+    EXPECT_EQ(DeleteStationRide(db, good.GetName()), L"");
+}
+
 TEST_F(StationRides, RefusedCommitsLeaveNoTransactionOpenAndNothingChanged)
 {
     const VFileName file = WriteStationRide("refused commit.s4f");

@@ -128,15 +128,97 @@ TEST_F(StationWayData, CurvesAreEnteredAndReplacedByTheNextWriting)
     EXPECT_EQ(Curves(name), 1);
 }
 
-TEST_F(StationWayData, RideRunWritesStationFilesAndCountsThemWritten)
+namespace
 {
-    const VFileName file = WriteStationRide("run station.s4f");
+// What the run showed on line 1 and bar 1 of its progress window.
+struct VRunShown
+{
+    std::vector<std::wstring> lines;
+    unsigned range = 0;
+    unsigned place = 0;
+};
+
+// The run's progress window, which keeps what it shows on line 1 and bar 1 past its end with the run.
+class VRunProgress : public VRecordingProgress
+{
+public:
+    VRunProgress(VRunShown& shown, int cancelAfter) : VRecordingProgress(cancelAfter), shown(shown) {}
+    void SetRange(unsigned bar, unsigned value) override
+    {
+        if (bar == 1)
+            shown.range = value;
+    }
+    void SetPosition(unsigned bar, unsigned value) override
+    {
+        if (bar == 1)
+            shown.place = value;
+    }
+    void Step(unsigned bar) override
+    {
+        if (bar == 1)
+            ++shown.place;
+    }
+    void SetMessage(unsigned line, const std::wstring& text) override
+    {
+        if (line == 1)
+            shown.lines.push_back(text);
+    }
+
+private:
+    VRunShown& shown;
+};
+
+// The factory of the run's window, answering "cancelled" from the question after the given number on.
+VProgressFactory Showing(VRunShown& shown, int cancelAfter = 1 << 30)
+{
+    return [&shown, cancelAfter](int, const wchar_t*, VProgressCancel)
+    { return std::unique_ptr<VProgressInterface>(std::make_unique<VRunProgress>(shown, cancelAfter)); };
+}
+} // namespace
+
+// A file whose curves the database refuses, a file that is not registered and a registered file gone from its
+// folder are errors of the run, none counts as written and each keeps its curves; the file after them is written
+// and counted, and the bar ends at the number of files.
+TEST_F(StationWayData, RideRunCountsAsWrittenOnlyTheStationFilesItCommitted)
+{
+    const VFileName refused = WriteStationRide("refused run station.s4f");
     const VFileName unregistered = WriteStationRide("unregistered station.s4f");
+    const VFileName gone = WriteStationRide("gone station.s4f");
+    const VFileName file = WriteStationRide("run station.s4f");
+    ASSERT_NO_FATAL_FAILURE(RegisterAndWrite(refused));
+    ASSERT_NO_FATAL_FAILURE(RegisterAndWrite(gone));
+    std::filesystem::remove(folder / "gone station.s4f");
     ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
+    const std::int64_t before = LastElement(refused.GetName());
+    Exec("create trigger tg_test_refuse_station for stw_curve before insert as begin if ((select e.stw_trail_id "
+         "from stw_plan_elem e where e.id = new.stw_plan_elem_id) = (select id from stw_trail where filename = "
+         "'refused run station.s4f')) then new.stw_plan_elem_id = null; end");
     std::vector<VFileName> written;
-    const std::wstring summary = WriteRideToDatabase(db, {file, unregistered}, true, false, {}, written, {});
-    EXPECT_EQ(summary, L"2: unregistered station.s4f\nНеобходимо занести поездку в базу\n\n");
-    EXPECT_EQ(written.size(), 2u);
+    VRunShown shown;
+    const std::wstring summary =
+        WriteRideToDatabase(db, {refused, unregistered, gone, file}, true, false, {}, written, Showing(shown));
+    Exec("drop trigger tg_test_refuse_station");
+    EXPECT_EQ(summary.rfind(L"1: refused run station.s4f\n", 0), 0u) << WStringToString(summary);
+    EXPECT_NE(summary.find(L"STW_PLAN_ELEM_ID"), std::wstring::npos) << WStringToString(summary);
+    EXPECT_TRUE(summary.ends_with(L"\n\n2: unregistered station.s4f\nНеобходимо занести поездку в базу\n\n"
+                                  L"3: gone station.s4f\nНе удалось открыть файл\n\n"))
+        << WStringToString(summary);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].GetName(), file.GetName());
+    EXPECT_EQ(Curves(file.GetName()), 1);
+    EXPECT_EQ(LastElement(refused.GetName()), before);
+    EXPECT_EQ(Curves(refused.GetName()), 1);
+    EXPECT_EQ(Curves(gone.GetName()), 1);
+    ASSERT_EQ(shown.lines.size(), 4u);
+    EXPECT_EQ(shown.lines[3], L"Файл 4 из 4 :: run station.s4f :: пропущено 3");
+    EXPECT_EQ(shown.range, 4u);
+    EXPECT_EQ(shown.place, 4u);
+
+    // Cancelled as the file's writing starts: the run ends and the file does not count as written.
+    written.clear();
+    EXPECT_EQ(WriteRideToDatabase(db, {file}, true, false, {}, written, Showing(shown, 1)),
+              L"1: run station.s4f\nОперация прервана\n");
+    EXPECT_TRUE(written.empty());
     EXPECT_EQ(Curves(file.GetName()), 1);
 }
 
