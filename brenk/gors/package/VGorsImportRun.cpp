@@ -308,16 +308,15 @@ const VGorsImportRun::VPlaceColumns& VGorsImportRun::PlaceColumns(const std::str
     if (columns != placeColumns.end())
         return columns->second;
     Await();
-    const auto has = [&](const char* column)
-    {
-        VIBDataHandlerParameter rows;
-        context.database->QueryWithParams(
-            transaction,
-            "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
-            "and rdb$field_name = ?",
-            {MakeTextParam(LatinUpperCase(StringToWString(table))), MakeTextParam(StringToWString(column))}, rows);
-        return rows.GetField(0, 0).GetInt() != 0;
-    };
+    // The table's columns, read at once.
+    VIBDataHandlerParameter rows;
+    context.database->QueryWithParams(
+        transaction, "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ?",
+        {MakeTextParam(LatinUpperCase(StringToWString(table)))}, rows);
+    std::set<std::wstring> names;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        names.insert(ReadText(rows, row, 0));
+    const auto has = [&names](const char* column) { return names.count(StringToWString(column)) != 0; };
     // A row starts at START_KM and START_M where the table has them, else at KM and M (a switch) or KM and
     // START_M (a non-standard kilometre); it ends at END_KM and END_M where the table has them.
     VPlaceColumns found;
@@ -544,7 +543,8 @@ void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directio
     replacing.clear();
     CommitStep();
     // A block queued goes while the loop reads the next, unless a member took the step's blocks back.
-    if (!unstreamed && queued.size() >= StreamedBlock(context.commitCadence))
+    if (!unstreamed &&
+        queued.size() >= (serverIdle ? VIBStatementBatch::kRows : StreamedBlock(context.commitCadence)))
         SendBlock();
 }
 
@@ -670,6 +670,18 @@ void VGorsImportRun::WriteDeferred()
     RunStep();
 }
 
+void VGorsImportRun::ReleaseTold() noexcept
+{
+    try
+    {
+        releaser.Start([spent = std::make_shared<VStepInFlight>(std::exchange(told, {}))]() mutable { spent.reset(); });
+    }
+    catch (const std::exception&)
+    {
+        // No thread (or no memory for the job): the rows went here, with the job that did not start.
+    }
+}
+
 void VGorsImportRun::CollectKeptStored()
 {
     for (const auto& [key, rows] : stored)
@@ -716,6 +728,7 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
 {
     RunStep();
     WriteDeferred();
+    ReleaseTold();
     CollectKeptStored();
     std::int32_t kept = 0;
     std::int32_t keptByCheck = 0;
@@ -753,6 +766,7 @@ void VGorsImportRun::DropStep() noexcept
     inFlight = false;
     flight = {};
     streamed = {};
+    told = {};
     streaming = false;
     unstreamed = false;
     queued.clear();

@@ -22,6 +22,7 @@
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBStatementBatch.h"
@@ -399,6 +400,8 @@ private:
     void Attach(const std::string& key);
     // The rows deferred to the end of the run planned and written, with every refused row of the run known.
     void WriteDeferred();
+    // The step told last let go on the releaser, while the run's end goes to the server.
+    void ReleaseTold() noexcept;
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
     // refused row keeps deleted.
     void CollectKeptStored();
@@ -482,6 +485,13 @@ private:
     VStepInFlight flight;
     bool inFlight = false;
     VStepInFlight streamed;
+    // The step told last, let go once the next block is on its way, so that the server does not wait while its rows
+    // are freed; the run's last one is let go on the releaser while the run's end is written and committed.
+    VStepInFlight told;
+    VWorkerThread releaser;
+    // No block of the batch is on its way: the next one goes at the batch's smallest size, so that the server starts
+    // on it soon.
+    bool serverIdle = true;
     bool streaming = false;
     bool unstreamed = false;
     std::atomic<bool> stepRefused = false;
