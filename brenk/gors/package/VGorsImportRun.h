@@ -457,7 +457,15 @@ private:
         double endM = 0;
         std::wstring road;
     };
-    std::map<std::int64_t, std::vector<VOtherRoadStretch>> otherRoads;
+    // The stretches of other roads in a way's latest distance period, and that period (none without such a stretch).
+    struct VOtherRoads
+    {
+        std::optional<std::int64_t> period;
+        std::vector<VOtherRoadStretch> stretches;
+    };
+    std::map<std::int64_t, VOtherRoads> otherRoads;
+    // The way's other roads, read once a run: no importer of the package writes the distance sections.
+    const VOtherRoads& OtherRoads(std::int64_t wayId);
     // Data table to the columns of a row's place, and an insert's text to its columns in the order of its values.
     std::map<std::string, VPlaceColumns> placeColumns;
     std::map<std::string, std::vector<std::string>> insertColumns;
