@@ -669,6 +669,8 @@ void VGorsImportRun::WriteDeferred()
 
 void VGorsImportRun::ReleaseTold() noexcept
 {
+    if (told.rows.empty() && told.plan.statements.empty())
+        return;
     try
     {
         releaser.Start([spent = std::make_shared<VStepInFlight>(std::exchange(told, {}))]() mutable { spent.reset(); });

@@ -400,7 +400,7 @@ private:
     void Attach(const std::string& key);
     // The rows deferred to the end of the run planned and written, with every refused row of the run known.
     void WriteDeferred();
-    // The step told last let go on the releaser, while the run's end goes to the server.
+    // The step told last let go on the releaser, while the server runs what was sent.
     void ReleaseTold() noexcept;
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
     // refused row keeps deleted.
@@ -493,8 +493,8 @@ private:
     VStepInFlight flight;
     bool inFlight = false;
     VStepInFlight streamed;
-    // The step told last, let go once the next block is on its way, so that the server does not wait while its rows
-    // are freed; the run's last one is let go on the releaser while the run's end is written and committed.
+    // The step told last, let go on the releaser once the next block is on its way, or as the run's end is written,
+    // so that the server does not wait while its rows are freed.
     VStepInFlight told;
     VWorkerThread releaser;
     // No block of the batch is on its way: the next one goes at the batch's smallest size, so that the server starts

@@ -730,7 +730,7 @@ void VGorsImportRun::SendBlock()
     StreamQueued();
     batch.SendQueued();
     serverIdle = false;
-    told = {};
+    ReleaseTold();
 }
 
 void VGorsImportRun::HandOffStep()
@@ -768,7 +768,7 @@ void VGorsImportRun::HandOffStep()
             context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
             ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
         });
-    told = {};
+    ReleaseTold();
 }
 
 void VGorsImportRun::TakeBack(VStepInFlight& step)
