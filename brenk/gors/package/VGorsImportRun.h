@@ -15,6 +15,7 @@
 // of the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
 // back, and the finished flag is set on every way out.
 
+#include "baselib/threads/VWorkerThread.h"
 #include "brenk/gors/package/GorsStretch.h"
 #include "brenk/gors/package/VGorsImportContext.h"
 #include "brenk/gors/package/VGorsImporter.h"
@@ -22,7 +23,6 @@
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
-#include "baselib/threads/VWorkerThread.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBStatementBatch.h"
