@@ -420,9 +420,11 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
                      context.chosenWayCode);
     StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
     // A run cut short between its ways and its administrative structure left the kilometres' starts cleared: the
-    // empty ones are computed again before this run goes on, committed with the run's opening rows.
-    ShowingErrors(parent, [&context, &transaction] { RecalcNstKmAbsStart(context.database, transaction); });
-    CommitAndGoOn(database, transaction);
+    // empty ones are computed again before this run goes on, committed with the run's opening rows by the commit
+    // that ends their computation and keeps the transaction (one commit, not two); when it fails, the opening rows
+    // are committed alone.
+    if (!ShowingErrors(parent, [&context, &transaction] { RecalcNstKmAbsStart(context.database, transaction); }))
+        CommitAndGoOn(database, transaction);
 
     {
         VProgressWindow progress(2, L"Импорт данных из БПД ГОРС", false, parent);

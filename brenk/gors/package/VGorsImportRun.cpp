@@ -308,16 +308,15 @@ const VGorsImportRun::VPlaceColumns& VGorsImportRun::PlaceColumns(const std::str
     if (columns != placeColumns.end())
         return columns->second;
     Await();
-    const auto has = [&](const char* column)
-    {
-        VIBDataHandlerParameter rows;
-        context.database->QueryWithParams(
-            transaction,
-            "select count(*) from rdb$relation_fields where rdb$relation_name = ? "
-            "and rdb$field_name = ?",
-            {MakeTextParam(LatinUpperCase(StringToWString(table))), MakeTextParam(StringToWString(column))}, rows);
-        return rows.GetField(0, 0).GetInt() != 0;
-    };
+    // The table's columns, read at once.
+    VIBDataHandlerParameter rows;
+    context.database->QueryWithParams(
+        transaction, "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ?",
+        {MakeTextParam(LatinUpperCase(StringToWString(table)))}, rows);
+    std::set<std::wstring> names;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        names.insert(ReadText(rows, row, 0));
+    const auto has = [&names](const char* column) { return names.count(StringToWString(column)) != 0; };
     // A row starts at START_KM and START_M where the table has them, else at KM and M (a switch) or KM and
     // START_M (a non-standard kilometre); it ends at END_KM and END_M where the table has them.
     VPlaceColumns found;
@@ -439,27 +438,44 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
 {
     // The way's latest distance period, and whether another road holds a stretch of it: a way that no other road
     // holds keeps nothing.
-    Await();
-    VIBDataHandlerParameter latest;
-    context.database->QueryWithParams(transaction,
-                                      "select first 1 p.id, (select count(*) from tpl_dist_section s join "
-                                      "adm_distantion d on d.id = s.adm_distantion_id where "
-                                      "s.tpl_dist_section_period_id = p.id and d.adm_road_id <> ?) from "
-                                      "tpl_dist_section_period p where p.adm_way_id = ? order by p.end_date desc, "
-                                      "p.start_date desc",
-                                      {MakeInt64Param(roadId), MakeInt64Param(wayId)}, latest);
-    if (latest.GetRowCount() == 0 || latest.GetField(0, 1).GetInt() == 0)
+    const VOtherRoads& others = OtherRoads(wayId);
+    if (others.stretches.empty())
         return {};
     const VPlaceColumns& columns = PlaceColumns(table);
     const std::string km = "t." + columns.startKm;
     // A row without a start metre (a kilometre listed as missing) starts at its kilometre's post.
     const std::string m = "coalesce(t." + columns.startM + ", 0)";
-    values.push_back(MakeInt64Param(latest.GetField(0, 0).GetInt()));
+    values.push_back(MakeInt64Param(*others.period));
     values.push_back(MakeInt64Param(roadId));
     return " and not exists (select 1 from tpl_dist_section s join adm_distantion d on d.id = s.adm_distantion_id "
            "where s.tpl_dist_section_period_id = ? and d.adm_road_id <> ? and (" +
            km + " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
            " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
+}
+
+const VGorsImportRun::VOtherRoads& VGorsImportRun::OtherRoads(std::int64_t wayId)
+{
+    if (const auto known = otherRoads.find(wayId); known != otherRoads.end())
+        return known->second;
+    Await();
+    VIBDataHandlerParameter rows;
+    context.database->QueryWithParams(
+        transaction,
+        "select s.start_km, s.start_m, s.end_km, s.end_m, r.code, s.tpl_dist_section_period_id from tpl_dist_section "
+        "s join adm_distantion d on d.id = s.adm_distantion_id join adm_road r on r.id = d.adm_road_id where "
+        "s.tpl_dist_section_period_id = (select first 1 p.id from tpl_dist_section_period p where p.adm_way_id = ? "
+        "order by p.end_date desc, p.start_date desc) and d.adm_road_id <> ?",
+        {MakeInt64Param(wayId), MakeInt64Param(roadId)}, rows);
+    VOtherRoads found;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        found.period = rows.GetField(row, 5).GetInt();
+        found.stretches.push_back({static_cast<std::int32_t>(rows.GetField(row, 0).GetInt()),
+                                   rows.GetField(row, 1).GetDouble(),
+                                   static_cast<std::int32_t>(rows.GetField(row, 2).GetInt()),
+                                   rows.GetField(row, 3).GetDouble(), ReadText(rows, row, 4)});
+    }
+    return otherRoads.emplace(wayId, std::move(found)).first->second;
 }
 
 void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t km,
@@ -468,28 +484,8 @@ void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const st
     const auto wayId = context.ways.find(directionCode + L" - " + wayCode);
     if (wayId == context.ways.end())
         return;
-    auto stretches = otherRoads.find(wayId->second);
-    if (stretches == otherRoads.end())
-    {
-        Await();
-        VIBDataHandlerParameter rows;
-        context.database->QueryWithParams(
-            transaction,
-            "select s.start_km, s.start_m, s.end_km, s.end_m, r.code from tpl_dist_section s join adm_distantion d on "
-            "d.id = s.adm_distantion_id join adm_road r on r.id = d.adm_road_id where s.tpl_dist_section_period_id = "
-            "(select first 1 p.id from tpl_dist_section_period p where p.adm_way_id = ? order by p.end_date desc, "
-            "p.start_date desc) and d.adm_road_id <> ?",
-            {MakeInt64Param(wayId->second), MakeInt64Param(roadId)}, rows);
-        std::vector<VOtherRoadStretch> found;
-        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-            found.push_back({static_cast<std::int32_t>(rows.GetField(row, 0).GetInt()),
-                             rows.GetField(row, 1).GetDouble(),
-                             static_cast<std::int32_t>(rows.GetField(row, 2).GetInt()),
-                             rows.GetField(row, 3).GetDouble(), ReadText(rows, row, 4)});
-        stretches = otherRoads.emplace(wayId->second, std::move(found)).first;
-    }
     // The same bounds as the stored rows that the run keeps: from the section's start, up to before its end.
-    for (const VOtherRoadStretch& stretch : stretches->second)
+    for (const VOtherRoadStretch& stretch : OtherRoads(wayId->second).stretches)
         if ((km > stretch.startKm || (km == stretch.startKm && m >= stretch.startM)) &&
             (km < stretch.endKm || (km == stretch.endKm && m < stretch.endM)))
         {
@@ -544,7 +540,8 @@ void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directio
     replacing.clear();
     CommitStep();
     // A block queued goes while the loop reads the next, unless a member took the step's blocks back.
-    if (!unstreamed && queued.size() >= StreamedBlock(context.commitCadence))
+    if (!unstreamed &&
+        queued.size() >= (serverIdle ? VIBStatementBatch::kRows : StreamedBlock(context.commitCadence)))
         SendBlock();
 }
 
@@ -670,6 +667,20 @@ void VGorsImportRun::WriteDeferred()
     RunStep();
 }
 
+void VGorsImportRun::ReleaseTold() noexcept
+{
+    if (told.rows.empty() && told.plan.statements.empty())
+        return;
+    try
+    {
+        releaser.Start([spent = std::make_shared<VStepInFlight>(std::exchange(told, {}))]() mutable { spent.reset(); });
+    }
+    catch (const std::exception&)
+    {
+        // No thread (or no memory for the job): the rows went here, with the job that did not start.
+    }
+}
+
 void VGorsImportRun::CollectKeptStored()
 {
     for (const auto& [key, rows] : stored)
@@ -716,6 +727,7 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
 {
     RunStep();
     WriteDeferred();
+    ReleaseTold();
     CollectKeptStored();
     std::int32_t kept = 0;
     std::int32_t keptByCheck = 0;
@@ -753,6 +765,7 @@ void VGorsImportRun::DropStep() noexcept
     inFlight = false;
     flight = {};
     streamed = {};
+    told = {};
     streaming = false;
     unstreamed = false;
     queued.clear();

@@ -15,6 +15,7 @@
 // of the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
 // back, and the finished flag is set on every way out.
 
+#include "baselib/threads/VWorkerThread.h"
 #include "brenk/gors/package/GorsStretch.h"
 #include "brenk/gors/package/VGorsImportContext.h"
 #include "brenk/gors/package/VGorsImporter.h"
@@ -410,6 +411,8 @@ private:
     void Attach(const std::string& key);
     // The rows deferred to the end of the run planned and written, with every refused row of the run known.
     void WriteDeferred();
+    // The step told last let go on the releaser, while the server runs what was sent.
+    void ReleaseTold() noexcept;
     // The stored rows of the keys whose every row was refused, among the rows kept; the tracked rows that no
     // refused row keeps deleted.
     void CollectKeptStored();
@@ -465,7 +468,15 @@ private:
         double endM = 0;
         std::wstring road;
     };
-    std::map<std::int64_t, std::vector<VOtherRoadStretch>> otherRoads;
+    // The stretches of other roads in a way's latest distance period, and that period (none without such a stretch).
+    struct VOtherRoads
+    {
+        std::optional<std::int64_t> period;
+        std::vector<VOtherRoadStretch> stretches;
+    };
+    std::map<std::int64_t, VOtherRoads> otherRoads;
+    // The way's other roads, read once a run: no importer of the package writes the distance sections.
+    const VOtherRoads& OtherRoads(std::int64_t wayId);
     // Data table to the columns of a row's place, and an insert's text to its columns in the order of its values.
     std::map<std::string, VPlaceColumns> placeColumns;
     std::map<std::string, std::vector<std::string>> insertColumns;
@@ -493,6 +504,13 @@ private:
     VStepInFlight flight;
     bool inFlight = false;
     VStepInFlight streamed;
+    // The step told last, let go on the releaser once the next block is on its way, or as the run's end is written,
+    // so that the server does not wait while its rows are freed.
+    VStepInFlight told;
+    VWorkerThread releaser;
+    // No block of the batch is on its way: the next one goes at the batch's smallest size, so that the server starts
+    // on it soon.
+    bool serverIdle = true;
     bool streaming = false;
     bool unstreamed = false;
     std::atomic<bool> stepRefused = false;

@@ -631,9 +631,11 @@ void VGorsImportRun::RunStep()
     {
         StreamQueued();
         batch.Flush();
+        serverIdle = true;
         VStepInFlight step = std::exchange(streamed, {});
         streaming = false;
         EndStreamed(step);
+        told = std::move(step);
         return;
     }
     if (queued.empty())
@@ -683,13 +685,16 @@ void VGorsImportRun::StreamQueued()
             batch.Add(sql, std::move(values), 0);
     for (const auto& [sql, values] : plan.places)
         batch.Add(sql, values, 0);
+    // The values go to the batch, but for a log that traces the statements written (TellStep).
+    const bool traced = VProgramLog::Instance().GetLevel() >= LogLevelSql;
     for (std::size_t i = 0; i < plan.statements.size(); ++i)
     {
-        if (plan.statements[i].first.empty())
+        auto& [text, values] = plan.statements[i];
+        if (text.empty())
             continue;
         for (const auto& [sql, keys] : plan.deletesBefore[i])
             batch.Add(sql, keys, 0);
-        batch.Add(plan.statements[i].first, plan.statements[i].second, 0);
+        batch.Add(text, traced ? values : std::move(values), 0);
     }
     // The step's plan so far, row by row, as PlanStep would give it for all of them.
     const auto append = [](auto& to, auto& from)
@@ -724,6 +729,8 @@ void VGorsImportRun::SendBlock()
     }
     StreamQueued();
     batch.SendQueued();
+    serverIdle = false;
+    ReleaseTold();
 }
 
 void VGorsImportRun::HandOffStep()
@@ -761,6 +768,7 @@ void VGorsImportRun::HandOffStep()
             context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
             ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
         });
+    ReleaseTold();
 }
 
 void VGorsImportRun::TakeBack(VStepInFlight& step)
@@ -788,6 +796,7 @@ void VGorsImportRun::Await()
     if (!inFlight && !streaming)
         return;
     batch.Settle();
+    serverIdle = true;
     if (!inFlight)
         return;
     inFlight = false;
@@ -795,6 +804,7 @@ void VGorsImportRun::Await()
     if (!stepRefused)
     {
         TellStep(step.rows, step.plan, true);
+        told = std::move(step);
         return;
     }
     TakeBack(step);
