@@ -235,12 +235,20 @@ TEST_F(CoordBinderTest, TheRidePathGoesOnThroughASectionChangeWhereverInTheBatch
 {
     constexpr int frames = 12;
     constexpr double step = 0.25;
-    for (const bool external : {false, true})
+    // The new section binds by the measuring computer's coordinate, from the point of the change, or waits for a
+    // binding point (a scheduled exit), holding its records.
+    enum Start
+    {
+        External,
+        FromTheChange,
+        Waiting
+    };
+    for (const Start start : {External, FromTheChange, Waiting})
         for (const int changes : {1, 2})
             for (int batch = 1; batch <= 4; ++batch)
                 for (int change = 1; change < frames; ++change)
                 {
-                    SCOPED_TRACE("external " + std::to_string(external) + ", changes " + std::to_string(changes) +
+                    SCOPED_TRACE("start " + std::to_string(start) + ", changes " + std::to_string(changes) +
                                  ", batch " + std::to_string(batch) + ", change after record " +
                                  std::to_string(change));
                     VCoordBinder binder(settings, confirmation, stop);
@@ -257,13 +265,13 @@ TEST_F(CoordBinderTest, TheRidePathGoesOnThroughASectionChangeWhereverInTheBatch
                             if (++taken != change)
                                 continue;
                             for (int section = 1; section <= changes; ++section)
-                                if (external)
+                                if (start == External)
                                     binder.StartExternal(aprinfo, section, false);
                                 else
-                                    binder.StartSection(aprinfo, section, 2000, 5000, 1, false, false);
+                                    binder.StartSection(aprinfo, section, 2000, 5000, 1, false, start == Waiting);
                         }
                     }
-                    ASSERT_EQ(taken, frames);
+                    ASSERT_EQ(taken + binder.GetPendingCount(), frames);
                     EXPECT_DOUBLE_EQ(binder.GetRidePath(), (frames - 1) * step);
                 }
 }
