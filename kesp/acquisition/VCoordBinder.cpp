@@ -67,8 +67,9 @@ void VCoordBinder::StartExternal(const VAprinfo& data, std::int64_t index, bool 
 void VCoordBinder::CloseSectionPath()
 {
     // The records still held are bound again in the new section and count there: the section ends where the
-    // first of them begins. A section without records adds nothing, and adds nothing to the ride's path until its
-    // first record.
+    // first of them begins, else at its last record. A section without records adds nothing. The ride's path goes
+    // on from there (Bind): the step to the next section's first record is the car's, wherever in a batch of
+    // records handed out the change came.
     if (count == 0)
         return;
     double end = lastPath;
@@ -77,7 +78,8 @@ void VCoordBinder::CloseSectionPath()
     else if (!pending.empty())
         end = pending.front().wayPassed;
     totalPath += end - startPath;
-    startPath = lastPath;
+    startPath = end;
+    lastPath = end;
 }
 
 void VCoordBinder::Rerun()
@@ -117,7 +119,11 @@ void VCoordBinder::Bind(VKespParameter record)
     const double x = record.coordinate;
     if (count == 0)
     {
-        startPath = path;
+        // The ride's first record starts its path, and so does one behind the last (a measuring computer that
+        // began its path again); a section's first record goes on from the record before it.
+        if (!pathBegun || path < lastPath)
+            startPath = path;
+        pathBegun = true;
         lastPath = path;
         firstAbs = x;
         if (external)

@@ -125,6 +125,8 @@ private:
     double startPath = 0;
     double lastPath = 0;
     double totalPath = 0;
+    // Whether a record has begun the ride's path.
+    bool pathBegun = false;
     std::uint64_t count = 0;
     std::int64_t sectionIndex = 0;
     std::int64_t lastFrameIndex = 0;

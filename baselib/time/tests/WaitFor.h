@@ -2,20 +2,34 @@
 
 // The tests' wait for a condition: checked again every poll period until it holds or the limit has passed, which
 // is generous so that a loaded machine passes; true when it holds.
+//
+// The limit counts the time the condition takes and the polls between, not a stop of the machine: a poll whose sleep
+// lasts longer than Stopped (the host or the process held still for minutes, as a loaded build machine does) counts
+// as one poll period, for every thread of the program stood as long, and the one the condition waits for gets the
+// time the limit gives it once they run again. A condition that is slow itself is counted in full, so that the wait
+// still ends.
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60),
-                    std::chrono::milliseconds poll = std::chrono::milliseconds(1))
+template <typename Clock = std::chrono::steady_clock>
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60),
+             std::chrono::milliseconds poll = std::chrono::milliseconds(1))
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
+    constexpr std::chrono::seconds Stopped{5};
+    typename Clock::duration waited{};
+    for (;;)
     {
-        if (std::chrono::steady_clock::now() > end)
+        const auto looked = Clock::now();
+        if (condition())
+            return true;
+        const auto asleep = Clock::now();
+        waited += asleep - looked;
+        if (waited > limit)
             return false;
         std::this_thread::sleep_for(poll);
+        const auto slept = Clock::now() - asleep;
+        waited += slept > Stopped ? typename Clock::duration(poll) : slept;
     }
-    return true;
 }

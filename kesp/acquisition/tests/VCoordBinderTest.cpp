@@ -209,16 +209,71 @@ TEST_F(CoordBinderTest, TheRidePathAddsEverySectionOnce)
     EXPECT_DOUBLE_EQ(binder.GetRidePath(), 100) << "a section without records adds nothing";
     for (int path = 150; path <= 250; ++path)
         binder.Put(Frame(0, path));
-    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 200);
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 250) << "the path goes on from the last record of the ride";
     // Two records not taken yet go with the next section and count there.
     TakeAll(binder);
     binder.Put(Frame(0, 260));
     binder.Put(Frame(0, 270));
     binder.StartSection(aprinfo, 3, 4000, 5000, 1, false, false);
-    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 210 + 10);
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 260 + 10);
     const std::vector<VKespParameter> records = TakeAll(binder);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].sectionIndex, 3);
+    // A measuring computer that began its path again starts the path afresh from its first record.
+    binder.StartSection(aprinfo, 4, 5000, 9000, 1, false, false);
+    for (int path = 5; path <= 15; ++path)
+        binder.Put(Frame(0, path));
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 270 + 10);
+}
+
+// A section change in a ride that goes on (an exit, a change of direction) comes while the ride control hands the
+// records of a batch out: after any of them, with the rest of the batch still held. The path is the car's whatever
+// the place: the step from the last record of the section before to the first of the new one counts once, also when
+// that record was the batch's last and the binder held none, and when a second change follows the first at once
+// (a restart and an exit at one record), leaving a section without records between them.
+TEST_F(CoordBinderTest, TheRidePathGoesOnThroughASectionChangeWhereverInTheBatchItComes)
+{
+    constexpr int frames = 12;
+    constexpr double step = 0.25;
+    // The new section binds by the measuring computer's coordinate, from the point of the change, or waits for a
+    // binding point (a scheduled exit), holding its records.
+    enum Start
+    {
+        External,
+        FromTheChange,
+        Waiting
+    };
+    for (const Start start : {External, FromTheChange, Waiting})
+        for (const int changes : {1, 2})
+            for (int batch = 1; batch <= 4; ++batch)
+                for (int change = 1; change < frames; ++change)
+                {
+                    SCOPED_TRACE("start " + std::to_string(start) + ", changes " + std::to_string(changes) +
+                                 ", batch " + std::to_string(batch) + ", change after record " +
+                                 std::to_string(change));
+                    VCoordBinder binder(settings, confirmation, stop);
+                    binder.StartSection(aprinfo, 0, 1000, 5000, 1, false, false);
+                    int taken = 0;
+                    int put = 0;
+                    while (put < frames)
+                    {
+                        for (int i = 0; i < batch && put < frames; ++i, ++put)
+                            binder.Put(Frame(1000 + put * step, put * step));
+                        while (binder.GetReadyCount() > 0)
+                        {
+                            binder.TakeRecord();
+                            if (++taken != change)
+                                continue;
+                            for (int section = 1; section <= changes; ++section)
+                                if (start == External)
+                                    binder.StartExternal(aprinfo, section, false);
+                                else
+                                    binder.StartSection(aprinfo, section, 2000, 5000, 1, false, start == Waiting);
+                        }
+                    }
+                    ASSERT_EQ(taken + binder.GetPendingCount(), frames);
+                    EXPECT_DOUBLE_EQ(binder.GetRidePath(), (frames - 1) * step);
+                }
 }
 
 TEST_F(CoordBinderTest, AKilometrePostSnapsToItsKilometreAndTheOperatorsCoordinateBindsTheRecords)
