@@ -464,6 +464,9 @@ void VKespProcessingChain::Guarded(const std::function<void()>& step)
 
 void VKespProcessingChain::RouteResults(bool final)
 {
+    // A kilometre drawn behind goes as soon as its sheets are done, on this thread, which made its records.
+    if (graphProcessor)
+        graphProcessor->ReleaseDrawn();
     PumpTo(express, expressAggregator);
     // The network is flushed once: a second end of data would judge its detectors' open work a second time.
     if (final)
