@@ -284,10 +284,8 @@ TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileThe
 // only shown ahead.
 TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownRowsAheadGivesItsPagesTheRowsItsListsEndWith)
 {
-    ride = ThreeKilometres();
-    const double second = ride.GetStart() + 1418;
-    ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
-    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    ride = TwoPits();
+    const double second = TwoPitsSecond(ride);
     const std::uint64_t count = ride.GetFrame(second + 400);
     const std::vector<VFrameBytes> frames = Frames(count);
     for (const bool operatorStop : {true, false})

@@ -133,6 +133,23 @@ inline testkit::VSyntheticRide ThreeKilometres()
     return ride;
 }
 
+// Where the second of the two pits of TwoPits lies: 1418 m from the ride's start.
+inline double TwoPitsSecond(const testkit::VSyntheticRide& ride)
+{
+    return ride.GetStart() + 1418;
+}
+
+// The three kilometres with two left pits 18 m apart, the second at TwoPitsSecond: the stands that are shown a row
+// ahead of the ride's.
+inline testkit::VSyntheticRide TwoPits()
+{
+    testkit::VSyntheticRide ride = ThreeKilometres();
+    const double second = TwoPitsSecond(ride);
+    ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
+    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    return ride;
+}
+
 // The kilometre rows the operator's lists show, by their numbers.
 inline std::map<std::int32_t, std::size_t> KilometresListed(const std::deque<VKespMessageData>& messages)
 {
