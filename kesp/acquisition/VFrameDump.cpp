@@ -61,8 +61,9 @@ bool VFrameDump::OpenCsv(std::span<const std::uint8_t> frames, const std::wstrin
         return true;
     if (folder.empty())
         return false;
-    const std::filesystem::path path = platform::ToPath(folder) / "inm.csv";
     std::error_code error;
+    std::filesystem::create_directories(platform::ToPath(folder), error);
+    const std::filesystem::path path = platform::ToPath(folder) / "inm.csv";
     const bool fresh = std::filesystem::file_size(path, error) == 0 || error;
     csvFile.open(path, std::ios::binary | std::ios::app);
     if (!csvFile.is_open())
@@ -93,6 +94,8 @@ void VFrameDump::WriteRaw(std::span<const std::uint8_t> frames, const std::wstri
 {
     if (!rawFile.is_open())
     {
+        std::error_code error;
+        std::filesystem::create_directories(platform::ToPath(folder), error);
         rawFile.open(platform::ToPath(folder) / "inmdump.inm", std::ios::binary | std::ios::app);
         if (!rawFile.is_open())
             return;

@@ -20,7 +20,8 @@ public:
     VFrameDump(const VFrameDump&) = delete;
     VFrameDump& operator=(const VFrameDump&) = delete;
 
-    // Frames of 512 bytes back to back; folder is the dump folder, empty while it is not known.
+    // Frames of 512 bytes back to back; folder is the dump folder, empty while it is not known, made with the first
+    // file written into it.
     void Add(std::span<const std::uint8_t> frames, const std::wstring& folder);
     // Flushes and closes the files; a later Add opens them again for appending.
     void Close();

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
@@ -211,7 +212,9 @@ bool VRideRun::Setup()
     chain->Build(*aprinfo, *description, 0);
     sectionFolder = chain->TempFolder();
     baseName = chain->MakeOutputName(0);
-    receiver->SetDumpFolder(sectionFolder);
+    // The frame dumps of the ride go into a folder named by the section's claimed base name: a ride of the way that
+    // started within the same second dumps into its own.
+    receiver->SetDumpFolder(platform::ToWide(platform::ToPath(sectionFolder) / platform::ToPath(baseName)));
     notifications->SetSection(sectionFolder, baseName, *aprinfo);
     QueueMessage(MESSAGE_SECTION_FOLDER, sectionFolder);
     MakeRideFile();

@@ -114,13 +114,16 @@ protected:
 
     VRideDirectory Directory() const { return VRideDirectory(rides(), static_cast<std::uint32_t>(getpid())); }
 
-    std::unique_ptr<VKespRideControl> MakeControl(std::wstring root = {})
+    // The ride control over the temporary root (the test's own when empty) and the ride directory in the folder (the
+    // test's own when empty).
+    std::unique_ptr<VKespRideControl> MakeControl(std::wstring root = {}, const std::filesystem::path& ridesFolder = {})
     {
         VCoordServerSettings server;
         server.address = L"127.0.0.1";
         server.port = 0;
-        auto control =
-            std::make_unique<VKespRideControl>(root.empty() ? platform::ToWide(tempRoot()) : root, server, Directory());
+        auto control = std::make_unique<VKespRideControl>(
+            root.empty() ? platform::ToWide(tempRoot()) : root, server,
+            ridesFolder.empty() ? Directory() : VRideDirectory(ridesFolder, static_cast<std::uint32_t>(getpid())));
         EXPECT_TRUE(control->coordServer.Start());
         return control;
     }
