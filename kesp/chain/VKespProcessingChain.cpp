@@ -503,7 +503,9 @@ void VKespProcessingChain::FinishRide()
     ReleaseSectionNodes();
     WriteSectionTables();
     // The section's frames, windows and sheets were freed on several threads: what the allocator keeps of them
-    // goes back to the system, so that the program holds between sections what it holds before a ride.
+    // goes back to the system, so that the program holds between sections what it holds before a ride; the blocks of
+    // the frame records this thread kept for reuse too.
+    ReleaseKeptBlocks();
     malloc_trim(0);
 }
 
