@@ -27,6 +27,9 @@ public:
     VClaimHold(const VClaimHold&) = delete;
     VClaimHold& operator=(const VClaimHold&) = delete;
 
+    // The claim file; empty for a claim that is not held.
+    const std::filesystem::path& Path() const { return claim; }
+
 private:
     void Release();
 
@@ -43,7 +46,16 @@ struct VBaseNameClaim
     std::wstring refused;
     // The lock of a held claim.
     VClaimHold hold;
+    // The number the name was made of (the second of ClaimFreeBaseName).
+    std::int64_t number = 0;
 };
+
+// Keeps a held claim in the process for the writer of the file under its name, which may come after its claimer has
+// gone (a ride's section claims its file's name at its start; the file is written after the stop): the next held
+// claim of that name for a writer in this process takes it (ClaimFreeName) instead of passing on to the next second;
+// any other claimer passes on, as it does for a claim held. A claim
+// kept and never taken is removed when the process ends; one that is empty does nothing.
+void KeepClaimForWriter(VClaimHold hold);
 
 // The stem of a run's files (MakeRedecodeFileName of the a-priori data) claimed in the folder, down to the second:
 // the first second from startTime on whose "<stem><suffix>" nobody has created there, created empty and exclusively
@@ -56,14 +68,15 @@ struct VBaseNameClaim
 // left in the folder (ClaimInMaking) is removed by the next held claim there, unless a live process holds it.
 // Claims that are not held are the files' own empty first versions and are never taken over (the pages' claims,
 // whose killed runs the spooler's cleaner clears).
+// forWriter: the writer of the file itself, which takes the claim of its name kept for it (KeepClaimForWriter).
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,
-                                 const std::wstring& suffix, bool held = false);
+                                 const std::wstring& suffix, bool held = false, bool forWriter = false);
 
 // The same claim of the stem of any numbered names: stemOf(n) for n from first on (the second of a start, a count),
 // each number's stem another.
 VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
                              const std::function<std::wstring(std::int64_t number)>& stemOf,
-                             const std::wstring& suffix, bool held = false);
+                             const std::wstring& suffix, bool held = false, bool forWriter = false);
 
 // The file of its own under which the process makes the claim file at the path, locked before it is moved there; the
 // number tells the claims of one process apart.

@@ -540,11 +540,14 @@ void VKespProcessingChain::WriteSectionTables() const
 
 void VKespProcessingChain::FinalizeSections()
 {
+    // The section's file is written after the stop: its claim waits for the writer.
+    KeepClaimForWriter(std::move(rideFileClaim));
     storage.FinalizeAll();
 }
 
 void VKespProcessingChain::DiscardSections() noexcept
 {
+    rideFileClaim = VClaimHold();
     try
     {
         storage.FinalizeAll();
@@ -595,6 +598,19 @@ std::wstring VKespProcessingChain::MakeOutputName(std::uint64_t section) const
 std::int64_t VKespProcessingChain::GetSectionStartTime(std::uint64_t section) const
 {
     return storage.SectionAt(static_cast<std::size_t>(section)).StartTime().ToTimeT();
+}
+
+std::wstring VKespProcessingChain::ClaimRideFile(const std::wstring& folder)
+{
+    const VTempSection& section = storage.LastSection();
+    VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, folder, section.StartTime().ToTimeT(), L".c4f", true);
+    if (!claim.refused.empty())
+        WriteLog(LogLevelError, L"Не удалось создать файл " + claim.refused);
+    VSectionDescr descr = storage.Directory().ReadSectionDescr(section.Index());
+    descr.fileTime = VDateTime::FromTimeT(claim.number);
+    storage.Directory().WriteSectionDescr(descr);
+    rideFileClaim = std::move(claim.hold);
+    return VFileName(folder, claim.baseName, L".c4f").GetFullName();
 }
 
 std::vector<VBasicOverstepPtr>& VKespProcessingChain::TakeOversteps()

@@ -19,7 +19,6 @@
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/types/Directions.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/dataset/VDataSetExport.h"
 #include "calclib/reports/RideEventLog.h"
 #include "calclib/reports/VNotificationWriter.h"
 #include "calclib/reports/VPositionAnalyser.h"
@@ -244,7 +243,9 @@ void VRideRun::MakeRideFile()
     if (description->importFormat.empty())
         return;
     const std::wstring folder = description->settings.database ? description->settings.database->ridesFolder : L"";
-    rideFile = MakeRideFileName(folder, *aprinfo, chain->GetSectionStartTime(sectionIndex)).GetFullName();
+    // Claimed before it is told: the name the file will have, though a ride of the way that started within the same
+    // second took the start second's.
+    rideFile = chain->ClaimRideFile(folder);
     if (description->importFormat == L"xml")
         SendUdpDatagram(description->settings, MakeRegistrationStartXml(rideFile));
 }

@@ -91,6 +91,14 @@ inline std::string AskCoordinate(std::uint16_t port, std::int32_t dpp)
     return answer;
 }
 
+// Whether the wall clock's second began less than a tenth of a second ago: two rides started then fall within it as a
+// rule.
+inline bool SecondJustBegun()
+{
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return sinceEpoch - std::chrono::floor<std::chrono::seconds>(sinceEpoch) < std::chrono::milliseconds(100);
+}
+
 class RideControlTest : public testing::Test
 {
 protected:

@@ -594,7 +594,7 @@ TEST_F(RideControlTest, TwoRidesOfOneWayStartedInOneSecondDumpTheirFramesIntoFil
     // within one second.
     for (int attempt = 0;; ++attempt)
     {
-        ASSERT_LT(attempt, 5) << "no two starts fell within one second";
+        ASSERT_LT(attempt, 10) << "no two starts fell within one second";
         const std::filesystem::path root = tempRoot() / std::to_string(attempt);
         std::filesystem::create_directories(root);
         VTestMeasuringComputer firstComputer(Frames(counts[0]), {}, 0);
@@ -602,6 +602,7 @@ TEST_F(RideControlTest, TwoRidesOfOneWayStartedInOneSecondDumpTheirFramesIntoFil
         // The frames wait until both rides have started, so that every one of them meets its ride's dump folder.
         firstComputer.Allow(0);
         secondComputer.Allow(0);
+        ASSERT_TRUE(WaitFor(SecondJustBegun));
         const auto first = MakeControl(platform::ToWide(root));
         const auto second = MakeControl(platform::ToWide(root), folder.Path() / "other rides");
         ASSERT_TRUE(first->StartRide(Network(firstComputer.Port())));
