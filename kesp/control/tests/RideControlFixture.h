@@ -99,9 +99,10 @@ inline bool SecondJustBegun()
     return sinceEpoch - std::chrono::floor<std::chrono::seconds>(sinceEpoch) < std::chrono::milliseconds(100);
 }
 
+// Public, so that the helpers of the tests of standing cars (StandingCar.h) drive its rides.
 class RideControlTest : public testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         VCalcOptions::Instance().SetDefaults();
