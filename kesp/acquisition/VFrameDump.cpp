@@ -21,7 +21,7 @@ void VFrameDump::Add(std::span<const std::uint8_t> frames, const std::wstring& f
 {
     if (csv)
     {
-        if (OpenCsv(frames, folder))
+        if (OpenCsv(frames.size() >= InmFrame::Size ? InmFrame::GetVersion(frames.data()) : 0, folder))
             WriteCsv(frames);
         else
             Buffer(frames);
@@ -51,11 +51,12 @@ void VFrameDump::Buffer(std::span<const std::uint8_t> frames)
             continue;
         }
         buffer += Lines(frames.subspan(at, InmFrame::Size));
+        bufferedVersion = InmFrame::GetVersion(frames.data() + at);
         ++bufferedLines;
     }
 }
 
-bool VFrameDump::OpenCsv(std::span<const std::uint8_t> frames, const std::wstring& folder)
+bool VFrameDump::OpenCsv(std::uint32_t version, const std::wstring& folder)
 {
     if (csvFile.is_open())
         return true;
@@ -69,10 +70,7 @@ bool VFrameDump::OpenCsv(std::span<const std::uint8_t> frames, const std::wstrin
     if (!csvFile.is_open())
         return false;
     if (fresh)
-    {
-        const std::uint32_t version = frames.size() >= InmFrame::Size ? InmFrame::GetVersion(frames.data()) : 0;
         csvFile << "\xEF\xBB\xBF" << WStringToUtf8(MakeInmCsvHeader(version));
-    }
     return true;
 }
 
@@ -113,8 +111,10 @@ void VFrameDump::ReportFailedWrite(std::ofstream& file, const wchar_t* name, boo
                               << Utf8ToWString(std::strerror(errno != 0 ? errno : EIO));
 }
 
-void VFrameDump::Close()
+void VFrameDump::Close(const std::wstring& folder)
 {
+    if (csv && bufferedLines > 0 && OpenCsv(bufferedVersion, folder))
+        WriteCsv({});
     csvFile.close();
     rawFile.close();
     csvFailed = false;

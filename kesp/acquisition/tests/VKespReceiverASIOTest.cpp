@@ -331,6 +331,29 @@ TEST_F(ReceiverTest, TheNetworkDumpsWaitForTheFolder)
     EXPECT_EQ(lines.back() + "\n", WStringToUtf8(MakeInmCsvLine(stream.back().data(), 0)));
 }
 
+// Every frame came before the folder was known: the lines that waited for it are written as the receiver stops.
+TEST_F(ReceiverTest, TheDumpLinesThatWaitedForTheFolderAreWrittenAtTheStop)
+{
+    DUMP_INM::Mutable().SetValue(1);
+    std::filesystem::create_directories(folder);
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 20, 9);
+    VTestMeasuringComputer computer(stream, {}, 500);
+    VKespReceiverASIO receiver;
+    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+    ASSERT_EQ(Collect(receiver, stream.size()).size(), stream.size());
+    receiver.SetDumpFolder(platform::ToWide(folder / "поездка 1"));
+    receiver.Stop();
+
+    std::ifstream csvFile(folder / "поездка 1" / "inm.csv", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csvFile, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1 + stream.size());
+    EXPECT_EQ(lines[0].substr(3) + "\n", WStringToUtf8(MakeInmCsvHeader(9)));
+    EXPECT_EQ(lines[1] + "\n", WStringToUtf8(MakeInmCsvLine(stream[0].data(), 0)));
+    EXPECT_EQ(lines.back() + "\n", WStringToUtf8(MakeInmCsvLine(stream.back().data(), 0)));
+}
+
 TEST_F(ReceiverTest, AFastReplayQueuesEveryFrameAndReachesTheEnd)
 {
     std::filesystem::create_directories(folder);
