@@ -21,19 +21,48 @@ namespace reusing_allocator_detail
 // Most blocks of one size that a thread keeps for reuse.
 constexpr std::size_t MAX_KEPT_BLOCKS = 4096;
 
+// A thread's list of kept blocks of one size, as ReleaseKeptBlocks empties it.
+class VKeptBlocks
+{
+public:
+    // Gives the kept blocks back to the heap: their bytes.
+    virtual std::size_t Release() noexcept = 0;
+
+protected:
+    ~VKeptBlocks() = default;
+};
+
+// The lists of the calling thread, each registered as it is made; they go after it.
+inline std::vector<VKeptBlocks*>& ListsOfThread()
+{
+    thread_local std::vector<VKeptBlocks*> lists;
+    return lists;
+}
+
 // The freed blocks of one size that a thread keeps.
-template <std::size_t Size> struct VFreeBlocks
+template <std::size_t Size> struct VFreeBlocks final : VKeptBlocks
 {
     std::vector<void*> blocks;
     // False once the thread's list is gone; blocks freed later go back to the heap.
     static inline thread_local bool alive = false;
 
-    VFreeBlocks() { alive = true; }
+    VFreeBlocks()
+    {
+        ListsOfThread().push_back(this);
+        alive = true;
+    }
     ~VFreeBlocks()
     {
         alive = false;
+        Release();
+    }
+    std::size_t Release() noexcept override
+    {
         for (void* block : blocks)
             ::operator delete(block);
+        const std::size_t bytes = blocks.size() * Size;
+        std::vector<void*>().swap(blocks);
+        return bytes;
     }
     VFreeBlocks(const VFreeBlocks&) = delete;
     VFreeBlocks& operator=(const VFreeBlocks&) = delete;
@@ -45,6 +74,16 @@ template <std::size_t Size> struct VFreeBlocks
     }
 };
 } // namespace reusing_allocator_detail
+
+// Gives every block that the calling thread keeps, of every size, back to the heap, and returns their bytes: a chain's
+// thread at the end of its work, so that it holds no more than before it. The thread keeps the blocks freed later again.
+inline std::size_t ReleaseKeptBlocks() noexcept
+{
+    std::size_t bytes = 0;
+    for (reusing_allocator_detail::VKeptBlocks* list : reusing_allocator_detail::ListsOfThread())
+        bytes += list->Release();
+    return bytes;
+}
 
 template <class T> struct VReusingAllocator
 {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,6 +129,32 @@ int CreateHeld(const fs::path& claim)
     return handle;
 }
 
+// The held claims that their claimers kept for the writers of their files (KeepClaimForWriter), by claim file.
+struct VKeptClaims
+{
+    std::mutex mutex;
+    std::map<fs::path, VClaimHold> holds;
+};
+
+VKeptClaims& KeptClaims()
+{
+    static VKeptClaims kept;
+    return kept;
+}
+
+// The kept claim of the claim file, taken out of the kept ones; empty when none is kept.
+VClaimHold TakeKept(const fs::path& claim)
+{
+    VKeptClaims& kept = KeptClaims();
+    const std::lock_guard lock(kept.mutex);
+    const auto found = kept.holds.find(claim);
+    if (found == kept.holds.end())
+        return {};
+    VClaimHold hold = std::move(found->second);
+    kept.holds.erase(found);
+    return hold;
+}
+
 // The claim file created at the path, closed at once; -1 with errno set when it is not created, else 0.
 int CreateFree(const fs::path& claim)
 {
@@ -186,12 +214,25 @@ std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t pr
     return claim.has_parent_path() ? claim.parent_path() / (name + ending) : fs::path(name + ending);
 }
 
+void KeepClaimForWriter(VClaimHold hold)
+{
+    if (hold.Path().empty())
+        return;
+    VKeptClaims& kept = KeptClaims();
+    const std::lock_guard lock(kept.mutex);
+    fs::path claim = hold.Path();
+    kept.holds[std::move(claim)] = std::move(hold);
+}
+
 VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
                              const std::function<std::wstring(std::int64_t number)>& stemOf,
-                             const std::wstring& suffix, bool held)
+                             const std::wstring& suffix, bool held, bool forWriter)
 {
     if (held)
         RemoveClaimsInMaking(folder);
+    struct stat facts
+    {
+    };
     for (std::int64_t number = first;; ++number)
     {
         std::wstring baseName = stemOf(number);
@@ -199,20 +240,23 @@ VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
         fs::path claim = name;
         if (held)
             claim += ClaimEnding;
+        if (VClaimHold kept = held && forWriter ? TakeKept(claim) : VClaimHold(); !kept.Path().empty())
+        {
+            if (lstat(name.c_str(), &facts) != 0 && errno == ENOENT)
+                return {std::move(baseName), {}, std::move(kept), number};
+            continue;
+        }
         int handle = held ? CreateHeld(claim) : CreateFree(claim);
         if (handle < 0 && errno != EEXIST)
-            return {std::move(baseName), StringToWString(claim.string()), VClaimHold()};
+            return {std::move(baseName), StringToWString(claim.string()), VClaimHold(), number};
         if (handle < 0 && held)
             handle = TakeOver(claim);
         if (handle < 0)
             continue;
         if (!held)
-            return {std::move(baseName), {}, VClaimHold()};
+            return {std::move(baseName), {}, VClaimHold(), number};
         VClaimHold hold(std::move(claim), handle);
-        struct stat facts
-        {
-        };
         if (lstat(name.c_str(), &facts) != 0 && errno == ENOENT)
-            return {std::move(baseName), {}, std::move(hold)};
+            return {std::move(baseName), {}, std::move(hold), number};
     }
 }

@@ -24,6 +24,9 @@ public:
     VClaimHold(const VClaimHold&) = delete;
     VClaimHold& operator=(const VClaimHold&) = delete;
 
+    // The claim file; empty for a claim that is not held.
+    const std::filesystem::path& Path() const { return claim; }
+
 private:
     void Release();
 
@@ -40,7 +43,16 @@ struct VBaseNameClaim
     std::wstring refused;
     // The lock of a held claim.
     VClaimHold hold;
+    // The number the name was made of (the second of ClaimFreeBaseName).
+    std::int64_t number = 0;
 };
+
+// Keeps a held claim in the process for the writer of the file under its name, which may come after its claimer has
+// gone (a ride's section claims its file's name at its start; the file is written after the stop): the next held
+// claim of that name for a writer in this process takes it (ClaimFreeName) instead of passing on to the next second;
+// any other claimer passes on, as it does for a claim held. A claim kept and never taken is removed when the process
+// ends; one that is empty does nothing.
+void KeepClaimForWriter(VClaimHold hold);
 
 // The stem of any numbered names claimed in the folder: stemOf(n) for n from first on (the second of a start, a count),
 // each number's stem another; the first number whose "<stem><suffix>" nobody has created there, created empty and
@@ -53,9 +65,10 @@ struct VBaseNameClaim
 // left in the folder (ClaimInMaking) is removed by the next held claim there, unless a live process holds it.
 // Claims that are not held are the files' own empty first versions and are never taken over (the pages' claims,
 // whose killed runs the spooler's cleaner clears).
+// forWriter: the writer of the file itself, which takes the claim of its name kept for it (KeepClaimForWriter).
 VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
                              const std::function<std::wstring(std::int64_t number)>& stemOf,
-                             const std::wstring& suffix, bool held = false);
+                             const std::wstring& suffix, bool held = false, bool forWriter = false);
 
 // The file of its own under which the process makes the claim file at the path, locked before it is moved there; the
 // number tells the claims of one process apart.

@@ -55,6 +55,12 @@ std::exception_ptr VWorkerThread::Wait()
     return std::exchange(failure, nullptr);
 }
 
+bool VWorkerThread::IsIdle()
+{
+    const std::lock_guard lock(mutex);
+    return !busy;
+}
+
 void VWorkerThread::Work()
 {
     std::unique_lock lock(mutex);

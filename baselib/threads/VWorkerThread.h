@@ -32,6 +32,9 @@ public:
     bool TryStart(std::function<void()> job);
     // Waits until the job handed last has ended; its failure, null when it went through or none was handed in.
     std::exception_ptr Wait();
+    // Whether the job handed last has ended (or none was handed in), without waiting: Wait then returns at once, and
+    // what the job wrote is seen by the caller.
+    bool IsIdle();
 
 private:
     // Under the lock, with the worker idle: makes the thread at the first job and hands the job in.

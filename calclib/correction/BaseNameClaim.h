@@ -12,6 +12,6 @@ class VAprinfo;
 
 // The stem of a run's files (MakeRedecodeFileName of the a-priori data) claimed in the folder, down to the second:
 // the first second from startTime on whose "<stem><suffix>" nobody has created there (ClaimFreeName, held as it
-// says).
+// says); forWriter as it says too.
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,
-                                 const std::wstring& suffix, bool held = false);
+                                 const std::wstring& suffix, bool held = false, bool forWriter = false);

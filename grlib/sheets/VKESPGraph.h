@@ -103,6 +103,9 @@ public:
     // The part of FinishKm that draws nothing: loads what the frame records of the kilometre begun give, so that
     // FinishKm only draws. It may run outside the drawing pass lock; raises as FinishKm does.
     void PrepareKm();
+    // Lets go of the kilometre whose frame records FinishKm loaded, on the caller's thread once FinishKm has returned,
+    // so that the records go back to the caller's allocator as soon as the kilometre is drawn.
+    void ReleaseKm() { loadedKm.reset(); }
     // Completes the combined document from its spool file, in the order PAGE_SORTING asks for with the
     // direction of the last kilometre; the file is written even without pages. A document that cannot be
     // written raises with its path.
@@ -262,8 +265,9 @@ private:
         std::optional<VImageOutput> image;
     };
 
-    // The kilometre whose frame records were loaded last, let go by the next BeginKm: its records were made on the
-    // caller's thread, whose allocator their release on the drawing thread would hold up.
+    // The kilometre whose frame records were loaded last, let go on the caller's thread by ReleaseKm or the next
+    // BeginKm: its records were made on the caller's thread, whose allocator their release on the drawing thread
+    // would hold up.
     VKESPKmDataPtr loadedKm;
 
     // Opens the kilometre's own document at its path, written beside its file until the kilometre is drawn whole.

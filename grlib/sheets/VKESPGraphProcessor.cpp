@@ -96,9 +96,26 @@ void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
             LogFailure(std::current_exception());
         }
     }
+    kilometresHeld = true;
     if (!drawingBehind || Printing())
         SettleAll();
     LogImageErrors();
+}
+
+void VKESPGraphProcessor::ReleaseDrawn()
+{
+    if (!kilometresHeld)
+        return;
+    kilometresHeld = false;
+    const auto sheets = Sheets();
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        if (workers[i].IsIdle())
+        {
+            Settle(i);
+            sheets[i]->ReleaseKm();
+        }
+        else
+            kilometresHeld = true;
 }
 
 void VKESPGraphProcessor::Settle(std::size_t sheet)

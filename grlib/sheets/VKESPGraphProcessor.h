@@ -63,6 +63,9 @@ public:
     }
     // Lets the sheets draw a kilometre while the caller goes on; off at first.
     void SetDrawingBehind(bool value) { drawingBehind = value; }
+    // Without waiting: every sheet whose drawing has ended is settled (its failure logged, its print pages taken) and
+    // lets go of its kilometre on the caller's thread; the caller calls it between kilometres, as often as it likes.
+    void ReleaseDrawn();
 
 private:
     std::array<VKESPGraph*, 3> Sheets() { return {&geometry, &extra, &extra2230}; }
@@ -83,6 +86,9 @@ private:
     std::deque<VRawData> output;
     bool documentsWritten = false;
     bool drawingBehind = false;
+    // Whether a sheet may still hold a kilometre that ReleaseDrawn has not let go; read and written on the caller's
+    // thread alone.
+    bool kilometresHeld = false;
     // One per sheet, in the order of Sheets(); joined before the sheets go.
     std::array<VWorkerThread, 3> workers;
 };

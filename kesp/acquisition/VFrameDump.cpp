@@ -21,7 +21,7 @@ void VFrameDump::Add(std::span<const std::uint8_t> frames, const std::wstring& f
 {
     if (csv)
     {
-        if (OpenCsv(frames, folder))
+        if (OpenCsv(frames.size() >= InmFrame::Size ? InmFrame::GetVersion(frames.data()) : 0, folder))
             WriteCsv(frames);
         else
             Buffer(frames);
@@ -51,27 +51,26 @@ void VFrameDump::Buffer(std::span<const std::uint8_t> frames)
             continue;
         }
         buffer += Lines(frames.subspan(at, InmFrame::Size));
+        bufferedVersion = InmFrame::GetVersion(frames.data() + at);
         ++bufferedLines;
     }
 }
 
-bool VFrameDump::OpenCsv(std::span<const std::uint8_t> frames, const std::wstring& folder)
+bool VFrameDump::OpenCsv(std::uint32_t version, const std::wstring& folder)
 {
     if (csvFile.is_open())
         return true;
     if (folder.empty())
         return false;
-    const std::filesystem::path path = platform::ToPath(folder) / "inm.csv";
     std::error_code error;
+    std::filesystem::create_directories(platform::ToPath(folder), error);
+    const std::filesystem::path path = platform::ToPath(folder) / "inm.csv";
     const bool fresh = std::filesystem::file_size(path, error) == 0 || error;
     csvFile.open(path, std::ios::binary | std::ios::app);
     if (!csvFile.is_open())
         return false;
     if (fresh)
-    {
-        const std::uint32_t version = frames.size() >= InmFrame::Size ? InmFrame::GetVersion(frames.data()) : 0;
         csvFile << "\xEF\xBB\xBF" << WStringToUtf8(MakeInmCsvHeader(version));
-    }
     return true;
 }
 
@@ -93,6 +92,8 @@ void VFrameDump::WriteRaw(std::span<const std::uint8_t> frames, const std::wstri
 {
     if (!rawFile.is_open())
     {
+        std::error_code error;
+        std::filesystem::create_directories(platform::ToPath(folder), error);
         rawFile.open(platform::ToPath(folder) / "inmdump.inm", std::ios::binary | std::ios::app);
         if (!rawFile.is_open())
             return;
@@ -110,8 +111,10 @@ void VFrameDump::ReportFailedWrite(std::ofstream& file, const wchar_t* name, boo
                               << Utf8ToWString(std::strerror(errno != 0 ? errno : EIO));
 }
 
-void VFrameDump::Close()
+void VFrameDump::Close(const std::wstring& folder)
 {
+    if (csv && bufferedLines > 0 && OpenCsv(bufferedVersion, folder))
+        WriteCsv({});
     csvFile.close();
     rawFile.close();
     csvFailed = false;

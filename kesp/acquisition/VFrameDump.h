@@ -20,17 +20,20 @@ public:
     VFrameDump(const VFrameDump&) = delete;
     VFrameDump& operator=(const VFrameDump&) = delete;
 
-    // Frames of 512 bytes back to back; folder is the dump folder, empty while it is not known.
+    // Frames of 512 bytes back to back; folder is the dump folder, empty while it is not known, made with the first
+    // file written into it.
     void Add(std::span<const std::uint8_t> frames, const std::wstring& folder);
-    // Flushes and closes the files; a later Add opens them again for appending.
-    void Close();
+    // Writes the lines still waiting into inm.csv when the folder is known by now (the frames all came before it),
+    // then flushes and closes the files; a later Add opens them again for appending.
+    void Close(const std::wstring& folder);
 
 private:
     // The CSV lines of the frames, UTF-8.
     std::string Lines(std::span<const std::uint8_t> frames) const;
     void Buffer(std::span<const std::uint8_t> frames);
-    // Whether inm.csv is open, opening it (with its mark and header) when the folder is known.
-    bool OpenCsv(std::span<const std::uint8_t> frames, const std::wstring& folder);
+    // Whether inm.csv is open, opening it (with its mark and the header of the format version) when the folder is
+    // known.
+    bool OpenCsv(std::uint32_t version, const std::wstring& folder);
     void WriteCsv(std::span<const std::uint8_t> frames);
     void WriteRaw(std::span<const std::uint8_t> frames, const std::wstring& folder);
     // A dump that no longer reaches its file (a full disk) is logged with the reason once until Close; the stream
@@ -45,6 +48,8 @@ private:
     // UTF-8 lines not yet written, and how many.
     std::string buffer;
     std::size_t bufferedLines = 0;
+    // The format version of the last frame buffered.
+    std::uint32_t bufferedVersion = 0;
     std::uint64_t droppedLines = 0;
     std::ofstream csvFile;
     std::ofstream rawFile;

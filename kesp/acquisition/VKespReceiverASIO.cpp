@@ -76,7 +76,7 @@ public:
     ~NetworkSession()
     {
         LogDropped();
-        dump.Close();
+        dump.Close(owner.dumpFolder.Get());
     }
 
     void StartConnect()
@@ -256,7 +256,7 @@ public:
         buffer.shrink_to_fit();
         file.close();
         VLogStream(LogLevelInfo) << FilePrefix << L"завершение работы";
-        dump.Close();
+        dump.Close(owner.dumpFolder.Get());
     }
 
 private:

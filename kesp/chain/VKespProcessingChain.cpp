@@ -464,6 +464,9 @@ void VKespProcessingChain::Guarded(const std::function<void()>& step)
 
 void VKespProcessingChain::RouteResults(bool final)
 {
+    // A kilometre drawn behind goes as soon as its sheets are done, on this thread, which made its records.
+    if (graphProcessor)
+        graphProcessor->ReleaseDrawn();
     PumpTo(express, expressAggregator);
     // The network is flushed once: a second end of data would judge its detectors' open work a second time.
     if (final)
@@ -500,7 +503,9 @@ void VKespProcessingChain::FinishRide()
     ReleaseSectionNodes();
     WriteSectionTables();
     // The section's frames, windows and sheets were freed on several threads: what the allocator keeps of them
-    // goes back to the system, so that the program holds between sections what it holds before a ride.
+    // goes back to the system, so that the program holds between sections what it holds before a ride; the blocks of
+    // the frame records this thread kept for reuse too.
+    ReleaseKeptBlocks();
     malloc_trim(0);
 }
 
@@ -535,11 +540,14 @@ void VKespProcessingChain::WriteSectionTables() const
 
 void VKespProcessingChain::FinalizeSections()
 {
+    // The section's file is written after the stop: its claim waits for the writer.
+    KeepClaimForWriter(std::move(rideFileClaim));
     storage.FinalizeAll();
 }
 
 void VKespProcessingChain::DiscardSections() noexcept
 {
+    rideFileClaim = VClaimHold();
     try
     {
         storage.FinalizeAll();
@@ -590,6 +598,19 @@ std::wstring VKespProcessingChain::MakeOutputName(std::uint64_t section) const
 std::int64_t VKespProcessingChain::GetSectionStartTime(std::uint64_t section) const
 {
     return storage.SectionAt(static_cast<std::size_t>(section)).StartTime().ToTimeT();
+}
+
+std::wstring VKespProcessingChain::ClaimRideFile(const std::wstring& folder)
+{
+    const VTempSection& section = storage.LastSection();
+    VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, folder, section.StartTime().ToTimeT(), L".c4f", true);
+    if (!claim.refused.empty())
+        WriteLog(LogLevelError, L"Не удалось создать файл " + claim.refused);
+    VSectionDescr descr = storage.Directory().ReadSectionDescr(section.Index());
+    descr.fileTime = VDateTime::FromTimeT(claim.number);
+    storage.Directory().WriteSectionDescr(descr);
+    rideFileClaim = std::move(claim.hold);
+    return VFileName(folder, claim.baseName, L".c4f").GetFullName();
 }
 
 std::vector<VBasicOverstepPtr>& VKespProcessingChain::TakeOversteps()

@@ -25,6 +25,7 @@
 #include "baselib/time/VDateTime.h"
 #include "baselib/version/WorkstationId.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/BaseNameClaim.h"
 #include "calclib/correction/VRunMark.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/params/VCompactFrames.h"
@@ -155,6 +156,12 @@ public:
     std::wstring MakeOutputName(std::uint64_t section) const;
     // The start of the section in seconds since 1970; std::out_of_range for an index the ride never opened.
     std::int64_t GetSectionStartTime(std::uint64_t section) const;
+    // The path of the ride file of the current section in the folder, claimed there (ClaimFreeBaseName, held) from the
+    // section's start time on, so that the name told before the file exists is the one it is written under: the
+    // second claimed becomes the section's file time, from which its writer names the file; the claim is held until
+    // the sections are discarded, or kept for the writer when they are finalized (KeepClaimForWriter). A folder that refuses the claim is logged, and the path is the
+    // first one from the start time on that names no file of the folder.
+    std::wstring ClaimRideFile(const std::wstring& folder);
 
     // The ride directory of the ride, whose finalized sections become ride files at stop.
     const VRideDirectory& Directory() const { return storage.Directory(); }
@@ -206,6 +213,8 @@ private:
     std::map<std::uint64_t, std::wstring> outputNames;
     // Whether the current tempFolder was made by Build (it did not exist before).
     bool madeTempFolder = false;
+    // The claim of the current section's ride file name (ClaimRideFile).
+    VClaimHold rideFileClaim;
     // The section's output folder marked as a run's at work while its pages grow under their own names: once the
     // ride is cut short, the next run in the spooler clears the pages it never closed.
     std::optional<VRunMark> runMark;

@@ -739,12 +739,12 @@ void WriteHeader(VDataSet& data, const VAprinfo& aprinfo, const VOptionSet& opti
 // the same way takes the next second that names no file yet, so that its ride file never replaces the other's. The
 // name is claimed beside it (ClaimFreeBaseName, held), until the ride file has taken its place: of programs that
 // write into one folder at once, each gets a name of its own, and the claim of a write that was killed is the next
-// write's. An unclaimed name (a folder that refuses new files) is tried all the same, so that the data set tells why
+// write's; the claim its section made at its start (KeepClaimForWriter) is its own. An unclaimed name (a folder that refuses new files) is tried all the same, so that the data set tells why
 // the folder refuses the file.
 bool CreateClaimedFile(VDataSet& data, VFileName& fileName, VClaimHold& hold, const std::wstring& folder,
                        const VAprinfo& aprinfo, std::int64_t time)
 {
-    VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, folder, time, L".c4f", true);
+    VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, folder, time, L".c4f", true, true);
     fileName = VFileName(folder, claim.baseName, L".c4f");
     if (!data.CreateFile(fileName.GetFullName()))
         return false;

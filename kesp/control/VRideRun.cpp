@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
@@ -18,7 +19,6 @@
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/types/Directions.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/dataset/VDataSetExport.h"
 #include "calclib/reports/RideEventLog.h"
 #include "calclib/reports/VNotificationWriter.h"
 #include "calclib/reports/VPositionAnalyser.h"
@@ -211,7 +211,9 @@ bool VRideRun::Setup()
     chain->Build(*aprinfo, *description, 0);
     sectionFolder = chain->TempFolder();
     baseName = chain->MakeOutputName(0);
-    receiver->SetDumpFolder(sectionFolder);
+    // The frame dumps of the ride go into a folder named by the section's claimed base name: a ride of the way that
+    // started within the same second dumps into its own.
+    receiver->SetDumpFolder(platform::ToWide(platform::ToPath(sectionFolder) / platform::ToPath(baseName)));
     notifications->SetSection(sectionFolder, baseName, *aprinfo);
     QueueMessage(MESSAGE_SECTION_FOLDER, sectionFolder);
     MakeRideFile();
@@ -241,7 +243,9 @@ void VRideRun::MakeRideFile()
     if (description->importFormat.empty())
         return;
     const std::wstring folder = description->settings.database ? description->settings.database->ridesFolder : L"";
-    rideFile = MakeRideFileName(folder, *aprinfo, chain->GetSectionStartTime(sectionIndex)).GetFullName();
+    // Claimed before it is told: the name the file will have, though a ride of the way that started within the same
+    // second took the start second's.
+    rideFile = chain->ClaimRideFile(folder);
     if (description->importFormat == L"xml")
         SendUdpDatagram(description->settings, MakeRegistrationStartXml(rideFile));
 }

@@ -48,4 +48,27 @@ TEST(ReusingAllocator, FreedBlocksAreTakenByTheNextObjectsOfTheirSize)
         EXPECT_EQ(batch.back()->values[7], 0);
     }
 }
+
+TEST(ReusingAllocator, TheBlocksAThreadKeepsOfEverySizeGoBackToTheHeapWhenReleased)
+{
+    ReleaseKeptBlocks();
+    {
+        std::vector<std::shared_ptr<VLarge>> large(20);
+        std::vector<std::shared_ptr<VSmall>> small(30);
+        for (auto& object : large)
+            object = Make<VLarge>();
+        for (auto& object : small)
+            object = Make<VSmall>();
+    }
+    EXPECT_GE(ReleaseKeptBlocks(), 20 * sizeof(VLarge) + 30 * sizeof(VSmall));
+    EXPECT_EQ(ReleaseKeptBlocks(), 0u);
+    // The thread keeps what is freed from then on.
+    std::set<const void*> blocks;
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto object = Make<VLarge>();
+        blocks.insert(object.get());
+    }
+    EXPECT_EQ(blocks.size(), 1u);
+}
 } // namespace

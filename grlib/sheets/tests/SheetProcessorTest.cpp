@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/folders/tests/FileBytes.h"
@@ -16,6 +17,7 @@
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/threads/VWorkerThread.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "calclib/options/VCalcOptions.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/sheets/SheetStageFactory.h"
@@ -395,4 +397,31 @@ TEST_F(SheetProcessor, ALongRideGoesToDiskPageByPageAndItsCombinedDocumentRunsBy
         EXPECT_EQ(pageKms.back(), 119);
         EXPECT_EQ(std::unique(pageKms.begin(), pageKms.end()) - pageKms.begin(), 20);
     }
+}
+
+TEST_F(SheetProcessor, AKilometreDrawnBehindGoesOnTheCallersThreadOnceDrawnWithoutTheNextOne)
+{
+    std::atomic<bool> released{false};
+    std::thread::id releasedOn;
+    const auto processor = Processor();
+    processor->SetDrawingBehind(true);
+    {
+        VKESPKmDataPtr km(new VKESPKmData(*kms.at(101)),
+                          [&](VKESPKmData* data)
+                          {
+                              releasedOn = std::this_thread::get_id();
+                              delete data;
+                              released = true;
+                          });
+        processor->Put(km);
+    }
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            processor->ReleaseDrawn();
+            return released.load();
+        }));
+    EXPECT_EQ(releasedOn, std::this_thread::get_id());
+    processor->Flush();
+    EXPECT_EQ(PdfPageCount(Out() / "ride_ГРК.pdf"), 1);
 }

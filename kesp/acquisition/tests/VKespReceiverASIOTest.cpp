@@ -32,6 +32,27 @@ namespace
 using Clock = std::chrono::steady_clock;
 using Frames = std::deque<VKespImportedParameter>;
 
+// The lines of a CSV dump, its byte-order mark and header first.
+std::vector<std::string> DumpLines(const std::filesystem::path& file)
+{
+    std::ifstream csvFile(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csvFile, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The ends of the CSV dump of a stream of format version 9 whose every frame it holds: the mark and header, the
+// stream's first and last frames.
+void ExpectDumpEnds(const std::vector<std::string>& lines, const std::vector<VFrameBytes>& stream)
+{
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_EQ(lines[0].substr(3) + "\n", WStringToUtf8(MakeInmCsvHeader(9)));
+    EXPECT_EQ(lines[1] + "\n", WStringToUtf8(MakeInmCsvLine(stream[0].data(), 0)));
+    EXPECT_EQ(lines.back() + "\n", WStringToUtf8(MakeInmCsvLine(stream.back().data(), 0)));
+}
+
 // The texts of one level that contain the part.
 std::size_t CountTexts(const VLogCapture& log, int level, const std::string& part)
 {
@@ -320,15 +341,27 @@ TEST_F(ReceiverTest, TheNetworkDumpsWaitForTheFolder)
     }
 
     // The CSV: its mark and header, the five lines that waited, then a line for every raw frame.
-    std::ifstream csvFile(folder / "inm.csv", std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(csvFile, line);)
-        lines.push_back(line);
+    const std::vector<std::string> lines = DumpLines(folder / "inm.csv");
     ASSERT_EQ(lines.size(), 1 + 5 + rawFrames);
-    EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBF", 0), 0u);
-    EXPECT_EQ(lines[0].substr(3) + "\n", WStringToUtf8(MakeInmCsvHeader(9)));
-    EXPECT_EQ(lines[1] + "\n", WStringToUtf8(MakeInmCsvLine(stream[0].data(), 0)));
-    EXPECT_EQ(lines.back() + "\n", WStringToUtf8(MakeInmCsvLine(stream.back().data(), 0)));
+    ExpectDumpEnds(lines, stream);
+}
+
+// Every frame came before the folder was known: the lines that waited for it are written as the receiver stops.
+TEST_F(ReceiverTest, TheDumpLinesThatWaitedForTheFolderAreWrittenAtTheStop)
+{
+    DUMP_INM::Mutable().SetValue(1);
+    std::filesystem::create_directories(folder);
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 20, 9);
+    VTestMeasuringComputer computer(stream, {}, 500);
+    VKespReceiverASIO receiver;
+    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+    ASSERT_EQ(Collect(receiver, stream.size()).size(), stream.size());
+    receiver.SetDumpFolder(platform::ToWide(folder / "поездка 1"));
+    receiver.Stop();
+
+    const std::vector<std::string> lines = DumpLines(folder / "поездка 1" / "inm.csv");
+    ASSERT_EQ(lines.size(), 1 + stream.size());
+    ExpectDumpEnds(lines, stream);
 }
 
 TEST_F(ReceiverTest, AFastReplayQueuesEveryFrameAndReachesTheEnd)
@@ -491,10 +524,6 @@ TEST_F(ReceiverTest, AFileShorterThanItsDescriptionEndsWithItsLastWholeFrame)
     receiver.Stop();
 
     // The replay writes the CSV dump, never the raw one.
-    std::ifstream csvFile(folder / "inm.csv", std::ios::binary);
-    std::size_t lines = 0;
-    for (std::string line; std::getline(csvFile, line);)
-        ++lines;
-    EXPECT_EQ(lines, 1u + 40u);
+    EXPECT_EQ(DumpLines(folder / "inm.csv").size(), 1u + 40u);
     EXPECT_FALSE(std::filesystem::exists(folder / "inmdump.inm"));
 }

@@ -91,9 +91,18 @@ inline std::string AskCoordinate(std::uint16_t port, std::int32_t dpp)
     return answer;
 }
 
+// Whether the wall clock's second began less than a tenth of a second ago: two rides started then fall within it as a
+// rule.
+inline bool SecondJustBegun()
+{
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return sinceEpoch - std::chrono::floor<std::chrono::seconds>(sinceEpoch) < std::chrono::milliseconds(100);
+}
+
+// Public, so that the helpers of the tests of standing cars (StandingCar.h) drive its rides.
 class RideControlTest : public testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         VCalcOptions::Instance().SetDefaults();
@@ -114,13 +123,16 @@ protected:
 
     VRideDirectory Directory() const { return VRideDirectory(rides(), static_cast<std::uint32_t>(getpid())); }
 
-    std::unique_ptr<VKespRideControl> MakeControl(std::wstring root = {})
+    // The ride control over the temporary root (the test's own when empty) and the ride directory in the folder (the
+    // test's own when empty).
+    std::unique_ptr<VKespRideControl> MakeControl(std::wstring root = {}, const std::filesystem::path& ridesFolder = {})
     {
         VCoordServerSettings server;
         server.address = L"127.0.0.1";
         server.port = 0;
-        auto control =
-            std::make_unique<VKespRideControl>(root.empty() ? platform::ToWide(tempRoot()) : root, server, Directory());
+        auto control = std::make_unique<VKespRideControl>(
+            root.empty() ? platform::ToWide(tempRoot()) : root, server,
+            ridesFolder.empty() ? Directory() : VRideDirectory(ridesFolder, static_cast<std::uint32_t>(getpid())));
         EXPECT_TRUE(control->coordServer.Start());
         return control;
     }

@@ -87,6 +87,69 @@ TEST_F(RideControlTest, ARideOfTheControlSourceAnnouncesItsSectionToTheControlSo
     }
 }
 
+// Two rides of one way started within one second tell the importer at their start the names their files are written
+// under at the stop: the second ride's is the next second's, which the first one holds.
+TEST_F(RideControlTest, TwoRidesStartedInOneSecondTellTheNamesTheirFilesAreWrittenUnder)
+{
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames(1000));
+    // The c4f of the registration's start.
+    const auto told = [](const std::optional<std::vector<std::uint8_t>>& datagram)
+    {
+        const std::wstring text = datagram ? Utf8ToWString(std::string(datagram->begin(), datagram->end())) : L"";
+        const std::size_t from = text.find(L"<c4f>");
+        const std::size_t to = text.find(L"</c4f>");
+        return from == std::wstring::npos || to == std::wstring::npos ? std::wstring()
+                                                                      : text.substr(from + 5, to - from - 5);
+    };
+    // Two starts that fall on both sides of a second's end are tried again: the rides share their way's folder only
+    // within one second.
+    for (int attempt = 0;; ++attempt)
+    {
+        ASSERT_LT(attempt, 10) << "no two starts fell within one second";
+        const std::filesystem::path root = folder.Path() / std::to_string(attempt);
+        const std::filesystem::path rideFiles = root / "ride files";
+        std::filesystem::create_directories(root / "temp");
+        std::filesystem::create_directories(rideFiles);
+        ASSERT_TRUE(WaitFor(SecondJustBegun));
+        const std::filesystem::path rides[] = {root / "first", root / "second"};
+        VTestUdpListener broadcasts[2];
+        std::unique_ptr<VKespRideControl> controls[2];
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            controls[i] = MakeControl(platform::ToWide(root / "temp"), rides[i]);
+            const auto description = Replay(inm, SourceInmFast);
+            description->importFormat = L"xml";
+            description->settings.BroadcastAddress.value = L"127.0.0.1";
+            description->settings.BroadcastPort.value = broadcasts[i].GetPort();
+            description->settings.database = std::make_shared<VRegisteredDatabase>();
+            description->settings.database->ridesFolder = platform::ToWide(rideFiles);
+            ASSERT_TRUE(controls[i]->StartRide(description));
+        }
+        const bool oneSecond = std::distance(std::filesystem::directory_iterator(root / "temp"),
+                                             std::filesystem::directory_iterator()) == 1;
+        std::vector<std::wstring> names;
+        std::vector<std::wstring> written;
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            Finish(*controls[i], false);
+            names.push_back(told(broadcasts[i].Receive(10s)));
+        }
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            const VRideDirectory directory(rides[i], static_cast<std::uint32_t>(getpid()));
+            const std::vector<VWrittenRideFile> files = WriteRideFiles(directory, platform::ToWide(rideFiles), L"");
+            ASSERT_EQ(files.size(), 1u);
+            ASSERT_TRUE(files[0].written) << WStringToUtf8(files[0].text);
+            written.push_back(files[0].file.GetFullName());
+        }
+        EXPECT_EQ(names, written);
+        EXPECT_NE(written[0], written[1]);
+        if (oneSecond)
+            break;
+    }
+}
+
 TEST_F(RideControlTest, ADatagramThatCannotBeSentIsLoggedAndTheRideGoesOn)
 {
     constexpr std::uint64_t ShortRideFrames = 1000;

@@ -938,10 +938,8 @@ TEST_F(RideControlTest, ACarStandingAtAKilometrePostEndsWithTheRowsOfTheRideWith
 // earlier stand: the section's end leaves none of its rows provisional in the list and none twice.
 TEST_F(RideControlTest, ARideEndedWhileTheCarIsShownRowsAheadLeavesNoneProvisional)
 {
-    ride = ThreeKilometres();
-    const double second = ride.GetStart() + 1418;
-    ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
-    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    ride = TwoPits();
+    const double second = TwoPitsSecond(ride);
     const std::uint64_t count = ride.GetFrame(second + 400);
     const std::vector<VFrameBytes> frames = Frames(count);
     const VLogCapture log;

@@ -3,6 +3,11 @@
 
 #include "kesp/control/tests/RideControlFixture.h"
 
+#include <set>
+
+#include "baselib/folders/tests/FileBytes.h"
+#include "kesp/acquisition/VKespReceiverASIO.h"
+
 using namespace std::chrono_literals;
 
 TEST(RideStateNameTest, NamesTheEightStatesAndNothingElse)
@@ -573,4 +578,57 @@ TEST_F(RideControlTest, AChangeToASectionThatIsNoLongerInTheRouteFailsTheRideAft
     // What was measured up to the change is in its finalized section.
     EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
     EXPECT_FALSE(SectionCoords(0).empty());
+}
+
+// Two rides of one way started within one second in one temporary root, each dumping the frames it takes: each dump
+// is a file of its own, named as always, and holds the frames of its ride alone.
+TEST_F(RideControlTest, TwoRidesOfOneWayStartedInOneSecondDumpTheirFramesIntoFilesOfTheirOwn)
+{
+    struct VDumpOff
+    {
+        ~VDumpOff() { DUMP_INM::Mutable().SetValue(0); }
+    } dumpOff;
+    DUMP_INM::Mutable().SetValue(1);
+    const std::uint64_t counts[] = {RideFrameCount, RideFrameCount / 2};
+    // Two starts that fall on both sides of a second's end are tried again: the rides share their way's folder only
+    // within one second.
+    for (int attempt = 0;; ++attempt)
+    {
+        ASSERT_LT(attempt, 10) << "no two starts fell within one second";
+        const std::filesystem::path root = tempRoot() / std::to_string(attempt);
+        std::filesystem::create_directories(root);
+        VTestMeasuringComputer firstComputer(Frames(counts[0]), {}, 0);
+        VTestMeasuringComputer secondComputer(Frames(counts[1]), {}, 0);
+        // The frames wait until both rides have started, so that every one of them meets its ride's dump folder.
+        firstComputer.Allow(0);
+        secondComputer.Allow(0);
+        ASSERT_TRUE(WaitFor(SecondJustBegun));
+        const auto first = MakeControl(platform::ToWide(root));
+        const auto second = MakeControl(platform::ToWide(root), folder.Path() / "other rides");
+        ASSERT_TRUE(first->StartRide(Network(firstComputer.Port())));
+        ASSERT_TRUE(second->StartRide(Network(secondComputer.Port())));
+        const bool oneSecond = std::distance(std::filesystem::directory_iterator(root),
+                                             std::filesystem::directory_iterator()) == 1;
+        firstComputer.Allow(counts[0]);
+        secondComputer.Allow(counts[1]);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*first, counts[0]) && AllFramesTaken(*second, counts[1]); }));
+        Finish(*first, true);
+        Finish(*second, true);
+        if (!oneSecond)
+            continue;
+
+        std::multiset<std::size_t> lines;
+        std::set<std::filesystem::path> folders;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            if (entry.path().filename() == "inm.csv")
+            {
+                folders.insert(entry.path().parent_path());
+                const std::string text = ReadFileBytes(entry.path());
+                lines.insert(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+            }
+        EXPECT_EQ(folders.size(), 2u);
+        // The header and a line a frame.
+        EXPECT_EQ(lines, (std::multiset<std::size_t>{counts[0] + 1, counts[1] + 1}));
+        break;
+    }
 }

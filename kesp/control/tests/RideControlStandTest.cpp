@@ -14,16 +14,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// A temporary folder of its own for each ride: the chain's section folder is named for the way and the second, which
-// two rides of a test may share, and PageText finds a section's page by its suffix alone.
-std::wstring FreshRoot(const std::filesystem::path& under)
-{
-    static int rides = 0;
-    const std::filesystem::path root = under / ("поездка " + std::to_string(++rides));
-    std::filesystem::create_directories(root);
-    return platform::ToWide(root);
-}
-
 // The express rows the operator's lists show, in their order.
 std::vector<std::string> ExpressTexts(const std::deque<VKespMessageData>& messages)
 {
@@ -118,29 +108,20 @@ TEST_F(RideControlTest, TwoExpressRowsOfOneKindCloseTogetherKeepTheirPlacesWhile
         for (const bool standing : {false, true})
         {
             SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
-            const VLogCapture log;
-            VTestMeasuringComputer computer(frames, {}, 0);
-            computer.Allow(standing ? ride.GetFrame(places.front()) + 1 - first : count);
-            const auto control = MakeControl(FreshRoot(tempRoot()));
             const VWayCoord start(1, static_cast<float>(ride.GetCoord(first) - 1000));
-            ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride, start)));
-            for (const double place : standing ? places : std::vector<double>())
-            {
-                SCOPED_TRACE("the car stands at " + std::to_string(place));
-                ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(place) + 1 - first));
-                for (const double at : widenings)
+            const std::deque<VKespMessageData> messages = RideStandingAt(
+                *this, frames, first, start, standing ? places : std::vector<double>(),
+                [&](const VKespRideControl& control, double place)
                 {
-                    if (at + 2 >= place)
-                        continue;
-                    EXPECT_TRUE(WaitFor([&] { return ExpressNear(control->messages.Get(), at - 1) == 1; }))
-                        << at << " " << testing::PrintToString(ExpressTexts(control->messages.Get()));
-                }
-            }
-            computer.Allow(count);
-            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
-            Finish(*control, true);
-            const std::deque<VKespMessageData> messages = control->messages.Get();
-            EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+                    for (const double at : widenings)
+                    {
+                        if (at + 2 >= place)
+                            continue;
+                        EXPECT_TRUE(WaitFor([&] { return ExpressNear(control.messages.Get(), at - 1) == 1; }))
+                            << at << " " << testing::PrintToString(ExpressTexts(control.messages.Get()));
+                    }
+                });
+            ASSERT_FALSE(messages.empty());
             // The rows the ride gives the result pages and the notices: its own, never one shown ahead.
             std::vector<std::string> own;
             std::size_t ahead = 0;
@@ -247,24 +228,15 @@ TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileThe
         for (const bool standing : {false, true})
         {
             SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
-            const VLogCapture log;
-            VTestMeasuringComputer computer(frames, {}, 0);
-            computer.Allow(standing ? ride.GetFrame(places.front()) + 1 - first : count);
-            const auto control = MakeControl(FreshRoot(tempRoot()));
             const VWayCoord start(3, static_cast<float>(ride.GetCoord(first) - 3000));
-            ASSERT_TRUE(control->StartRide(OnThePassport(Network(computer.Port()), ride, start)));
-            for (const double place : standing ? places : std::vector<double>())
-            {
-                SCOPED_TRACE("the car stands at " + std::to_string(place));
-                ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(place) + 1 - first));
-                EXPECT_TRUE(WaitFor([&] { return ExpressNear(control->messages.Get(), widening) == 1; }))
-                    << testing::PrintToString(ExpressTexts(control->messages.Get()));
-            }
-            computer.Allow(count);
-            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
-            Finish(*control, true);
-            const std::deque<VKespMessageData> messages = control->messages.Get();
-            EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+            const std::deque<VKespMessageData> messages = RideStandingAt(
+                *this, frames, first, start, standing ? places : std::vector<double>(),
+                [&](const VKespRideControl& control, double)
+                {
+                    EXPECT_TRUE(WaitFor([&] { return ExpressNear(control.messages.Get(), widening) == 1; }))
+                        << testing::PrintToString(ExpressTexts(control.messages.Get()));
+                });
+            ASSERT_FALSE(messages.empty());
             EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                                     [](const VKespMessageData& m)
                                     { return m.kind == MESSAGE_OVERSTEP && !m.overstep && m.replaces; }),
@@ -284,10 +256,8 @@ TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileThe
 // only shown ahead.
 TEST_F(RideControlTest, ARideStoppedWhileTheCarIsShownRowsAheadGivesItsPagesTheRowsItsListsEndWith)
 {
-    ride = ThreeKilometres();
-    const double second = ride.GetStart() + 1418;
-    ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
-    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    ride = TwoPits();
+    const double second = TwoPitsSecond(ride);
     const std::uint64_t count = ride.GetFrame(second + 400);
     const std::vector<VFrameBytes> frames = Frames(count);
     for (const bool operatorStop : {true, false})

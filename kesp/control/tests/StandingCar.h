@@ -133,6 +133,23 @@ inline testkit::VSyntheticRide ThreeKilometres()
     return ride;
 }
 
+// Where the second of the two pits of TwoPits lies: 1418 m from the ride's start.
+inline double TwoPitsSecond(const testkit::VSyntheticRide& ride)
+{
+    return ride.GetStart() + 1418;
+}
+
+// The three kilometres with two left pits 18 m apart, the second at TwoPitsSecond: the stands that are shown a row
+// ahead of the ride's.
+inline testkit::VSyntheticRide TwoPits()
+{
+    testkit::VSyntheticRide ride = ThreeKilometres();
+    const double second = TwoPitsSecond(ride);
+    ride.AddDefect({PRM_PIT_LEFT, second - 18, 10, 20});
+    ride.AddDefect({PRM_PIT_LEFT, second, 10, 20});
+    return ride;
+}
+
 // The kilometre rows the operator's lists show, by their numbers.
 inline std::map<std::int32_t, std::size_t> KilometresListed(const std::deque<VKespMessageData>& messages)
 {
@@ -197,4 +214,56 @@ inline bool StandAt(VTestMeasuringComputer& computer, const VLogCapture& log, st
     computer.Allow(stand);
     return WaitFor([&] { return computer.FramesSent() == stand; }) &&
            WaitFor([&] { return StandsShown(log) > shownBefore; }, std::chrono::seconds(90));
+}
+
+// A temporary folder of its own for each ride: the chain's section folder is named for the way and the second, which
+// two rides of a test may share, and a section's page is found by its suffix alone.
+inline std::wstring FreshRoot(const std::filesystem::path& under)
+{
+    static int rides = 0;
+    const std::filesystem::path root = under / ("поездка " + std::to_string(++rides));
+    std::filesystem::create_directories(root);
+    return platform::ToWide(root);
+}
+
+// The test's ride over the frames, the first of them the ride's frame first, from the start on the passport, in a
+// temporary folder of its own: a car that stands at each of the places (m) in turn, where shown checks what it is
+// shown, then goes on to the last frame; without places, a car that never stands. What the ride's lists end with once
+// it has stopped, checked to leave no row provisional; nothing, with the failure reported, when the ride did not go
+// through.
+inline std::deque<VKespMessageData> RideStandingAt(
+    RideControlTest& test, const std::vector<VFrameBytes>& frames, std::uint64_t first, VWayCoord start,
+    const std::vector<double>& places, const std::function<void(const VKespRideControl& control, double place)>& shown)
+{
+    const testkit::VSyntheticRide& ride = test.ride;
+    const std::uint64_t count = frames.size();
+    const VLogCapture log;
+    VTestMeasuringComputer computer(frames, {}, 0);
+    computer.Allow(places.empty() ? count : ride.GetFrame(places.front()) + 1 - first);
+    const auto control = test.MakeControl(FreshRoot(test.tempRoot()));
+    if (!control->StartRide(OnThePassport(test.Network(computer.Port()), ride, start)))
+    {
+        ADD_FAILURE() << "the ride did not start";
+        return {};
+    }
+    for (const double place : places)
+    {
+        SCOPED_TRACE("the car stands at " + std::to_string(place));
+        if (!StandAt(computer, log, ride.GetFrame(place) + 1 - first))
+        {
+            ADD_FAILURE() << "the car was not shown standing";
+            return {};
+        }
+        shown(*control, place);
+    }
+    computer.Allow(count);
+    if (!WaitFor([&] { return RideControlTest::AllFramesTaken(*control, count); }))
+    {
+        ADD_FAILURE() << "the ride did not take every frame";
+        return {};
+    }
+    test.Finish(*control, true);
+    std::deque<VKespMessageData> messages = control->messages.Get();
+    EXPECT_EQ(RowTexts(messages, false), RowTexts(messages)) << "a row is left provisional";
+    return messages;
 }
