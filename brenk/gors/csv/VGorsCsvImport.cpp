@@ -715,6 +715,8 @@ std::size_t VGorsCsvRun::RunReplacements()
     texts.assign(inserts.size(), {});
     refusals.assign(inserts.size(), std::nullopt);
     left.assign(units.size(), false);
+    leftBeside.assign(units.size(), false);
+    const std::vector<std::pair<std::size_t, std::size_t>> sharing = SharingUnits();
     // All deletes go before all inserts: the non-standard and the missing kilometres replace rows of one table.
     // A pass with a refusal, of a delete (its inserts not sent) or of an insert, is taken back whole and runs again
     // without the units left; each pass leaves one more at least, so the passes end.
@@ -726,6 +728,7 @@ std::size_t VGorsCsvRun::RunReplacements()
         if (!RunDeletes() && !RunInserts())
             break;
         database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_replace");
+        LeaveSharing(sharing);
     }
     database.ExecuteImmediate(transaction, "release savepoint gors_csv_replace only");
     // A file told in an earlier pass whose unit a later pass left tells those rows again, as not loaded.
@@ -735,6 +738,34 @@ std::size_t VGorsCsvRun::RunReplacements()
         LogInserts(logged, false);
     return static_cast<std::size_t>(std::count_if(inserts.begin(), inserts.end(),
                                                   [&](const VInsert& insert) { return left[insert.unit]; }));
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> VGorsCsvRun::SharingUnits() const
+{
+    std::vector<std::pair<std::size_t, std::size_t>> sharing;
+    for (auto one = units.begin(); one != units.end(); ++one)
+        for (auto other = std::next(one); other != units.end(); ++other)
+            if (one->first.second == other->first.second && one->first.first < records.size() &&
+                other->first.first < records.size() &&
+                records[one->first.first].MeetsOnKilometre(records[other->first.first]))
+                sharing.emplace_back(one->second, other->second);
+    return sharing;
+}
+
+void VGorsCsvRun::LeaveSharing(const std::vector<std::pair<std::size_t, std::size_t>>& sharing)
+{
+    for (bool spread = true; spread;)
+    {
+        spread = false;
+        for (const auto& [one, other] : sharing)
+            if (left[one] != left[other])
+            {
+                const std::size_t unit = left[one] ? other : one;
+                left[unit] = true;
+                leftBeside[unit] = true;
+                spread = true;
+            }
+    }
 }
 
 bool VGorsCsvRun::RunDeletes()
@@ -889,6 +920,11 @@ void VGorsCsvRun::LogInserts(std::size_t file, bool onlyFailed) const
             lines.emplace_back(Wide(texts[index]) + L"\n\n" + *refusal +
                                    (insert.description.empty() ? L"" : L"\n\n" + insert.description),
                                LogLevelError);
+        else if (leftBeside[insert.unit])
+            lines.emplace_back(insert.description +
+                                   L": не загружена: участок ПЧ делит километр с участком, в замене данных которого "
+                                   L"база данных отказала, прежние данные участка в таблице сохранены",
+                               LogLevelWarn);
         else
             lines.emplace_back(insert.description +
                                    L": не загружена: база данных отказала в замене данных участка ПЧ в этой таблице, "

@@ -9,8 +9,9 @@
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
 // log. A track distance whose delete or row of a table the database refuses keeps its rows of that table (the
-// non-standard and missing kilometres together): its refused row is told with the database's error and its other
-// rows of the table as not loaded.
+// non-standard and missing kilometres together), and so does each distance of the way that meets it on a kilometre
+// (their deletes share the rows there): its refused row is told with the database's error and the other rows of the
+// distances kept as not loaded.
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
 #include "brenk/passport/VImportWindowStop.h"
@@ -168,6 +169,12 @@ private:
     // The deletes, then the inserts, under a savepoint: when the database refuses a row, every change goes back
     // and the pass runs again without the refused rows' units, which keep what they held; the failures.
     std::size_t RunReplacements();
+    // The pairs of units of one table kind whose track distances meet on a kilometre of one way: a stored row there
+    // (the kilometre's, a point's at their border, a stretch over it) is one that both would replace.
+    std::vector<std::pair<std::size_t, std::size_t>> SharingUnits() const;
+    // Leaves every unit that shares stored rows with a unit left, so that a refused row keeps all it was to replace
+    // and no other unit's delete takes it.
+    void LeaveSharing(const std::vector<std::pair<std::size_t, std::size_t>>& sharing);
     // The deletes of the units not left; whether the database refused one (its unit now left).
     bool RunDeletes();
     // One pass of the inserts of the units not left; whether the database refused a row (its unit now left).
@@ -210,6 +217,8 @@ private:
     // row being walked's record.
     std::map<std::pair<std::size_t, int>, std::size_t> units;
     std::vector<bool> left;
+    // The units left because they share stored rows with a unit left.
+    std::vector<bool> leftBeside;
     std::size_t lineRecord = 0;
     int walkedKind = 0;
     // The inserts' texts and the database's refusals of them, and the files told in the log.

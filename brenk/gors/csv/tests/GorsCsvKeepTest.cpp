@@ -13,7 +13,8 @@
 
 namespace
 {
-using VCsvRows = std::vector<std::vector<std::string>>;
+using VCsvRow = std::vector<std::string>;
+using VCsvRows = std::vector<VCsvRow>;
 
 class GorsCsvKeep : public GorsCsvBothKindsTest
 {
@@ -169,34 +170,54 @@ TEST_P(GorsCsvKeep, RefusalsInEveryDistanceCostOnePassTakenBack)
     EXPECT_LE(std::stoul(sent[0]), 2 * codes.size());
 }
 
-// Two distances share km 12 and one of them has a refused row: the import ends, the refused row is the only failure,
-// and each row is told once.
-TEST_P(GorsCsvKeep, ARefusalThatFollowsAnotherKeptDistanceEndsWithEachRowToldOnce)
+// Two distances share km 12 and one of them has a refused row: the other's delete would take the kept distance's
+// row of km 12 (and its own row put another there, or none), so the other keeps its rows of the table as well; every
+// stored kilometre stays, the refused row is told with its error and each row of the other distance once as not
+// loaded, beside the kept one.
+TEST_P(GorsCsvKeep, ADistanceThatSharesAKilometreWithAKeptOneKeepsItsRowsToo)
 {
     AddDistance(3, "9");
     AddSection(1, 11, 3, "12, 500", "14, 0");
-    ASSERT_EQ(Import({Write("старые нст.csv",
-                            {"Нестандартные километры", 1, {Way({{"7", {{"", "", "12", "1100", ""}}}})}, {}})})
+    ASSERT_EQ(Import({Write("старые нст.csv", {"Нестандартные километры",
+                                               1,
+                                               {Way({{"7", {{"", "", "12", "1100", ""}}},
+                                                     {"9", {{"", "", "13", "990", ""}}}})},
+                                               {}})})
                   .failures,
               0u);
+    const std::vector<std::string> stored = Kilometres();
+    ASSERT_EQ(stored, (std::vector<std::string>{"12|1100", "13|990"}));
     AddCauses();
-    const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    const VGorsCsvTotals totals = Import({Write(
-        "новые нст.csv", {"Нестандартные километры",
-                          1,
-                          {Way({{"7", {{"", "", "6", "1234", ""}}}, {"9", {{"", "", "12", "1050", ""}, {"", "", "13", "1010", ""}}}})},
-                          {}})});
-    const std::vector<std::wstring> log = LogSince(logStart);
-    EXPECT_EQ(totals.rows, 3u);
-    EXPECT_EQ(totals.failures, 1u);
-    const std::vector<std::string> after = Kilometres();
-    EXPECT_EQ(std::count(after.begin(), after.end(), "6|1234"), 0);
-    EXPECT_EQ(std::count(after.begin(), after.end(), "13|1010"), 1);
-    for (const wchar_t* row : {L"нст.км 6=1234м", L"нст.км 12=1050м", L"нст.км 13=1010м"})
-        EXPECT_LE(std::count_if(log.begin(), log.end(),
-                                [&](const std::wstring& text) { return text.find(row) != std::wstring::npos; }),
-                  2)
-            << WStringToUtf8(std::wstring(row));
+    // Distance 9 with a row of the shared kilometre and without one.
+    const std::vector<VCsvRows> others{{{"", "", "12", "1050", ""}, {"", "", "13", "1010", ""}},
+                                       {{"", "", "13", "1010", ""}}};
+    for (const VCsvRows& other : others)
+    {
+        SCOPED_TRACE(other.size());
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals = Import({Write(
+            "новые нст.csv",
+            {"Нестандартные километры", 1, {Way({{"7", {{"", "", "6", "1234", ""}}}, {"9", other}})}, {}})});
+        const std::vector<std::wstring> log = LogSince(logStart);
+        EXPECT_EQ(totals.rows, 1 + other.size());
+        EXPECT_EQ(totals.failures, 1 + other.size());
+        EXPECT_EQ(Kilometres(), stored);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& text)
+                                { return text.find(L"TG_TEST_KEEP_KM") != std::wstring::npos; }),
+                  1);
+        for (const VCsvRow& row : other)
+        {
+            const std::wstring described = L"нст.км " + Utf8ToWString(row[2]) + L"=" + Utf8ToWString(row[3]) + L"м";
+            EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                    [&](const std::wstring& text)
+                                    {
+                                        return text.find(described + L": не загружена: участок ПЧ делит километр") !=
+                                               std::wstring::npos;
+                                    }),
+                      1)
+                << WStringToUtf8(described);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKeep, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
