@@ -1,5 +1,6 @@
 #include "brenk/gors/csv/VGorsCsvImport.h"
 
+#include "brenk/gors/csv/GorsCsvPeriods.h"
 #include "brenk/gors/csv/GorsCsvTables.h"
 
 #include "baselib/log/VProgramLog.h"
@@ -40,28 +41,6 @@ const wchar_t* const kTitle = L"Импорт паспортных данных �
 // but at its end; the batch itself ends a block at the most rows.
 constexpr std::size_t kSentBlock = VIBStatementBatch::kRows * 16;
 constexpr std::size_t kMostSentBlock = kSentBlock * 2;
-
-std::chrono::year_month_day DayOf(const VDateTime& value)
-{
-    return std::chrono::year_month_day{std::chrono::year(value.year), std::chrono::month(value.month),
-                                       std::chrono::day(value.day)};
-}
-
-std::chrono::year_month_day DayOf(const VIBField& field)
-{
-    const std::tm value = field.ToDateTime();
-    return std::chrono::year_month_day{std::chrono::year(value.tm_year + 1900),
-                                       std::chrono::month(static_cast<unsigned>(value.tm_mon + 1)),
-                                       std::chrono::day(static_cast<unsigned>(value.tm_mday))};
-}
-
-std::string DayText(const std::chrono::year_month_day& day)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                  static_cast<unsigned>(day.day()));
-    return text;
-}
 
 std::wstring ErrorText(const VIBDatabase& database)
 {
@@ -268,67 +247,6 @@ std::wstring JoinFields(const VCsvLine& line)
     for (const std::wstring& cell : line)
         text += cell + L"; ";
     return text;
-}
-
-bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                  const std::vector<WayDistanceRecord>& records, std::wstring& error)
-{
-    // The statements of a table are prepared once in the transaction and run with each way's values; the texts
-    // told in the messages carry the values.
-    const VIBField way = MakeInt64Param(key.wayId);
-    VIBDataHandlerParameter latest;
-    try
-    {
-        database.QueryCachedWithParams(transaction, LatestPeriodOfWayQuery(key), {way, way}, latest);
-    }
-    catch (const std::exception&)
-    {
-        error = L"Ошибка БД: " + Wide(LatestPeriodQuery(key)) + L"\n\n" + ErrorText(database);
-        return false;
-    }
-    if (latest.GetRowCount() > 1)
-    {
-        error = Wide(LatestPeriodQuery(key)) + L"\n\nНеверный запрос: более одного ответа";
-        return false;
-    }
-    using namespace std::chrono;
-    const auto record =
-        std::find_if(records.begin(), records.end(), [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
-    year_month_day start = DayOf(record != records.end() ? record->startDate : VDateTime::MinValue());
-    year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
-    if (latest.GetRowCount() == 1)
-    {
-        if (latest.GetField(0, 2).IsNull())
-            return true;
-        const year_month_day latestEnd = DayOf(latest.GetField(0, 2));
-        const year_month_day today = DayOf(VDateTime::Now());
-        if (sys_days(latestEnd) > sys_days(today))
-            return true;
-        // The latest period has ended: the new one follows it and holds today, up to the distance-section
-        // period's end while that lies ahead.
-        start = year_month_day(std::min(sys_days(latestEnd), sys_days(today) - days(1)));
-        if (sys_days(end) <= sys_days(today))
-            end = DayOf(VDateTime::MaxValue());
-    }
-    const std::string columns = key.trainType.empty()
-                                    ? " (adm_way_id, start_date, end_date) values "
-                                    : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
-    const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
-    const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
-    { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
-    try
-    {
-        database.ExecuteCachedWithParams(transaction, insert("?", "?", "?"),
-                                         {way, MakeTextParam(Wide(DayText(start))), MakeTextParam(Wide(DayText(end)))});
-    }
-    catch (const std::exception&)
-    {
-        WriteLog(LogLevelError,
-                 Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'")) +
-                     L"\n\n" + ErrorText(database));
-        return false;
-    }
-    return true;
 }
 
 VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress)
@@ -538,7 +456,33 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
 void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
                                    const WayDistanceRecord& record, const std::string& condition) const
 {
-    row.AddLookup(column, CurrentPeriodOfWayQuery(periodTable, today) + condition, {std::to_wstring(record.wayId)});
+    row.AddLookup(column, CurrentPeriodOfWayQuery(periodTable, today) + condition, {std::to_wstring(record.wayId)},
+                  CurrentPeriodsQuery(periodTable, today) + condition);
+}
+
+bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
+{
+    if (lookup.every.empty() || lookup.values.size() != 1 || !foundEvery.insert(lookup.every).second)
+        return false;
+    VIBDataHandlerParameter rows;
+    try
+    {
+        database.QueryCachedWithParams(transaction, lookup.every, {}, rows);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    std::map<std::wstring, VFound> ids;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        VFound& value = ids[std::to_wstring(rows.GetField(row, 0).GetInt())];
+        ++value.count;
+        value.id = rows.GetField(row, 1).GetInt();
+    }
+    for (const auto& [value, id] : ids)
+        found.emplace(std::make_pair(lookup.query, std::vector<std::wstring>{value}), id);
+    return true;
 }
 
 void VGorsCsvRun::BindLookups(VInsert& insert)
@@ -547,6 +491,8 @@ void VGorsCsvRun::BindLookups(VInsert& insert)
     {
         const auto key = std::make_pair(lookup.query, lookup.values);
         auto known = found.find(key);
+        if (known == found.end() && FindEvery(lookup))
+            known = found.emplace(key, VFound{0, 0}).first;
         if (known == found.end())
         {
             VFound ids{2, 0};
@@ -693,16 +639,14 @@ void VGorsCsvRun::RunPeriodUpdates()
 {
     Message(L"Обновление периодов действия");
     StartBar(periods.size());
-    for (const PeriodKey& key : periods)
-    {
-        StopIfAsked();
-        std::wstring error;
-        UpdatePeriod(database, transaction, key, records, error);
-        if (!error.empty())
-            WriteLog(LogLevelError, error);
-        Step();
-    }
+    UpdatePeriods(database, transaction, periods, records,
+                  [this]
+                  {
+                      StopIfAsked();
+                      Step();
+                  });
 }
+
 
 std::size_t VGorsCsvRun::RunReplacements()
 {
@@ -717,6 +661,7 @@ std::size_t VGorsCsvRun::RunReplacements()
     left.assign(units.size(), false);
     leftBeside.assign(units.size(), false);
     const std::vector<std::pair<std::size_t, std::size_t>> sharing = SharingUnits();
+    DropDeletesOfEmptyTables();
     // All deletes go before all inserts: the non-standard and the missing kilometres replace rows of one table.
     // A pass with a refusal, of a delete (its inserts not sent) or of an insert, is taken back whole and runs again
     // without the units left; each pass leaves one more at least, so the passes end.
@@ -738,6 +683,29 @@ std::size_t VGorsCsvRun::RunReplacements()
         LogInserts(logged, false);
     return static_cast<std::size_t>(std::count_if(inserts.begin(), inserts.end(),
                                                   [&](const VInsert& insert) { return left[insert.unit]; }));
+}
+
+void VGorsCsvRun::DropDeletesOfEmptyTables()
+{
+    // A first run finds its tables empty: one look at each table spares it the deletes, which find nothing there.
+    const std::string head = "delete from ";
+    std::map<std::string, bool> holdsRows;
+    std::erase_if(deletes,
+                  [&](const VBoundStatement& statement)
+                  {
+                      if (statement.text.compare(0, head.size(), head) != 0)
+                          return false;
+                      const std::string table =
+                          statement.text.substr(head.size(), statement.text.find(' ', head.size()) - head.size());
+                      auto known = holdsRows.find(table);
+                      if (known == holdsRows.end())
+                          known = holdsRows
+                                      .emplace(table, Holds("select count(*) from rdb$database where exists "
+                                                            "(select 1 from " + table + ")",
+                                                            {}))
+                                      .first;
+                      return !known->second;
+                  });
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> VGorsCsvRun::SharingUnits() const
@@ -964,7 +932,6 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
         Step();
     }
     path = nullptr;
-
     RunPeriodUpdates();
     VNstKmCacheDeferral kmCache(database, transaction);
     const std::size_t failures = RunReplacements();
