@@ -687,24 +687,45 @@ std::size_t VGorsCsvRun::RunReplacements()
 
 void VGorsCsvRun::DropDeletesOfEmptyTables()
 {
-    // A first run finds its tables empty: one look at each table spares it the deletes, which find nothing there.
+    // A first run finds its tables empty: one look at all the tables spares it the deletes, which find nothing there.
     const std::string head = "delete from ";
+    const auto tableOf = [&](const VBoundStatement& statement)
+    {
+        return statement.text.compare(0, head.size(), head) != 0
+                   ? std::string()
+                   : statement.text.substr(head.size(), statement.text.find(' ', head.size()) - head.size());
+    };
     std::map<std::string, bool> holdsRows;
+    for (const VBoundStatement& statement : deletes)
+        if (const std::string table = tableOf(statement); !table.empty())
+            holdsRows.emplace(table, true);
+    if (holdsRows.empty())
+        return;
+    std::string query;
+    for (const auto& [table, holds] : holdsRows)
+        query += (query.empty() ? "select " : ", ") + std::string("(select count(*) from rdb$database where exists "
+                                                                  "(select 1 from ") +
+                 table + "))";
+    VIBDataHandlerParameter rows;
+    try
+    {
+        database.QueryCachedWithParams(transaction, query + " from rdb$database", {}, rows);
+    }
+    catch (const std::exception&)
+    {
+        // The deletes all run then, and tell their own errors.
+        return;
+    }
+    if (rows.GetRowCount() != 1)
+        return;
+    std::size_t column = 0;
+    for (auto& [table, holds] : holdsRows)
+        holds = rows.GetField(0, column++).GetInt() != 0;
     std::erase_if(deletes,
                   [&](const VBoundStatement& statement)
                   {
-                      if (statement.text.compare(0, head.size(), head) != 0)
-                          return false;
-                      const std::string table =
-                          statement.text.substr(head.size(), statement.text.find(' ', head.size()) - head.size());
-                      auto known = holdsRows.find(table);
-                      if (known == holdsRows.end())
-                          known = holdsRows
-                                      .emplace(table, Holds("select count(*) from rdb$database where exists "
-                                                            "(select 1 from " + table + ")",
-                                                            {}))
-                                      .first;
-                      return !known->second;
+                      const std::string table = tableOf(statement);
+                      return !table.empty() && !holdsRows.at(table);
                   });
 }
 
