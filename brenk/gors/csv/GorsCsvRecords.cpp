@@ -2,7 +2,6 @@
 
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
-#include <algorithm>
 
 namespace
 {
@@ -50,17 +49,6 @@ bool WayDistanceRecord::IsKmGridComplete() const
         if (length < 0)
             return false;
     return true;
-}
-
-bool WayDistanceRecord::MeetsOnKilometre(const WayDistanceRecord& other) const
-{
-    if (wayId != other.wayId)
-        return false;
-    for (const DistanceSection& one : sections)
-        for (const DistanceSection& another : other.sections)
-            if (std::max(one.startKm, another.startKm) <= std::min(one.endKm, another.endKm))
-                return true;
-    return false;
 }
 
 bool WayDistanceRecord::CompleteKmGrid(bool force)

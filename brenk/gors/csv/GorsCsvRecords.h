@@ -58,8 +58,6 @@ struct WayDistanceRecord
     bool IsKmGridComplete() const;
     // When a length is known (or when forced), every unknown one becomes 1000; false when nothing changed.
     bool CompleteKmGrid(bool force);
-    // Whether the other is of the same way and one of its sections has a kilometre of one of these.
-    bool MeetsOnKilometre(const WayDistanceRecord& other) const;
     // "direction-way ПЧ-distance (section;section)".
     std::wstring Describe() const;
 };

@@ -660,7 +660,6 @@ std::size_t VGorsCsvRun::RunReplacements()
     refusals.assign(inserts.size(), std::nullopt);
     left.assign(units.size(), false);
     leftBeside.assign(units.size(), false);
-    const std::vector<std::pair<std::size_t, std::size_t>> sharing = SharingUnits();
     DropDeletesOfEmptyTables();
     // All deletes go before all inserts: the non-standard and the missing kilometres replace rows of one table.
     // A pass with a refusal, of a delete (its inserts not sent) or of an insert, is taken back whole and runs again
@@ -673,7 +672,7 @@ std::size_t VGorsCsvRun::RunReplacements()
         if (!RunDeletes() && !RunInserts())
             break;
         database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_replace");
-        LeaveSharing(sharing);
+        LeaveSharing();
     }
     database.ExecuteImmediate(transaction, "release savepoint gors_csv_replace only");
     // A file told in an earlier pass whose unit a later pass left tells those rows again, as not loaded.
@@ -729,30 +728,75 @@ void VGorsCsvRun::DropDeletesOfEmptyTables()
                   });
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> VGorsCsvRun::SharingUnits() const
+std::optional<std::set<std::pair<std::string, std::int64_t>>> VGorsCsvRun::RowsTakenBy(std::size_t unit)
 {
-    std::vector<std::pair<std::size_t, std::size_t>> sharing;
-    for (auto one = units.begin(); one != units.end(); ++one)
-        for (auto other = std::next(one); other != units.end(); ++other)
-            if (one->first.second == other->first.second && one->first.first < records.size() &&
-                other->first.first < records.size() &&
-                records[one->first.first].MeetsOnKilometre(records[other->first.first]))
-                sharing.emplace_back(one->second, other->second);
-    return sharing;
+    // Each delete's rows, found by its own condition and values.
+    const std::string head = "delete from ";
+    std::set<std::pair<std::string, std::int64_t>> taken;
+    for (const VBoundStatement& statement : deletes)
+    {
+        if (statement.unit != unit)
+            continue;
+        const std::size_t where = statement.text.find(" where ");
+        if (statement.text.compare(0, head.size(), head) != 0 || where == std::string::npos)
+            return std::nullopt;
+        const std::string table = statement.text.substr(head.size(), where - head.size());
+        VIBDataHandlerParameter rows;
+        try
+        {
+            database.QueryCachedWithParams(transaction, "select id from " + table + statement.text.substr(where),
+                                           statement.params, rows);
+        }
+        catch (const std::exception&)
+        {
+            return std::nullopt;
+        }
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            taken.emplace(table, rows.GetField(row, 0).GetInt());
+    }
+    return taken;
 }
 
-void VGorsCsvRun::LeaveSharing(const std::vector<std::pair<std::size_t, std::size_t>>& sharing)
+void VGorsCsvRun::LeaveSharing()
 {
-    for (bool spread = true; spread;)
+    // The units by record and table kind, and the stored rows that each unit's deletes take (none known: every row
+    // of its way's table might be one), read as the pass taken back found them.
+    std::vector<std::pair<std::size_t, int>> keys(units.size());
+    for (const auto& [key, unit] : units)
+        keys[unit] = key;
+    const auto wayOf = [&](std::size_t unit)
+    { return keys[unit].first < records.size() ? records[keys[unit].first].wayId : -1; };
+    const auto taken = [&](std::size_t unit) -> const std::optional<std::set<std::pair<std::string, std::int64_t>>>&
     {
-        spread = false;
-        for (const auto& [one, other] : sharing)
-            if (left[one] != left[other])
+        auto known = rowsTaken.find(unit);
+        if (known == rowsTaken.end())
+            known = rowsTaken.emplace(unit, RowsTakenBy(unit)).first;
+        return known->second;
+    };
+    const auto share = [&](std::size_t one, std::size_t other)
+    {
+        if (keys[one].second != keys[other].second || wayOf(one) != wayOf(other) || wayOf(one) < 0)
+            return false;
+        const auto& first = taken(one);
+        const auto& second = taken(other);
+        if (!first || !second)
+            return true;
+        return std::any_of(first->begin(), first->end(), [&](const auto& row) { return second->contains(row); });
+    };
+    std::vector<std::size_t> spreading;
+    for (std::size_t unit = 0; unit < left.size(); ++unit)
+        if (left[unit])
+            spreading.push_back(unit);
+    while (!spreading.empty())
+    {
+        const std::size_t from = spreading.back();
+        spreading.pop_back();
+        for (std::size_t unit = 0; unit < left.size(); ++unit)
+            if (!left[unit] && share(from, unit))
             {
-                const std::size_t unit = left[one] ? other : one;
                 left[unit] = true;
                 leftBeside[unit] = true;
-                spread = true;
+                spreading.push_back(unit);
             }
     }
 }
@@ -911,8 +955,8 @@ void VGorsCsvRun::LogInserts(std::size_t file, bool onlyFailed) const
                                LogLevelError);
         else if (leftBeside[insert.unit])
             lines.emplace_back(insert.description +
-                                   L": не загружена: участок ПЧ делит километр с участком, в замене данных которого "
-                                   L"база данных отказала, прежние данные участка в таблице сохранены",
+                                   L": не загружена: участок ПЧ делит хранимые данные таблицы с участком, в замене "
+                                   L"данных которого база данных отказала, прежние данные участка в таблице сохранены",
                                LogLevelWarn);
         else
             lines.emplace_back(insert.description +

@@ -9,8 +9,8 @@
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
 // log. A track distance whose delete or row of a table the database refuses keeps its rows of that table (the
-// non-standard and missing kilometres together), and so does each distance of the way that meets it on a kilometre
-// (their deletes share the rows there): its refused row is told with the database's error and the other rows of the
+// non-standard and missing kilometres together), and so does each distance of the way whose delete would take one
+// of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's error and the other rows of the
 // distances kept as not loaded.
 
 #include "brenk/gors/csv/GorsCsvPeriods.h"
@@ -170,12 +170,12 @@ private:
     std::size_t RunReplacements();
     // Drops the deletes from tables that hold no row (their unit's rows go in all the same).
     void DropDeletesOfEmptyTables();
-    // The pairs of units of one table kind whose track distances meet on a kilometre of one way: a stored row there
-    // (the kilometre's, a point's at their border, a stretch over it) is one that both would replace.
-    std::vector<std::pair<std::size_t, std::size_t>> SharingUnits() const;
-    // Leaves every unit that shares stored rows with a unit left, so that a refused row keeps all it was to replace
-    // and no other unit's delete takes it.
-    void LeaveSharing(const std::vector<std::pair<std::size_t, std::size_t>>& sharing);
+    // The stored rows (by table and id) that the unit's deletes take; none when they cannot be found.
+    std::optional<std::set<std::pair<std::string, std::int64_t>>> RowsTakenBy(std::size_t unit);
+    // Leaves every unit of a table kind and way whose deletes take a stored row that a unit left would replace
+    // (a kilometre's or a point's at their border, a stretch from one into the other), and so on from each unit it
+    // leaves, so that a refused row keeps all it was to replace and no other unit's delete takes it.
+    void LeaveSharing();
     // The deletes of the units not left; whether the database refused one (its unit now left).
     bool RunDeletes();
     // One pass of the inserts of the units not left; whether the database refused a row (its unit now left).
@@ -221,8 +221,9 @@ private:
     // row being walked's record.
     std::map<std::pair<std::size_t, int>, std::size_t> units;
     std::vector<bool> left;
-    // The units left because they share stored rows with a unit left.
+    // The units left because they share stored rows with a unit left, and the rows that units' deletes take.
     std::vector<bool> leftBeside;
+    std::map<std::size_t, std::optional<std::set<std::pair<std::string, std::int64_t>>>> rowsTaken;
     std::size_t lineRecord = 0;
     int walkedKind = 0;
     // The inserts' texts and the database's refusals of them, and the files told in the log.

@@ -32,11 +32,12 @@ protected:
         GorsCsvDbTest::TearDown();
     }
 
-    // The checks that refuse a kilometre of 1234 m and switch 99.
+    // The checks that refuse a kilometre of 1234 m, switch 99 and sleepers from km 7.
     void AddCauses()
     {
         Exec("alter table tpl_nst_km add constraint tg_test_keep_km check (len <> 1234)");
         Exec("alter table tpl_switch add constraint tg_test_keep_switch check (num <> '99')");
+        Exec("alter table apr_crosstie add constraint tg_test_keep_sleepers check (start_km <> 7)");
         causes = true;
     }
     void DropCauses()
@@ -45,6 +46,7 @@ protected:
             return;
         Exec("alter table tpl_nst_km drop constraint tg_test_keep_km");
         Exec("alter table tpl_switch drop constraint tg_test_keep_switch");
+        Exec("alter table apr_crosstie drop constraint tg_test_keep_sleepers");
     }
 
     // The files of the three tables: the kilometres and switches of distances 7 and 8.
@@ -60,6 +62,10 @@ protected:
 
     std::vector<std::string> Kilometres() { return Rows("select km, len from tpl_nst_km order by km"); }
     std::vector<std::string> Switches() { return Rows("select num from tpl_switch order by num"); }
+    std::vector<std::string> Sleepers()
+    {
+        return Rows("select start_km, start_m, end_km, end_m from apr_crosstie order by start_km, start_m");
+    }
 
     bool causes = false;
 };
@@ -211,13 +217,48 @@ TEST_P(GorsCsvKeep, ADistanceThatSharesAKilometreWithAKeptOneKeepsItsRowsToo)
             EXPECT_EQ(std::count_if(log.begin(), log.end(),
                                     [&](const std::wstring& text)
                                     {
-                                        return text.find(described + L": не загружена: участок ПЧ делит километр") !=
+                                        return text.find(described + L": не загружена: участок ПЧ делит хранимые данные") !=
                                                std::wstring::npos;
                                     }),
                       1)
                 << WStringToUtf8(described);
         }
     }
+}
+
+// A stored stretch of sleepers from distance 7 into distance 8 (12 km to 20.05 km, over the kilometres of neither):
+// distance 7 has a refused row and keeps its rows, the stretch among them, so distance 8, whose delete would take the
+// stretch too, keeps its rows as well.
+TEST_P(GorsCsvKeep, AStretchFromAKeptDistanceIntoAnotherStays)
+{
+    const auto sleepers = [&](const std::string& name, const VCsvRows& seven, const VCsvRows& eight)
+    {
+        return Write(name, {"Участки пути с железобетонными шпалами", 1, {Way({{"7", seven}, {"8", eight}})}, {}});
+    };
+    ASSERT_EQ(Import({sleepers("старые шпалы.csv", {{"", "", "6", "0", "6", "900", "до 1996", ""}},
+                               {{"", "", "20", "100", "20", "200", "до 1996", ""}})})
+                  .failures,
+              0u);
+    Exec("insert into apr_crosstie (apr_crosstie_period_id, start_km, start_m, end_km, end_m, enu_crosstie_type_id) "
+         "select p.id, 12, 0, 20, 50, c.enu_crosstie_type_id from apr_crosstie_period p, apr_crosstie c where "
+         "p.adm_way_id = 11 and c.start_km = 6");
+    const std::vector<std::string> stored = Sleepers();
+    ASSERT_EQ(stored.size(), 3u);
+    AddCauses();
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals =
+        Import({sleepers("новые шпалы.csv", {{"", "", "7", "0", "7", "500", "до 1996", ""}},
+                         {{"", "", "20", "300", "20", "400", "до 1996", ""}})});
+    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(totals.failures, 2u);
+    EXPECT_EQ(Sleepers(), stored);
+    const std::vector<std::wstring> log = LogSince(logStart);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& text)
+                            { return text.find(L"TG_TEST_KEEP_SLEEPERS") != std::wstring::npos; }),
+              1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& text)
+                            { return text.find(L"не загружена: участок ПЧ делит хранимые данные") != std::wstring::npos; }),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKeep, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
