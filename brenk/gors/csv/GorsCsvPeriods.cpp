@@ -91,13 +91,14 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     {
         database.ExecuteCachedWithParams(
             transaction, insert("?", "?", "?"),
-            {MakeInt64Param(key.wayId), MakeTextParam(StringToWString(DayText(start))), MakeTextParam(StringToWString(DayText(end)))});
+            {MakeInt64Param(key.wayId), MakeTextParam(StringToWString(DayText(start))),
+             MakeTextParam(StringToWString(DayText(end)))});
     }
     catch (const std::exception&)
     {
-        WriteLog(LogLevelError,
-                 StringToWString(insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'")) +
-                     L"\n\n" + StringToWString(database.GetErrorText()));
+        const std::string text =
+            insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'");
+        WriteLog(LogLevelError, StringToWString(text) + L"\n\n" + StringToWString(database.GetErrorText()));
         return false;
     }
     return true;
@@ -142,7 +143,8 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     catch (const std::exception&)
     {
-        error = L"Ошибка БД: " + StringToWString(LatestPeriodQuery(key)) + L"\n\n" + StringToWString(database.GetErrorText());
+        error = L"Ошибка БД: " + StringToWString(LatestPeriodQuery(key)) + L"\n\n" +
+                StringToWString(database.GetErrorText());
         return false;
     }
     return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 2),

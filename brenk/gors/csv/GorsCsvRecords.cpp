@@ -183,7 +183,10 @@ std::string LatestPeriodQuery(const PeriodKey& key)
 std::string LatestPeriodsQuery(const PeriodKey& key)
 {
     const auto type = [&](const char* alias)
-    { return key.trainType.empty() ? std::string() : std::string(" and ") + alias + ".enu_type_train_id = " + key.trainType; };
+    {
+        return key.trainType.empty() ? std::string()
+                                     : std::string(" and ") + alias + ".enu_type_train_id = " + key.trainType;
+    };
     return "select p.adm_way_id, p.id, p.start_date, p.end_date from " + key.table + " p where p.end_date = (select "
            "max(q.end_date) from " + key.table + " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") +
            " order by p.adm_way_id";

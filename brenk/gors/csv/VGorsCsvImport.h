@@ -10,8 +10,8 @@
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
 // log. A track distance whose delete or row of a table the database refuses keeps its rows of that table (the
 // non-standard and missing kilometres together), and so does each distance of the way whose delete would take one
-// of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's error and the other rows of the
-// distances kept as not loaded.
+// of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's error
+// and the other rows of the distances kept as not loaded.
 
 #include "brenk/gors/csv/GorsCsvPeriods.h"
 #include "brenk/gors/csv/GorsCsvRecords.h"

@@ -14,6 +14,8 @@
 namespace
 {
 using VCsvRow = std::vector<std::string>;
+// What a row of a distance kept beside a kept one is told with.
+const wchar_t* const kBesideKept = L": не загружена: участок ПЧ делит хранимые данные";
 using VCsvRows = std::vector<VCsvRow>;
 
 class GorsCsvKeep : public GorsCsvBothKindsTest
@@ -216,10 +218,7 @@ TEST_P(GorsCsvKeep, ADistanceThatSharesAKilometreWithAKeptOneKeepsItsRowsToo)
             const std::wstring described = L"нст.км " + Utf8ToWString(row[2]) + L"=" + Utf8ToWString(row[3]) + L"м";
             EXPECT_EQ(std::count_if(log.begin(), log.end(),
                                     [&](const std::wstring& text)
-                                    {
-                                        return text.find(described + L": не загружена: участок ПЧ делит хранимые данные") !=
-                                               std::wstring::npos;
-                                    }),
+                                    { return text.find(described + kBesideKept) != std::wstring::npos; }),
                       1)
                 << WStringToUtf8(described);
         }
@@ -256,8 +255,8 @@ TEST_P(GorsCsvKeep, AStretchFromAKeptDistanceIntoAnotherStays)
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& text)
                             { return text.find(L"TG_TEST_KEEP_SLEEPERS") != std::wstring::npos; }),
               1);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& text)
-                            { return text.find(L"не загружена: участок ПЧ делит хранимые данные") != std::wstring::npos; }),
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::wstring& text) { return text.find(kBesideKept) != std::wstring::npos; }),
               1);
 }
 
