@@ -5,6 +5,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -443,6 +444,15 @@ double StringToDouble(const std::wstring& text)
 
 std::int32_t TextToInt(const std::wstring& text)
 {
+    // Plain digits too few to overflow read the same in every locale, without a stream.
+    if (!text.empty() && text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+    {
+        std::int32_t value = 0;
+        for (const wchar_t c : text)
+            value = value * 10 + (c - L'0');
+        return value;
+    }
     std::wistringstream stream(text);
     stream.imbue(platform::UserLocale());
     std::int32_t value = 0;

@@ -187,6 +187,11 @@ TEST_F(Strings, Integers)
 {
     EXPECT_EQ(TextToInt(L"  42abc"), 42);
     EXPECT_EQ(TextToInt(L"abc"), 0);
+    EXPECT_EQ(TextToInt(L"0012"), 12);
+    EXPECT_EQ(TextToInt(L"999999999"), 999999999);
+    EXPECT_EQ(TextToInt(L"2147483647"), 2147483647);
+    EXPECT_EQ(TextToInt(L"2147483648"), 0);
+    EXPECT_EQ(TextToInt(L"-5"), -5);
     EXPECT_EQ(LexicalCastToInt(L"+7"), 7);
     EXPECT_EQ(LexicalCastToInt(L"-2147483648"), -2147483648LL);
     for (const std::wstring bad : {L"+", L"", L" 7", L"7x", L"2147483648"})

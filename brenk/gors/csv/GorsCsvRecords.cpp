@@ -38,10 +38,13 @@ void WayDistanceRecord::AddSection(const DistanceSection& section)
     sections.push_back(section);
     for (std::int32_t km = section.startKm; km <= section.endKm; ++km)
         kmGrid.emplace(km, -1);
+    kmGridCompleted = false;
 }
 
 bool WayDistanceRecord::IsKmGridComplete() const
 {
+    if (kmGridCompleted)
+        return true;
     for (const auto& [km, length] : kmGrid)
         if (length < 0)
             return false;
@@ -58,6 +61,7 @@ bool WayDistanceRecord::CompleteKmGrid(bool force)
     for (auto& [km, length] : kmGrid)
         if (length < 0)
             length = 1000;
+    kmGridCompleted = true;
     return true;
 }
 
@@ -153,6 +157,12 @@ std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string&
            today + "'";
 }
 
+std::string CurrentPeriodsQuery(const std::string& table, const std::string& today)
+{
+    return "select adm_way_id, id from " + table + " where start_date < '" + today + "' and end_date > '" + today +
+           "'";
+}
+
 namespace
 {
 std::string LatestQuery(const PeriodKey& key, const std::string& way)
@@ -168,6 +178,18 @@ std::string LatestQuery(const PeriodKey& key, const std::string& way)
 std::string LatestPeriodQuery(const PeriodKey& key)
 {
     return LatestQuery(key, std::to_string(key.wayId));
+}
+
+std::string LatestPeriodsQuery(const PeriodKey& key)
+{
+    const auto type = [&](const char* alias)
+    {
+        return key.trainType.empty() ? std::string()
+                                     : std::string(" and ") + alias + ".enu_type_train_id = " + key.trainType;
+    };
+    return "select p.adm_way_id, p.id, p.start_date, p.end_date from " + key.table + " p where p.end_date = (select "
+           "max(q.end_date) from " + key.table + " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") +
+           " order by p.adm_way_id";
 }
 
 std::string LatestPeriodOfWayQuery(const PeriodKey& key)

@@ -48,6 +48,9 @@ struct WayDistanceRecord
     VDateTime startDate;
     VDateTime endDate;
     std::int32_t wayId = 0;
+    // Whether CompleteKmGrid gave every kilometre a length since the last section came: the lengths set after
+    // are known ones, so the grid stays complete.
+    bool kmGridCompleted = false;
 
     bool SameKey(const std::wstring& direction, const std::wstring& way, const std::wstring& distance) const;
     // Appends the section and enters its kilometres into the grid (lengths already known stay).
@@ -116,8 +119,13 @@ std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record
 // The way's period row valid today (start and end excluded), today as "YYYY-MM-DD", the way as its one marker "?":
 // the rows and deletes of every way go through one statement text.
 std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string& today);
+// The period rows of every way valid today: the way, then the period, a row each.
+std::string CurrentPeriodsQuery(const std::string& table, const std::string& today);
 // The way's period rows (of the key's train type) that end last.
 std::string LatestPeriodQuery(const PeriodKey& key);
+// The periods that end last of every way of the key's table (and train type): the way, then id, start and end,
+// by way.
+std::string LatestPeriodsQuery(const PeriodKey& key);
 // The same query with the way as its two markers "?": the keys of one table and train type share one statement.
 std::string LatestPeriodOfWayQuery(const PeriodKey& key);
 

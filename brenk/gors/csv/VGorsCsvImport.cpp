@@ -1,6 +1,8 @@
 #include "brenk/gors/csv/VGorsCsvImport.h"
 
+#include "brenk/gors/csv/GorsCsvPeriods.h"
 #include "brenk/gors/csv/GorsCsvTables.h"
+#include "brenk/gors/csv/GorsCsvUtf8.h"
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
@@ -41,28 +43,6 @@ const wchar_t* const kTitle = L"Импорт паспортных данных �
 // but at its end; the batch itself ends a block at the most rows.
 constexpr std::size_t kSentBlock = VIBStatementBatch::kRows * 16;
 constexpr std::size_t kMostSentBlock = kSentBlock * 2;
-
-std::chrono::year_month_day DayOf(const VDateTime& value)
-{
-    return std::chrono::year_month_day{std::chrono::year(value.year), std::chrono::month(value.month),
-                                       std::chrono::day(value.day)};
-}
-
-std::chrono::year_month_day DayOf(const VIBField& field)
-{
-    const std::tm value = field.ToDateTime();
-    return std::chrono::year_month_day{std::chrono::year(value.tm_year + 1900),
-                                       std::chrono::month(static_cast<unsigned>(value.tm_mon + 1)),
-                                       std::chrono::day(static_cast<unsigned>(value.tm_mday))};
-}
-
-std::string DayText(const std::chrono::year_month_day& day)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04i-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                  static_cast<unsigned>(day.day()));
-    return text;
-}
 
 std::wstring ErrorText(const VIBDatabase& database)
 {
@@ -129,65 +109,6 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix, std::size_
     return text.size() >= minimum && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The length of the UTF-8 sequence that starts at the byte (the shortest form, no surrogate, at most U+10FFFF);
-// 0 when none does. With cutOff, a sequence that the end of the bytes cuts short counts with the bytes it has.
-std::size_t Utf8SequenceAt(const std::string& bytes, std::size_t at, bool cutOff = false)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char first = byte(at);
-    if (first < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF)
-        length = 2;
-    else if (first >= 0xE0 && first <= 0xEF)
-    {
-        length = 3;
-        low = first == 0xE0 ? 0xA0 : 0x80;
-        high = first == 0xED ? 0x9F : 0xBF;
-    }
-    else if (first >= 0xF0 && first <= 0xF4)
-    {
-        length = 4;
-        low = first == 0xF0 ? 0x90 : 0x80;
-        high = first == 0xF4 ? 0x8F : 0xBF;
-    }
-    const std::size_t present = std::min(length, bytes.size() - at);
-    if (length == 0 || (present < length && !cutOff))
-        return 0;
-    if (present >= 2 && (byte(at + 1) < low || byte(at + 1) > high))
-        return 0;
-    for (std::size_t i = 2; i < present; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
-            return 0;
-    return present;
-}
-
-// The first line (from 1) that is not UTF-8, and whether it is only the file's end that cuts its last letter
-// short (the file is cut off, not of another code page).
-struct VNotUtf8
-{
-    std::size_t line = 0;
-    bool cutOff = false;
-};
-
-std::optional<VNotUtf8> FirstLineNotUtf8(const std::string& bytes)
-{
-    std::size_t line = 1;
-    for (std::size_t at = 0; at < bytes.size();)
-    {
-        const std::size_t length = Utf8SequenceAt(bytes, at);
-        if (length == 0)
-            return VNotUtf8{line, Utf8SequenceAt(bytes, at, true) == bytes.size() - at};
-        if (bytes[at] == '\n')
-            ++line;
-        at += length;
-    }
-    return std::nullopt;
-}
-
 const VGorsCsvKind* KindOf(int key)
 {
     for (const VGorsCsvKind& kind : GorsCsvKinds())
@@ -236,67 +157,6 @@ std::wstring JoinFields(const VCsvLine& line)
     for (const std::wstring& cell : line)
         text += cell + L"; ";
     return text;
-}
-
-bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                  const std::vector<WayDistanceRecord>& records, std::wstring& error)
-{
-    // The statements of a table are prepared once in the transaction and run with each way's values; the texts
-    // told in the messages carry the values.
-    const VIBField way = MakeInt64Param(key.wayId);
-    VIBDataHandlerParameter latest;
-    try
-    {
-        database.QueryCachedWithParams(transaction, LatestPeriodOfWayQuery(key), {way, way}, latest);
-    }
-    catch (const std::exception&)
-    {
-        error = L"Ошибка БД: " + Wide(LatestPeriodQuery(key)) + L"\n\n" + ErrorText(database);
-        return false;
-    }
-    if (latest.GetRowCount() > 1)
-    {
-        error = Wide(LatestPeriodQuery(key)) + L"\n\nНеверный запрос: более одного ответа";
-        return false;
-    }
-    using namespace std::chrono;
-    const auto record =
-        std::find_if(records.begin(), records.end(), [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
-    year_month_day start = DayOf(record != records.end() ? record->startDate : VDateTime::MinValue());
-    year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
-    if (latest.GetRowCount() == 1)
-    {
-        if (latest.GetField(0, 2).IsNull())
-            return true;
-        const year_month_day latestEnd = DayOf(latest.GetField(0, 2));
-        const year_month_day today = DayOf(VDateTime::Now());
-        if (sys_days(latestEnd) > sys_days(today))
-            return true;
-        // The latest period has ended: the new one follows it and holds today, up to the distance-section
-        // period's end while that lies ahead.
-        start = year_month_day(std::min(sys_days(latestEnd), sys_days(today) - days(1)));
-        if (sys_days(end) <= sys_days(today))
-            end = DayOf(VDateTime::MaxValue());
-    }
-    const std::string columns = key.trainType.empty()
-                                    ? " (adm_way_id, start_date, end_date) values "
-                                    : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
-    const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
-    const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
-    { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
-    try
-    {
-        database.ExecuteCachedWithParams(transaction, insert("?", "?", "?"),
-                                         {way, MakeTextParam(Wide(DayText(start))), MakeTextParam(Wide(DayText(end)))});
-    }
-    catch (const std::exception&)
-    {
-        WriteLog(LogLevelError,
-                 Wide(insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'")) +
-                     L"\n\n" + ErrorText(database));
-        return false;
-    }
-    return true;
 }
 
 VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress)
@@ -506,7 +366,33 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
 void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
                                    const WayDistanceRecord& record, const std::string& condition) const
 {
-    row.AddLookup(column, CurrentPeriodOfWayQuery(periodTable, today) + condition, {std::to_wstring(record.wayId)});
+    row.AddLookup(column, CurrentPeriodOfWayQuery(periodTable, today) + condition, {std::to_wstring(record.wayId)},
+                  CurrentPeriodsQuery(periodTable, today) + condition);
+}
+
+bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
+{
+    if (lookup.every.empty() || lookup.values.size() != 1 || !foundEvery.insert(lookup.every).second)
+        return false;
+    VIBDataHandlerParameter rows;
+    try
+    {
+        database.QueryCachedWithParams(transaction, lookup.every, {}, rows);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    std::map<std::wstring, VFound> ids;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        VFound& value = ids[std::to_wstring(rows.GetField(row, 0).GetInt())];
+        ++value.count;
+        value.id = rows.GetField(row, 1).GetInt();
+    }
+    for (const auto& [value, id] : ids)
+        found.emplace(std::make_pair(lookup.query, std::vector<std::wstring>{value}), id);
+    return true;
 }
 
 void VGorsCsvRun::BindLookups(VInsert& insert)
@@ -515,6 +401,8 @@ void VGorsCsvRun::BindLookups(VInsert& insert)
     {
         const auto key = std::make_pair(lookup.query, lookup.values);
         auto known = found.find(key);
+        if (known == found.end() && FindEvery(lookup))
+            known = found.emplace(key, VFound{0, 0}).first;
         if (known == found.end())
         {
             VFound ids{2, 0};
@@ -661,16 +549,14 @@ void VGorsCsvRun::RunPeriodUpdates()
 {
     Message(L"Обновление периодов действия");
     StartBar(periods.size());
-    for (const PeriodKey& key : periods)
-    {
-        StopIfAsked();
-        std::wstring error;
-        UpdatePeriod(database, transaction, key, records, error);
-        if (!error.empty())
-            WriteLog(LogLevelError, error);
-        Step();
-    }
+    UpdatePeriods(database, transaction, periods, records,
+                  [this]
+                  {
+                      StopIfAsked();
+                      Step();
+                  });
 }
+
 
 std::size_t VGorsCsvRun::RunReplacements()
 {
@@ -683,6 +569,8 @@ std::size_t VGorsCsvRun::RunReplacements()
     texts.assign(inserts.size(), {});
     refusals.assign(inserts.size(), std::nullopt);
     left.assign(units.size(), false);
+    leftBeside.assign(units.size(), false);
+    DropDeletesOfEmptyTables();
     // All deletes go before all inserts: the non-standard and the missing kilometres replace rows of one table.
     // A pass with a refusal, of a delete (its inserts not sent) or of an insert, is taken back whole and runs again
     // without the units left; each pass leaves one more at least, so the passes end.
@@ -694,6 +582,7 @@ std::size_t VGorsCsvRun::RunReplacements()
         if (!RunDeletes() && !RunInserts())
             break;
         database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_replace");
+        LeaveSharing();
     }
     database.ExecuteImmediate(transaction, "release savepoint gors_csv_replace only");
     // A file told in an earlier pass whose unit a later pass left tells those rows again, as not loaded.
@@ -703,6 +592,123 @@ std::size_t VGorsCsvRun::RunReplacements()
         LogInserts(logged, false);
     return static_cast<std::size_t>(std::count_if(inserts.begin(), inserts.end(),
                                                   [&](const VInsert& insert) { return left[insert.unit]; }));
+}
+
+void VGorsCsvRun::DropDeletesOfEmptyTables()
+{
+    // A first run finds its tables empty: one look at all the tables spares it the deletes, which find nothing there.
+    const std::string head = "delete from ";
+    const auto tableOf = [&](const VBoundStatement& statement)
+    {
+        return statement.text.compare(0, head.size(), head) != 0
+                   ? std::string()
+                   : statement.text.substr(head.size(), statement.text.find(' ', head.size()) - head.size());
+    };
+    std::map<std::string, bool> holdsRows;
+    for (const VBoundStatement& statement : deletes)
+        if (const std::string table = tableOf(statement); !table.empty())
+            holdsRows.emplace(table, true);
+    if (holdsRows.empty())
+        return;
+    std::string query;
+    for (const auto& [table, holds] : holdsRows)
+        query += (query.empty() ? "select " : ", ") + std::string("(select count(*) from rdb$database where exists "
+                                                                  "(select 1 from ") +
+                 table + "))";
+    VIBDataHandlerParameter rows;
+    try
+    {
+        database.QueryCachedWithParams(transaction, query + " from rdb$database", {}, rows);
+    }
+    catch (const std::exception&)
+    {
+        // The deletes all run then, and tell their own errors.
+        return;
+    }
+    if (rows.GetRowCount() != 1)
+        return;
+    std::size_t column = 0;
+    for (auto& [table, holds] : holdsRows)
+        holds = rows.GetField(0, column++).GetInt() != 0;
+    std::erase_if(deletes,
+                  [&](const VBoundStatement& statement)
+                  {
+                      const std::string table = tableOf(statement);
+                      return !table.empty() && !holdsRows.at(table);
+                  });
+}
+
+std::optional<std::set<std::pair<std::string, std::int64_t>>> VGorsCsvRun::RowsTakenBy(std::size_t unit)
+{
+    // Each delete's rows, found by its own condition and values.
+    const std::string head = "delete from ";
+    std::set<std::pair<std::string, std::int64_t>> taken;
+    for (const VBoundStatement& statement : deletes)
+    {
+        if (statement.unit != unit)
+            continue;
+        const std::size_t where = statement.text.find(" where ");
+        if (statement.text.compare(0, head.size(), head) != 0 || where == std::string::npos)
+            return std::nullopt;
+        const std::string table = statement.text.substr(head.size(), where - head.size());
+        VIBDataHandlerParameter rows;
+        try
+        {
+            database.QueryCachedWithParams(transaction, "select id from " + table + statement.text.substr(where),
+                                           statement.params, rows);
+        }
+        catch (const std::exception&)
+        {
+            return std::nullopt;
+        }
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            taken.emplace(table, rows.GetField(row, 0).GetInt());
+    }
+    return taken;
+}
+
+void VGorsCsvRun::LeaveSharing()
+{
+    // The units by record and table kind, and the stored rows that each unit's deletes take (none known: every row
+    // of its way's table might be one), read as the pass taken back found them.
+    std::vector<std::pair<std::size_t, int>> keys(units.size());
+    for (const auto& [key, unit] : units)
+        keys[unit] = key;
+    const auto wayOf = [&](std::size_t unit)
+    { return keys[unit].first < records.size() ? records[keys[unit].first].wayId : -1; };
+    const auto taken = [&](std::size_t unit) -> const std::optional<std::set<std::pair<std::string, std::int64_t>>>&
+    {
+        auto known = rowsTaken.find(unit);
+        if (known == rowsTaken.end())
+            known = rowsTaken.emplace(unit, RowsTakenBy(unit)).first;
+        return known->second;
+    };
+    const auto share = [&](std::size_t one, std::size_t other)
+    {
+        if (keys[one].second != keys[other].second || wayOf(one) != wayOf(other) || wayOf(one) < 0)
+            return false;
+        const auto& first = taken(one);
+        const auto& second = taken(other);
+        if (!first || !second)
+            return true;
+        return std::any_of(first->begin(), first->end(), [&](const auto& row) { return second->contains(row); });
+    };
+    std::vector<std::size_t> spreading;
+    for (std::size_t unit = 0; unit < left.size(); ++unit)
+        if (left[unit])
+            spreading.push_back(unit);
+    while (!spreading.empty())
+    {
+        const std::size_t from = spreading.back();
+        spreading.pop_back();
+        for (std::size_t unit = 0; unit < left.size(); ++unit)
+            if (!left[unit] && share(from, unit))
+            {
+                left[unit] = true;
+                leftBeside[unit] = true;
+                spreading.push_back(unit);
+            }
+    }
 }
 
 bool VGorsCsvRun::RunDeletes()
@@ -857,6 +863,11 @@ void VGorsCsvRun::LogInserts(std::size_t file, bool onlyFailed) const
             lines.emplace_back(Wide(texts[index]) + L"\n\n" + *refusal +
                                    (insert.description.empty() ? L"" : L"\n\n" + insert.description),
                                LogLevelError);
+        else if (leftBeside[insert.unit])
+            lines.emplace_back(insert.description +
+                                   L": не загружена: участок ПЧ делит хранимые данные таблицы с участком, в замене "
+                                   L"данных которого база данных отказала, прежние данные участка в таблице сохранены",
+                               LogLevelWarn);
         else
             lines.emplace_back(insert.description +
                                    L": не загружена: база данных отказала в замене данных участка ПЧ в этой таблице, "
@@ -896,7 +907,6 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
         Step();
     }
     path = nullptr;
-
     RunPeriodUpdates();
     VNstKmCacheDeferral kmCache(database, transaction);
     const std::size_t failures = RunReplacements();

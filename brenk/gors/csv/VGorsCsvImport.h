@@ -9,9 +9,11 @@
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
 // log. A track distance whose delete or row of a table the database refuses keeps its rows of that table (the
-// non-standard and missing kilometres together): its refused row is told with the database's error and its other
-// rows of the table as not loaded.
+// non-standard and missing kilometres together), and so does each distance of the way whose delete would take one
+// of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's error
+// and the other rows of the distances kept as not loaded.
 
+#include "brenk/gors/csv/GorsCsvPeriods.h"
 #include "brenk/gors/csv/GorsCsvRecords.h"
 #include "brenk/passport/VImportWindowStop.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
@@ -47,12 +49,6 @@ inline const std::wstring& Cell(const VCsvLine& line, std::size_t n)
 // Every cell followed by "; ".
 std::wstring JoinFields(const VCsvLine& line);
 
-// Brings the key's period up to date in the transaction: a way without a period of the table (and train type)
-// gets one with the dates of its distance-section period valid today (1970-01-01 to 9999-12-31 without one); a
-// latest period that has ended gets a new one after it, so that today's rows have a period. False with the error
-// text, or with the failure logged, when a query or the insert fails or several periods end last.
-bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                  const std::vector<WayDistanceRecord>& records, std::wstring& error);
 
 // A column whose value is the id that a query finds: the way's period of the table valid today, a catalogue's entry
 // by its code. The run finds each query's id once for its values, when the rows go in after the periods are brought
@@ -63,6 +59,9 @@ struct VLookedUpColumn
     // The query of one id with its markers "?", which take the values in order.
     std::string query;
     std::vector<std::wstring> values;
+    // Where there is one, the query of every value's ids at once (of a query with one marker): the value, then the
+    // id, a row each; the run reads it once for all its rows of the query.
+    std::string every;
 };
 
 // A row with its looked-up columns (the period's set by VGorsCsvRun::AddCurrentPeriod).
@@ -70,9 +69,10 @@ struct VLookupRow : VDbRowWriter
 {
     std::vector<VLookedUpColumn> lookups;
 
-    void AddLookup(const std::string& column, const std::string& query, std::vector<std::wstring> values)
+    void AddLookup(const std::string& column, const std::string& query, std::vector<std::wstring> values,
+                   std::string every = {})
     {
-        lookups.push_back({column, query, std::move(values)});
+        lookups.push_back({column, query, std::move(values), std::move(every)});
     }
 };
 
@@ -168,6 +168,14 @@ private:
     // The deletes, then the inserts, under a savepoint: when the database refuses a row, every change goes back
     // and the pass runs again without the refused rows' units, which keep what they held; the failures.
     std::size_t RunReplacements();
+    // Drops the deletes from tables that hold no row (their unit's rows go in all the same).
+    void DropDeletesOfEmptyTables();
+    // The stored rows (by table and id) that the unit's deletes take; none when they cannot be found.
+    std::optional<std::set<std::pair<std::string, std::int64_t>>> RowsTakenBy(std::size_t unit);
+    // Leaves every unit of a table kind and way whose deletes take a stored row that a unit left would replace
+    // (a kilometre's or a point's at their border, a stretch from one into the other), and so on from each unit it
+    // leaves, so that a refused row keeps all it was to replace and no other unit's delete takes it.
+    void LeaveSharing();
     // The deletes of the units not left; whether the database refused one (its unit now left).
     bool RunDeletes();
     // One pass of the inserts of the units not left; whether the database refused a row (its unit now left).
@@ -176,6 +184,9 @@ private:
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
     // The looked-up columns of the row as their queries found.
     void BindLookups(VInsert& insert);
+    // What the lookup's query finds for every value, read at once when the lookup has such a query not read yet;
+    // false when it has none or the query fails.
+    bool FindEvery(const VLookedUpColumn& lookup);
     // The lines of the file's rows (by its place among the files walked whole) in the log, in the file's order, each
     // refusal with its own text and each other row of a unit left as not loaded, once all are told.
     // With onlyFailed, only the rows not loaded (a file told before a later pass left one of its units).
@@ -210,6 +221,9 @@ private:
     // row being walked's record.
     std::map<std::pair<std::size_t, int>, std::size_t> units;
     std::vector<bool> left;
+    // The units left because they share stored rows with a unit left, and the rows that units' deletes take.
+    std::vector<bool> leftBeside;
+    std::map<std::size_t, std::optional<std::set<std::pair<std::string, std::int64_t>>>> rowsTaken;
     std::size_t lineRecord = 0;
     int walkedKind = 0;
     // The inserts' texts and the database's refusals of them, and the files told in the log.
@@ -219,6 +233,8 @@ private:
     std::size_t kept = 0;
     std::map<std::int32_t, std::set<std::wstring>> evaluatedProjectDays;
     std::map<std::pair<std::string, std::vector<std::wstring>>, VFound> found;
+    // The queries of every value's ids read.
+    std::set<std::string> foundEvery;
     // Whether the handler of the line being walked took it as a whole line of its table.
     bool wholeLine = false;
     std::vector<std::wstring> filesNotRead;

@@ -4,12 +4,14 @@
 #include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 using GorsCsvImport = GorsCsvDbTest;
 
@@ -155,31 +157,52 @@ TEST_F(GorsCsvImportOnAnEarlierSchema, KeepsTheKilometreCacheRowByRow)
               (std::vector<std::string>{"6|6001", "9|8951"}));
 }
 
-TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerType)
+// One way's keys brought up to date one by one and every way's at once, as the import does: the same periods.
+TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerTypeAndWay)
 {
     AddWay(1, kDirection, 0, 11, kWay);
-    // Type 4 valid today; type 6 ended yesterday; type 7 ends last of all; type 5 has none.
-    Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (11, 4, "
-         "'2000-01-01', '9000-01-01')");
-    Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (11, 6, "
-         "'2000-01-01', '" + Today(1) + "')");
-    Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (11, 7, "
-         "'2000-01-01', '9999-12-31')");
-    VIBTransaction transaction;
-    context.database->StartTransaction(transaction);
-    for (const char* type : {"4", "5", "6", "7"})
+    AddWay(1, kDirection, 0, 12, "2");
+    const std::vector<std::string> types{"4", "5", "6", "7"};
+    for (const bool atOnce : {false, true})
     {
-        std::wstring error;
-        EXPECT_TRUE(UpdatePeriod(*context.database, transaction, {"apr_speed_tr_period", type, 11}, {}, error))
-            << type;
-        EXPECT_EQ(error, L"") << type;
+        SCOPED_TRACE(atOnce ? "at once" : "one by one");
+        Exec("delete from apr_speed_tr_period");
+        // Type 4 valid today; type 6 ended yesterday; type 7 ends last of all; type 5 has none. Way 12 has only
+        // type 4's, ended yesterday.
+        Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (11, 4, "
+             "'2000-01-01', '9000-01-01')");
+        Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (11, 6, "
+             "'2000-01-01', '" + Today(1) + "')");
+        Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (11, 7, "
+             "'2000-01-01', '9999-12-31')");
+        Exec("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, end_date) values (12, 4, "
+             "'2000-01-01', '" + Today(1) + "')");
+        VIBTransaction transaction;
+        context.database->StartTransaction(transaction);
+        std::set<PeriodKey> keys;
+        for (const std::string& type : types)
+            keys.insert({"apr_speed_tr_period", type, 11});
+        keys.insert({"apr_speed_tr_period", "4", 12});
+        if (atOnce)
+        {
+            std::size_t told = 0;
+            UpdatePeriods(*context.database, transaction, keys, {}, [&] { ++told; });
+            EXPECT_EQ(told, keys.size());
+        }
+        for (const PeriodKey& key : atOnce ? std::set<PeriodKey>{} : keys)
+        {
+            std::wstring error;
+            EXPECT_TRUE(UpdatePeriod(*context.database, transaction, key, {}, error)) << key.trainType;
+            EXPECT_EQ(error, L"") << key.trainType;
+        }
+        context.database->Commit(transaction);
+        EXPECT_EQ(Rows("select adm_way_id, enu_type_train_id, " DATES " from apr_speed_tr_period order by "
+                       "adm_way_id, enu_type_train_id, start_date"),
+                  (std::vector<std::string>{"11|4|2000-01-01|9000-01-01", "11|5|1970-01-01|9999-12-31",
+                                            "11|6|2000-01-01|" + Today(1), "11|6|" + Today(1) + "|9999-12-31",
+                                            "11|7|2000-01-01|9999-12-31", "12|4|2000-01-01|" + Today(1),
+                                            "12|4|" + Today(1) + "|9999-12-31"}));
     }
-    context.database->Commit(transaction);
-    EXPECT_EQ(Rows("select enu_type_train_id, " DATES " from apr_speed_tr_period order by "
-                   "enu_type_train_id, start_date"),
-              (std::vector<std::string>{"4|2000-01-01|9000-01-01", "5|1970-01-01|9999-12-31",
-                                        "6|2000-01-01|" + Today(1), "6|" + Today(1) + "|9999-12-31",
-                                        "7|2000-01-01|9999-12-31"}));
 }
 
 TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
@@ -195,6 +218,17 @@ TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
     error.clear();
     EXPECT_FALSE(UpdatePeriod(*context.database, transaction, {"no_such_period", "", 11}, {}, error));
     EXPECT_EQ(error.rfind(L"Ошибка БД: select id, start_date, end_date from no_such_period", 0), 0u) << error;
+    // Read at once for every way, the tie is told in the log, and the table's failed query too.
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    UpdatePeriods(*context.database, transaction, {{"tpl_switch_period", "", 11}, {"no_such_period", "", 11}}, {},
+                  [] {});
+    const std::vector<std::wstring> log = LogSince(logStart);
+    for (const wchar_t* told :
+         {L"Неверный запрос: более одного ответа", L"Ошибка БД: select id, start_date, end_date from no_such_period"})
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const std::wstring& text) { return text.find(told) != std::wstring::npos; }),
+                  1)
+            << WStringToUtf8(told);
     context.database->Rollback(transaction);
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"2"});
 }

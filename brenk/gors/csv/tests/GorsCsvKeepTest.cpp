@@ -13,7 +13,10 @@
 
 namespace
 {
-using VCsvRows = std::vector<std::vector<std::string>>;
+using VCsvRow = std::vector<std::string>;
+// What a row of a distance kept beside a kept one is told with.
+const wchar_t* const kBesideKept = L": не загружена: участок ПЧ делит хранимые данные";
+using VCsvRows = std::vector<VCsvRow>;
 
 class GorsCsvKeep : public GorsCsvBothKindsTest
 {
@@ -31,11 +34,12 @@ protected:
         GorsCsvDbTest::TearDown();
     }
 
-    // The checks that refuse a kilometre of 1234 m and switch 99.
+    // The checks that refuse a kilometre of 1234 m, switch 99 and sleepers from km 7.
     void AddCauses()
     {
         Exec("alter table tpl_nst_km add constraint tg_test_keep_km check (len <> 1234)");
         Exec("alter table tpl_switch add constraint tg_test_keep_switch check (num <> '99')");
+        Exec("alter table apr_crosstie add constraint tg_test_keep_sleepers check (start_km <> 7)");
         causes = true;
     }
     void DropCauses()
@@ -44,6 +48,7 @@ protected:
             return;
         Exec("alter table tpl_nst_km drop constraint tg_test_keep_km");
         Exec("alter table tpl_switch drop constraint tg_test_keep_switch");
+        Exec("alter table apr_crosstie drop constraint tg_test_keep_sleepers");
     }
 
     // The files of the three tables: the kilometres and switches of distances 7 and 8.
@@ -59,6 +64,10 @@ protected:
 
     std::vector<std::string> Kilometres() { return Rows("select km, len from tpl_nst_km order by km"); }
     std::vector<std::string> Switches() { return Rows("select num from tpl_switch order by num"); }
+    std::vector<std::string> Sleepers()
+    {
+        return Rows("select start_km, start_m, end_km, end_m from apr_crosstie order by start_km, start_m");
+    }
 
     bool causes = false;
 };
@@ -169,34 +178,86 @@ TEST_P(GorsCsvKeep, RefusalsInEveryDistanceCostOnePassTakenBack)
     EXPECT_LE(std::stoul(sent[0]), 2 * codes.size());
 }
 
-// Two distances share km 12 and one of them has a refused row: the import ends, the refused row is the only failure,
-// and each row is told once.
-TEST_P(GorsCsvKeep, ARefusalThatFollowsAnotherKeptDistanceEndsWithEachRowToldOnce)
+// Two distances share km 12 and one of them has a refused row: the other's delete would take the kept distance's
+// row of km 12 (and its own row put another there, or none), so the other keeps its rows of the table as well; every
+// stored kilometre stays, the refused row is told with its error and each row of the other distance once as not
+// loaded, beside the kept one.
+TEST_P(GorsCsvKeep, ADistanceThatSharesAKilometreWithAKeptOneKeepsItsRowsToo)
 {
     AddDistance(3, "9");
     AddSection(1, 11, 3, "12, 500", "14, 0");
-    ASSERT_EQ(Import({Write("старые нст.csv",
-                            {"Нестандартные километры", 1, {Way({{"7", {{"", "", "12", "1100", ""}}}})}, {}})})
+    ASSERT_EQ(Import({Write("старые нст.csv", {"Нестандартные километры",
+                                               1,
+                                               {Way({{"7", {{"", "", "12", "1100", ""}}},
+                                                     {"9", {{"", "", "13", "990", ""}}}})},
+                                               {}})})
                   .failures,
               0u);
+    const std::vector<std::string> stored = Kilometres();
+    ASSERT_EQ(stored, (std::vector<std::string>{"12|1100", "13|990"}));
+    AddCauses();
+    // Distance 9 with a row of the shared kilometre and without one.
+    const std::vector<VCsvRows> others{{{"", "", "12", "1050", ""}, {"", "", "13", "1010", ""}},
+                                       {{"", "", "13", "1010", ""}}};
+    for (const VCsvRows& other : others)
+    {
+        SCOPED_TRACE(other.size());
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals = Import({Write(
+            "новые нст.csv",
+            {"Нестандартные километры", 1, {Way({{"7", {{"", "", "6", "1234", ""}}}, {"9", other}})}, {}})});
+        const std::vector<std::wstring> log = LogSince(logStart);
+        EXPECT_EQ(totals.rows, 1 + other.size());
+        EXPECT_EQ(totals.failures, 1 + other.size());
+        EXPECT_EQ(Kilometres(), stored);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& text)
+                                { return text.find(L"TG_TEST_KEEP_KM") != std::wstring::npos; }),
+                  1);
+        for (const VCsvRow& row : other)
+        {
+            const std::wstring described = L"нст.км " + Utf8ToWString(row[2]) + L"=" + Utf8ToWString(row[3]) + L"м";
+            EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                    [&](const std::wstring& text)
+                                    { return text.find(described + kBesideKept) != std::wstring::npos; }),
+                      1)
+                << WStringToUtf8(described);
+        }
+    }
+}
+
+// A stored stretch of sleepers from distance 7 into distance 8 (12 km to 20.05 km, over the kilometres of neither):
+// distance 7 has a refused row and keeps its rows, the stretch among them, so distance 8, whose delete would take the
+// stretch too, keeps its rows as well.
+TEST_P(GorsCsvKeep, AStretchFromAKeptDistanceIntoAnotherStays)
+{
+    const auto sleepers = [&](const std::string& name, const VCsvRows& seven, const VCsvRows& eight)
+    {
+        return Write(name, {"Участки пути с железобетонными шпалами", 1, {Way({{"7", seven}, {"8", eight}})}, {}});
+    };
+    ASSERT_EQ(Import({sleepers("старые шпалы.csv", {{"", "", "6", "0", "6", "900", "до 1996", ""}},
+                               {{"", "", "20", "100", "20", "200", "до 1996", ""}})})
+                  .failures,
+              0u);
+    Exec("insert into apr_crosstie (apr_crosstie_period_id, start_km, start_m, end_km, end_m, enu_crosstie_type_id) "
+         "select p.id, 12, 0, 20, 50, c.enu_crosstie_type_id from apr_crosstie_period p, apr_crosstie c where "
+         "p.adm_way_id = 11 and c.start_km = 6");
+    const std::vector<std::string> stored = Sleepers();
+    ASSERT_EQ(stored.size(), 3u);
     AddCauses();
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    const VGorsCsvTotals totals = Import({Write(
-        "новые нст.csv", {"Нестандартные километры",
-                          1,
-                          {Way({{"7", {{"", "", "6", "1234", ""}}}, {"9", {{"", "", "12", "1050", ""}, {"", "", "13", "1010", ""}}}})},
-                          {}})});
+    const VGorsCsvTotals totals =
+        Import({sleepers("новые шпалы.csv", {{"", "", "7", "0", "7", "500", "до 1996", ""}},
+                         {{"", "", "20", "300", "20", "400", "до 1996", ""}})});
+    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(totals.failures, 2u);
+    EXPECT_EQ(Sleepers(), stored);
     const std::vector<std::wstring> log = LogSince(logStart);
-    EXPECT_EQ(totals.rows, 3u);
-    EXPECT_EQ(totals.failures, 1u);
-    const std::vector<std::string> after = Kilometres();
-    EXPECT_EQ(std::count(after.begin(), after.end(), "6|1234"), 0);
-    EXPECT_EQ(std::count(after.begin(), after.end(), "13|1010"), 1);
-    for (const wchar_t* row : {L"нст.км 6=1234м", L"нст.км 12=1050м", L"нст.км 13=1010м"})
-        EXPECT_LE(std::count_if(log.begin(), log.end(),
-                                [&](const std::wstring& text) { return text.find(row) != std::wstring::npos; }),
-                  2)
-            << WStringToUtf8(std::wstring(row));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& text)
+                            { return text.find(L"TG_TEST_KEEP_SLEEPERS") != std::wstring::npos; }),
+              1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::wstring& text) { return text.find(kBesideKept) != std::wstring::npos; }),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKeep, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

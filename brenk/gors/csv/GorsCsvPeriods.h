@@ -1,0 +1,33 @@
+#pragma once
+
+// The periods of the tables that the GORS passport CSV import writes, brought up to date before its rows go in, and
+// the days of the dates that it compares.
+
+#include "brenk/gors/csv/GorsCsvRecords.h"
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class VIBDatabase;
+class VIBField;
+struct VIBTransaction;
+
+std::chrono::year_month_day DayOf(const VDateTime& value);
+std::chrono::year_month_day DayOf(const VIBField& field);
+// "YYYY-MM-DD".
+std::string DayText(const std::chrono::year_month_day& day);
+
+// Brings the key's period up to date in the transaction: a way without a period of the table (and train type)
+// gets one with the dates of its distance-section period valid today (1970-01-01 to 9999-12-31 without one); a
+// latest period that has ended gets a new one after it, so that today's rows have a period. False with the error
+// text, or with the failure logged, when a query or the insert fails or several periods end last.
+bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
+                  const std::vector<WayDistanceRecord>& records, std::wstring& error);
+// Brings every key's period up to date as UpdatePeriod does, the latest periods of a table (and train type) read at
+// once for all its ways (each way's own query where that fails); the errors go to the log. atKey runs before each
+// key.
+void UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& periods,
+                   const std::vector<WayDistanceRecord>& records, const std::function<void()>& atKey);
