@@ -858,14 +858,14 @@ TEST_F(ProcessingChain, TwoRidesOfOneWayStartedInOneSecondKeepTheirPagesApart)
 {
     VAprinfo aprinfo;
     ride.FillAprinfo(aprinfo);
-    const std::wstring temp = platform::ToWide(folder.Path() / "temp");
     std::unique_ptr<VKespProcessingChain> rides[2];
-    // Built again while a second turns between the two Builds, which gives each ride a folder of its own.
+    // Built again while a second turns between the two Builds, which gives each ride a folder of its own; each
+    // attempt in a spooler of its own, as the names an earlier attempt claimed would move this one's on.
     for (int attempt = 0; attempt < 5 && (!rides[0] || rides[0]->TempFolder() != rides[1]->TempFolder()); ++attempt)
         for (int r = 0; r < 2; ++r)
         {
             rides[r] = std::make_unique<VKespProcessingChain>(
-                temp, L"сеть",
+                platform::ToWide(folder.Path() / ("temp " + std::to_string(attempt))), L"сеть",
                 VRideDirectory(folder.Path() / ("rides " + std::to_string(attempt) + std::to_string(r)), getpid()));
             rides[r]->Build(aprinfo, Description(), 0);
         }
