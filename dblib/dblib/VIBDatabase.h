@@ -104,7 +104,8 @@ public:
     // failure; a file already there is refused by the server ("Не удалось создать БД."); a user without a password is
     // refused before the server is asked (RefuseServerWithoutPassword).
     void CreateDatabase(const char* server, const char* path, const char* user, const char* password);
-    // Deletes the attached database file on the server, the open transactions rolled back first.
+    // Deletes the attached database file on the server, the open transactions rolled back first; a connection lost
+    // meanwhile (aborted at the end of the program, ended by the server) is made anew for the drop.
     void DropDatabase();
     std::string GetConnectionString() const;
     std::string GetErrorText() const;
