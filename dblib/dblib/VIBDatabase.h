@@ -104,7 +104,8 @@ public:
     // failure; a file already there is refused by the server ("Не удалось создать БД."); a user without a password is
     // refused before the server is asked (RefuseServerWithoutPassword).
     void CreateDatabase(const char* server, const char* path, const char* user, const char* password);
-    // Deletes the attached database file on the server, the open transactions rolled back first.
+    // Deletes the attached database file on the server, the open transactions rolled back first; a connection lost
+    // meanwhile (aborted at the end of the program, ended by the server) is made anew for the drop.
     void DropDatabase();
     std::string GetConnectionString() const;
     std::string GetErrorText() const;
@@ -115,7 +116,7 @@ public:
     // Transactions.
     // A snapshot transaction that may write: on an embedded connection it is refused first when the disk of the
     // database file has too little room for a write (RefuseWritesOnAFullDisk). A request of it that waits for a row
-    // another transaction holds is refused with isc_lock_timeout once kRowWaitSeconds have passed: no work waits
+    // another transaction holds is refused as an update conflict once kRowWaitSeconds have passed: no work waits
     // without end behind a transaction left open, nor in a wait that the server, having ended the connection
     // meanwhile, may never answer.
     VIBTransaction& StartTransaction(VIBTransaction& transaction);
@@ -124,7 +125,8 @@ public:
     // so that a program on a nearly full disk still opens and shows what is stored.
     VIBTransaction& StartReadOnlyTransaction(VIBTransaction& transaction);
     // A snapshot transaction that waits for a row that another transaction holds at most lockTimeoutSeconds (1 to
-    // 255), then is refused with isc_lock_timeout: for work on the GUI thread that must not wait without end.
+    // 255), then is refused as an update conflict (isc_update_conflict): for work on the GUI thread that must not
+    // wait without end.
     VIBTransaction& StartTransactionWaitingAtMost(VIBTransaction& transaction, unsigned char lockTimeoutSeconds);
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.

@@ -3,6 +3,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/ServerPassword.h"
+#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
@@ -127,6 +128,14 @@ void VIBDatabase::DropDatabase()
         throw VSIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
     RollbackOpenTransactions(L"Не удалось удалить БД.");
     isc_drop_database(status, &dbHandle);
+    if (StatusFailed(status) && StatusTellsConnectionLost(status))
+    {
+        // The connection was lost meanwhile (the program's end aborted it, the server ended it): the file is
+        // dropped through a new one, so that a database its maker gives up never stays half-built.
+        Disconnect();
+        Connect(VConnectLogging::Quiet);
+        isc_drop_database(status, &dbHandle);
+    }
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось удалить БД.", status);
     VOpenConnections::Instance().Remove(dbHandle);

@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/DiskFullRefusal.h"
+#include "dblib/dblib/RowConflictRefusal.h"
 #include "dblib/dblib/VIBStatusText.h"
 
 #include <algorithm>
@@ -47,5 +48,6 @@ bool VIBException::HasCode(ISC_STATUS code) const
 void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status, const char* path, int line)
 {
     ThrowIfDiskFull(message, status, path, line);
+    ThrowIfRowConflict(message, status, path, line);
     throw VIBException(message, StringToWString(StatusVectorToText(status)), status, path, line);
 }

@@ -39,7 +39,8 @@ private:
 };
 
 // VIBException with the message and the status text of the vector as details; a write refused for want of room on
-// the disk is told as such (DiskFullRefusal.h), the message before what to do.
+// the disk (DiskFullRefusal.h), or a change of rows that another transaction changed (RowConflictRefusal.h), is told
+// as such, the message before what to do.
 [[noreturn]] void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status, const char* path,
                                        int line);
 #define STATUS_EXCEPTION(message, status) ThrowStatusException((message), (status), __FILE__, __LINE__)

@@ -3,6 +3,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/DiskFullRefusal.h"
+#include "dblib/dblib/RowConflictRefusal.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBException.h"
 
@@ -76,6 +77,7 @@ std::string StatusVectorToText(const ISC_STATUS* status)
 void ThrowStatusError(const ISC_STATUS* status, const char* path, int line)
 {
     ThrowIfDiskFull(std::wstring(), status, path, line);
+    ThrowIfRowConflict(std::wstring(), status, path, line);
     const std::wstring text = StringToWString(StatusVectorToText(status));
     throw VIBException(text, std::wstring(), status, path, line, LocationErrorText(text, path, line));
 }

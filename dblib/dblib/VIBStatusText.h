@@ -26,6 +26,6 @@ std::wstring ReplaceConstraintNames(const std::wstring& text);
 
 // VIBException (VIBException.h) whose std::runtime_error text is "%1% %2%:%3%" with the status text, the source
 // file and the line; as a VException its message is the status text. A write refused for want of room on the disk
-// is told as such (DiskFullRefusal.h).
+// (DiskFullRefusal.h), or a change of rows that another transaction changed (RowConflictRefusal.h), is told as such.
 [[noreturn]] void ThrowStatusError(const ISC_STATUS* status, const char* path, int line);
 #define STATUS_ERROR(status) ThrowStatusError((status), __FILE__, __LINE__)

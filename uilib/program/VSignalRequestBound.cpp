@@ -61,11 +61,9 @@ private:
     VWorkerThread worker;
 };
 
-void OnSignal(int signal, siginfo_t* information, void* context)
+// The signal to the handler set before ours.
+void HandOn(int signal, siginfo_t* information, void* context)
 {
-    const int saved = errno;
-    ::sem_post(&Wake());
-    errno = saved;
     for (std::size_t i = 0; i < Signals.size(); ++i)
     {
         if (Signals[i] != signal)
@@ -82,6 +80,15 @@ void OnSignal(int signal, siginfo_t* information, void* context)
         else if (before.sa_handler != SIG_IGN)
             before.sa_handler(signal);
     }
+}
+
+// The interrupted code finds errno as it left it: sem_post and the handler before may each change it.
+void OnSignal(int signal, siginfo_t* information, void* context)
+{
+    const int saved = errno;
+    ::sem_post(&Wake());
+    HandOn(signal, information, context);
+    errno = saved;
 }
 } // namespace
 

@@ -2,11 +2,13 @@
 
 #include "dblib/dblib/VIBDatabase.h"
 
+#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VOpenConnections.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +149,46 @@ TEST_F(DatabaseCreation, AccountLimitsAndUnreachableServerAreRefusedBeforeAnyFil
     EXPECT_FALSE(std::filesystem::exists(path));
     VIBDatabase database;
     EXPECT_THROW(database.CreateDatabase(nullptr, path.c_str(), "U", "p"), std::runtime_error);
+}
+
+// A database that its maker drops after a failed build goes even when its connection was lost meanwhile (the end of
+// the program aborted it, or the server ended it): the drop attaches anew, and no half-built file stays behind, on the
+// server as through the embedded engine.
+TEST_F(DatabaseCreation, ADropAfterTheConnectionWasAbortedStillRemovesTheFile)
+{
+    const TempFolder folder;
+    const std::string embedded = (folder.Path() / "недостроенная база.fdb").string();
+    for (const bool server : {true, false})
+    {
+        SCOPED_TRACE(server ? "server" : "embedded");
+        const std::string file = server ? path : embedded;
+        VIBDatabase database;
+        if (server)
+            database.CreateDatabase(settings.server.c_str(), file.c_str(), settings.user.c_str(),
+                                    settings.password.c_str());
+        else
+        {
+            VIBStatusVector status{};
+            isc_db_handle handle = 0;
+            isc_tr_handle none = 0;
+            const std::string sql = "create database '" + file + "' user '" + settings.user + "'";
+            isc_dsql_execute_immediate(status, &handle, &none, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
+            ASSERT_FALSE(StatusFailed(status)) << StatusVectorToText(status);
+            isc_detach_database(status, &handle);
+            database.ConnectEmbedded(file.c_str(), settings.user.c_str(), "", VConnectLogging::Quiet);
+        }
+        ASSERT_TRUE(std::filesystem::exists(file));
+        VOpenConnections::Instance().AbortAll();
+        EXPECT_FALSE(database.Responds());
+        try
+        {
+            database.DropDatabase();
+        }
+        catch (const VException& error)
+        {
+            ADD_FAILURE() << WStringToString(error.GetFullText());
+        }
+        EXPECT_FALSE(database.IsConnected());
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
 }

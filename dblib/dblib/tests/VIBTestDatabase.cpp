@@ -43,14 +43,34 @@ std::string Environment(const char* name)
     return value;
 }
 
+// The 8 hex digits of this host's boot and this process's pid namespace: a process id names a process only among
+// the names of the same tag.
+const std::string& PidNamespaceTag()
+{
+    static const std::string tag = []
+    {
+        std::string boot;
+        std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
+        struct stat space
+        {
+        };
+        if (::stat("/proc/self/ns/pid", &space) == 0)
+            boot += ":" + std::to_string(space.st_dev) + ":" + std::to_string(space.st_ino);
+        Sha1 digest;
+        for (const char byte : boot)
+            digest.AddByte(static_cast<std::uint8_t>(byte));
+        std::string digits = digest.Finish();
+        digits.resize(8, '0');
+        return digits;
+    }();
+    return tag;
+}
+
 // A part of a file name that no other test process uses: neither one with the same process id in another
 // container on the same server nor a killed run that left its files behind.
 std::string UniqueSuffix()
 {
-    std::random_device random;
-    std::ostringstream text;
-    text << getpid() << '-' << std::hex << std::setfill('0') << std::setw(8) << random() << std::setw(8) << random();
-    return text.str();
+    return ScratchSuffix(::getpid());
 }
 
 bool AllDigits(std::string_view text, std::size_t most)
@@ -236,6 +256,14 @@ std::string TemplateCopy(const VTestDbSettings& settings, VScratchCharset charse
 }
 } // namespace
 
+std::string ScratchSuffix(pid_t process)
+{
+    std::random_device random;
+    std::ostringstream text;
+    text << process << '-' << PidNamespaceTag() << std::hex << std::setfill('0') << std::setw(8) << random();
+    return text.str();
+}
+
 pid_t ProcessOfScratchName(std::string_view name)
 {
     constexpr std::string_view Ending = ".fdb";
@@ -243,7 +271,8 @@ pid_t ProcessOfScratchName(std::string_view name)
         return 0;
     name.remove_suffix(Ending.size());
     const std::size_t suffixAt = name.rfind('-');
-    if (suffixAt == std::string_view::npos || !AllHexDigits(name.substr(suffixAt + 1)))
+    if (suffixAt == std::string_view::npos || !AllHexDigits(name.substr(suffixAt + 1)) ||
+        name.substr(suffixAt + 1, PidNamespaceTag().size()) != PidNamespaceTag())
         return 0;
     name = name.substr(0, suffixAt);
     const std::size_t processAt = name.rfind('-');

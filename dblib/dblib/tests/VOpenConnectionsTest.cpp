@@ -1,7 +1,8 @@
 // A request that waits for a row another transaction holds, on the server and through the embedded engine, also one
 // whose attachment a third connection ended meanwhile: the abort of every connection, at once or from the watchdog
 // once its bound has passed, makes it return as on a lost connection; its owner gives the connection up, and
-// nothing of the aborted work stays.
+// nothing of the aborted work stays. A request whose wait for the row passes its transaction's bound is refused with
+// what it means to the user.
 
 #include "dblib/dblib/VOpenConnections.h"
 
@@ -10,6 +11,8 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
@@ -23,6 +26,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -178,6 +183,60 @@ TEST(OpenConnections, ARequestWaitingForAHeldRowReturnsOnceEveryConnectionIsAbor
         catch (const VException& error)
         {
             FAIL() << WStringToString(error.GetFullText());
+        }
+    }
+}
+
+// The wait's end is told as the user's matter, whatever way the change was sent: the data are busy in other work, the
+// change is not written, the action may be repeated. The engine's code stays for the callers that tell it apart, and
+// the transaction that waited goes on: the holder's change is the one that stays.
+TEST(HeldRow, AWaitPastItsBoundIsRefusedWithWhatItMeansToTheUser)
+{
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const std::vector<std::pair<const char*, std::function<void(VIBDatabase&, VIBTransaction&)>>> ways = {
+        {"immediate", [](VIBDatabase& database, VIBTransaction& transaction)
+         { database.ExecuteImmediate(transaction, "update t set x = 2 where id = 1"); }},
+        {"prepared", [](VIBDatabase& database, VIBTransaction& transaction)
+         { database.ExecuteSqlWithParams(transaction, "update t set x = ? where id = 1", {MakeInt64Param(2)}); }}};
+    for (const VKind kind : {VKind::Server, VKind::Embedded})
+    {
+        const VLockedRow row(kind);
+        if (HasFatalFailure())
+            return;
+        for (const auto& [name, change] : ways)
+        {
+            SCOPED_TRACE(std::string(kind == VKind::Server ? "server, " : "embedded, ") + name);
+            VIBDatabase holder;
+            row.Connect(holder);
+            VIBTransaction held;
+            holder.StartTransaction(held);
+            holder.ExecuteImmediate(held, "update t set x = 1 where id = 1");
+            VIBDatabase waiting;
+            row.Connect(waiting);
+            VIBTransaction transaction;
+            waiting.StartTransactionWaitingAtMost(transaction, 1);
+            try
+            {
+                change(waiting, transaction);
+                ADD_FAILURE() << "the change did not wait for the held row";
+            }
+            catch (const VIBException& error)
+            {
+                const std::string text = WStringToString(error.GetFullText());
+                EXPECT_TRUE(error.HasCode(isc_update_conflict)) << text;
+                EXPECT_NE(text.find("изменены или заняты другой программой или другим пользователем"), std::string::npos) << text;
+                EXPECT_NE(text.find("изменение не записано"), std::string::npos) << text;
+                const std::string runtime = error.std::runtime_error::what();
+                EXPECT_NE(runtime.find("заняты другой программой"), std::string::npos) << runtime;
+                EXPECT_NE(runtime.find(".cpp:"), std::string::npos) << runtime;
+            }
+            EXPECT_NO_THROW(waiting.Rollback(transaction));
+            holder.Commit(held);
+            EXPECT_EQ(QueryInteger(waiting, "select x from t"), 1);
+            holder.ExecuteImmediate(holder.StartTransaction(held), "update t set x = 0 where id = 1");
+            holder.Commit(held);
+            waiting.Disconnect();
+            holder.Disconnect();
         }
     }
 }

@@ -166,28 +166,75 @@ pid_t EndedProcess()
     ::waitpid(process, nullptr, 0);
     return process;
 }
+
+// The 8 hex digits of this host's boot and pid namespace in a scratch name, and 8 that another one's may have.
+std::string OwnTag()
+{
+    const std::string suffix = ScratchSuffix(1);
+    return suffix.substr(suffix.find('-') + 1, 8);
+}
+
+std::string ForeignTag()
+{
+    std::string tag = OwnTag();
+    tag[0] = tag[0] == '0' ? '1' : '0';
+    return tag;
+}
+
+// A folder of the test's own in the server's scratch folder, in which the server may make databases: the sweep of
+// another test process, which sweeps the scratch folder itself, never reaches what the test makes there.
+class VSweptFolder
+{
+public:
+    explicit VSweptFolder(const VTestDbSettings& settings)
+        : path(settings.scratch + "/dblib-sweep-" + ScratchSuffix(::getpid()))
+    {
+        std::filesystem::create_directory(path);
+        std::filesystem::permissions(path, std::filesystem::perms::all);
+    }
+    VSweptFolder(const VSweptFolder&) = delete;
+    VSweptFolder& operator=(const VSweptFolder&) = delete;
+    ~VSweptFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    // The file of the name, named as a scratch database of the process with the tag.
+    std::string Named(const std::string& name, pid_t process, const std::string& tag = OwnTag()) const
+    {
+        return path + "/" + name + "-" + std::to_string(process) + "-" + tag + "01234567.fdb";
+    }
+    const std::string& Path() const { return path; }
+
+private:
+    const std::string path;
+};
 } // namespace
 
 TEST(ScratchSweep, NamesTellTheProcessOfTheRunThatMadeThem)
 {
     struct Case
     {
-        const char* name;
+        std::string name;
         pid_t process;
     };
-    const Case cases[] = {{"gors-19654-9fb460947766e9a2.fdb", 19654},
-                          {"виды подключений-7-0123456789abcdef.fdb", 7},
-                          {"dblib-a-b-42-0123456789abcdef.fdb", 42},
-                          {"gors-19654-9fb460947766e9a2.nbk", 0},
-                          {"gors-19654-9fb460947766e9a.fdb", 0},
-                          {"gors-19654-9FB460947766E9A2.fdb", 0},
-                          {"gors-x19654-9fb460947766e9a2.fdb", 0},
-                          {"-19654-9fb460947766e9a2.fdb", 0},
-                          {"19654-9fb460947766e9a2.fdb", 0},
-                          {"gors-0-9fb460947766e9a2.fdb", 0},
-                          {"gors-99999999999-9fb460947766e9a2.fdb", 0},
+    const std::string own = OwnTag();
+    const Case cases[] = {{"gors-" + ScratchSuffix(19654) + ".fdb", 19654},
+                          {"виды подключений-" + ScratchSuffix(7) + ".fdb", 7},
+                          {"dblib-a-b-" + ScratchSuffix(42) + ".fdb", 42},
+                          // A run of another pid namespace or host.
+                          {"gors-19654-" + ForeignTag() + "9fb46094.fdb", 0},
+                          {"gors-19654-" + own + "9fb46094.nbk", 0},
+                          {"gors-19654-" + own + "9fb4609.fdb", 0},
+                          {"gors-19654-" + own + "9FB46094.fdb", 0},
+                          {"gors-x19654-" + own + "9fb46094.fdb", 0},
+                          {"-19654-" + own + "9fb46094.fdb", 0},
+                          {"19654-" + own + "9fb46094.fdb", 0},
+                          {"gors-0-" + own + "9fb46094.fdb", 0},
+                          {"gors-99999999999-" + own + "9fb46094.fdb", 0},
                           {"template-20270101-ffea410e62f40feefce52b2c3194ad959b97584f.ready", 0},
-                          {"template-20270101-ffea410e62f40feefce52b2c3194ad959b97584f-5-0123456789abcdef.nbk", 0}};
+                          {"template-20270101-ffea410e62f40feefce52b2c3194ad959b97584f-5-" + own + "01234567.nbk", 0}};
     for (const Case& test : cases)
         EXPECT_EQ(ProcessOfScratchName(test.name), test.process) << test.name;
 }
@@ -200,25 +247,38 @@ TEST(ScratchSweep, RemovesTheDatabasesOfEndedRunsOnly)
     SetServiceAdminAccount({settings.user, settings.password});
     const pid_t ended = EndedProcess();
     ASSERT_NE(ended, 0);
-    const auto named = [&settings](const std::string& name, pid_t process)
-    { return settings.scratch + "/" + name + "-" + std::to_string(process) + "-0123456789abcdef.fdb"; };
-    const std::string endedFile = named("dblib-sweep-ended", ended);
-    const std::string liveFile = named("dblib-sweep-live", ::getppid());
-    const std::string ownFile = named("dblib-sweep-own", ::getpid());
+    const VSweptFolder folder(settings);
+    const std::string endedFile = folder.Named("dblib-sweep-ended", ended);
+    const std::string liveFile = folder.Named("dblib-sweep-live", ::getppid());
+    const std::string ownFile = folder.Named("dblib-sweep-own", ::getpid());
     for (const std::string& file : {endedFile, liveFile, ownFile})
         std::ofstream(file) << "x";
-    const std::string made = named("dblib-sweep-made", ended);
+    const std::string made = folder.Named("dblib-sweep-made", ended);
     VIBDatabase maker;
     maker.CreateDatabase(settings.server.c_str(), made.c_str(), settings.user.c_str(), settings.password.c_str());
     maker.Disconnect();
     const bool readable = std::ifstream(made).good();
 
-    RemoveScratchOfEndedRuns(settings.scratch);
+    RemoveScratchOfEndedRuns(folder.Path());
     EXPECT_FALSE(std::filesystem::exists(endedFile));
     EXPECT_TRUE(std::filesystem::exists(liveFile));
     EXPECT_TRUE(std::filesystem::exists(ownFile));
     EXPECT_EQ(std::filesystem::exists(made), !readable);
-    for (const std::string& file : {liveFile, ownFile})
-        std::filesystem::remove(file);
     DropDatabaseFile(settings, made);
+}
+
+// Runs in other containers or on other hosts share the server's scratch folder, and a process id tells nothing of
+// theirs here: a database of a live run there, left unattached between its tests, stays whatever runs here under its
+// process id (nothing, in the case).
+TEST(ScratchSweep, LeavesTheDatabasesOfRunsOfOtherPidNamespaces)
+{
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    const pid_t ended = EndedProcess();
+    ASSERT_NE(ended, 0);
+    const VSweptFolder folder(settings);
+    const std::string foreign = folder.Named("dblib-sweep-foreign", ended, ForeignTag());
+    std::ofstream(foreign) << "x";
+    ASSERT_TRUE(std::filesystem::exists(foreign));
+    RemoveScratchOfEndedRuns(folder.Path());
+    EXPECT_TRUE(std::filesystem::exists(foreign));
 }
