@@ -561,6 +561,44 @@ TEST_F(GorsClearing, KilometreStartsThatACutRunLeftEmptyAreSetAgainWhenTheNextRu
     EXPECT_EQ(asked, start);
 }
 
+TEST_F(GorsClearing, KilometreStartsThatCannotBeComputedAtTheRunsStartAreToldAndTheRunGoesOnWithItsOpeningRows)
+{
+    // The kilometre's start emptied as a run cut short leaves it, and the database refuses its computation: the
+    // refusal is told, the start stays empty, and the run goes on, its opening rows (the kilometres' length, the
+    // run's mode) and its ways committed in the one transaction of the run.
+    StoreRoadOnesWays();
+    const std::string way1 = WayId("1");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + way1 +
+         ", '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1100, 1100 from "
+         "tpl_nst_km_period where adm_way_id = " +
+         way1);
+    Exec("update tpl_nst_km set abs_start = null");
+    Exec("update srv_options set default_km_length = 999");
+    Exec("create exception e_gors_test_km_start 'km start refused'");
+    Exec("create trigger t_gors_test_km_start for tpl_nst_km before update as begin if (new.abs_start is not null) "
+         "then exception e_gors_test_km_start; end");
+    WriteGorsRows(folder, "UP", {Direction()});
+    WriteGorsRows(folder, "WAY", {Way("1"), Way("2")});
+    removes = false;
+    std::wstring shown;
+    const bool ran = Import(shown, Entries({0, 1}));
+    Exec("drop trigger t_gors_test_km_start");
+    Exec("drop exception e_gors_test_km_start");
+    EXPECT_TRUE(ran);
+    EXPECT_NE(shown.find(L"km start refused"), std::wstring::npos) << WStringToUtf8(shown);
+    EXPECT_EQ(Rows("select abs_start from tpl_nst_km"), std::vector<std::string>{"NULL"});
+    EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1000"});
+    const std::vector<std::string> audit = Rows(
+        "select type_bug || '|' || description from srv_report where import_num = " + std::to_string(importNumber) +
+        " order by id");
+    ASSERT_FALSE(audit.empty());
+    EXPECT_EQ(std::count_if(audit.begin(), audit.end(),
+                            [](const std::string& row) { return row.find("прерван") != std::string::npos; }),
+              0)
+        << audit.back();
+}
+
 TEST_F(GorsClearing, ThePackageTwiceChangesNothingAlsoWithoutClearingTheData)
 {
     for (const bool data : {true, false})

@@ -6,12 +6,15 @@
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -306,5 +309,54 @@ TEST_P(GorsRefusedPlace, APackageSentInBlocksLeavesWhatItsStepsSentWholeLeave)
                 EXPECT_EQ(after.second, whole[again]->second);
             }
         }
+    }
+}
+
+TEST_P(GorsRefusedPlace, ThePackageTracedStatementByStatementLeavesWhatItLeavesUntracedAndTracesEachRowsValues)
+{
+    // A thousand rows elsewhere on the way, refused by the database (an end before its start) in the first block of
+    // a step, amid it, as the last row of its last block and as the first row of the next step, in steps of 402 rows
+    // whose blocks go while the next rows are read. At the level that traces the statements written, the rows and audit are those of the
+    // editor's level, and every row written is traced with its own values.
+    std::vector<VGorsRow> package;
+    for (int i = 0; i < 1000; ++i)
+        package.push_back(Category("1", std::to_string(20 + i), "0", std::to_string(21 + i), "0", "5"));
+    const std::set<int> refusals{3, 150, 401, 402, 650, 999};
+    for (const int refused : refusals)
+        package[refused] = Category("1", std::to_string(21 + refused), "0", std::to_string(20 + refused), "0", "4");
+    const int level = VProgramLog::Instance().GetLevel();
+    std::optional<std::pair<Lines, Lines>> untraced;
+    for (const int traced : {LogLevelDebug, LogLevelSql})
+    {
+        SCOPED_TRACE(traced);
+        VProgramLog::Instance().SetLevel(traced);
+        VLogCapture log;
+        ImportInSteps(package, 400);
+        VProgramLog::Instance().SetLevel(level);
+        Lines audit = Audit();
+        std::sort(audit.begin(), audit.end());
+        const std::pair<Lines, Lines> after{
+            Rows("select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat order by 1, 2"), audit};
+        if (!untraced)
+            untraced = after;
+        EXPECT_EQ(after.first, untraced->first);
+        EXPECT_EQ(after.second, untraced->second);
+        EXPECT_EQ(after.first.size(), 994u);
+        if (traced != LogLevelSql)
+            continue;
+        std::set<std::string> written;
+        for (const std::string& text : log.Texts(LogLevelSql))
+            if (text.rfind("INSERT INTO APR_WAYCAT", 0) == 0)
+                written.insert(text);
+        for (int i = 0; i < 1000; ++i)
+            if (!refusals.contains(i))
+            {
+                const std::string values =
+                    "values(5, " + std::to_string(20 + i) + ", 0, " + std::to_string(21 + i) + ", 0, 5)";
+                EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                                        [&](const std::string& text) { return text.ends_with(values); }),
+                          1)
+                    << values;
+            }
     }
 }
