@@ -131,11 +131,18 @@ int CreateHeld(const fs::path& claim)
     return handle;
 }
 
+// A held claim kept for the writer of its file, and the folder of the data the file is written of.
+struct VKeptClaim
+{
+    fs::path owner;
+    VClaimHold hold;
+};
+
 // The held claims that their claimers kept for the writers of their files (KeepClaimForWriter), by claim file.
 struct VKeptClaims
 {
     std::mutex mutex;
-    std::map<fs::path, VClaimHold> holds;
+    std::map<fs::path, VKeptClaim> holds;
 };
 
 VKeptClaims& KeptClaims()
@@ -152,7 +159,7 @@ VClaimHold TakeKept(const fs::path& claim)
     const auto found = kept.holds.find(claim);
     if (found == kept.holds.end())
         return {};
-    VClaimHold hold = std::move(found->second);
+    VClaimHold hold = std::move(found->second.hold);
     kept.holds.erase(found);
     return hold;
 }
@@ -216,14 +223,21 @@ std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t pr
     return claim.has_parent_path() ? claim.parent_path() / (name + ending) : fs::path(name + ending);
 }
 
-void KeepClaimForWriter(VClaimHold hold)
+void KeepClaimForWriter(VClaimHold hold, const std::filesystem::path& owner)
 {
     if (hold.Path().empty())
         return;
     VKeptClaims& kept = KeptClaims();
     const std::lock_guard lock(kept.mutex);
     fs::path claim = hold.Path();
-    kept.holds[std::move(claim)] = std::move(hold);
+    kept.holds[std::move(claim)] = {owner, std::move(hold)};
+}
+
+void ReleaseKeptClaims(const std::filesystem::path& owner)
+{
+    VKeptClaims& kept = KeptClaims();
+    const std::lock_guard lock(kept.mutex);
+    std::erase_if(kept.holds, [&](const auto& entry) { return entry.second.owner == owner; });
 }
 
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,

@@ -542,7 +542,7 @@ void VKespProcessingChain::WriteSectionTables() const
 void VKespProcessingChain::FinalizeSections()
 {
     // The section's file is written after the stop: its claim waits for the writer.
-    KeepClaimForWriter(std::move(rideFileClaim));
+    KeepClaimForWriter(std::move(rideFileClaim), rideFileOwner);
     storage.FinalizeAll();
 }
 
@@ -616,6 +616,7 @@ std::wstring VKespProcessingChain::ClaimRideFile()
     descr.fileTime = VDateTime::FromTimeT(claim.number);
     storage.Directory().WriteSectionDescr(descr);
     rideFileClaim = std::move(claim.hold);
+    rideFileOwner = storage.Directory().TempSectionFolder(section.Index());
     return VFileName(folder, claim.baseName, L".c4f").GetFullName();
 }
 

@@ -26,6 +26,7 @@
 #include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
+#include "calclib/correction/BaseNameClaim.h"
 #include "calclib/profile/VZeroLine.h"
 
 namespace fs = std::filesystem;
@@ -315,6 +316,8 @@ void VRideDirectory::RemoveTempSection(std::uint64_t index) const
         if (fs::exists(sub, removeError) && !fs::remove(sub, removeError) && removeError)
             VLogStream(LogLevelError) << L"Ошибка удаления папки " << PathText(sub);
     }
+    // A section that goes unwritten (declined, without frames) leaves no claim of its file's name behind.
+    ReleaseKeptClaims(folder);
 }
 
 void VRideDirectory::WriteSectionDescr(const VSectionDescr& descr) const

@@ -88,7 +88,8 @@ public:
     bool HasFrames(std::uint64_t index) const;
     // The frame counts of the section; none when its file is missing or short (a section of an older run).
     std::optional<VSectionFrames> ReadSectionFrames(std::uint64_t index) const;
-    // Removes the section folder with everything in it; every failure is logged and the removal goes on.
+    // Removes the section folder with everything in it, and the claim of its file's name kept for its writer
+    // (KeepClaimForWriter); every failure is logged and the removal goes on.
     void RemoveTempSection(std::uint64_t index) const;
 
     // The key files of a section; std::filesystem::filesystem_error when one cannot be written.

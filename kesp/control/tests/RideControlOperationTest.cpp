@@ -208,6 +208,42 @@ TEST_F(RideControlTest, ASectionWhoseWayHasADatabaseOfItsOwnTellsTheFileOfThatDa
     EXPECT_EQ(ClaimsIn(wayFiles), 0u);
 }
 
+// Rides whose files are never written (the operator declines them, or they had no frame) keep no claim of their
+// files' names once their sections go: a program that runs shift after shift holds no claim file and no handle of
+// them. The same ride written keeps none either.
+TEST_F(RideControlTest, ARideWhoseSectionsGoUnwrittenLeavesNoClaimOfItsFileBehind)
+{
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames(1000));
+    const std::filesystem::path rideFiles = folder.Path() / "файлы поездок";
+    std::filesystem::create_directories(rideFiles);
+    for (const bool written : {false, true})
+    {
+        SCOPED_TRACE(written);
+        const auto control = MakeControl();
+        const auto description = Replay(inm, SourceInmFast);
+        description->importFormat = L"json";
+        description->settings.database = std::make_shared<VRegisteredDatabase>();
+        description->settings.database->ridesFolder = platform::ToWide(rideFiles);
+        description->route.front().database = *description->settings.database;
+        ASSERT_TRUE(control->StartRide(description));
+        Finish(*control, false);
+        EXPECT_EQ(ClaimsIn(rideFiles), 1u) << "the claim waits for the writer";
+        const VRideDirectory directory = Directory();
+        const std::vector<std::uint64_t> sections = directory.ListTempSections(true);
+        ASSERT_EQ(sections.size(), 1u);
+        if (written)
+        {
+            const std::vector<VWrittenRideFile> files = WriteRideFiles(directory, platform::ToWide(rideFiles), L"");
+            ASSERT_EQ(files.size(), 1u);
+            EXPECT_TRUE(files[0].written) << WStringToUtf8(files[0].text);
+        }
+        else
+            directory.RemoveTempSection(sections[0]);
+        EXPECT_EQ(ClaimsIn(rideFiles), 0u);
+    }
+}
+
 TEST_F(RideControlTest, ADatagramThatCannotBeSentIsLoggedAndTheRideGoesOn)
 {
     constexpr std::uint64_t ShortRideFrames = 1000;
