@@ -131,18 +131,11 @@ int CreateHeld(const fs::path& claim)
     return handle;
 }
 
-// A held claim kept for the writer of its file, and the folder of the data the file is written of.
-struct VKeptClaim
-{
-    fs::path owner;
-    VClaimHold hold;
-};
-
 // The held claims that their claimers kept for the writers of their files (KeepClaimForWriter), by claim file.
 struct VKeptClaims
 {
     std::mutex mutex;
-    std::map<fs::path, VKeptClaim> holds;
+    std::map<fs::path, VClaimHold> holds;
 };
 
 VKeptClaims& KeptClaims()
@@ -159,7 +152,7 @@ VClaimHold TakeKept(const fs::path& claim)
     const auto found = kept.holds.find(claim);
     if (found == kept.holds.end())
         return {};
-    VClaimHold hold = std::move(found->second.hold);
+    VClaimHold hold = std::move(found->second);
     kept.holds.erase(found);
     return hold;
 }
@@ -223,21 +216,26 @@ std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t pr
     return claim.has_parent_path() ? claim.parent_path() / (name + ending) : fs::path(name + ending);
 }
 
-void KeepClaimForWriter(VClaimHold hold, const std::filesystem::path& owner)
+void KeepClaimForWriter(VClaimHold hold)
 {
     if (hold.Path().empty())
         return;
     VKeptClaims& kept = KeptClaims();
     const std::lock_guard lock(kept.mutex);
     fs::path claim = hold.Path();
-    kept.holds[std::move(claim)] = {owner, std::move(hold)};
+    kept.holds[std::move(claim)] = std::move(hold);
 }
 
-void ReleaseKeptClaims(const std::filesystem::path& owner)
+void ReleaseWritersClaim(const std::filesystem::path& claim)
 {
-    VKeptClaims& kept = KeptClaims();
-    const std::lock_guard lock(kept.mutex);
-    std::erase_if(kept.holds, [&](const auto& entry) { return entry.second.owner == owner; });
+    if (claim.empty())
+        return;
+    // Kept in this process: it goes with its hold.
+    if (!TakeKept(claim).Path().empty())
+        return;
+    // Left by a claimer that was killed: taken over and removed, unless a live one holds it.
+    if (const int handle = TakeOver(claim); handle >= 0)
+        const VClaimHold abandoned(claim, handle);
 }
 
 VBaseNameClaim ClaimFreeBaseName(const VAprinfo& aprinfo, const std::wstring& folder, std::int64_t startTime,

@@ -53,12 +53,13 @@ struct VBaseNameClaim
 // Keeps a held claim in the process for the writer of the file under its name, which may come after its claimer has
 // gone (a ride's section claims its file's name at its start; the file is written after the stop): the next held
 // claim of that name for a writer in this process takes it (ClaimFreeName) instead of passing on to the next second;
-// any other claimer passes on, as it does for a claim held. owner is the folder of the data the file is written of:
-// a claim kept goes when its owner's data go without a file (ReleaseKeptClaims), or else when the process ends; one
-// that is empty does nothing.
-void KeepClaimForWriter(VClaimHold hold, const std::filesystem::path& owner);
-// Removes the claims kept for the writers of the owner's files (KeepClaimForWriter): its data are gone, written or not.
-void ReleaseKeptClaims(const std::filesystem::path& owner);
+// any other claimer passes on, as it does for a claim held. A claim kept and never taken goes when the data of its file
+// go unwritten (ReleaseWritersClaim), or else when the process ends; one that is empty does nothing.
+void KeepClaimForWriter(VClaimHold hold);
+// Removes the claim file at the path once the data of its file are gone without the file: the claim kept for its
+// writer in this process, or one that a claimer killed before its writer came left behind; a claim that a live
+// claimer holds stays. An empty path does nothing.
+void ReleaseWritersClaim(const std::filesystem::path& claim);
 
 // The stem of a run's files (MakeRedecodeFileName of the a-priori data) claimed in the folder, down to the second:
 // the first second from startTime on whose "<stem><suffix>" nobody has created there, created empty and exclusively

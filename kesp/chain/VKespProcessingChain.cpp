@@ -542,7 +542,7 @@ void VKespProcessingChain::WriteSectionTables() const
 void VKespProcessingChain::FinalizeSections()
 {
     // The section's file is written after the stop: its claim waits for the writer.
-    KeepClaimForWriter(std::move(rideFileClaim), rideFileOwner);
+    KeepClaimForWriter(std::move(rideFileClaim));
     storage.FinalizeAll();
 }
 
@@ -614,9 +614,9 @@ std::wstring VKespProcessingChain::ClaimRideFile()
     if (!claim.refused.empty())
         WriteLog(LogLevelError, L"Не удалось создать файл " + claim.refused);
     descr.fileTime = VDateTime::FromTimeT(claim.number);
+    descr.fileClaim = platform::ToWide(claim.hold.Path());
     storage.Directory().WriteSectionDescr(descr);
     rideFileClaim = std::move(claim.hold);
-    rideFileOwner = storage.Directory().TempSectionFolder(section.Index());
     return VFileName(folder, claim.baseName, L".c4f").GetFullName();
 }
 

@@ -215,8 +215,6 @@ private:
     bool madeTempFolder = false;
     // The claim of the current section's ride file name (ClaimRideFile).
     VClaimHold rideFileClaim;
-    // The folder of the section whose file the claim names, which goes with its claim when it is removed unwritten.
-    std::filesystem::path rideFileOwner;
     // The section's output folder marked as a run's at work while its pages grow under their own names: once the
     // ride is cut short, the next run in the spooler clears the pages it never closed.
     std::optional<VRunMark> runMark;
