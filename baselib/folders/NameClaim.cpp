@@ -224,6 +224,18 @@ void KeepClaimForWriter(VClaimHold hold)
     kept.holds[std::move(claim)] = std::move(hold);
 }
 
+void ReleaseWritersClaim(const std::filesystem::path& claim)
+{
+    if (claim.empty())
+        return;
+    // Kept in this process: it goes with its hold.
+    if (!TakeKept(claim).Path().empty())
+        return;
+    // Left by a claimer that was killed: taken over and removed, unless a live one holds it.
+    if (const int handle = TakeOver(claim); handle >= 0)
+        const VClaimHold abandoned(claim, handle);
+}
+
 VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
                              const std::function<std::wstring(std::int64_t number)>& stemOf,
                              const std::wstring& suffix, bool held, bool forWriter)

@@ -50,9 +50,13 @@ struct VBaseNameClaim
 // Keeps a held claim in the process for the writer of the file under its name, which may come after its claimer has
 // gone (a ride's section claims its file's name at its start; the file is written after the stop): the next held
 // claim of that name for a writer in this process takes it (ClaimFreeName) instead of passing on to the next second;
-// any other claimer passes on, as it does for a claim held. A claim kept and never taken is removed when the process
-// ends; one that is empty does nothing.
+// any other claimer passes on, as it does for a claim held. A claim kept and never taken goes when the data of its file
+// go unwritten (ReleaseWritersClaim), or else when the process ends; one that is empty does nothing.
 void KeepClaimForWriter(VClaimHold hold);
+// Removes the claim file at the path once the data of its file are gone without the file: the claim kept for its
+// writer in this process, or one that a claimer killed before its writer came left behind; a claim that a live
+// claimer holds stays. An empty path does nothing.
+void ReleaseWritersClaim(const std::filesystem::path& claim);
 
 // The stem of any numbered names claimed in the folder: stemOf(n) for n from first on (the second of a start, a count),
 // each number's stem another; the first number whose "<stem><suffix>" nobody has created there, created empty and

@@ -62,12 +62,10 @@ bool VFrameDump::OpenCsv(std::uint32_t version, const std::wstring& folder)
         return true;
     if (folder.empty())
         return false;
-    std::error_code error;
-    std::filesystem::create_directories(platform::ToPath(folder), error);
     const std::filesystem::path path = platform::ToPath(folder) / "inm.csv";
+    std::error_code error;
     const bool fresh = std::filesystem::file_size(path, error) == 0 || error;
-    csvFile.open(path, std::ios::binary | std::ios::app);
-    if (!csvFile.is_open())
+    if (!Open(csvFile, path, csvFailed))
         return false;
     if (fresh)
         csvFile << "\xEF\xBB\xBF" << WStringToUtf8(MakeInmCsvHeader(version));
@@ -90,16 +88,27 @@ void VFrameDump::WriteCsv(std::span<const std::uint8_t> frames)
 
 void VFrameDump::WriteRaw(std::span<const std::uint8_t> frames, const std::wstring& folder)
 {
-    if (!rawFile.is_open())
-    {
-        std::error_code error;
-        std::filesystem::create_directories(platform::ToPath(folder), error);
-        rawFile.open(platform::ToPath(folder) / "inmdump.inm", std::ios::binary | std::ios::app);
-        if (!rawFile.is_open())
-            return;
-    }
+    if (!rawFile.is_open() && !Open(rawFile, platform::ToPath(folder) / "inmdump.inm", rawFailed))
+        return;
     rawFile.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size()));
     ReportFailedWrite(rawFile, L"inmdump.inm", rawFailed);
+}
+
+bool VFrameDump::Open(std::ofstream& file, const std::filesystem::path& path, bool& reported) const
+{
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    errno = 0;
+    if (!error)
+        file.open(path, std::ios::binary | std::ios::app);
+    if (file.is_open())
+        return true;
+    if (!reported)
+        VLogStream(LogLevelError) << logPrefix << L"не удалось открыть " << platform::ToWide(path) << L": "
+                                  << Utf8ToWString(error ? error.message()
+                                                         : std::strerror(errno != 0 ? errno : EIO));
+    reported = true;
+    return false;
 }
 
 void VFrameDump::ReportFailedWrite(std::ofstream& file, const wchar_t* name, bool& reported) const

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <span>
@@ -39,6 +40,9 @@ private:
     // A dump that no longer reaches its file (a full disk) is logged with the reason once until Close; the stream
     // takes nothing more.
     void ReportFailedWrite(std::ofstream& file, const wchar_t* name, bool& reported) const;
+    // Whether the file is open for appending at the path, its folder made first; one that cannot be opened (its
+    // folder refused, a full disk) is logged with the reason as a failed write is, and the next frames try again.
+    bool Open(std::ofstream& file, const std::filesystem::path& path, bool& reported) const;
 
     bool csv;
     bool raw;

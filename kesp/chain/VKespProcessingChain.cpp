@@ -22,6 +22,7 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/types/Directions.h"
 #include "calclib/correction/RedecodeRide.h"
+#include "calclib/dataset/VDataSetExport.h"
 #include "calclib/detectors/VCurveDetector.h"
 #include "calclib/kmscore/VMeanCalculator.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
@@ -600,14 +601,20 @@ std::int64_t VKespProcessingChain::GetSectionStartTime(std::uint64_t section) co
     return storage.SectionAt(static_cast<std::size_t>(section)).StartTime().ToTimeT();
 }
 
-std::wstring VKespProcessingChain::ClaimRideFile(const std::wstring& folder)
+std::wstring VKespProcessingChain::ClaimRideFile()
 {
     const VTempSection& section = storage.LastSection();
+    VSectionDescr descr = storage.Directory().ReadSectionDescr(section.Index());
+    // The folder the section's file is written into: that of its way's database. A way without one claims nothing:
+    // its file goes where the window chooses.
+    const std::wstring folder = descr.ridesFolder;
+    if (folder.empty())
+        return MakeRideFileName(folder, aprinfo, section.StartTime().ToTimeT()).GetFullName();
     VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, folder, section.StartTime().ToTimeT(), L".c4f", true);
     if (!claim.refused.empty())
         WriteLog(LogLevelError, L"Не удалось создать файл " + claim.refused);
-    VSectionDescr descr = storage.Directory().ReadSectionDescr(section.Index());
     descr.fileTime = VDateTime::FromTimeT(claim.number);
+    descr.fileClaim = platform::ToWide(claim.hold.Path());
     storage.Directory().WriteSectionDescr(descr);
     rideFileClaim = std::move(claim.hold);
     return VFileName(folder, claim.baseName, L".c4f").GetFullName();

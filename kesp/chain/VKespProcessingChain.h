@@ -156,12 +156,12 @@ public:
     std::wstring MakeOutputName(std::uint64_t section) const;
     // The start of the section in seconds since 1970; std::out_of_range for an index the ride never opened.
     std::int64_t GetSectionStartTime(std::uint64_t section) const;
-    // The path of the ride file of the current section in the folder, claimed there (ClaimFreeBaseName, held) from the
-    // section's start time on, so that the name told before the file exists is the one it is written under: the
+    // The path of the ride file of the current section in the folder of its way's database, where the main window
+    // writes it, claimed there (ClaimFreeBaseName, held) from the section's start time on, so that the name told before the file exists is the one it is written under: the
     // second claimed becomes the section's file time, from which its writer names the file; the claim is held until
     // the sections are discarded, or kept for the writer when they are finalized (KeepClaimForWriter). A folder that refuses the claim is logged, and the path is the
     // first one from the start time on that names no file of the folder.
-    std::wstring ClaimRideFile(const std::wstring& folder);
+    std::wstring ClaimRideFile();
 
     // The ride directory of the ride, whose finalized sections become ride files at stop.
     const VRideDirectory& Directory() const { return storage.Directory(); }

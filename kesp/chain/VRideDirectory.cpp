@@ -26,6 +26,7 @@
 #include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
+#include "calclib/correction/BaseNameClaim.h"
 #include "calclib/profile/VZeroLine.h"
 
 namespace fs = std::filesystem;
@@ -294,6 +295,15 @@ std::optional<VSectionFrames> VRideDirectory::ReadSectionFrames(std::uint64_t in
 void VRideDirectory::RemoveTempSection(std::uint64_t index) const
 {
     const fs::path folder = TempSectionFolder(index);
+    std::wstring claim;
+    try
+    {
+        claim = ReadSectionDescr(index).fileClaim;
+    }
+    catch (const std::exception&)
+    {
+        // A section of an older run without its description claimed nothing.
+    }
     std::vector<fs::path> files;
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
@@ -315,6 +325,8 @@ void VRideDirectory::RemoveTempSection(std::uint64_t index) const
         if (fs::exists(sub, removeError) && !fs::remove(sub, removeError) && removeError)
             VLogStream(LogLevelError) << L"Ошибка удаления папки " << PathText(sub);
     }
+    // A section that goes unwritten (declined, without frames, of a killed run) leaves no claim of its file's name.
+    ReleaseWritersClaim(platform::ToPath(claim));
 }
 
 void VRideDirectory::WriteSectionDescr(const VSectionDescr& descr) const
@@ -331,6 +343,7 @@ void VRideDirectory::WriteSectionDescr(const VSectionDescr& descr) const
     tree.SetInt(L"rideIndex", static_cast<std::int64_t>(descr.index));
     tree.SetInt(L"routeIndex", static_cast<std::int64_t>(descr.routeIndex));
     tree.SetString(L"ridesFolder", descr.ridesFolder);
+    tree.SetString(L"fileClaim", descr.fileClaim);
     WriteTreeFile(tree, TempFilePath(descr.index, L"descr"));
 }
 
@@ -349,6 +362,7 @@ VSectionDescr VRideDirectory::ReadSectionDescr(std::uint64_t index) const
     descr.index = static_cast<std::uint64_t>(tree.GetInt(L"rideIndex", 0));
     descr.routeIndex = static_cast<std::uint64_t>(tree.GetInt(L"routeIndex", 0));
     descr.ridesFolder = tree.GetString(L"ridesFolder", L"");
+    descr.fileClaim = tree.GetString(L"fileClaim", L"");
     return descr;
 }
 

@@ -48,6 +48,9 @@ struct VSectionDescr
     std::uint64_t routeIndex = 0;
     // The folder of the section's database into which its ride file goes.
     std::wstring ridesFolder;
+    // The claim file of the ride file's name that the section holds from its start (empty when it claimed none); it
+    // goes with the section when the section goes unwritten.
+    std::wstring fileClaim;
 };
 
 // The frames given to a section while it was open (measured) and those its key files hold (kept): the frames that
@@ -88,7 +91,8 @@ public:
     bool HasFrames(std::uint64_t index) const;
     // The frame counts of the section; none when its file is missing or short (a section of an older run).
     std::optional<VSectionFrames> ReadSectionFrames(std::uint64_t index) const;
-    // Removes the section folder with everything in it; every failure is logged and the removal goes on.
+    // Removes the section folder with everything in it, and the claim of its file's name that it left
+    // (ReleaseWritersClaim); every failure is logged and the removal goes on.
     void RemoveTempSection(std::uint64_t index) const;
 
     // The key files of a section; std::filesystem::filesystem_error when one cannot be written.

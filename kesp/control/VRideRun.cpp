@@ -242,10 +242,9 @@ void VRideRun::MakeRideFile()
 {
     if (description->importFormat.empty())
         return;
-    const std::wstring folder = description->settings.database ? description->settings.database->ridesFolder : L"";
     // Claimed before it is told: the name the file will have, though a ride of the way that started within the same
     // second took the start second's.
-    rideFile = chain->ClaimRideFile(folder);
+    rideFile = chain->ClaimRideFile();
     if (description->importFormat == L"xml")
         SendUdpDatagram(description->settings, MakeRegistrationStartXml(rideFile));
 }

@@ -364,6 +364,29 @@ TEST_F(ReceiverTest, TheDumpLinesThatWaitedForTheFolderAreWrittenAtTheStop)
     ExpectDumpEnds(lines, stream);
 }
 
+// A dump whose folder cannot be made (a file stands where it goes, as a full disk refuses it) says so, once a file,
+// with the reason, and the frames go on to the ride.
+TEST_F(ReceiverTest, ADumpWhoseFolderCannotBeMadeSaysSoOnceAndTheFramesGoOn)
+{
+    DUMP_INM::Mutable().SetValue(2);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "занято").put('x');
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 40, 9);
+    VTestMeasuringComputer computer(stream, {}, 500);
+    VKespReceiverASIO receiver;
+    receiver.SetDumpFolder(platform::ToWide(folder / "занято" / "поездка 1"));
+    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+    EXPECT_EQ(Collect(receiver, stream.size()).size(), stream.size());
+    receiver.Stop();
+    for (const char* file : {"inm.csv", "inmdump.inm"})
+    {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: не удалось открыть " +
+                                                     (folder / "занято" / "поездка 1" / file).string() + ": "),
+                  1u);
+    }
+}
+
 TEST_F(ReceiverTest, AFastReplayQueuesEveryFrameAndReachesTheEnd)
 {
     std::filesystem::create_directories(folder);

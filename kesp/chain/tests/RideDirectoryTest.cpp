@@ -12,11 +12,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/BaseNameClaim.h"
 #include "calclib/profile/VZeroLine.h"
 #include "kesp/chain/VMemoryMappedContainer.h"
 #include "kesp/chain/VRideDirectory.h"
@@ -102,6 +105,66 @@ TEST(RideDirectory, ListsTheSectionsOfItsProcessAndRemovesThemWhole)
     EXPECT_EQ(dir.ListTempSections(false), (std::vector<std::uint64_t>{0, 5}));
     EXPECT_TRUE(fs::exists(other.TempSectionFolder(1)));
     dir.RemoveTempSection(3); // nothing there: nothing happens
+}
+
+// A section that goes takes the claim of its file's name with it: the one kept for its writer in this process and the
+// one a killed run left; a claim that a live claimer holds stays, and so does the file the claim made way for.
+TEST(RideDirectory, ASectionThatGoesTakesTheClaimOfItsFilesNameWithItUnlessALiveClaimerHoldsIt)
+{
+    enum class Claimer
+    {
+        Kept,
+        Killed,
+        Live,
+        Written
+    };
+    struct Case
+    {
+        Claimer claimer;
+        bool stays;
+    };
+    const Case cases[] = {{Claimer::Kept, false}, {Claimer::Killed, false}, {Claimer::Live, true},
+                          {Claimer::Written, true}};
+    TempFolder temp;
+    const VRideDirectory dir(temp.Path() / "temp", 4120);
+    const fs::path files = temp.Path() / "файлы поездок";
+    fs::create_directories(files);
+    std::uint64_t index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.claimer));
+        VBaseNameClaim claim = ClaimFreeName(
+            platform::ToWide(files), static_cast<std::int64_t>(index),
+            [](std::int64_t n) { return L"поездка " + std::to_wstring(n); }, L".c4f", true);
+        const fs::path claimFile = claim.hold.Path();
+        ASSERT_FALSE(claimFile.empty());
+        const fs::path named = files / platform::ToPath(claim.baseName + L".c4f");
+        std::optional<VClaimHold> live;
+        if (c.claimer == Claimer::Kept)
+            KeepClaimForWriter(std::move(claim.hold));
+        else if (c.claimer == Claimer::Live)
+            live.emplace(std::move(claim.hold));
+        else
+        {
+            // Killed before its writer came: the empty claim file stays without its lock. Written: the file took the
+            // claim's place.
+            claim.hold = VClaimHold();
+            if (c.claimer == Claimer::Killed)
+                std::ofstream(claimFile).flush();
+            else
+                std::ofstream(named) << "c4f";
+        }
+        fs::create_directories(dir.TempSectionFolder(index));
+        VSectionDescr descr;
+        descr.index = index;
+        descr.fileClaim = platform::ToWide(claimFile);
+        dir.WriteSectionDescr(descr);
+        dir.RemoveTempSection(index);
+        EXPECT_FALSE(fs::exists(dir.TempSectionFolder(index)));
+        EXPECT_EQ(fs::exists(claimFile), c.claimer == Claimer::Live);
+        EXPECT_EQ(fs::exists(named), c.claimer == Claimer::Written);
+        ++index;
+    }
 }
 
 TEST(RideDirectory, TheFoldersOfAProcessThatDiedAreFoundForWriting)

@@ -70,6 +70,7 @@ TEST_F(RideControlTest, ARideOfTheControlSourceAnnouncesItsSectionToTheControlSo
         description->settings.BroadcastPort.value = broadcasts.GetPort();
         description->settings.database = std::make_shared<VRegisteredDatabase>();
         description->settings.database->ridesFolder = platform::ToWide(rideFiles);
+        description->route.front().database = *description->settings.database;
         ASSERT_TRUE(control->StartRide(description));
         Finish(*control, false);
 
@@ -87,21 +88,35 @@ TEST_F(RideControlTest, ARideOfTheControlSourceAnnouncesItsSectionToTheControlSo
     }
 }
 
+namespace
+{
+// The c4f of the registration's start.
+std::wstring ToldRideFile(const std::optional<std::vector<std::uint8_t>>& datagram)
+{
+    const std::wstring text = datagram ? Utf8ToWString(std::string(datagram->begin(), datagram->end())) : L"";
+    const std::size_t from = text.find(L"<c4f>");
+    const std::size_t to = text.find(L"</c4f>");
+    return from == std::wstring::npos || to == std::wstring::npos ? std::wstring()
+                                                                  : text.substr(from + 5, to - from - 5);
+}
+
+// The claim files left in the folder.
+std::size_t ClaimsIn(const std::filesystem::path& folder)
+{
+    std::size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        count += entry.path().string().ends_with(".claim") ? 1 : 0;
+    return count;
+}
+} // namespace
+
 // Two rides of one way started within one second tell the importer at their start the names their files are written
 // under at the stop: the second ride's is the next second's, which the first one holds.
 TEST_F(RideControlTest, TwoRidesStartedInOneSecondTellTheNamesTheirFilesAreWrittenUnder)
 {
     const std::filesystem::path inm = folder.Path() / "ride.inm";
     WriteInmFile(inm, Frames(1000));
-    // The c4f of the registration's start.
-    const auto told = [](const std::optional<std::vector<std::uint8_t>>& datagram)
-    {
-        const std::wstring text = datagram ? Utf8ToWString(std::string(datagram->begin(), datagram->end())) : L"";
-        const std::size_t from = text.find(L"<c4f>");
-        const std::size_t to = text.find(L"</c4f>");
-        return from == std::wstring::npos || to == std::wstring::npos ? std::wstring()
-                                                                      : text.substr(from + 5, to - from - 5);
-    };
     // Two starts that fall on both sides of a second's end are tried again: the rides share their way's folder only
     // within one second.
     for (int attempt = 0;; ++attempt)
@@ -124,6 +139,8 @@ TEST_F(RideControlTest, TwoRidesStartedInOneSecondTellTheNamesTheirFilesAreWritt
             description->settings.BroadcastPort.value = broadcasts[i].GetPort();
             description->settings.database = std::make_shared<VRegisteredDatabase>();
             description->settings.database->ridesFolder = platform::ToWide(rideFiles);
+            // As the start dialog gives every way of the route the chosen database.
+            description->route.front().database = *description->settings.database;
             ASSERT_TRUE(controls[i]->StartRide(description));
         }
         const bool oneSecond = std::distance(std::filesystem::directory_iterator(root / "temp"),
@@ -133,7 +150,7 @@ TEST_F(RideControlTest, TwoRidesStartedInOneSecondTellTheNamesTheirFilesAreWritt
         for (std::size_t i = 0; i < 2; ++i)
         {
             Finish(*controls[i], false);
-            names.push_back(told(broadcasts[i].Receive(10s)));
+            names.push_back(ToldRideFile(broadcasts[i].Receive(10s)));
         }
         for (std::size_t i = 0; i < 2; ++i)
         {
@@ -147,6 +164,83 @@ TEST_F(RideControlTest, TwoRidesStartedInOneSecondTellTheNamesTheirFilesAreWritt
         EXPECT_NE(written[0], written[1]);
         if (oneSecond)
             break;
+    }
+}
+
+// A section of a route whose way has a database of its own is written into that database's folder of ride files, not
+// the one of the database chosen in the settings: its start tells that folder's file, claimed there, and leaves no
+// claim in the other.
+TEST_F(RideControlTest, ASectionWhoseWayHasADatabaseOfItsOwnTellsTheFileOfThatDatabasesFolder)
+{
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames(1000));
+    const std::filesystem::path chosenFiles = folder.Path() / "файлы базы настроек";
+    const std::filesystem::path wayFiles = folder.Path() / "файлы базы пути";
+    std::filesystem::create_directories(chosenFiles);
+    std::filesystem::create_directories(wayFiles);
+    VTestUdpListener broadcasts;
+    const auto control = MakeControl();
+    const auto description = Replay(inm, SourceInmFast);
+    description->importFormat = L"xml";
+    description->settings.BroadcastAddress.value = L"127.0.0.1";
+    description->settings.BroadcastPort.value = broadcasts.GetPort();
+    description->settings.database = std::make_shared<VRegisteredDatabase>();
+    description->settings.database->ridesFolder = platform::ToWide(chosenFiles);
+    description->route.front().database.ridesFolder = platform::ToWide(wayFiles);
+    ASSERT_TRUE(control->StartRide(description));
+    Finish(*control, false);
+    const std::wstring told = ToldRideFile(broadcasts.Receive(10s));
+    EXPECT_EQ(ClaimsIn(chosenFiles), 0u);
+
+    // As the main window writes a section: into the folder of its own database.
+    const VRideDirectory directory = Directory();
+    const std::vector<std::uint64_t> sections = directory.ListTempSections(true);
+    ASSERT_EQ(sections.size(), 1u);
+    VFileName written;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    std::vector<VShortParameter> shortened;
+    ASSERT_TRUE(WriteFile(directory, sections[0], written, directory.ReadSectionDescr(sections[0]).ridesFolder, L"",
+                          frames, text, shortened, nullptr))
+        << WStringToUtf8(text);
+    EXPECT_EQ(told, written.GetFullName());
+    EXPECT_EQ(platform::ToPath(written.GetFullName()).parent_path(), wayFiles);
+    EXPECT_EQ(ClaimsIn(wayFiles), 0u);
+}
+
+// Rides whose files are never written (the operator declines them, or they had no frame) keep no claim of their
+// files' names once their sections go: a program that runs shift after shift holds no claim file and no handle of
+// them. The same ride written keeps none either.
+TEST_F(RideControlTest, ARideWhoseSectionsGoUnwrittenLeavesNoClaimOfItsFileBehind)
+{
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames(1000));
+    const std::filesystem::path rideFiles = folder.Path() / "файлы поездок";
+    std::filesystem::create_directories(rideFiles);
+    for (const bool written : {false, true})
+    {
+        SCOPED_TRACE(written);
+        const auto control = MakeControl();
+        const auto description = Replay(inm, SourceInmFast);
+        description->importFormat = L"json";
+        description->settings.database = std::make_shared<VRegisteredDatabase>();
+        description->settings.database->ridesFolder = platform::ToWide(rideFiles);
+        description->route.front().database = *description->settings.database;
+        ASSERT_TRUE(control->StartRide(description));
+        Finish(*control, false);
+        EXPECT_EQ(ClaimsIn(rideFiles), 1u) << "the claim waits for the writer";
+        const VRideDirectory directory = Directory();
+        const std::vector<std::uint64_t> sections = directory.ListTempSections(true);
+        ASSERT_EQ(sections.size(), 1u);
+        if (written)
+        {
+            const std::vector<VWrittenRideFile> files = WriteRideFiles(directory, platform::ToWide(rideFiles), L"");
+            ASSERT_EQ(files.size(), 1u);
+            EXPECT_TRUE(files[0].written) << WStringToUtf8(files[0].text);
+        }
+        else
+            directory.RemoveTempSection(sections[0]);
+        EXPECT_EQ(ClaimsIn(rideFiles), 0u);
     }
 }
 
