@@ -432,8 +432,9 @@ VPoint MeanLevelPoint(const VExtractOptions& o, const VKespParameter& frame, std
 VPoint WearPoint(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side, bool ppr, std::int32_t left,
                  VOptionKey leftGate, std::int32_t right, VOptionKey rightGate)
 {
+    // Asked for every point of a kilometre's wear: the situation is read without the lookup's lock.
     const double correction =
-        VSituation::IsInitialised() ? VSituation::Instance().GetP50Correction(frame.absCoord) : 0.0;
+        VSituation::IsInitialised() ? VSituation::CheckedInstance().GetP50Correction(frame.absCoord) : 0.0;
     std::int32_t rail = side;
     if (side == 0)
     {

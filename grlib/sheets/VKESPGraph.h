@@ -100,12 +100,18 @@ public:
     // does nothing.
     void BeginKm(const VKESPKmDataPtr& km, const VSituation& situation);
     void FinishKm();
-    // The part of FinishKm that draws nothing: loads what the frame records of the kilometre begun give, so that
-    // FinishKm only draws. It may run outside the drawing pass lock; raises as FinishKm does.
+    // The part of FinishKm that draws nothing: loads what the frame records of the kilometre begun give and opens
+    // the file its own document is written beside, so that FinishKm only draws. It may run outside the drawing pass
+    // lock; raises as FinishKm does.
     void PrepareKm();
     // Lets go of the kilometre whose frame records FinishKm loaded, on the caller's thread once FinishKm has returned,
     // so that the records go back to the caller's allocator as soon as the kilometre is drawn.
     void ReleaseKm() { loadedKm.reset(); }
+    // FinishKm in two steps: DrawBegunKm draws the pages and completes the destinations (the drawing pass, held by
+    // the drawing pass lock), PlaceKm then gives the kilometre's completed document its name, which is file work
+    // alone and runs outside the lock. Each raises as FinishKm does; PlaceKm after no DrawBegunKm does nothing.
+    void DrawBegunKm();
+    void PlaceKm();
     // Completes the combined document from its spool file, in the order PAGE_SORTING asks for with the
     // direction of the last kilometre; the file is written even without pages. A document that cannot be
     // written raises with its path.
@@ -270,6 +276,8 @@ private:
     // would hold up.
     VKESPKmDataPtr loadedKm;
 
+    // Opens the file beside the kilometre's own document's path, once.
+    void BeginKmFile(VKmOutputs& outputs);
     // Opens the kilometre's own document at its path, written beside its file until the kilometre is drawn whole.
     void OpenKmDocument(VKmOutputs& outputs);
     // The pages of a loaded kilometre, then those of the events they did not show; the providers emptied.
@@ -307,6 +315,8 @@ private:
     VCairoSurface printImage;
     // The kilometre begun, until FinishKm draws it.
     std::unique_ptr<VKmOutputs> pending;
+    // A kilometre drawn whose completed document is yet to take its name (PlaceKm).
+    std::unique_ptr<VKmOutputs> drawn;
     // The switch records of the kilometre that the switch providers point to.
     std::deque<SwitchCardRecord> kmSwitches;
 };

@@ -255,6 +255,7 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
 void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
 {
     pending.reset();
+    drawn.reset();
     loadedKm.reset();
     header->kmDateTime = km->GetFirstFrameTime();
     movementSign = km->GetDirectionSign();
@@ -301,12 +302,17 @@ void VKESPGraph::LoadKmFrames(const VKESPKmData&) {}
 
 void VKESPGraph::PrepareKm()
 {
-    if (!pending || !pending->km)
+    if (!pending)
         return;
     try
     {
-        LoadKmFrames(*pending->km);
-        loadedKm = std::move(pending->km);
+        if (pending->km)
+        {
+            LoadKmFrames(*pending->km);
+            loadedKm = std::move(pending->km);
+        }
+        if (!pending->documentPath.empty())
+            BeginKmFile(*pending);
     }
     catch (...)
     {
@@ -316,22 +322,35 @@ void VKESPGraph::PrepareKm()
     }
 }
 
-void VKESPGraph::OpenKmDocument(VKmOutputs& outputs)
+void VKESPGraph::BeginKmFile(VKmOutputs& outputs)
 {
+    if (outputs.documentFile)
+        return;
     // A name that a folder holds can never take the document: refused before the kilometre is drawn.
     std::error_code error;
     if (std::filesystem::is_directory(platform::ToPath(outputs.documentPath), error))
         LOCATION_ERROR(L"Не удалось открыть файл для записи " + outputs.documentPath + L": " +
                        StringToWString(std::strerror(EISDIR)));
     outputs.documentFile = BeginDocument(outputs.documentPath);
+}
+
+void VKESPGraph::OpenKmDocument(VKmOutputs& outputs)
+{
+    BeginKmFile(outputs);
     outputs.document = OpenDocument(BesidePath(*outputs.documentFile), IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
 }
 
 void VKESPGraph::FinishKm()
 {
+    DrawBegunKm();
+    PlaceKm();
+}
+
+void VKESPGraph::DrawBegunKm()
+{
     if (!pending)
         return;
-    const std::unique_ptr<VKmOutputs> outputs = std::move(pending);
+    std::unique_ptr<VKmOutputs> outputs = std::move(pending);
     try
     {
         if (outputs->km)
@@ -356,8 +375,15 @@ void VKESPGraph::FinishKm()
     {
         CompleteDocument(*outputs->document, outputs->documentPath);
         outputs->document.reset();
-        PlaceWhole(*outputs->documentFile, outputs->documentPath);
+        drawn = std::move(outputs);
     }
+}
+
+void VKESPGraph::PlaceKm()
+{
+    const std::unique_ptr<VKmOutputs> outputs = std::move(drawn);
+    if (outputs)
+        PlaceWhole(*outputs->documentFile, outputs->documentPath);
 }
 
 // A kilometre that did not finish leaves no part of its sheet: its document closes, then its replacement goes.

@@ -83,12 +83,14 @@ void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
         try
         {
             sheets[i]->BeginKm(km, situation);
-            // The frame channels load beside another sheet's drawing pass.
+            // The frame channels load, and the kilometre's document file is opened and placed, beside another
+            // sheet's drawing pass.
             workers[i].Start(
                 [sheet = sheets[i]]
                 {
                     sheet->PrepareKm();
-                    UnderDrawingPassLock([sheet] { sheet->FinishKm(); })();
+                    UnderDrawingPassLock([sheet] { sheet->DrawBegunKm(); })();
+                    sheet->PlaceKm();
                 });
         }
         catch (...)
