@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <set>
 
 using GorsCsvImport = GorsCsvDbTest;
@@ -203,6 +204,59 @@ TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerTypeAndWay)
                                             "11|7|2000-01-01|9999-12-31", "12|4|2000-01-01|" + Today(1),
                                             "12|4|" + Today(1) + "|9999-12-31"}));
     }
+}
+
+// Period layouts from a seed (none, one or several periods a way, ties, periods without an end, ended, ending
+// today or later, ways of other roads not imported) brought up to date one way at a time and every way at once:
+// the same periods.
+TEST_F(GorsCsvImport, PeriodsReadAtOnceAreTheOnesEachWayReads)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddWay(1, kDirection, 0, 12, "2");
+    AddWay(1, kDirection, 0, 13, "3");
+    AddWay(1, kDirection, 0, 14, "4");
+    const std::vector<std::string> ends{"null", "'" + Today(1) + "'", "'" + Today() + "'", "'" + Today(-1) + "'",
+                                        "'9999-12-31'", "'2001-01-01'"};
+    std::mt19937 random(20270102);
+    for (int round = 0; round < 12; ++round)
+    {
+        std::vector<std::string> layout;
+        for (int way = 11; way <= 14; ++way)
+            for (const std::string type : {"4", "5"})
+            {
+                const int count = static_cast<int>(random() % 4);
+                for (int period = 0; period < count; ++period)
+                    layout.push_back("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, "
+                                     "end_date) values (" + std::to_string(way) + ", " + type + ", '" +
+                                     std::to_string(2000 - period) + "-01-01', " + ends[random() % ends.size()] + ")");
+            }
+        std::set<PeriodKey> keys;
+        for (int way = 11; way <= 13; ++way)
+            for (const std::string type : {"4", "5"})
+                keys.insert({"apr_speed_tr_period", type, way});
+        std::vector<std::vector<std::string>> results;
+        for (const bool atOnce : {false, true})
+        {
+            Exec("delete from apr_speed_tr_period");
+            for (const std::string& insert : layout)
+                Exec(insert);
+            VIBTransaction transaction;
+            context.database->StartTransaction(transaction);
+            if (atOnce)
+                UpdatePeriods(*context.database, transaction, keys, {}, [] {});
+            for (const PeriodKey& key : atOnce ? std::set<PeriodKey>{} : keys)
+            {
+                std::wstring error;
+                UpdatePeriod(*context.database, transaction, key, {}, error);
+            }
+            context.database->Commit(transaction);
+            results.push_back(Rows("select adm_way_id, enu_type_train_id, " DATES " from apr_speed_tr_period order "
+                                   "by adm_way_id, enu_type_train_id, start_date, end_date"));
+        }
+        SCOPED_TRACE(round);
+        EXPECT_EQ(results[0], results[1]);
+    }
+    Exec("delete from apr_speed_tr_period");
 }
 
 TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
