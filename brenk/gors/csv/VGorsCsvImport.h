@@ -49,7 +49,6 @@ inline const std::wstring& Cell(const VCsvLine& line, std::size_t n)
 // Every cell followed by "; ".
 std::wstring JoinFields(const VCsvLine& line);
 
-
 // A column whose value is the id that a query finds: the way's period of the table valid today, a catalogue's entry
 // by its code. The run finds each query's id once for its values, when the rows go in after the periods are brought
 // up to date, and binds the id.
