@@ -414,26 +414,40 @@ void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, c
 
 bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
 {
-    if (lookup.every.empty() || lookup.values.size() != 1 || !foundEvery.insert(lookup.every).second)
+    if (lookup.every.empty() || lookup.values.size() != 1)
         return false;
-    VIBDataHandlerParameter rows;
-    try
-    {
-        database.QueryCachedWithParams(transaction, lookup.every, {}, rows);
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    if (const auto read = foundEvery.find(lookup.every); read != foundEvery.end())
+        return read->second;
+    bool& read = foundEvery.emplace(lookup.every, false).first->second;
+    // The ways of every row of the query, taken kWaysAtOnce at a time.
+    std::set<std::int64_t> wayIds;
+    for (const VInsert& other : inserts)
+        for (const VLookedUpColumn& column : other.lookups)
+            if (column.every == lookup.every && column.values.size() == 1)
+                wayIds.insert(std::stoll(column.values.front()));
+    const std::vector<std::int64_t> ways(wayIds.begin(), wayIds.end());
     std::map<std::wstring, VFound> ids;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
     {
-        VFound& value = ids[std::to_wstring(rows.GetField(row, 0).GetInt())];
-        ++value.count;
-        value.id = rows.GetField(row, 1).GetInt();
+        VIBDataHandlerParameter rows;
+        try
+        {
+            database.QueryCachedWithParams(transaction, lookup.every, WaysAtOnce(ways, at), rows);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        {
+            VFound& value = ids[std::to_wstring(rows.GetField(row, 0).GetInt())];
+            ++value.count;
+            value.id = rows.GetField(row, 1).GetInt();
+        }
     }
     for (const auto& [value, id] : ids)
         found.emplace(std::make_pair(lookup.query, std::vector<std::wstring>{value}), id);
+    read = true;
     return true;
 }
 

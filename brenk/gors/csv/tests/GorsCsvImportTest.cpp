@@ -259,6 +259,55 @@ TEST_F(GorsCsvImport, PeriodsReadAtOnceAreTheOnesEachWayReads)
     Exec("delete from apr_speed_tr_period");
 }
 
+// A database of many ways, each with its periods, and a file of one way: the periods of the ways that the file does
+// not touch are not read, neither to bring periods up to date nor to find the periods valid today.
+TEST_F(GorsCsvImport, ThePeriodsOfWaysNotImportedAreNotRead)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 0");
+    constexpr int kOthers = 400;
+    Exec("execute block as declare i int = 0; begin while (i < " + std::to_string(kOthers) +
+         ") do begin insert into adm_way (id, adm_direction_id, code) values (1000 + :i, 1, 'w' || :i); insert into "
+         "tpl_nst_km_period (adm_way_id, start_date) values (1000 + :i, '2000-01-01'); i = i + 1; end end");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date) values (11, '2000-01-01')");
+    const long long before = RecordReads("TPL_NST_KM_PERIOD");
+    const std::wstring kilometres =
+        Write("км.csv", {"Нестандартные километры", 0, {Way({{"7", {{"", "", "6", "950", ""}}}})}, {}});
+    EXPECT_EQ(Import({kilometres}).failures, 0u);
+    EXPECT_LT(RecordReads("TPL_NST_KM_PERIOD") - before, kOthers / 4);
+    EXPECT_EQ(Rows("select k.km, k.len from tpl_nst_km k join tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id "
+                   "where p.adm_way_id = 11"),
+              std::vector<std::string>{"6|950"});
+    Exec("delete from tpl_nst_km_period where adm_way_id >= 1000");
+    Exec("delete from adm_way where id >= 1000");
+}
+
+// More ways than one statement takes, every other one with a period ended yesterday and the rest without one: each
+// way gets its period valid today.
+TEST_F(GorsCsvImport, PeriodsOfMoreWaysThanAStatementTakesAreAllBroughtUpToDate)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    constexpr int kWays = 150;
+    Exec("execute block as declare i int = 0; begin while (i < " + std::to_string(kWays) +
+         ") do begin insert into adm_way (id, adm_direction_id, code) values (1000 + :i, 1, 'w' || :i); if (mod(i, 2) "
+         "= 0) then insert into tpl_switch_period (adm_way_id, start_date, end_date) values (1000 + :i, "
+         "'2000-01-01', '" + Today(1) + "'); i = i + 1; end end");
+    std::set<PeriodKey> keys;
+    for (int i = 0; i < kWays; ++i)
+        keys.insert({"tpl_switch_period", "", 1000 + i});
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    UpdatePeriods(*context.database, transaction, keys, {}, [] {});
+    context.database->Commit(transaction);
+    EXPECT_EQ(Rows("select count(*) from adm_way w where w.id >= 1000 and (select count(*) from tpl_switch_period p "
+                   "where p.adm_way_id = w.id and p.start_date < current_date and p.end_date > current_date) = 1"),
+              std::vector<std::string>{std::to_string(kWays)});
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{std::to_string(kWays * 3 / 2)});
+    Exec("delete from tpl_switch_period");
+    Exec("delete from adm_way where id >= 1000");
+}
+
 TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
 {
     AddWay(1, kDirection, 0, 11, kWay);
