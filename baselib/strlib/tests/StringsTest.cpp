@@ -1,11 +1,15 @@
 #include "baselib/strlib/Strings.h"
 
+#include "baselib/platform/PlatformLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/lexical_cast.hpp>
 
 #include <clocale>
 #include <cmath>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -198,6 +202,40 @@ TEST_F(Strings, Integers)
     {
         SCOPED_TRACE(WStringToUtf8(bad));
         EXPECT_THROW(LexicalCastToInt(bad), boost::bad_lexical_cast);
+    }
+}
+
+// Texts from a seed over signs, spaces, leading zeros, 9- and 10-digit values, overflow, other digits and endings read
+// as the user locale's stream reads them, the digits too few to overflow as well.
+TEST_F(Strings, IntegersReadAsTheUserLocaleStreamReadsThem)
+{
+    const auto streamed = [](const std::wstring& text)
+    {
+        std::wistringstream stream(text);
+        stream.imbue(platform::UserLocale());
+        std::int32_t value = 0;
+        return stream >> value ? value : 0;
+    };
+    const std::vector<std::wstring> heads{L"", L"+", L"-", L" ", L"  -", L"\t", L"0", L"000"};
+    const std::vector<std::wstring> tails{L"", L" ", L"x", L".5", L",5", L"\u0661", L"\uFF11", L"\u00A0", L"1"};
+    std::mt19937 random(20270102);
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::wstring digits;
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i)
+            digits += static_cast<wchar_t>(L'0' + random() % 10);
+        if (random() % 8 == 0)
+            digits = std::to_wstring(2147483647LL + static_cast<long long>(random() % 3) - 1);
+        const std::wstring text = heads[random() % heads.size()] + digits + tails[random() % tails.size()];
+        SCOPED_TRACE(WStringToUtf8(text));
+        EXPECT_EQ(TextToInt(text), streamed(text));
+    }
+    for (const std::wstring text : {L"", L"+", L"-", L" ", L"000000000", L"999999999", L"0000000001", L"1000000000",
+                                    L"2147483647", L"2147483648", L"-2147483648", L"-2147483649", L"99999999999"})
+    {
+        SCOPED_TRACE(WStringToUtf8(text));
+        EXPECT_EQ(TextToInt(text), streamed(text));
     }
 }
 

@@ -153,14 +153,7 @@ TEST_P(EkasuiUpdatePlan, TheGroupDeleteFindsItsRowsByTheSourceIdIndexWhateverThe
 TEST_P(EkasuiUpdatePlan, AnUpdateThatFillsATableOfFewRowsReadsNoMoreThanTheFullImportOfItsRows)
 {
     // The rows of the table that the connection has read so far, by an index or in storage order.
-    const auto read = [this]
-    {
-        return std::stoll(Rows("select coalesce(sum(r.mon$record_idx_reads + r.mon$record_seq_reads), 0) from "
-                               "mon$table_stats t join mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id "
-                               "join mon$attachments a on a.mon$stat_id = t.mon$stat_id where a.mon$attachment_id = "
-                               "current_connection and t.mon$table_name = 'APR_BOLTSLOT'")
-                              .front());
-    };
+    const auto read = [this] { return RecordReads("APR_BOLTSLOT"); };
     constexpr int Brought = 30000;
     Write("NAKL", {Slot(1, 1), Slot(2, 2), Slot(3, 3)});
     Run(BoltslotImporter);

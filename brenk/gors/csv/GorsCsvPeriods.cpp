@@ -103,28 +103,32 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     }
     return true;
 }
-// The latest periods of every way of the key's table (and train type); false when the query fails.
+// The latest periods of the ways in the key's table (and train type), a statement for kWaysAtOnce ways; false when
+// a query fails.
 bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                       std::map<std::int32_t, VLatestPeriods>& latest)
+                       const std::vector<std::int64_t>& ways, std::map<std::int32_t, VLatestPeriods>& latest)
 {
-    VIBDataHandlerParameter rows;
-    try
+    for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
     {
-        database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key), {}, rows);
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-    // The rows come by way.
-    for (std::size_t first = 0; first < rows.GetRowCount();)
-    {
-        const std::int64_t way = rows.GetField(first, 0).GetInt();
-        std::size_t count = 1;
-        while (first + count < rows.GetRowCount() && rows.GetField(first + count, 0).GetInt() == way)
-            ++count;
-        latest[static_cast<std::int32_t>(way)] = LatestPeriodsOf(rows, first, count, 3);
-        first += count;
+        VIBDataHandlerParameter rows;
+        try
+        {
+            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key), WaysAtOnce(ways, at), rows);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        // The rows come by way.
+        for (std::size_t first = 0; first < rows.GetRowCount();)
+        {
+            const std::int64_t way = rows.GetField(first, 0).GetInt();
+            std::size_t count = 1;
+            while (first + count < rows.GetRowCount() && rows.GetField(first + count, 0).GetInt() == way)
+                ++count;
+            latest[static_cast<std::int32_t>(way)] = LatestPeriodsOf(rows, first, count, 3);
+            first += count;
+        }
     }
     return true;
 }
@@ -154,7 +158,7 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
 void UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& periods,
                    const std::vector<WayDistanceRecord>& records, const std::function<void()>& atKey)
 {
-    // The latest periods of every way of a table (and train type) are read at once; where that query fails, each
+    // The latest periods of the keys' ways of a table (and train type) are read together; where that fails, each
     // way's own query runs and tells its error.
     std::optional<std::pair<std::string, std::string>> read;
     std::map<std::int32_t, VLatestPeriods> latest;
@@ -166,7 +170,11 @@ void UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std
         {
             read = std::make_pair(key.table, key.trainType);
             latest.clear();
-            readWhole = ReadLatestPeriods(database, transaction, key, latest);
+            std::vector<std::int64_t> ways;
+            for (auto same = periods.find(key);
+                 same != periods.end() && same->table == key.table && same->trainType == key.trainType; ++same)
+                ways.push_back(same->wayId);
+            readWhole = ReadLatestPeriods(database, transaction, key, ways, latest);
         }
         std::wstring error;
         if (!readWhole)

@@ -2,6 +2,7 @@
 
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
+#include <algorithm>
 
 namespace
 {
@@ -157,10 +158,30 @@ std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string&
            today + "'";
 }
 
+namespace
+{
+// " in (?, ..., ?)" with a marker for each way taken at once.
+std::string WayMarkers()
+{
+    std::string markers = " in (?";
+    for (std::size_t i = 1; i < kWaysAtOnce; ++i)
+        markers += ", ?";
+    return markers + ")";
+}
+} // namespace
+
+std::vector<VIBField> WaysAtOnce(const std::vector<std::int64_t>& ways, std::size_t first)
+{
+    std::vector<VIBField> values;
+    for (std::size_t i = first; i < first + kWaysAtOnce; ++i)
+        values.push_back(MakeInt64Param(ways[std::min(i, ways.size() - 1)]));
+    return values;
+}
+
 std::string CurrentPeriodsQuery(const std::string& table, const std::string& today)
 {
     return "select adm_way_id, id from " + table + " where start_date < '" + today + "' and end_date > '" + today +
-           "'";
+           "' and adm_way_id" + WayMarkers();
 }
 
 namespace
@@ -189,7 +210,7 @@ std::string LatestPeriodsQuery(const PeriodKey& key)
     };
     return "select p.adm_way_id, p.id, p.start_date, p.end_date from " + key.table + " p where p.end_date = (select "
            "max(q.end_date) from " + key.table + " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") +
-           " order by p.adm_way_id";
+           " and p.adm_way_id" + WayMarkers() + " order by p.adm_way_id";
 }
 
 std::string LatestPeriodOfWayQuery(const PeriodKey& key)

@@ -119,12 +119,16 @@ std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record
 // The way's period row valid today (start and end excluded), today as "YYYY-MM-DD", the way as its one marker "?":
 // the rows and deletes of every way go through one statement text.
 std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string& today);
-// The period rows of every way valid today: the way, then the period, a row each.
+// How many ways the queries of several ways' periods take at once, and their values for the ways from first on (the
+// last repeated where fewer are left).
+constexpr std::size_t kWaysAtOnce = 64;
+std::vector<VIBField> WaysAtOnce(const std::vector<std::int64_t>& ways, std::size_t first);
+// The period rows valid today of the kWaysAtOnce ways of its markers "?": the way, then the period, a row each.
 std::string CurrentPeriodsQuery(const std::string& table, const std::string& today);
 // The way's period rows (of the key's train type) that end last.
 std::string LatestPeriodQuery(const PeriodKey& key);
-// The periods that end last of every way of the key's table (and train type): the way, then id, start and end,
-// by way.
+// The periods that end last of the kWaysAtOnce ways of its markers "?" in the key's table (and train type): the way,
+// then id, start and end, by way.
 std::string LatestPeriodsQuery(const PeriodKey& key);
 // The same query with the way as its two markers "?": the keys of one table and train type share one statement.
 std::string LatestPeriodOfWayQuery(const PeriodKey& key);

@@ -109,6 +109,16 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix, std::size_
     return text.size() >= minimum && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The table that a delete takes rows from and its condition from " where " on; none for another statement.
+std::optional<std::pair<std::string, std::string>> TableAndCondition(const VBoundStatement& statement)
+{
+    const std::string head = "delete from ";
+    const std::size_t where = statement.text.find(" where ");
+    if (statement.text.compare(0, head.size(), head) != 0 || where == std::string::npos)
+        return std::nullopt;
+    return std::make_pair(statement.text.substr(head.size(), where - head.size()), statement.text.substr(where));
+}
+
 const VGorsCsvKind* KindOf(int key)
 {
     for (const VGorsCsvKind& kind : GorsCsvKinds())
@@ -372,26 +382,40 @@ void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, c
 
 bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
 {
-    if (lookup.every.empty() || lookup.values.size() != 1 || !foundEvery.insert(lookup.every).second)
+    if (lookup.every.empty() || lookup.values.size() != 1)
         return false;
-    VIBDataHandlerParameter rows;
-    try
-    {
-        database.QueryCachedWithParams(transaction, lookup.every, {}, rows);
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    if (const auto read = foundEvery.find(lookup.every); read != foundEvery.end())
+        return read->second;
+    bool& read = foundEvery.emplace(lookup.every, false).first->second;
+    // The ways of every row of the query, taken kWaysAtOnce at a time.
+    std::set<std::int64_t> wayIds;
+    for (const VInsert& other : inserts)
+        for (const VLookedUpColumn& column : other.lookups)
+            if (column.every == lookup.every && column.values.size() == 1)
+                wayIds.insert(std::stoll(column.values.front()));
+    const std::vector<std::int64_t> ways(wayIds.begin(), wayIds.end());
     std::map<std::wstring, VFound> ids;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
     {
-        VFound& value = ids[std::to_wstring(rows.GetField(row, 0).GetInt())];
-        ++value.count;
-        value.id = rows.GetField(row, 1).GetInt();
+        VIBDataHandlerParameter rows;
+        try
+        {
+            database.QueryCachedWithParams(transaction, lookup.every, WaysAtOnce(ways, at), rows);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        {
+            VFound& value = ids[std::to_wstring(rows.GetField(row, 0).GetInt())];
+            ++value.count;
+            value.id = rows.GetField(row, 1).GetInt();
+        }
     }
     for (const auto& [value, id] : ids)
         found.emplace(std::make_pair(lookup.query, std::vector<std::wstring>{value}), id);
+    read = true;
     return true;
 }
 
@@ -557,7 +581,6 @@ void VGorsCsvRun::RunPeriodUpdates()
                   });
 }
 
-
 std::size_t VGorsCsvRun::RunReplacements()
 {
     // The looked-up ids are found first: the run does not look at the database while a block is on its way.
@@ -597,17 +620,10 @@ std::size_t VGorsCsvRun::RunReplacements()
 void VGorsCsvRun::DropDeletesOfEmptyTables()
 {
     // A first run finds its tables empty: one look at all the tables spares it the deletes, which find nothing there.
-    const std::string head = "delete from ";
-    const auto tableOf = [&](const VBoundStatement& statement)
-    {
-        return statement.text.compare(0, head.size(), head) != 0
-                   ? std::string()
-                   : statement.text.substr(head.size(), statement.text.find(' ', head.size()) - head.size());
-    };
     std::map<std::string, bool> holdsRows;
     for (const VBoundStatement& statement : deletes)
-        if (const std::string table = tableOf(statement); !table.empty())
-            holdsRows.emplace(table, true);
+        if (const auto parts = TableAndCondition(statement))
+            holdsRows.emplace(parts->first, true);
     if (holdsRows.empty())
         return;
     std::string query;
@@ -633,29 +649,27 @@ void VGorsCsvRun::DropDeletesOfEmptyTables()
     std::erase_if(deletes,
                   [&](const VBoundStatement& statement)
                   {
-                      const std::string table = tableOf(statement);
-                      return !table.empty() && !holdsRows.at(table);
+                      const auto parts = TableAndCondition(statement);
+                      return parts && !holdsRows.at(parts->first);
                   });
 }
 
 std::optional<std::set<std::pair<std::string, std::int64_t>>> VGorsCsvRun::RowsTakenBy(std::size_t unit)
 {
     // Each delete's rows, found by its own condition and values.
-    const std::string head = "delete from ";
     std::set<std::pair<std::string, std::int64_t>> taken;
     for (const VBoundStatement& statement : deletes)
     {
         if (statement.unit != unit)
             continue;
-        const std::size_t where = statement.text.find(" where ");
-        if (statement.text.compare(0, head.size(), head) != 0 || where == std::string::npos)
+        const auto parts = TableAndCondition(statement);
+        if (!parts)
             return std::nullopt;
-        const std::string table = statement.text.substr(head.size(), where - head.size());
+        const auto& [table, condition] = *parts;
         VIBDataHandlerParameter rows;
         try
         {
-            database.QueryCachedWithParams(transaction, "select id from " + table + statement.text.substr(where),
-                                           statement.params, rows);
+            database.QueryCachedWithParams(transaction, "select id from " + table + condition, statement.params, rows);
         }
         catch (const std::exception&)
         {

@@ -49,7 +49,6 @@ inline const std::wstring& Cell(const VCsvLine& line, std::size_t n)
 // Every cell followed by "; ".
 std::wstring JoinFields(const VCsvLine& line);
 
-
 // A column whose value is the id that a query finds: the way's period of the table valid today, a catalogue's entry
 // by its code. The run finds each query's id once for its values, when the rows go in after the periods are brought
 // up to date, and binds the id.
@@ -59,8 +58,8 @@ struct VLookedUpColumn
     // The query of one id with its markers "?", which take the values in order.
     std::string query;
     std::vector<std::wstring> values;
-    // Where there is one, the query of every value's ids at once (of a query with one marker): the value, then the
-    // id, a row each; the run reads it once for all its rows of the query.
+    // Where there is one, the query of the ids of kWaysAtOnce values at once, one for each of its markers (of a query
+    // with one marker, a way): the value, then the id, a row each; the run reads it for all its rows of the query.
     std::string every;
 };
 
@@ -184,8 +183,8 @@ private:
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
     // The looked-up columns of the row as their queries found.
     void BindLookups(VInsert& insert);
-    // What the lookup's query finds for every value, read at once when the lookup has such a query not read yet;
-    // false when it has none or the query fails.
+    // What the lookup's query finds for the value of every row that has the lookup, read together the first time;
+    // false when it has no such query or the query failed (a value it did not find then has no id).
     bool FindEvery(const VLookedUpColumn& lookup);
     // The lines of the file's rows (by its place among the files walked whole) in the log, in the file's order, each
     // refusal with its own text and each other row of a unit left as not loaded, once all are told.
@@ -233,8 +232,8 @@ private:
     std::size_t kept = 0;
     std::map<std::int32_t, std::set<std::wstring>> evaluatedProjectDays;
     std::map<std::pair<std::string, std::vector<std::wstring>>, VFound> found;
-    // The queries of every value's ids read.
-    std::set<std::string> foundEvery;
+    // The queries of every value's ids looked at, and whether each read them all.
+    std::map<std::string, bool> foundEvery;
     // Whether the handler of the line being walked took it as a whole line of its table.
     bool wholeLine = false;
     std::vector<std::wstring> filesNotRead;

@@ -108,6 +108,16 @@ std::vector<std::string> VPassportDbTest::Rows(const std::string& sql)
     return rows;
 }
 
+long long VPassportDbTest::RecordReads(const std::string& table, bool inStorageOrderOnly)
+{
+    const std::string reads = inStorageOrderOnly ? "r.mon$record_seq_reads" : "r.mon$record_seq_reads + r.mon$record_idx_reads";
+    return std::stoll(Rows("select coalesce(sum(" + reads + "), 0) from mon$table_stats t join mon$record_stats r on "
+                           "r.mon$stat_id = t.mon$record_stat_id join mon$attachments a on a.mon$stat_id = t.mon$stat_id "
+                           "where a.mon$attachment_id = current_connection and t.mon$stat_group = 1 and "
+                           "t.mon$table_name = '" + table + "'")
+                          .at(0));
+}
+
 void VPassportDbTest::InsertWay(int directionId, const std::string& directionCode, int type, int wayId,
                                 const std::string& wayCode)
 {

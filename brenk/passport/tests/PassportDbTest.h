@@ -34,6 +34,9 @@ protected:
     void Exec(const std::string& sql);
     // The rows of a query (committed data), their columns joined by "|", NULL as "NULL".
     std::vector<std::string> Rows(const std::string& sql);
+    // The records of the table (its name in capitals) that the test's connection has read so far, in storage order
+    // and by an index, or in storage order only.
+    long long RecordReads(const std::string& table, bool inStorageOrderOnly = false);
     // A direction of the kind (inserted, or updated by its id) and a way of it.
     void InsertWay(int directionId, const std::string& directionCode, int type, int wayId, const std::string& wayCode);
     // Holds the rows that the update statement locks in a transaction of the test, runs the work in a child process

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <set>
 
 using GorsCsvImport = GorsCsvDbTest;
@@ -203,6 +204,108 @@ TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerTypeAndWay)
                                             "11|7|2000-01-01|9999-12-31", "12|4|2000-01-01|" + Today(1),
                                             "12|4|" + Today(1) + "|9999-12-31"}));
     }
+}
+
+// Period layouts from a seed (none, one or several periods a way, ties, periods without an end, ended, ending
+// today or later, ways of other roads not imported) brought up to date one way at a time and every way at once:
+// the same periods.
+TEST_F(GorsCsvImport, PeriodsReadAtOnceAreTheOnesEachWayReads)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddWay(1, kDirection, 0, 12, "2");
+    AddWay(1, kDirection, 0, 13, "3");
+    AddWay(1, kDirection, 0, 14, "4");
+    const std::vector<std::string> ends{"null", "'" + Today(1) + "'", "'" + Today() + "'", "'" + Today(-1) + "'",
+                                        "'9999-12-31'", "'2001-01-01'"};
+    std::mt19937 random(20270102);
+    for (int round = 0; round < 12; ++round)
+    {
+        std::vector<std::string> layout;
+        for (int way = 11; way <= 14; ++way)
+            for (const std::string type : {"4", "5"})
+            {
+                const int count = static_cast<int>(random() % 4);
+                for (int period = 0; period < count; ++period)
+                    layout.push_back("insert into apr_speed_tr_period (adm_way_id, enu_type_train_id, start_date, "
+                                     "end_date) values (" + std::to_string(way) + ", " + type + ", '" +
+                                     std::to_string(2000 - period) + "-01-01', " + ends[random() % ends.size()] + ")");
+            }
+        std::set<PeriodKey> keys;
+        for (int way = 11; way <= 13; ++way)
+            for (const std::string type : {"4", "5"})
+                keys.insert({"apr_speed_tr_period", type, way});
+        std::vector<std::vector<std::string>> results;
+        for (const bool atOnce : {false, true})
+        {
+            Exec("delete from apr_speed_tr_period");
+            for (const std::string& insert : layout)
+                Exec(insert);
+            VIBTransaction transaction;
+            context.database->StartTransaction(transaction);
+            if (atOnce)
+                UpdatePeriods(*context.database, transaction, keys, {}, [] {});
+            for (const PeriodKey& key : atOnce ? std::set<PeriodKey>{} : keys)
+            {
+                std::wstring error;
+                UpdatePeriod(*context.database, transaction, key, {}, error);
+            }
+            context.database->Commit(transaction);
+            results.push_back(Rows("select adm_way_id, enu_type_train_id, " DATES " from apr_speed_tr_period order "
+                                   "by adm_way_id, enu_type_train_id, start_date, end_date"));
+        }
+        SCOPED_TRACE(round);
+        EXPECT_EQ(results[0], results[1]);
+    }
+    Exec("delete from apr_speed_tr_period");
+}
+
+// A database of many ways, each with its periods, and a file of one way: the periods of the ways that the file does
+// not touch are not read, neither to bring periods up to date nor to find the periods valid today.
+TEST_F(GorsCsvImport, ThePeriodsOfWaysNotImportedAreNotRead)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 0");
+    constexpr int kOthers = 400;
+    Exec("execute block as declare i int = 0; begin while (i < " + std::to_string(kOthers) +
+         ") do begin insert into adm_way (id, adm_direction_id, code) values (1000 + :i, 1, 'w' || :i); insert into "
+         "tpl_nst_km_period (adm_way_id, start_date) values (1000 + :i, '2000-01-01'); i = i + 1; end end");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date) values (11, '2000-01-01')");
+    const long long before = RecordReads("TPL_NST_KM_PERIOD");
+    const std::wstring kilometres =
+        Write("км.csv", {"Нестандартные километры", 0, {Way({{"7", {{"", "", "6", "950", ""}}}})}, {}});
+    EXPECT_EQ(Import({kilometres}).failures, 0u);
+    EXPECT_LT(RecordReads("TPL_NST_KM_PERIOD") - before, kOthers / 4);
+    EXPECT_EQ(Rows("select k.km, k.len from tpl_nst_km k join tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id "
+                   "where p.adm_way_id = 11"),
+              std::vector<std::string>{"6|950"});
+    Exec("delete from tpl_nst_km_period where adm_way_id >= 1000");
+    Exec("delete from adm_way where id >= 1000");
+}
+
+// More ways than one statement takes, every other one with a period ended yesterday and the rest without one: each
+// way gets its period valid today.
+TEST_F(GorsCsvImport, PeriodsOfMoreWaysThanAStatementTakesAreAllBroughtUpToDate)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    constexpr int kWays = 150;
+    Exec("execute block as declare i int = 0; begin while (i < " + std::to_string(kWays) +
+         ") do begin insert into adm_way (id, adm_direction_id, code) values (1000 + :i, 1, 'w' || :i); if (mod(i, 2) "
+         "= 0) then insert into tpl_switch_period (adm_way_id, start_date, end_date) values (1000 + :i, "
+         "'2000-01-01', '" + Today(1) + "'); i = i + 1; end end");
+    std::set<PeriodKey> keys;
+    for (int i = 0; i < kWays; ++i)
+        keys.insert({"tpl_switch_period", "", 1000 + i});
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    UpdatePeriods(*context.database, transaction, keys, {}, [] {});
+    context.database->Commit(transaction);
+    EXPECT_EQ(Rows("select count(*) from adm_way w where w.id >= 1000 and (select count(*) from tpl_switch_period p "
+                   "where p.adm_way_id = w.id and p.start_date < current_date and p.end_date > current_date) = 1"),
+              std::vector<std::string>{std::to_string(kWays)});
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{std::to_string(kWays * 3 / 2)});
+    Exec("delete from tpl_switch_period");
+    Exec("delete from adm_way where id >= 1000");
 }
 
 TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)

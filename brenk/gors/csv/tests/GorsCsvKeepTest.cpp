@@ -260,4 +260,57 @@ TEST_P(GorsCsvKeep, AStretchFromAKeptDistanceIntoAnotherStays)
               1);
 }
 
+// Three distances in a row, 7 and 9 sharing km 12, 9 and 10 km 14: distance 7 has a refused row and keeps its
+// rows, so 9 keeps its rows, km 12 among them, and 10, whose delete would take 9's km 14, keeps its rows as well.
+TEST_P(GorsCsvKeep, KeepingSpreadsAlongAChainOfDistances)
+{
+    AddDistance(3, "9");
+    AddDistance(4, "10");
+    AddSection(1, 11, 3, "12, 500", "14, 500");
+    AddSection(1, 11, 4, "14, 500", "16, 0");
+    const auto kilometres = [&](const std::string& name, const VCsvRows& seven, const VCsvRows& nine,
+                                const VCsvRows& ten)
+    {
+        return Write(name, {"Нестандартные километры", 1, {Way({{"7", seven}, {"9", nine}, {"10", ten}})}, {}});
+    };
+    ASSERT_EQ(Import({kilometres("старые нст.csv", {{"", "", "12", "1100", ""}}, {{"", "", "14", "990", ""}},
+                                 {{"", "", "15", "980", ""}})})
+                  .failures,
+              0u);
+    const std::vector<std::string> stored = Kilometres();
+    ASSERT_EQ(stored, (std::vector<std::string>{"12|1100", "14|990", "15|980"}));
+    AddCauses();
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals = Import({kilometres("новые нст.csv", {{"", "", "6", "1234", ""}},
+                                                     {{"", "", "13", "1010", ""}}, {{"", "", "16", "1020", ""}})});
+    EXPECT_EQ(totals.rows, 3u);
+    EXPECT_EQ(totals.failures, 3u);
+    EXPECT_EQ(Kilometres(), stored);
+    const std::vector<std::wstring> log = LogSince(logStart);
+    for (const std::wstring described : {L"нст.км 13=1010м", L"нст.км 16=1020м"})
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::wstring& text)
+                                { return text.find(described + kBesideKept) != std::wstring::npos; }),
+                  1)
+            << WStringToUtf8(described);
+}
+
+// Two imports of the tables, empty before, in one transaction: the second replaces what the first put in, as a
+// second import after a commit does.
+TEST_P(GorsCsvKeep, ASecondImportInTheSameTransactionReplacesTheFirstsRows)
+{
+    const std::vector<std::wstring> paths = WriteFiles("одни", {{{"", "", "6", "950", ""}}, {{"", "", "20", "1100", ""}}},
+                                                       {{{"", "", "10", ""}}, {}},
+                                                       {{Switch("1", "6.100")}, {Switch("3", "20.100")}});
+    VIBTransaction lent;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        const VGorsCsvTotals totals = ImportGorsPassportCsv(*context.database, lent, paths, nullptr);
+        EXPECT_EQ(totals.failures, 0u);
+    }
+    context.database->Commit(lent);
+    EXPECT_EQ(Kilometres(), (std::vector<std::string>{"6|950", "10|0", "20|1100"}));
+    EXPECT_EQ(Switches(), (std::vector<std::string>{"1", "3"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKeep, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

@@ -193,14 +193,7 @@ TEST_P(GorsTableStatistics, StepsOfAFewRowsIntoALargeTableNeitherRenewItNorReadI
          "(apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values (5, :i, 0, :i + 1, 0, 4); "
          "i = i + 1; end end");
     TakeStatistics("APR_WAYCAT");
-    const auto sequentialReads = [this]
-    {
-        return std::stoll(Rows("select coalesce(sum(r.mon$record_seq_reads), 0) from mon$table_stats t join "
-                               "mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id join mon$attachments a on "
-                               "a.mon$stat_id = t.mon$stat_id where a.mon$attachment_id = current_connection and "
-                               "t.mon$stat_group = 1 and t.mon$table_name = 'APR_WAYCAT'")
-                              .at(0));
-    };
+    const auto sequentialReads = [this] { return RecordReads("APR_WAYCAT", true); };
     VIBTransaction lent;
     database->StartTransaction(lent);
     VWrittenTableStatistics statistics(*database, &lent);
