@@ -1,5 +1,6 @@
 #include "baselib/folders/NameClaim.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,6 +93,28 @@ void RemoveClaimsInMaking(const std::wstring& folder)
     const std::wstring notes = RemoveLeftoversOfEndedProcesses(platform::ToPath(folder), ProcessOfClaimInMaking);
     if (!notes.empty())
         WriteLog(LogLevelWarn, notes);
+}
+
+// The claim files moved to their names that nobody holds: claimers killed before their files took their places left
+// them, and a claimer that names its files by the time (a station ride) never comes back to their numbers. Each is
+// taken over under its lock and removed, as its holder would (a claimer that takes it over meanwhile keeps it); one
+// that cannot be opened for writing (another user's) stays.
+void RemoveEndedClaims(const std::wstring& folder)
+{
+    const fs::path path = platform::ToPath(folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(path.c_str()), ::closedir);
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing.get()))
+    {
+        const std::string_view name = entry->d_name;
+        if (!name.ends_with(ClaimEnding) || ProcessOfClaimInMaking(name) != 0)
+            continue;
+        fs::path claim = path / name;
+        const int handle = TakeOver(claim);
+        if (handle >= 0)
+            const VClaimHold removed(std::move(claim), handle);
+    }
 }
 
 // The claim file made under a file of its own beside it, locked, then moved to the name, which is refused when the
@@ -191,7 +215,10 @@ VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
                              const std::wstring& suffix, bool held)
 {
     if (held)
+    {
         RemoveClaimsInMaking(folder);
+        RemoveEndedClaims(folder);
+    }
     for (std::int64_t number = first;; ++number)
     {
         std::wstring baseName = stemOf(number);

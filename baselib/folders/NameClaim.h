@@ -48,8 +48,9 @@ struct VBaseNameClaim
 // the others take the next. The file made then takes the place of the empty one.
 // held: the claim is a file "<stem><suffix>.claim" beside the name, held under its lock (hold) until the file made
 // under the name has taken its place, and a number is free only while no file has its name either. A claim file that
-// nobody holds is that of a claimer killed before its file took its place: it is taken over, so that the section it
-// was written for keeps its name. The claim file of its own that a claimer killed before it moved it into place
+// nobody holds is that of a claimer killed before its file took its place: the next held claim in the folder removes
+// it, whichever name it claimed (a name of a second gone by is never claimed again), so that the section it was
+// written for keeps its name. The claim file of its own that a claimer killed before it moved it into place
 // left in the folder (ClaimInMaking) is removed by the next held claim there, unless a live process holds it.
 // Claims that are not held are the files' own empty first versions and are never taken over (the pages' claims,
 // whose killed runs the spooler's cleaner clears).
