@@ -63,6 +63,25 @@ int TakeOver(const fs::path& claim)
 }
 
 constexpr std::string_view ClaimEnding = ".claim";
+// The most bytes a name in a folder has.
+constexpr std::size_t NameLimit = 255;
+
+// The name's first bytes, at most room of them, cut between two characters.
+std::string CutToFit(const std::string& name, std::size_t room)
+{
+    std::size_t cut = std::min(room, name.size());
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+// The claim file of the name: "<name>.claim" beside it, the name cut to fit the name limit (two names that share
+// what is left share a claim, and the later claimer takes the next number).
+fs::path ClaimOf(const fs::path& name)
+{
+    return name.parent_path() /
+           (CutToFit(name.filename().string(), NameLimit - ClaimEnding.size()) + std::string(ClaimEnding));
+}
 
 bool AllDigits(std::string_view text)
 {
@@ -197,15 +216,12 @@ std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t pr
 {
     // A name of its own that passes the name limit is cut between two characters before its first ending: the
     // process and number alone keep it apart, and the sweep reads them from its end.
-    constexpr std::size_t NameLimit = 255;
     const std::string ending = "." + std::to_string(process) + "." + std::to_string(number) + std::string(ClaimEnding);
     std::string name = claim.filename().string();
     if (name.size() + ending.size() > NameLimit && name.ends_with(ClaimEnding))
     {
-        std::size_t cut = NameLimit - ending.size() - ClaimEnding.size();
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name = name.substr(0, std::min(cut, name.size() - ClaimEnding.size())) + std::string(ClaimEnding);
+        name.resize(name.size() - ClaimEnding.size());
+        name = CutToFit(name, NameLimit - ending.size() - ClaimEnding.size()) + std::string(ClaimEnding);
     }
     return claim.has_parent_path() ? claim.parent_path() / (name + ending) : fs::path(name + ending);
 }
@@ -223,9 +239,7 @@ VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
     {
         std::wstring baseName = stemOf(number);
         const fs::path name = platform::ToPath(VFileName(folder, baseName + suffix).GetFullName());
-        fs::path claim = name;
-        if (held)
-            claim += ClaimEnding;
+        fs::path claim = held ? ClaimOf(name) : name;
         int handle = held ? CreateHeld(claim) : CreateFree(claim);
         if (handle < 0 && errno != EEXIST)
             return {std::move(baseName), StringToWString(claim.string()), VClaimHold()};

@@ -46,7 +46,7 @@ struct VBaseNameClaim
 // each number's stem another; the first number whose "<stem><suffix>" nobody has created there, created empty and
 // exclusively before anything is written under the stem; of runs or programs that look at once, one gets the name and
 // the others take the next. The file made then takes the place of the empty one.
-// held: the claim is a file "<stem><suffix>.claim" beside the name, held under its lock (hold) until the file made
+// held: the claim is a file "<stem><suffix>.claim" beside the name (its name cut to fit the name limit), held under its lock (hold) until the file made
 // under the name has taken its place, and a number is free only while no file has its name either. A claim file that
 // nobody holds is that of a claimer killed before its file took its place: the next held claim in the folder removes
 // it, whichever name it claimed (a name of a second gone by is never claimed again), so that the section it was

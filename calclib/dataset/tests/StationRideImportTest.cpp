@@ -318,6 +318,28 @@ TEST_F(StationRideImport, TwoProgramsImportingAtOnceKeepTheirOwnFiles)
     std::sort(cars.begin(), cars.end());
     EXPECT_EQ(cars, (std::vector<std::wstring>{L"ЦНИИ-0", L"ЦНИИ-1"}));
 }
+// A ride file named close to the name limit, in a folder of Cyrillic letters and spaces, is claimed and saved:
+// its claim, longer than the name, is cut to fit.
+TEST_F(StationRideImport, ANameCloseToTheLimitIsClaimedAndSaved)
+{
+    WriteInm(inm, MakeFrames(200, [](std::size_t i) { return static_cast<double>(i); }));
+    const std::wstring rides = platform::ToWide(folder.Path() / "поездки станции" / "путь главный");
+    std::filesystem::create_directories(platform::ToPath(rides));
+    for (const std::size_t letters : {114, 115, 116, 118})
+    {
+        info.way = std::wstring(letters, L'ж');
+        info.MakeStationRideFileName(rides);
+        const std::size_t bytes = platform::ToPath(info.targetFile.GetName()).string().size();
+        ASSERT_LE(bytes, 255u);
+        EXPECT_EQ(ImportMeasurementsToS4F(info, L"ЦНИИ-2"), L"") << bytes << " bytes";
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read)) << ride.GetLastError();
+        EXPECT_EQ(ride.GetFrameCount(), 199u);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(rides)))
+        EXPECT_EQ(entry.path().extension(), ".s4f") << entry.path() << ": no claim is left";
+}
+
 // An import killed while it saved leaves the claim of its name in the folder, its file never made: the next import
 // there removes it, whatever second it names; a claim that a live import holds stays until that import ends.
 TEST_F(StationRideImport, TheClaimOfAKilledImportGoesWithTheNextImportAndALiveOneStays)
