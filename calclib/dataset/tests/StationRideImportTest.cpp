@@ -146,6 +146,12 @@ TEST_F(StationRideImport, RefusedFiles)
     EXPECT_FALSE(info.targetFile.Exists());
     info.measurementFile = VFileName(platform::ToWide(folder.Path() / "missing.inm"));
     EXPECT_EQ(ImportMeasurementsToS4F(info, L""), L"Файл не доступен");
+    // A ride file that cannot be made is named in the message.
+    info.measurementFile = VFileName(platform::ToWide(inm));
+    const VFileName target = info.targetFile;
+    info.targetFile = VFileName(platform::ToWide(folder.Path() / "нет папки" / "station.s4f"));
+    EXPECT_EQ(Import(MakeFrames(100, ascending)), L"Не удалось создать файл (" + info.targetFile.GetFullName() + L")");
+    info.targetFile = target;
     // 100 frames are enough.
     info.measurementFile = VFileName(platform::ToWide(inm));
     EXPECT_EQ(Import(MakeFrames(100, ascending)), L"");
