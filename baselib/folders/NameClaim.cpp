@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "baselib/digest/Sha1.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/FileReplacement.h"
@@ -75,12 +77,18 @@ std::string CutToFit(const std::string& name, std::size_t room)
     return name.substr(0, cut);
 }
 
-// The claim file of the name: "<name>.claim" beside it, the name cut to fit the name limit (two names that share
-// what is left share a claim, and the later claimer takes the next number).
+// The claim file of the name: "<name>.claim" beside it; a name too long for that is cut to fit with the digest of
+// the whole name after it, so that two names that begin alike (a count at their ends) still claim apart.
 fs::path ClaimOf(const fs::path& name)
 {
-    return name.parent_path() /
-           (CutToFit(name.filename().string(), NameLimit - ClaimEnding.size()) + std::string(ClaimEnding));
+    const std::string whole = name.filename().string();
+    if (whole.size() + ClaimEnding.size() <= NameLimit)
+        return name.parent_path() / (whole + std::string(ClaimEnding));
+    Sha1 digest;
+    for (const char byte : whole)
+        digest.AddByte(static_cast<std::uint8_t>(byte));
+    const std::string tail = "." + digest.Finish() + std::string(ClaimEnding);
+    return name.parent_path() / (CutToFit(whole, NameLimit - tail.size()) + tail);
 }
 
 bool AllDigits(std::string_view text)

@@ -324,8 +324,9 @@ TEST_F(StationRideImport, TwoProgramsImportingAtOnceKeepTheirOwnFiles)
     std::sort(cars.begin(), cars.end());
     EXPECT_EQ(cars, (std::vector<std::wstring>{L"ЦНИИ-0", L"ЦНИИ-1"}));
 }
-// A ride file named close to the name limit, in a folder of Cyrillic letters and spaces, is claimed and saved:
-// its claim, longer than the name, is cut to fit.
+// A ride file named close to the name limit, in a folder of Cyrillic letters and spaces, is claimed and saved while
+// another import holds the name its dialog gave: its claim, longer than the name, is cut to fit, and the names of
+// two seconds, alike but for their ends, still claim apart.
 TEST_F(StationRideImport, ANameCloseToTheLimitIsClaimedAndSaved)
 {
     WriteInm(inm, MakeFrames(200, [](std::size_t i) { return static_cast<double>(i); }));
@@ -337,7 +338,12 @@ TEST_F(StationRideImport, ANameCloseToTheLimitIsClaimedAndSaved)
         info.MakeStationRideFileName(rides);
         const std::size_t bytes = platform::ToPath(info.targetFile.GetName()).string().size();
         ASSERT_LE(bytes, 255u);
+        const VBaseNameClaim other = ClaimFreeName(
+            rides, info.nameSecond, [this](std::int64_t at) { return info.NameAt(at); }, L"", true);
+        ASSERT_TRUE(other.refused.empty()) << bytes << " bytes";
+        ASSERT_EQ(other.baseName, info.targetFile.GetName());
         EXPECT_EQ(ImportMeasurementsToS4F(info, L"ЦНИИ-2"), L"") << bytes << " bytes";
+        EXPECT_EQ(info.targetFile.GetName(), info.NameAt(info.nameSecond + 1)) << "the next second's name";
         VDataSet ride;
         ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read)) << ride.GetLastError();
         EXPECT_EQ(ride.GetFrameCount(), 199u);
