@@ -1,5 +1,6 @@
 #include "baselib/folders/NameClaim.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,14 +8,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "baselib/digest/Sha1.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/FileReplacement.h"
@@ -63,6 +67,31 @@ int TakeOver(const fs::path& claim)
 }
 
 constexpr std::string_view ClaimEnding = ".claim";
+// The most bytes a name in a folder has.
+constexpr std::size_t NameLimit = 255;
+
+// The name's first bytes, at most room of them, cut between two characters.
+std::string CutToFit(const std::string& name, std::size_t room)
+{
+    std::size_t cut = std::min(room, name.size());
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+// The claim file of the name: "<name>.claim" beside it; a name too long for that is cut to fit with the digest of
+// the whole name after it, so that two names that begin alike (a count at their ends) still claim apart.
+fs::path ClaimOf(const fs::path& name)
+{
+    const std::string whole = name.filename().string();
+    if (whole.size() + ClaimEnding.size() <= NameLimit)
+        return name.parent_path() / (whole + std::string(ClaimEnding));
+    Sha1 digest;
+    for (const char byte : whole)
+        digest.AddByte(static_cast<std::uint8_t>(byte));
+    const std::string tail = "." + digest.Finish() + std::string(ClaimEnding);
+    return name.parent_path() / (CutToFit(whole, NameLimit - tail.size()) + tail);
+}
 
 bool AllDigits(std::string_view text)
 {
@@ -93,6 +122,28 @@ void RemoveClaimsInMaking(const std::wstring& folder)
     const std::wstring notes = RemoveLeftoversOfEndedProcesses(platform::ToPath(folder), ProcessOfClaimInMaking);
     if (!notes.empty())
         WriteLog(LogLevelWarn, notes);
+}
+
+// The claim files moved to their names that nobody holds: claimers killed before their files took their places left
+// them, and a claimer that names its files by the time (a station ride) never comes back to their numbers. Each is
+// taken over under its lock and removed, as its holder would (a claimer that takes it over meanwhile keeps it); one
+// that cannot be opened for writing (another user's) stays.
+void RemoveEndedClaims(const std::wstring& folder)
+{
+    const fs::path path = platform::ToPath(folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(path.c_str()), ::closedir);
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing.get()))
+    {
+        const std::string_view name = entry->d_name;
+        if (!name.ends_with(ClaimEnding) || ProcessOfClaimInMaking(name) != 0)
+            continue;
+        fs::path claim = path / name;
+        const int handle = TakeOver(claim);
+        if (handle >= 0)
+            const VClaimHold removed(std::move(claim), handle);
+    }
 }
 
 // The claim file made under a file of its own beside it, locked, then moved to the name, which is refused when the
@@ -201,15 +252,12 @@ std::filesystem::path ClaimInMaking(const std::filesystem::path& claim, pid_t pr
 {
     // A name of its own that passes the name limit is cut between two characters before its first ending: the
     // process and number alone keep it apart, and the sweep reads them from its end.
-    constexpr std::size_t NameLimit = 255;
     const std::string ending = "." + std::to_string(process) + "." + std::to_string(number) + std::string(ClaimEnding);
     std::string name = claim.filename().string();
     if (name.size() + ending.size() > NameLimit && name.ends_with(ClaimEnding))
     {
-        std::size_t cut = NameLimit - ending.size() - ClaimEnding.size();
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name = name.substr(0, std::min(cut, name.size() - ClaimEnding.size())) + std::string(ClaimEnding);
+        name.resize(name.size() - ClaimEnding.size());
+        name = CutToFit(name, NameLimit - ending.size() - ClaimEnding.size()) + std::string(ClaimEnding);
     }
     return claim.has_parent_path() ? claim.parent_path() / (name + ending) : fs::path(name + ending);
 }
@@ -241,7 +289,10 @@ VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
                              const std::wstring& suffix, bool held, bool forWriter)
 {
     if (held)
+    {
         RemoveClaimsInMaking(folder);
+        RemoveEndedClaims(folder);
+    }
     struct stat facts
     {
     };
@@ -249,9 +300,7 @@ VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
     {
         std::wstring baseName = stemOf(number);
         const fs::path name = platform::ToPath(VFileName(folder, baseName + suffix).GetFullName());
-        fs::path claim = name;
-        if (held)
-            claim += ClaimEnding;
+        fs::path claim = held ? ClaimOf(name) : name;
         if (VClaimHold kept = held && forWriter ? TakeKept(claim) : VClaimHold(); !kept.Path().empty())
         {
             if (lstat(name.c_str(), &facts) != 0 && errno == ENOENT)

@@ -62,13 +62,14 @@ void ReleaseWritersClaim(const std::filesystem::path& claim);
 // each number's stem another; the first number whose "<stem><suffix>" nobody has created there, created empty and
 // exclusively before anything is written under the stem; of runs or programs that look at once, one gets the name and
 // the others take the next. The file made then takes the place of the empty one.
-// held: the claim is a file "<stem><suffix>.claim" beside the name, held under its lock (hold) until the file made
-// under the name has taken its place, and a number is free only while no file has its name either. A claim file that
-// nobody holds is that of a claimer killed before its file took its place: it is taken over, so that the section it
-// was written for keeps its name. The claim file of its own that a claimer killed before it moved it into place
-// left in the folder (ClaimInMaking) is removed by the next held claim there, unless a live process holds it.
-// Claims that are not held are the files' own empty first versions and are never taken over (the pages' claims,
-// whose killed runs the spooler's cleaner clears).
+// held: the claim is a file "<stem><suffix>.claim" beside the name (a name too long for it cut to fit, with the digest
+// of the whole name), held under its lock (hold) until the file made under the name has taken its place, and a number
+// is free only while no file has its name either. A claim file that nobody holds is that of a claimer killed before its
+// file took its place: the next held claim in the folder removes it, whichever name it claimed (a name of a second gone
+// by is never claimed again), so that the section it was written for keeps its name. The claim file of its own that a
+// claimer killed before it moved it into place left in the folder (ClaimInMaking) is removed by the next held claim
+// there, unless a live process holds it. Claims that are not held are the files' own empty first versions and are never
+// taken over (the pages' claims, whose killed runs the spooler's cleaner clears).
 // forWriter: the writer of the file itself, which takes the claim of its name kept for it (KeepClaimForWriter).
 VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
                              const std::function<std::wstring(std::int64_t number)>& stemOf,

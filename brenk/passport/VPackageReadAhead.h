@@ -5,9 +5,9 @@
 // prepares the run and its first steps run; an importer takes its value, read whole, instead of reading it itself.
 // The files do not change while the import runs (the driver reads a copy, VPackageSnapshot), so that what was read
 // ahead is what the importer walks, and nothing of a package is written before it was read to its end.
-// The thread reads at most Ahead values that nobody has taken yet (each is a whole package in memory): it waits for a
-// take before it reads the next, unless a taker waits for a value the thread has not reached, and it ends at the
-// value it reads once it is asked to stop (the run's end: done, failed or the program's).
+// The thread reads at most Ahead values past the furthest one a taker has asked for (each is a whole package in
+// memory): it waits for the next take before it reads on, reads on to a value a taker waits for out of order, and
+// ends at the value it reads once it is asked to stop (the run's end: done, failed or the program's).
 
 #include <algorithm>
 #include <condition_variable>
@@ -77,22 +77,10 @@ public:
         }
         values.erase(found);
         room.notify_one();
-        struct VTaken
-        {
-            VPackageReadAhead& owner;
-            ~VTaken()
-            {
-                {
-                    const std::lock_guard lock(owner.mutex);
-                    ++owner.taken;
-                }
-                owner.room.notify_one();
-            }
-        } taken{*this};
         return value.get();
     }
 
-    // How many values at most are read and not yet taken.
+    // How many values at most are read past the furthest one a taker has asked for.
     static constexpr std::size_t Ahead = 2;
 
 private:
@@ -103,12 +91,13 @@ private:
         std::future<Value> value;
     };
 
-    // Before the thread reads its next value: true once there is room for it (fewer than Ahead values wait for their
-    // takers, or a taker waits for this one or a later one); false when the thread is asked to stop.
+    // Before the thread reads its next value: true once there is room for it (it comes fewer than Ahead places after
+    // the furthest value a taker has asked for, so that a value passed over whose taker never comes holds no place);
+    // false when the thread is asked to stop.
     bool RoomFor(const std::stop_token& stop)
     {
         std::unique_lock lock(mutex);
-        const bool roomy = room.wait(lock, stop, [this] { return started < taken + Ahead || started < wanted; });
+        const bool roomy = room.wait(lock, stop, [this] { return started < wanted + Ahead; });
         if (!roomy || stop.stop_requested())
             return false;
         ++started;
@@ -119,10 +108,8 @@ private:
     std::map<Key, VAhead> values;
     std::mutex mutex;
     std::condition_variable_any room;
-    // Under the mutex: the values the thread began to read, those taken, and the furthest place (from 1) a taker
-    // has waited for.
+    // Under the mutex: the values the thread began to read, and the furthest place (from 1) a taker has asked for.
     std::size_t started = 0;
-    std::size_t taken = 0;
     std::size_t wanted = 0;
     std::jthread reading;
 };

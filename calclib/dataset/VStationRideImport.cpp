@@ -214,8 +214,9 @@ std::wstring ImportMeasurementsToS4F(VStationRideFileInfo& info, const std::wstr
     if (!claim.refused.empty())
         return L"Не удалось создать файл " + claim.refused;
     auto dataSet = std::make_shared<VDataSet>();
-    // A failed creation shows when the data set is saved.
-    dataSet->CreateFile(info.targetFile.GetFullName());
+    // A file that cannot be made is named at once, before the ride is built in memory.
+    if (!dataSet->CreateFile(info.targetFile.GetFullName()))
+        return dataSet->GetLastError();
 
     dataSet->SetDataSourceText(info.measurementFile.GetName());
     dataSet->SetStationWay(info.stationCode, info.stationName, info.park, info.way);

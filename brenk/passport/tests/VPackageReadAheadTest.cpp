@@ -77,6 +77,21 @@ TEST(PackageReadAhead, AValueTakenOutOfOrderIsReadThoughTheOthersWait)
     EXPECT_EQ(ahead.Take(42), 420) << "a key never read ahead is read by its taker";
 }
 
+// A value whose taker never comes (its file counted already, its step not run) keeps no place of the bound: the
+// thread stays as far ahead of the last value taken as ever, and each taker finds its value read.
+TEST(PackageReadAhead, AValueNobodyTakesHoldsBackNoRead)
+{
+    VReads reads;
+    VReadAhead ahead(AllKeys(), reads.Reader());
+    for (int key = 0; key < Keys; key += 2)
+    {
+        EXPECT_EQ(ahead.Take(key), key * 10);
+        const int due = std::min(Keys, key + 1 + static_cast<int>(VReadAhead::Ahead));
+        EXPECT_TRUE(WaitFor([&] { return reads.reads >= due; }, std::chrono::seconds(5))) << "after " << key;
+    }
+    EXPECT_EQ(reads.reads, Keys) << "each read once";
+}
+
 // The run ends (done, failed or stopped by the program's end) while the thread waits for room, or after a read that
 // failed: the read-ahead ends without its values taken.
 TEST(PackageReadAhead, TheThreadEndsAtTheRunsEndWhileItWaitsAndAfterAFailedRead)

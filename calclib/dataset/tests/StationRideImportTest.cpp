@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/folders/NameClaim.h"
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -141,6 +146,12 @@ TEST_F(StationRideImport, RefusedFiles)
     EXPECT_FALSE(info.targetFile.Exists());
     info.measurementFile = VFileName(platform::ToWide(folder.Path() / "missing.inm"));
     EXPECT_EQ(ImportMeasurementsToS4F(info, L""), L"Файл не доступен");
+    // A ride file that cannot be made is named in the message.
+    info.measurementFile = VFileName(platform::ToWide(inm));
+    const VFileName target = info.targetFile;
+    info.targetFile = VFileName(platform::ToWide(folder.Path() / "нет папки" / "station.s4f"));
+    EXPECT_EQ(Import(MakeFrames(100, ascending)), L"Не удалось создать файл (" + info.targetFile.GetFullName() + L")");
+    info.targetFile = target;
     // 100 frames are enough.
     info.measurementFile = VFileName(platform::ToWide(inm));
     EXPECT_EQ(Import(MakeFrames(100, ascending)), L"");
@@ -312,5 +323,87 @@ TEST_F(StationRideImport, TwoProgramsImportingAtOnceKeepTheirOwnFiles)
     }
     std::sort(cars.begin(), cars.end());
     EXPECT_EQ(cars, (std::vector<std::wstring>{L"ЦНИИ-0", L"ЦНИИ-1"}));
+}
+// A ride file named close to the name limit, in a folder of Cyrillic letters and spaces, is claimed and saved while
+// another import holds the name its dialog gave: its claim, longer than the name, is cut to fit, and the names of
+// two seconds, alike but for their ends, still claim apart.
+TEST_F(StationRideImport, ANameCloseToTheLimitIsClaimedAndSaved)
+{
+    WriteInm(inm, MakeFrames(200, [](std::size_t i) { return static_cast<double>(i); }));
+    const std::wstring rides = platform::ToWide(folder.Path() / "поездки станции" / "путь главный");
+    std::filesystem::create_directories(platform::ToPath(rides));
+    for (const std::size_t letters : {114, 115, 116, 118})
+    {
+        info.way = std::wstring(letters, L'ж');
+        info.MakeStationRideFileName(rides);
+        const std::size_t bytes = platform::ToPath(info.targetFile.GetName()).string().size();
+        ASSERT_LE(bytes, 255u);
+        const VBaseNameClaim other = ClaimFreeName(
+            rides, info.nameSecond, [this](std::int64_t at) { return info.NameAt(at); }, L"", true);
+        ASSERT_TRUE(other.refused.empty()) << bytes << " bytes";
+        ASSERT_EQ(other.baseName, info.targetFile.GetName());
+        EXPECT_EQ(ImportMeasurementsToS4F(info, L"ЦНИИ-2"), L"") << bytes << " bytes";
+        EXPECT_EQ(info.targetFile.GetName(), info.NameAt(info.nameSecond + 1)) << "the next second's name";
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read)) << ride.GetLastError();
+        EXPECT_EQ(ride.GetFrameCount(), 199u);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(rides)))
+        EXPECT_EQ(entry.path().extension(), ".s4f") << entry.path() << ": no claim is left";
+}
+
+// An import killed while it saved leaves the claim of its name in the folder, its file never made: the next import
+// there removes it, whatever second it names; a claim that a live import holds stays until that import ends.
+TEST_F(StationRideImport, TheClaimOfAKilledImportGoesWithTheNextImportAndALiveOneStays)
+{
+    WriteInm(inm, MakeFrames(200, [](std::size_t i) { return static_cast<double>(i); }));
+    const std::wstring rides = platform::ToWide(folder.Path() / "поездки со станции");
+    std::filesystem::create_directories(platform::ToPath(rides));
+    info.MakeStationRideFileName(rides);
+    const auto claimAt = [&](std::int64_t second)
+    { return platform::ToPath(rides + L"/" + info.NameAt(second) + L".claim"); };
+    // Each claimer holds the name of a second of its own, earlier than the import's.
+    const auto claimer = [&](std::int64_t second, int ready, int release)
+    {
+        const pid_t child = ::fork();
+        if (child != 0)
+            return child;
+        {
+            const VBaseNameClaim claim = ClaimFreeName(
+                rides, second, [this](std::int64_t at) { return info.NameAt(at); }, L"", true);
+            char done = claim.refused.empty() ? 'y' : 'n';
+            if (release < 0)
+                ::kill(::getpid(), SIGKILL);
+            if (::write(ready, &done, 1) == 1)
+                (void)::read(release, &done, 1);
+        }
+        ::_exit(0);
+    };
+    const std::int64_t killedSecond = info.nameSecond - 100;
+    const std::int64_t liveSecond = info.nameSecond - 50;
+    int status = 0;
+    const pid_t killed = claimer(killedSecond, -1, -1);
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(claimAt(killedSecond)));
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t live = claimer(liveSecond, ready[1], release[0]);
+    char made = 0;
+    ASSERT_EQ(::read(ready[0], &made, 1), 1);
+    ASSERT_EQ(made, 'y');
+
+    EXPECT_EQ(ImportMeasurementsToS4F(info, L"ЦНИИ-2"), L"");
+    EXPECT_TRUE(info.targetFile.Exists());
+    EXPECT_FALSE(std::filesystem::exists(claimAt(killedSecond))) << "the killed import's claim is cleared";
+    EXPECT_TRUE(std::filesystem::exists(claimAt(liveSecond))) << "the live import's claim stays";
+
+    ASSERT_EQ(::write(release[1], &made, 1), 1);
+    ASSERT_EQ(::waitpid(live, &status, 0), live);
+    for (const int end : {ready[0], ready[1], release[0], release[1]})
+        ::close(end);
+    EXPECT_FALSE(std::filesystem::exists(claimAt(liveSecond)));
 }
 } // namespace
