@@ -60,6 +60,14 @@ public:
         maker.Disconnect();
     }
 
+    // The row held by a transaction of a connection of its own.
+    void Hold(VIBDatabase& holder, VIBTransaction& held) const
+    {
+        Connect(holder);
+        holder.StartTransaction(held);
+        holder.ExecuteImmediate(held, "update t set x = 1 where id = 1");
+    }
+
     void Connect(VIBDatabase& database) const
     {
         if (kind == VKind::Server)
@@ -118,10 +126,8 @@ TEST(OpenConnections, ARequestWaitingForAHeldRowReturnsOnceEveryConnectionIsAbor
             if (HasFatalFailure())
                 return;
             VIBDatabase holder;
-            row.Connect(holder);
             VIBTransaction held;
-            holder.StartTransaction(held);
-            holder.ExecuteImmediate(held, "update t set x = 1 where id = 1");
+            row.Hold(holder, held);
             VIBDatabase waiting;
             row.Connect(waiting);
             const std::string id = std::to_string(QueryInteger(waiting, "select current_connection from rdb$database"));
@@ -207,10 +213,8 @@ TEST(HeldRow, AWaitPastItsBoundIsRefusedWithWhatItMeansToTheUser)
         {
             SCOPED_TRACE(std::string(kind == VKind::Server ? "server, " : "embedded, ") + name);
             VIBDatabase holder;
-            row.Connect(holder);
             VIBTransaction held;
-            holder.StartTransaction(held);
-            holder.ExecuteImmediate(held, "update t set x = 1 where id = 1");
+            row.Hold(holder, held);
             VIBDatabase waiting;
             row.Connect(waiting);
             VIBTransaction transaction;

@@ -132,32 +132,44 @@ void RunOperation(wxFrame& frame)
         (windowStayed ? ", the main window stayed" : ", the main window went"));
 }
 
+// The database the test names, on its server, as its service account.
+void ConnectToTheProbeDatabase(VIBDatabase& database)
+{
+    SetServiceAdminAccount({std::getenv("TG_DB_USER"), std::getenv("TG_DB_PASSWORD")});
+    database.Connect(std::getenv("TG_DB_SERVER"), std::getenv("TG_PROBE_DATABASE"), std::getenv("TG_DB_USER"),
+                     std::getenv("TG_DB_PASSWORD"), VConnectLogging::Quiet);
+}
+
+// The change of the row the test holds, told as written or refused once the request returns.
+void ChangeTheHeldRow(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    try
+    {
+        database.StartTransaction(transaction);
+        database.ExecuteImmediate(transaction, "update t set x = 2 where id = 1");
+        database.Commit(transaction);
+        Say("request written");
+    }
+    catch (...)
+    {
+        Say("request refused");
+    }
+}
+
 // An operation whose worker changes the row that the test holds: the request waits until it returns, for a minute at
 // most, the progress window shown meanwhile.
 void RunHeldRow()
 {
-    SetServiceAdminAccount({std::getenv("TG_DB_USER"), std::getenv("TG_DB_PASSWORD")});
     VIBDatabase database;
-    database.Connect(std::getenv("TG_DB_SERVER"), std::getenv("TG_PROBE_DATABASE"), std::getenv("TG_DB_USER"),
-                     std::getenv("TG_DB_PASSWORD"), VConnectLogging::Quiet);
+    ConnectToTheProbeDatabase(database);
     VProgressWindow progress(1, L"Запись строки", false);
     std::atomic<bool> returned{false};
     VWorkerThread worker;
     worker.Start(
         [&database, &returned]
         {
-            VIBTransaction transaction;
-            try
-            {
-                database.StartTransaction(transaction);
-                database.ExecuteImmediate(transaction, "update t set x = 2 where id = 1");
-                database.Commit(transaction);
-                Say("request written");
-            }
-            catch (...)
-            {
-                Say("request refused");
-            }
+            ChangeTheHeldRow(database);
             returned = true;
         });
     Say("request sent");
@@ -172,23 +184,10 @@ void RunHeldRow()
 // A command that changes the row that the test holds on the GUI thread: no event is handled until the request returns.
 void RunHeldRowOnTheGuiThread()
 {
-    SetServiceAdminAccount({std::getenv("TG_DB_USER"), std::getenv("TG_DB_PASSWORD")});
     VIBDatabase database;
-    database.Connect(std::getenv("TG_DB_SERVER"), std::getenv("TG_PROBE_DATABASE"), std::getenv("TG_DB_USER"),
-                     std::getenv("TG_DB_PASSWORD"), VConnectLogging::Quiet);
+    ConnectToTheProbeDatabase(database);
     Say("request sent");
-    VIBTransaction transaction;
-    try
-    {
-        database.StartTransaction(transaction);
-        database.ExecuteImmediate(transaction, "update t set x = 2 where id = 1");
-        database.Commit(transaction);
-        Say("request written");
-    }
-    catch (...)
-    {
-        Say("request refused");
-    }
+    ChangeTheHeldRow(database);
     database.Disconnect();
 }
 
