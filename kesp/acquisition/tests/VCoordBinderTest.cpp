@@ -276,6 +276,28 @@ TEST_F(CoordBinderTest, TheRidePathGoesOnThroughASectionChangeWhereverInTheBatch
                 }
 }
 
+// The drift line compares the section's own path with the coordinate's increment from its first record: the
+// ride's path that goes on from the section before (here over frames lost at the change) does not count in it.
+TEST_F(CoordBinderTest, TheDriftOfASectionIsMeasuredFromItsFirstRecordWhenTheRidePathGoesOnFromTheSectionBefore)
+{
+    VLogCapture log;
+    VCoordBinder binder(settings, confirmation, stop);
+    binder.StartSection(aprinfo, 0, 1000, 5000, 1, false, false);
+    for (int path = 0; path <= 100; ++path)
+        binder.Put(Frame(1000 + path, path));
+    TakeAll(binder);
+    binder.StartSection(aprinfo, 1, 1000, 5000, 1, false, false);
+    for (int path = 150; path <= 1200; ++path)
+        binder.Put(Frame(1000 + path, path));
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 1200);
+    std::vector<std::string> drift;
+    for (const std::string& text : log.Texts(LogLevelDebug))
+        if (text.rfind(WStringToUtf8(L"Пройденный путь "), 0) == 0)
+            drift.push_back(text);
+    EXPECT_EQ(drift, std::vector<std::string>{WStringToUtf8(
+                         L"Пройденный путь 1001.00; Приращение абс. координаты 1001.00 [delta = 0.00; 100.00%]")});
+}
+
 TEST_F(CoordBinderTest, AKilometrePostSnapsToItsKilometreAndTheOperatorsCoordinateBindsTheRecords)
 {
     struct Case
