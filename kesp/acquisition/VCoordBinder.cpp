@@ -259,7 +259,7 @@ bool VCoordBinder::TryBindingPoint(VKespParameter& record)
     confirmation.point.Modify(
         [&](VStartPoint& point)
         {
-            point.path = lastPath - startPath + totalPath;
+            point.path = GetRidePath();
             point.kind = kindText;
             point.absCoord = bound;
         });
