@@ -68,8 +68,8 @@ void VCoordBinder::CloseSectionPath()
 {
     // The records still held are bound again in the new section and count there: the section ends where the
     // first of them begins, else at its last record. A section without records adds nothing. The ride's path goes
-    // on from there (Bind): the step to the next section's first record is the car's, wherever in a batch of
-    // records handed out the change came.
+    // on from there (Bind): the step to the next section's first record is the car's and counts in the ride's path,
+    // wherever in a batch of records handed out the change came, but not in the section's own.
     if (count == 0)
         return;
     double end = lastPath;
@@ -119,11 +119,12 @@ void VCoordBinder::Bind(VKespParameter record)
     const double x = record.coordinate;
     if (count == 0)
     {
-        // The ride's first record starts its path, and so does one behind the last (a measuring computer that
-        // began its path again); a section's first record goes on from the record before it.
-        if (!pathBegun || path < lastPath)
-            startPath = path;
+        // The section's path begins at its first record; the ride's goes on from the record before it, but for the
+        // ride's first record and one behind the last (a measuring computer that began its path again).
+        if (pathBegun && path >= lastPath)
+            totalPath += path - lastPath;
         pathBegun = true;
+        startPath = path;
         lastPath = path;
         firstAbs = x;
         if (external)
@@ -258,7 +259,7 @@ bool VCoordBinder::TryBindingPoint(VKespParameter& record)
     confirmation.point.Modify(
         [&](VStartPoint& point)
         {
-            point.path = lastPath - startPath + totalPath;
+            point.path = GetRidePath();
             point.kind = kindText;
             point.absCoord = bound;
         });

@@ -6,8 +6,9 @@
 // The limit counts the time the condition takes and the polls between, not a stop of the machine: a poll whose sleep
 // lasts longer than Stopped (the host or the process held still for minutes, as a loaded build machine does) counts
 // as one poll period, for every thread of the program stood as long, and the one the condition waits for gets the
-// time the limit gives it once they run again. A condition that is slow itself is counted in full, so that the wait
-// still ends.
+// time the limit gives it once they run again. A condition that is slow itself is counted in full, and so is every
+// stop after the first ForgivenStops, so that the wait still ends: after at most the limit of running time and that
+// many stops, on a machine that keeps stopping too.
 
 #include <chrono>
 #include <functional>
@@ -18,7 +19,9 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
              std::chrono::milliseconds poll = std::chrono::milliseconds(1))
 {
     constexpr std::chrono::seconds Stopped{5};
+    constexpr int ForgivenStops = 10;
     typename Clock::duration waited{};
+    int forgiven = 0;
     for (;;)
     {
         const auto looked = Clock::now();
@@ -30,6 +33,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
             return false;
         std::this_thread::sleep_for(poll);
         const auto slept = Clock::now() - asleep;
-        waited += slept > Stopped ? typename Clock::duration(poll) : slept;
+        const bool stopped = slept > Stopped && forgiven < ForgivenStops;
+        forgiven += stopped ? 1 : 0;
+        waited += stopped ? typename Clock::duration(poll) : slept;
     }
 }

@@ -45,7 +45,14 @@ struct VWaitCase
 // The limit is one second of the scripted clock, the poll a millisecond.
 TEST(WaitFor, AStopOfTheMachineDoesNotUseTheLimitUpAndASlowConditionStillEndsTheWait)
 {
+    // A machine that stops for an hour in every poll.
+    std::map<std::size_t, ScriptedClock::duration> everyPoll;
+    for (std::size_t poll = 1; poll <= 5000; ++poll)
+        everyPoll[3 * poll] = 1h;
     const VWaitCase cases[] = {
+        {"a machine that keeps stopping: ten stops are forgiven, the eleventh uses the limit up", everyPoll, 0, false,
+         12},
+        {"a machine that keeps stopping, with the condition holding after its tenth stop", everyPoll, 11, true, 11},
         {"a stop of ten minutes in a poll: the condition gets its second after it", {{3, 10min}}, 4, true, 4},
         {"a stop in each of the first polls", {{3, 1h}, {6, 1h}, {9, 1h}}, 5, true, 5},
         {"polls of 300 ms use the limit up, with a last look after it",

@@ -243,37 +243,65 @@ TEST_F(CoordBinderTest, TheRidePathGoesOnThroughASectionChangeWhereverInTheBatch
         FromTheChange,
         Waiting
     };
-    for (const Start start : {External, FromTheChange, Waiting})
-        for (const int changes : {1, 2})
-            for (int batch = 1; batch <= 4; ++batch)
-                for (int change = 1; change < frames; ++change)
-                {
-                    SCOPED_TRACE("start " + std::to_string(start) + ", changes " + std::to_string(changes) +
-                                 ", batch " + std::to_string(batch) + ", change after record " +
-                                 std::to_string(change));
-                    VCoordBinder binder(settings, confirmation, stop);
-                    binder.StartSection(aprinfo, 0, 1000, 5000, 1, false, false);
-                    int taken = 0;
-                    int put = 0;
-                    while (put < frames)
+    // The car runs with the kilometres or backwards, against them: its path grows either way.
+    for (const double heading : {1.0, -1.0})
+        for (const Start start : {External, FromTheChange, Waiting})
+            for (const int changes : {1, 2})
+                for (int batch = 1; batch <= 4; ++batch)
+                    for (int change = 1; change < frames; ++change)
                     {
-                        for (int i = 0; i < batch && put < frames; ++i, ++put)
-                            binder.Put(Frame(1000 + put * step, put * step));
-                        while (binder.GetReadyCount() > 0)
+                        SCOPED_TRACE("heading " + std::to_string(heading) + ", start " + std::to_string(start) +
+                                     ", changes " + std::to_string(changes) + ", batch " + std::to_string(batch) +
+                                     ", change after record " + std::to_string(change));
+                        VCoordBinder binder(settings, confirmation, stop);
+                        binder.StartSection(aprinfo, 0, 1000, 5000, 1, false, false);
+                        int taken = 0;
+                        int put = 0;
+                        while (put < frames)
                         {
-                            binder.TakeRecord();
-                            if (++taken != change)
-                                continue;
-                            for (int section = 1; section <= changes; ++section)
-                                if (start == External)
-                                    binder.StartExternal(aprinfo, section, false);
-                                else
-                                    binder.StartSection(aprinfo, section, 2000, 5000, 1, false, start == Waiting);
+                            for (int i = 0; i < batch && put < frames; ++i, ++put)
+                            {
+                                VKespImportedParameter frame = Frame(1000 + heading * put * step, put * step);
+                                frame.speed = static_cast<float>(heading * 40);
+                                binder.Put(frame);
+                            }
+                            while (binder.GetReadyCount() > 0)
+                            {
+                                binder.TakeRecord();
+                                if (++taken != change)
+                                    continue;
+                                for (int section = 1; section <= changes; ++section)
+                                    if (start == External)
+                                        binder.StartExternal(aprinfo, section, false);
+                                    else
+                                        binder.StartSection(aprinfo, section, 2000, 5000, 1, false, start == Waiting);
+                            }
                         }
+                        ASSERT_EQ(taken + binder.GetPendingCount(), frames);
+                        EXPECT_DOUBLE_EQ(binder.GetRidePath(), (frames - 1) * step);
                     }
-                    ASSERT_EQ(taken + binder.GetPendingCount(), frames);
-                    EXPECT_DOUBLE_EQ(binder.GetRidePath(), (frames - 1) * step);
-                }
+}
+
+// The drift line compares the section's own path with the coordinate's increment from its first record: the
+// ride's path that goes on from the section before (here over frames lost at the change) does not count in it.
+TEST_F(CoordBinderTest, TheDriftOfASectionIsMeasuredFromItsFirstRecordWhenTheRidePathGoesOnFromTheSectionBefore)
+{
+    VLogCapture log;
+    VCoordBinder binder(settings, confirmation, stop);
+    binder.StartSection(aprinfo, 0, 1000, 5000, 1, false, false);
+    for (int path = 0; path <= 100; ++path)
+        binder.Put(Frame(1000 + path, path));
+    TakeAll(binder);
+    binder.StartSection(aprinfo, 1, 1000, 5000, 1, false, false);
+    for (int path = 150; path <= 1200; ++path)
+        binder.Put(Frame(1000 + path, path));
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 1200);
+    std::vector<std::string> drift;
+    for (const std::string& text : log.Texts(LogLevelDebug))
+        if (text.rfind(WStringToUtf8(L"Пройденный путь "), 0) == 0)
+            drift.push_back(text);
+    EXPECT_EQ(drift, std::vector<std::string>{WStringToUtf8(
+                         L"Пройденный путь 1001.00; Приращение абс. координаты 1001.00 [delta = 0.00; 100.00%]")});
 }
 
 TEST_F(CoordBinderTest, AKilometrePostSnapsToItsKilometreAndTheOperatorsCoordinateBindsTheRecords)
