@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <locale>
 #include <map>
@@ -35,8 +36,9 @@ const std::array<const wchar_t*, 4> Header{L"Код дороги", L"Идент�
                                            L"Номер пути"};
 const wchar_t FormatError[] = L"Неверный формат кодов путей ЕКАСУИ";
 const char RoadQuery[] = "select id, code from adm_road";
-const char WayQuery[] = "select w.id from adm_way w where w.code = ? and w.adm_direction_id ="
-                        " (select d.id from adm_direction d where d.code = ?)";
+// The trailing blanks go as the server's comparison of texts drops them.
+const char WayQuery[] = "select w.id, trim(trailing from w.code), trim(trailing from d.code) from adm_way w join"
+                        " adm_direction d on d.id = w.adm_direction_id";
 const char RowsQuery[] = "select id, adm_way_id, adm_road_id, ekasui_id, bpd_id from adm_ekasui_code order by id";
 const char Delete[] = "delete from adm_ekasui_code where id = ?";
 const char Update[] = "update adm_ekasui_code set ekasui_id = ? where id = ?";
@@ -117,6 +119,7 @@ public:
 
 private:
     void ReadRoads();
+    void ReadWays();
     // The line's row, or none (counted or logged).
     std::optional<VEkasuiRow> Accept(const VFields& fields);
     // The stored rows of the table, oldest first, read before any change.
@@ -139,6 +142,8 @@ private:
     VProgressInterface* progress;
     VImportWindowStop stop;
     std::map<std::wstring, std::int64_t> roads;
+    // The ways by their code and their direction's code.
+    std::map<std::pair<std::wstring, std::wstring>, std::int64_t> ways;
     std::vector<VEkasuiRow> rows;
     VEkasuiWayIdsResult result;
 };
@@ -157,6 +162,23 @@ void VEkasuiWayIdsImport::ReadRoads()
     }
     for (std::size_t row = 0; row < found.GetRowCount(); ++row)
         roads.emplace(ReadText(found, row, 1), found.GetField(row, 0).GetInt());
+}
+
+void VEkasuiWayIdsImport::ReadWays()
+{
+    VIBDataHandlerParameter found;
+    try
+    {
+        database.QueryWithParams(transaction, WayQuery, {}, found);
+    }
+    catch (const VException& error)
+    {
+        // Without the ways no line could be loaded: the table stays as it is.
+        throw VSimpleException(L"Ошибка БД: " + StringToWString(WayQuery), error.GetDetails());
+    }
+    for (std::size_t row = 0; row < found.GetRowCount(); ++row)
+        ways.emplace(std::pair(ReadText(found, row, 1), ReadText(found, row, 2)),
+                     found.GetField(row, 0).GetInt());
 }
 
 std::optional<VEkasuiRow> VEkasuiWayIdsImport::Accept(const VFields& fields)
@@ -180,23 +202,13 @@ std::optional<VEkasuiRow> VEkasuiWayIdsImport::Accept(const VFields& fields)
         ++result.missingWay;
         return std::nullopt;
     }
-    VIBDataHandlerParameter ways;
-    try
-    {
-        database.QueryWithParams(transaction, WayQuery, {MakeTextParam(fields[3]), MakeTextParam(fields[2])}, ways);
-    }
-    catch (const VException& error)
-    {
-        VLogStream(LogLevelError) << L"Ошибка БД: " << StringToWString(WayQuery) << L" [adm_way.code = " << fields[3]
-                                  << L", adm_direction.code = " << fields[2] << L"]\n\n"
-                                  << error.GetDetails();
-    }
-    if (ways.GetRowCount() == 0)
+    const auto way = ways.find(std::pair(fields[3], fields[2]));
+    if (way == ways.end())
     {
         ++result.missingWay;
         return std::nullopt;
     }
-    return VEkasuiRow{ways.GetField(0, 0).GetInt(), road->second, fields[1]};
+    return VEkasuiRow{way->second, road->second, fields[1]};
 }
 
 std::vector<VStoredCode> VEkasuiWayIdsImport::ReadStored()
@@ -222,24 +234,37 @@ std::vector<VStoredCode> VEkasuiWayIdsImport::ReadStored()
 std::vector<VLinePlan> VEkasuiWayIdsImport::Plan(std::vector<VStoredCode>& codes) const
 {
     std::vector<VLinePlan> plans(rows.size());
-    // First the stored rows that a line gives again, whoever made them, each for one line.
+    // First the stored rows that a line gives again, whoever made them, each for the first line of its row that
+    // no row before took.
+    std::map<VEkasuiRow, std::deque<std::size_t>> linesOfRow;
+    for (std::size_t line = 0; line < rows.size(); ++line)
+        linesOfRow[rows[line]].push_back(line);
     for (VStoredCode& code : codes)
-        for (std::size_t line = 0; line < rows.size() && !code.taken && code.road && code.identifier; ++line)
-            if (!plans[line].kept && rows[line] == VEkasuiRow{code.way, *code.road, *code.identifier})
-                code.taken = plans[line].kept = true;
-    // Then a line's way of its road takes the identifier in a row of the file's own, keeping the row's id and
-    // what refers to it.
+    {
+        if (!code.road || !code.identifier)
+            continue;
+        const auto lines = linesOfRow.find(VEkasuiRow{code.way, *code.road, *code.identifier});
+        if (lines == linesOfRow.end() || lines->second.empty())
+            continue;
+        code.taken = plans[lines->second.front()].kept = true;
+        lines->second.pop_front();
+    }
+    // Then a line's way of its road takes the identifier in the oldest row of the file's own left, keeping the
+    // row's id and what refers to it.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::deque<VStoredCode*>> ownOfWay;
+    for (VStoredCode& code : codes)
+        if (!code.taken && code.own && code.road)
+            ownOfWay[{code.way, *code.road}].push_back(&code);
     for (std::size_t line = 0; line < rows.size(); ++line)
     {
         if (plans[line].kept)
             continue;
-        for (VStoredCode& code : codes)
-            if (!code.taken && code.own && code.way == std::get<0>(rows[line]) && code.road == std::get<1>(rows[line]))
-            {
-                code.taken = true;
-                plans[line].update = code.id;
-                break;
-            }
+        const auto own = ownOfWay.find({std::get<0>(rows[line]), std::get<1>(rows[line])});
+        if (own == ownOfWay.end() || own->second.empty())
+            continue;
+        own->second.front()->taken = true;
+        plans[line].update = own->second.front()->id;
+        own->second.pop_front();
     }
     return plans;
 }
@@ -259,7 +284,7 @@ void VEkasuiWayIdsImport::Replace()
     {
         try
         {
-            database.ExecuteSqlWithParams(transaction, Delete, {MakeInt64Param(id)});
+            database.ExecuteCachedWithParams(transaction, Delete, {MakeInt64Param(id)}, VFirstExecution::Prepared);
         }
         catch (const VException& error)
         {
@@ -286,10 +311,12 @@ void VEkasuiWayIdsImport::Store(const VEkasuiRow& row, const std::optional<std::
     try
     {
         if (update)
-            database.ExecuteSqlWithParams(transaction, Update, {MakeTextParam(id), MakeInt64Param(*update)});
+            database.ExecuteCachedWithParams(transaction, Update, {MakeTextParam(id), MakeInt64Param(*update)},
+                                             VFirstExecution::Prepared);
         else
-            database.ExecuteSqlWithParams(transaction, Insert,
-                                          {MakeInt64Param(way), MakeInt64Param(road), MakeTextParam(id)});
+            database.ExecuteCachedWithParams(transaction, Insert,
+                                             {MakeInt64Param(way), MakeInt64Param(road), MakeTextParam(id)},
+                                             VFirstExecution::Prepared);
         ++(update ? result.updated : result.inserted);
         ++result.loaded;
     }
@@ -318,6 +345,7 @@ VEkasuiWayIdsResult VEkasuiWayIdsImport::Run(const std::wstring& path)
         throw VSimpleException(FormatError, path);
     ProgressSetMessage(progress, 0, L"Подготовка запросов");
     ReadRoads();
+    ReadWays();
     result.dataLines = lines->size() - 1;
     for (std::size_t line = 1; line < lines->size(); ++line)
     {

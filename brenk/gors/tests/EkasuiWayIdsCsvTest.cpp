@@ -8,8 +8,10 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBStatementCache.h"
 
 #include <boost/make_shared.hpp>
+#include <algorithm>
 #include <gmock/gmock.h>
 
 namespace
@@ -169,6 +171,54 @@ TEST_F(EkasuiWayIdsCsv, KeepsTheCodesThatTheFileGivesAgainOrAnEkasuiImportMadeWi
     EXPECT_EQ(second.inserted + second.updated + second.removed, 0u);
     EXPECT_EQ(second.loaded, 4u);
     EXPECT_EQ(Rows(codes), rows);
+}
+
+// A file of thousands of lines reads the ways once and prepares each statement once, however many lines it has;
+// a row that the server refuses is logged and counted, and the lines after it go in.
+TEST_F(EkasuiWayIdsCsv, ReadsTheWaysOnceAndPreparesEachStatementOnceForAllTheLines)
+{
+    constexpr int kLines = 3000;
+    constexpr int kOwn = 40;
+    for (int code = 0; code < kOwn; ++code)
+        Exec("insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) select 11, id, 'старый " +
+             std::to_string(code) + "' from adm_road where code = '" + (code % 2 == 0 ? "1" : "2") + "'");
+    Exec("insert into adm_ekasui_code (adm_way_id, ekasui_id) values (21, 'уходит')");
+    Exec("create exception ekasui_code_refused 'Код не принят'");
+    Exec("create trigger ekasui_code_refused for adm_ekasui_code before insert as begin if (new.ekasui_id = "
+         "'ЕК-1500') then exception ekasui_code_refused; end");
+    VLines lines{Header};
+    for (int line = 0; line < kLines; ++line)
+        lines.push_back({line % 2 == 0 ? "1" : "2", "ЕК-" + std::to_string(line), line % 3 == 0 ? "Ход'--" : "100",
+                         line % 3 == 0 ? "2" : "1"});
+    WritePassportCsv(path, lines);
+    // The ways themselves are read by the inserts' checks of their key as well; their directions only by the import.
+    const long long directionsRead = RecordReads("ADM_DIRECTION");
+    VLogCapture log;
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    const auto result = ImportEkasuiWayIdsCsv(context.database, transaction, platform::ToWide(path), nullptr);
+    const VIBStatementCache* statements = context.database->FindStatementCache(transaction);
+    const std::size_t prepared = statements != nullptr ? statements->GetPrepareCount() : kLines;
+    context.database->Commit(transaction);
+    Exec("drop trigger ekasui_code_refused");
+    Exec("drop exception ekasui_code_refused");
+    // The delete, the update and the insert.
+    EXPECT_LE(prepared, 3u);
+    // Each direction once for the join of the ways, not once a line.
+    EXPECT_LT(RecordReads("ADM_DIRECTION") - directionsRead, kLines / 100);
+    EXPECT_EQ(result.updated, static_cast<std::size_t>(kOwn));
+    EXPECT_EQ(result.inserted, static_cast<std::size_t>(kLines - kOwn - 1));
+    EXPECT_EQ(result.removed, 1u);
+    EXPECT_EQ(result.failed, 1u);
+    EXPECT_EQ(result.loaded, static_cast<std::size_t>(kLines - 1));
+    const std::vector<std::wstring> logged = log.Texts();
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::wstring& text)
+                            { return text.find(L"ekasui_id = ЕК-1500]") != std::wstring::npos; }),
+              1);
+    EXPECT_EQ(Rows("select count(*) from adm_ekasui_code"), std::vector<std::string>{std::to_string(kLines - 1)});
+    EXPECT_EQ(Rows("select count(*) from adm_ekasui_code where ekasui_id starting with 'старый' or ekasui_id = "
+                   "'уходит'"),
+              std::vector<std::string>{"0"});
 }
 
 TEST_F(EkasuiWayIdsCsv, AFileWithoutDataOrWithAnotherHeaderLeavesTheTableAlone)
