@@ -40,7 +40,7 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
         {
             const std::string insert =
                 "insert into " + periodTable + " (adm_way_id, start_date, end_date) values (?, ?, ?)";
-            database.ExecuteSqlWithParams(transaction, insert.c_str(), params);
+            database.ExecuteCachedWithParams(transaction, insert, params, VFirstExecution::Prepared);
             ids = DatedPeriods(database, transaction, params, periodTable);
         }
         if (ids.size() == 1)

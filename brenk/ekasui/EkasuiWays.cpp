@@ -89,17 +89,19 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
             return false;
         }
         const auto type = context.directionTypes.find(directionCode);
-        context.database->ExecuteSqlWithParams(
+        context.database->ExecuteCachedWithParams(
             transaction, "insert into adm_direction (code, name, enu_dir_type_id) values (?, ?, ?)",
             {MakeTextParam(directionCode), MakeTextParam(name->second),
-             MakeInt32Param(type == context.directionTypes.end() ? -1 : type->second)});
+             MakeInt32Param(type == context.directionTypes.end() ? -1 : type->second)},
+            VFirstExecution::Prepared);
         directionId =
             QueryFirstValueCached(*context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
         VLogStream(LogLevelDebug) << L"Создано новое направление: id = '" << directionId << L"', code ='"
                                   << directionCode << L"', name ='" << name->second << L"'.";
     }
-    context.database->ExecuteSqlWithParams(transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
-                                           {MakeTextParam(wayCode), MakeInt64Param(IdOf(directionId, "направление"))});
+    context.database->ExecuteCachedWithParams(
+        transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
+        {MakeTextParam(wayCode), MakeInt64Param(IdOf(directionId, "направление"))}, VFirstExecution::Prepared);
     wayId = QueryFirstValueCached(*context.database, transaction, WayQuery, wayParams);
     context.ways.emplace(directionCode + L" - " + wayCode, ParseWholeInt32(wayId).value_or(-2));
     return true;

@@ -71,7 +71,7 @@ void VEkasuiAdmUnitWriter::UpdateUnit(int level, std::int64_t row, std::int32_t 
     sql.resize(sql.size() - 2);
     sql += " where id = ?";
     params.push_back(MakeInt64Param(row));
-    context.database->ExecuteSqlWithParams(transaction, sql.c_str(), params);
+    context.database->ExecuteCachedWithParams(transaction, sql, params, VFirstExecution::Prepared);
 }
 
 std::unique_ptr<VIBStatement> VEkasuiAdmUnitWriter::UnitInsert(int level)

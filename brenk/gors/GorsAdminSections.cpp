@@ -58,7 +58,7 @@ std::optional<std::int64_t> OnlyId(VIBDatabase& database, VIBTransaction& transa
                                    const std::vector<VIBField>& params)
 {
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction, sql, params, rows);
+    database.QueryCachedWithParams(transaction, sql, params, rows);
     if (rows.GetRowCount() != 1 || rows.GetField(0, 0).IsNull())
         return std::nullopt;
     return rows.GetField(0, 0).GetInt();
@@ -268,7 +268,7 @@ std::optional<std::int64_t> VAdminSectionsLoad::FindOrMakeUnit(const VAdmLevel& 
             "insert into " + level.unitTable + " (" + level.parentColumn + ", code, fio) values (?, ?, ";
         std::vector<VIBField> params = keys;
         Append(insert, params, TextValue(fio));
-        database.ExecuteSqlWithParams(transaction, (insert + ")").c_str(), params);
+        database.ExecuteCachedWithParams(transaction, insert + ")", params, VFirstExecution::Prepared);
         ++result.unitsMade;
         return OnlyId(database, transaction, find.c_str(), keys);
     }
@@ -282,7 +282,7 @@ std::optional<std::int64_t> VAdminSectionsLoad::FindOrMakeUnit(const VAdmLevel& 
     std::vector<VIBField> params;
     Append(update, params, TextValue(fio));
     params.push_back(MakeInt64Param(*id));
-    database.ExecuteSqlWithParams(transaction, (update + " where id = ?").c_str(), params);
+    database.ExecuteCachedWithParams(transaction, update + " where id = ?", params, VFirstExecution::Prepared);
     ++result.unitsUpdated;
     return id;
 }
@@ -409,10 +409,10 @@ void VAdminSectionsLoad::WriteSection(std::int64_t period, std::int64_t pdb, con
     const auto mValue = [](const std::optional<double>& m)
     { return m ? std::optional<VIBField>(MakeDoubleParam(*m)) : std::nullopt; };
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction,
-                             "select id, start_km, start_m, end_km, end_m from tpl_pdb_section"
-                             " where tpl_pdb_section_period_id = ? and adm_pdb_id = ?",
-                             {MakeInt64Param(period), MakeInt64Param(pdb)}, rows);
+    database.QueryCachedWithParams(transaction,
+                                   "select id, start_km, start_m, end_km, end_m from tpl_pdb_section"
+                                   " where tpl_pdb_section_period_id = ? and adm_pdb_id = ?",
+                                   {MakeInt64Param(period), MakeInt64Param(pdb)}, rows);
     if (rows.GetRowCount() == 0)
     {
         std::string insert = "insert into tpl_pdb_section (tpl_pdb_section_period_id, adm_pdb_id, start_km, start_m,"
@@ -425,7 +425,7 @@ void VAdminSectionsLoad::WriteSection(std::int64_t period, std::int64_t pdb, con
         Append(insert, params, kmValue(end.km));
         insert += ", ";
         Append(insert, params, mValue(end.m));
-        database.ExecuteSqlWithParams(transaction, (insert + ")").c_str(), params);
+        database.ExecuteCachedWithParams(transaction, insert + ")", params, VFirstExecution::Prepared);
         ++result.sectionsMade;
         return;
     }
@@ -476,7 +476,7 @@ void VAdminSectionsLoad::WriteSection(std::int64_t period, std::int64_t pdb, con
     Append(update, params, mValue(hullEnd.m));
     update += " where id = ?";
     params.push_back(MakeInt64Param(rows.GetField(0, 0).GetInt()));
-    database.ExecuteSqlWithParams(transaction, update.c_str(), params);
+    database.ExecuteCachedWithParams(transaction, update, params, VFirstExecution::Prepared);
     ++result.sectionsWidened;
 }
 

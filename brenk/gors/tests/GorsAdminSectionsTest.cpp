@@ -9,6 +9,7 @@
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBStatementCache.h"
 
 #include <chrono>
 #include <string>
@@ -262,4 +263,40 @@ TEST_F(GorsAdminSections, AnExportOfManyRowsLooksAtItsWindowOnceAPauseNotAtEachR
         ADD_FAILURE() << text;
     EXPECT_LE(progress.looks, 2 * static_cast<std::size_t>(pauses + 1) + 4) << "rows " << RowCount;
     EXPECT_LT(progress.looks, RowCount / 2);
+}
+
+// A load of many units and sections prepares each of its statements once, however many rows it has.
+TEST_F(GorsAdminSections, AnExportOfManyRowsPreparesEachStatementOnce)
+{
+    constexpr int RowCount = 300;
+    std::vector<VGorsRow> rows{Unit("1", "ПЧ-5", Pchu), Unit("4", "ПЧ-5", Pchu, "ПД-1")};
+    for (int row = 0; row < RowCount; ++row)
+    {
+        const std::string pchu = "ПЧУ-" + std::to_string(row);
+        const std::string pdb = "ПДБ-" + std::to_string(row);
+        // Each ПДБ on its own kilometres: the second row widens its section.
+        const std::string km[] = {std::to_string(10 * row), std::to_string(10 * row + 1), std::to_string(10 * row + 3)};
+        const char* way = row % 2 == 0 ? "501" : "502";
+        rows.push_back(Unit("1", "ПЧ-5", pchu.c_str(), nullptr, nullptr, row % 2 == 0 ? "Иванов" : nullptr));
+        rows.push_back(Section(pdb.c_str(), way, km[0].c_str(), "500", km[1].c_str(), "500"));
+        rows.push_back(Section(pdb.c_str(), way, km[0].c_str(), "0", km[2].c_str(), "0"));
+    }
+    WriteUnits(rows);
+    VLogCapture log;
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    const auto result = LoadGorsAdminSections(context.database, transaction, context.folder, L"1 - Первая", nullptr);
+    const VIBStatementCache* statements = context.database->FindStatementCache(transaction);
+    const std::size_t prepared = statements != nullptr ? statements->GetPrepareCount() : RowCount;
+    context.database->Rollback(transaction);
+    for (const std::string& text : log.Texts(LogLevelError))
+        ADD_FAILURE() << text;
+    EXPECT_EQ(result.rowsFailed, 0);
+    EXPECT_EQ(result.unitsMade, 2 + 2 * RowCount);
+    EXPECT_EQ(result.sectionsMade, RowCount);
+    EXPECT_EQ(result.sectionsWidened, RowCount);
+    // The rows' lookups, inserts and updates of each level, with or without a name, run on the transaction's
+    // prepared statements, each text prepared once: a dozen or so, neither one a row nor none.
+    EXPECT_GE(prepared, 10u);
+    EXPECT_LT(prepared, 40u);
 }
