@@ -97,10 +97,16 @@ int CheckServerVersion(const std::string& server)
     return ServerVersionClass(GetServerVersion(server));
 }
 
-VIBDatabase::VIBDatabase() = default;
+// The list of open connections is made before any database, so that it outlives a database a static holds, which
+// leaves the list as it ends.
+VIBDatabase::VIBDatabase()
+{
+    VOpenConnections::Instance();
+}
 
 VIBDatabase::VIBDatabase(const char* newServer, const char* newPath, const char* newUser, const char* newPassword)
 {
+    VOpenConnections::Instance();
     CheckAccountTexts(newServer, newPath, newUser, newPassword);
     StoreTexts(newServer, newPath, newUser, newPassword);
 }
