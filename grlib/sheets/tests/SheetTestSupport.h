@@ -6,6 +6,7 @@
 
 #include <boost/format.hpp>
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/kmscore/VKmRater.h"
@@ -28,6 +30,20 @@
 #include "grlib/elements/VGraphTextElements.h"
 #include "grlib/elements/VHeaderElements.h"
 #include "grlib/sheets/VKESPGraph.h"
+
+// The kilometre begun finished on a drawing thread of its own (apart), as the live chain finishes it, or on the
+// caller's thread; a failure on the drawing thread fails the test.
+inline void FinishKmApartOrHere(VKESPGraph& sheet, bool apart)
+{
+    if (!apart)
+    {
+        sheet.FinishKm();
+        return;
+    }
+    VWorkerThread drawing;
+    drawing.Start([&sheet] { sheet.FinishKm(); });
+    EXPECT_EQ(drawing.Wait(), nullptr);
+}
 
 // The kilometres of a ride file up to a coordinate, with the oversteps given, rated; the ride's a-priori data is
 // installed as the track situation. The frame records carry the channels of the codes loaded.

@@ -8,7 +8,6 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
-#include "baselib/threads/VWorkerThread.h"
 #include "grlib/sheets/VKESPExtraGraph.h"
 #include "grlib/sheets/tests/ExtraSheetTestSupport.h"
 
@@ -297,14 +296,7 @@ TEST_F(VExtraSheet, TheWearStripReadsTheSituationOnTheThreadThatBeginsTheKilomet
         VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
         VScopedDetectOption landscape(L"PORTRAIT_ORIENTATION_TMP", L"Нет");
         sheet.BeginKm(byNumber.at(101), VSituation::Instance());
-        if (apart)
-        {
-            VWorkerThread drawing;
-            drawing.Start([&] { sheet.FinishKm(); });
-            EXPECT_EQ(drawing.Wait(), nullptr);
-        }
-        else
-            sheet.FinishKm();
+        FinishKmApartOrHere(sheet, apart);
         const VCairoSurface page = ReadPng(folder.Path() / "temp" / "graph" / "X_101_0.tmp");
         EXPECT_TRUE(page);
         return page ? wearPixels(page.get()) : std::vector<std::uint32_t>{};

@@ -12,7 +12,6 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
-#include "baselib/threads/VWorkerThread.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
@@ -688,14 +687,7 @@ TEST_F(GeometrySheet, TheZeroLinesReadTheSituationOnTheThreadThatBeginsTheKilome
         VKESPGeometryGraph sheet(platform::ToWide(folder.Path() / "out"), L"", L"ride");
         sheet.SetPrint(true);
         sheet.BeginKm(km, VSituation::Instance());
-        if (apart)
-        {
-            VWorkerThread drawing;
-            drawing.Start([&] { sheet.FinishKm(); });
-            EXPECT_EQ(drawing.Wait(), nullptr);
-        }
-        else
-            sheet.FinishKm();
+        FinishKmApartOrHere(sheet, apart);
         EXPECT_GT(sheet.GetPageCount(), 0u);
         return sheet.GetPageCount() > 0 ? *sheet.FrontPrintPage().pixels : std::vector<std::uint8_t>{};
     };
