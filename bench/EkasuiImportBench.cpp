@@ -17,13 +17,14 @@
 // EkasuiUpdateAgainstFullImport and EkasuiFirstRunAgainstBatchFloor take NAKL.xml alone on one way, so that each
 // table holds all the rows of the run: the update of every row against the full import of the same rows before it
 // (aim: at most twice its time), and the first run against the same rows through the suite's statement batch (aim:
-// at least 0.9 of its speed), each pair under one log setting.
+// at least 0.9 of its speed, in interleaved pairs each on a database of its own), each pair under one log setting.
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder, which
 // is in the run's scratch home (bench/BenchRun.h).
 
 #include "BenchToolkit.h"
+#include "PairedShares.h"
 #include "SuiteBenchDatabase.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -558,9 +559,11 @@ double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
         });
 }
 
-// The first run of NAKL.xml on one way against the floor of the same rows through the suite's batch in the same
-// run (floor_s), both without the program log. import_per_floor is the import's speed over the floor's (aim: at
-// least 0.9).
+// The first run of NAKL.xml on one way against the floor of the same rows through the suite's batch, both without
+// the program log, in interleaved pairs: each pair a database of its own, the import's first run into it, then the
+// floor over the periods the import made. import_per_floor is the floor's summed time over the import's (the
+// import's speed over the floor's; aim: at least 0.9), import_per_floor_median, _min and _max the shares of the
+// pairs, so that a pair that other programs on the machine disturbed widens the range instead of moving the figure.
 void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
 {
     if (!StartToolkit("ekasui_import_bench"))
@@ -568,14 +571,15 @@ void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
         state.SkipWithError("no X display (DISPLAY)");
         return;
     }
-    VEkasuiBenchSuite suite(false);
     const VBenchPackage package = NaklPackage(static_cast<std::size_t>(state.range(0)), false);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
     frame->Show();
     double importSeconds = 0.0;
     double floorSeconds = 0.0;
+    VPairedShares pairs;
     for (auto _ : state)
     {
+        VEkasuiBenchSuite suite(false);
         VBoxAnswers boxes;
         bool ran = false;
         const double elapsed = Timed([&] { ran = ImportFolder(frame, suite, package); });
@@ -587,24 +591,27 @@ void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
             break;
         }
         state.SetIterationTime(elapsed);
-        importSeconds += elapsed;
-        floorSeconds += BatchFloor(suite, package);
+        const double floor = BatchFloor(suite, package);
         if (const std::string floorMismatch = suite.Mismatch(package); !floorMismatch.empty())
         {
             state.SkipWithError(("the floor stored other rows: " + floorMismatch).c_str());
             break;
         }
+        importSeconds += elapsed;
+        floorSeconds += floor;
+        pairs.Add(floor, elapsed);
     }
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     state.counters["rows"] = static_cast<double>(package.rows);
     state.counters["floor_s"] = floorSeconds;
     state.counters["import_per_floor"] = importSeconds > 0 ? floorSeconds / importSeconds : 0.0;
+    pairs.Report(state, "import_per_floor");
 }
 BENCHMARK(EkasuiFirstRunAgainstBatchFloor)
     ->Arg(10000)
     ->Arg(100000)
-    ->Iterations(1)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
