@@ -119,7 +119,8 @@ pid_t ProcessOfClaimInMaking(std::string_view name)
 // The claim files of their own that claimers killed before they moved them to their names left in the folder.
 void RemoveClaimsInMaking(const std::wstring& folder)
 {
-    const std::wstring notes = RemoveLeftoversOfEndedProcesses(platform::ToPath(folder), ProcessOfClaimInMaking);
+    const std::wstring notes =
+        RemoveLeftoversOfEndedProcesses(platform::ToPath(folder), ProcessOfClaimInMaking, VLeftoverOwners::User);
     if (!notes.empty())
         WriteLog(LogLevelWarn, notes);
 }

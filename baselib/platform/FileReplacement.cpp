@@ -89,6 +89,27 @@ pid_t ProcessOfBesideName(std::string_view name, std::string_view stem)
     return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
 }
 
+// The process whose beside-name of any target this is ("<stem>.<process>.part"); 0 when it is none.
+pid_t ProcessOfAnyBesideName(std::string_view name)
+{
+    if (!name.ends_with(Ending))
+        return 0;
+    const std::size_t dot = name.substr(0, name.size() - Ending.size()).rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? 0 : ProcessOfBesideName(name, name.substr(0, dot));
+}
+
+// Locks the whole beside-file for as long as its descriptor is open, so that a sweeper that cannot tell its process
+// lives (one in a pid namespace of its own, sharing the folder) leaves it (HeldUnderLock).
+void LockWhole(int file)
+{
+    struct flock whole
+    {
+    };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    [[maybe_unused]] const int locked = ::fcntl(file, F_OFD_SETLK, &whole);
+}
+
 int SyncFolder(const std::filesystem::path& folder)
 {
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -279,7 +300,10 @@ bool VFileReplacement::CreateBeside()
     {
         descriptor = ::open(beside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor >= 0)
+        {
+            LockWhole(descriptor);
             return true;
+        }
         if (errno != EEXIST)
             return Refuse(errno, L"Не удалось создать файл " + Named(beside) + L": " + Why(errno));
         // The name is this process's and no saver of it holds it: what lies there was left by an ended process of
@@ -358,10 +382,19 @@ bool HeldUnderLock(const std::filesystem::path& file)
     ::close(handle);
     return held;
 }
+// Whether the entry (a link itself, not what it leads to) is this user's.
+bool OwnedByUser(const std::filesystem::path& file)
+{
+    struct stat named
+    {
+    };
+    return ::lstat(file.c_str(), &named) == 0 && named.st_uid == ::geteuid();
+}
 } // namespace
 
 std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
-                                             const std::function<pid_t(std::string_view name)>& processOf)
+                                             const std::function<pid_t(std::string_view name)>& processOf,
+                                             VLeftoverOwners owners)
 {
     std::wstring notes;
     // The names are read as the system lists them, and a path is made only for a leftover: a folder that holds a
@@ -375,7 +408,7 @@ std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder
         if (process == 0 || process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH)
             continue;
         const std::filesystem::path leftover = folder / entry->d_name;
-        if (HeldUnderLock(leftover))
+        if ((owners == VLeftoverOwners::User && !OwnedByUser(leftover)) || HeldUnderLock(leftover))
             continue;
         if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
             notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";
@@ -385,9 +418,7 @@ std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder
 
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
 {
-    const std::string stem = StemOf(target.filename().string());
-    return RemoveLeftoversOfEndedProcesses(FolderOf(target),
-                                           [&stem](std::string_view name) { return ProcessOfBesideName(name, stem); });
+    return RemoveLeftoversOfEndedProcesses(FolderOf(target), ProcessOfAnyBesideName, VLeftoverOwners::User);
 }
 
 namespace

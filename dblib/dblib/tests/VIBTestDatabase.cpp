@@ -284,7 +284,7 @@ pid_t ProcessOfScratchName(std::string_view name)
 
 std::wstring RemoveScratchOfEndedRuns(const std::string& folder)
 {
-    return RemoveLeftoversOfEndedProcesses(folder, ProcessOfScratchName);
+    return RemoveLeftoversOfEndedProcesses(folder, ProcessOfScratchName, VLeftoverOwners::Any);
 }
 
 VTestDbSettings VTestDbSettings::FromEnvironment()
