@@ -370,7 +370,9 @@ TEST(FileReplacement, ASaveClearsTheLeftoversOfEndedSavesOfAnyNameInItsFolder)
     char written = 0;
     ASSERT_EQ(::read(ready[0], &written, 1), 1);
     ASSERT_EQ(written, 'y');
-    const auto [held, holder] = SaveOfAnEndedProcessHeld(folder.Path() / "выгрузка 3.csv", go);
+    const std::pair<fs::path, pid_t> ofEnded = SaveOfAnEndedProcessHeld(folder.Path() / "выгрузка 3.csv", go);
+    const fs::path& held = ofEnded.first;
+    const pid_t holder = ofEnded.second;
     ASSERT_GT(holder, 0);
     ASSERT_TRUE(fs::exists(held));
     const std::vector<fs::path> alike = {folder.Path() / "заметки.2024.txt", folder.Path() / "загрузка.part",
