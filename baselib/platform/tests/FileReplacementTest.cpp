@@ -398,6 +398,41 @@ TEST(FileReplacement, ASaveClearsTheLeftoversOfEndedSavesOfAnyNameInItsFolder)
     ::close(ready[1]);
 }
 
+// A folder the user may not write: a save there is refused with the file and why, and what an ended save left there
+// stays as it is.
+TEST(FileReplacement, ASaveInAReadOnlyFolderIsRefusedAndItsLeftoversStay)
+{
+    if (LacksRoot())
+    {
+        std::cout << "skipped: root ignores a folder's mode\n";
+        return;
+    }
+    VTempFolder folder;
+    ASSERT_EQ(::chown(folder.Path().c_str(), Nobody, Nobody), 0);
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const fs::path leftover = TemporaryPathOf(folder.Path() / "поездка 1.c4f", ended);
+    const pid_t saver = ::fork();
+    if (saver == 0)
+    {
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0 || !WriteText(leftover, "оставлено") ||
+            ::chmod(folder.Path().c_str(), 0555) != 0)
+            ::_exit(100);
+        const fs::path target = folder.Path() / "отчёт 2.txt";
+        std::wstring refusal;
+        const bool saved = Save(target, "новое", &refusal);
+        const bool named = refusal.find(StringToWString(TemporaryPathOf(target).string())) != std::wstring::npos &&
+                           refusal.find(StringToWString(std::strerror(EACCES))) != std::wstring::npos;
+        ::_exit(saved ? 1 : !named ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Read(leftover), "оставлено");
+}
+
 // Programs that save into one folder at once, each files of its own: none sweeps another's save at work, and every
 // save is placed whole.
 TEST(FileReplacement, ProgramsSavingInOneFolderAtOnceKeepEachOthersSaves)
