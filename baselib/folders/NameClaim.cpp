@@ -121,7 +121,7 @@ pid_t ProcessOfClaimInMaking(std::string_view name)
 void RemoveClaimsInMaking(const std::wstring& folder)
 {
     const std::wstring notes =
-        RemoveLeftoversOfEndedProcesses(platform::ToPath(folder), ProcessOfClaimInMaking, VLeftoverOwners::User);
+        RemoveLeftoversOfEndedProcesses(platform::ToPath(folder), ProcessOfClaimInMaking, VLeftoverOwners::Any);
     if (!notes.empty())
         WriteLog(LogLevelWarn, notes);
 }

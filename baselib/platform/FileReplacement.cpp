@@ -382,6 +382,7 @@ bool HeldUnderLock(const std::filesystem::path& file)
     ::close(handle);
     return held;
 }
+
 // Whether the entry (a link itself, not what it leads to) is this user's.
 bool OwnedByUser(const std::filesystem::path& file)
 {

@@ -103,8 +103,8 @@ std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t
 // what stayed.
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target);
 
-// Whose leftovers a sweep removes: those of this user only, or of any user whose file the sweeper may remove (a test
-// run that sweeps what the database server made for its ended runs).
+// Whose leftovers a sweep removes: those of this user only, or of any user whose file the sweeper may remove (the
+// claims in making of killed claimers of a shared folder, what the database server made for a test run that ended).
 enum class VLeftoverOwners
 {
     User,

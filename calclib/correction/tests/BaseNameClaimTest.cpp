@@ -162,7 +162,7 @@ TEST(BaseNameClaim, AClaimInMakingSweptAwayUnderTheClaimerIsMadeAgain)
             while (!done)
                 RemoveLeftoversOfEndedProcesses(
                     folder.Path(), [ended](std::string_view name) { return name.ends_with(".claim") ? ended : 0; },
-                    VLeftoverOwners::User);
+                    VLeftoverOwners::Any);
         });
     int refused = 0;
     for (int n = 0; n < 3000; ++n)
