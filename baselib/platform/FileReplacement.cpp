@@ -419,7 +419,16 @@ std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder
 
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
 {
-    return RemoveLeftoversOfEndedProcesses(FolderOf(target), ProcessOfAnyBesideName, VLeftoverOwners::User);
+    const std::string stem = StemOf(target.filename().string());
+    const std::filesystem::path folder = FolderOf(target);
+    // The target's own go whoever made them, as its save replaces them (a database the server made beside it).
+    std::wstring notes = RemoveLeftoversOfEndedProcesses(
+        folder, [&stem](std::string_view name) { return ProcessOfBesideName(name, stem); }, VLeftoverOwners::Any);
+    return notes + RemoveLeftoversOfEndedProcesses(
+                       folder,
+                       [&stem](std::string_view name)
+                       { return ProcessOfBesideName(name, stem) == 0 ? ProcessOfAnyBesideName(name) : 0; },
+                       VLeftoverOwners::User);
 }
 
 namespace

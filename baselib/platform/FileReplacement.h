@@ -10,11 +10,11 @@
 // file is given the target's mode, owner and group (a file of another user that this process may not give back is
 // not replaced) and is synced, and the folder is synced before and after the rename. A file this user may not write
 // (the user's own read-only file too) is not replaced, as it would not be written in place. What a process that has
-// ended left under such a name (of this target or of another in the folder, this user's) is removed by the next save
-// there. The beside-file created here is locked while the replacement lives, so that a sweeper that cannot tell its
-// process lives leaves it. A target name too long to carry the beside-name's additions has its beside-name shortened
-// (its start, and a digest of the whole name), the target's name staying as it is. Every refusal names the file it is
-// about and why.
+// ended left under such a name is removed by the next save there: of this target, and this user's of any other. The
+// beside-file created here is locked while the replacement lives, so that a sweeper that cannot tell its process lives
+// leaves it. A target name too long to carry the beside-name's additions has its beside-name shortened (its start,
+// and a digest of the whole name), the target's name staying as it is. Every refusal names the file it is about and
+// why.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -97,10 +97,9 @@ std::filesystem::path ReplacedFileOf(const std::filesystem::path& target);
 // The name beside the target under which the process writes its new content.
 std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t process = ::getpid());
 
-// Removes what saves in processes that have ended left in the target's folder under their beside-names, of this
-// target and of any other: a file named by the time (a ride, a report, an export) is never saved again, and its
-// leftover goes with the next save of any file there. Only this user's files go (VLeftoverOwners::User); the notes of
-// what stayed.
+// Removes what saves in processes that have ended left in the target's folder under their beside-names: the target's
+// own, whoever's (a database the server made beside it), and this user's of any other file there, as a file named by
+// the time (a ride, a report, an export) is never saved again. The notes of what stayed.
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target);
 
 // Whose leftovers a sweep removes: those of this user only, or of any user whose file the sweeper may remove (the

@@ -186,8 +186,7 @@ TEST(FileReplacement, ALeftoverThatCannotBeClearedIsNamed)
         return;
     }
     // Root's leftovers in a shared folder (sticky, as /tmp is) that a user saving there may not remove: one under the
-    // saver's own name, which refuses the save and is named, and one of a process that has ended, which is another
-    // user's and so no leftover of this one's to sweep: it stays, unnamed, and the save goes on.
+    // saver's own name, and one of a process that has ended.
     for (const bool ownName : {true, false})
     {
         SCOPED_TRACE(ownName ? "under the saver's name" : "of an ended process");
@@ -210,7 +209,7 @@ TEST(FileReplacement, ALeftoverThatCannotBeClearedIsNamed)
             const fs::path named = ownName ? TemporaryPathOf(target) : TemporaryPathOf(target, 4194305);
             const bool namesIt = told.find(StringToWString(named.string())) != std::wstring::npos &&
                                  told.find(StringToWString(std::strerror(EPERM))) != std::wstring::npos;
-            ::_exit(namesIt != ownName ? 1 : saved == ownName ? 2 : 0);
+            ::_exit(!namesIt ? 1 : saved == ownName ? 2 : 0);
         }
         // A process id above the system's range (pid_max at most 4194304) belongs to no process.
         const fs::path leftover = ownName ? TemporaryPathOf(target, saver) : TemporaryPathOf(target, 4194305);
@@ -379,6 +378,14 @@ TEST(FileReplacement, ASaveClearsTheLeftoversOfEndedSavesOfAnyNameInItsFolder)
                                          folder.Path() / "снимок.x12.part", folder.Path() / ".12.part"};
     for (const fs::path& file : alike)
         ASSERT_TRUE(WriteText(file, "пользователя"));
+    // Another user's, of a save of theirs that ended: no leftover of this user's to sweep.
+    const fs::path others = TemporaryPathOf(folder.Path() / "чужая поездка.c4f", 4194305);
+    const bool otherUser = !LacksRoot();
+    if (otherUser)
+    {
+        ASSERT_TRUE(WriteText(others, "другого пользователя"));
+        ASSERT_EQ(::chown(others.c_str(), Nobody, Nobody), 0);
+    }
 
     ASSERT_TRUE(Save(folder.Path() / "другое имя.txt", "новое"));
     EXPECT_FALSE(fs::exists(cut));
@@ -386,6 +393,7 @@ TEST(FileReplacement, ASaveClearsTheLeftoversOfEndedSavesOfAnyNameInItsFolder)
     EXPECT_TRUE(fs::exists(held));
     for (const fs::path& file : alike)
         EXPECT_EQ(Read(file), "пользователя") << file;
+    EXPECT_EQ(fs::exists(others), otherUser);
 
     ::close(go[1]);
     EXPECT_EQ(::waitpid(saver, &status, 0), saver);
