@@ -98,14 +98,18 @@ pid_t ProcessOfAnyBesideName(std::string_view name)
     return dot == std::string_view::npos || dot == 0 ? 0 : ProcessOfBesideName(name, name.substr(0, dot));
 }
 
-// Locks the whole beside-file for as long as its descriptor is open, so that a sweeper that cannot tell its process
-// lives (one in a pid namespace of its own, sharing the folder) leaves it (HeldUnderLock).
-void LockWhole(int file)
+// Locks the whole beside-file (F_WRLCK) while it is written, so that a sweeper that cannot tell its process lives
+// (one in a pid namespace of its own, sharing the folder) leaves it (HeldUnderLock); or unlocks it (F_UNLCK) once
+// it is placed or its writer takes it over with locks of its own, which on a network share (where flock is a lock of
+// this kind) would meet this one.
+void LockWhole(int file, short type)
 {
+    if (file < 0)
+        return;
     struct flock whole
     {
     };
-    whole.l_type = F_WRLCK;
+    whole.l_type = type;
     whole.l_whence = SEEK_SET;
     [[maybe_unused]] const int locked = ::fcntl(file, F_OFD_SETLK, &whole);
 }
@@ -301,7 +305,7 @@ bool VFileReplacement::CreateBeside()
         descriptor = ::open(beside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor >= 0)
         {
-            LockWhole(descriptor);
+            LockWhole(descriptor, F_WRLCK);
             return true;
         }
         if (errno != EEXIST)
@@ -316,6 +320,7 @@ bool VFileReplacement::CreateBeside()
 
 int VFileReplacement::ReleaseDescriptor()
 {
+    LockWhole(descriptor, F_UNLCK);
     const int released = descriptor;
     descriptor = -1;
     return released;
@@ -331,6 +336,7 @@ bool VFileReplacement::Place()
     if (const int error = PlaceWritten(beside, replaced, rules, text); error != 0)
         return Refuse(error, text);
     placed = true;
+    LockWhole(descriptor, F_UNLCK);
     // The new content is whole under the name either way; the rename reaches the disk with the folder.
     if (const int error = SyncFolder(FolderOf(replaced)); error != 0)
         notes += L"Не удалось записать на диск папку " + Named(FolderOf(replaced)) + L": " + Why(error) + L"\n";

@@ -11,10 +11,10 @@
 // not replaced) and is synced, and the folder is synced before and after the rename. A file this user may not write
 // (the user's own read-only file too) is not replaced, as it would not be written in place. What a process that has
 // ended left under such a name is removed by the next save there: of this target, and this user's of any other. The
-// beside-file created here is locked while the replacement lives, so that a sweeper that cannot tell its process lives
-// leaves it. A target name too long to carry the beside-name's additions has its beside-name shortened (its start,
-// and a digest of the whole name), the target's name staying as it is. Every refusal names the file it is about and
-// why.
+// beside-file created here is locked until it is placed or its writer takes its descriptor, so that a sweeper that
+// cannot tell its process lives leaves it. A target name too long to carry the beside-name's additions has its
+// beside-name shortened (its start, and a digest of the whole name), the target's name staying as it is. Every
+// refusal names the file it is about and why.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -64,7 +64,7 @@ public:
     const std::filesystem::path& Beside() const { return beside; }
     // The beside-file created here, open for reading and writing; -1 when the writer makes it.
     int Descriptor() const { return descriptor; }
-    // Takes over the descriptor after Place: it is then the replaced file's.
+    // Takes over the descriptor, unlocked: after Place it is the replaced file's.
     int ReleaseDescriptor();
 
     // Gives the written file the target's mode and owners, syncs it and renames it over the target, syncing the
