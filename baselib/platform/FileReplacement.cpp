@@ -397,44 +397,60 @@ bool OwnedByUser(const std::filesystem::path& file)
     };
     return ::lstat(file.c_str(), &named) == 0 && named.st_uid == ::geteuid();
 }
-} // namespace
 
-std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
-                                             const std::function<pid_t(std::string_view name)>& processOf,
-                                             VLeftoverOwners owners)
+// A leftover's process (0 for a name of none) and whose files of it go.
+struct VLeftoverOf
+{
+    pid_t process = 0;
+    VLeftoverOwners owners = VLeftoverOwners::User;
+};
+
+// The sweep of RemoveLeftoversOfEndedProcesses, its owners told by each name.
+std::wstring SweepEndedLeftovers(const std::filesystem::path& folder,
+                                 const std::function<VLeftoverOf(std::string_view name)>& leftoverOf)
 {
     std::wstring notes;
-    // The names are read as the system lists them, and a path is made only for a leftover: a folder that holds a
-    // ride's thousands of sheets is swept at every save of one.
+    // The names are read as the system lists them, once, and a path is made only for a leftover: a folder that holds
+    // a ride's thousands of sheets is swept at every save of one.
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
     if (!listing)
         return notes;
     while (const dirent* entry = ::readdir(listing.get()))
     {
-        const pid_t process = processOf(entry->d_name);
-        if (process == 0 || process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH)
+        const VLeftoverOf of = leftoverOf(entry->d_name);
+        if (of.process == 0 || of.process == ::getpid() || ::kill(of.process, 0) == 0 || errno != ESRCH)
             continue;
         const std::filesystem::path leftover = folder / entry->d_name;
-        if ((owners == VLeftoverOwners::User && !OwnedByUser(leftover)) || HeldUnderLock(leftover))
+        if ((of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) || HeldUnderLock(leftover))
             continue;
         if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
             notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";
     }
     return notes;
 }
+} // namespace
+
+std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
+                                             const std::function<pid_t(std::string_view name)>& processOf,
+                                             VLeftoverOwners owners)
+{
+    return SweepEndedLeftovers(folder,
+                               [&processOf, owners](std::string_view name) {
+                                   return VLeftoverOf{processOf(name), owners};
+                               });
+}
 
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
 {
     const std::string stem = StemOf(target.filename().string());
-    const std::filesystem::path folder = FolderOf(target);
     // The target's own go whoever made them, as its save replaces them (a database the server made beside it).
-    std::wstring notes = RemoveLeftoversOfEndedProcesses(
-        folder, [&stem](std::string_view name) { return ProcessOfBesideName(name, stem); }, VLeftoverOwners::Any);
-    return notes + RemoveLeftoversOfEndedProcesses(
-                       folder,
-                       [&stem](std::string_view name)
-                       { return ProcessOfBesideName(name, stem) == 0 ? ProcessOfAnyBesideName(name) : 0; },
-                       VLeftoverOwners::User);
+    return SweepEndedLeftovers(FolderOf(target),
+                               [&stem](std::string_view name)
+                               {
+                                   const pid_t own = ProcessOfBesideName(name, stem);
+                                   return own != 0 ? VLeftoverOf{own, VLeftoverOwners::Any}
+                                                   : VLeftoverOf{ProcessOfAnyBesideName(name), VLeftoverOwners::User};
+                               });
 }
 
 namespace
