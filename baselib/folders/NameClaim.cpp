@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -119,7 +120,8 @@ pid_t ProcessOfClaimInMaking(std::string_view name)
 // The claim files of their own that claimers killed before they moved them to their names left in the folder.
 void RemoveClaimsInMaking(const std::wstring& folder)
 {
-    const std::wstring notes = RemoveLeftoversOfEndedProcesses(platform::ToPath(folder), ProcessOfClaimInMaking);
+    const std::wstring notes =
+        RemoveLeftoversOfEndedProcesses(platform::ToPath(folder), ProcessOfClaimInMaking, VLeftoverOwners::Any);
     if (!notes.empty())
         WriteLog(LogLevelWarn, notes);
 }
@@ -204,6 +206,13 @@ VClaimHold TakeKept(const fs::path& claim)
     VClaimHold hold = std::move(found->second);
     kept.holds.erase(found);
     return hold;
+}
+
+// The user's message of a name the folder refused to claim: the file named by it and the system's reason.
+std::wstring RefusalOf(const fs::path& name, int error)
+{
+    return L"Не удалось занять имя файла " + StringToWString(name.string()) + L": " +
+           StringToWString(std::strerror(error));
 }
 
 // The claim file created at the path, closed at once; -1 with errno set when it is not created, else 0.
@@ -309,7 +318,7 @@ VBaseNameClaim ClaimFreeName(const std::wstring& folder, std::int64_t first,
         }
         int handle = held ? CreateHeld(claim) : CreateFree(claim);
         if (handle < 0 && errno != EEXIST)
-            return {std::move(baseName), StringToWString(claim.string()), VClaimHold(), number};
+            return {std::move(baseName), RefusalOf(name, errno), VClaimHold(), number};
         if (handle < 0 && held)
             handle = TakeOver(claim);
         if (handle < 0)

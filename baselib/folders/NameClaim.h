@@ -38,8 +38,9 @@ private:
 struct VBaseNameClaim
 {
     std::wstring baseName;
-    // Empty when claimed; else the file whose creation the folder refused (a full disk, a folder gone), and
-    // baseName is the first one from the start time on that names no file of the folder yet.
+    // Empty when claimed; else the user's message of the folder's refusal (a full disk, a folder gone): the file whose
+    // name could not be claimed and the system's reason. baseName is then the first one from the start time on that
+    // names no file of the folder yet.
     std::wstring refused;
     // The lock of a held claim.
     VClaimHold hold;

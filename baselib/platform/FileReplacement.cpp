@@ -89,6 +89,31 @@ pid_t ProcessOfBesideName(std::string_view name, std::string_view stem)
     return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
 }
 
+// The process whose beside-name of any target this is ("<stem>.<process>.part"); 0 when it is none.
+pid_t ProcessOfAnyBesideName(std::string_view name)
+{
+    if (!name.ends_with(Ending))
+        return 0;
+    const std::size_t dot = name.substr(0, name.size() - Ending.size()).rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? 0 : ProcessOfBesideName(name, name.substr(0, dot));
+}
+
+// Locks the whole beside-file (F_WRLCK) while it is written, so that a sweeper that cannot tell its process lives
+// (one in a pid namespace of its own, sharing the folder) leaves it (HeldUnderLock); or unlocks it (F_UNLCK) once
+// it is placed or its writer takes it over with locks of its own, which on a network share (where flock is a lock of
+// this kind) would meet this one.
+void LockWhole(int file, short type)
+{
+    if (file < 0)
+        return;
+    struct flock whole
+    {
+    };
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    [[maybe_unused]] const int locked = ::fcntl(file, F_OFD_SETLK, &whole);
+}
+
 int SyncFolder(const std::filesystem::path& folder)
 {
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -279,7 +304,10 @@ bool VFileReplacement::CreateBeside()
     {
         descriptor = ::open(beside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor >= 0)
+        {
+            LockWhole(descriptor, F_WRLCK);
             return true;
+        }
         if (errno != EEXIST)
             return Refuse(errno, L"Не удалось создать файл " + Named(beside) + L": " + Why(errno));
         // The name is this process's and no saver of it holds it: what lies there was left by an ended process of
@@ -292,6 +320,7 @@ bool VFileReplacement::CreateBeside()
 
 int VFileReplacement::ReleaseDescriptor()
 {
+    LockWhole(descriptor, F_UNLCK);
     const int released = descriptor;
     descriptor = -1;
     return released;
@@ -307,6 +336,7 @@ bool VFileReplacement::Place()
     if (const int error = PlaceWritten(beside, replaced, rules, text); error != 0)
         return Refuse(error, text);
     placed = true;
+    LockWhole(descriptor, F_UNLCK);
     // The new content is whole under the name either way; the rename reaches the disk with the folder.
     if (const int error = SyncFolder(FolderOf(replaced)); error != 0)
         notes += L"Не удалось записать на диск папку " + Named(FolderOf(replaced)) + L": " + Why(error) + L"\n";
@@ -358,36 +388,69 @@ bool HeldUnderLock(const std::filesystem::path& file)
     ::close(handle);
     return held;
 }
-} // namespace
 
-std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
-                                             const std::function<pid_t(std::string_view name)>& processOf)
+// Whether the entry (a link itself, not what it leads to) is this user's.
+bool OwnedByUser(const std::filesystem::path& file)
+{
+    struct stat named
+    {
+    };
+    return ::lstat(file.c_str(), &named) == 0 && named.st_uid == ::geteuid();
+}
+
+// A leftover's process (0 for a name of none) and whose files of it go.
+struct VLeftoverOf
+{
+    pid_t process = 0;
+    VLeftoverOwners owners = VLeftoverOwners::User;
+};
+
+// The sweep of RemoveLeftoversOfEndedProcesses, its owners told by each name.
+std::wstring SweepEndedLeftovers(const std::filesystem::path& folder,
+                                 const std::function<VLeftoverOf(std::string_view name)>& leftoverOf)
 {
     std::wstring notes;
-    // The names are read as the system lists them, and a path is made only for a leftover: a folder that holds a
-    // ride's thousands of sheets is swept at every save of one.
+    // The names are read as the system lists them, once, and a path is made only for a leftover: a folder that holds
+    // a ride's thousands of sheets is swept at every save of one.
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
     if (!listing)
         return notes;
     while (const dirent* entry = ::readdir(listing.get()))
     {
-        const pid_t process = processOf(entry->d_name);
-        if (process == 0 || process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH)
+        const VLeftoverOf of = leftoverOf(entry->d_name);
+        if (of.process == 0 || of.process == ::getpid() || ::kill(of.process, 0) == 0 || errno != ESRCH)
             continue;
         const std::filesystem::path leftover = folder / entry->d_name;
-        if (HeldUnderLock(leftover))
+        if ((of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) || HeldUnderLock(leftover))
             continue;
         if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
             notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";
     }
     return notes;
 }
+} // namespace
+
+std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
+                                             const std::function<pid_t(std::string_view name)>& processOf,
+                                             VLeftoverOwners owners)
+{
+    return SweepEndedLeftovers(folder,
+                               [&processOf, owners](std::string_view name) {
+                                   return VLeftoverOf{processOf(name), owners};
+                               });
+}
 
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
 {
     const std::string stem = StemOf(target.filename().string());
-    return RemoveLeftoversOfEndedProcesses(FolderOf(target),
-                                           [&stem](std::string_view name) { return ProcessOfBesideName(name, stem); });
+    // The target's own go whoever made them, as its save replaces them (a database the server made beside it).
+    return SweepEndedLeftovers(FolderOf(target),
+                               [&stem](std::string_view name)
+                               {
+                                   const pid_t own = ProcessOfBesideName(name, stem);
+                                   return own != 0 ? VLeftoverOf{own, VLeftoverOwners::Any}
+                                                   : VLeftoverOf{ProcessOfAnyBesideName(name), VLeftoverOwners::User};
+                               });
 }
 
 namespace

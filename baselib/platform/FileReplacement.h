@@ -10,9 +10,11 @@
 // file is given the target's mode, owner and group (a file of another user that this process may not give back is
 // not replaced) and is synced, and the folder is synced before and after the rename. A file this user may not write
 // (the user's own read-only file too) is not replaced, as it would not be written in place. What a process that has
-// ended left under its own such name is removed by the next save of the target. A target name too long to carry the
-// beside-name's additions has its beside-name shortened (its start, and a digest of the whole name), the target's
-// name staying as it is. Every refusal names the file it is about and why.
+// ended left under such a name is removed by the next save there: of this target, and this user's of any other. The
+// beside-file created here is locked until it is placed or its writer takes its descriptor, so that a sweeper that
+// cannot tell its process lives leaves it. A target name too long to carry the beside-name's additions has its
+// beside-name shortened (its start, and a digest of the whole name), the target's name staying as it is. Every
+// refusal names the file it is about and why.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -62,7 +64,7 @@ public:
     const std::filesystem::path& Beside() const { return beside; }
     // The beside-file created here, open for reading and writing; -1 when the writer makes it.
     int Descriptor() const { return descriptor; }
-    // Takes over the descriptor after Place: it is then the replaced file's.
+    // Takes over the descriptor, unlocked: after Place it is the replaced file's.
     int ReleaseDescriptor();
 
     // Gives the written file the target's mode and owners, syncs it and renames it over the target, syncing the
@@ -95,14 +97,26 @@ std::filesystem::path ReplacedFileOf(const std::filesystem::path& target);
 // The name beside the target under which the process writes its new content.
 std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t process = ::getpid());
 
-// Removes what saves of the target in processes that have ended left beside it; the notes of what stayed.
+// Removes what saves in processes that have ended left in the target's folder under their beside-names: the target's
+// own, whoever's (a database the server made beside it), and this user's of any other file there, as a file named by
+// the time (a ride, a report, an export) is never saved again. The notes of what stayed.
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target);
+
+// Whose leftovers a sweep removes: those of this user only, or of any user whose file the sweeper may remove (the
+// claims in making of killed claimers of a shared folder, what the database server made for a test run that ended).
+enum class VLeftoverOwners
+{
+    User,
+    Any,
+};
 
 // Removes from the folder the files that processes which have ended left there under names of their own: processOf
 // gives the process a name is of (0 for a name of none). A file that a live process holds under a lock (one that
-// inherited its ended maker's descriptor too) stays. The notes of what stayed.
+// inherited its ended maker's descriptor too) stays, and so does one of another user unless owners is Any. The notes
+// of what stayed.
 std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
-                                             const std::function<pid_t(std::string_view name)>& processOf);
+                                             const std::function<pid_t(std::string_view name)>& processOf,
+                                             VLeftoverOwners owners);
 
 // The writer writes the whole file at the temporary path it is given (created empty there), closes it and answers
 // whether it succeeded. False when it did not or the replacement was refused (the target is then untouched), with

@@ -212,7 +212,7 @@ std::wstring ImportMeasurementsToS4F(VStationRideFileInfo& info, const std::wstr
         return StationRideImportStoppedText;
     const VBaseNameClaim claim = ClaimTargetName(info);
     if (!claim.refused.empty())
-        return L"Не удалось создать файл " + claim.refused;
+        return claim.refused;
     auto dataSet = std::make_shared<VDataSet>();
     // A file that cannot be made is named at once, before the ride is built in memory.
     if (!dataSet->CreateFile(info.targetFile.GetFullName()))

@@ -587,7 +587,7 @@ std::wstring VKespProcessingChain::ClaimOutputName(std::int64_t startTime) const
     // room again goes to no other ride's pages (its options log, which the folder refuses too, refuses its start).
     VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, tempFolder, startTime, L"_aprinfo.html");
     if (!claim.refused.empty())
-        WriteLog(LogLevelError, L"Не удалось создать файл " + claim.refused);
+        WriteLog(LogLevelError, claim.refused);
     return std::move(claim.baseName);
 }
 
@@ -612,7 +612,7 @@ std::wstring VKespProcessingChain::ClaimRideFile()
         return MakeRideFileName(folder, aprinfo, section.StartTime().ToTimeT()).GetFullName();
     VBaseNameClaim claim = ClaimFreeBaseName(aprinfo, folder, section.StartTime().ToTimeT(), L".c4f", true);
     if (!claim.refused.empty())
-        WriteLog(LogLevelError, L"Не удалось создать файл " + claim.refused);
+        WriteLog(LogLevelError, claim.refused);
     descr.fileTime = VDateTime::FromTimeT(claim.number);
     descr.fileClaim = platform::ToWide(claim.hold.Path());
     storage.Directory().WriteSectionDescr(descr);

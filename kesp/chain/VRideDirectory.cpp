@@ -292,9 +292,8 @@ std::optional<VSectionFrames> VRideDirectory::ReadSectionFrames(std::uint64_t in
     return VSectionFrames{le::U64(record), le::U64(record + 8)};
 }
 
-void VRideDirectory::RemoveTempSection(std::uint64_t index) const
+void VRideDirectory::ReleaseSectionClaim(std::uint64_t index) const
 {
-    const fs::path folder = TempSectionFolder(index);
     std::wstring claim;
     try
     {
@@ -304,6 +303,14 @@ void VRideDirectory::RemoveTempSection(std::uint64_t index) const
     {
         // A section of an older run without its description claimed nothing.
     }
+    ReleaseWritersClaim(platform::ToPath(claim));
+}
+
+void VRideDirectory::RemoveTempSection(std::uint64_t index) const
+{
+    const fs::path folder = TempSectionFolder(index);
+    // A section that goes unwritten (declined, without frames, of a killed run) leaves no claim of its file's name.
+    ReleaseSectionClaim(index);
     std::vector<fs::path> files;
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
@@ -325,8 +332,6 @@ void VRideDirectory::RemoveTempSection(std::uint64_t index) const
         if (fs::exists(sub, removeError) && !fs::remove(sub, removeError) && removeError)
             VLogStream(LogLevelError) << L"Ошибка удаления папки " << PathText(sub);
     }
-    // A section that goes unwritten (declined, without frames, of a killed run) leaves no claim of its file's name.
-    ReleaseWritersClaim(platform::ToPath(claim));
 }
 
 void VRideDirectory::WriteSectionDescr(const VSectionDescr& descr) const

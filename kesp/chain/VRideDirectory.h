@@ -92,8 +92,11 @@ public:
     // The frame counts of the section; none when its file is missing or short (a section of an older run).
     std::optional<VSectionFrames> ReadSectionFrames(std::uint64_t index) const;
     // Removes the section folder with everything in it, and the claim of its file's name that it left
-    // (ReleaseWritersClaim); every failure is logged and the removal goes on.
+    // (ReleaseSectionClaim); every failure is logged and the removal goes on.
     void RemoveTempSection(std::uint64_t index) const;
+    // Lets the claim of the section's file's name go (ReleaseWritersClaim): the section's file is not written now (it
+    // goes unwritten, or its writing failed and it keeps its data for a later write, which claims its name again).
+    void ReleaseSectionClaim(std::uint64_t index) const;
 
     // The key files of a section; std::filesystem::filesystem_error when one cannot be written.
     void WriteSectionDescr(const VSectionDescr& descr) const;

@@ -975,9 +975,13 @@ std::vector<VWrittenRideFile> WriteRideFiles(const VRideDirectory& directory, co
             directory.RemoveTempSection(section);
         }
         else
+        {
             VLogStream(LogLevelError) << L"Файл участка " << section
                                       << L" не записан, временные файлы участка сохранены в папке "
                                       << PathText(directory.TempSectionFolder(section));
+            // Kept, the claim would hold the name until the program ends: the next write claims it again.
+            directory.ReleaseSectionClaim(section);
+        }
         results.push_back(std::move(result));
     }
     return results;

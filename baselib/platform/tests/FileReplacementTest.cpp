@@ -16,6 +16,7 @@
 
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -279,6 +280,200 @@ TEST(FileReplacement, ALeftoverOfAnEndedProcessIsClearedByTheNextSave)
     EXPECT_TRUE(fs::exists(live));
 }
 
+namespace
+{
+// A child waits on the pipe until the test closes its writing end, which the child closes first.
+void WaitForGo(int go[2])
+{
+    ::close(go[1]);
+    char signal = 0;
+    [[maybe_unused]] const ssize_t read = ::read(go[0], &signal, 1);
+}
+
+// A child that began a save of the target and keeps it at work, its beside-file written, until told to go on; -1 when
+// it could not be made. ready tells the test the beside-file is there.
+pid_t SaverAtWork(const fs::path& target, int ready[2], int go[2])
+{
+    const pid_t saver = ::fork();
+    if (saver != 0)
+        return saver;
+    VFileReplacement replacement(target);
+    const bool written = !replacement.Failed() && WriteText(replacement.Beside(), "в работе");
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], written ? "y" : "n", 1);
+    WaitForGo(go);
+    ::_exit(written && replacement.Place() ? 0 : 1);
+}
+
+// A save whose process has ended while a live process holds its beside-file's descriptor, as one in another pid
+// namespace sharing the folder would, whose process id names nothing here: the beside-file of the ended process, and
+// the live holder's id, which ends once told to go on.
+std::pair<fs::path, pid_t> SaveOfAnEndedProcessHeld(const fs::path& target, int go[2])
+{
+    int ready[2] = {};
+    if (::pipe(ready) != 0)
+        return {};
+    const pid_t maker = ::fork();
+    if (maker == 0)
+    {
+        VFileReplacement replacement(target);
+        const pid_t holder = replacement.Failed() ? -1 : ::fork();
+        if (holder == 0)
+        {
+            WaitForGo(go);
+            ::_exit(0);
+        }
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], &holder, sizeof holder);
+        ::_exit(0);
+    }
+    pid_t holder = -1;
+    const bool told = ::read(ready[0], &holder, sizeof holder) == sizeof holder;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::waitpid(maker, nullptr, 0);
+    return {TemporaryPathOf(target, maker), told ? holder : -1};
+}
+} // namespace
+
+// A file named by the time (a ride, a report, an export) is never saved again: what a save of it killed in the middle
+// left goes with the next save in its folder, of any name. A live process's save at work stays, under its own id or
+// held under its lock by a live process whose id is not seen here; and so do the user's own files that only look alike.
+TEST(FileReplacement, ASaveClearsTheLeftoversOfEndedSavesOfAnyNameInItsFolder)
+{
+    VTempFolder folder;
+    const fs::path ride = folder.Path() / "2027.01.02 10.00.00 Поездка 1.c4f";
+    const pid_t killed = ::fork();
+    if (killed == 0)
+    {
+        ReplaceFile(ride,
+                    [](const fs::path& temporary)
+                    {
+                        WriteText(temporary, "обрезанное");
+                        ::kill(::getpid(), SIGKILL);
+                        return false;
+                    });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const fs::path cut = TemporaryPathOf(ride, killed);
+    ASSERT_TRUE(fs::exists(cut));
+
+    int ready[2] = {};
+    int go[2] = {};
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const fs::path report = folder.Path() / "отчёт 2.html";
+    const pid_t saver = SaverAtWork(report, ready, go);
+    ASSERT_GT(saver, 0);
+    char written = 0;
+    ASSERT_EQ(::read(ready[0], &written, 1), 1);
+    ASSERT_EQ(written, 'y');
+    const std::pair<fs::path, pid_t> ofEnded = SaveOfAnEndedProcessHeld(folder.Path() / "выгрузка 3.csv", go);
+    const fs::path& held = ofEnded.first;
+    const pid_t holder = ofEnded.second;
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(fs::exists(held));
+    const std::vector<fs::path> alike = {folder.Path() / "заметки.2024.txt", folder.Path() / "загрузка.part",
+                                         folder.Path() / "снимок.x12.part", folder.Path() / ".12.part"};
+    for (const fs::path& file : alike)
+        ASSERT_TRUE(WriteText(file, "пользователя"));
+    // Another user's, of a save of theirs that ended: no leftover of this user's to sweep.
+    const fs::path others = TemporaryPathOf(folder.Path() / "чужая поездка.c4f", 4194305);
+    const bool otherUser = !LacksRoot();
+    if (otherUser)
+    {
+        ASSERT_TRUE(WriteText(others, "другого пользователя"));
+        ASSERT_EQ(::chown(others.c_str(), Nobody, Nobody), 0);
+    }
+
+    ASSERT_TRUE(Save(folder.Path() / "другое имя.txt", "новое"));
+    EXPECT_FALSE(fs::exists(cut));
+    EXPECT_TRUE(fs::exists(TemporaryPathOf(report, saver)));
+    EXPECT_TRUE(fs::exists(held));
+    for (const fs::path& file : alike)
+        EXPECT_EQ(Read(file), "пользователя") << file;
+    EXPECT_EQ(fs::exists(others), otherUser);
+
+    ::close(go[1]);
+    EXPECT_EQ(::waitpid(saver, &status, 0), saver);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Read(report), "в работе");
+    // The holder is no child of the test: its end is seen as its lock's, by the saves after it.
+    EXPECT_TRUE(WaitFor([&] { return Save(folder.Path() / "другое имя.txt", "ещё") && !fs::exists(held); }));
+    ::close(go[0]);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+// A folder the user may not write: a save there is refused with the file and why, and what an ended save left there
+// stays as it is.
+TEST(FileReplacement, ASaveInAReadOnlyFolderIsRefusedAndItsLeftoversStay)
+{
+    if (LacksRoot())
+    {
+        std::cout << "skipped: root ignores a folder's mode\n";
+        return;
+    }
+    VTempFolder folder;
+    ASSERT_EQ(::chown(folder.Path().c_str(), Nobody, Nobody), 0);
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const fs::path leftover = TemporaryPathOf(folder.Path() / "поездка 1.c4f", ended);
+    const pid_t saver = ::fork();
+    if (saver == 0)
+    {
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0 || !WriteText(leftover, "оставлено") ||
+            ::chmod(folder.Path().c_str(), 0555) != 0)
+            ::_exit(100);
+        const fs::path target = folder.Path() / "отчёт 2.txt";
+        std::wstring refusal;
+        const bool saved = Save(target, "новое", &refusal);
+        const bool named = refusal.find(StringToWString(TemporaryPathOf(target).string())) != std::wstring::npos &&
+                           refusal.find(StringToWString(std::strerror(EACCES))) != std::wstring::npos;
+        ::_exit(saved ? 1 : !named ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Read(leftover), "оставлено");
+}
+
+// Programs that save into one folder at once, each files of its own: none sweeps another's save at work, and every
+// save is placed whole.
+TEST(FileReplacement, ProgramsSavingInOneFolderAtOnceKeepEachOthersSaves)
+{
+    constexpr int Programs = 4;
+    constexpr int Rounds = 100;
+    VTempFolder folder;
+    std::vector<pid_t> programs;
+    for (int p = 0; p < Programs; ++p)
+    {
+        const pid_t program = ::fork();
+        if (program == 0)
+        {
+            for (int round = 0; round < Rounds; ++round)
+            {
+                const fs::path file = folder.Path() / ("поездка " + std::to_string(p) + " " + std::to_string(round));
+                const std::string text(4096 + round, static_cast<char>('a' + p));
+                if (!Save(file, text) || Read(file) != text)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        programs.push_back(program);
+    }
+    for (const pid_t program : programs)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), Programs * Rounds);
+}
+
 // A sweeper that cannot open a leftover (another user's, private) cannot tell whether a live process holds it under
 // its lock: the one that named it may live in another pid namespace sharing the folder. It stays.
 TEST(FileReplacement, ALeftoverTheSweeperCannotOpenStays)
@@ -308,7 +503,8 @@ TEST(FileReplacement, ALeftoverTheSweeperCannotOpenStays)
     {
         if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
             ::_exit(100);
-        RemoveLeftoversOfEndedProcesses(folder.Path(), [ended](std::string_view) { return ended; });
+        RemoveLeftoversOfEndedProcesses(
+            folder.Path(), [ended](std::string_view) { return ended; }, VLeftoverOwners::Any);
         ::_exit(0);
     }
     int status = 0;

@@ -8,13 +8,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
 #include <string_view>
 #include <thread>
-#include <string>
 #include <vector>
 
 #include "baselib/folders/tests/ProgramsAtOnce.h"
@@ -158,8 +160,9 @@ TEST(BaseNameClaim, AClaimInMakingSweptAwayUnderTheClaimerIsMadeAgain)
         [&]
         {
             while (!done)
-                RemoveLeftoversOfEndedProcesses(folder.Path(), [ended](std::string_view name)
-                                                { return name.ends_with(".claim") ? ended : 0; });
+                RemoveLeftoversOfEndedProcesses(
+                    folder.Path(), [ended](std::string_view name) { return name.ends_with(".claim") ? ended : 0; },
+                    VLeftoverOwners::Any);
         });
     int refused = 0;
     for (int n = 0; n < 3000; ++n)
@@ -196,4 +199,31 @@ TEST(BaseNameClaim, ANameCloseToTheLimitIsClaimed)
         EXPECT_LE(longest.filename().string().size(), 255u);
         EXPECT_TRUE(IsUtf8Text(longest.filename().string()));
     }
+}
+
+// A folder that refuses the claim tells the user the file whose name could not be claimed and the system's reason,
+// never the claim file's name.
+TEST(BaseNameClaim, ARefusedClaimNamesTheFileAndWhy)
+{
+    TempFolder folder;
+    const fs::path plain = folder.Path() / "обычный файл";
+    std::ofstream(plain) << "x";
+    struct Case
+    {
+        fs::path folder;
+        int error;
+    };
+    const Case cases[] = {{folder.Path() / "нет такой папки", ENOENT}, {plain, ENOTDIR}};
+    for (const Case& c : cases)
+        for (const bool held : {false, true})
+        {
+            SCOPED_TRACE(c.folder.string() + (held ? " held" : ""));
+            const VBaseNameClaim claim = ClaimFreeName(
+                platform::ToWide(c.folder), 7, [](std::int64_t n) { return L"Поездка " + std::to_wstring(n); }, L".c4f",
+                held);
+            const std::wstring named = platform::ToWide(c.folder / "Поездка 7.c4f");
+            EXPECT_EQ(claim.refused,
+                      L"Не удалось занять имя файла " + named + L": " + StringToWString(std::strerror(c.error)));
+            EXPECT_EQ(claim.baseName, L"Поездка 7");
+        }
 }

@@ -10,16 +10,20 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -124,15 +128,19 @@ std::string ReadWholeFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The local day, as the server's CURRENT_DATE gives it on this machine.
-std::string Today()
+// The local day of the moment, "YYYYMMDD", as the server's CURRENT_DATE gives it on this machine.
+std::string DayOf(std::time_t moment)
 {
-    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&moment, &local);
     std::ostringstream text;
     text << std::put_time(&local, "%Y%m%d");
     return text.str();
+}
+
+std::string Today()
+{
+    return DayOf(std::time(nullptr));
 }
 
 // Names the template of a set of scripts: the day it is made, their contents, their order and the character set.
@@ -264,6 +272,107 @@ std::string ScratchSuffix(pid_t process)
     return text.str();
 }
 
+namespace
+{
+// The process of a ScratchSuffix ("<process>-<16 hex digits>") of this host's boot and pid namespace; 0 for any
+// other text.
+pid_t ProcessOfSuffix(std::string_view suffix)
+{
+    const std::size_t dash = suffix.find('-');
+    if (dash == std::string_view::npos || !AllDigits(suffix.substr(0, dash), 10) ||
+        !AllHexDigits(suffix.substr(dash + 1)) || !suffix.substr(dash + 1).starts_with(PidNamespaceTag()))
+        return 0;
+    const long long process = std::stoll(std::string(suffix.substr(0, dash)));
+    return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
+}
+
+// A file of a template: its base name ("template-<day>-<digest>", TemplateName), its day, and what follows the base
+// (".lock", ".ready", ".ready.<ScratchSuffix>" while its marker is written, "-<ScratchSuffix>.nbk" for a copy).
+struct VTemplateFile
+{
+    std::string_view base;
+    std::string_view day;
+    std::string_view rest;
+};
+
+std::optional<VTemplateFile> TemplateFileOf(std::string_view name)
+{
+    constexpr std::string_view Start = "template-";
+    constexpr std::size_t DayLength = 8;
+    const std::size_t digestAt = Start.size() + DayLength + 1;
+    if (!name.starts_with(Start) || name.size() <= digestAt || !AllDigits(name.substr(Start.size(), DayLength), 8) ||
+        name[digestAt - 1] != '-')
+        return std::nullopt;
+    const std::size_t end = std::min(name.find_first_not_of("0123456789abcdef", digestAt), name.size());
+    if (end == digestAt)
+        return std::nullopt;
+    return VTemplateFile{name.substr(0, end), name.substr(Start.size(), DayLength), name.substr(end)};
+}
+
+// Whether the template's marker names the copy: every run of the day restores from it, whoever made it.
+bool NamedByMarker(const std::string& folder, std::string_view base, std::string_view copy)
+{
+    std::ifstream marker(folder + "/" + std::string(base) + ".ready");
+    std::string named;
+    return std::getline(marker, named) && std::filesystem::path(named).filename() == copy;
+}
+
+// The process of a run whose template's file it left unfinished: the marker it was writing, or a copy that no marker
+// names (the run ended before it named it); 0 for any other name.
+pid_t ProcessOfTemplateLeftover(const std::string& folder, std::string_view name)
+{
+    const std::optional<VTemplateFile> file = TemplateFileOf(name);
+    constexpr std::string_view Writing = ".ready.";
+    constexpr std::string_view Copy = ".nbk";
+    if (!file)
+        return 0;
+    if (file->rest.starts_with(Writing))
+        return ProcessOfSuffix(file->rest.substr(Writing.size()));
+    if (!file->rest.starts_with("-") || !file->rest.ends_with(Copy))
+        return 0;
+    const pid_t process = ProcessOfSuffix(file->rest.substr(1, file->rest.size() - 1 - Copy.size()));
+    return process != 0 && !NamedByMarker(folder, file->base, name) ? process : 0;
+}
+
+// Removes the files of the templates made before yesterday: a template's name holds the day it is made, no run names
+// it after that day, and one that began its tests the day before may still restore from it. A template whose lock a
+// run holds (it builds the template or reads its marker) stays. The notes of what stayed.
+std::wstring RemoveTemplatesOfPastDays(const std::string& folder)
+{
+    constexpr std::time_t Day = 24 * 60 * 60;
+    const std::string yesterday = DayOf(std::time(nullptr) - Day);
+    std::map<std::string, std::vector<std::string>> past;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (const std::optional<VTemplateFile> file = TemplateFileOf(name); file && file->day < yesterday)
+            past[std::string(file->base)].push_back(name);
+    }
+    std::wstring notes;
+    for (const auto& [base, names] : past)
+    {
+        const std::string lock = folder + "/" + base + ".lock";
+        const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        if (held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) != 0)
+        {
+            ::close(held);
+            continue;
+        }
+        // The lock goes last, while it is held.
+        for (const std::string& name : names)
+            if (name != base + ".lock" && ::unlink((folder + "/" + name).c_str()) != 0 && errno != ENOENT)
+                notes += StringToWString("cannot remove " + folder + "/" + name + ": " + std::strerror(errno) + "\n");
+        if (held >= 0)
+        {
+            ::unlink(lock.c_str());
+            ::close(held);
+        }
+    }
+    return notes;
+}
+} // namespace
+
 pid_t ProcessOfScratchName(std::string_view name)
 {
     constexpr std::string_view Ending = ".fdb";
@@ -271,20 +380,19 @@ pid_t ProcessOfScratchName(std::string_view name)
         return 0;
     name.remove_suffix(Ending.size());
     const std::size_t suffixAt = name.rfind('-');
-    if (suffixAt == std::string_view::npos || !AllHexDigits(name.substr(suffixAt + 1)) ||
-        name.substr(suffixAt + 1, PidNamespaceTag().size()) != PidNamespaceTag())
+    if (suffixAt == std::string_view::npos || suffixAt == 0)
         return 0;
-    name = name.substr(0, suffixAt);
-    const std::size_t processAt = name.rfind('-');
-    if (processAt == std::string_view::npos || processAt == 0 || !AllDigits(name.substr(processAt + 1), 10))
-        return 0;
-    const long long process = std::stoll(std::string(name.substr(processAt + 1)));
-    return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
+    const std::size_t processAt = name.rfind('-', suffixAt - 1);
+    return processAt == std::string_view::npos || processAt == 0 ? 0 : ProcessOfSuffix(name.substr(processAt + 1));
 }
 
 std::wstring RemoveScratchOfEndedRuns(const std::string& folder)
 {
-    return RemoveLeftoversOfEndedProcesses(folder, ProcessOfScratchName);
+    return RemoveLeftoversOfEndedProcesses(folder, ProcessOfScratchName, VLeftoverOwners::Any) +
+           RemoveLeftoversOfEndedProcesses(
+               folder, [&folder](std::string_view name) { return ProcessOfTemplateLeftover(folder, name); },
+               VLeftoverOwners::Any) +
+           RemoveTemplatesOfPastDays(folder);
 }
 
 VTestDbSettings VTestDbSettings::FromEnvironment()

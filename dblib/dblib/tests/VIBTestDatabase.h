@@ -82,8 +82,10 @@ pid_t ProcessOfScratchName(std::string_view name);
 // Removes the scratch databases that runs whose process has ended left in the folder (a run cancelled or killed
 // before its databases were dropped), as the saves of ended processes are swept (RemoveLeftoversOfEndedProcesses):
 // never one of a live run; one that the sweep cannot look into (the server's account's, to a user other than root)
-// counts as held and stays. The notes of what stayed. Each test process sweeps the scratch folder once, before its
-// first scratch database.
+// counts as held and stays, for the next sweep that can. So go the template files such runs left unfinished, by the
+// same names: a copy that its template's marker never came to name, and a marker left half written; and every file
+// of a template made before yesterday, which no run names again, unless a run holds the template's lock. The notes
+// of what stayed. Each test process sweeps the scratch folder once, before its first scratch database.
 std::wstring RemoveScratchOfEndedRuns(const std::string& folder);
 // Drops the database file through the server; nothing when it cannot be attached.
 void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path);

@@ -3,6 +3,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/tests/LoopbackSockets.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -281,4 +285,107 @@ TEST(ScratchSweep, LeavesTheDatabasesOfRunsOfOtherPidNamespaces)
     ASSERT_TRUE(std::filesystem::exists(foreign));
     RemoveScratchOfEndedRuns(folder.Path());
     EXPECT_TRUE(std::filesystem::exists(foreign));
+}
+
+namespace
+{
+// The day the given number of days before today, as a template's name holds it.
+std::string DaysAgo(int days)
+{
+    const std::time_t moment = std::time(nullptr) - static_cast<std::time_t>(days) * 24 * 60 * 60;
+    std::tm local{};
+    localtime_r(&moment, &local);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
+
+// A file of a template named as the test's process names it, after the base: "-<process>-<tag>01234567.nbk".
+std::string CopyName(const std::string& base, pid_t process, const std::string& tag = OwnTag(),
+                     const std::string& random = "01234567")
+{
+    return base + "-" + std::to_string(process) + "-" + tag + random + ".nbk";
+}
+} // namespace
+
+// The template files that runs which have ended left unfinished go: a copy that its template's marker never came to
+// name and a marker left half made; and every file of a template of a day before yesterday, which no run names again.
+// The copy a marker names stays whoever made it, and so do the files of live runs, of runs of other pid namespaces,
+// of yesterday's and today's templates and of a template whose lock a run holds.
+TEST(ScratchSweep, RemovesTheTemplateFilesOfEndedRunsAndOfPastDays)
+{
+    const pid_t ended = EndedProcess();
+    ASSERT_NE(ended, 0);
+    const pid_t live = ::getppid();
+    TempFolder folder;
+    const std::string today = "template-" + DaysAgo(0) + "-5785ef5966093cef";
+    const std::string yesterday = "template-" + DaysAgo(1) + "-5785ef5966093cef";
+    const std::string past = "template-" + DaysAgo(3) + "-7632a188d9df66cb";
+    const std::string locked = "template-" + DaysAgo(3) + "-ffea410e62f40fee";
+    struct Case
+    {
+        std::string name;
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {CopyName(today, ended), true},
+        {today + ".ready", true},
+        {today + ".lock", true},
+        {CopyName(today, ended, OwnTag(), "89abcdef"), false},
+        {CopyName(today, live, OwnTag(), "89abcdef"), true},
+        {CopyName(today, ended, ForeignTag(), "89abcdef"), true},
+        {today + ".ready." + std::to_string(ended) + "-" + OwnTag() + "01234567", false},
+        {today + ".ready." + std::to_string(live) + "-" + OwnTag() + "01234567", true},
+        {CopyName(yesterday, live), true},
+        {yesterday + ".ready", true},
+        {CopyName(past, live), false},
+        // A copy named before the names held their pid namespace.
+        {past + "-28291-588f8a6819bfebbe.nbk", false},
+        {past + ".ready", false},
+        {past + ".lock", false},
+        {CopyName(locked, live), true},
+        {locked + ".lock", true},
+        {"template-" + std::to_string(ended) + "-" + OwnTag() + "01234567.fdb", false},
+        {"заметки " + DaysAgo(3) + ".txt", true},
+    };
+    for (const Case& c : cases)
+        folder.Write(c.name, c.name.ends_with(".ready") ? (folder.Path() / CopyName(today, ended)).string() : "x");
+    std::ofstream(folder.Path() / (yesterday + ".ready")) << (folder.Path() / CopyName(yesterday, live)).string();
+    const int held = ::open((folder.Path() / (locked + ".lock")).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    RemoveScratchOfEndedRuns(folder.Path().string());
+    ::close(held);
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(folder.Path() / c.name), c.stays) << c.name;
+}
+
+// A run that is not root cannot look into the server's files (a copy that the server wrote for a run that ended):
+// they stay for the next run that can, which removes them.
+TEST(ScratchSweep, WhatARunThatCannotLookIntoLeavesGoesWithTheNextThatCan)
+{
+    if (LacksRoot())
+        GTEST_SKIP() << "only root can leave a file of another user";
+    const pid_t ended = EndedProcess();
+    ASSERT_NE(ended, 0);
+    TempFolder folder;
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
+    const std::string today = "template-" + DaysAgo(0) + "-5785ef5966093cef";
+    const std::filesystem::path copy = folder.Write(CopyName(today, ended), "x");
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const pid_t sweeper = ::fork();
+    if (sweeper == 0)
+    {
+        constexpr uid_t Nobody = 65534;
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(100);
+        RemoveScratchOfEndedRuns(folder.Path().string());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(sweeper, &status, 0), sweeper);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    RemoveScratchOfEndedRuns(folder.Path().string());
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }

@@ -24,6 +24,7 @@
 #include "kesp/chain/VMemoryMappedContainer.h"
 #include "kesp/chain/VRideDirectory.h"
 #include "kesp/chain/VTempStorage.h"
+#include "kesp/chain/WriteRideFile.h"
 
 namespace fs = std::filesystem;
 
@@ -400,4 +401,36 @@ TEST(RideDirectory, KeyFilesAreReadInPlace)
     const VKeyFileContainers containers = MakeKeyFileContainers();
     EXPECT_EQ(containers.doubles->Count(), 0u);
     EXPECT_EQ(containers.bytes->Data(), nullptr);
+}
+
+// A section whose file cannot be written keeps its data for a later write and lets the claim of its file's name go,
+// the one kept for its writer in this process too: the name is not held until the program ends.
+TEST(RideDirectory, ASectionWhoseWritingFailsLetsTheClaimOfItsNameGo)
+{
+    TempFolder temp;
+    const VRideDirectory dir(temp.Path() / "temp", static_cast<std::uint32_t>(getpid()));
+    WriteSection(dir);
+    const fs::path files = temp.Path() / "файлы поездок";
+    fs::create_directories(files);
+    VBaseNameClaim claim = ClaimFreeName(
+        platform::ToWide(files), 0, [](std::int64_t n) { return L"поездка " + std::to_wstring(n); }, L".c4f", true);
+    const fs::path claimFile = claim.hold.Path();
+    ASSERT_FALSE(claimFile.empty());
+    KeepClaimForWriter(std::move(claim.hold));
+    VSectionDescr descr = dir.ReadSectionDescr(0);
+    descr.fileClaim = platform::ToWide(claimFile);
+    dir.WriteSectionDescr(descr);
+    // A folder below a plain file can never be made, whoever runs the test.
+    const fs::path blocked = temp.Path() / "обычный файл";
+    std::ofstream(blocked) << "x";
+    const std::wstring nowhere = platform::ToWide(blocked / "папка");
+    const std::vector<VWrittenRideFile> written = WriteRideFiles(dir, nowhere, nowhere);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_FALSE(written[0].written);
+    EXPECT_EQ(dir.ListTempSections(true), std::vector<std::uint64_t>{0});
+    EXPECT_FALSE(fs::exists(claimFile));
+    // The name is free for the next claimer in this process.
+    const VBaseNameClaim next = ClaimFreeName(
+        platform::ToWide(files), 0, [](std::int64_t n) { return L"поездка " + std::to_wstring(n); }, L".c4f", true);
+    EXPECT_EQ(next.baseName, L"поездка 0");
 }
