@@ -54,6 +54,7 @@ void VIBDatabase::CreateDatabase(const char* newServer, const char* newPath, con
         throw VSIMPLE_EXCEPTION(L"Длина пароля превышает 32 символа.", L"");
     // Refused before anything is made: a database the user could not connect to afterwards is not created.
     RefuseServerWithoutPassword(newServer, newUser, newPassword);
+    VOpenConnections::Instance().RefuseAfterTheEnd();
     StoreTexts(newServer, newPath, newUser, newPassword);
     serverClass = CheckServerVersion(server);
     switch (serverClass)
@@ -131,7 +132,9 @@ void VIBDatabase::DropDatabase()
     if (StatusFailed(status) && StatusTellsConnectionLost(status))
     {
         // The connection was lost meanwhile (the program's end aborted it, the server ended it): the file is
-        // dropped through a new one, so that a database its maker gives up never stays half-built.
+        // dropped through a new one, so that a database its maker gives up never stays half-built; after the end of
+        // the program too, for the drop waits for no row.
+        const VOpenConnections::VCleanupAfterTheEnd cleanup;
         Disconnect();
         Connect(VConnectLogging::Quiet);
         isc_drop_database(status, &dbHandle);
