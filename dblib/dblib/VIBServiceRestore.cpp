@@ -59,7 +59,9 @@ bool StillHeld(const VIBException& error)
 }
 
 // Drops the database file of the restore: as its account, through its server, once the server has let it go; after
-// the end of the program too. A file the restore never made is nothing to remove; a drop that cannot be done is logged.
+// the end of the program too. A file in which the restore wrote no database yet (a disk full at its start) is removed
+// as a file: the server is this computer's. A file the restore never made is nothing to remove; a drop that cannot
+// be done is logged.
 void DropRestored(const VIBService& service, const std::string& databasePath)
 {
     const VOpenConnections::VCleanupAfterTheEnd cleanup;
@@ -76,6 +78,13 @@ void DropRestored(const VIBService& service, const std::string& databasePath)
         }
         catch (const VIBException& error)
         {
+            if (error.HasCode(isc_bad_db_format))
+            {
+                std::error_code ignored;
+                std::filesystem::remove(std::filesystem::path(databasePath), ignored);
+                DbLog(VDbLogLevel::Info, L"Недовосстановленный файл БД удалён: " + StringToWString(databasePath));
+                return;
+            }
             if (!StillHeld(error) || std::chrono::steady_clock::now() >= deadline)
             {
                 DbLog(VDbLogLevel::Debug, L"Restore: nothing dropped: " + error.GetFullText());
@@ -157,6 +166,9 @@ bool RestoresAsApplicationUser(const VRestorePlan& plan)
 void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& backupPath,
                        const std::string& databasePath, VProgressInterface* progress)
 {
+    // A file there before, or one this process cannot tell is not there, is never the restore's to remove.
+    std::error_code unknown;
+    const bool there = std::filesystem::exists(std::filesystem::path(databasePath), unknown) || unknown;
     try
     {
         FollowRestore(service, request, backupPath, databasePath, progress);
@@ -172,7 +184,8 @@ void RunRestoreRequest(VIBService& service, const std::string& request, const st
         catch (...)
         {
         }
-        DropRestored(service, databasePath);
+        if (!there)
+            DropRestored(service, databasePath);
         throw;
     }
 }

@@ -10,6 +10,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/ProgramEndPassed.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -420,6 +423,37 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
             EXPECT_FALSE(fs::exists(test.target));
         }
     }
+}
+
+// A backup into a disk that runs full fails with the disk's reason and leaves the backup there before as it was,
+// nothing beside it; a restore of the embedded engine into it fails and leaves no database file.
+TEST_F(BackupRestoreRepair, ABackupOrARestoreOnAFullDiskLeavesNothingHalfMade)
+{
+    SmallFileSystem disk(512 << 10);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const std::string kept = (disk.Path() / "прежняя копия.fbk").string();
+    WriteBytes(kept, "прежняя");
+    disk.Fill();
+    disk.Leave(64 << 10);
+    VIBService service;
+    service.Attach(LocalServer, settings.user, settings.password);
+    try
+    {
+        ServiceBackupDatabase(service, Source(), kept, nullptr);
+        ADD_FAILURE() << "backed up onto a full disk";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_TRUE(Contains(error.what(), std::strerror(ENOSPC))) << error.what();
+    }
+    service.Close();
+    EXPECT_EQ(ReadBytes(kept), "прежняя");
+    const std::string restored = (disk.Path() / "восстановленная.fdb").string();
+    EXPECT_ANY_THROW(RestoreDatabaseFromBackup("", Backup(), restored, Application, nullptr));
+    EXPECT_FALSE(fs::exists(restored));
+    disk.Unfill();
+    EXPECT_EQ(FolderEntries(disk.Path().string()), std::vector<std::string>{"прежняя копия.fbk"});
 }
 
 TEST_F(BackupRestoreRepair, RepairKeepsASafetyCopyRestoresEveryRowAndLeavesTheDatabaseOnline)
