@@ -1,11 +1,13 @@
 #include "dblib/dblib/VIBDatabase.h"
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VOpenConnections.h"
 #include "dblib/dblib/VQueryStatistics.h"
@@ -105,7 +107,33 @@ void VIBDatabase::CreateDatabaseFirebird3()
     const std::string newPath = path;
     const std::string newUser = user;
     const std::string newPassword = password;
-    Connect(address.c_str(), newPath.c_str(), newUser.c_str(), newPassword.c_str(), VConnectLogging::Quiet);
+    try
+    {
+        Connect(address.c_str(), newPath.c_str(), newUser.c_str(), newPassword.c_str(), VConnectLogging::Quiet);
+    }
+    catch (...)
+    {
+        // Refused (the end of the program came meanwhile), the new database would stay without its structure: it goes
+        // through a connection of the cleanup.
+        DropRefusedCreation(address, newPath, newUser, newPassword);
+        throw;
+    }
+}
+
+void VIBDatabase::DropRefusedCreation(const std::string& address, const std::string& newPath,
+                                      const std::string& newUser, const std::string& newPassword)
+{
+    const VOpenConnections::VCleanupAfterTheEnd cleanup;
+    try
+    {
+        Connect(address.c_str(), newPath.c_str(), newUser.c_str(), newPassword.c_str(), VConnectLogging::Quiet);
+        DropDatabase();
+    }
+    catch (...)
+    {
+        DbLog(VDbLogLevel::Error, L"Не удалось удалить созданную БД: " + CurrentErrorText(VErrorText::Text));
+        DisconnectKeepingError();
+    }
 }
 
 void VIBDatabase::ExecuteCreateStatement(const std::string& text)
