@@ -10,8 +10,8 @@
 // Once the bound of the program's end has passed (Ended), the program is over for the database: a new connection or
 // service attachment is not made (RefuseAfterTheEnd, told to the work that asked for it: the summary of an import
 // that reconnects is told as not stored), and one whose attach was under way as the bound passed is aborted as it is
-// listed. The service actions (a backup, a restore, a validation) look at the end between their queries and stop
-// there. Only the removal of what this program's own work left half-built (VCleanupAfterTheEnd: the drop of a
+// listed. The actions of the service manager that stream a file (a backup, a restore) look at the end between their
+// queries and stop there. Only the removal of what this program's own work left half-built (VCleanupAfterTheEnd: the drop of a
 // database whose creation or restore broke off) still connects, for it runs no request that waits for a row.
 
 #include "baselib/threads/VWorkerThread.h"
