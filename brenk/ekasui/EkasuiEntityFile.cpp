@@ -14,6 +14,7 @@
 #include <boost/format.hpp>
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <tuple>
 
@@ -21,12 +22,16 @@
 
 namespace
 {
-// The rows of the reader standing at its first row, read to its end.
-VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader)
+// The rows of the reader standing at its first row, read to its end unless the stop is asked for first.
+VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::stop_token& stop = std::stop_token())
 {
     VEkasuiWholeFile whole{1, std::wstring()};
     while (reader.Skip())
+    {
+        if (stop.stop_requested())
+            throw std::runtime_error("Чтение файла ЕКАСУИ прервано.");
         ++whole.rows;
+    }
     whole.error = reader.GetError();
     return whole;
 }
@@ -54,7 +59,8 @@ VEkasuiWholeFile CountRows(VEkasuiEntityContext& context, const VEkasuiEntity& e
 }
 } // namespace
 
-VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file)
+VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file,
+                                     const std::stop_token& stop)
 {
     const auto& [name, root, row] = file;
     const auto path = FindPackageFile(platform::ToPath(folder), name);
@@ -63,7 +69,7 @@ VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFi
     VEkasuiXmlReader reader(platform::ToWide(*path), root, row, VEkasuiFields::Attributes);
     if (!reader.IsValid())
         return {0, reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError()};
-    return RowsToEnd(reader);
+    return RowsToEnd(reader, stop);
 }
 
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,

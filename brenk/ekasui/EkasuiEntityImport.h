@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -249,8 +250,10 @@ struct VEkasuiEntityFile
 };
 
 // The entity file of the folder read to its end from its first row; the parser's message of a file that does not
-// open, breaks off or is missing.
-VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file);
+// open, breaks off or is missing. A stop asked for meanwhile (the run's end) ends the read at its next row with a
+// std::runtime_error.
+VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file,
+                                     const std::stop_token& stop = std::stop_token());
 
 // The frame's opening of the entity's file (the checks, the row count, the mode line); none after the error line and
 // audit row of why it cannot be imported.

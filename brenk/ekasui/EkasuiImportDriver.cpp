@@ -134,7 +134,8 @@ class VEkasuiFilesAhead
 public:
     VEkasuiFilesAhead(VEkasuiImportContext& context, const std::vector<VEkasuiFileKey>& files)
         : context(context),
-          files(files, [folder = context.folder](const VEkasuiFileKey& file) { return ReadEkasuiFileWhole(folder, file); })
+          files(files, [folder = context.folder](const VEkasuiFileKey& file, const std::stop_token& stop)
+                { return ReadEkasuiFileWhole(folder, file, stop); })
     {
         context.readAhead = &this->files;
     }

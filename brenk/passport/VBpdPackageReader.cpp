@@ -3,6 +3,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 
@@ -10,11 +11,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 
-VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts)
+VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts,
+                                     const std::stop_token& stop)
     : folder(folder), entity(entity)
 {
-    Check(counts);
+    Check(counts, stop);
     Rewind();
 }
 
@@ -40,7 +43,7 @@ bool VBpdPackageReader::OpenFile(std::int32_t fileSuffix)
     return stream.Open(FilePath(fileSuffix));
 }
 
-void VBpdPackageReader::Check(VRowTest counts)
+void VBpdPackageReader::Check(VRowTest counts, const std::stop_token& stop)
 {
     checking = true;
     readsFields = counts != nullptr;
@@ -50,6 +53,8 @@ void VBpdPackageReader::Check(VRowTest counts)
     std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> rows;
     for (bool onRow = first; onRow; onRow = Next())
     {
+        if (stop.stop_requested())
+            throw std::runtime_error(WStringToString(L"Чтение пакета " + entity + L" прервано."));
         auto& [all, counted] = rows[suffix];
         ++all;
         if (counts == nullptr || counts(*this))

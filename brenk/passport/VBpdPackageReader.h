@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,11 @@ public:
     // suffix NN must carry package_num NN + 1. The reader is invalid when the first file cannot be opened, has no
     // correct header and row (ReadHeader) or breaks off before its end; it logs nothing about the first file.
     // A further file that is missing, breaks off or carries another number is logged and left out: its rows are
-    // never given (Problems). The walk ends at a missing file that the next one does not follow either.
-    VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts = nullptr);
+    // never given (Problems). The walk ends at a missing file that the next one does not follow either. A stop asked
+    // for meanwhile (the run's end) ends the check at its next row with a std::runtime_error: nothing half read is
+    // given.
+    VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts = nullptr,
+                      const std::stop_token& stop = std::stop_token());
 
     bool IsValid() const { return valid; }
     // Steps to the next row: the next row element of the file, else the first row of the next whole file.
@@ -105,7 +109,7 @@ private:
     bool OpenNextFile();
     void NoteProblem(std::int32_t suffix, VPackageFileFault fault, const std::wstring& reason);
     // The walk of the construction: every file to its end, its rows counted.
-    void Check(VRowTest counts);
+    void Check(VRowTest counts, const std::stop_token& stop);
 
     std::wstring folder;
     std::wstring entity;

@@ -7,7 +7,9 @@
 // ahead is what the importer walks, and nothing of a package is written before it was read to its end.
 // The thread reads at most Ahead values past the furthest one a taker has asked for (each is a whole package in
 // memory): it waits for the next take before it reads on, reads on to a value a taker waits for out of order, and
-// ends at the value it reads once it is asked to stop (the run's end: done, failed or the program's).
+// stops once it is asked to (the run's end: done, failed or the program's): the value it reads then is given up at the
+// read's next block, since the read looks at the stop between its blocks, so that a very large package read when the
+// run ends never holds the end.
 
 #include <algorithm>
 #include <condition_variable>
@@ -25,7 +27,8 @@ template <class Key, class Value>
 class VPackageReadAhead
 {
 public:
-    using VRead = std::function<Value(const Key&)>;
+    // Reads the key's value to its end; once the stop is asked for, gives it up at its next block by throwing.
+    using VRead = std::function<Value(const Key&, const std::stop_token&)>;
 
     // Starts reading the values of the keys, each once, in their order; read must not touch what the caller's
     // threads change.
@@ -48,7 +51,7 @@ public:
                         return;
                     try
                     {
-                        promise.set_value(reader(key));
+                        promise.set_value(reader(key, stop));
                     }
                     catch (...)
                     {
@@ -57,7 +60,7 @@ public:
                 }
             });
     }
-    // The thread (declared last, so gone first) is asked to stop after the value that it reads and joined.
+    // The thread (declared last, so gone first) is asked to stop, the value that it reads given up, and joined.
     ~VPackageReadAhead() = default;
     VPackageReadAhead(const VPackageReadAhead&) = delete;
     VPackageReadAhead& operator=(const VPackageReadAhead&) = delete;
@@ -68,7 +71,7 @@ public:
     {
         const auto found = values.find(key);
         if (found == values.end())
-            return read(key);
+            return read(key, std::stop_token());
         std::future<Value> value = std::move(found->second.value);
         {
             // The thread reads on up to this value, however many wait before it.

@@ -160,6 +160,7 @@ void VIBDatabase::Connect(const char* newServer, const char* newPath, const char
                           VConnectLogging logging)
 {
     CheckAccountTexts(newServer, newPath, newUser, newPassword);
+    VOpenConnections::Instance().RefuseAfterTheEnd();
     if (IsConnected())
         Disconnect();
     StoreTexts(newServer, newPath, newUser, newPassword);
@@ -222,6 +223,7 @@ void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, cons
                                   VConnectLogging logging)
 {
     CheckAccountTexts("", newPath, newUser, newPassword);
+    VOpenConnections::Instance().RefuseAfterTheEnd();
     if (IsConnected())
         Disconnect();
     StoreTexts("", newPath, newUser, newPassword);

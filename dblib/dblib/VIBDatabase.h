@@ -231,6 +231,9 @@ private:
     [[noreturn]] void AttachUnsupported(const std::wstring& version, VConnectLogging logging);
     void CreateDatabaseFirebird21();
     void CreateDatabaseFirebird3();
+    // Drops the database just made whose attach as its user was refused; a failure of that is logged.
+    void DropRefusedCreation(const std::string& address, const std::string& newPath, const std::string& newUser,
+                             const std::string& newPassword);
     // Runs a CREATE DATABASE text with no transaction: the connection is attached to the new file afterwards.
     void ExecuteCreateStatement(const std::string& text);
     void RollbackOpenTransactions(const wchar_t* failure);

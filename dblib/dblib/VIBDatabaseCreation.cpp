@@ -1,11 +1,13 @@
 #include "dblib/dblib/VIBDatabase.h"
 
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VOpenConnections.h"
 #include "dblib/dblib/VQueryStatistics.h"
@@ -54,6 +56,7 @@ void VIBDatabase::CreateDatabase(const char* newServer, const char* newPath, con
         throw VSIMPLE_EXCEPTION(L"Длина пароля превышает 32 символа.", L"");
     // Refused before anything is made: a database the user could not connect to afterwards is not created.
     RefuseServerWithoutPassword(newServer, newUser, newPassword);
+    VOpenConnections::Instance().RefuseAfterTheEnd();
     StoreTexts(newServer, newPath, newUser, newPassword);
     serverClass = CheckServerVersion(server);
     switch (serverClass)
@@ -104,7 +107,33 @@ void VIBDatabase::CreateDatabaseFirebird3()
     const std::string newPath = path;
     const std::string newUser = user;
     const std::string newPassword = password;
-    Connect(address.c_str(), newPath.c_str(), newUser.c_str(), newPassword.c_str(), VConnectLogging::Quiet);
+    try
+    {
+        Connect(address.c_str(), newPath.c_str(), newUser.c_str(), newPassword.c_str(), VConnectLogging::Quiet);
+    }
+    catch (...)
+    {
+        // Refused (the end of the program came meanwhile), the new database would stay without its structure: it goes
+        // through a connection of the cleanup.
+        DropRefusedCreation(address, newPath, newUser, newPassword);
+        throw;
+    }
+}
+
+void VIBDatabase::DropRefusedCreation(const std::string& address, const std::string& newPath,
+                                      const std::string& newUser, const std::string& newPassword)
+{
+    const VOpenConnections::VCleanupAfterTheEnd cleanup;
+    try
+    {
+        Connect(address.c_str(), newPath.c_str(), newUser.c_str(), newPassword.c_str(), VConnectLogging::Quiet);
+        DropDatabase();
+    }
+    catch (...)
+    {
+        DbLog(VDbLogLevel::Error, L"Не удалось удалить созданную БД: " + CurrentErrorText(VErrorText::Text));
+        DisconnectKeepingError();
+    }
 }
 
 void VIBDatabase::ExecuteCreateStatement(const std::string& text)
@@ -131,7 +160,9 @@ void VIBDatabase::DropDatabase()
     if (StatusFailed(status) && StatusTellsConnectionLost(status))
     {
         // The connection was lost meanwhile (the program's end aborted it, the server ended it): the file is
-        // dropped through a new one, so that a database its maker gives up never stays half-built.
+        // dropped through a new one, so that a database its maker gives up never stays half-built; after the end of
+        // the program too, for the drop waits for no row.
+        const VOpenConnections::VCleanupAfterTheEnd cleanup;
         Disconnect();
         Connect(VConnectLogging::Quiet);
         isc_drop_database(status, &dbHandle);

@@ -14,6 +14,7 @@
 #include "dblib/dblib/VIBServiceRun.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VOpenConnections.h"
 
 #include <array>
 #include <chrono>
@@ -181,6 +182,7 @@ std::string BuildHeaderStatisticsRequest(const std::string& databasePath)
 
 void VIBService::Attach(const std::string& newServer, const std::string& newUser, const std::string& newPassword)
 {
+    VOpenConnections::Instance().RefuseAfterTheEnd();
     serviceHandle = 0;
     server = newServer;
     user = newUser;
@@ -203,6 +205,14 @@ void VIBService::Attach(const std::string& newServer, const std::string& newUser
 void VIBService::AttachAnother(VIBService& other) const
 {
     other.Attach(server, user, password);
+}
+
+void VIBService::ConnectDatabase(VIBDatabase& database, const std::string& databasePath) const
+{
+    if (server.empty())
+        database.ConnectEmbedded(databasePath.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
+    else
+        database.Connect(server.c_str(), databasePath.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
 }
 
 VIBService::VIBService() = default;

@@ -27,6 +27,7 @@ void SetServiceAdminAccount(const VServiceAccount& account);
 // A service-manager handle. Callers detach it (Close in their error handlers); one still attached when the
 // record goes away is detached then, errors ignored.
 class VEmbeddedFileClaim;
+class VIBDatabase;
 
 struct VIBService
 {
@@ -50,6 +51,9 @@ struct VIBService
     // Attaches another record to the same service manager with the same login: a backup streamed to the client
     // leaves its attachment unfit for a later restore's listing, so each streamed action takes one of its own.
     void AttachAnother(VIBService& other) const;
+    // Connects the database of the path quietly, with the login of the last attach, through the same server (the
+    // embedded engine for the empty one).
+    void ConnectDatabase(VIBDatabase& database, const std::string& databasePath) const;
     // A text-valued information item of the server.
     std::wstring QueryText(char item);
     // Before an action on the database file of the embedded service manager (the empty server), whose engine opens

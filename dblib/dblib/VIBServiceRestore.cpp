@@ -5,13 +5,17 @@
 #include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBServiceRun.h"
 #include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VOpenConnections.h"
 
 #include <boost/format.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -44,6 +48,59 @@ bool IsFinishingLine(const std::string& line)
     return line.find("finishing, closing, and going home") != std::string::npos;
 }
 
+// How long the server may go on holding a restore's file once its client has detached.
+constexpr std::chrono::seconds kRestoreWindDown(5);
+
+// Whether the refusal of a drop is the server still holding the file: the restore winds down after the detach.
+bool StillHeld(const VIBException& error)
+{
+    return error.HasCode(isc_lock_timeout) || error.HasCode(isc_obj_in_use) || error.HasCode(isc_shutdown) ||
+           error.HasCode(isc_lock_conflict);
+}
+
+// Drops the database file of the restore: as its account, through its server, once the server has let it go; after
+// the end of the program too. A file in which the restore wrote no database yet (a disk full at its start) is removed
+// as a file: the server is this computer's. A file the restore never made is nothing to remove; a drop that cannot
+// be done is logged.
+void DropRestored(const VIBService& service, const std::string& databasePath)
+{
+    const VOpenConnections::VCleanupAfterTheEnd cleanup;
+    const auto deadline = std::chrono::steady_clock::now() + kRestoreWindDown;
+    for (;;)
+    {
+        try
+        {
+            VIBDatabase database;
+            service.ConnectDatabase(database, databasePath);
+            database.DropDatabase();
+            DbLog(VDbLogLevel::Info, L"Недовосстановленная БД удалена: " + StringToWString(databasePath));
+            return;
+        }
+        catch (const VIBException& error)
+        {
+            if (error.HasCode(isc_bad_db_format))
+            {
+                std::error_code ignored;
+                std::filesystem::remove(std::filesystem::path(databasePath), ignored);
+                DbLog(VDbLogLevel::Info, L"Недовосстановленный файл БД удалён: " + StringToWString(databasePath));
+                return;
+            }
+            if (!StillHeld(error) || std::chrono::steady_clock::now() >= deadline)
+            {
+                DbLog(VDbLogLevel::Debug, L"Restore: nothing dropped: " + error.GetFullText());
+                return;
+            }
+        }
+        catch (const std::exception& error)
+        {
+            DbLog(VDbLogLevel::Error, L"Не удалось удалить недовосстановленную БД " + StringToWString(databasePath) +
+                                          L": " + StringToWString(error.what()));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 void Restore(VIBService& service, const VRestorePlan& plan, const std::string& backupPath,
              const std::string& databasePath, const VProgressFactory& createProgress)
 {
@@ -57,6 +114,27 @@ void Restore(VIBService& service, const VRestorePlan& plan, const std::string& b
     const std::string request = BuildRestoreRequest(databasePath, fix, isc_spb_res_create);
     VServiceProgress progress(createProgress, L"Восстановление БД из файла");
     RunRestoreRequest(service, request, backupPath, databasePath, progress.window.get());
+}
+// Runs the request, feeding it the backup, and refuses a restore that did not reach its end.
+void FollowRestore(VIBService& service, const std::string& request, const std::string& backupPath,
+                   const std::string& databasePath, VProgressInterface* progress)
+{
+    std::string errors;
+    bool finished = false;
+    FeedServiceInput(service, request, backupPath, progress,
+                     [&](const std::string& line)
+                     {
+                         if (IsErrorLine(line) || !errors.empty())
+                             errors += (errors.empty() ? "" : "\n") + line;
+                         finished = finished || IsFinishingLine(line);
+                     });
+    const std::wstring database = StringToWString(databasePath);
+    if (!errors.empty())
+        throw std::runtime_error(
+            WStringToString(L"Ошибка восстановления БД " + database + L":\n" + DecodeClientMessage(errors)));
+    if (!finished)
+        throw std::runtime_error(WStringToString(L"Восстановление БД " + database +
+                                                 L" не завершено: резервная копия прочитана не полностью."));
 }
 } // namespace
 
@@ -88,22 +166,28 @@ bool RestoresAsApplicationUser(const VRestorePlan& plan)
 void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& backupPath,
                        const std::string& databasePath, VProgressInterface* progress)
 {
-    std::string errors;
-    bool finished = false;
-    FeedServiceInput(service, request, backupPath, progress,
-                     [&](const std::string& line)
-                     {
-                         if (IsErrorLine(line) || !errors.empty())
-                             errors += (errors.empty() ? "" : "\n") + line;
-                         finished = finished || IsFinishingLine(line);
-                     });
-    const std::wstring database = StringToWString(databasePath);
-    if (!errors.empty())
-        throw std::runtime_error(
-            WStringToString(L"Ошибка восстановления БД " + database + L":\n" + DecodeClientMessage(errors)));
-    if (!finished)
-        throw std::runtime_error(WStringToString(L"Восстановление БД " + database +
-                                                 L" не завершено: резервная копия прочитана не полностью."));
+    // A file there before, or one this process cannot tell is not there, is never the restore's to remove.
+    std::error_code unknown;
+    const bool there = std::filesystem::exists(std::filesystem::path(databasePath), unknown) || unknown;
+    try
+    {
+        FollowRestore(service, request, backupPath, databasePath, progress);
+    }
+    catch (...)
+    {
+        // A database that was not restored whole is of no use and must not pass for one: the action is given up and
+        // its file removed.
+        try
+        {
+            service.Detach();
+        }
+        catch (...)
+        {
+        }
+        if (!there)
+            DropRestored(service, databasePath);
+        throw;
+    }
 }
 
 void ServiceRestoreDatabase(VIBService& service, const std::string& backupPath, const std::string& databasePath,

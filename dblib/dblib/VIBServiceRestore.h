@@ -29,8 +29,8 @@ bool RestoresAsApplicationUser(const VRestorePlan& plan);
 // Restores the backup into a new database file on an attached service manager of the local server "127.0.0.1",
 // after the checks of PlanRestore,
 // under a progress window "Восстановление БД из файла". The server's lines go to the log; errors the server reports
-// among them, and output that ends before the restore's closing line (the database file is then left incomplete
-// and shut down), are a std::runtime_error. The attachment stays open for the caller.
+// among them, output that ends before the restore's closing line and the program's end are a std::runtime_error
+// (see RunRestoreRequest). The attachment stays open for the caller, but after a failure.
 void ServiceRestoreDatabase(VIBService& service, const std::string& backupPath, const std::string& databasePath,
                             const VProgressFactory& createProgress);
 
@@ -42,6 +42,9 @@ void RestoreDatabaseFromBackup(const std::string& server, const std::string& bac
                                const VProgressFactory& createProgress);
 
 // Runs a restore request on an attached service manager, sending it the backup file, and follows its output; shared
-// with the repair.
+// with the repair. A restore that does not finish (an error, a backup that breaks off, a full disk, the program's end)
+// detaches the service and drops the database file it made, through a connection of the cleanup
+// (VOpenConnections::VCleanupAfterTheEnd), once the server lets it go; a file with no database written yet is removed
+// as a file. A file that was at the path before, or that cannot be told absent, is left alone.
 void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& backupPath,
                        const std::string& databasePath, VProgressInterface* progress);

@@ -6,6 +6,7 @@
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VOpenConnections.h"
 
 #include <boost/format.hpp>
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -26,6 +28,8 @@ namespace
 constexpr size_t kLineAnswerSize = 512;
 // A piece of a streamed backup, either way; the client's lengths are 16-bit.
 constexpr size_t kStreamPieceSize = 32768;
+// How long a restore that the program's end stopped may take to end by itself once it is told that its file has ended.
+constexpr std::chrono::seconds kWindDown(5);
 
 std::array<char, kLineAnswerSize> QueryOutputLine(VIBService& service, ISC_STATUS* status)
 {
@@ -115,10 +119,39 @@ void Query(VIBService& service, const std::string& send, const std::string& item
         STATUS_ERROR(status);
 }
 
+// Between two queries of an action that streams a file: once the bound of the program's end has passed, the action is
+// given up as the connections are (VOpenConnections), its file left as a failure leaves it.
+void StopAtTheEnd(const wchar_t* action)
+{
+    if (VOpenConnections::Instance().Ended())
+        LOCATION_ERROR(std::wstring(action) + L" прервано: программа завершается.");
+}
+
 [[noreturn]] void FileError(const wchar_t* what, const std::filesystem::path& path, const std::error_code& error)
 {
     throw std::runtime_error(
         WStringToString(what + StringToWString(path.string()) + L": " + StringToWString(error.message())));
+}
+
+// The next piece of the file that the server asked for, as a query sends it: at most wanted bytes (none tells the
+// server that the file has ended).
+std::string NextPiece(std::ifstream& input, const std::string& inputPath, std::vector<char>& piece, size_t wanted)
+{
+    size_t read = 0;
+    if (wanted > 0)
+    {
+        input.read(piece.data(), static_cast<std::streamsize>(std::min(wanted, piece.size())));
+        read = static_cast<size_t>(input.gcount());
+        if (read == 0 && input.bad())
+            FileError(L"Не удалось прочитать файл резервной копии ", inputPath,
+                      std::error_code(errno, std::generic_category()));
+    }
+    std::string send;
+    send += static_cast<char>(isc_info_svc_line);
+    send += static_cast<char>(read & 0xFF);
+    send += static_cast<char>((read >> 8) & 0xFF);
+    send.append(piece.data(), read);
+    return send;
 }
 
 // The part of a streamed backup, written beside the backup (VFileReplacement) and removed unless it was given the
@@ -178,6 +211,7 @@ void StreamBackup(VIBService& service, const std::string& databasePath, const st
     std::vector<char> answer(kStreamPieceSize + 8);
     for (;;)
     {
+        StopAtTheEnd(L"Резервное копирование БД");
         Query(service, std::string(), items, answer);
         const VServiceOutputLine piece = ParseServiceOutputLine(answer.data(), answer.size(), isc_info_svc_to_eof);
         if (piece.state == VServiceOutputState::More)
@@ -228,23 +262,28 @@ void FeedServiceInput(VIBService& service, const std::string& request, const std
     // An answer with neither a line nor a request may come while the server turns from reading to writing: only a
     // second one in a row ends the output.
     bool quiet = false;
+    // Once the program's end has passed, the server is told that the file has ended, and the action, which stops by
+    // itself then, is followed to its end for a while, so that it lets its database file go before the caller
+    // removes it.
+    std::optional<std::chrono::steady_clock::time_point> stopping;
     for (;;)
     {
-        std::string send;
-        if (wanted > 0)
+        if (!stopping && VOpenConnections::Instance().Ended())
+            stopping = std::chrono::steady_clock::now() + kWindDown;
+        if (stopping && std::chrono::steady_clock::now() >= *stopping)
+            StopAtTheEnd(L"Восстановление БД");
+        const std::string send = wanted > 0 ? NextPiece(input, inputPath, piece, stopping ? 0 : wanted) : std::string();
+        try
         {
-            input.read(piece.data(), static_cast<std::streamsize>(std::min(wanted, piece.size())));
-            const size_t read = static_cast<size_t>(input.gcount());
-            if (read == 0 && input.bad())
-                FileError(L"Не удалось прочитать файл резервной копии ", inputPath,
-                          std::error_code(errno, std::generic_category()));
-            // A piece of no bytes tells the server that the file has ended.
-            send += static_cast<char>(isc_info_svc_line);
-            send += static_cast<char>(read & 0xFF);
-            send += static_cast<char>((read >> 8) & 0xFF);
-            send.append(piece.data(), read);
+            Query(service, send, items, answer);
         }
-        Query(service, send, items, answer);
+        catch (...)
+        {
+            // The action that was told of the file's end breaks off with an error of its own.
+            if (stopping)
+                StopAtTheEnd(L"Восстановление БД");
+            throw;
+        }
         const VFeedingAnswer taken = ParseFeedingAnswer(answer.data(), answer.size());
         wanted = taken.wanted;
         // While the server waits for the file, its output may still be empty.
@@ -259,6 +298,8 @@ void FeedServiceInput(VIBService& service, const std::string& request, const std
             continue;
         }
         quiet = false;
+        if (stopping && taken.line.state != VServiceOutputState::More)
+            StopAtTheEnd(L"Восстановление БД");
         if (!TakeOutputLine(taken.line, progress, VOutputProgress::MoveBar, consume))
             return;
     }

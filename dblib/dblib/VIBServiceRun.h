@@ -36,13 +36,16 @@ void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutpu
 // Backs the database up on an attached service into a file of this computer: the server streams the backup to the
 // client, which writes it, so that the file lands where it was asked whichever account the server runs as. The file
 // is written beside it (VFileReplacement) and takes its own name only once the stream has ended; a failure removes
-// the part and leaves a file of that name as it was. options: isc_spb_bkp_*. The bar pulses once per piece.
+// the part and leaves a file of that name as it was, so does the end of the program, which stops the backup at its
+// next piece (VOpenConnections::Ended). options: isc_spb_bkp_*. The bar pulses once per piece.
 void StreamBackup(VIBService& service, const std::string& databasePath, const std::string& backupPath,
                   std::uint32_t options, VProgressInterface* progress);
 
 // Runs a restore request that reads its backup from the client (BuildRestoreRequest) and sends it the file of this
 // computer piece by piece as the server asks for it, until the action ends; its output lines are read as by
-// ReadServiceOutput. A file that cannot be opened is refused before the action starts.
+// ReadServiceOutput. A file that cannot be opened is refused before the action starts. Once the program's end has
+// passed, the server is told that the file has ended and the action followed to its end for five seconds at most;
+// then the run fails with "Восстановление БД прервано: программа завершается.".
 void FeedServiceInput(VIBService& service, const std::string& request, const std::string& inputPath,
                       VProgressInterface* progress, const std::function<void(const std::string&)>& consume);
 

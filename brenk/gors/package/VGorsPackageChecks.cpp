@@ -11,7 +11,8 @@ namespace
 const wchar_t FirstFileSuffix[] = L".00.xml";
 } // namespace
 
-VGorsCheckedPackage CheckGorsPackage(const std::wstring& folder, const VGorsImporter& importer)
+VGorsCheckedPackage CheckGorsPackage(const std::wstring& folder, const VGorsImporter& importer,
+                                     const std::stop_token& stop)
 {
     VGorsCheckedPackage package{LatinUpperCase(importer.entity) + FirstFileSuffix, nullptr};
     const auto found = FindPackageFile(platform::ToPath(folder), package.firstFile);
@@ -21,14 +22,15 @@ VGorsCheckedPackage CheckGorsPackage(const std::wstring& folder, const VGorsImpo
     std::wstring name = platform::ToWide(found->filename());
     name.resize(name.size() - std::wstring(FirstFileSuffix).size());
     // The reader's check of the whole package counts its rows on the way.
-    package.reader = std::make_unique<VBpdPackageReader>(folder, name, importer.counts);
+    package.reader = std::make_unique<VBpdPackageReader>(folder, name, importer.counts, stop);
     return package;
 }
 
 VGorsPackageChecks::VGorsPackageChecks(VGorsImportContext& context, const std::vector<const VGorsImporter*>& importers)
     : context(context),
       packages(importers,
-               [folder = context.folder](const VGorsImporter* importer) { return CheckGorsPackage(folder, *importer); })
+               [folder = context.folder](const VGorsImporter* importer, const std::stop_token& stop)
+               { return CheckGorsPackage(folder, *importer, stop); })
 {
     context.packages = this;
 }

@@ -8,6 +8,7 @@
 #include "brenk/passport/VPackageReadAhead.h"
 
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ struct VGorsCheckedPackage
     std::unique_ptr<VBpdPackageReader> reader;
 };
 
-// Finds the importer's first file in the folder (any letter case) and reads its package to its end.
-VGorsCheckedPackage CheckGorsPackage(const std::wstring& folder, const VGorsImporter& importer);
+// Finds the importer's first file in the folder (any letter case) and reads its package to its end, unless the stop is
+// asked for meanwhile (VBpdPackageReader).
+VGorsCheckedPackage CheckGorsPackage(const std::wstring& folder, const VGorsImporter& importer,
+                                     const std::stop_token& stop = std::stop_token());
 
 class VGorsPackageChecks
 {
@@ -31,7 +34,7 @@ public:
     // Starts reading the packages of the importers of the context's folder; the context's importers take them
     // (context.packages) while these checks live.
     VGorsPackageChecks(VGorsImportContext& context, const std::vector<const VGorsImporter*>& importers);
-    // The reading stops after the package that it reads.
+    // The reading stops, the package that it reads given up.
     ~VGorsPackageChecks();
     VGorsPackageChecks(const VGorsPackageChecks&) = delete;
     VGorsPackageChecks& operator=(const VGorsPackageChecks&) = delete;

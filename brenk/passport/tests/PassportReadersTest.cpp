@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -140,6 +141,18 @@ TEST(BpdPackageReader, ReadsEveryRowOfAGeneratedPackageInFileOrder)
     EXPECT_EQ(reader.GetAttribute(L"DLINA"), std::nullopt);
     EXPECT_EQ(reader.GetNumberText(L"KM"), L"6.2");
     EXPECT_EQ(CheckPackageRows(reader, table, 6), 2500u);
+}
+
+// A stop asked for while a package is checked (the run's end) gives the check up at its next row: nothing half read
+// passes for the package.
+TEST(BpdPackageReader, AStopAskedForGivesTheCheckUpAtItsNextRow)
+{
+    TempFolder temp;
+    temp.Write("way.00.xml", "<objects package_num='1' package_count='1'><way km='1'/><way km='2'/></objects>");
+    std::stop_source stop;
+    EXPECT_TRUE(VBpdPackageReader(temp.Wide(), L"way", nullptr, stop.get_token()).IsValid());
+    stop.request_stop();
+    EXPECT_THROW(VBpdPackageReader(temp.Wide(), L"way", nullptr, stop.get_token()), std::runtime_error);
 }
 
 TEST(BpdPackageReader, NamesAreLoweredOnlyWhenAsked)

@@ -6,12 +6,14 @@
 
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/VImportSummary.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "brenk/passport/tests/PassportDbTest.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "dblib/dblib/tests/ProgramEndPassed.h"
 
 #include <condition_variable>
 #include <functional>
@@ -431,6 +433,29 @@ TEST_F(ImportRunDb, ARefusedSummaryRowIsToldOnceAndTheRunsOtherAuditRowsAreKept)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], L"Импортировано:\n\n \u2022 a\n\nИтог импорта не сохранён в базе: запись итога отклонена базой");
     EXPECT_EQ(Audit("refused"), std::vector<std::string>{"I|" + std::to_string(srv_code::Information) + "|earlier"});
+}
+
+// An import whose connection the program's end aborted makes no connection again to store its summary: the summary is
+// told once as not stored, with why, and nothing waits on a new connection.
+TEST_F(ImportRunDb, ASummaryAfterTheProgramsEndIsToldAsNotStoredWithoutAConnectionMadeAgain)
+{
+    std::vector<std::wstring> told;
+    VIBTransaction transaction;
+    {
+        const VProgramEndPassed end;
+        EXPECT_FALSE(ConnectAgainAfterTheRun(
+            *database, transaction, nullptr, [](const std::wstring&) {}, [] { return std::wstring(L" \u2022 a"); },
+            [&told](const std::wstring& text) { told.push_back(text); }));
+        EXPECT_FALSE(database->IsConnected());
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(L"Импортировано:\n\n \u2022 a\n\nИтог импорта не сохранён в базе: соединение с базой "
+                            L"прервано и не восстановлено.\n",
+                            0),
+              0u)
+        << WStringToString(told[0]);
+    EXPECT_NE(told[0].find(L"Программа завершается"), std::wstring::npos) << WStringToString(told[0]);
+    database->Connect(VConnectLogging::Quiet);
 }
 
 TEST_F(ImportRunDb, EachHookRunsOnceAfterItsStepWhetherTheStepRanOrNot)

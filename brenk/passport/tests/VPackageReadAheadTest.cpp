@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -29,7 +30,7 @@ struct VReads
 
     VReadAhead::VRead Reader()
     {
-        return [this](const int& key)
+        return [this](const int& key, const std::stop_token&)
         {
             const int ahead = reads++ - taken;
             for (int most = mostAhead; ahead > most && !mostAhead.compare_exchange_weak(most, ahead);)
@@ -111,4 +112,31 @@ TEST(PackageReadAhead, TheThreadEndsAtTheRunsEndWhileItWaitsAndAfterAFailedRead)
         ahead.reset();
         EXPECT_LE(reads.reads, static_cast<int>(VReadAhead::Ahead) + 2);
     }
+}
+
+// The run ends while the thread reads a package far too large to finish meanwhile: the read is given up at its next
+// block, and the read-ahead ends at once instead of after the whole package.
+TEST(PackageReadAhead, AReadUnderWayIsGivenUpAtItsNextBlockWhenTheRunEnds)
+{
+    std::atomic<long> blocks{0};
+    std::atomic<bool> stopped{false};
+    const auto endless = [&](const int& key, const std::stop_token& stop)
+    {
+        // A minute of blocks at least: more than any end of a run may wait for.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (stop.stop_requested())
+            {
+                stopped = true;
+                throw std::runtime_error("чтение прервано");
+            }
+            ++blocks;
+        }
+        return key;
+    };
+    auto ahead = std::make_unique<VReadAhead>(AllKeys(), endless);
+    ASSERT_TRUE(WaitFor([&] { return blocks > 0; }));
+    ahead.reset();
+    EXPECT_TRUE(stopped);
 }

@@ -10,13 +10,18 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "baselib/folders/tests/SmallFileSystem.h"
+#include "baselib/folders/tests/TempFolder.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/ProgramEndPassed.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "dblib/dblib/tests/VRecordingProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -316,6 +321,139 @@ TEST_F(BackupRestoreRepair, BackupsLandInAFolderThatOnlyTheClientsUserCanWrite)
     service.Close();
     EXPECT_EQ(ReadBytes(kept), "прежняя");
     EXPECT_FALSE(fs::exists(kept + ".part"));
+}
+
+namespace
+{
+// A progress window at whose first step the bound of the program's end passes.
+class VEndingProgress : public VRecordingProgress
+{
+public:
+    explicit VEndingProgress(int& positions, int& closed) : VRecordingProgress(positions, closed) {}
+    void SetPosition(unsigned bar, unsigned position) override
+    {
+        VRecordingProgress::SetPosition(bar, position);
+        VOpenConnectionsTestAccess::SetEnded(true);
+    }
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// The bound of the program's end passes while a backup or a restore runs (at its first piece or line): the action
+// stops at its next query with what stopped it, no backup file is left in the user's place (the one there before kept
+// as it was, nothing beside it) and no half-restored database at the target, on the server as through the embedded
+// engine; a restore that fails by itself leaves none either.
+TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothingHalfMade)
+{
+    const TempFolder folder;
+    const std::string embedded = (folder.Path() / "встроенная база.fdb").string();
+    // The embedded engine's database to back up, restored whole first.
+    RestoreDatabaseFromBackup("", Backup(), embedded, Application, nullptr);
+    ASSERT_TRUE(fs::exists(embedded));
+    const VProgressFactory ending = [this](int, const wchar_t*, VProgressCancel)
+    { return std::make_unique<VEndingProgress>(positions, closed); };
+    const std::string kept = folder.Path().string() + "/прежняя копия.fbk";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> action;
+        // The database file that must not be there afterwards; none for a backup.
+        std::string target;
+    };
+    const std::string damaged = Made("половина копии.fbk");
+    WriteBytes(damaged, ReadBytes(Backup()).substr(0, ReadBytes(Backup()).size() / 2));
+    const std::string onServer = Made("прерванная.fdb");
+    const std::string failedOnServer = Made("не восстановится.fdb");
+    const std::string inEngine = (folder.Path() / "прерванная встроенная.fdb").string();
+    const std::vector<Case> cases = {
+        {"server backup",
+         [&]
+         {
+             VIBService service;
+             service.Attach(LocalServer, settings.user, settings.password);
+             ServiceBackupDatabase(service, Source(), kept, ending);
+         },
+         ""},
+        {"embedded backup",
+         [&]
+         {
+             VIBService service;
+             service.Attach("", settings.user, "");
+             ServiceBackupDatabase(service, embedded, kept, ending);
+         },
+         ""},
+        {"server restore", [&] { RestoreDatabaseFromBackup(LocalServer, Backup(), onServer, Application, ending); },
+         onServer},
+        {"embedded restore", [&] { RestoreDatabaseFromBackup("", Backup(), inEngine, Application, ending); }, inEngine},
+        {"server restore of half a backup",
+         [&] { RestoreDatabaseFromBackup(LocalServer, damaged, failedOnServer, Application, nullptr); },
+         failedOnServer},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        WriteBytes(kept, "прежняя");
+        const std::vector<std::string> before = FolderEntries(folder.Path().string());
+        positions = 0;
+        try
+        {
+            test.action();
+            ADD_FAILURE() << "the action went through";
+        }
+        catch (const std::exception& error)
+        {
+            if (test.target != failedOnServer)
+            {
+                EXPECT_TRUE(Contains(error.what(), "прервано: программа завершается")) << error.what();
+            }
+        }
+        VOpenConnectionsTestAccess::SetEnded(false);
+        EXPECT_EQ(ReadBytes(kept), "прежняя");
+        EXPECT_EQ(FolderEntries(folder.Path().string()), before);
+        if (!test.target.empty())
+        {
+            EXPECT_FALSE(fs::exists(test.target));
+        }
+    }
+}
+
+// A backup into a disk that runs full fails with the disk's reason and leaves the backup there before as it was,
+// nothing beside it; a restore of the embedded engine into it fails and leaves no database file.
+TEST_F(BackupRestoreRepair, ABackupOrARestoreOnAFullDiskLeavesNothingHalfMade)
+{
+    SmallFileSystem disk(512 << 10);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason();
+    const std::string kept = (disk.Path() / "прежняя копия.fbk").string();
+    WriteBytes(kept, "прежняя");
+    disk.Fill();
+    disk.Leave(64 << 10);
+    VIBService service;
+    service.Attach(LocalServer, settings.user, settings.password);
+    try
+    {
+        ServiceBackupDatabase(service, Source(), kept, nullptr);
+        ADD_FAILURE() << "backed up onto a full disk";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_TRUE(Contains(error.what(), std::strerror(ENOSPC))) << error.what();
+    }
+    service.Close();
+    EXPECT_EQ(ReadBytes(kept), "прежняя");
+    const std::string restored = (disk.Path() / "восстановленная.fdb").string();
+    EXPECT_ANY_THROW(RestoreDatabaseFromBackup("", Backup(), restored, Application, nullptr));
+    EXPECT_FALSE(fs::exists(restored));
+    disk.Unfill();
+    EXPECT_EQ(FolderEntries(disk.Path().string()), std::vector<std::string>{"прежняя копия.fbk"});
 }
 
 TEST_F(BackupRestoreRepair, RepairKeepsASafetyCopyRestoresEveryRowAndLeavesTheDatabaseOnline)

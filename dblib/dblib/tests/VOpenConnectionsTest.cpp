@@ -14,6 +14,7 @@
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/ProgramEndPassed.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,32 @@ public:
         Connect(holder);
         holder.StartTransaction(held);
         holder.ExecuteImmediate(held, "update t set x = 1 where id = 1");
+    }
+
+    // Attached past the suite's layer, as an attach under way is when the end passes: not listed yet.
+    isc_db_handle AttachRaw() const
+    {
+        std::string block(1, static_cast<char>(isc_dpb_version1));
+        for (const auto& [tag, text] :
+             {std::pair{isc_dpb_user_name, settings.user}, {isc_dpb_password, settings.password}})
+        {
+            block += static_cast<char>(tag);
+            block += static_cast<char>(text.size());
+            block += text;
+        }
+        if (kind == VKind::Embedded)
+        {
+            PrepareEmbeddedEngine();
+            block += static_cast<char>(isc_dpb_config);
+            block += static_cast<char>(EmbeddedProviderConfig().size());
+            block += EmbeddedProviderConfig();
+        }
+        const std::string name = kind == VKind::Server ? settings.server + ":" + scratch->Path() : file;
+        VIBStatusVector status{};
+        isc_db_handle handle = 0;
+        isc_attach_database(status, 0, name.c_str(), &handle, static_cast<short>(block.size()), block.data());
+        EXPECT_FALSE(StatusFailed(status)) << StatusVectorToText(status);
+        return handle;
     }
 
     void Connect(VIBDatabase& database) const
@@ -175,6 +202,12 @@ TEST(OpenConnections, ARequestWaitingForAHeldRowReturnsOnceEveryConnectionIsAbor
                 std::_Exit(1);
             }
             request.join();
+            // The watchdog's bound is the program's end: the next case comes as to a program before it.
+            if (test.watchdog)
+            {
+                EXPECT_TRUE(VOpenConnections::Instance().Ended());
+                VOpenConnectionsTestAccess::SetEnded(false);
+            }
             EXPECT_TRUE(waits);
             EXPECT_FALSE(waiting.Responds());
             EXPECT_NO_THROW(waiting.Disconnect());
@@ -190,6 +223,64 @@ TEST(OpenConnections, ARequestWaitingForAHeldRowReturnsOnceEveryConnectionIsAbor
         {
             FAIL() << WStringToString(error.GetFullText());
         }
+    }
+}
+
+// Once the bound of the program's end has passed, no new connection holds the end: one asked for (a reconnect after a
+// lost connection, a service attachment) is not made and the work is told why, one whose attach was under way as the
+// bound passed is aborted as it is listed, and a drop of a database the program's own work leaves half-built still
+// connects and removes it; on the server as through the embedded engine.
+TEST(OpenConnections, NoConnectionIsMadeOrKeptOnceTheProgramsEndHasPassed)
+{
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    for (const VKind kind : {VKind::Server, VKind::Embedded})
+    {
+        SCOPED_TRACE(kind == VKind::Server ? "server" : "embedded");
+        const VLockedRow row(kind);
+        if (HasFatalFailure())
+            return;
+        VIBDatabase lost;
+        row.Connect(lost);
+        isc_db_handle underWay = row.AttachRaw();
+        {
+            const VProgramEndPassed end;
+            lost.Disconnect();
+            try
+            {
+                row.Connect(lost);
+                ADD_FAILURE() << "connected after the end";
+            }
+            catch (const VException& error)
+            {
+                EXPECT_EQ(error.what(), std::wstring(L"Не удалось соединиться с базой."));
+                EXPECT_NE(error.GetDetails().find(L"Программа завершается"), std::wstring::npos)
+                    << WStringToString(error.GetFullText());
+            }
+            EXPECT_FALSE(lost.IsConnected());
+            VIBService service;
+            EXPECT_THROW(service.Attach(kind == VKind::Server ? settings.server : "", settings.user, settings.password),
+                         VException);
+            VOpenConnections::Instance().Add(underWay);
+            VIBStatusVector status{};
+            const char items[] = {isc_info_attachment_id, isc_info_end};
+            char answer[32];
+            isc_database_info(status, &underWay, sizeof(items), items, sizeof(answer), answer);
+            EXPECT_TRUE(StatusFailed(status)) << "the attach under way was kept";
+            VOpenConnections::Instance().Remove(underWay);
+            isc_detach_database(status, &underWay);
+        }
+        // The database this work made is dropped whatever came meanwhile.
+        VIBDatabase dropped;
+        row.Connect(dropped);
+        {
+            const VProgramEndPassed end;
+            VOpenConnections::Instance().AbortAll();
+            EXPECT_NO_THROW(dropped.DropDatabase());
+        }
+        EXPECT_FALSE(dropped.IsConnected());
+        VIBDatabase reader;
+        EXPECT_ANY_THROW(row.Connect(reader)) << "the dropped database is still there";
     }
 }
 

@@ -11,7 +11,9 @@
 //   print dialog: the print dialog of a print command;
 //   held row:  an operation whose worker's request waits for a row that the test holds (the test database named by
 //              TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD and TG_PROBE_DATABASE), until the request returns;
-//   held row on the GUI thread: the same request made by a command on the GUI thread, no event handled meanwhile.
+//   held row on the GUI thread: the same request made by a command on the GUI thread, no event handled meanwhile;
+//   held row, reconnect: the operation's worker, its request returned, connects again, as an import does to store its
+//              summary after a lost connection, and changes the row once more.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -157,9 +159,27 @@ void ChangeTheHeldRow(VIBDatabase& database)
     }
 }
 
-// An operation whose worker changes the row that the test holds: the request waits until it returns, for a minute at
-// most, the progress window shown meanwhile.
-void RunHeldRow()
+// The connection made again after its request returned, and the change once more, told as the connection is
+// refused or the change is.
+void ReconnectAndChangeTheHeldRow(VIBDatabase& database)
+{
+    database.Disconnect();
+    try
+    {
+        ConnectToTheProbeDatabase(database);
+    }
+    catch (...)
+    {
+        Say("reconnect refused");
+        return;
+    }
+    Say("reconnected");
+    ChangeTheHeldRow(database);
+}
+
+// An operation whose worker changes the row that the test holds (then, reconnecting, once more): the request waits
+// until it returns, for a minute at most, the progress window shown meanwhile.
+void RunHeldRow(bool reconnect)
 {
     VIBDatabase database;
     ConnectToTheProbeDatabase(database);
@@ -167,9 +187,11 @@ void RunHeldRow()
     std::atomic<bool> returned{false};
     VWorkerThread worker;
     worker.Start(
-        [&database, &returned]
+        [&database, &returned, reconnect]
         {
             ChangeTheHeldRow(database);
+            if (reconnect)
+                ReconnectAndChangeTheHeldRow(database);
             returned = true;
         });
     Say("request sent");
@@ -356,7 +378,9 @@ public:
                 else if (scenario == "print dialog")
                     RunPrintDialog(*frame);
                 else if (scenario == "held row")
-                    RunHeldRow();
+                    RunHeldRow(false);
+                else if (scenario == "held row, reconnect")
+                    RunHeldRow(true);
                 else if (scenario == "held row on the GUI thread")
                     RunHeldRowOnTheGuiThread();
             });

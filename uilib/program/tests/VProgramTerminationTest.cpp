@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A request that waits for a row another program holds keeps the program from its end, on a worker (its operation
 // waits for it) or on the GUI thread (no event comes to the toolkit meanwhile, the signal neither): once the bound
 // after the signal has passed, the program's connections are aborted, the request returns refused, and the program
-// ends with exit code 0, nothing of the request written and its attachment gone.
+// ends with exit code 0, nothing of the request written and its attachment gone; a connection asked for after that
+// (a reconnect) is not made.
 class ProgramTerminationOfAWaitingRequest : public testing::TestWithParam<VEndCase>
 {
 };
@@ -221,6 +222,9 @@ TEST_P(ProgramTerminationOfAWaitingRequest, EndsOnceTheBoundHasPassedAndWritesNo
                                 "mon$attachment_id <> current_connection and mon$sql_text containing 'x = 2'") == 1;
         }));
     probe.Signal(SIGTERM);
+    // A second signal once the connections are aborted changes nothing of the end.
+    probe.ReadUntil("request refused", 30s);
+    probe.Signal(SIGTERM);
     probe.ReadUntil("frame closed", 30s);
     const int status = probe.Status(30s);
     EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
@@ -235,5 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, ProgramTerminationOfAWaitingRequest,
     testing::Values(
         VEndCase{"OnAWorker", "held row", {"request sent", "request refused", "request returned", "frame closed"}},
-        VEndCase{"OnTheGuiThread", "held row on the GUI thread", {"request sent", "request refused", "frame closed"}}),
+        VEndCase{"OnTheGuiThread", "held row on the GUI thread", {"request sent", "request refused", "frame closed"}},
+        // Made again once the end has passed, the connection would wait for the row the whole bound of a write.
+        VEndCase{"AfterAReconnect",
+                 "held row, reconnect",
+                 {"request sent", "request refused", "reconnect refused", "request returned", "frame closed"}}),
     [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });
