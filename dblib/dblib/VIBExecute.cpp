@@ -320,12 +320,27 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
                                         const std::vector<VIBField>& params, VIBDataHandler& handler)
 {
     XSQLDA* output = nullptr;
-    isc_stmt_handle* statement = StatementCache(transaction, text).Query(transaction, text, output);
+    bool singleton = false;
+    isc_stmt_handle* statement = StatementCache(transaction, text).Query(transaction, text, output, singleton);
     VQueryTimer timer(text, transaction.handle);
     VIBSqlda input(static_cast<short>(params.size()));
     input->sqld = input->sqln;
     for (size_t i = 0; i < params.size(); ++i)
         input->sqlvar[i] = params[i].Entry();
+    if (singleton)
+    {
+        // The one row comes with the execution, in one round trip.
+        VIBOutputBuffers buffers(output);
+        isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), output);
+        if (StatusFailed(status))
+            Refuse(*this, kExecuteFailed);
+        transaction.executed = true;
+        handler.database = this;
+        handler.transaction = &transaction;
+        handler.SetColumns(output);
+        handler.AddRow(output, &dbHandle, transaction);
+        return;
+    }
     isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), nullptr);
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
