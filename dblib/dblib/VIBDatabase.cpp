@@ -459,6 +459,7 @@ VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* para
 
 void VIBDatabase::Commit(VIBTransaction& transaction)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         LOCATION_ERROR(kNoConnection);
     if (transaction.handle == 0)
@@ -481,6 +482,7 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
 
 void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     if (transaction.handle == 0)
@@ -495,6 +497,7 @@ void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
 
 void VIBDatabase::Rollback(VIBTransaction& transaction)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     if (transaction.handle == 0)
@@ -527,6 +530,7 @@ VIBStatementCache& VIBDatabase::StatementCache(const VIBTransaction& transaction
 void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
                                           const std::vector<VIBField>& params, VFirstExecution first)
 {
+    AwaitWriterOf(transaction);
     StatementCache(transaction, text).Execute(transaction, text, params, first);
 }
 
