@@ -194,6 +194,9 @@ std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWayId(const std::wstr
         },
         L"Путь " + wayKey);
     const auto made = Ids(*database, *transaction, WaysOfKey, {MakeTextParam(wayKey)});
+    // Another program's way, which the log told, is this one's once this transaction sees it.
+    if (made.empty())
+        return std::nullopt;
     if (made.size() != 1)
     {
         VLogStream(LogLevelError) << L"Путь \"" << wayKey << L"\" не однозначен: в БД " << made.size()
