@@ -1538,7 +1538,8 @@ CREATE TABLE apr_rails_brace_period (
   adm_way_id BIGINT NOT NULL,
   start_date DATE,
   end_date DATE DEFAULT '9999-12-31',
-  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE
+  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE,
+  CONSTRAINT UNQ_APR_RAILS_BRACE_PERIOD unique (adm_way_id, start_date)
 );
 
 -- apr_rails_brace: rail fastening types along the way.
@@ -1566,7 +1567,8 @@ CREATE TABLE apr_cham_joint_period (
   adm_way_id BIGINT NOT NULL,
   start_date DATE,
   end_date DATE DEFAULT '9999-12-31',
-  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE
+  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE,
+  CONSTRAINT UNQ_APR_CHAM_JOINT_PERIOD unique (adm_way_id, start_date)
 );
 
 -- apr_cham_joint: rail expansion joints.
@@ -1657,7 +1659,8 @@ CREATE TABLE apr_rfid_period (
   adm_way_id BIGINT NOT NULL,
   start_date DATE,
   end_date DATE DEFAULT '9999-12-31',
-  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE
+  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE,
+  CONSTRAINT UNQ_APR_RFID_PERIOD unique (adm_way_id, start_date)
 );
 
 -- apr_rfid: RFID tags at (km, m).
@@ -1683,7 +1686,8 @@ CREATE TABLE apr_deform_subgrade_period (
   adm_way_id BIGINT NOT NULL,
   start_date DATE,
   end_date DATE DEFAULT '9999-12-31',
-  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE
+  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE,
+  CONSTRAINT UNQ_APR_DEFORM_SUBGRADE_PERIOD unique (adm_way_id, start_date)
 );
 
 -- apr_deform_subgrade: deformations of the subgrade.
@@ -1711,7 +1715,8 @@ CREATE TABLE apr_traffic_period (
   adm_way_id BIGINT NOT NULL,
   start_date DATE,
   end_date DATE DEFAULT '9999-12-31',
-  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE
+  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE,
+  CONSTRAINT UNQ_APR_TRAFFIC_PERIOD unique (adm_way_id, start_date)
 );
 
 -- apr_traffic: traffic intensity sections; traffic in million gross tonnes.
@@ -1737,7 +1742,8 @@ CREATE TABLE apr_point_to_object_period (
   adm_way_id BIGINT NOT NULL,
   start_date DATE,
   end_date DATE DEFAULT '9999-12-31',
-  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE
+  FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE,
+  CONSTRAINT UNQ_APR_POINT_TO_OBJECT_PERIOD unique (adm_way_id, start_date)
 );
 
 -- apr_point_to_object: point objects of main ways.

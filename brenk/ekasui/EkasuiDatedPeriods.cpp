@@ -1,5 +1,7 @@
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 
+#include "brenk/passport/RowMadeMeanwhile.h"
+
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
@@ -40,7 +42,11 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
         {
             const std::string insert =
                 "insert into " + periodTable + " (adm_way_id, start_date, end_date) values (?, ?, ?)";
-            database.ExecuteCachedWithParams(transaction, insert, params, VFirstExecution::Prepared);
+            // A period that another program made meanwhile is read again; it is this one's once this transaction
+            // sees it.
+            InsertUnlessMadeMeanwhile(
+                [&] { database.ExecuteCachedWithParams(transaction, insert, params, VFirstExecution::Prepared); },
+                L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(periodTable));
             ids = DatedPeriods(database, transaction, params, periodTable);
         }
         if (ids.size() == 1)

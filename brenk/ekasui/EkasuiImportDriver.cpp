@@ -5,6 +5,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
+#include "brenk/passport/PeriodKeys.h"
 #include "brenk/ekasui/EkasuiPackageChecks.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
@@ -223,6 +224,8 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     VIBDatabase& database = *context.database;
     // A database made before what the importers need is brought to it first, in a transaction of its own.
     if (const std::wstring told = BringUpEkasuiImportStructure(database); !told.empty())
+        context.AppendSummary(told);
+    if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
         context.AppendSummary(told);
     VIBTransaction transaction;
     database.StartTransaction(transaction);

@@ -8,6 +8,7 @@
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -89,20 +90,37 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
             return false;
         }
         const auto type = context.directionTypes.find(directionCode);
-        context.database->ExecuteCachedWithParams(
-            transaction, "insert into adm_direction (code, name, enu_dir_type_id) values (?, ?, ?)",
-            {MakeTextParam(directionCode), MakeTextParam(name->second),
-             MakeInt32Param(type == context.directionTypes.end() ? -1 : type->second)},
-            VFirstExecution::Prepared);
+        // A direction that another program made meanwhile is read again.
+        InsertUnlessMadeMeanwhile(
+            [&]
+            {
+                context.database->ExecuteCachedWithParams(
+                    transaction, "insert into adm_direction (code, name, enu_dir_type_id) values (?, ?, ?)",
+                    {MakeTextParam(directionCode), MakeTextParam(name->second),
+                     MakeInt32Param(type == context.directionTypes.end() ? -1 : type->second)},
+                    VFirstExecution::Prepared);
+            },
+            L"Направление " + directionCode);
         directionId =
             QueryFirstValueCached(*context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
+        if (directionId.empty())
+            return false;
         VLogStream(LogLevelDebug) << L"Создано новое направление: id = '" << directionId << L"', code ='"
                                   << directionCode << L"', name ='" << name->second << L"'.";
     }
-    context.database->ExecuteCachedWithParams(
-        transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
-        {MakeTextParam(wayCode), MakeInt64Param(IdOf(directionId, "направление"))}, VFirstExecution::Prepared);
+    const std::int64_t direction = IdOf(directionId, "направление");
+    InsertUnlessMadeMeanwhile(
+        [&]
+        {
+            context.database->ExecuteCachedWithParams(
+                transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
+                {MakeTextParam(wayCode), MakeInt64Param(direction)}, VFirstExecution::Prepared);
+        },
+        L"Путь " + directionCode + L" - " + wayCode);
     wayId = QueryFirstValueCached(*context.database, transaction, WayQuery, wayParams);
+    // The way that another program made is this one's once this transaction sees it.
+    if (wayId.empty())
+        return false;
     context.ways.emplace(directionCode + L" - " + wayCode, ParseWholeInt32(wayId).value_or(-2));
     return true;
 }

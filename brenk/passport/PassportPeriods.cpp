@@ -1,4 +1,5 @@
 #include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
@@ -55,23 +56,31 @@ VPeriodLookup Answer(const std::vector<std::int64_t>& ids)
     return {ids.empty() ? VPeriodAnswer::Failed : VPeriodAnswer::Conflict, 0};
 }
 
-// Inserts the way's new open period, beginning the day after its latest ended one.
-void InsertPeriod(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
-                  std::int32_t wayId)
+// Inserts the way's new open period, beginning the day after its latest ended one, and gives its id. The table's
+// unique key (the way, its train type, the start) holds the period once: when another program made it meanwhile, the
+// insert waits for that program's transaction and is refused once it commits; none then.
+std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& transaction,
+                                         const VPeriodTable& table, std::int32_t wayId)
 {
     const std::string train = table.trainType ? " and a.enu_type_train_id = ?" : "";
     const std::string sql = "insert into " + table.periodTable + "(adm_way_id, start_date, end_date" +
                             (table.trainType ? ", enu_type_train_id" : "") +
                             ") values(?, coalesce((select max(a.end_date) + 1 from " + table.periodTable +
                             " a where a.adm_way_id = ? and a.end_date < current_date" + train +
-                            "), cast('1970-01-01' as date)), '9999-12-31'" + (table.trainType ? ", ?" : "") + ")";
+                            "), cast('1970-01-01' as date)), '9999-12-31'" + (table.trainType ? ", ?" : "") +
+                            ") returning id";
     std::vector<VIBField> params{MakeInt32Param(wayId), MakeInt32Param(wayId)};
     if (table.trainType)
     {
         params.push_back(MakeInt32Param(*table.trainType));
         params.push_back(MakeInt32Param(*table.trainType));
     }
-    database.ExecuteSqlWithParams(transaction, sql.c_str(), params);
+    VIBDataHandlerParameter made;
+    if (!InsertUnlessMadeMeanwhile([&] { database.QueryCachedWithParams(transaction, sql, params, made); },
+                                   L"Период пути " + std::to_wstring(wayId) + L" в таблице " +
+                                       StringToWString(table.periodTable)))
+        return std::nullopt;
+    return made.GetField(0, 0).GetInt();
 }
 } // namespace
 
@@ -104,8 +113,15 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
         const auto way = ways.find(directionCode + L" - " + wayCode);
         if (way == ways.end())
             return {VPeriodAnswer::WayUnknown, 0};
-        InsertPeriod(database, transaction, table, way->second);
-        return Answer(CurrentPeriods(database, transaction, table, directionCode, wayCode));
+        if (const auto made = InsertPeriod(database, transaction, table, way->second))
+            return {VPeriodAnswer::Found, *made};
+        // Another program's period: the one to use, once this transaction sees it.
+        const auto again = CurrentPeriods(database, transaction, table, directionCode, wayCode);
+        if (again.empty())
+            WriteLog(LogLevelError, L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " +
+                                        StringToWString(table.periodTable) + L" создан другой программой во время "
+                                        L"импорта: данные пути не загружены; повторите импорт");
+        return Answer(again);
     }
     catch (...)
     {

@@ -68,6 +68,7 @@ ISC_STATUS ReadAnnouncedBlob(const VBlobSegmentReader& reader, size_t segmentSiz
 
 ISC_QUAD VIBDatabase::WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const VIBBlobData& data)
 {
+    AwaitWriterOf(transaction);
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(L"Нет активной транзакции.", L"");
     isc_blob_handle blob = 0;
@@ -96,6 +97,7 @@ ISC_QUAD VIBDatabase::WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const
 
 void VIBDatabase::ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBBlobData& data)
 {
+    AwaitWriterOf(transaction);
     isc_blob_handle blob = 0;
     ISC_QUAD blobId = id;
     isc_open_blob2(status, &dbHandle, &transaction.handle, &blob, &blobId, 0, nullptr);

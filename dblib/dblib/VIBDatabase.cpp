@@ -461,6 +461,7 @@ VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* para
 
 void VIBDatabase::Commit(VIBTransaction& transaction)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         LOCATION_ERROR(kNoConnection);
     if (transaction.handle == 0)
@@ -483,6 +484,7 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
 
 void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     if (transaction.handle == 0)
@@ -497,6 +499,7 @@ void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
 
 void VIBDatabase::Rollback(VIBTransaction& transaction)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     if (transaction.handle == 0)
@@ -529,6 +532,7 @@ VIBStatementCache& VIBDatabase::StatementCache(const VIBTransaction& transaction
 void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
                                           const std::vector<VIBField>& params, VFirstExecution first)
 {
+    AwaitWriterOf(transaction);
     StatementCache(transaction, text).Execute(transaction, text, params, first);
 }
 

@@ -176,7 +176,8 @@ public:
     void ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
                                  const std::vector<VIBField>& params, VFirstExecution first = VFirstExecution::Direct);
     // A query prepared once per text and transaction (see VIBStatementCache) and run with the parameters, its rows
-    // to the handler: the lookups made once per row of an import.
+    // to the handler: the lookups made once per row of an import. An insert or update with RETURNING gives its row
+    // with the execution, in one round trip.
     void QueryCachedWithParams(VIBTransaction& transaction, const std::string& text,
                                const std::vector<VIBField>& params, VIBDataHandler& handler);
     // The statements of a running transaction; null before its first cached execution.

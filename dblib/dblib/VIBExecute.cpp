@@ -244,6 +244,7 @@ void ExecuteNotSelect(VIBDatabase& database, VIBTransaction& transaction, VPrepa
 void RunStatement(VIBDatabase& database, VIBTransaction& transaction, const char* text,
                   const std::vector<VIBField>* params)
 {
+    AwaitWriterOf(transaction);
     VPreparedRun run(database, transaction, text, params, VFailure::Simple);
     if (run.kind == VStatementKind::NotSelect)
         ExecuteNotSelect(database, transaction, run, params != nullptr ? VFailure::Simple : VFailure::Runtime);
@@ -263,6 +264,7 @@ enum class VStatementRule
 void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* text, const std::vector<VIBField>* params,
               VIBDataHandler& handler, VStatementRule rule = VStatementRule::AnyStatement)
 {
+    AwaitWriterOf(transaction);
     VPreparedRun run(database, transaction, text, params, params != nullptr ? VFailure::Simple : VFailure::Runtime);
     if (rule == VStatementRule::SelectOnly && (run.kind != VStatementKind::Select || EscapesReadOnly(text)))
         throw VSIMPLE_EXCEPTION(kSelectOnly, StringToWString(text));
@@ -319,13 +321,29 @@ void VIBDatabase::QueryWithParams(VIBTransaction& transaction, const char* text,
 void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::string& text,
                                         const std::vector<VIBField>& params, VIBDataHandler& handler)
 {
+    AwaitWriterOf(transaction);
     XSQLDA* output = nullptr;
-    isc_stmt_handle* statement = StatementCache(transaction, text).Query(transaction, text, output);
+    bool singleton = false;
+    isc_stmt_handle* statement = StatementCache(transaction, text).Query(transaction, text, output, singleton);
     VQueryTimer timer(text, transaction.handle);
     VIBSqlda input(static_cast<short>(params.size()));
     input->sqld = input->sqln;
     for (size_t i = 0; i < params.size(); ++i)
         input->sqlvar[i] = params[i].Entry();
+    if (singleton)
+    {
+        // The one row comes with the execution, in one round trip.
+        VIBOutputBuffers buffers(output);
+        isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), output);
+        if (StatusFailed(status))
+            Refuse(*this, kExecuteFailed);
+        transaction.executed = true;
+        handler.database = this;
+        handler.transaction = &transaction;
+        handler.SetColumns(output);
+        handler.AddRow(output, &dbHandle, transaction);
+        return;
+    }
     isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), nullptr);
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
@@ -360,6 +378,7 @@ void VIBDatabase::SelectReadOnly(VIBTransaction& transaction, const std::wstring
 
 void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* text)
 {
+    AwaitWriterOf(transaction);
     if (text == nullptr)
         NULL_POINTER_ERROR;
     VQueryTimer timer(text, transaction.handle);
@@ -378,6 +397,7 @@ void VIBDatabase::ExecuteImmediateW(VIBTransaction& transaction, const std::wstr
 void VIBDatabase::ExecuteImmediateWithParams(VIBTransaction& transaction, const char* text,
                                              const std::vector<VIBField>& params)
 {
+    AwaitWriterOf(transaction);
     if (text == nullptr)
         NULL_POINTER_ERROR;
     VQueryTimer timer(text, transaction.handle);
@@ -395,6 +415,7 @@ void VIBDatabase::ExecuteImmediateWithParams(VIBTransaction& transaction, const 
 
 void VIBDatabase::Prepare(VIBTransaction& transaction, isc_stmt_handle* statement, const char* text, XSQLDA* outputArea)
 {
+    AwaitWriterOf(transaction);
     if (statement == nullptr || text == nullptr || outputArea == nullptr)
         NULL_POINTER_ERROR;
     if (std::strlen(text) > kMaxStatement)
@@ -411,6 +432,7 @@ void VIBDatabase::Prepare(VIBTransaction& transaction, isc_stmt_handle* statemen
 
 void VIBDatabase::ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea)
 {
+    AwaitWriterOf(transaction);
     if (statement == nullptr || inputArea == nullptr)
         NULL_POINTER_ERROR;
     if (transaction.handle == 0)
@@ -424,6 +446,7 @@ void VIBDatabase::ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* 
 void VIBDatabase::ExecutePreparedReturning(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea,
                                            XSQLDA* outputArea)
 {
+    AwaitWriterOf(transaction);
     if (statement == nullptr || inputArea == nullptr || outputArea == nullptr)
         NULL_POINTER_ERROR;
     if (transaction.handle == 0)

@@ -5,8 +5,10 @@
 // outcome, in the order the statements were added.
 //
 // Made with a block size, the batch sends what is queued on a worker thread of its own (VWorkerThread) once a block
-// is full, while its caller reads and plans the next one; the caller touches the database only after Settle, which
-// waits for the block on its way and tells its outcomes. The outcomes of a block the database refused nothing of are
+// is full, while its caller reads and plans the next one. It is then its transaction's writer (VIBTransaction.h):
+// every statement of the transaction from another thread than the sender's, the caller's own query or commit among
+// them, waits for the blocks on their way first, so that it finds the database as they left it and never shares the
+// connection with the sender; Settle waits for the block on its way and tells its outcomes. The outcomes of a block the database refused nothing of are
 // told while the next block is on its way, so a done told no refusal must not reach the database; a block with a
 // refusal is told before the next one goes, so that the refusal's done (a rollback to a savepoint, an audit row)
 // finds the database as the rows up to its block left it. The next block is handed to the sender while the one
@@ -20,6 +22,7 @@
 
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBStatementBatch.h"
+#include "dblib/dblib/VIBTransaction.h"
 
 #include "baselib/threads/VWorkerThread.h"
 
@@ -53,21 +56,32 @@ struct VIBRefusalText
     }
 };
 
-template <class Note> class VIBNotedBatch
+template <class Note> class VIBNotedBatch : private VIBTransactionWriter
 {
 public:
     // Called for every statement once it has run, as VIBStatementBatch's done is, with the statement's note. A note
     // with TakeRefusedValues (a VIBRefusalText) gets the values of its refused statement first.
     using VDone = std::function<void(Note& note, const std::exception_ptr& refusal)>;
 
-    // Without a block size every statement is sent on the caller's thread, as VIBStatementBatch sends it.
+    // Without a block size every statement is sent on the caller's thread, as VIBStatementBatch sends it. With one,
+    // the batch is the transaction's writer while it lives: a statement of the transaction from any other thread than
+    // the sender's (the caller's own query, its commit) waits for the blocks on their way first, what follows them
+    // too (AwaitWriterOf).
     VIBNotedBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done, std::size_t block = 0)
-        : done(std::move(done)), block(block),
+        : done(std::move(done)), block(block), transaction(transaction),
           batch(database, transaction,
                 VIBStatementBatch::VDoneWithValues(
                     [this](std::size_t, const std::exception_ptr& refusal, const std::vector<VIBField>& values)
                     { Answered(refusal, values); }))
     {
+        if (block != 0)
+            previousWriter = std::exchange(transaction.writer, static_cast<VIBTransactionWriter*>(this));
+    }
+    // A batch made after it on the transaction and still there keeps the writer's place.
+    ~VIBNotedBatch()
+    {
+        if (transaction.writer == this)
+            transaction.writer = previousWriter;
     }
     VIBNotedBatch(const VIBNotedBatch&) = delete;
     VIBNotedBatch& operator=(const VIBNotedBatch&) = delete;
@@ -161,6 +175,23 @@ public:
     }
 
 private:
+    // The sender's thread runs the batch's statements at once; any other waits until the sender has ended what it
+    // was handed.
+    void AwaitSent() override
+    {
+        if (OnSender() == this)
+            return;
+        std::unique_lock<std::mutex> lock(handOver);
+        blockEnded.wait(lock, [this] { return sending == nullptr; });
+    }
+
+    // The batch whose sender runs on this thread.
+    static const VIBNotedBatch*& OnSender()
+    {
+        thread_local const VIBNotedBatch* batch = nullptr;
+        return batch;
+    }
+
     struct VQueued
     {
         std::string text;
@@ -380,6 +411,11 @@ private:
     // refuses a statement of one or what it sends throws.
     void SendFrom(VBlock* block)
     {
+        struct VOnSender
+        {
+            explicit VOnSender(const VIBNotedBatch* batch) { OnSender() = batch; }
+            ~VOnSender() { OnSender() = nullptr; }
+        } onSender(this);
         while (block != nullptr)
         {
             bool refused = false;
@@ -489,6 +525,8 @@ private:
 
     VDone done;
     std::size_t block;
+    VIBTransaction& transaction;
+    VIBTransactionWriter* previousWriter = nullptr;
     std::deque<Note> notes;
     VIBStatementBatch batch;
     // With a block size: what waits for the next block, the block on its way with the order it goes in and its

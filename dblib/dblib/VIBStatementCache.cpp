@@ -9,6 +9,24 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
+namespace
+{
+// Whether the server describes the prepared statement as one that runs as a procedure does: its output is one row
+// that the execution itself gives.
+bool IsSingleton(VIBDatabase& database, isc_stmt_handle* statement)
+{
+    const char items[] = {isc_info_sql_stmt_type};
+    char reply[8] = {};
+    isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply);
+    if (StatusFailed(database.Status()))
+        STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
+    if (reply[0] != isc_info_sql_stmt_type)
+        return false;
+    const short length = static_cast<short>(isc_vax_integer(reply + 1, 2));
+    return length > 0 && length <= 4 && isc_vax_integer(reply + 3, length) == isc_info_sql_stmt_exec_procedure;
+}
+} // namespace
+
 VIBStatementCache::~VIBStatementCache()
 {
     for (VEntry& entry : order)
@@ -60,7 +78,10 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
                 STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
         }
         if (query)
+        {
             entry.output = std::move(output);
+            entry.singleton = IsSingleton(database, &entry.handle);
+        }
     }
     catch (...)
     {
@@ -96,11 +117,13 @@ void VIBStatementCache::Execute(VIBTransaction& transaction, const std::string& 
     database.ExecutePrepared(transaction, &entry->handle, input.Get());
 }
 
-isc_stmt_handle* VIBStatementCache::Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output)
+isc_stmt_handle* VIBStatementCache::Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output,
+                                          bool& singleton)
 {
     VEntry* entry = Find(transaction, text, true, VFirstExecution::Prepared);
     if (!entry->output)
         throw VSIMPLE_EXCEPTION(L"Запрос не возвращает строк.", StringToWString(text));
     output = entry->output->Get();
+    singleton = entry->singleton;
     return &entry->handle;
 }

@@ -46,8 +46,9 @@ public:
                  VFirstExecution first);
 
     // The prepared query of the text with its described output area; prepared now when the cache lacks it. The
-    // handle and the area stay valid until the next call.
-    isc_stmt_handle* Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output);
+    // handle and the area stay valid until the next call. Singleton: the statement gives its one row as it runs,
+    // with no cursor (an insert or update with RETURNING, a procedure executed).
+    isc_stmt_handle* Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output, bool& singleton);
 
     std::size_t GetSize() const { return order.size(); }
     // Statements prepared since the cache was made.
@@ -60,6 +61,7 @@ private:
         isc_stmt_handle handle = 0;
         // The described columns of a query; none for a statement without rows.
         std::unique_ptr<VIBSqlda> output;
+        bool singleton = false;
     };
 
     // Null for a text seen for the first time that runs directly, which is then remembered; a query is prepared

@@ -2,6 +2,7 @@
 
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -89,10 +90,17 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
     try
     {
-        database.ExecuteCachedWithParams(
-            transaction, insert("?", "?", "?"),
-            {MakeInt64Param(key.wayId), MakeTextParam(StringToWString(DayText(start))),
-             MakeTextParam(StringToWString(DayText(end)))});
+        // The table's unique key refuses the period that another program made meanwhile.
+        if (!InsertUnlessMadeMeanwhile(
+                [&]
+                {
+                    database.ExecuteCachedWithParams(
+                        transaction, insert("?", "?", "?"),
+                        {MakeInt64Param(key.wayId), MakeTextParam(StringToWString(DayText(start))),
+                         MakeTextParam(StringToWString(DayText(end)))});
+                },
+                L"Период пути " + std::to_wstring(key.wayId) + L" в таблице " + StringToWString(key.table)))
+            return false;
     }
     catch (const std::exception&)
     {

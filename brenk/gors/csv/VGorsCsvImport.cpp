@@ -12,6 +12,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
+#include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
@@ -941,7 +942,12 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
                                      const std::vector<std::wstring>& paths, VProgressInterface* progress)
 {
     if (transaction.handle == 0)
+    {
+        // A database of an earlier release gets the unique keys of its periods first (told in the program log), unless
+        // the caller lent a transaction of its work.
+        BringUpPeriodKeys(database);
         database.StartTransaction(transaction);
+    }
     VIBSavepoint savepoint(database, transaction, "gors_csv_import", L"Не удалось отменить изменения импорта");
     const VGorsCsvTotals totals = VGorsCsvRun(database, transaction, progress).Run(paths);
     savepoint.Release();

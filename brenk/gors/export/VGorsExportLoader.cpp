@@ -7,6 +7,7 @@
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/VGorsXmlReader.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -169,17 +170,33 @@ std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWayId(const std::wstr
                                              .str();
             return std::nullopt;
         }
-        database->ExecuteSqlWithParams(*transaction, "insert into adm_direction (code, name) values (?, ?)",
-                                       {MakeTextParam(directionCode), MakeTextParam(name->second)});
+        // A direction or a way that another program made meanwhile is read again.
+        InsertUnlessMadeMeanwhile(
+            [&]
+            {
+                database->ExecuteSqlWithParams(*transaction, "insert into adm_direction (code, name) values (?, ?)",
+                                               {MakeTextParam(directionCode), MakeTextParam(name->second)});
+            },
+            L"Направление " + directionCode);
         direction = Ids(*database, *transaction, directionOfCode, {MakeTextParam(directionCode)});
+        if (direction.empty())
+            return std::nullopt;
         VLogStream(LogLevelDebug) << (boost::wformat(L"Создано новое направление: id = '%s', code = '%s', name = "
                                                      L"'%s'.") %
                                       direction.at(0) % directionCode % name->second)
                                          .str();
     }
-    database->ExecuteSqlWithParams(*transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
-                                   {MakeTextParam(wayCode), MakeInt64Param(direction.at(0))});
+    InsertUnlessMadeMeanwhile(
+        [&]
+        {
+            database->ExecuteSqlWithParams(*transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
+                                           {MakeTextParam(wayCode), MakeInt64Param(direction.at(0))});
+        },
+        L"Путь " + wayKey);
     const auto made = Ids(*database, *transaction, WaysOfKey, {MakeTextParam(wayKey)});
+    // Another program's way, which the log told, is this one's once this transaction sees it.
+    if (made.empty())
+        return std::nullopt;
     if (made.size() != 1)
     {
         VLogStream(LogLevelError) << L"Путь \"" << wayKey << L"\" не однозначен: в БД " << made.size()

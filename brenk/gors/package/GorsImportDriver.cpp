@@ -16,6 +16,7 @@
 #include "brenk/gors/package/GorsStructureImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
+#include "brenk/passport/PeriodKeys.h"
 #include "brenk/gors/package/VGorsPackageChecks.h"
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/PassportFolder.h"
@@ -400,6 +401,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     const VGorsPackageChecks packages(context, reads);
     VImportRun run;
     VIBDatabase& database = *context.database;
+    // A database of an earlier release gets the unique keys of its periods first, in transactions of their own.
+    if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
+        context.AppendSummary(told);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);

@@ -63,6 +63,10 @@ struct VWayProjects
 
 VWayProjects ReadWay(VGorsImportRun& run, std::int64_t wayId, const std::wstring& direction, const std::wstring& way)
 {
+    // The run's transaction once the step on its way is written (and, should the batch still send, each query of it
+    // waits for the blocks on their way): the other roads' stretches and the projects are read as the rows before
+    // left them.
+    VIBTransaction& transaction = run.Transaction();
     // The values in the order of the markers: those of the condition in the select list, then the way's. The text is
     // one of two (a way that another road holds a stretch of, or not), prepared once each.
     std::vector<VIBField> values;
@@ -70,7 +74,7 @@ VWayProjects ReadWay(VGorsImportRun& run, std::int64_t wayId, const std::wstring
     values.push_back(MakeInt64Param(wayId));
     VIBDataHandlerParameter rows;
     run.Context().database->QueryCachedWithParams(
-        run.Transaction(),
+        transaction,
         ("select t.id, datediff(day from date '1858-11-17' to t.start_date), t.start_km, t.start_m, "
          "coalesce(t.enu_repair_type_id, -1), datediff(day from date '1858-11-17' to t.end_date), t.end_km, t.end_m, "
          "case when t.bpd_id is not null and not exists (select 1 from repair_estim e where e.repair_project_id = "

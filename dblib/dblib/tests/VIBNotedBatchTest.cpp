@@ -12,6 +12,7 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -423,4 +424,35 @@ TEST_F(NotedBatch, StreamsEndedAtRandomPlacesEndAsOnTheCallersThread)
             EXPECT_EQ(RunEnded(*this, *db, transaction, seed, block), alone);
         }
     }
+}
+
+// The caller's statements of the transaction while blocks are on their way, with none of the batch's own waits
+// between: each finds the database as the blocks sent before it left it.
+TEST_F(NotedBatch, TheCallersStatementsWaitForTheBlocksOnTheirWay)
+{
+    std::vector<std::string> told;
+    VIBNotedBatch<int> batch(
+        *db, transaction, [&told](int& note, const std::exception_ptr& refusal)
+        { told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken")); },
+        std::numeric_limits<std::size_t>::max());
+    const auto add = [&batch](std::int32_t from, std::int32_t to)
+    {
+        for (std::int32_t id = from; id < to; ++id)
+            batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"б")}, id);
+    };
+    add(0, 3000);
+    batch.SendQueued();
+    EXPECT_EQ(Count(), "3000|");
+    // A block handed to the sender behind the one on its way, and a commit that follows it there.
+    add(3000, 6000);
+    batch.SendQueued();
+    add(6000, 9000);
+    batch.Commit([this] { db->CommitRetaining(transaction); });
+    VIBDataHandlerParameter rows;
+    db->QueryCachedWithParams(transaction, "select count(*) from noted_b where id >= ?", {MakeInt32Param(0)}, rows);
+    EXPECT_EQ(rows.GetField(0, 0).GetInt(), 9000);
+    EXPECT_FALSE(transaction.executed) << "the commit that followed the blocks ran before the query";
+    batch.Flush();
+    EXPECT_EQ(told.size(), 9000u);
+    EXPECT_EQ(std::count(told.begin(), told.end(), "8999:taken"), 1);
 }

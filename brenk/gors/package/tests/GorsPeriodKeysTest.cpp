@@ -1,0 +1,210 @@
+// A way's period made once, on the server and in a file of the embedded engine: by two programs that import one
+// road's package at once, and in a database of the last release, which lacks the unique key of some period tables
+// and holds two periods of one way and start there, brought up by the import and imported into.
+
+#include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
+
+#include "baselib/folders/tests/ProgramsAtOnce.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "uilib/common/tests/WxTestApp.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string ReleaseScripts = TG_RELEASE_SQL_DIR;
+
+// Rails brace rows of way "100 - 1", a kilometre each from km 1.
+std::vector<VGorsRow> Braces(int kilometres)
+{
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= kilometres; ++km)
+        rows.push_back({{"up_nom", "100"},
+                        {"put_nom", "1"},
+                        {"begin_km", std::to_string(km)},
+                        {"begin_m", "0"},
+                        {"end_km", std::to_string(km + 1)},
+                        {"end_m", "0"},
+                        {"type", "0"}});
+    return rows;
+}
+
+class GorsPeriodKeys : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    // The database of either kind is made and connected by the test itself.
+    void SetUp() override
+    {
+        settings = VTestDbSettings::FromEnvironment();
+        context.folder.clear();
+        context.importNumber = -1;
+        context.directionTypes[L"100"] = 0;
+        context.ways[L"100 - 1"] = 11;
+    }
+    void TearDown() override
+    {
+        if (database)
+            CloseTestDatabase();
+        release.reset();
+    }
+
+    // A new connection to the test's database.
+    boost::shared_ptr<VIBDatabase> Connect() const
+    {
+        const auto connected = boost::make_shared<VIBDatabase>();
+        if (GetParam() == VDatabaseKind::Server)
+            connected->Connect(settings.server.c_str(), serverPath.c_str(), settings.user.c_str(),
+                               settings.password.c_str(), VConnectLogging::Quiet);
+        else
+            connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(),
+                                       VConnectLogging::Quiet);
+        return connected;
+    }
+
+    // The test's database over the connection, emptied, with way 11 ("1" of direction "100") and the package folder.
+    void Use(const boost::shared_ptr<VIBDatabase>& connected)
+    {
+        UseTestDatabase(connected, "пакет ГОРС");
+        InsertWay(1, "100", 0, 11, "1");
+        context.database = database;
+        context.folder = platform::ToWide(folder);
+    }
+
+    VTestDbSettings settings;
+    std::unique_ptr<VScratchDatabase> release;
+    std::string serverPath;
+    std::string file;
+    TempFolder local;
+};
+
+// The periods of way 11 in the rails brace table and the rows of each: "period|rows".
+const char PeriodsOfWay11[] = "select count(*) from apr_rails_brace_period p where p.adm_way_id = 11";
+const char RowsOutsideTheFirstPeriod[] =
+    "select count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id "
+    "where p.adm_way_id = 11 and p.id <> (select min(id) from apr_rails_brace_period where adm_way_id = 11)";
+} // namespace
+
+TEST_P(GorsPeriodKeys, TwoProgramsImportingOneRoadAtOnceGiveTheWayOnePeriod)
+{
+    if (GetParam() == VDatabaseKind::Server)
+    {
+        OpenTestDatabase("пакет ГОРС");
+        serverPath = database->GetPath();
+        Use(database);
+        Exec("delete from apr_rails_brace_period");
+    }
+    else
+    {
+        // The engine is loaded in the programs alone, each its own, as two programs of the suite load it.
+        file = (local.Path() / "Первая база.fdb").string();
+        folder = root.Path() / "пакет ГОРС";
+        std::filesystem::create_directories(folder);
+        context.folder = platform::ToWide(folder);
+        const auto made = RunProgramsAtOnce(
+            1,
+            [this](int)
+            {
+                CreateEmbeddedDatabase(file, settings.user, TG_SQL_DIR);
+                {
+                    VPassportDbTest::database = Connect();
+                    Use(VPassportDbTest::database);
+                    VPassportDbTest::database->Disconnect();
+                }
+                fb_shutdown(0, fb_shutrsn_app_stopped);
+                return 0;
+            });
+        ASSERT_EQ(made, std::vector<int>{0});
+    }
+    // Enough rows that each program's transaction, begun before either commits, is open when the other makes the
+    // period.
+    WriteGorsRows(folder, "SCR", Braces(2000));
+    const std::vector<int> codes = RunProgramsAtOnce(
+        2,
+        [this](int)
+        {
+            // The program's own context: the forked copy of the test's, over a connection of its own.
+            const auto own = Connect();
+            context.database = own;
+            VImportCounter progress;
+            RunGorsImporter(context, progress, GorsRailsBraceImporter());
+            own->Disconnect();
+            if (GetParam() == VDatabaseKind::Embedded)
+                fb_shutdown(0, fb_shutrsn_app_stopped);
+            return 0;
+        });
+    EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+    if (GetParam() == VDatabaseKind::Embedded)
+    {
+        ShutDownTheEngineAtExit();
+        database = Connect();
+    }
+    EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows(RowsOutsideTheFirstPeriod), std::vector<std::string>{"0"});
+    // The rows of one program at least, whole.
+    const std::string rows = Rows("select count(*) from apr_rails_brace").at(0);
+    EXPECT_TRUE(rows == "2000" || rows == "4000") << rows;
+}
+
+TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpAndImports)
+{
+    if (GetParam() == VDatabaseKind::Server)
+    {
+        release = std::make_unique<VScratchDatabase>(
+            "ГОРС прежнего выпуска", VScratchCharset::Utf8,
+            std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
+        serverPath = release->Path();
+    }
+    else
+    {
+        ShutDownTheEngineAtExit();
+        file = (local.Path() / "Прежняя база.fdb").string();
+        CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
+    }
+    Use(Connect());
+    // As two imports of the last release at once left them: two periods of one start, the way's rows split.
+    Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date) values (6, 11, '2000-01-01')");
+    Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+         "enu_brace_type_id) values (5, 10, 0, 11, 0, 7)");
+    Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+         "enu_brace_type_id) values (6, 12, 0, 13, 0, 7)");
+    WriteGorsRows(folder, "SCR", Braces(3));
+    // The rows stored stay beside the package's, so that the rows of both periods show.
+    context.clearData = false;
+    const auto& importers = GorsImporters();
+    std::vector<bool> checked(importers.size(), false);
+    checked[std::find(importers.begin(), importers.end(), &GorsRailsBraceImporter()) - importers.begin()] = true;
+    {
+        VModalDialogRecorder boxes;
+        ASSERT_TRUE(RunGorsImport(nullptr, context, checked, [] { return true; }));
+    }
+    EXPECT_NE(context.Summary().find(L"Структура БД дополнена ключами периодов"), std::wstring::npos)
+        << WStringToUtf8(context.Summary());
+    EXPECT_EQ(Rows("select id from apr_rails_brace_period where adm_way_id = 11"), std::vector<std::string>{"5"});
+    EXPECT_EQ(Rows("select start_km, enu_brace_type_id from apr_rails_brace where apr_rails_brace_period_id = 5 "
+                   "order by start_km"),
+              (std::vector<std::string>{"1|15", "2|15", "3|15", "10|7", "12|7"}));
+    // The key holds now, in every table that lacked it; a second import finds nothing to bring up.
+    EXPECT_THROW(Exec("insert into apr_rails_brace_period (adm_way_id, start_date) values (11, '2000-01-01')"),
+                 std::exception);
+    EXPECT_EQ(Rows("select count(*) from rdb$relations r where trim(r.rdb$relation_name) like '%\\_PERIOD' escape '\\' and "
+                   "coalesce(r.rdb$system_flag, 0) = 0 and not exists (select 1 from rdb$relation_constraints c "
+                   "where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')"),
+              std::vector<std::string>{"0"});
+    const std::wstring first = context.Summary();
+    {
+        VModalDialogRecorder boxes;
+        ASSERT_TRUE(RunGorsImport(nullptr, context, checked, [] { return true; }));
+    }
+    const std::wstring both = context.Summary();
+    EXPECT_EQ(both.find(L"ключами периодов", first.size()), std::wstring::npos) << WStringToUtf8(both);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

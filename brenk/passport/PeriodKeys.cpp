@@ -1,0 +1,151 @@
+#include "brenk/passport/PeriodKeys.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
+
+#include <boost/format.hpp>
+
+#include <locale>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// How long the bring-up waits for a row that another program's import holds.
+constexpr unsigned char KeyLockWaitSeconds = 10;
+
+std::string Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
+{
+    return WStringToString(rows.GetField(row, column).GetText(std::locale::classic()));
+}
+
+// The period tables (a name ending in _PERIOD with ADM_WAY_ID and START_DATE) without a unique key that begins with
+// ADM_WAY_ID and holds START_DATE.
+std::vector<std::string> TablesWithoutKey(VIBDatabase& database, VIBTransaction& transaction)
+{
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(
+        transaction,
+        "select trim(r.rdb$relation_name) from rdb$relations r where trim(r.rdb$relation_name) like '%\\_PERIOD' escape '\\' "
+        "and coalesce(r.rdb$system_flag, 0) = 0 and r.rdb$view_blr is null and exists (select 1 from "
+        "rdb$relation_fields f where f.rdb$relation_name = r.rdb$relation_name and f.rdb$field_name = 'ADM_WAY_ID') "
+        "and exists (select 1 from rdb$relation_fields f where f.rdb$relation_name = r.rdb$relation_name and "
+        "f.rdb$field_name = 'START_DATE') and not exists (select 1 from rdb$relation_constraints c join "
+        "rdb$index_segments w on w.rdb$index_name = c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and "
+        "w.rdb$field_position = 0 join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name and "
+        "s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = "
+        "'UNIQUE') order by 1",
+        {}, rows);
+    std::vector<std::string> tables;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        tables.push_back(Text(rows, row, 0));
+    return tables;
+}
+
+// The tables and columns whose foreign keys refer to the table.
+std::vector<std::pair<std::string, std::string>> Referring(VIBDatabase& database, VIBTransaction& transaction,
+                                                           const std::string& table)
+{
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(
+        transaction,
+        "select trim(c.rdb$relation_name), trim(s.rdb$field_name) from rdb$relation_constraints c join "
+        "rdb$ref_constraints f on f.rdb$constraint_name = c.rdb$constraint_name join rdb$relation_constraints p on "
+        "p.rdb$constraint_name = f.rdb$const_name_uq join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+        "where c.rdb$constraint_type = 'FOREIGN KEY' and p.rdb$relation_name = ?",
+        {MakeTextParam(StringToWString(table))}, rows);
+    std::vector<std::pair<std::string, std::string>> referring;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        referring.emplace_back(Text(rows, row, 0), Text(rows, row, 1));
+    return referring;
+}
+
+// The periods of the table that another period of the same way and start precedes by its id, merged into the first
+// of them; how many went.
+std::int64_t MergeDuplicates(VIBDatabase& database, VIBTransaction& transaction, const std::string& table)
+{
+    // The first period of a duplicate's way and start.
+    const std::string first = "(select min(k.id) from " + table + " k join " + table +
+                              " d on d.adm_way_id = k.adm_way_id and d.start_date = k.start_date where d.id = ";
+    const std::string duplicate = "exists (select 1 from " + table + " k join " + table +
+                                  " d on d.adm_way_id = k.adm_way_id and d.start_date = k.start_date and k.id < d.id "
+                                  "where d.id = ";
+    for (const auto& [child, column] : Referring(database, transaction, table))
+        database.ExecuteImmediate(transaction, ("update " + child + " c set c." + column + " = " + first + "c." +
+                                                column + ") where " + duplicate + "c." + column + ")")
+                                                   .c_str());
+    VIBDataHandlerParameter count;
+    database.QueryWithParams(transaction,
+                             ("select count(*) from " + table + " p where " + duplicate + "p.id)").c_str(), {},
+                             count);
+    const std::int64_t gone = count.GetField(0, 0).GetInt();
+    if (gone != 0)
+        database.ExecuteImmediate(transaction,
+                                  ("delete from " + table + " p where " + duplicate + "p.id)").c_str());
+    return gone;
+}
+
+std::wstring Joined(const std::vector<std::string>& names)
+{
+    std::wstring text;
+    for (const std::string& name : names)
+        text += (text.empty() ? L"" : L", ") + StringToWString(name);
+    return text;
+}
+} // namespace
+
+std::wstring BringUpPeriodKeys(VIBDatabase& database)
+{
+    std::vector<std::string> tables;
+    {
+        VIBTransaction transaction;
+        database.StartReadOnlyTransaction(transaction);
+        VIBTransactionGuard scope(database, transaction);
+        tables = TablesWithoutKey(database, transaction);
+        scope.Commit();
+    }
+    if (tables.empty())
+        return {};
+    std::int64_t merged = 0;
+    try
+    {
+        VIBTransaction transaction;
+        database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
+        VIBTransactionGuard scope(database, transaction);
+        for (const std::string& table : tables)
+            merged += MergeDuplicates(database, transaction, table);
+        scope.Commit();
+        // The server adds each key at the commit, all of them or none.
+        database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
+        VIBTransactionGuard keys(database, transaction);
+        for (const std::string& table : tables)
+            database.ExecuteImmediate(transaction, ("alter table " + table + " add constraint UNQ_" + table +
+                                                    " unique (adm_way_id, start_date)")
+                                                       .c_str());
+        keys.Commit();
+    }
+    catch (...)
+    {
+        const std::wstring line =
+            (boost::wformat(L"Структура БД не дополнена ключами периодов (таблицы %s): %s. Объединено повторных "
+                            L"периодов: %d") %
+             Joined(tables) % CurrentErrorText(VErrorText::FullText) % merged)
+                .str();
+        VLogStream(LogLevelError) << line;
+        return line;
+    }
+    const std::wstring line = (boost::wformat(L"Структура БД дополнена ключами периодов в таблицах %s; объединено "
+                                              L"повторных периодов пути: %d") %
+                               Joined(tables) % merged)
+                                  .str();
+    VLogStream(LogLevelInfo) << line;
+    return line;
+}
