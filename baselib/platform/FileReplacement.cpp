@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +32,9 @@ constexpr std::size_t ProcessDigits = 10;
 constexpr std::string_view Ending = ".part";
 // Room a shortened stem leaves for "~" and the digest.
 constexpr std::size_t DigestLength = 9;
+// The mark of a beside-file created here until it is placed: what a user named alike carries none, and a sweep of
+// another file's leftovers leaves it.
+constexpr const char* SaveMark = "user.tg.save";
 
 // The beside-names of this process in use: a second saver of one file in the process meets the first here.
 std::mutex besideMutex;
@@ -187,6 +192,8 @@ int PlaceWritten(const std::filesystem::path& beside, const std::filesystem::pat
             text = L"Файл " + Named(beside) + L" не является обычным файлом";
             return EINVAL;
         }
+        // The placed file keeps no trace of its making (a copy of it with its attributes is no save at work).
+        [[maybe_unused]] const int unmarked = ::fremovexattr(file, SaveMark);
         int error = CarryOver(file, replaced, text);
         if (error == 0 && ::fsync(file) != 0)
         {
@@ -306,6 +313,8 @@ bool VFileReplacement::CreateBeside()
         if (descriptor >= 0)
         {
             LockWhole(descriptor, F_WRLCK);
+            // A folder that keeps no marks (a FAT stick) keeps its leftovers of other names, as they cannot be told.
+            [[maybe_unused]] const int marked = ::fsetxattr(descriptor, SaveMark, "", 0, 0);
             return true;
         }
         if (errno != EEXIST)
@@ -384,7 +393,10 @@ bool HeldUnderLock(const std::filesystem::path& file)
     };
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    const bool held = ::fcntl(handle, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    // A writer that took the descriptor over holds the file under a lock of its own (flock, which the query does
+    // not see): a share of it is refused while that is held, and goes with the close.
+    const bool held = (::fcntl(handle, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK) ||
+                      (::flock(handle, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK);
     ::close(handle);
     return held;
 }
@@ -398,11 +410,19 @@ bool OwnedByUser(const std::filesystem::path& file)
     return ::lstat(file.c_str(), &named) == 0 && named.st_uid == ::geteuid();
 }
 
-// A leftover's process (0 for a name of none) and whose files of it go.
+// Whether the entry is a beside-file that a save created (SaveMark).
+bool MarkedAsSave(const std::filesystem::path& file)
+{
+    return ::lgetxattr(file.c_str(), SaveMark, nullptr, 0) >= 0;
+}
+
+// A leftover's process (0 for a name of none) and whose files of it go; of another file's name (savesOnly), only a
+// beside-file a save created goes, as a user's own file may be named alike ("отчёт.2024.part").
 struct VLeftoverOf
 {
     pid_t process = 0;
     VLeftoverOwners owners = VLeftoverOwners::User;
+    bool savesOnly = false;
 };
 
 // The sweep of RemoveLeftoversOfEndedProcesses, its owners told by each name.
@@ -421,7 +441,8 @@ std::wstring SweepEndedLeftovers(const std::filesystem::path& folder,
         if (of.process == 0 || of.process == ::getpid() || ::kill(of.process, 0) == 0 || errno != ESRCH)
             continue;
         const std::filesystem::path leftover = folder / entry->d_name;
-        if ((of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) || HeldUnderLock(leftover))
+        if ((of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) ||
+            (of.savesOnly && !MarkedAsSave(leftover)) || HeldUnderLock(leftover))
             continue;
         if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
             notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";
@@ -436,7 +457,7 @@ std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder
 {
     return SweepEndedLeftovers(folder,
                                [&processOf, owners](std::string_view name) {
-                                   return VLeftoverOf{processOf(name), owners};
+                                   return VLeftoverOf{processOf(name), owners, false};
                                });
 }
 
@@ -448,8 +469,9 @@ std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
                                [&stem](std::string_view name)
                                {
                                    const pid_t own = ProcessOfBesideName(name, stem);
-                                   return own != 0 ? VLeftoverOf{own, VLeftoverOwners::Any}
-                                                   : VLeftoverOf{ProcessOfAnyBesideName(name), VLeftoverOwners::User};
+                                   return own != 0
+                                              ? VLeftoverOf{own, VLeftoverOwners::Any, false}
+                                              : VLeftoverOf{ProcessOfAnyBesideName(name), VLeftoverOwners::User, true};
                                });
 }
 
