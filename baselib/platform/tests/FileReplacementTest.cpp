@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
@@ -479,6 +480,45 @@ TEST(FileReplacement, TheUsersFilesNamedLikeASavesTemporaryFilesStay)
     for (const fs::path& file : users)
         EXPECT_EQ(Read(file), "пользователя") << file;
     EXPECT_FALSE(HasUserAttribute(saved));
+}
+
+// A save killed while its writing filled the disk, on each kind of file system: the next save of another file in its
+// folder clears what it left and finds the room it took.
+TEST(FileReplacement, ASaveKilledOnAFullDiskLeavesRoomForTheNextSaveInItsFolder)
+{
+    for (const VSmallDisk kind : {VSmallDisk::Memory, VSmallDisk::Ext4, VSmallDisk::Ext2})
+    {
+        SCOPED_TRACE(SmallDiskName(kind));
+        SmallFileSystem disk(2 << 20, {}, kind);
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.SkipReason();
+        const fs::path ride = disk.Path() / "поездка 1.c4f";
+        const pid_t killed = ::fork();
+        if (killed == 0)
+        {
+            ReplaceFile(ride,
+                        [](const fs::path& temporary)
+                        {
+                            std::ofstream out(temporary, std::ios::binary);
+                            const std::string block(65536, 'x');
+                            while (out.write(block.data(), static_cast<std::streamsize>(block.size())).flush())
+                                ;
+                            ::kill(::getpid(), SIGKILL);
+                            return false;
+                        });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(fs::exists(TemporaryPathOf(ride, killed)));
+        const fs::path report = disk.Path() / "отчёт 2.html";
+        const std::string text(500000, 'a');
+        std::wstring refusal;
+        EXPECT_TRUE(Save(report, text, &refusal)) << WStringToString(refusal);
+        EXPECT_EQ(Read(report), text);
+        EXPECT_FALSE(fs::exists(TemporaryPathOf(ride, killed)));
+    }
 }
 
 // A folder the user may not write: a save there is refused with the file and why, and what an ended save left there
