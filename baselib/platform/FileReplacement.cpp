@@ -1,6 +1,7 @@
 #include "baselib/platform/FileReplacement.h"
 
 #include "baselib/platform/MoveWithoutReplacing.h"
+#include "baselib/platform/ProcessSpace.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,8 +33,10 @@ constexpr std::size_t ProcessDigits = 10;
 constexpr std::string_view Ending = ".part";
 // Room a shortened stem leaves for "~" and the digest.
 constexpr std::size_t DigestLength = 9;
-// The mark of a beside-file created here until it is placed: what a user named alike carries none, and a sweep of
-// another file's leftovers leaves it.
+// The mark of a beside-file created here until it is placed, which holds the space its process id names a process in
+// (ProcessSpace): what a user named alike carries none, and what a save on another host or in another pid namespace
+// sharing the folder made carries another, so that a sweep of another file's leftovers leaves them whatever the
+// locks of the folder tell.
 constexpr const char* SaveMark = "user.tg.save";
 
 // The beside-names of this process in use: a second saver of one file in the process meets the first here.
@@ -117,6 +120,16 @@ void LockWhole(int file, short type)
     whole.l_type = type;
     whole.l_whence = SEEK_SET;
     [[maybe_unused]] const int locked = ::fcntl(file, F_OFD_SETLK, &whole);
+}
+
+// Marks the beside-file as a save's (SaveMark). A folder that keeps no marks (a FAT stick) keeps the leftovers of its
+// other files, as they cannot be told from a user's.
+void MarkAsSave(int file)
+{
+    const std::string& space = ProcessSpace();
+    if (space.empty())
+        return;
+    [[maybe_unused]] const int marked = ::fsetxattr(file, SaveMark, space.data(), space.size(), 0);
 }
 
 int SyncFolder(const std::filesystem::path& folder)
@@ -313,8 +326,7 @@ bool VFileReplacement::CreateBeside()
         if (descriptor >= 0)
         {
             LockWhole(descriptor, F_WRLCK);
-            // A folder that keeps no marks (a FAT stick) keeps its leftovers of other names, as they cannot be told.
-            [[maybe_unused]] const int marked = ::fsetxattr(descriptor, SaveMark, "", 0, 0);
+            MarkAsSave(descriptor);
             return true;
         }
         if (errno != EEXIST)
@@ -410,14 +422,18 @@ bool OwnedByUser(const std::filesystem::path& file)
     return ::lstat(file.c_str(), &named) == 0 && named.st_uid == ::geteuid();
 }
 
-// Whether the entry is a beside-file that a save created (SaveMark).
-bool MarkedAsSave(const std::filesystem::path& file)
+// Whether the entry is a beside-file that a save created in this process's space (SaveMark).
+bool MarkedAsSaveHere(const std::filesystem::path& file)
 {
-    return ::lgetxattr(file.c_str(), SaveMark, nullptr, 0) >= 0;
+    const std::string& space = ProcessSpace();
+    std::string mark(space.size() + 1, '\0');
+    const ssize_t length = ::lgetxattr(file.c_str(), SaveMark, mark.data(), mark.size());
+    return !space.empty() && length == static_cast<ssize_t>(space.size()) && mark.compare(0, space.size(), space) == 0;
 }
 
 // A leftover's process (0 for a name of none) and whose files of it go; of another file's name (savesOnly), only a
-// beside-file a save created goes, as a user's own file may be named alike ("отчёт.2024.part").
+// beside-file a save created in this process's space goes, as a user's own file may be named alike
+// ("отчёт.2024.part") and a save at work elsewhere may be held under locks that do not reach here.
 struct VLeftoverOf
 {
     pid_t process = 0;
@@ -442,7 +458,7 @@ std::wstring SweepEndedLeftovers(const std::filesystem::path& folder,
             continue;
         const std::filesystem::path leftover = folder / entry->d_name;
         if ((of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) ||
-            (of.savesOnly && !MarkedAsSave(leftover)) || HeldUnderLock(leftover))
+            (of.savesOnly && !MarkedAsSaveHere(leftover)) || HeldUnderLock(leftover))
             continue;
         if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
             notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";

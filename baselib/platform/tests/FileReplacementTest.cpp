@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/SmallFileSystem.h"
+#include "baselib/platform/ProcessSpace.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
@@ -519,6 +520,48 @@ TEST(FileReplacement, ASaveKilledOnAFullDiskLeavesRoomForTheNextSaveInItsFolder)
         EXPECT_EQ(Read(report), text);
         EXPECT_FALSE(fs::exists(TemporaryPathOf(ride, killed)));
     }
+}
+
+namespace
+{
+// A child's save of the target killed while at work; its beside-file, empty when it could not be made.
+fs::path KilledSave(const fs::path& target)
+{
+    const pid_t killed = ::fork();
+    if (killed == 0)
+    {
+        ReplaceFile(target,
+                    [](const fs::path& temporary)
+                    {
+                        WriteText(temporary, "обрезанное");
+                        ::kill(::getpid(), SIGKILL);
+                        return false;
+                    });
+        ::_exit(0);
+    }
+    int status = 0;
+    const bool ended = ::waitpid(killed, &status, 0) == killed && WIFSIGNALED(status);
+    const fs::path left = TemporaryPathOf(target, killed);
+    return ended && fs::exists(left) ? left : fs::path();
+}
+} // namespace
+
+// A save at work on another host or in another pid namespace sharing the folder (its process id names no process
+// here) on a share whose locks do not reach here, as a killed one is seen: its file stays, and the leftover of a save
+// killed here goes.
+TEST(FileReplacement, ASaveOfAnotherSpaceStaysWhateverTheLocksTell)
+{
+    VTempFolder folder;
+    const fs::path elsewhere = KilledSave(folder.Path() / "поездка 2.c4f");
+    ASSERT_FALSE(elsewhere.empty());
+    // The same boot, another pid namespace.
+    const std::string other = ProcessSpace() + "0";
+    ASSERT_EQ(::setxattr(elsewhere.c_str(), "user.tg.save", other.data(), other.size(), 0), 0);
+    const fs::path here = KilledSave(folder.Path() / "поездка 1.c4f");
+    ASSERT_FALSE(here.empty());
+    ASSERT_TRUE(Save(folder.Path() / "отчёт 3.html", "новое"));
+    EXPECT_FALSE(fs::exists(here));
+    EXPECT_EQ(Read(elsewhere), "обрезанное");
 }
 
 // A folder the user may not write: a save there is refused with the file and why, and what an ended save left there
