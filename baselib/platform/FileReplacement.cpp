@@ -33,10 +33,11 @@ constexpr std::size_t ProcessDigits = 10;
 constexpr std::string_view Ending = ".part";
 // Room a shortened stem leaves for "~" and the digest.
 constexpr std::size_t DigestLength = 9;
-// The mark of a beside-file created here until it is placed, which holds the space its process id names a process in
-// (ProcessSpace): what a user named alike carries none, and what a save on another host or in another pid namespace
-// sharing the folder made carries another, so that a sweep of another file's leftovers leaves them whatever the
-// locks of the folder tell.
+// The mark of a beside-file created here until it is placed, which holds the machine and the space its process id
+// names a process in ("<MachineIdentity>/<ProcessSpace>"): what a user named alike carries none, and what a save on
+// another host or in another pid namespace sharing the folder made carries another, so that a sweep of another file's
+// leftovers leaves them whatever the locks of the folder tell; what a save of an earlier boot of this machine left (a
+// power cut) goes whatever process has its id now.
 constexpr const char* SaveMark = "user.tg.save";
 
 // The beside-names of this process in use: a second saver of one file in the process meets the first here.
@@ -126,10 +127,10 @@ void LockWhole(int file, short type)
 // other files, as they cannot be told from a user's.
 void MarkAsSave(int file)
 {
-    const std::string& space = ProcessSpace();
-    if (space.empty())
+    if (ProcessSpace().empty())
         return;
-    [[maybe_unused]] const int marked = ::fsetxattr(file, SaveMark, space.data(), space.size(), 0);
+    const std::string mark = MachineIdentity() + "/" + ProcessSpace();
+    [[maybe_unused]] const int marked = ::fsetxattr(file, SaveMark, mark.data(), mark.size(), 0);
 }
 
 int SyncFolder(const std::filesystem::path& folder)
@@ -422,18 +423,47 @@ bool OwnedByUser(const std::filesystem::path& file)
     return ::lstat(file.c_str(), &named) == 0 && named.st_uid == ::geteuid();
 }
 
-// Whether the entry is a beside-file that a save created in this process's space (SaveMark).
-bool MarkedAsSaveHere(const std::filesystem::path& file)
+// Where the save whose beside-file the entry is ran, by its mark (SaveMark): in this process's space, in an earlier
+// boot of this machine, or elsewhere (another host or pid namespace, or no save's at all: a user's file named alike).
+enum class VSaveSpace
+{
+    Here,
+    EarlierBoot,
+    Elsewhere,
+};
+
+VSaveSpace SpaceOfSave(const std::filesystem::path& file)
 {
     const std::string& space = ProcessSpace();
-    std::string mark(space.size() + 1, '\0');
-    const ssize_t length = ::lgetxattr(file.c_str(), SaveMark, mark.data(), mark.size());
-    return !space.empty() && length == static_cast<ssize_t>(space.size()) && mark.compare(0, space.size(), space) == 0;
+    const std::string& machine = MachineIdentity();
+    char mark[512];
+    const ssize_t length = ::lgetxattr(file.c_str(), SaveMark, mark, sizeof mark);
+    const std::string_view text(mark, length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (space.empty() || !text.starts_with(machine + "/"))
+        return VSaveSpace::Elsewhere;
+    const std::string_view ran = text.substr(machine.size() + 1);
+    if (ran == space)
+        return VSaveSpace::Here;
+    // The boot identity is all before the space's first colon.
+    const std::string_view boot = std::string_view(space).substr(0, space.find(':') + 1);
+    return !machine.empty() && !ran.starts_with(boot) ? VSaveSpace::EarlierBoot : VSaveSpace::Elsewhere;
+}
+
+// Whether the process a leftover's name tells has ended: one of this space that is gone (not one of another user's,
+// which the sweeper may not signal); of another file's name (savesOnly), the save must have run in this space, or in
+// an earlier boot of this machine, whose processes have all ended.
+bool EndedSave(pid_t process, bool savesOnly, const std::filesystem::path& leftover)
+{
+    const VSaveSpace space = savesOnly ? SpaceOfSave(leftover) : VSaveSpace::Here;
+    if (space != VSaveSpace::Here)
+        return space == VSaveSpace::EarlierBoot;
+    return ::kill(process, 0) != 0 && errno == ESRCH;
 }
 
 // A leftover's process (0 for a name of none) and whose files of it go; of another file's name (savesOnly), only a
-// beside-file a save created in this process's space goes, as a user's own file may be named alike
-// ("отчёт.2024.part") and a save at work elsewhere may be held under locks that do not reach here.
+// beside-file a save created in this process's space or in an earlier boot of this machine goes (EndedSave), as a
+// user's own file may be named alike ("отчёт.2024.part") and a save at work elsewhere may be held under locks that do
+// not reach here.
 struct VLeftoverOf
 {
     pid_t process = 0;
@@ -454,11 +484,11 @@ std::wstring SweepEndedLeftovers(const std::filesystem::path& folder,
     while (const dirent* entry = ::readdir(listing.get()))
     {
         const VLeftoverOf of = leftoverOf(entry->d_name);
-        if (of.process == 0 || of.process == ::getpid() || ::kill(of.process, 0) == 0 || errno != ESRCH)
+        if (of.process == 0 || of.process == ::getpid())
             continue;
         const std::filesystem::path leftover = folder / entry->d_name;
-        if ((of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) ||
-            (of.savesOnly && !MarkedAsSaveHere(leftover)) || HeldUnderLock(leftover))
+        if (!EndedSave(of.process, of.savesOnly, leftover) ||
+            (of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) || HeldUnderLock(leftover))
             continue;
         if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
             notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";

@@ -19,3 +19,14 @@ const std::string& ProcessSpace()
     }();
     return space;
 }
+
+const std::string& MachineIdentity()
+{
+    static const std::string machine = []
+    {
+        std::string identity;
+        std::getline(std::ifstream("/etc/machine-id"), identity);
+        return identity;
+    }();
+    return machine;
+}

@@ -546,22 +546,45 @@ fs::path KilledSave(const fs::path& target)
 }
 } // namespace
 
-// A save at work on another host or in another pid namespace sharing the folder (its process id names no process
-// here) on a share whose locks do not reach here, as a killed one is seen: its file stays, and the leftover of a save
-// killed here goes.
-TEST(FileReplacement, ASaveOfAnotherSpaceStaysWhateverTheLocksTell)
+// Where the save that left a beside-file ran decides whether its process id names a process here: a save at work on
+// another host or in another pid namespace sharing the folder, on a share whose locks do not reach here, stays
+// though no process here has its id; what a save of an earlier boot of this machine left (a power cut) goes though a
+// live process has its id now; and the leftover of a save killed here goes.
+TEST(FileReplacement, ALeftoverIsToldEndedByWhereItsSaveRan)
 {
     VTempFolder folder;
-    const fs::path elsewhere = KilledSave(folder.Path() / "поездка 2.c4f");
-    ASSERT_FALSE(elsewhere.empty());
-    // The same boot, another pid namespace.
-    const std::string other = ProcessSpace() + "0";
-    ASSERT_EQ(::setxattr(elsewhere.c_str(), "user.tg.save", other.data(), other.size(), 0), 0);
     const fs::path here = KilledSave(folder.Path() / "поездка 1.c4f");
     ASSERT_FALSE(here.empty());
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string space = ProcessSpace();
+    const std::string boot = space.substr(0, space.find(':'));
+    struct Case
+    {
+        const char* where;
+        std::string mark;
+        pid_t process;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"another pid namespace", MachineIdentity() + "/" + space + "0", ended, true},
+        {"another host", "0" + MachineIdentity() + "/" + space, ended, true},
+        {"an earlier boot", MachineIdentity() + "/" + std::string(boot.size(), '0') + space.substr(boot.size()),
+         ::getppid(), false},
+    };
+    std::vector<fs::path> leftovers;
+    for (const Case& c : cases)
+    {
+        leftovers.push_back(TemporaryPathOf(folder.Path() / (std::string("поездка ") + c.where + ".c4f"), c.process));
+        ASSERT_TRUE(WriteText(leftovers.back(), "обрезанное"));
+        ASSERT_EQ(::setxattr(leftovers.back().c_str(), "user.tg.save", c.mark.data(), c.mark.size(), 0), 0);
+    }
     ASSERT_TRUE(Save(folder.Path() / "отчёт 3.html", "новое"));
     EXPECT_FALSE(fs::exists(here));
-    EXPECT_EQ(Read(elsewhere), "обрезанное");
+    for (std::size_t i = 0; i < leftovers.size(); ++i)
+        EXPECT_EQ(fs::exists(leftovers[i]), cases[i].stays) << cases[i].where;
 }
 
 // A folder the user may not write: a save there is refused with the file and why, and what an ended save left there
