@@ -1,11 +1,14 @@
 #include "baselib/platform/FileReplacement.h"
 
 #include "baselib/platform/MoveWithoutReplacing.h"
+#include "baselib/platform/ProcessSpace.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +33,12 @@ constexpr std::size_t ProcessDigits = 10;
 constexpr std::string_view Ending = ".part";
 // Room a shortened stem leaves for "~" and the digest.
 constexpr std::size_t DigestLength = 9;
+// The mark of a beside-file created here until it is placed, which holds the machine and the space its process id
+// names a process in ("<MachineIdentity>/<ProcessSpace>"): what a user named alike carries none, and what a save on
+// another host or in another pid namespace sharing the folder made carries another, so that a sweep of another file's
+// leftovers leaves them whatever the locks of the folder tell; what a save of an earlier boot of this machine left (a
+// power cut) goes whatever process has its id now.
+constexpr const char* SaveMark = "user.tg.save";
 
 // The beside-names of this process in use: a second saver of one file in the process meets the first here.
 std::mutex besideMutex;
@@ -114,6 +123,16 @@ void LockWhole(int file, short type)
     [[maybe_unused]] const int locked = ::fcntl(file, F_OFD_SETLK, &whole);
 }
 
+// Marks the beside-file as a save's (SaveMark). A folder that keeps no marks (a FAT stick) keeps the leftovers of its
+// other files, as they cannot be told from a user's.
+void MarkAsSave(int file)
+{
+    if (ProcessSpace().empty())
+        return;
+    const std::string mark = MachineIdentity() + "/" + ProcessSpace();
+    [[maybe_unused]] const int marked = ::fsetxattr(file, SaveMark, mark.data(), mark.size(), 0);
+}
+
 int SyncFolder(const std::filesystem::path& folder)
 {
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -187,6 +206,8 @@ int PlaceWritten(const std::filesystem::path& beside, const std::filesystem::pat
             text = L"Файл " + Named(beside) + L" не является обычным файлом";
             return EINVAL;
         }
+        // The placed file keeps no trace of its making (a copy of it with its attributes is no save at work).
+        [[maybe_unused]] const int unmarked = ::fremovexattr(file, SaveMark);
         int error = CarryOver(file, replaced, text);
         if (error == 0 && ::fsync(file) != 0)
         {
@@ -306,6 +327,7 @@ bool VFileReplacement::CreateBeside()
         if (descriptor >= 0)
         {
             LockWhole(descriptor, F_WRLCK);
+            MarkAsSave(descriptor);
             return true;
         }
         if (errno != EEXIST)
@@ -384,7 +406,10 @@ bool HeldUnderLock(const std::filesystem::path& file)
     };
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    const bool held = ::fcntl(handle, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    // A writer that took the descriptor over holds the file under a lock of its own (flock, which the query does
+    // not see): a share of it is refused while that is held, and goes with the close.
+    const bool held = (::fcntl(handle, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK) ||
+                      (::flock(handle, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK);
     ::close(handle);
     return held;
 }
@@ -398,11 +423,52 @@ bool OwnedByUser(const std::filesystem::path& file)
     return ::lstat(file.c_str(), &named) == 0 && named.st_uid == ::geteuid();
 }
 
-// A leftover's process (0 for a name of none) and whose files of it go.
+// Where the save whose beside-file the entry is ran, by its mark (SaveMark): in this process's space, in an earlier
+// boot of this machine, or elsewhere (another host or pid namespace, or no save's at all: a user's file named alike).
+enum class VSaveSpace
+{
+    Here,
+    EarlierBoot,
+    Elsewhere,
+};
+
+VSaveSpace SpaceOfSave(const std::filesystem::path& file)
+{
+    const std::string& space = ProcessSpace();
+    const std::string& machine = MachineIdentity();
+    char mark[512];
+    const ssize_t length = ::lgetxattr(file.c_str(), SaveMark, mark, sizeof mark);
+    const std::string_view text(mark, length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (space.empty() || !text.starts_with(machine + "/"))
+        return VSaveSpace::Elsewhere;
+    const std::string_view ran = text.substr(machine.size() + 1);
+    if (ran == space)
+        return VSaveSpace::Here;
+    // The boot identity is all before the space's first colon.
+    const std::string_view boot = std::string_view(space).substr(0, space.find(':') + 1);
+    return !machine.empty() && !ran.starts_with(boot) ? VSaveSpace::EarlierBoot : VSaveSpace::Elsewhere;
+}
+
+// Whether the process a leftover's name tells has ended: one of this space that is gone (not one of another user's,
+// which the sweeper may not signal); of another file's name (savesOnly), the save must have run in this space, or in
+// an earlier boot of this machine, whose processes have all ended.
+bool EndedSave(pid_t process, bool savesOnly, const std::filesystem::path& leftover)
+{
+    const VSaveSpace space = savesOnly ? SpaceOfSave(leftover) : VSaveSpace::Here;
+    if (space != VSaveSpace::Here)
+        return space == VSaveSpace::EarlierBoot;
+    return ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
+// A leftover's process (0 for a name of none) and whose files of it go; of another file's name (savesOnly), only a
+// beside-file a save created in this process's space or in an earlier boot of this machine goes (EndedSave), as a
+// user's own file may be named alike ("отчёт.2024.part") and a save at work elsewhere may be held under locks that do
+// not reach here.
 struct VLeftoverOf
 {
     pid_t process = 0;
     VLeftoverOwners owners = VLeftoverOwners::User;
+    bool savesOnly = false;
 };
 
 // The sweep of RemoveLeftoversOfEndedProcesses, its owners told by each name.
@@ -418,10 +484,11 @@ std::wstring SweepEndedLeftovers(const std::filesystem::path& folder,
     while (const dirent* entry = ::readdir(listing.get()))
     {
         const VLeftoverOf of = leftoverOf(entry->d_name);
-        if (of.process == 0 || of.process == ::getpid() || ::kill(of.process, 0) == 0 || errno != ESRCH)
+        if (of.process == 0 || of.process == ::getpid())
             continue;
         const std::filesystem::path leftover = folder / entry->d_name;
-        if ((of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) || HeldUnderLock(leftover))
+        if (!EndedSave(of.process, of.savesOnly, leftover) ||
+            (of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) || HeldUnderLock(leftover))
             continue;
         if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
             notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";
@@ -436,7 +503,7 @@ std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder
 {
     return SweepEndedLeftovers(folder,
                                [&processOf, owners](std::string_view name) {
-                                   return VLeftoverOf{processOf(name), owners};
+                                   return VLeftoverOf{processOf(name), owners, false};
                                });
 }
 
@@ -448,8 +515,9 @@ std::wstring RemoveLeftoversOf(const std::filesystem::path& target)
                                [&stem](std::string_view name)
                                {
                                    const pid_t own = ProcessOfBesideName(name, stem);
-                                   return own != 0 ? VLeftoverOf{own, VLeftoverOwners::Any}
-                                                   : VLeftoverOf{ProcessOfAnyBesideName(name), VLeftoverOwners::User};
+                                   return own != 0
+                                              ? VLeftoverOf{own, VLeftoverOwners::Any, false}
+                                              : VLeftoverOf{ProcessOfAnyBesideName(name), VLeftoverOwners::User, true};
                                });
 }
 

@@ -10,11 +10,14 @@
 // file is given the target's mode, owner and group (a file of another user that this process may not give back is
 // not replaced) and is synced, and the folder is synced before and after the rename. A file this user may not write
 // (the user's own read-only file too) is not replaced, as it would not be written in place. What a process that has
-// ended left under such a name is removed by the next save there: of this target, and this user's of any other. The
-// beside-file created here is locked until it is placed or its writer takes its descriptor, so that a sweeper that
-// cannot tell its process lives leaves it. A target name too long to carry the beside-name's additions has its
-// beside-name shortened (its start, and a digest of the whole name), the target's name staying as it is. Every
-// refusal names the file it is about and why.
+// ended left under such a name is removed by the next save there: of this target, and this user's of any other, which
+// a save in this host's boot and pid namespace marked as its own (a user's file named alike stays, and so does what a
+// save on another host or in another pid namespace sharing the folder writes, whatever the locks of the folder tell;
+// what a save of an earlier boot of this machine left goes).
+// The beside-file created here is locked until it is placed or its writer takes its descriptor (and holds it under a
+// lock of its own), so that a sweeper that cannot tell its process lives leaves it. A target name too long to carry
+// the beside-name's additions has its beside-name shortened (its start, and a digest of the whole name), the target's
+// name staying as it is. Every refusal names the file it is about and why.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -98,8 +101,10 @@ std::filesystem::path ReplacedFileOf(const std::filesystem::path& target);
 std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t process = ::getpid());
 
 // Removes what saves in processes that have ended left in the target's folder under their beside-names: the target's
-// own, whoever's (a database the server made beside it), and this user's of any other file there, as a file named by
-// the time (a ride, a report, an export) is never saved again. The notes of what stayed.
+// own, whoever's (a database the server made beside it), and this user's of any other file there that a save of this
+// host's boot and pid namespace (ProcessSpace), or of an earlier boot of this machine, created and marked as its own
+// (in a folder that keeps no marks, a FAT stick, they stay), as a file named by the time (a
+// ride, a report, an export) is never saved again. The notes of what stayed.
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target);
 
 // Whose leftovers a sweep removes: those of this user only, or of any user whose file the sweeper may remove (the

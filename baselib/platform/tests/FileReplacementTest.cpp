@@ -4,16 +4,22 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "baselib/folders/tests/SmallFileSystem.h"
+#include "baselib/platform/ProcessSpace.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
@@ -306,8 +312,9 @@ pid_t SaverAtWork(const fs::path& target, int ready[2], int go[2])
 
 // A save whose process has ended while a live process holds its beside-file's descriptor, as one in another pid
 // namespace sharing the folder would, whose process id names nothing here: the beside-file of the ended process, and
-// the live holder's id, which ends once told to go on.
-std::pair<fs::path, pid_t> SaveOfAnEndedProcessHeld(const fs::path& target, int go[2])
+// the live holder's id, which ends once told to go on. A writer that took the descriptor over (handedOn) holds the
+// file under a lock of its own, as a ride file's writer does, the save's lock gone.
+std::pair<fs::path, pid_t> SaveOfAnEndedProcessHeld(const fs::path& target, int go[2], bool handedOn = false)
 {
     int ready[2] = {};
     if (::pipe(ready) != 0)
@@ -316,7 +323,8 @@ std::pair<fs::path, pid_t> SaveOfAnEndedProcessHeld(const fs::path& target, int 
     if (maker == 0)
     {
         VFileReplacement replacement(target);
-        const pid_t holder = replacement.Failed() ? -1 : ::fork();
+        const bool locked = !handedOn || ::flock(replacement.ReleaseDescriptor(), LOCK_EX | LOCK_NB) == 0;
+        const pid_t holder = replacement.Failed() || !locked ? -1 : ::fork();
         if (holder == 0)
         {
             WaitForGo(go);
@@ -404,6 +412,179 @@ TEST(FileReplacement, ASaveClearsTheLeftoversOfEndedSavesOfAnyNameInItsFolder)
     ::close(go[0]);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// A writer that took over its save's descriptor (a ride file's) holds the file under a lock of its own: a sweeper that
+// cannot tell its process lives leaves it while the lock is held, and removes it once the lock is gone.
+TEST(FileReplacement, ASaveWhoseWriterTookItsDescriptorStaysWhileItHoldsItsLock)
+{
+    VTempFolder folder;
+    int go[2] = {};
+    ASSERT_EQ(::pipe(go), 0);
+    const std::pair<fs::path, pid_t> ofEnded = SaveOfAnEndedProcessHeld(folder.Path() / "поездка 5.c4f", go, true);
+    const fs::path& held = ofEnded.first;
+    ASSERT_GT(ofEnded.second, 0);
+    ASSERT_TRUE(fs::exists(held));
+    ASSERT_TRUE(Save(folder.Path() / "отчёт 6.html", "новое"));
+    EXPECT_TRUE(fs::exists(held));
+    ::close(go[1]);
+    EXPECT_TRUE(WaitFor([&] { return Save(folder.Path() / "отчёт 6.html", "ещё") && !fs::exists(held); }));
+    ::close(go[0]);
+}
+
+namespace
+{
+// Whether the file carries an extended attribute of the user's namespace.
+bool HasUserAttribute(const fs::path& file)
+{
+    char names[4096] = {};
+    const ssize_t length = ::listxattr(file.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+        if (std::string_view(names + at).starts_with("user."))
+            return true;
+    return false;
+}
+} // namespace
+
+// The user's own files whose names only look like a save's temporary names, of a process that has ended too, are no
+// leftovers of a save: a save of another file in their folder leaves them, and clears what a killed save left. The
+// saved file keeps no trace of its making.
+TEST(FileReplacement, TheUsersFilesNamedLikeASavesTemporaryFilesStay)
+{
+    VTempFolder folder;
+    const pid_t killed = ::fork();
+    if (killed == 0)
+    {
+        ReplaceFile(folder.Path() / "поездка 1.c4f",
+                    [](const fs::path& temporary)
+                    {
+                        WriteText(temporary, "обрезанное");
+                        ::kill(::getpid(), SIGKILL);
+                        return false;
+                    });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const fs::path cut = TemporaryPathOf(folder.Path() / "поездка 1.c4f", killed);
+    ASSERT_TRUE(fs::exists(cut));
+    const std::string ended = std::to_string(killed);
+    const std::vector<fs::path> users = {
+        folder.Path() / "отчёт.2024.part", folder.Path() / "x.1.part", folder.Path() / ("отчёт." + ended + ".part"),
+        folder.Path() / ("x." + ended + ".part"), folder.Path() / ("черновик 2.txt." + ended + ".part")};
+    for (const fs::path& file : users)
+        ASSERT_TRUE(WriteText(file, "пользователя"));
+    const fs::path saved = folder.Path() / "отчёт 3.html";
+    ASSERT_TRUE(Save(saved, "новое"));
+    EXPECT_FALSE(fs::exists(cut));
+    for (const fs::path& file : users)
+        EXPECT_EQ(Read(file), "пользователя") << file;
+    EXPECT_FALSE(HasUserAttribute(saved));
+}
+
+// A save killed while its writing filled the disk, on each kind of file system: the next save of another file in its
+// folder clears what it left and finds the room it took.
+TEST(FileReplacement, ASaveKilledOnAFullDiskLeavesRoomForTheNextSaveInItsFolder)
+{
+    for (const VSmallDisk kind : {VSmallDisk::Memory, VSmallDisk::Ext4, VSmallDisk::Ext2})
+    {
+        SCOPED_TRACE(SmallDiskName(kind));
+        SmallFileSystem disk(2 << 20, {}, kind);
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.SkipReason();
+        const fs::path ride = disk.Path() / "поездка 1.c4f";
+        const pid_t killed = ::fork();
+        if (killed == 0)
+        {
+            ReplaceFile(ride,
+                        [](const fs::path& temporary)
+                        {
+                            std::ofstream out(temporary, std::ios::binary);
+                            const std::string block(65536, 'x');
+                            while (out.write(block.data(), static_cast<std::streamsize>(block.size())).flush())
+                                ;
+                            ::kill(::getpid(), SIGKILL);
+                            return false;
+                        });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(fs::exists(TemporaryPathOf(ride, killed)));
+        const fs::path report = disk.Path() / "отчёт 2.html";
+        const std::string text(500000, 'a');
+        std::wstring refusal;
+        EXPECT_TRUE(Save(report, text, &refusal)) << WStringToString(refusal);
+        EXPECT_EQ(Read(report), text);
+        EXPECT_FALSE(fs::exists(TemporaryPathOf(ride, killed)));
+    }
+}
+
+namespace
+{
+// A child's save of the target killed while at work; its beside-file, empty when it could not be made.
+fs::path KilledSave(const fs::path& target)
+{
+    const pid_t killed = ::fork();
+    if (killed == 0)
+    {
+        ReplaceFile(target,
+                    [](const fs::path& temporary)
+                    {
+                        WriteText(temporary, "обрезанное");
+                        ::kill(::getpid(), SIGKILL);
+                        return false;
+                    });
+        ::_exit(0);
+    }
+    int status = 0;
+    const bool ended = ::waitpid(killed, &status, 0) == killed && WIFSIGNALED(status);
+    const fs::path left = TemporaryPathOf(target, killed);
+    return ended && fs::exists(left) ? left : fs::path();
+}
+} // namespace
+
+// Where the save that left a beside-file ran decides whether its process id names a process here: a save at work on
+// another host or in another pid namespace sharing the folder, on a share whose locks do not reach here, stays
+// though no process here has its id; what a save of an earlier boot of this machine left (a power cut) goes though a
+// live process has its id now; and the leftover of a save killed here goes.
+TEST(FileReplacement, ALeftoverIsToldEndedByWhereItsSaveRan)
+{
+    VTempFolder folder;
+    const fs::path here = KilledSave(folder.Path() / "поездка 1.c4f");
+    ASSERT_FALSE(here.empty());
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string space = ProcessSpace();
+    const std::string boot = space.substr(0, space.find(':'));
+    struct Case
+    {
+        const char* where;
+        std::string mark;
+        pid_t process;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"another pid namespace", MachineIdentity() + "/" + space + "0", ended, true},
+        {"another host", "0" + MachineIdentity() + "/" + space, ended, true},
+        {"an earlier boot", MachineIdentity() + "/" + std::string(boot.size(), '0') + space.substr(boot.size()),
+         ::getppid(), false},
+    };
+    std::vector<fs::path> leftovers;
+    for (const Case& c : cases)
+    {
+        leftovers.push_back(TemporaryPathOf(folder.Path() / (std::string("поездка ") + c.where + ".c4f"), c.process));
+        ASSERT_TRUE(WriteText(leftovers.back(), "обрезанное"));
+        ASSERT_EQ(::setxattr(leftovers.back().c_str(), "user.tg.save", c.mark.data(), c.mark.size(), 0), 0);
+    }
+    ASSERT_TRUE(Save(folder.Path() / "отчёт 3.html", "новое"));
+    EXPECT_FALSE(fs::exists(here));
+    for (std::size_t i = 0; i < leftovers.size(); ++i)
+        EXPECT_EQ(fs::exists(leftovers[i]), cases[i].stays) << cases[i].where;
 }
 
 // A folder the user may not write: a save there is refused with the file and why, and what an ended save left there

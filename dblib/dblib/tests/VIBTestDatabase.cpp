@@ -2,6 +2,7 @@
 
 #include "baselib/digest/Sha1.h"
 #include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/ProcessSpace.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -47,21 +48,14 @@ std::string Environment(const char* name)
     return value;
 }
 
-// The 8 hex digits of this host's boot and this process's pid namespace: a process id names a process only among
-// the names of the same tag.
+// The 8 hex digits of this host's boot and this process's pid namespace (ProcessSpace): a process id names a process
+// only among the names of the same tag.
 const std::string& PidNamespaceTag()
 {
     static const std::string tag = []
     {
-        std::string boot;
-        std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
-        struct stat space
-        {
-        };
-        if (::stat("/proc/self/ns/pid", &space) == 0)
-            boot += ":" + std::to_string(space.st_dev) + ":" + std::to_string(space.st_ino);
         Sha1 digest;
-        for (const char byte : boot)
+        for (const char byte : ProcessSpace())
             digest.AddByte(static_cast<std::uint8_t>(byte));
         std::string digits = digest.Finish();
         digits.resize(8, '0');
