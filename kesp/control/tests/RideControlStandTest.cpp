@@ -1,5 +1,5 @@
 // What a car that stands is shown ahead of the ride's rows, and what its lists keep once it goes on: express rows
-// close together, and kilometres whose rows frames to come change.
+// close together, kilometres whose rows frames to come change, and a pit whose row the ride places elsewhere.
 
 #include "kesp/control/tests/StandingCar.h"
 
@@ -405,4 +405,69 @@ TEST_F(RideControlTest, ACarRunningAgainstTheKilometresThatStandsPastAPostEndsWi
     EXPECT_FALSE(given.empty());
     EXPECT_TRUE(std::any_of(given.begin(), given.end(), [](const std::string& row) { return row.starts_with("km "); }))
         << testing::PrintToString(given);
+}
+
+// A pit on the three kilometres (its row 1400-1405 m), the car standing inside the row twice and a metre past its
+// end, then going on: at every message the lists take, the pit is listed once at most, and the ride's own row of the
+// pit stands in the place of the row the standing car was shown last, rather than that row being withdrawn and the
+// ride's put after the rows listed since; the lists end as those of the ride that did not stand.
+TEST_F(RideControlTest, ThePitRowTheRideKeepsTakesThePlaceOfTheRowShownToTheCarStandingInsideAndPastThePit)
+{
+    ride = ThreeKilometres();
+    const double pit = ride.GetStart() + 1400;
+    ride.AddDefect({PRM_PIT_LEFT, pit, 10, 20});
+    const std::uint64_t count = ride.GetFrame(pit + 400);
+    const std::vector<VFrameBytes> frames = Frames(count);
+    const auto isPit = [](const VBasicOverstepPtr& row) { return row && row->IsType(PIT_LEFT_TYPE); };
+    const auto pitsListed = [&](const std::deque<VKespMessageData>& messages)
+    {
+        std::vector<VBasicOverstepPtr> pits;
+        for (const VBasicOverstepPtr& row : ListedOversteps(messages))
+            if (isPit(row))
+                pits.push_back(row);
+        return pits;
+    };
+    std::vector<std::string> given;
+    for (const bool standing : {false, true})
+    {
+        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+        const VLogCapture log;
+        VTestMeasuringComputer computer(frames, {}, 0);
+        computer.Allow(standing ? ride.GetFrame(pit + 3) + 1 : count);
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+        VBasicOverstepPtr shownLast;
+        for (const double past : standing ? std::vector<double>{3, 4.5, 6} : std::vector<double>())
+        {
+            SCOPED_TRACE("the car stands " + std::to_string(past) + " m past the pit's start");
+            ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(pit + past) + 1));
+            ASSERT_TRUE(WaitFor([&] { return pitsListed(control->messages.Get()).size() == 1; }))
+                << testing::PrintToString(RowTexts(control->messages.Get()));
+            shownLast = pitsListed(control->messages.Get()).front();
+        }
+        computer.Allow(count);
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const std::deque<VKespMessageData> messages = control->messages.Get();
+        std::deque<VKespMessageData> taken;
+        std::size_t most = 0;
+        for (const VKespMessageData& m : messages)
+        {
+            taken.push_back(m);
+            most = std::max(most, pitsListed(taken).size());
+        }
+        EXPECT_EQ(most, 1u) << "the pit was listed twice";
+        EXPECT_EQ(pitsListed(messages).size(), 1u);
+        if (standing)
+        {
+            const auto own = std::find_if(messages.begin(), messages.end(),
+                                          [&](const VKespMessageData& m) {
+                                              return m.kind == MESSAGE_OVERSTEP && !m.provisional && isPit(m.overstep);
+                                          });
+            ASSERT_NE(own, messages.end());
+            EXPECT_EQ(own->replaces, shownLast)
+                << "the pit shown to the standing car did not give its place to the ride's";
+        }
+        ExpectTheListsOfTheRideWithoutTheStand(messages, standing, given);
+    }
 }
