@@ -1,5 +1,5 @@
 // What a car that stands is shown ahead of the ride's rows, and what its lists keep once it goes on: express rows
-// close together, kilometres whose rows frames to come change, and a pit whose row the ride places elsewhere.
+// close together, kilometres whose rows frames to come change, and faults whose rows the ride places elsewhere.
 
 #include "kesp/control/tests/StandingCar.h"
 
@@ -407,67 +407,85 @@ TEST_F(RideControlTest, ACarRunningAgainstTheKilometresThatStandsPastAPostEndsWi
         << testing::PrintToString(given);
 }
 
-// A pit on the three kilometres (its row 1400-1405 m), the car standing inside the row twice and a metre past its
-// end, then going on: at every message the lists take, the pit is listed once at most, and the ride's own row of the
-// pit stands in the place of the row the standing car was shown last, rather than that row being withdrawn and the
-// ride's put after the rows listed since; the lists end as those of the ride that did not stand.
-TEST_F(RideControlTest, ThePitRowTheRideKeepsTakesThePlaceOfTheRowShownToTheCarStandingInsideAndPastThePit)
+// A pit and a level fault on the three kilometres, the car standing inside the pit's row and a metre past its end,
+// and 3, 4 and 10 m past the level row's end, then going on: at each stand it is shown a row of the fault's type,
+// once, within the seconds of the stand; at every message the lists take, the fault is listed once at most, and the
+// ride's own row of it stands in the place of the row the standing car was shown last, rather than that row being
+// withdrawn and the ride's put after the rows listed since; the lists end as those of the ride that did not stand.
+TEST_F(RideControlTest, TheRowOfAFaultShownToAStandingCarGivesItsPlaceToTheRideRowOfTheFault)
 {
-    ride = ThreeKilometres();
-    const double pit = ride.GetStart() + 1400;
-    ride.AddDefect({PRM_PIT_LEFT, pit, 10, 20});
-    const std::uint64_t count = ride.GetFrame(pit + 400);
-    const std::vector<VFrameBytes> frames = Frames(count);
-    const auto isPit = [](const VBasicOverstepPtr& row) { return row && row->IsType(PIT_LEFT_TYPE); };
-    const auto pitsListed = [&](const std::deque<VKespMessageData>& messages)
+    struct VFault
     {
-        std::vector<VBasicOverstepPtr> pits;
-        for (const VBasicOverstepPtr& row : ListedOversteps(messages))
-            if (isPit(row))
-                pits.push_back(row);
-        return pits;
+        const char* name;
+        testkit::VSyntheticDefect defect;
+        std::uint32_t type;
+        // Where the car stands, m past the end of the fault's row in the ride that did not stand.
+        std::vector<double> past;
     };
-    std::vector<std::string> given;
-    for (const bool standing : {false, true})
+    const double at = ThreeKilometres().GetStart() + 1400;
+    const VFault faults[] = {{"a pit", {PRM_PIT_LEFT, at, 10, 20}, PIT_LEFT_TYPE, {-2, -0.5, 1}},
+                             {"a level fault", {PRM_LEVEL, at, 60, 40}, LEVEL_TYPE, {3, 4, 10}}};
+    for (const VFault& fault : faults)
     {
-        SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
-        const VLogCapture log;
-        VTestMeasuringComputer computer(frames, {}, 0);
-        computer.Allow(standing ? ride.GetFrame(pit + 3) + 1 : count);
-        const auto control = MakeControl();
-        ASSERT_TRUE(control->StartRide(Network(computer.Port())));
-        VBasicOverstepPtr shownLast;
-        for (const double past : standing ? std::vector<double>{3, 4.5, 6} : std::vector<double>())
+        SCOPED_TRACE(fault.name);
+        ride = ThreeKilometres();
+        ride.AddDefect(fault.defect);
+        const std::uint64_t count = ride.GetFrame(at + 400);
+        const std::vector<VFrameBytes> frames = Frames(count);
+        const auto listed = [&](const std::deque<VKespMessageData>& messages)
         {
-            SCOPED_TRACE("the car stands " + std::to_string(past) + " m past the pit's start");
-            ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(pit + past) + 1));
-            ASSERT_TRUE(WaitFor([&] { return pitsListed(control->messages.Get()).size() == 1; }))
-                << testing::PrintToString(RowTexts(control->messages.Get()));
-            shownLast = pitsListed(control->messages.Get()).front();
-        }
-        computer.Allow(count);
-        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
-        Finish(*control, true);
-        const std::deque<VKespMessageData> messages = control->messages.Get();
-        std::deque<VKespMessageData> taken;
-        std::size_t most = 0;
-        for (const VKespMessageData& m : messages)
+            std::vector<VBasicOverstepPtr> rows;
+            for (const VBasicOverstepPtr& row : ListedOversteps(messages))
+                if (row && row->IsType(static_cast<int>(fault.type)))
+                    rows.push_back(row);
+            return rows;
+        };
+        std::vector<std::string> given;
+        // Where the fault's row ends in the ride that did not stand.
+        double rowEnd = 0;
+        for (const bool standing : {false, true})
         {
-            taken.push_back(m);
-            most = std::max(most, pitsListed(taken).size());
+            SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+            const VLogCapture log;
+            VTestMeasuringComputer computer(frames, {}, 0);
+            computer.Allow(standing ? ride.GetFrame(rowEnd + fault.past.front()) + 1 : count);
+            const auto control = MakeControl();
+            ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+            VBasicOverstepPtr shownLast;
+            for (const double past : standing ? fault.past : std::vector<double>())
+            {
+                SCOPED_TRACE("the car stands " + std::to_string(past) + " m past the row's end");
+                ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(rowEnd + past) + 1));
+                ASSERT_TRUE(WaitFor([&] { return listed(control->messages.Get()).size() == 1; }))
+                    << testing::PrintToString(RowTexts(control->messages.Get()));
+                shownLast = listed(control->messages.Get()).front();
+            }
+            computer.Allow(count);
+            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+            Finish(*control, true);
+            const std::deque<VKespMessageData> messages = control->messages.Get();
+            std::deque<VKespMessageData> taken;
+            std::size_t most = 0;
+            for (const VKespMessageData& m : messages)
+            {
+                taken.push_back(m);
+                most = std::max(most, listed(taken).size());
+            }
+            EXPECT_EQ(most, 1u) << "the fault was listed twice";
+            ASSERT_EQ(listed(messages).size(), 1u);
+            rowEnd = std::max(listed(messages).front()->GetStart(), listed(messages).front()->GetEnd());
+            if (standing)
+            {
+                const auto own = std::find_if(messages.begin(), messages.end(),
+                                              [&](const VKespMessageData& m)
+                                              {
+                                                  return m.kind == MESSAGE_OVERSTEP && !m.provisional && m.overstep &&
+                                                         m.overstep->IsType(static_cast<int>(fault.type));
+                                              });
+                ASSERT_NE(own, messages.end());
+                EXPECT_EQ(own->replaces, shownLast) << "the row shown to the standing car did not give its place";
+            }
+            ExpectTheListsOfTheRideWithoutTheStand(messages, standing, given);
         }
-        EXPECT_EQ(most, 1u) << "the pit was listed twice";
-        EXPECT_EQ(pitsListed(messages).size(), 1u);
-        if (standing)
-        {
-            const auto own = std::find_if(messages.begin(), messages.end(),
-                                          [&](const VKespMessageData& m) {
-                                              return m.kind == MESSAGE_OVERSTEP && !m.provisional && isPit(m.overstep);
-                                          });
-            ASSERT_NE(own, messages.end());
-            EXPECT_EQ(own->replaces, shownLast)
-                << "the pit shown to the standing car did not give its place to the ride's";
-        }
-        ExpectTheListsOfTheRideWithoutTheStand(messages, standing, given);
     }
 }
