@@ -481,6 +481,54 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
+// A full import over the driver whose sleeper types fill a table of no rows: once that step has written them, the
+// statistics of the table's indexes see its rows, while a table the import does not write keeps the statistics it
+// had, though its rows grew after they were taken.
+TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTableItDoesNotWrite)
+{
+    constexpr int Sleepers = 3000;
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
+         "delete from apr_crosstie", "delete from srv_error_types"});
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= Sleepers; ++km)
+        rows.push_back({{"SITEID", "17"},
+                        {"UP_NOM", "100"},
+                        {"PUT_NOM", "1"},
+                        {"GBID", std::to_string(km)},
+                        {"BEGIN_KM", std::to_string(km)},
+                        {"BEGIN_M", "0"},
+                        {"END_KM", std::to_string(km)},
+                        {"END_M", "900"},
+                        {"TYPE", "1"}});
+    WriteEkasuiRows(folder / "GB.xml", "GB", rows);
+    const auto indexesOf = [this](const std::string& table)
+    {
+        return Rows(("select trim(rdb$index_name) || ' ' || coalesce(rdb$statistics, -1) from rdb$indices where "
+                     "rdb$relation_name = '" +
+                     table + "' order by 1")
+                        .c_str());
+    };
+    for (const char* table : {"APR_CROSSTIE", "SRV_ERROR_TYPES"})
+        for (const std::string& index : indexesOf(table))
+            VSuiteDatabase::Instance().Run({"set statistics index " + index.substr(0, index.find(' '))});
+    VSuiteDatabase::Instance().Run({"execute block as declare i integer = 0; begin while (i < 300) do begin insert "
+                                    "into srv_error_types (constr_name) values ('нетронутая'); i = i + 1; end end"});
+    const std::vector<std::string> untouched = indexesOf("SRV_ERROR_TYPES");
+
+    Context(L"bpd_17_2024-05-01", false);
+    const auto boxes = Run(EkasuiImporters());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().message.find(L" \u2022 типов шпал: 3000 из 3000\n"), wxString::npos) << boxes.back().message;
+    EXPECT_NEAR(std::stod(Rows("select min(rdb$statistics) from rdb$indices where rdb$relation_name = "
+                               "'APR_CROSSTIE'")
+                              .at(0)),
+                1.0 / Sleepers, 1e-6);
+    EXPECT_EQ(indexesOf("SRV_ERROR_TYPES"), untouched);
+    VSuiteDatabase::Instance().Run({"delete from srv_error_types"});
+}
+
 TEST_F(EkasuiImport, AnImporterThatThrowsEndsCleanly)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});

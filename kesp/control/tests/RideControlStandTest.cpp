@@ -1,5 +1,5 @@
 // What a car that stands is shown ahead of the ride's rows, and what its lists keep once it goes on: express rows
-// close together, and kilometres whose rows frames to come change.
+// close together, kilometres whose rows frames to come change, and faults whose rows the ride places elsewhere.
 
 #include "kesp/control/tests/StandingCar.h"
 
@@ -405,4 +405,87 @@ TEST_F(RideControlTest, ACarRunningAgainstTheKilometresThatStandsPastAPostEndsWi
     EXPECT_FALSE(given.empty());
     EXPECT_TRUE(std::any_of(given.begin(), given.end(), [](const std::string& row) { return row.starts_with("km "); }))
         << testing::PrintToString(given);
+}
+
+// A pit and a level fault on the three kilometres, the car standing inside the pit's row and a metre past its end,
+// and 3, 4 and 10 m past the level row's end, then going on: at each stand it is shown a row of the fault's type,
+// once, within the seconds of the stand; at every message the lists take, the fault is listed once at most, and the
+// ride's own row of it stands in the place of the row the standing car was shown last, rather than that row being
+// withdrawn and the ride's put after the rows listed since; the lists end as those of the ride that did not stand.
+TEST_F(RideControlTest, TheRowOfAFaultShownToAStandingCarGivesItsPlaceToTheRideRowOfTheFault)
+{
+    struct VFault
+    {
+        const char* name;
+        testkit::VSyntheticDefect defect;
+        std::uint32_t type;
+        // Where the car stands, m past the end of the fault's row in the ride that did not stand.
+        std::vector<double> past;
+    };
+    const double at = ThreeKilometres().GetStart() + 1400;
+    const VFault faults[] = {{"a pit", {PRM_PIT_LEFT, at, 10, 20}, PIT_LEFT_TYPE, {-2, -0.5, 1}},
+                             {"a level fault", {PRM_LEVEL, at, 60, 40}, LEVEL_TYPE, {3, 4, 10}}};
+    for (const VFault& fault : faults)
+    {
+        SCOPED_TRACE(fault.name);
+        ride = ThreeKilometres();
+        ride.AddDefect(fault.defect);
+        const std::uint64_t count = ride.GetFrame(at + 400);
+        const std::vector<VFrameBytes> frames = Frames(count);
+        const auto listed = [&](const std::deque<VKespMessageData>& messages)
+        {
+            std::vector<VBasicOverstepPtr> rows;
+            for (const VBasicOverstepPtr& row : ListedOversteps(messages))
+                if (row && row->IsType(static_cast<int>(fault.type)))
+                    rows.push_back(row);
+            return rows;
+        };
+        std::vector<std::string> given;
+        // Where the fault's row ends in the ride that did not stand.
+        double rowEnd = 0;
+        for (const bool standing : {false, true})
+        {
+            SCOPED_TRACE(standing ? "the car stands" : "the car goes on");
+            const VLogCapture log;
+            VTestMeasuringComputer computer(frames, {}, 0);
+            computer.Allow(standing ? ride.GetFrame(rowEnd + fault.past.front()) + 1 : count);
+            const auto control = MakeControl();
+            ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+            VBasicOverstepPtr shownLast;
+            for (const double past : standing ? fault.past : std::vector<double>())
+            {
+                SCOPED_TRACE("the car stands " + std::to_string(past) + " m past the row's end");
+                ASSERT_TRUE(StandAt(computer, log, ride.GetFrame(rowEnd + past) + 1));
+                ASSERT_TRUE(WaitFor([&] { return listed(control->messages.Get()).size() == 1; }))
+                    << testing::PrintToString(RowTexts(control->messages.Get()));
+                shownLast = listed(control->messages.Get()).front();
+            }
+            computer.Allow(count);
+            ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+            Finish(*control, true);
+            const std::deque<VKespMessageData> messages = control->messages.Get();
+            std::deque<VKespMessageData> taken;
+            std::size_t most = 0;
+            for (const VKespMessageData& m : messages)
+            {
+                taken.push_back(m);
+                most = std::max(most, listed(taken).size());
+            }
+            EXPECT_EQ(most, 1u) << "the fault was listed twice";
+            ASSERT_EQ(listed(messages).size(), 1u);
+            rowEnd = std::max(listed(messages).front()->GetStart(), listed(messages).front()->GetEnd());
+            if (standing)
+            {
+                const auto own = std::find_if(messages.begin(), messages.end(),
+                                              [&](const VKespMessageData& m)
+                                              {
+                                                  return m.kind == MESSAGE_OVERSTEP && !m.provisional && m.overstep &&
+                                                         m.overstep->IsType(static_cast<int>(fault.type));
+                                              });
+                ASSERT_NE(own, messages.end());
+                EXPECT_EQ(own->replaces, shownLast) << "the row shown to the standing car did not give its place";
+            }
+            ExpectTheListsOfTheRideWithoutTheStand(messages, standing, given);
+        }
+    }
 }

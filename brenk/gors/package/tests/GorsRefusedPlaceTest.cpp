@@ -4,6 +4,7 @@
 // leave.
 
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/GorsSpeedImport.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 
 #include "baselib/log/VProgramLog.h"
@@ -122,6 +123,42 @@ TEST_P(GorsRefusedPlace, ARefusedRowOfAnUnknownPlaceKeepsTheStoredMetresNoAccept
                     << count;
             } while (std::next_permutation(order.begin(), order.end()));
         }
+}
+
+// The speeds the same: a stored speed row km 1 - 7.5, the package's km 1 - 3 and 5 - 7.5 accepted and km 3 - 5
+// refused for a start that cannot be read, in every order: km 3 - 5 keeps the stored speeds.
+TEST_P(GorsRefusedPlace, ARefusedSpeedRowOfAnUnknownPlaceKeepsTheStoredSpeedsNoAcceptedRowCovers)
+{
+    Exec("insert into apr_speed_period (id, adm_way_id, start_date) values (6, 11, '2000-01-01')");
+    const auto speeds = [](const char* startKm, const char* endKm, const char* endM)
+    {
+        return VGorsRow{{"up_nom", "100"}, {"put_nom", "1"}, {"begin_km", startKm}, {"begin_m", "0"}, {"end_km", endKm},
+                        {"end_m", endM},   {"vpass", "120"}, {"vgr", "80"},         {"vpor", "60"}};
+    };
+    const VGorsRow given[] = {speeds("1", "3", "0"), speeds("x", "5", "0"), speeds("5", "7", "500")};
+    std::vector<int> order{0, 1, 2};
+    do
+    {
+        std::vector<VGorsRow> rows;
+        std::string name = "order:";
+        for (const int i : order)
+        {
+            rows.push_back(given[i]);
+            name += " " + std::to_string(i);
+        }
+        SCOPED_TRACE(name);
+        Exec("delete from apr_speed");
+        Exec("insert into apr_speed (id, apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, "
+             "speed3) values (78, 6, 1, 0, 7, 500, 60, 50, 40)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, "VUS", rows);
+        --context.importNumber;
+        Run(GorsSpeedImporter());
+        EXPECT_EQ(Rows("select start_km, start_m, end_km, end_m, speed1 from apr_speed order by 1, 2"),
+                  (Lines{"1|0|3|0|120", "3|0|5|0|60", "5|0|7|500|120"}));
+    } while (std::next_permutation(order.begin(), order.end()));
+    Exec("delete from apr_speed");
 }
 
 TEST_P(GorsRefusedPlace, ARefusedRowAStepAfterAnAcceptedRowPlacedLaterOnTheWayKeepsTheMetresBeforeIt)

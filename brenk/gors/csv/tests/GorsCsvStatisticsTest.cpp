@@ -1,0 +1,51 @@
+// The index statistics that the GORS passport CSV import renews once its rows are in, on the server and in a
+// first-run file of the embedded engine: those of a table that it filled, and of no table that it does not write.
+
+#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using GorsCsvStatistics = GorsCsvBothKindsTest;
+} // namespace
+
+TEST_P(GorsCsvStatistics, TheImportRenewsTheStatisticsOfATableItFillsAndOfNoTableItDoesNotWrite)
+{
+    constexpr int Categories = 3000;
+    // Distance 7 over the categories' kilometres too.
+    AddSection(1, 11, 1, "13, 0", std::to_string(Categories + 30) + ", 0");
+    Exec("delete from apr_waycat");
+    Exec("delete from srv_error_types");
+    const auto indexesOf = [this](const std::string& table)
+    {
+        return Rows("select trim(rdb$index_name) || ' ' || coalesce(rdb$statistics, -1) from rdb$indices where "
+                    "rdb$relation_name = '" +
+                    table + "' order by 1");
+    };
+    // The statistics of the categories taken while they have no rows, and those of a table the import does not
+    // write, whose rows grow after.
+    for (const char* table : {"APR_WAYCAT", "SRV_ERROR_TYPES"})
+        for (const std::string& index : indexesOf(table))
+            Exec("set statistics index " + index.substr(0, index.find(' ')));
+    Exec("execute block as declare i integer = 0; begin while (i < 300) do begin insert into srv_error_types "
+         "(constr_name) values ('нетронутая'); i = i + 1; end end");
+    const std::vector<std::string> untouched = indexesOf("SRV_ERROR_TYPES");
+
+    VGorsCsvDistance distance{"7", {}};
+    for (int km = 20; km < 20 + Categories; ++km)
+        distance.rows.push_back({"", "", std::to_string(km) + ".0", std::to_string(km + 1) + ".0", "4", ""});
+    const VGorsCsvTotals totals =
+        Import({Write("категории пути.csv", {"Категория пути", 2, {Way({std::move(distance)})}, {}})});
+    EXPECT_EQ(totals.failures, 0u);
+    ASSERT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{std::to_string(Categories)});
+    EXPECT_NEAR(
+        std::stod(Rows("select min(rdb$statistics) from rdb$indices where rdb$relation_name = 'APR_WAYCAT'").at(0)),
+        1.0 / Categories, 1e-6);
+    EXPECT_EQ(indexesOf("SRV_ERROR_TYPES"), untouched);
+    Exec("delete from apr_waycat");
+    Exec("delete from srv_error_types");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GorsCsvStatistics, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
