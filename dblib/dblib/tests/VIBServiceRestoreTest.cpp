@@ -31,8 +31,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -456,6 +458,58 @@ TEST_F(BackupRestoreRepair, ABackupOrARestoreOnAFullDiskLeavesNothingHalfMade)
     EXPECT_EQ(FolderEntries(disk.Path().string()), std::vector<std::string>{"прежняя копия.fbk"});
 }
 
+// A database that comes to the target after the restore looked there, as another program's does, is the user's:
+// the restore that the server refuses for it, or any restore that did not make it, leaves it there whole, on the
+// server as through the embedded engine. The backup is fed through a pipe, so that the database comes in between.
+TEST_F(BackupRestoreRepair, ARestoreThatFailsNeverDropsADatabaseItDidNotMake)
+{
+    const TempFolder folder;
+    const std::string pipe = (folder.Path() / "копия в трубе.fbk").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    // The first piece the server asks for: enough for it to come to the database, within what the pipe holds.
+    const std::string head = ReadBytes(Backup()).substr(0, 32768);
+    struct Case
+    {
+        const char* name;
+        std::string server;
+        std::string target;
+        std::string user;
+    };
+    const std::vector<Case> cases = {
+        {"server", LocalServer, Made("чужая.fdb"), Made("чужая до переноса.fdb")},
+        {"embedded", "", (folder.Path() / "чужая встроенная.fdb").string(),
+         (folder.Path() / "чужая встроенная до переноса.fdb").string()},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        RestoreDatabaseFromBackup(test.server, Backup(), test.user, Application, nullptr);
+        VIBService service;
+        service.Attach(test.server, settings.user, test.server.empty() ? "" : settings.password);
+        // The pipe opens for its writer once the restore, past its look at the target, opens it to read.
+        std::thread writer(
+            [&]
+            {
+                std::ofstream input(pipe, std::ios::binary);
+                fs::rename(test.user, test.target);
+                input << head;
+            });
+        try
+        {
+            RunRestoreRequest(service, BuildRestoreRequest(test.target, VRestoreCharsetFix::None, isc_spb_res_create),
+                              pipe, test.target, nullptr);
+            ADD_FAILURE() << "restored onto a database there";
+        }
+        catch (const std::exception& error)
+        {
+            EXPECT_TRUE(Contains(error.what(), "already exists")) << error.what();
+        }
+        writer.join();
+        service.Close();
+        EXPECT_TRUE(fs::exists(test.target)) << "the user's database was dropped";
+    }
+}
+
 TEST_F(BackupRestoreRepair, RepairKeepsASafetyCopyRestoresEveryRowAndLeavesTheDatabaseOnline)
 {
     const VScratchDatabase damaged("dblib-исправление", VScratchCharset::Utf8,
@@ -497,6 +551,22 @@ TEST_F(BackupRestoreRepair, RepairThatFailsStillBringsTheDatabaseOnlineAndRemove
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(log.Has(4, L"Restore: one_at_a_time"));
     EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(DatabaseShutdownMode(settings, damaged.Path()), 0);
+}
+
+// A database at the path of the repaired one (the user's, come there after the dialog looked, or named by another
+// path) is never replaced, by the first restore nor by the one that retries it table by table: the repair fails and
+// leaves it whole.
+TEST_F(BackupRestoreRepair, RepairNeverReplacesADatabaseAtTheRepairedPath)
+{
+    const VScratchDatabase damaged("dblib-исправление-поверх", VScratchCharset::Utf8);
+    const std::string temporary = Folder() + "/временная поверх.fbk";
+    const std::string users = Made("чужая исправленная.fdb");
+    RestoreDatabaseFromBackup(LocalServer, Backup(), users, Application, nullptr);
+    const VRowCounts before = RowCounts(settings, users);
+    EXPECT_THROW(RepairDatabase(LocalServer, damaged.Path(), temporary, users, nullptr), std::runtime_error);
+    fs::remove(Folder() + "/" + fs::path(damaged.Path()).stem().string() + ".до исправления.fbk");
+    EXPECT_EQ(RowCounts(settings, users), before);
     EXPECT_EQ(DatabaseShutdownMode(settings, damaged.Path()), 0);
 }
 
