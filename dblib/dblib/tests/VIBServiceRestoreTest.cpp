@@ -375,6 +375,7 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
     const std::string onServer = Made("прерванная.fdb");
     const std::string failedOnServer = Made("не восстановится.fdb");
     const std::string inEngine = (folder.Path() / "прерванная встроенная.fdb").string();
+    const std::string failedInEngine = (folder.Path() / "не восстановится встроенная.fdb").string();
     const std::vector<Case> cases = {
         {"server backup",
          [&]
@@ -398,6 +399,8 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
         {"server restore of half a backup",
          [&] { RestoreDatabaseFromBackup(LocalServer, damaged, failedOnServer, Application, nullptr); },
          failedOnServer},
+        {"embedded restore of half a backup",
+         [&] { RestoreDatabaseFromBackup("", damaged, failedInEngine, Application, nullptr); }, failedInEngine},
     };
     for (const Case& test : cases)
     {
@@ -412,7 +415,7 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
         }
         catch (const std::exception& error)
         {
-            if (test.target != failedOnServer)
+            if (test.target != failedOnServer && test.target != failedInEngine)
             {
                 EXPECT_TRUE(Contains(error.what(), "прервано: программа завершается")) << error.what();
             }
