@@ -327,16 +327,24 @@ TEST_F(BackupRestoreRepair, BackupsLandInAFolderThatOnlyTheClientsUserCanWrite)
 
 namespace
 {
-// A progress window at whose first step the bound of the program's end passes.
+// A progress window at whose step endAt (the first unless told) the bound of the program's end passes.
 class VEndingProgress : public VRecordingProgress
 {
 public:
-    explicit VEndingProgress(int& positions, int& closed) : VRecordingProgress(positions, closed) {}
+    explicit VEndingProgress(int& positions, int& closed, int endAt = 1)
+        : VRecordingProgress(positions, closed), positions(positions), endAt(endAt)
+    {
+    }
     void SetPosition(unsigned bar, unsigned position) override
     {
         VRecordingProgress::SetPosition(bar, position);
-        VOpenConnectionsTestAccess::SetEnded(true);
+        if (positions >= endAt)
+            VOpenConnectionsTestAccess::SetEnded(true);
     }
+
+private:
+    const int& positions;
+    int endAt;
 };
 
 std::vector<std::string> FolderEntries(const std::string& folder)
@@ -427,6 +435,40 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
         {
             EXPECT_FALSE(fs::exists(test.target));
         }
+    }
+}
+
+// The bound of the program's end passes at any step of a repair (the safety copy, the mend, the backup, the restore):
+// the repair stops, the damaged database is online again with every row, and neither the temporary file nor a repaired
+// database is left.
+TEST_F(BackupRestoreRepair, TheProgramsEndAtAnyStepOfARepairLeavesTheDamagedDatabaseOnline)
+{
+    const VScratchDatabase damaged("dblib-исправление-конец", VScratchCharset::Utf8,
+                                   {TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
+    const VRowCounts before = RowCounts(settings, damaged.Path());
+    const std::string temporary = Folder() + "/временная к концу.fbk";
+    const std::string copy = Folder() + "/" + fs::path(damaged.Path()).stem().string() + ".до исправления.fbk";
+    // The steps of a whole repair.
+    RepairDatabase(LocalServer, damaged.Path(), temporary, Made("исправленная целиком.fdb"), Recording(L"Исправление БД"));
+    fs::remove(copy);
+    const int steps = positions;
+    ASSERT_GT(steps, 4);
+    // Short of the whole: the number of steps varies a little from run to run.
+    for (const int endAt : {1, steps / 2, steps * 9 / 10})
+    {
+        SCOPED_TRACE(endAt);
+        const std::string repaired = Made("исправленная к концу " + std::to_string(endAt) + ".fdb");
+        positions = 0;
+        const VProgressFactory ending = [this, endAt](int, const wchar_t*, VProgressCancel)
+        { return std::make_unique<VEndingProgress>(positions, closed, endAt); };
+        EXPECT_ANY_THROW(RepairDatabase(LocalServer, damaged.Path(), temporary, repaired, ending));
+        VOpenConnectionsTestAccess::SetEnded(false);
+        EXPECT_EQ(DatabaseShutdownMode(settings, damaged.Path()), 0);
+        EXPECT_EQ(RowCounts(settings, damaged.Path()), before);
+        EXPECT_FALSE(fs::exists(temporary));
+        EXPECT_FALSE(fs::exists(repaired));
+        std::error_code ignored;
+        fs::remove(copy, ignored);
     }
 }
 
