@@ -438,6 +438,43 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
     }
 }
 
+// The bound of the program's end passes deep in a restore, among its tables and indexes: the restore stops and its
+// database file goes, on the server as through the embedded engine.
+TEST_F(BackupRestoreRepair, TheProgramsEndDeepInARestoreLeavesNoDatabase)
+{
+    const TempFolder folder;
+    struct Case
+    {
+        const char* name;
+        std::string server;
+        std::function<std::string(const std::string&)> path;
+    };
+    const std::vector<Case> cases = {
+        {"server", LocalServer, [this](const std::string& name) { return Made(name + ".fdb"); }},
+        {"embedded", "", [&folder](const std::string& name) { return (folder.Path() / (name + ".fdb")).string(); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        positions = 0;
+        RestoreDatabaseFromBackup(test.server, Backup(), test.path("целиком"), Application,
+                                  Recording(L"Восстановление БД из файла"));
+        const int steps = positions;
+        // Short of the whole: the number of steps varies a little from run to run.
+        for (const int endAt : {steps / 2, steps * 9 / 10})
+        {
+            SCOPED_TRACE(endAt);
+            const std::string restored = test.path("к концу " + std::to_string(endAt));
+            positions = 0;
+            const VProgressFactory ending = [this, endAt](int, const wchar_t*, VProgressCancel)
+            { return std::make_unique<VEndingProgress>(positions, closed, endAt); };
+            EXPECT_ANY_THROW(RestoreDatabaseFromBackup(test.server, Backup(), restored, Application, ending));
+            VOpenConnectionsTestAccess::SetEnded(false);
+            EXPECT_FALSE(fs::exists(restored));
+        }
+    }
+}
+
 // The bound of the program's end passes at any step of a repair (the safety copy, the mend, the backup, the restore):
 // the repair stops, the damaged database is online again with every row, and neither the temporary file nor a repaired
 // database is left.
