@@ -67,12 +67,14 @@ void Restore(VIBService& service, const std::string& temporaryPath, const std::s
         DbLog(VDbLogLevel::Debug, StringToWString(error.what()));
         DbLog(VDbLogLevel::Debug, L"Restore: one_at_a_time");
         WaitASecond(progress);
+        // A new file again: the first restore has dropped what it made, and a database there that it did not make is
+        // the user's, never replaced.
         OnOwnAttachment(service,
                         [&](VIBService& own)
                         {
                             RunRestoreRequest(own,
                                               BuildRestoreRequest(repairedPath, VRestoreCharsetFix::None,
-                                                                  isc_spb_res_one_at_a_time | isc_spb_res_replace),
+                                                                  isc_spb_res_one_at_a_time | isc_spb_res_create),
                                               temporaryPath, repairedPath, progress.window.get());
                         });
     }

@@ -19,7 +19,7 @@ std::string RepairCopyPath(const std::string& damagedPath, const std::string& te
 // copy (a backup) of the damaged database made before it was mended; a damaged database that cannot be backed up is
 // not mended. The damaged database is brought online again and the temporary
 // file removed however the repair ends; errors are std::runtime_error with the server's text (a first restore that
-// fails is retried once table by table, replacing what it left). The attachment stays open for the caller.
+// fails is retried once table by table, into a new file again: a database at the repaired path is never replaced). The attachment stays open for the caller.
 std::string ServiceRepairDatabase(VIBService& service, const std::string& damagedPath, const std::string& temporaryPath,
                                   const std::string& repairedPath, const VProgressFactory& createProgress);
 

@@ -58,12 +58,22 @@ bool StillHeld(const VIBException& error)
            error.HasCode(isc_lock_conflict);
 }
 
-// Drops the database file of the restore: as its account, through its server, once the server has let it go; after
-// the end of the program too. A file in which the restore wrote no database yet (a disk full at its start) is removed
-// as a file: the server is this computer's. A file the restore never made is nothing to remove; a drop that cannot
-// be done is logged.
-void DropRestored(const VIBService& service, const std::string& databasePath)
+// The line of a restore that has made its database file: only then is a database at the target the restore's. The
+// path alone tells it not: the server reads it as its own (an alias, a folder of its own) and another program may put
+// a database there after the restore has looked.
+bool IsCreationLine(const std::string& line)
 {
+    return line.rfind("gbak:created database ", 0) == 0;
+}
+
+// Drops the database file of the restore, once its output told that it made it: as its account, through its server,
+// once the server has let it go; after the end of the program too. A file of this computer in which the restore wrote
+// no database yet (a disk full at its start) is removed as a file. A database the restore never made is nothing to
+// remove; a drop that cannot be done is logged.
+void DropRestored(const VIBService& service, const std::string& databasePath, bool created)
+{
+    if (!created && !FileExists(databasePath))
+        return;
     const VOpenConnections::VCleanupAfterTheEnd cleanup;
     const auto deadline = std::chrono::steady_clock::now() + kRestoreWindDown;
     for (;;)
@@ -72,6 +82,11 @@ void DropRestored(const VIBService& service, const std::string& databasePath)
         {
             VIBDatabase database;
             service.ConnectDatabase(database, databasePath);
+            if (!created)
+            {
+                DbLog(VDbLogLevel::Debug, L"Restore: the database at the target is not the restore's, kept");
+                return;
+            }
             database.DropDatabase();
             DbLog(VDbLogLevel::Info, L"Недовосстановленная БД удалена: " + StringToWString(databasePath));
             return;
@@ -115,9 +130,10 @@ void Restore(VIBService& service, const VRestorePlan& plan, const std::string& b
     VServiceProgress progress(createProgress, L"Восстановление БД из файла");
     RunRestoreRequest(service, request, backupPath, databasePath, progress.window.get());
 }
-// Runs the request, feeding it the backup, and refuses a restore that did not reach its end.
+// Runs the request, feeding it the backup, and refuses a restore that did not reach its end; created tells whether
+// the restore has made its database file.
 void FollowRestore(VIBService& service, const std::string& request, const std::string& backupPath,
-                   const std::string& databasePath, VProgressInterface* progress)
+                   const std::string& databasePath, VProgressInterface* progress, bool& created)
 {
     std::string errors;
     bool finished = false;
@@ -127,6 +143,7 @@ void FollowRestore(VIBService& service, const std::string& request, const std::s
                          if (IsErrorLine(line) || !errors.empty())
                              errors += (errors.empty() ? "" : "\n") + line;
                          finished = finished || IsFinishingLine(line);
+                         created = created || IsCreationLine(line);
                      });
     const std::wstring database = StringToWString(databasePath);
     if (!errors.empty())
@@ -169,9 +186,10 @@ void RunRestoreRequest(VIBService& service, const std::string& request, const st
     // A file there before, or one this process cannot tell is not there, is never the restore's to remove.
     std::error_code unknown;
     const bool there = std::filesystem::exists(std::filesystem::path(databasePath), unknown) || unknown;
+    bool created = false;
     try
     {
-        FollowRestore(service, request, backupPath, databasePath, progress);
+        FollowRestore(service, request, backupPath, databasePath, progress, created);
     }
     catch (...)
     {
@@ -185,7 +203,7 @@ void RunRestoreRequest(VIBService& service, const std::string& request, const st
         {
         }
         if (!there)
-            DropRestored(service, databasePath);
+            DropRestored(service, databasePath, created);
         throw;
     }
 }

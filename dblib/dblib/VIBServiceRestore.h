@@ -43,8 +43,9 @@ void RestoreDatabaseFromBackup(const std::string& server, const std::string& bac
 
 // Runs a restore request on an attached service manager, sending it the backup file, and follows its output; shared
 // with the repair. A restore that does not finish (an error, a backup that breaks off, a full disk, the program's end)
-// detaches the service and drops the database file it made, through a connection of the cleanup
+// detaches the service and drops the database file it made (its output told so), through a connection of the cleanup
 // (VOpenConnections::VCleanupAfterTheEnd), once the server lets it go; a file with no database written yet is removed
-// as a file. A file that was at the path before, or that cannot be told absent, is left alone.
+// as a file. A file that was at the path before, or that cannot be told absent, and a database that the restore did
+// not make (one that came there meanwhile, one that the server's name for the path leads to) are left alone.
 void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& backupPath,
                        const std::string& databasePath, VProgressInterface* progress);

@@ -30,6 +30,8 @@ constexpr size_t kLineAnswerSize = 512;
 constexpr size_t kStreamPieceSize = 32768;
 // How long a restore that the program's end stopped may take to end by itself once it is told that its file has ended.
 constexpr std::chrono::seconds kWindDown(5);
+// How long a database shut down for work that failed may take to be let go by the work's action on the server.
+constexpr std::chrono::seconds kOnlineAgain(15);
 
 std::array<char, kLineAnswerSize> QueryOutputLine(VIBService& service, ISC_STATUS* status)
 {
@@ -342,6 +344,32 @@ void ChangeDatabaseState(VIBService& service, const std::string& request, const 
     }
     LOCATION_ERROR(L"Сервер не завершил смену состояния базы данных за 30 с");
 }
+// After work that failed, whose action may still hold the database on the server a while (a backup whose client
+// stopped reading it at the program's end), refusing the change meanwhile: the change is tried again until the server
+// lets the database go, for a bounded time; one that cannot be made is logged.
+void BringOnlineAfterAFailure(VIBService& service, const std::string& databasePath)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kOnlineAgain;
+    for (;;)
+    {
+        try
+        {
+            DrainServiceOutput(service);
+            ChangeDatabaseState(service, BuildOnlineRequest(databasePath), databasePath);
+            return;
+        }
+        catch (const std::exception& error)
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                DbLog(VDbLogLevel::Error,
+                      L"Не удалось вернуть БД в рабочее состояние: " + StringToWString(error.what()));
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 } // namespace
 
 void RunWhileShutDown(VIBService& service, const std::string& databasePath, const std::function<void()>& work)
@@ -353,15 +381,7 @@ void RunWhileShutDown(VIBService& service, const std::string& databasePath, cons
     }
     catch (...)
     {
-        try
-        {
-            DrainServiceOutput(service);
-            ChangeDatabaseState(service, BuildOnlineRequest(databasePath), databasePath);
-        }
-        catch (const std::exception& error)
-        {
-            DbLog(VDbLogLevel::Error, L"Не удалось вернуть БД в рабочее состояние: " + StringToWString(error.what()));
-        }
+        BringOnlineAfterAFailure(service, databasePath);
         throw;
     }
     ChangeDatabaseState(service, BuildOnlineRequest(databasePath), databasePath);

@@ -72,6 +72,7 @@ struct VServiceProgress
 };
 
 // Shuts the database down, runs the work and brings the database online again however the work ends; each change
-// is done before the call goes on. After a failure the rest of the running action's output is read first, and a
-// failure to bring it online is logged while the work's own error goes on.
+// is done before the call goes on. After a failure the rest of the running action's output is read first, and the
+// database is brought online again as soon as the server lets it go (an action given up at the program's end may hold
+// it a while), for fifteen seconds at most; a failure to bring it online is logged while the work's own error goes on.
 void RunWhileShutDown(VIBService& service, const std::string& databasePath, const std::function<void()>& work);

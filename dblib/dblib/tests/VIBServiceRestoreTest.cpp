@@ -31,8 +31,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -325,16 +327,24 @@ TEST_F(BackupRestoreRepair, BackupsLandInAFolderThatOnlyTheClientsUserCanWrite)
 
 namespace
 {
-// A progress window at whose first step the bound of the program's end passes.
+// A progress window at whose step endAt (the first unless told) the bound of the program's end passes.
 class VEndingProgress : public VRecordingProgress
 {
 public:
-    explicit VEndingProgress(int& positions, int& closed) : VRecordingProgress(positions, closed) {}
+    explicit VEndingProgress(int& positions, int& closed, int endAt = 1)
+        : VRecordingProgress(positions, closed), positions(positions), endAt(endAt)
+    {
+    }
     void SetPosition(unsigned bar, unsigned position) override
     {
         VRecordingProgress::SetPosition(bar, position);
-        VOpenConnectionsTestAccess::SetEnded(true);
+        if (positions >= endAt)
+            VOpenConnectionsTestAccess::SetEnded(true);
     }
+
+private:
+    const int& positions;
+    int endAt;
 };
 
 std::vector<std::string> FolderEntries(const std::string& folder)
@@ -373,6 +383,7 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
     const std::string onServer = Made("прерванная.fdb");
     const std::string failedOnServer = Made("не восстановится.fdb");
     const std::string inEngine = (folder.Path() / "прерванная встроенная.fdb").string();
+    const std::string failedInEngine = (folder.Path() / "не восстановится встроенная.fdb").string();
     const std::vector<Case> cases = {
         {"server backup",
          [&]
@@ -396,6 +407,8 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
         {"server restore of half a backup",
          [&] { RestoreDatabaseFromBackup(LocalServer, damaged, failedOnServer, Application, nullptr); },
          failedOnServer},
+        {"embedded restore of half a backup",
+         [&] { RestoreDatabaseFromBackup("", damaged, failedInEngine, Application, nullptr); }, failedInEngine},
     };
     for (const Case& test : cases)
     {
@@ -410,7 +423,7 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
         }
         catch (const std::exception& error)
         {
-            if (test.target != failedOnServer)
+            if (test.target != failedOnServer && test.target != failedInEngine)
             {
                 EXPECT_TRUE(Contains(error.what(), "прервано: программа завершается")) << error.what();
             }
@@ -422,6 +435,77 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
         {
             EXPECT_FALSE(fs::exists(test.target));
         }
+    }
+}
+
+// The bound of the program's end passes deep in a restore, among its tables and indexes: the restore stops and its
+// database file goes, on the server as through the embedded engine.
+TEST_F(BackupRestoreRepair, TheProgramsEndDeepInARestoreLeavesNoDatabase)
+{
+    const TempFolder folder;
+    struct Case
+    {
+        const char* name;
+        std::string server;
+        std::function<std::string(const std::string&)> path;
+    };
+    const std::vector<Case> cases = {
+        {"server", LocalServer, [this](const std::string& name) { return Made(name + ".fdb"); }},
+        {"embedded", "", [&folder](const std::string& name) { return (folder.Path() / (name + ".fdb")).string(); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        positions = 0;
+        RestoreDatabaseFromBackup(test.server, Backup(), test.path("целиком"), Application,
+                                  Recording(L"Восстановление БД из файла"));
+        const int steps = positions;
+        // Short of the whole: the number of steps varies a little from run to run.
+        for (const int endAt : {steps / 2, steps * 9 / 10})
+        {
+            SCOPED_TRACE(endAt);
+            const std::string restored = test.path("к концу " + std::to_string(endAt));
+            positions = 0;
+            const VProgressFactory ending = [this, endAt](int, const wchar_t*, VProgressCancel)
+            { return std::make_unique<VEndingProgress>(positions, closed, endAt); };
+            EXPECT_ANY_THROW(RestoreDatabaseFromBackup(test.server, Backup(), restored, Application, ending));
+            VOpenConnectionsTestAccess::SetEnded(false);
+            EXPECT_FALSE(fs::exists(restored));
+        }
+    }
+}
+
+// The bound of the program's end passes at any step of a repair (the safety copy, the mend, the backup, the restore):
+// the repair stops, the damaged database is online again with every row, and neither the temporary file nor a repaired
+// database is left.
+TEST_F(BackupRestoreRepair, TheProgramsEndAtAnyStepOfARepairLeavesTheDamagedDatabaseOnline)
+{
+    const VScratchDatabase damaged("dblib-исправление-конец", VScratchCharset::Utf8,
+                                   {TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
+    const VRowCounts before = RowCounts(settings, damaged.Path());
+    const std::string temporary = Folder() + "/временная к концу.fbk";
+    const std::string copy = Folder() + "/" + fs::path(damaged.Path()).stem().string() + ".до исправления.fbk";
+    // The steps of a whole repair.
+    RepairDatabase(LocalServer, damaged.Path(), temporary, Made("исправленная целиком.fdb"), Recording(L"Исправление БД"));
+    fs::remove(copy);
+    const int steps = positions;
+    ASSERT_GT(steps, 4);
+    // Short of the whole: the number of steps varies a little from run to run.
+    for (const int endAt : {1, steps / 2, steps * 9 / 10})
+    {
+        SCOPED_TRACE(endAt);
+        const std::string repaired = Made("исправленная к концу " + std::to_string(endAt) + ".fdb");
+        positions = 0;
+        const VProgressFactory ending = [this, endAt](int, const wchar_t*, VProgressCancel)
+        { return std::make_unique<VEndingProgress>(positions, closed, endAt); };
+        EXPECT_ANY_THROW(RepairDatabase(LocalServer, damaged.Path(), temporary, repaired, ending));
+        VOpenConnectionsTestAccess::SetEnded(false);
+        EXPECT_EQ(DatabaseShutdownMode(settings, damaged.Path()), 0);
+        EXPECT_EQ(RowCounts(settings, damaged.Path()), before);
+        EXPECT_FALSE(fs::exists(temporary));
+        EXPECT_FALSE(fs::exists(repaired));
+        std::error_code ignored;
+        fs::remove(copy, ignored);
     }
 }
 
@@ -454,6 +538,58 @@ TEST_F(BackupRestoreRepair, ABackupOrARestoreOnAFullDiskLeavesNothingHalfMade)
     EXPECT_FALSE(fs::exists(restored));
     disk.Unfill();
     EXPECT_EQ(FolderEntries(disk.Path().string()), std::vector<std::string>{"прежняя копия.fbk"});
+}
+
+// A database that comes to the target after the restore looked there, as another program's does, is the user's:
+// the restore that the server refuses for it, or any restore that did not make it, leaves it there whole, on the
+// server as through the embedded engine. The backup is fed through a pipe, so that the database comes in between.
+TEST_F(BackupRestoreRepair, ARestoreThatFailsNeverDropsADatabaseItDidNotMake)
+{
+    const TempFolder folder;
+    const std::string pipe = (folder.Path() / "копия в трубе.fbk").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    // The first piece the server asks for: enough for it to come to the database, within what the pipe holds.
+    const std::string head = ReadBytes(Backup()).substr(0, 32768);
+    struct Case
+    {
+        const char* name;
+        std::string server;
+        std::string target;
+        std::string user;
+    };
+    const std::vector<Case> cases = {
+        {"server", LocalServer, Made("чужая.fdb"), Made("чужая до переноса.fdb")},
+        {"embedded", "", (folder.Path() / "чужая встроенная.fdb").string(),
+         (folder.Path() / "чужая встроенная до переноса.fdb").string()},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        RestoreDatabaseFromBackup(test.server, Backup(), test.user, Application, nullptr);
+        VIBService service;
+        service.Attach(test.server, settings.user, test.server.empty() ? "" : settings.password);
+        // The pipe opens for its writer once the restore, past its look at the target, opens it to read.
+        std::thread writer(
+            [&]
+            {
+                std::ofstream input(pipe, std::ios::binary);
+                fs::rename(test.user, test.target);
+                input << head;
+            });
+        try
+        {
+            RunRestoreRequest(service, BuildRestoreRequest(test.target, VRestoreCharsetFix::None, isc_spb_res_create),
+                              pipe, test.target, nullptr);
+            ADD_FAILURE() << "restored onto a database there";
+        }
+        catch (const std::exception& error)
+        {
+            EXPECT_TRUE(Contains(error.what(), "already exists")) << error.what();
+        }
+        writer.join();
+        service.Close();
+        EXPECT_TRUE(fs::exists(test.target)) << "the user's database was dropped";
+    }
 }
 
 TEST_F(BackupRestoreRepair, RepairKeepsASafetyCopyRestoresEveryRowAndLeavesTheDatabaseOnline)
@@ -497,6 +633,22 @@ TEST_F(BackupRestoreRepair, RepairThatFailsStillBringsTheDatabaseOnlineAndRemove
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(log.Has(4, L"Restore: one_at_a_time"));
     EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(DatabaseShutdownMode(settings, damaged.Path()), 0);
+}
+
+// A database at the path of the repaired one (the user's, come there after the dialog looked, or named by another
+// path) is never replaced, by the first restore nor by the one that retries it table by table: the repair fails and
+// leaves it whole.
+TEST_F(BackupRestoreRepair, RepairNeverReplacesADatabaseAtTheRepairedPath)
+{
+    const VScratchDatabase damaged("dblib-исправление-поверх", VScratchCharset::Utf8);
+    const std::string temporary = Folder() + "/временная поверх.fbk";
+    const std::string users = Made("чужая исправленная.fdb");
+    RestoreDatabaseFromBackup(LocalServer, Backup(), users, Application, nullptr);
+    const VRowCounts before = RowCounts(settings, users);
+    EXPECT_THROW(RepairDatabase(LocalServer, damaged.Path(), temporary, users, nullptr), std::runtime_error);
+    fs::remove(Folder() + "/" + fs::path(damaged.Path()).stem().string() + ".до исправления.fbk");
+    EXPECT_EQ(RowCounts(settings, users), before);
     EXPECT_EQ(DatabaseShutdownMode(settings, damaged.Path()), 0);
 }
 
