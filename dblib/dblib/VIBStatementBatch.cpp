@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBStatementBatch.h"
 
+#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -172,6 +173,9 @@ void VIBStatementBatch::Flush()
     }
     catch (...)
     {
+        // A connection lost on the way runs nothing more: its error is the block's.
+        if (StatusTellsConnectionLost(database.Status()))
+            throw;
         // The server undid the whole block: the log tells which statement's block and why, also when the trace left
         // the block's text out as sent before; each statement then runs again on its own and meets its own fate.
         DbLog(VDbLogLevel::Debug,
@@ -203,6 +207,8 @@ void VIBStatementBatch::RunAlone()
         }
         catch (...)
         {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
             refusal = std::current_exception();
         }
         done(next++, refusal, refusal ? rows[i] : std::vector<VIBField>());
