@@ -116,6 +116,11 @@ public:
     // first call reported why).
     std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
                                        const std::wstring& wayCode);
+    // Period for every way that the package's rows name (VBpdPackageReader::Keys) of a direction that the filter
+    // keeps, looked up before the rows while nothing is on its way to the server, so that the first row of a way
+    // does not wait for the rows before it: the ways that the database has, whose current period the lookup finds
+    // or makes; what it cannot tell is left to the way's first row, which reports it.
+    void LookUpPeriods(const VPeriodTable& table);
     // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
     // insert, and no others: for an importer that inserts a row after the row loop has gone on.
     void ReplacingPeriod(const VPeriodTable& table, std::int64_t period);
@@ -345,6 +350,13 @@ private:
         std::string statement;
     };
 
+    // The period that the lookup gave the way, for Period: cached, reported when there is none, its stored rows
+    // asked for.
+    std::optional<std::int64_t> TakePeriod(const VPeriodTable& table, const std::wstring& directionCode,
+                                           const std::wstring& wayCode, const VPeriodLookup& lookup);
+    // The key of the way's period in the cache of the run.
+    static std::pair<std::string, std::wstring>
+    PeriodCacheKey(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);
     // An early end of the opening steps: audit row, commit, the reason into the summary.
     bool EndEarly(int code, const std::wstring& message, bool log);
     // One attempt more (or count) for the stepwise commit: a step due runs its queued rows first.

@@ -513,3 +513,35 @@ TEST_F(GorsEntityImport, AStationBoundaryRefusedKeepsTheStoredBoundaryOfItsStati
         EXPECT_NE(context.refusedRows, 0);
     }
 }
+
+TEST_F(GorsEntityImport, AnImporterMakesPeriodsOnlyForTheWaysOfTheRowsItTakes)
+{
+    // One package of two importers: long rails on one way, bolt slots on another, on a station direction that
+    // the filter leaves out and on a way that the database lacks.
+    AddWay(3, "300", gors_direction::Station, 31, "1");
+    context.mode = VGorsImportMode::MainOnly;
+    const auto row = [](const char* direction, const char* way, int km, const char* type)
+    {
+        return Way(direction, way,
+                   {{"begin_km", std::to_string(km)},
+                    {"begin_m", "0"},
+                    {"end_km", std::to_string(km)},
+                    {"end_m", "500"},
+                    {"type", type}});
+    };
+    WriteGorsRows(folder, "NAKL",
+                  {row("100", "1", 1, "2"), row("300", "1", 1, "0"), row(QuotedDirection, QuotedWay, 1, "0"),
+                   row("100", "9", 1, "0"), row("100", "1", 2, "2"), row(QuotedDirection, QuotedWay, 2, "1")});
+    Run(GorsBoltslotImporter());
+    EXPECT_EQ(Rows("select adm_way_id from apr_boltslot_period"), std::vector<std::string>{"21"});
+    EXPECT_EQ(Rows("select start_km, enu_norma_diameter_id from apr_boltslot order by start_km"),
+              (std::vector<std::string>{"1|2", "2|1"}));
+    EXPECT_EQ(Refusals(), std::vector<std::string>{"E|-6|Не удалось определить период apr_boltslot_period_id пути 9 "
+                                                   "направления 100. Данные этого пути не загружены в таблицу "
+                                                   "APR_BOLTSLOT"});
+    --context.importNumber;
+    Run(GorsLongRailsImporter());
+    EXPECT_EQ(Rows("select adm_way_id from apr_long_rails_period"), std::vector<std::string>{"11"});
+    EXPECT_EQ(Rows("select start_km, enu_side_id from apr_long_rails order by start_km, enu_side_id"),
+              (std::vector<std::string>{"1|-1", "1|1", "2|-1", "2|1"}));
+}
