@@ -225,6 +225,14 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
             Attach(PeriodKey(table, *cached->second));
         return cached->second;
     }
+    // A lookup ahead that told no period is told now, with the way's first row.
+    if (const auto early = lookedUpAhead.find(PeriodCacheKey(table, directionCode, wayCode));
+        early != lookedUpAhead.end())
+    {
+        const VPeriodLookup lookup = early->second;
+        lookedUpAhead.erase(early);
+        return TakePeriod(table, directionCode, wayCode, lookup);
+    }
     Await();
     return TakePeriod(table, directionCode, wayCode,
                       FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode));
@@ -246,7 +254,14 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
         const VPeriodLookup lookup =
             FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
         if (lookup.answer == VPeriodAnswer::Found)
+        {
             TakePeriod(table, directionCode, wayCode, lookup);
+            continue;
+        }
+        lookedUpAhead.emplace(PeriodCacheKey(table, directionCode, wayCode), lookup);
+        // A lookup that failed (a lost connection, a full disk) ends those ahead: the rows meet the failure.
+        if (lookup.answer == VPeriodAnswer::Failed)
+            break;
     }
     // The lookups replace nothing: the rows attach their keys themselves.
     replacing.clear();

@@ -119,7 +119,8 @@ public:
     // Period for every way that the package's rows name (VBpdPackageReader::Keys) of a direction that the filter
     // keeps, looked up before the rows while nothing is on its way to the server, so that the first row of a way
     // does not wait for the rows before it: the ways that the database has, whose current period the lookup finds
-    // or makes; what it cannot tell is left to the way's first row, which reports it.
+    // or makes; a lookup that tells none (two current periods, a failure) is told by the way's first row as its own
+    // lookup would be, and a failure ends the lookups ahead.
     void LookUpPeriods(const VPeriodTable& table);
     // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
     // insert, and no others: for an importer that inserts a row after the row loop has gone on.
@@ -461,6 +462,8 @@ private:
     std::unique_ptr<VBpdPackageReader> reader;
     // Period table (and train type) and way key to period id; none for a way without a period.
     std::map<std::pair<std::string, std::wstring>, std::optional<std::int64_t>> periods;
+    // The lookups ahead (LookUpPeriods) that found no period, by the same key, until the way's first row tells them.
+    std::map<std::pair<std::string, std::wstring>, VPeriodLookup> lookedUpAhead;
     // The package's road in ADM_ROAD, after Open.
     std::int64_t roadId = 0;
     // The texts of the stored rows that KeepStored kept, by what refused their replacement.
