@@ -164,12 +164,13 @@ void GorsPackageImport(benchmark::State& state)
         double first = 0.0;
         for (int pair = 0; pair < FloorPairs && first >= 0; ++pair)
         {
-            // Every first run starts on a database without directions, as the first import of a package does.
-            suite.Exec("delete from srv_report");
+            // Every first run starts on a database without directions, as the first import of a package does. The
+            // audit trail of the runs before stays, as a database keeps the trail of its imports: rows of it deleted
+            // would leave pages whose first write after the collection (the run's opening commit) the run pays.
             suite.Exec("delete from adm_direction");
             // The deleted rows are collected before it, as the floor's fresh tables have none to collect: a read
             // of each table after the delete collects them.
-            for (const char* table : {"srv_report", "adm_direction", "adm_way", "apr_waycat_period", "apr_waycat"})
+            for (const char* table : {"adm_direction", "adm_way", "apr_waycat_period", "apr_waycat"})
                 suite.Count(std::string("select count(*) from ") + table);
             memory.Start();
             first = import(package);

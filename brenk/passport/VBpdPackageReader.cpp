@@ -11,12 +11,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts,
-                                     const std::stop_token& stop)
-    : folder(folder), entity(entity)
+                                     std::vector<std::wstring> keyNames, const std::stop_token& stop)
+    : folder(folder), entity(entity), keyNames(std::move(keyNames))
 {
+    // The attributes' names, as the files write them.
+    for (std::wstring& name : this->keyNames)
+        name = LowerCase(name);
     Check(counts, stop);
     Rewind();
 }
@@ -51,23 +56,41 @@ void VBpdPackageReader::Check(VRowTest counts, const std::stop_token& stop)
     fileCount = first ? packageCount : 0;
     // The rows of each file, and those counted: a file found broken after some of its rows gives none of them.
     std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> rows;
+    // The keys of each file's counted rows, each once, in the order of their first rows.
+    std::map<std::int32_t, std::vector<std::vector<std::wstring>>> fileKeys;
+    std::set<std::pair<std::int32_t, std::vector<std::wstring>>> seen;
+    std::vector<std::wstring> key(keyNames.size());
     for (bool onRow = first; onRow; onRow = Next())
     {
         if (stop.stop_requested())
             throw std::runtime_error(WStringToString(L"Чтение пакета " + entity + L" прервано."));
         auto& [all, counted] = rows[suffix];
         ++all;
-        if (counts == nullptr || counts(*this))
-            ++counted;
+        if (counts != nullptr && !counts(*this))
+            continue;
+        ++counted;
+        if (keyNames.empty())
+            continue;
+        for (std::size_t i = 0; i < keyNames.size(); ++i)
+        {
+            const std::wstring* value = stream.Attribute(keyNames[i]);
+            key[i] = value != nullptr ? *value : std::wstring();
+        }
+        if (seen.emplace(suffix, key).second)
+            fileKeys[suffix].push_back(key);
     }
     // The first file broke off: the package is not loaded at all.
     if (first && leftOut.count(0) != 0)
         fileCount = 0;
+    std::set<std::vector<std::wstring>> taken;
     for (const auto& [file, count] : rows)
         if (fileCount > 0 && leftOut.count(file) == 0)
         {
             rowCount += count.first;
             countedRows += count.second;
+            for (std::vector<std::wstring>& fileKey : fileKeys[file])
+                if (taken.insert(fileKey).second)
+                    keys.push_back(std::move(fileKey));
         }
     checking = false;
     readsFields = true;

@@ -57,11 +57,12 @@ public:
     // suffix NN must carry package_num NN + 1. The reader is invalid when the first file cannot be opened, has no
     // correct header and row (ReadHeader) or breaks off before its end; it logs nothing about the first file.
     // A further file that is missing, breaks off or carries another number is logged and left out: its rows are
-    // never given (Problems). The walk ends at a missing file that the next one does not follow either. A stop asked
-    // for meanwhile (the run's end) ends the check at its next row with a std::runtime_error: nothing half read is
-    // given.
+    // never given (Problems). The walk ends at a missing file that the next one does not follow either. With key
+    // names, the check notes the values of those attributes (lower case; empty where a row lacks one) of the rows
+    // that it counts, each set of values once, in the order of its first row (Keys). A stop asked for meanwhile (the
+    // run's end) ends the check at its next row with a std::runtime_error: nothing half read is given.
     VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts = nullptr,
-                      const std::stop_token& stop = std::stop_token());
+                      std::vector<std::wstring> keyNames = {}, const std::stop_token& stop = std::stop_token());
 
     bool IsValid() const { return valid; }
     // Steps to the next row: the next row element of the file, else the first row of the next whole file.
@@ -78,6 +79,9 @@ public:
     // them that its test counts.
     std::int32_t GetRowCount() const { return rowCount; }
     std::int32_t GetCountedRows() const { return countedRows; }
+    // The sets of the key attributes' values of the counted rows of the files taken, in the order of their first
+    // rows; none without key names.
+    const std::vector<std::vector<std::wstring>>& Keys() const { return keys; }
 
     // An attribute of the current row; none when the row lacks it or there is no current row.
     std::optional<std::wstring> GetAttribute(const std::wstring& name, VNameCase nameCase = VNameCase::LowerCase) const;
@@ -126,6 +130,8 @@ private:
     std::set<std::int32_t> leftOut;
     std::int32_t rowCount = 0;
     std::int32_t countedRows = 0;
+    std::vector<std::wstring> keyNames;
+    std::vector<std::vector<std::wstring>> keys;
     bool checking = false;
     // The rows' fields are read as the walk steps onto them: not while a check counts every row.
     bool readsFields = true;

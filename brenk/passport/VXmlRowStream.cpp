@@ -305,6 +305,16 @@ void VXmlRowStream::ReadAttributes(VXmlRow& row)
         row.emplace(name, value);
 }
 
+const std::wstring* VXmlRowStream::Attribute(const std::wstring& name) const
+{
+    if (!onNode || current.kind != VNode::Kind::Start)
+        return nullptr;
+    for (const auto& [attribute, value] : current.attributes)
+        if (attribute == name)
+            return &value;
+    return nullptr;
+}
+
 void VXmlRowStream::ReadChildTexts(VXmlRow& row)
 {
     row.clear();

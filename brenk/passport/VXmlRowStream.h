@@ -45,6 +45,9 @@ public:
     bool IsEmptyElement() const;
     // The attributes of the current element into the row (cleared first).
     void ReadAttributes(VXmlRow& row);
+    // The value of the current element's attribute of the name (the first of two equal names), without copying
+    // the others; none when the element lacks it.
+    const std::wstring* Attribute(const std::wstring& name) const;
     // The child elements of the current element with their text contents into the row (cleared first); the walk
     // then stands at the element's end.
     void ReadChildTexts(VXmlRow& row);

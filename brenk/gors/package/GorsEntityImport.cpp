@@ -54,6 +54,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
         DeclarePassportColumn(insert, column);
     insert.Init();
     const std::vector<VGorsColumn> columns = WithTextLengths(entity.columns, insert);
+    run.LookUpPeriods(table);
     std::int32_t km = 0;
     std::int32_t m = 0;
     const bool position = !entity.positionKm.empty() && !entity.positionM.empty();

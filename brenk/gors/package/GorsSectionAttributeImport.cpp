@@ -147,6 +147,7 @@ void ImportLongRails(VGorsImportRun& run)
     insert.SetParamInt32("bpd_id", 0);
 
     const std::vector<VGorsColumn> rangeColumns = GorsRangeColumns();
+    run.LookUpPeriods(table);
     std::int32_t written = 0;
     while (run.NextRow())
     {

@@ -219,18 +219,65 @@ bool VGorsImportRun::KeepsDirection(const std::wstring& directionCode)
 std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, const std::wstring& directionCode,
                                                    const std::wstring& wayCode)
 {
-    // Each period table keeps its own periods, the train types of APR_SPEED_TR_PERIOD each their own.
-    const auto key = std::make_pair(table.periodTable + "#" + std::to_string(table.trainType.value_or(0)),
-                                    directionCode + L" - " + wayCode);
-    if (const auto cached = periods.find(key); cached != periods.end())
+    if (const auto cached = periods.find(PeriodCacheKey(table, directionCode, wayCode)); cached != periods.end())
     {
         if (cached->second)
             Attach(PeriodKey(table, *cached->second));
         return cached->second;
     }
+    // A lookup ahead that told no period is told now, with the way's first row.
+    if (const auto early = lookedUpAhead.find(PeriodCacheKey(table, directionCode, wayCode));
+        early != lookedUpAhead.end())
+    {
+        const VPeriodLookup lookup = early->second;
+        lookedUpAhead.erase(early);
+        return TakePeriod(table, directionCode, wayCode, lookup);
+    }
     Await();
-    const VPeriodLookup lookup =
-        FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
+    return TakePeriod(table, directionCode, wayCode,
+                      FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode));
+}
+
+void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
+{
+    Await();
+    for (const std::vector<std::wstring>& key : reader->Keys())
+    {
+        StopIfAsked();
+        const std::wstring& directionCode = key.at(0);
+        const std::wstring& wayCode = key.at(1);
+        const auto type = context.directionTypes.find(directionCode);
+        if (type == context.directionTypes.end() || !ModeKeeps(context, type->second, directionCode) ||
+            !context.ways.contains(directionCode + L" - " + wayCode) ||
+            periods.contains(PeriodCacheKey(table, directionCode, wayCode)))
+            continue;
+        const VPeriodLookup lookup =
+            FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
+        if (lookup.answer == VPeriodAnswer::Found)
+        {
+            TakePeriod(table, directionCode, wayCode, lookup);
+            continue;
+        }
+        lookedUpAhead.emplace(PeriodCacheKey(table, directionCode, wayCode), lookup);
+        // A lookup that failed (a lost connection, a full disk) ends those ahead: the rows meet the failure.
+        if (lookup.answer == VPeriodAnswer::Failed)
+            break;
+    }
+    // The lookups replace nothing: the rows attach their keys themselves.
+    replacing.clear();
+}
+
+std::pair<std::string, std::wstring> VGorsImportRun::PeriodCacheKey(const VPeriodTable& table,
+                                                                    const std::wstring& directionCode,
+                                                                    const std::wstring& wayCode)
+{
+    // Each period table keeps its own periods, the train types of APR_SPEED_TR_PERIOD each their own.
+    return {table.periodTable + "#" + std::to_string(table.trainType.value_or(0)), directionCode + L" - " + wayCode};
+}
+
+std::optional<std::int64_t> VGorsImportRun::TakePeriod(const VPeriodTable& table, const std::wstring& directionCode,
+                                                       const std::wstring& wayCode, const VPeriodLookup& lookup)
+{
     std::optional<std::int64_t> id;
     const std::wstring periodName = StringToWString(table.periodTable);
     const std::wstring dataName = StringToWString(table.dataTable);
@@ -248,7 +295,7 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
                                L"загружены в таблицу %s") %
                 LowerCase(periodName) % wayCode % directionCode % dataName)
                    .str());
-    periods[key] = id;
+    periods[PeriodCacheKey(table, directionCode, wayCode)] = id;
     if (!id && context.clearData && !context.ways.contains(directionCode + L" - " + wayCode))
     {
         // The rows of a way that cannot be told may be of any way of its direction: each of them keeps its stored

@@ -116,6 +116,12 @@ public:
     // first call reported why).
     std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
                                        const std::wstring& wayCode);
+    // Period for every way that the package's rows name (VBpdPackageReader::Keys) of a direction that the filter
+    // keeps, looked up before the rows while nothing is on its way to the server, so that the first row of a way
+    // does not wait for the rows before it: the ways that the database has, whose current period the lookup finds
+    // or makes; a lookup that tells none (two current periods, a failure) is told by the way's first row as its own
+    // lookup would be, and a failure ends the lookups ahead.
+    void LookUpPeriods(const VPeriodTable& table);
     // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
     // insert, and no others: for an importer that inserts a row after the row loop has gone on.
     void ReplacingPeriod(const VPeriodTable& table, std::int64_t period);
@@ -345,6 +351,13 @@ private:
         std::string statement;
     };
 
+    // The period that the lookup gave the way, for Period: cached, reported when there is none, its stored rows
+    // asked for.
+    std::optional<std::int64_t> TakePeriod(const VPeriodTable& table, const std::wstring& directionCode,
+                                           const std::wstring& wayCode, const VPeriodLookup& lookup);
+    // The key of the way's period in the cache of the run.
+    static std::pair<std::string, std::wstring>
+    PeriodCacheKey(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);
     // An early end of the opening steps: audit row, commit, the reason into the summary.
     bool EndEarly(int code, const std::wstring& message, bool log);
     // One attempt more (or count) for the stepwise commit: a step due runs its queued rows first.
@@ -449,6 +462,8 @@ private:
     std::unique_ptr<VBpdPackageReader> reader;
     // Period table (and train type) and way key to period id; none for a way without a period.
     std::map<std::pair<std::string, std::wstring>, std::optional<std::int64_t>> periods;
+    // The lookups ahead (LookUpPeriods) that found no period, by the same key, until the way's first row tells them.
+    std::map<std::pair<std::string, std::wstring>, VPeriodLookup> lookedUpAhead;
     // The package's road in ADM_ROAD, after Open.
     std::int64_t roadId = 0;
     // The texts of the stored rows that KeepStored kept, by what refused their replacement.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -150,9 +151,9 @@ TEST(BpdPackageReader, AStopAskedForGivesTheCheckUpAtItsNextRow)
     TempFolder temp;
     temp.Write("way.00.xml", "<objects package_num='1' package_count='1'><way km='1'/><way km='2'/></objects>");
     std::stop_source stop;
-    EXPECT_TRUE(VBpdPackageReader(temp.Wide(), L"way", nullptr, stop.get_token()).IsValid());
+    EXPECT_TRUE(VBpdPackageReader(temp.Wide(), L"way", nullptr, {}, stop.get_token()).IsValid());
     stop.request_stop();
-    EXPECT_THROW(VBpdPackageReader(temp.Wide(), L"way", nullptr, stop.get_token()), std::runtime_error);
+    EXPECT_THROW(VBpdPackageReader(temp.Wide(), L"way", nullptr, {}, stop.get_token()), std::runtime_error);
 }
 
 TEST(BpdPackageReader, NamesAreLoweredOnlyWhenAsked)
@@ -275,21 +276,26 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
         {
             SCOPED_TRACE(counts == nullptr ? "every row counted" : "every file's second row counted");
             VLogCapture log;
-            VBpdPackageReader reader(temp.Wide(), L"way", counts);
+            VBpdPackageReader reader(temp.Wide(), L"way", counts, {L"NOM"});
             ASSERT_TRUE(reader.IsValid());
             // The check's counts are those of the walk that follows: a file broken after some of its rows gives
             // none.
             EXPECT_EQ(reader.GetRowCount(), static_cast<std::int32_t>(c.rows));
             EXPECT_EQ(reader.GetCountedRows(), static_cast<std::int32_t>(counts == nullptr ? c.rows : c.rows / 2));
-            std::size_t rows = 1;
-            std::size_t named = reader.GetAttribute(L"nom") ? 1 : 0;
-            while (reader.Next() && rows < 100)
+            std::size_t rows = 0;
+            std::size_t named = 0;
+            // The check's keys are those of the counted rows that the walk gives.
+            std::vector<std::vector<std::wstring>> keys;
+            do
             {
                 ++rows;
                 named += reader.GetAttribute(L"nom") ? 1 : 0;
-            }
+                if (counts == nullptr || counts(reader))
+                    keys.push_back({reader.GetAttribute(L"nom").value_or(L"")});
+            } while (reader.Next() && rows < 100);
             EXPECT_EQ(rows, c.rows);
             EXPECT_EQ(named, c.rows);
+            EXPECT_EQ(reader.Keys(), keys);
             EXPECT_EQ(reader.Failed(), c.failed);
             const auto errors = log.Texts(LogLevelError);
             if (c.logged.empty())
@@ -305,6 +311,29 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
             EXPECT_EQ(reader.GetAttribute(L"nom"), L"1a");
         }
     }
+}
+
+TEST(BpdPackageReader, KeysAreTheCountedRowsValuesEachOnceInTheOrderOfTheirFirstRows)
+{
+    TempFolder temp;
+    const auto row = [](const char* direction, const char* way, const char* type)
+    {
+        return std::string("<nakl up_nom='") + direction + "'" +
+               (way != nullptr ? std::string(" put_nom='") + way + "'" : "") + " type='" + type + "'/>";
+    };
+    const std::string header = "<objects version_bpd='1' dor='1' package_count='2' package_num='";
+    temp.Write("nakl.00.xml", header + "1'>" + row("1", "2", "1") + row("1", "1", "1") + row("1", "2", "1") +
+                                  row("2", nullptr, "1") + row("3", "1", "2") + "</objects>");
+    temp.Write("nakl.01.xml", header + "2'>" + row("1", "1", "1") + row("4", "1", "1") + "</objects>");
+    using VKeys = std::vector<std::vector<std::wstring>>;
+    const VBpdPackageReader all(temp.Wide(), L"nakl", nullptr, {L"UP_NOM", L"PUT_NOM"});
+    EXPECT_EQ(all.Keys(), (VKeys{{L"1", L"2"}, {L"1", L"1"}, {L"2", L""}, {L"3", L"1"}, {L"4", L"1"}}));
+    // Of the rows that the test counts only; without key names, none.
+    const VBpdPackageReader counted(temp.Wide(), L"nakl",
+                                    [](const VBpdPackageReader& at) { return at.GetAttribute(L"type") == L"1"; },
+                                    {L"UP_NOM", L"PUT_NOM"});
+    EXPECT_EQ(counted.Keys(), (VKeys{{L"1", L"2"}, {L"1", L"1"}, {L"2", L""}, {L"4", L"1"}}));
+    EXPECT_TRUE(VBpdPackageReader(temp.Wide(), L"nakl").Keys().empty());
 }
 
 TEST(BpdPackageReader, LeavesOutTheGeneratedStuckFile)

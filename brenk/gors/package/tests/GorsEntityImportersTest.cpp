@@ -2,6 +2,8 @@
 // write of a package on the real server, read back with SQL, and what a refusal of one of their rows keeps.
 
 #include "brenk/gors/package/tests/GorsEntityImportFixture.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 
 TEST_F(GorsEntityImport, SwitchesWithTheirSidesOrientationsAndNumbers)
 {
@@ -512,4 +514,71 @@ TEST_F(GorsEntityImport, AStationBoundaryRefusedKeepsTheStoredBoundaryOfItsStati
                               "(прежние данные сохранены)");
         EXPECT_NE(context.refusedRows, 0);
     }
+}
+
+TEST_F(GorsEntityImport, AnImporterMakesPeriodsOnlyForTheWaysOfTheRowsItTakes)
+{
+    // One package of two importers: long rails on one way, bolt slots on another, on a station direction that
+    // the filter leaves out and on a way that the database lacks.
+    AddWay(3, "300", gors_direction::Station, 31, "1");
+    context.mode = VGorsImportMode::MainOnly;
+    const auto row = [](const char* direction, const char* way, int km, const char* type)
+    {
+        return Way(direction, way,
+                   {{"begin_km", std::to_string(km)},
+                    {"begin_m", "0"},
+                    {"end_km", std::to_string(km)},
+                    {"end_m", "500"},
+                    {"type", type}});
+    };
+    WriteGorsRows(folder, "NAKL",
+                  {row("100", "1", 1, "2"), row("300", "1", 1, "0"), row(QuotedDirection, QuotedWay, 1, "0"),
+                   row("100", "9", 1, "0"), row("100", "1", 2, "2"), row(QuotedDirection, QuotedWay, 2, "1")});
+    Run(GorsBoltslotImporter());
+    EXPECT_EQ(Rows("select adm_way_id from apr_boltslot_period"), std::vector<std::string>{"21"});
+    EXPECT_EQ(Rows("select start_km, enu_norma_diameter_id from apr_boltslot order by start_km"),
+              (std::vector<std::string>{"1|2", "2|1"}));
+    EXPECT_EQ(Refusals(), std::vector<std::string>{"E|-6|Не удалось определить период apr_boltslot_period_id пути 9 "
+                                                   "направления 100. Данные этого пути не загружены в таблицу "
+                                                   "APR_BOLTSLOT"});
+    --context.importNumber;
+    Run(GorsLongRailsImporter());
+    EXPECT_EQ(Rows("select adm_way_id from apr_long_rails_period"), std::vector<std::string>{"11"});
+    EXPECT_EQ(Rows("select start_km, enu_side_id from apr_long_rails order by start_km, enu_side_id"),
+              (std::vector<std::string>{"1|-1", "1|1", "2|-1", "2|1"}));
+}
+
+TEST_F(GorsEntityImport, APeriodThatCannotBeMadeIsToldOnceWithItsWaysFirstRow)
+{
+    // The server refuses a period of the quoted way: its lookup fails, is logged once and told once by the way's
+    // first row; the way after it still gets its period and its rows.
+    Exec("create exception e_gors_test_period 'refused'");
+    Exec("create trigger t_gors_test_period for apr_waycat_period before insert as begin if (new.adm_way_id = 21) "
+         "then exception e_gors_test_period; end");
+    const auto row = [](const char* direction, const char* way, int km)
+    {
+        return Way(direction, way,
+                   {{"begin_km", std::to_string(km)},
+                    {"begin_m", "0"},
+                    {"end_km", std::to_string(km)},
+                    {"end_m", "500"},
+                    {"cat", "2"}});
+    };
+    WriteGorsRows(folder, "CAT",
+                  {row(QuotedDirection, QuotedWay, 1), row(QuotedDirection, QuotedWay, 2), row("100", "1", 1),
+                   row("100", "1", 2)});
+    VLogCapture log;
+    Run(GorsWayCategoryImporter());
+    Exec("drop trigger t_gors_test_period");
+    Exec("drop exception e_gors_test_period");
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& line) { return line.find("Период пути") != std::string::npos; }),
+              1);
+    EXPECT_EQ(Refusals(), std::vector<std::string>{"E|-6|Не удалось определить период apr_waycat_period_id пути "
+                                                   "Путь'№1 направления Д'4. Данные этого пути не загружены в "
+                                                   "таблицу APR_WAYCAT"});
+    EXPECT_EQ(Rows("select p.adm_way_id, c.start_km from apr_waycat c join apr_waycat_period p on p.id = "
+                   "c.apr_waycat_period_id order by 2"),
+              (std::vector<std::string>{"11|1", "11|2"}));
 }
