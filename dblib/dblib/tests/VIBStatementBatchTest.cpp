@@ -216,3 +216,35 @@ TEST_F(StatementBatch, ARefusedBlockIsLoggedWithItsStatementAndErrorAtTheEditors
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(told); }), 1);
 }
+
+// The server ends the batch's connection before it sends (another deletes its attachment): a full block and a
+// shorter last one each end the batch with the connection's error, and no statement runs again on its own to be
+// told refused over the connection gone.
+TEST_F(StatementBatch, ABatchWhoseConnectionIsLostEndsWithThatErrorAndTellsNoStatement)
+{
+    for (const std::size_t rows : {std::size_t{3}, VIBStatementBatch::kRows + 6})
+    {
+        SCOPED_TRACE(rows);
+        VIBDatabase lost;
+        Connect(lost);
+        VIBTransaction open;
+        lost.StartTransaction(open);
+        VIBDataHandlerParameter id;
+        lost.ExecuteQuery(open, "select current_connection from rdb$database", id);
+        Run({("delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt()))
+                 .c_str()});
+        std::size_t told = 0;
+        const auto send = [&]
+        {
+            VIBStatementBatch batch(lost, open, [&told](std::size_t, const std::exception_ptr&) { ++told; });
+            for (std::size_t row = 1; row <= rows; ++row)
+                batch.Add(insert, Row(static_cast<std::int32_t>(row), L"a"));
+            batch.Flush();
+        };
+        EXPECT_ANY_THROW(send());
+        EXPECT_EQ(told, 0u);
+        EXPECT_FALSE(lost.Responds());
+        EXPECT_NO_THROW(lost.Disconnect());
+    }
+    EXPECT_TRUE(Stored().empty());
+}
