@@ -27,26 +27,29 @@ std::string Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size
     return WStringToString(rows.GetField(row, column).GetText(std::locale::classic()));
 }
 
-// The period tables (a name ending in _PERIOD with ADM_WAY_ID and START_DATE) without a unique key that begins with
-// ADM_WAY_ID and holds START_DATE.
+// The period tables that the earlier releases made without their unique key; every other one had it from the
+// first, and a table of the user's own, however named, is never touched.
+const char* const KeyedLater[] = {"APR_RAILS_BRACE_PERIOD", "APR_CHAM_JOINT_PERIOD", "APR_RFID_PERIOD",
+                                  "APR_DEFORM_SUBGRADE_PERIOD", "APR_TRAFFIC_PERIOD", "APR_POINT_TO_OBJECT_PERIOD"};
+
+// Those of them without a unique key that begins with ADM_WAY_ID and holds START_DATE.
 std::vector<std::string> TablesWithoutKey(VIBDatabase& database, VIBTransaction& transaction)
 {
-    VIBDataHandlerParameter rows;
-    database.QueryWithParams(
-        transaction,
-        "select trim(r.rdb$relation_name) from rdb$relations r where trim(r.rdb$relation_name) like '%\\_PERIOD' escape '\\' "
-        "and coalesce(r.rdb$system_flag, 0) = 0 and r.rdb$view_blr is null and exists (select 1 from "
-        "rdb$relation_fields f where f.rdb$relation_name = r.rdb$relation_name and f.rdb$field_name = 'ADM_WAY_ID') "
-        "and exists (select 1 from rdb$relation_fields f where f.rdb$relation_name = r.rdb$relation_name and "
-        "f.rdb$field_name = 'START_DATE') and not exists (select 1 from rdb$relation_constraints c join "
-        "rdb$index_segments w on w.rdb$index_name = c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and "
-        "w.rdb$field_position = 0 join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name and "
-        "s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = "
-        "'UNIQUE') order by 1",
-        {}, rows);
     std::vector<std::string> tables;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        tables.push_back(Text(rows, row, 0));
+    for (const char* table : KeyedLater)
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryWithParams(
+            transaction,
+            "select count(*) from rdb$relations r where r.rdb$relation_name = ? and not exists (select 1 from "
+            "rdb$relation_constraints c join rdb$index_segments w on w.rdb$index_name = c.rdb$index_name and "
+            "w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 join rdb$index_segments s on "
+            "s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = "
+            "r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')",
+            {MakeTextParam(StringToWString(table))}, rows);
+        if (rows.GetField(0, 0).GetInt() != 0)
+            tables.emplace_back(table);
+    }
     return tables;
 }
 

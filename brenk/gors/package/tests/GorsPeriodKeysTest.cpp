@@ -9,6 +9,7 @@
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -75,6 +76,25 @@ protected:
         InsertWay(1, "100", 0, 11, "1");
         context.database = database;
         context.folder = platform::ToWide(folder);
+    }
+
+    // A database of the last release, of the test's kind, in use.
+    void UseRelease()
+    {
+        if (GetParam() == VDatabaseKind::Server)
+        {
+            release = std::make_unique<VScratchDatabase>(
+                "ГОРС прежнего выпуска", VScratchCharset::Utf8,
+                std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
+            serverPath = release->Path();
+        }
+        else
+        {
+            ShutDownTheEngineAtExit();
+            file = (local.Path() / "Прежняя база.fdb").string();
+            CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
+        }
+        Use(Connect());
     }
 
     VTestDbSettings settings;
@@ -154,20 +174,7 @@ TEST_P(GorsPeriodKeys, TwoProgramsImportingOneRoadAtOnceGiveTheWayOnePeriod)
 
 TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpAndImports)
 {
-    if (GetParam() == VDatabaseKind::Server)
-    {
-        release = std::make_unique<VScratchDatabase>(
-            "ГОРС прежнего выпуска", VScratchCharset::Utf8,
-            std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
-        serverPath = release->Path();
-    }
-    else
-    {
-        ShutDownTheEngineAtExit();
-        file = (local.Path() / "Прежняя база.fdb").string();
-        CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
-    }
-    Use(Connect());
+    UseRelease();
     // As two imports of the last release at once left them: two periods of one start, the way's rows split.
     Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
     Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date) values (6, 11, '2000-01-01')");
@@ -205,6 +212,43 @@ TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpA
     }
     const std::wstring both = context.Summary();
     EXPECT_EQ(both.find(L"ключами периодов", first.size()), std::wstring::npos) << WStringToUtf8(both);
+}
+
+// The user's own tables are the user's: one named as a period table is, with rows of one way and start, never
+// merged nor keyed; one that refers to a period with a unique key of its own that the move would break keeps the
+// bring-up from merging at all, every row where it was, until the user settles it.
+TEST_P(GorsPeriodKeys, TheBringUpNeverMergesAUsersRows)
+{
+    UseRelease();
+    Exec("create table usr_check_period (id integer not null primary key, adm_way_id bigint not null, start_date "
+         "date, note varchar(20))");
+    Exec("create table usr_brace_mark (apr_rails_brace_period_id bigint not null references apr_rails_brace_period "
+         "(id) on delete cascade, code integer not null, unique (apr_rails_brace_period_id, code))");
+    for (const char* sql :
+         {"insert into usr_check_period values (1, 11, '2000-01-01', 'первая')",
+          "insert into usr_check_period values (2, 11, '2000-01-01', 'вторая')",
+          "insert into apr_rails_brace_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')",
+          "insert into apr_rails_brace_period (id, adm_way_id, start_date) values (6, 11, '2000-01-01')",
+          "insert into usr_brace_mark values (5, 1)", "insert into usr_brace_mark values (6, 1)",
+          "insert into usr_brace_mark values (6, 2)"})
+        Exec(sql);
+    const char marks[] = "select apr_rails_brace_period_id, code from usr_brace_mark order by 1, 2";
+    const std::wstring refused = BringUpPeriodKeys(*database);
+    EXPECT_NE(refused.find(L"не дополнена"), std::wstring::npos) << WStringToUtf8(refused);
+    EXPECT_EQ(Rows("select id from apr_rails_brace_period order by id"), (std::vector<std::string>{"5", "6"}));
+    EXPECT_EQ(Rows(marks), (std::vector<std::string>{"5|1", "6|1", "6|2"}));
+    // Settled by the user, the merge goes: the marks of the period gone move to the first.
+    Exec("delete from usr_brace_mark where apr_rails_brace_period_id = 6 and code = 1");
+    const std::wstring done = BringUpPeriodKeys(*database);
+    EXPECT_NE(done.find(L"дополнена ключами"), std::wstring::npos) << WStringToUtf8(done);
+    EXPECT_EQ(Rows("select id from apr_rails_brace_period order by id"), std::vector<std::string>{"5"});
+    EXPECT_EQ(Rows(marks), (std::vector<std::string>{"5|1", "5|2"}));
+    EXPECT_EQ(Rows("select id, note from usr_check_period order by id"),
+              (std::vector<std::string>{"1|первая", "2|вторая"}));
+    EXPECT_EQ(Rows("select count(*) from rdb$relation_constraints where rdb$relation_name = 'USR_CHECK_PERIOD' and "
+                   "rdb$constraint_type = 'UNIQUE'"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(BringUpPeriodKeys(*database), L"");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
