@@ -439,6 +439,7 @@ void VIBDatabase::RefuseWritesOnAFullDisk() const
 
 VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     transaction.handle = 0;
@@ -556,6 +557,7 @@ void VIBDatabase::CommitOrRollback(VIBTransaction& transaction)
 
 std::string VIBDatabase::GetTransactionInfo(const VIBTransaction& transaction)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     if (transaction.handle == 0)
