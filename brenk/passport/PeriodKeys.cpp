@@ -96,6 +96,30 @@ std::int64_t MergeDuplicates(VIBDatabase& database, VIBTransaction& transaction,
     return gone;
 }
 
+// Read in a transaction of its own.
+std::vector<std::string> TablesWithoutKey(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    database.StartReadOnlyTransaction(transaction);
+    VIBTransactionGuard scope(database, transaction);
+    std::vector<std::string> tables = TablesWithoutKey(database, transaction);
+    scope.Commit();
+    return tables;
+}
+
+// Whether another program that brings the database up at the same time added every key meanwhile.
+bool KeyedMeanwhile(VIBDatabase& database)
+{
+    try
+    {
+        return TablesWithoutKey(database).empty();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 std::wstring Joined(const std::vector<std::string>& names)
 {
     std::wstring text;
@@ -107,14 +131,7 @@ std::wstring Joined(const std::vector<std::string>& names)
 
 std::wstring BringUpPeriodKeys(VIBDatabase& database)
 {
-    std::vector<std::string> tables;
-    {
-        VIBTransaction transaction;
-        database.StartReadOnlyTransaction(transaction);
-        VIBTransactionGuard scope(database, transaction);
-        tables = TablesWithoutKey(database, transaction);
-        scope.Commit();
-    }
+    const std::vector<std::string> tables = TablesWithoutKey(database);
     if (tables.empty())
         return {};
     std::int64_t merged = 0;
@@ -123,9 +140,12 @@ std::wstring BringUpPeriodKeys(VIBDatabase& database)
         VIBTransaction transaction;
         database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
         VIBTransactionGuard scope(database, transaction);
+        std::int64_t merging = 0;
         for (const std::string& table : tables)
-            merged += MergeDuplicates(database, transaction, table);
+            merging += MergeDuplicates(database, transaction, table);
         scope.Commit();
+        // Merged once committed: a merge refused at any table is undone whole.
+        merged = merging;
         // The server adds each key at the commit, all of them or none.
         database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
         VIBTransactionGuard keys(database, transaction);
@@ -137,10 +157,18 @@ std::wstring BringUpPeriodKeys(VIBDatabase& database)
     }
     catch (...)
     {
+        const std::wstring why = CurrentErrorText(VErrorText::FullText);
+        if (KeyedMeanwhile(database))
+        {
+            const std::wstring line = L"Структура БД дополнена ключами периодов в таблицах " + Joined(tables) +
+                                      L" другой программой во время этого импорта";
+            VLogStream(LogLevelInfo) << line << L" (" << why << L")";
+            return line;
+        }
         const std::wstring line =
             (boost::wformat(L"Структура БД не дополнена ключами периодов (таблицы %s): %s. Объединено повторных "
                             L"периодов: %d") %
-             Joined(tables) % CurrentErrorText(VErrorText::FullText) % merged)
+             Joined(tables) % why % merged)
                 .str();
         VLogStream(LogLevelError) << line;
         return line;
