@@ -78,10 +78,13 @@ public:
         if (this->block != 0)
             transaction.writer.Exchange(this);
     }
+    // Gone while a block is on its way (a throw that passes it), the batch stays the writer until the block ends.
     ~VIBNotedBatch()
     {
-        if (transaction.writer.Get() == this)
-            transaction.writer.Exchange(nullptr);
+        if (transaction.writer.Get() != this)
+            return;
+        AwaitSent();
+        transaction.writer.Exchange(nullptr);
     }
     VIBNotedBatch(const VIBNotedBatch&) = delete;
     VIBNotedBatch& operator=(const VIBNotedBatch&) = delete;
