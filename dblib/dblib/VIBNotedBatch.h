@@ -56,7 +56,7 @@ struct VIBRefusalText
     }
 };
 
-template <class Note> class VIBNotedBatch : private VIBTransactionWriter
+template <class Note> class VIBNotedBatch final : private VIBTransactionWriter
 {
 public:
     // Called for every statement once it has run, as VIBStatementBatch's done is, with the statement's note. A note
