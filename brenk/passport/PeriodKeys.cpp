@@ -21,6 +21,8 @@ namespace
 {
 // How long the bring-up waits for a row that another program's import holds.
 constexpr unsigned char KeyLockWaitSeconds = 10;
+// How often the bring-up is tried before it tells why it could not be.
+constexpr int KeyAttempts = 3;
 
 std::string Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
 {
@@ -127,6 +129,29 @@ std::wstring Joined(const std::vector<std::string>& names)
         text += (text.empty() ? L"" : L", ") + StringToWString(name);
     return text;
 }
+
+// Merges the duplicate periods of the tables, then adds their keys, each in a transaction of its own; the periods
+// merged are added to merged once committed.
+void MergeAndAddKeys(VIBDatabase& database, const std::vector<std::string>& tables, std::int64_t& merged)
+{
+    VIBTransaction transaction;
+    database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
+    VIBTransactionGuard scope(database, transaction);
+    std::int64_t merging = 0;
+    for (const std::string& table : tables)
+        merging += MergeDuplicates(database, transaction, table);
+    scope.Commit();
+    // Merged once committed: a merge refused at any table is undone whole.
+    merged += merging;
+    // The server adds each key at the commit, all of them or none.
+    database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
+    VIBTransactionGuard keys(database, transaction);
+    for (const std::string& table : tables)
+        database.ExecuteImmediate(transaction, ("alter table " + table + " add constraint UNQ_" + table +
+                                                " unique (adm_way_id, start_date)")
+                                                   .c_str());
+    keys.Commit();
+}
 } // namespace
 
 std::wstring BringUpPeriodKeys(VIBDatabase& database)
@@ -135,29 +160,25 @@ std::wstring BringUpPeriodKeys(VIBDatabase& database)
     if (tables.empty())
         return {};
     std::int64_t merged = 0;
-    try
+    std::wstring why;
+    // Another program that brings the database up at the same time may refuse this one's keys while its own commit
+    // is on its way: the bring-up is tried again, unless it finds the keys there.
+    for (int attempt = 0; attempt < KeyAttempts; ++attempt)
     {
-        VIBTransaction transaction;
-        database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
-        VIBTransactionGuard scope(database, transaction);
-        std::int64_t merging = 0;
-        for (const std::string& table : tables)
-            merging += MergeDuplicates(database, transaction, table);
-        scope.Commit();
-        // Merged once committed: a merge refused at any table is undone whole.
-        merged = merging;
-        // The server adds each key at the commit, all of them or none.
-        database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
-        VIBTransactionGuard keys(database, transaction);
-        for (const std::string& table : tables)
-            database.ExecuteImmediate(transaction, ("alter table " + table + " add constraint UNQ_" + table +
-                                                    " unique (adm_way_id, start_date)")
-                                                       .c_str());
-        keys.Commit();
-    }
-    catch (...)
-    {
-        const std::wstring why = CurrentErrorText(VErrorText::FullText);
+        try
+        {
+            MergeAndAddKeys(database, tables, merged);
+            const std::wstring line = (boost::wformat(L"Структура БД дополнена ключами периодов в таблицах %s; "
+                                                      L"объединено повторных периодов пути: %d") %
+                                       Joined(tables) % merged)
+                                          .str();
+            VLogStream(LogLevelInfo) << line;
+            return line;
+        }
+        catch (...)
+        {
+            why = CurrentErrorText(VErrorText::FullText);
+        }
         if (KeyedMeanwhile(database))
         {
             const std::wstring line = L"Структура БД дополнена ключами периодов в таблицах " + Joined(tables) +
@@ -165,18 +186,11 @@ std::wstring BringUpPeriodKeys(VIBDatabase& database)
             VLogStream(LogLevelInfo) << line << L" (" << why << L")";
             return line;
         }
-        const std::wstring line =
-            (boost::wformat(L"Структура БД не дополнена ключами периодов (таблицы %s): %s. Объединено повторных "
-                            L"периодов: %d") %
-             Joined(tables) % why % merged)
-                .str();
-        VLogStream(LogLevelError) << line;
-        return line;
     }
-    const std::wstring line = (boost::wformat(L"Структура БД дополнена ключами периодов в таблицах %s; объединено "
-                                              L"повторных периодов пути: %d") %
-                               Joined(tables) % merged)
+    const std::wstring line = (boost::wformat(L"Структура БД не дополнена ключами периодов (таблицы %s): %s. "
+                                              L"Объединено повторных периодов: %d") %
+                               Joined(tables) % why % merged)
                                   .str();
-    VLogStream(LogLevelInfo) << line;
+    VLogStream(LogLevelError) << line;
     return line;
 }

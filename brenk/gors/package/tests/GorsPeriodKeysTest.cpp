@@ -15,6 +15,7 @@
 #include "uilib/common/tests/WxTestApp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,8 @@ TEST_P(GorsPeriodKeys, TwoProgramsBringingADatabaseUpAtOnceTellItDone)
             if (GetParam() == VDatabaseKind::Embedded)
                 fb_shutdown(0, fb_shutrsn_app_stopped);
             // 0: told added, 1: told nothing (the other had added them before), 2: told not added.
+            if (told.find(L"не дополнена") != std::wstring::npos)
+                std::fprintf(stderr, "%s\n", WStringToUtf8(told).c_str());
             return told.empty() ? 1 : told.find(L"не дополнена") == std::wstring::npos ? 0 : 2;
         });
     std::vector<int> sorted = codes;
