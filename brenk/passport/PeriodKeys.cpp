@@ -21,32 +21,37 @@ namespace
 {
 // How long the bring-up waits for a row that another program's import holds.
 constexpr unsigned char KeyLockWaitSeconds = 10;
+// How often the bring-up is tried before it tells why it could not be.
+constexpr int KeyAttempts = 3;
 
 std::string Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
 {
     return WStringToString(rows.GetField(row, column).GetText(std::locale::classic()));
 }
 
-// The period tables (a name ending in _PERIOD with ADM_WAY_ID and START_DATE) without a unique key that begins with
-// ADM_WAY_ID and holds START_DATE.
+// The period tables that the earlier releases made without their unique key; every other one had it from the
+// first, and a table of the user's own, however named, is never touched.
+const char* const KeyedLater[] = {"APR_RAILS_BRACE_PERIOD", "APR_CHAM_JOINT_PERIOD", "APR_RFID_PERIOD",
+                                  "APR_DEFORM_SUBGRADE_PERIOD", "APR_TRAFFIC_PERIOD", "APR_POINT_TO_OBJECT_PERIOD"};
+
+// Those of them without a unique key that begins with ADM_WAY_ID and holds START_DATE.
 std::vector<std::string> TablesWithoutKey(VIBDatabase& database, VIBTransaction& transaction)
 {
-    VIBDataHandlerParameter rows;
-    database.QueryWithParams(
-        transaction,
-        "select trim(r.rdb$relation_name) from rdb$relations r where trim(r.rdb$relation_name) like '%\\_PERIOD' escape '\\' "
-        "and coalesce(r.rdb$system_flag, 0) = 0 and r.rdb$view_blr is null and exists (select 1 from "
-        "rdb$relation_fields f where f.rdb$relation_name = r.rdb$relation_name and f.rdb$field_name = 'ADM_WAY_ID') "
-        "and exists (select 1 from rdb$relation_fields f where f.rdb$relation_name = r.rdb$relation_name and "
-        "f.rdb$field_name = 'START_DATE') and not exists (select 1 from rdb$relation_constraints c join "
-        "rdb$index_segments w on w.rdb$index_name = c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and "
-        "w.rdb$field_position = 0 join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name and "
-        "s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = "
-        "'UNIQUE') order by 1",
-        {}, rows);
     std::vector<std::string> tables;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        tables.push_back(Text(rows, row, 0));
+    for (const char* table : KeyedLater)
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryWithParams(
+            transaction,
+            "select count(*) from rdb$relations r where r.rdb$relation_name = ? and not exists (select 1 from "
+            "rdb$relation_constraints c join rdb$index_segments w on w.rdb$index_name = c.rdb$index_name and "
+            "w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 join rdb$index_segments s on "
+            "s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = "
+            "r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')",
+            {MakeTextParam(StringToWString(table))}, rows);
+        if (rows.GetField(0, 0).GetInt() != 0)
+            tables.emplace_back(table);
+    }
     return tables;
 }
 
@@ -93,6 +98,30 @@ std::int64_t MergeDuplicates(VIBDatabase& database, VIBTransaction& transaction,
     return gone;
 }
 
+// Read in a transaction of its own.
+std::vector<std::string> TablesWithoutKey(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    database.StartReadOnlyTransaction(transaction);
+    VIBTransactionGuard scope(database, transaction);
+    std::vector<std::string> tables = TablesWithoutKey(database, transaction);
+    scope.Commit();
+    return tables;
+}
+
+// Whether another program that brings the database up at the same time added every key meanwhile.
+bool KeyedMeanwhile(VIBDatabase& database)
+{
+    try
+    {
+        return TablesWithoutKey(database).empty();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 std::wstring Joined(const std::vector<std::string>& names)
 {
     std::wstring text;
@@ -100,52 +129,68 @@ std::wstring Joined(const std::vector<std::string>& names)
         text += (text.empty() ? L"" : L", ") + StringToWString(name);
     return text;
 }
+
+// Merges the duplicate periods of the tables, then adds their keys, each in a transaction of its own; the periods
+// merged are added to merged once committed.
+void MergeAndAddKeys(VIBDatabase& database, const std::vector<std::string>& tables, std::int64_t& merged)
+{
+    VIBTransaction transaction;
+    database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
+    VIBTransactionGuard scope(database, transaction);
+    std::int64_t merging = 0;
+    for (const std::string& table : tables)
+        merging += MergeDuplicates(database, transaction, table);
+    scope.Commit();
+    // Merged once committed: a merge refused at any table is undone whole.
+    merged += merging;
+    // The server adds each key at the commit, all of them or none.
+    database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
+    VIBTransactionGuard keys(database, transaction);
+    for (const std::string& table : tables)
+        database.ExecuteImmediate(transaction, ("alter table " + table + " add constraint UNQ_" + table +
+                                                " unique (adm_way_id, start_date)")
+                                                   .c_str());
+    keys.Commit();
+}
 } // namespace
 
 std::wstring BringUpPeriodKeys(VIBDatabase& database)
 {
-    std::vector<std::string> tables;
-    {
-        VIBTransaction transaction;
-        database.StartReadOnlyTransaction(transaction);
-        VIBTransactionGuard scope(database, transaction);
-        tables = TablesWithoutKey(database, transaction);
-        scope.Commit();
-    }
+    const std::vector<std::string> tables = TablesWithoutKey(database);
     if (tables.empty())
         return {};
     std::int64_t merged = 0;
-    try
+    std::wstring why;
+    // Another program that brings the database up at the same time may refuse this one's keys while its own commit
+    // is on its way: the bring-up is tried again, unless it finds the keys there.
+    for (int attempt = 0; attempt < KeyAttempts; ++attempt)
     {
-        VIBTransaction transaction;
-        database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
-        VIBTransactionGuard scope(database, transaction);
-        for (const std::string& table : tables)
-            merged += MergeDuplicates(database, transaction, table);
-        scope.Commit();
-        // The server adds each key at the commit, all of them or none.
-        database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
-        VIBTransactionGuard keys(database, transaction);
-        for (const std::string& table : tables)
-            database.ExecuteImmediate(transaction, ("alter table " + table + " add constraint UNQ_" + table +
-                                                    " unique (adm_way_id, start_date)")
-                                                       .c_str());
-        keys.Commit();
+        try
+        {
+            MergeAndAddKeys(database, tables, merged);
+            const std::wstring line = (boost::wformat(L"Структура БД дополнена ключами периодов в таблицах %s; "
+                                                      L"объединено повторных периодов пути: %d") %
+                                       Joined(tables) % merged)
+                                          .str();
+            VLogStream(LogLevelInfo) << line;
+            return line;
+        }
+        catch (...)
+        {
+            why = CurrentErrorText(VErrorText::FullText);
+        }
+        if (KeyedMeanwhile(database))
+        {
+            const std::wstring line = L"Структура БД дополнена ключами периодов в таблицах " + Joined(tables) +
+                                      L" другой программой во время этого импорта";
+            VLogStream(LogLevelInfo) << line << L" (" << why << L")";
+            return line;
+        }
     }
-    catch (...)
-    {
-        const std::wstring line =
-            (boost::wformat(L"Структура БД не дополнена ключами периодов (таблицы %s): %s. Объединено повторных "
-                            L"периодов: %d") %
-             Joined(tables) % CurrentErrorText(VErrorText::FullText) % merged)
-                .str();
-        VLogStream(LogLevelError) << line;
-        return line;
-    }
-    const std::wstring line = (boost::wformat(L"Структура БД дополнена ключами периодов в таблицах %s; объединено "
-                                              L"повторных периодов пути: %d") %
-                               Joined(tables) % merged)
+    const std::wstring line = (boost::wformat(L"Структура БД не дополнена ключами периодов (таблицы %s): %s. "
+                                              L"Объединено повторных периодов: %d") %
+                               Joined(tables) % why % merged)
                                   .str();
-    VLogStream(LogLevelInfo) << line;
+    VLogStream(LogLevelError) << line;
     return line;
 }

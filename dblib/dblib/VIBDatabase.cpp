@@ -441,6 +441,7 @@ void VIBDatabase::RefuseWritesOnAFullDisk() const
 
 VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     transaction.handle = 0;
@@ -558,6 +559,7 @@ void VIBDatabase::CommitOrRollback(VIBTransaction& transaction)
 
 std::string VIBDatabase::GetTransactionInfo(const VIBTransaction& transaction)
 {
+    AwaitWriterOf(transaction);
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     if (transaction.handle == 0)

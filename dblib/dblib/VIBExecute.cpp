@@ -289,6 +289,30 @@ void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* te
     if (!run.statement.Free())
         Refuse(database, kExecuteFailed);
 }
+
+// The rows that the statement just executed updated or deleted, as the server counts them.
+std::int64_t RowsChanged(VIBDatabase& database, isc_stmt_handle* statement)
+{
+    const char items[] = {isc_info_sql_records};
+    char reply[64] = {};
+    isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply);
+    if (StatusFailed(database.Status()))
+        Refuse(database, kExecuteFailed);
+    std::int64_t changed = 0;
+    if (reply[0] != isc_info_sql_records)
+        return changed;
+    // Each count: its item, the length of its value in two bytes, the value.
+    for (const char* item = reply + 3; item + 3 <= reply + sizeof(reply) && *item != isc_info_end;)
+    {
+        const auto length = static_cast<short>(isc_vax_integer(item + 1, 2));
+        if (length < 0 || item + 3 + length > reply + sizeof(reply))
+            break;
+        if (*item == isc_info_req_update_count || *item == isc_info_req_delete_count)
+            changed += isc_vax_integer(item + 3, length);
+        item += 3 + length;
+    }
+    return changed;
+}
 } // namespace
 
 void VIBDatabase::ExecuteSql(VIBTransaction& transaction, const char* text)
@@ -324,7 +348,9 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
     AwaitWriterOf(transaction);
     XSQLDA* output = nullptr;
     bool singleton = false;
-    isc_stmt_handle* statement = StatementCache(transaction, text).Query(transaction, text, output, singleton);
+    bool mayFindNone = false;
+    isc_stmt_handle* statement =
+        StatementCache(transaction, text).Query(transaction, text, output, singleton, mayFindNone);
     VQueryTimer timer(text, transaction.handle);
     VIBSqlda input(static_cast<short>(params.size()));
     input->sqld = input->sqln;
@@ -341,7 +367,8 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
         handler.database = this;
         handler.transaction = &transaction;
         handler.SetColumns(output);
-        handler.AddRow(output, &dbHandle, transaction);
+        if (!mayFindNone || RowsChanged(*this, statement) != 0)
+            handler.AddRow(output, &dbHandle, transaction);
         return;
     }
     isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), nullptr);

@@ -56,7 +56,7 @@ struct VIBRefusalText
     }
 };
 
-template <class Note> class VIBNotedBatch : private VIBTransactionWriter
+template <class Note> class VIBNotedBatch final : private VIBTransactionWriter
 {
 public:
     // Called for every statement once it has run, as VIBStatementBatch's done is, with the statement's note. A note
@@ -66,22 +66,25 @@ public:
     // Without a block size every statement is sent on the caller's thread, as VIBStatementBatch sends it. With one,
     // the batch is the transaction's writer while it lives: a statement of the transaction from any other thread than
     // the sender's (the caller's own query, its commit) waits for the blocks on their way first, what follows them
-    // too (AwaitWriterOf).
+    // too (AwaitWriterOf). A transaction has one writer: a batch made while another is its writer sends on its
+    // caller's thread, each statement after the other's blocks, as without a block size.
     VIBNotedBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done, std::size_t block = 0)
-        : done(std::move(done)), block(block), transaction(transaction),
+        : done(std::move(done)), block(transaction.writer.Get() != nullptr ? 0 : block), transaction(transaction),
           batch(database, transaction,
                 VIBStatementBatch::VDoneWithValues(
                     [this](std::size_t, const std::exception_ptr& refusal, const std::vector<VIBField>& values)
                     { Answered(refusal, values); }))
     {
-        if (block != 0)
-            previousWriter = std::exchange(transaction.writer, static_cast<VIBTransactionWriter*>(this));
+        if (this->block != 0)
+            transaction.writer.Exchange(this);
     }
-    // A batch made after it on the transaction and still there keeps the writer's place.
+    // Gone while a block is on its way (a throw that passes it), the batch stays the writer until the block ends.
     ~VIBNotedBatch()
     {
-        if (transaction.writer == this)
-            transaction.writer = previousWriter;
+        if (transaction.writer.Get() != this)
+            return;
+        AwaitSent();
+        transaction.writer.Exchange(nullptr);
     }
     VIBNotedBatch(const VIBNotedBatch&) = delete;
     VIBNotedBatch& operator=(const VIBNotedBatch&) = delete;
@@ -526,7 +529,6 @@ private:
     VDone done;
     std::size_t block;
     VIBTransaction& transaction;
-    VIBTransactionWriter* previousWriter = nullptr;
     std::deque<Note> notes;
     VIBStatementBatch batch;
     // With a block size: what waits for the next block, the block on its way with the order it goes in and its

@@ -239,6 +239,7 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
     const std::size_t markers = shape.pieces.size() - 1;
     if (markers == 0 || markers > kBlockParams)
         return;
+    AwaitWriterOf(transaction);
     VIBStatusVector status{};
     VRawStatement statement;
     isc_dsql_allocate_statement(status, database.Handle(), &statement.handle);

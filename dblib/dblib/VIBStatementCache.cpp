@@ -9,6 +9,8 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
+#include <cctype>
+
 namespace
 {
 // Whether the server describes the prepared statement as one that runs as a procedure does: its output is one row
@@ -24,6 +26,21 @@ bool IsSingleton(VIBDatabase& database, isc_stmt_handle* statement)
         return false;
     const short length = static_cast<short>(isc_vax_integer(reply + 1, 2));
     return length > 0 && length <= 4 && isc_vax_integer(reply + 3, length) == isc_info_sql_stmt_exec_procedure;
+}
+
+// Whether the text updates or deletes (not "update or insert", which always gives its row): the one row of such a
+// singleton is there only when the statement found a row to change.
+bool MayFindNone(const std::string& text)
+{
+    std::string head;
+    for (const char c : text)
+    {
+        if (head.size() >= 16)
+            break;
+        if (!std::isspace(static_cast<unsigned char>(c)) || (!head.empty() && head.back() != ' '))
+            head += std::isspace(static_cast<unsigned char>(c)) ? ' ' : static_cast<char>(std::tolower(c));
+    }
+    return (head.starts_with("update ") && !head.starts_with("update or ")) || head.starts_with("delete ");
 }
 } // namespace
 
@@ -81,6 +98,7 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
         {
             entry.output = std::move(output);
             entry.singleton = IsSingleton(database, &entry.handle);
+            entry.mayFindNone = entry.singleton && MayFindNone(text);
         }
     }
     catch (...)
@@ -118,12 +136,13 @@ void VIBStatementCache::Execute(VIBTransaction& transaction, const std::string& 
 }
 
 isc_stmt_handle* VIBStatementCache::Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output,
-                                          bool& singleton)
+                                          bool& singleton, bool& mayFindNone)
 {
     VEntry* entry = Find(transaction, text, true, VFirstExecution::Prepared);
     if (!entry->output)
         throw VSIMPLE_EXCEPTION(L"Запрос не возвращает строк.", StringToWString(text));
     output = entry->output->Get();
     singleton = entry->singleton;
+    mayFindNone = entry->mayFindNone;
     return &entry->handle;
 }

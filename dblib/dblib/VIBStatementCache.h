@@ -47,8 +47,10 @@ public:
 
     // The prepared query of the text with its described output area; prepared now when the cache lacks it. The
     // handle and the area stay valid until the next call. Singleton: the statement gives its one row as it runs,
-    // with no cursor (an insert or update with RETURNING, a procedure executed).
-    isc_stmt_handle* Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output, bool& singleton);
+    // with no cursor (an insert or update with RETURNING, a procedure executed); may find none: an update or delete
+    // with RETURNING, whose row is there only when it changed one.
+    isc_stmt_handle* Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output, bool& singleton,
+                           bool& mayFindNone);
 
     std::size_t GetSize() const { return order.size(); }
     // Statements prepared since the cache was made.
@@ -62,6 +64,7 @@ private:
         // The described columns of a query; none for a statement without rows.
         std::unique_ptr<VIBSqlda> output;
         bool singleton = false;
+        bool mayFindNone = false;
     };
 
     // Null for a text seen for the first time that runs directly, which is then remembered; a query is prepared

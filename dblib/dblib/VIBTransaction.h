@@ -7,7 +7,8 @@
 
 // What sends statements of a transaction on a thread of its own (a statement batch with a sender, VIBNotedBatch):
 // every statement of the transaction from another thread waits first for what is on its way, so that it finds the
-// database as those statements left it and never shares the connection with them.
+// database as those statements left it and never shares the connection with them. A transaction has one writer at a
+// time.
 class VIBTransactionWriter
 {
 public:
@@ -18,21 +19,52 @@ protected:
     ~VIBTransactionWriter() = default;
 };
 
+// The writer's place in a transaction record. It belongs to the record, not to its value: a copy has no writer, and
+// a value given to the record (transaction = VIBTransaction() after a lost connection) waits first for what the
+// writer has on its way, which reads the record's handle as it goes, and leaves the writer in its place.
+class VIBWriterPlace
+{
+public:
+    VIBWriterPlace() = default;
+    VIBWriterPlace(const VIBWriterPlace&) {}
+    VIBWriterPlace& operator=(const VIBWriterPlace&)
+    {
+        Await();
+        return *this;
+    }
+    ~VIBWriterPlace() = default;
+
+    void Await() const
+    {
+        if (writer != nullptr)
+            writer->AwaitSent();
+    }
+    VIBTransactionWriter* Get() const { return writer; }
+    VIBTransactionWriter* Exchange(VIBTransactionWriter* next)
+    {
+        VIBTransactionWriter* const was = writer;
+        writer = next;
+        return was;
+    }
+
+private:
+    VIBTransactionWriter* writer = nullptr;
+};
+
 struct VIBTransaction
 {
+    // First, so that a value given to the record waits for the writer before the handle changes.
+    VIBWriterPlace writer;
     // 0 while not started.
     isc_tr_handle handle = 0;
     // A statement has run in the transaction since it started.
     bool executed = false;
     // Started read-only: the server refuses every change in it.
     bool readOnly = false;
-    // The writer that sends statements of the transaction on its own thread, while it lives.
-    VIBTransactionWriter* writer = nullptr;
 };
 
 // The wait of every statement of the transaction for its writer (VIBTransactionWriter).
 inline void AwaitWriterOf(const VIBTransaction& transaction)
 {
-    if (transaction.writer != nullptr)
-        transaction.writer->AwaitSent();
+    transaction.writer.Await();
 }

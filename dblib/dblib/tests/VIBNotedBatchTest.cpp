@@ -456,3 +456,55 @@ TEST_F(NotedBatch, TheCallersStatementsWaitForTheBlocksOnTheirWay)
     EXPECT_EQ(told.size(), 9000u);
     EXPECT_EQ(std::count(told.begin(), told.end(), "8999:taken"), 1);
 }
+
+// Two batches with a sender on one transaction, in flight together and ended in the order they were made: every
+// statement of both is taken, and the transaction answers once both are gone (no writer left behind).
+TEST_F(NotedBatch, TwoBatchesWithASenderOnOneTransactionEndInAnyOrder)
+{
+    std::vector<std::string> told;
+    const auto noting = [&told](int& note, const std::exception_ptr& refusal)
+    { told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken")); };
+    const std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+    auto first = std::make_unique<VIBNotedBatch<int>>(*db, transaction, noting, unbounded);
+    auto second = std::make_unique<VIBNotedBatch<int>>(*db, transaction, noting, unbounded);
+    for (std::int32_t id = 0; id < 4000; ++id)
+        (id % 2 == 0 ? first : second)
+            ->Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"в")}, id);
+    first->SendQueued();
+    second->SendQueued();
+    first->Flush();
+    first.reset();
+    second->Flush();
+    second.reset();
+    EXPECT_EQ(told.size(), 4000u);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [](const std::string& outcome) { return outcome.ends_with(":taken"); }),
+              4000);
+    EXPECT_EQ(Count(), "4000|");
+}
+
+// The record given a new value while a block is on its way (as after a lost connection): the block ends first, on
+// the handle it began with.
+TEST_F(NotedBatch, ARecordGivenANewValueWaitsForTheBlockOnItsWay)
+{
+    std::vector<std::string> told;
+    VIBNotedBatch<int> batch(
+        *db, transaction, [&told](int& note, const std::exception_ptr& refusal)
+        { told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken")); },
+        std::numeric_limits<std::size_t>::max());
+    for (std::int32_t id = 0; id < 3000; ++id)
+        batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(id), MakeTextParam(L"г")}, id);
+    batch.SendQueued();
+    // The record as it was, through which the end of the block is waited for before the handle comes back.
+    const VIBTransaction began = transaction;
+    transaction = VIBTransaction();
+    EXPECT_EQ(transaction.handle, 0u);
+    AwaitWriterOf(began);
+    transaction.handle = began.handle;
+    batch.Flush();
+    EXPECT_EQ(std::count(told.begin(), told.end(), "2999:taken"), 1);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [](const std::string& outcome) { return outcome.ends_with(":taken"); }),
+              3000);
+    EXPECT_EQ(Count(), "3000|");
+}

@@ -197,3 +197,34 @@ TEST_F(StatementCache, AnInsertReturningItsRowIsPreparedOnceAndGivesTheRowOfEach
     EXPECT_EQ(Prepared(), before + 1);
     EXPECT_EQ(Count("select count(*) from cache_made"), 4);
 }
+
+// An update or delete with RETURNING that finds no row gives none, not a row of NULLs; one that finds its row gives
+// it, a NULL returned as NULL.
+TEST_F(StatementCache, AnUpdateReturningGivesItsRowOnlyWhenItFoundOne)
+{
+    db->ExecuteImmediate(transaction, "insert into cache_made (id, name) values (1, 'a')");
+    struct VCase
+    {
+        const char* text;
+        ISC_LONG id;
+        std::vector<std::string> rows;
+    };
+    const std::vector<VCase> cases{
+        {"update cache_made set name = 'b' where id = ? returning id, nullif(name, 'b')", 2, {}},
+        {"update cache_made set name = 'b' where id = ? returning id, nullif(name, 'b')", 1, {"1|null"}},
+        {"delete from cache_made where id = ? returning id, name", 2, {}},
+        {"delete from cache_made where id = ? returning id, name", 1, {"1|b"}},
+    };
+    for (const VCase& c : cases)
+    {
+        VIBDataHandlerParameter rows;
+        db->QueryCachedWithParams(transaction, c.text, {Row(c.id, "")[0]}, rows);
+        std::vector<std::string> found;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            found.push_back(std::to_string(rows.GetField(row, 0).GetInt()) + "|" +
+                            (rows.GetField(row, 1).IsNull()
+                                 ? std::string("null")
+                                 : WStringToString(rows.GetField(row, 1).GetText(std::locale::classic()))));
+        EXPECT_EQ(found, c.rows) << c.text << " " << c.id;
+    }
+}

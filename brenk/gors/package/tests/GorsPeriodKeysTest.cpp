@@ -9,11 +9,13 @@
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,25 @@ protected:
         InsertWay(1, "100", 0, 11, "1");
         context.database = database;
         context.folder = platform::ToWide(folder);
+    }
+
+    // A database of the last release, of the test's kind, in use.
+    void UseRelease()
+    {
+        if (GetParam() == VDatabaseKind::Server)
+        {
+            release = std::make_unique<VScratchDatabase>(
+                "ГОРС прежнего выпуска", VScratchCharset::Utf8,
+                std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
+            serverPath = release->Path();
+        }
+        else
+        {
+            ShutDownTheEngineAtExit();
+            file = (local.Path() / "Прежняя база.fdb").string();
+            CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
+        }
+        Use(Connect());
     }
 
     VTestDbSettings settings;
@@ -154,20 +175,7 @@ TEST_P(GorsPeriodKeys, TwoProgramsImportingOneRoadAtOnceGiveTheWayOnePeriod)
 
 TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpAndImports)
 {
-    if (GetParam() == VDatabaseKind::Server)
-    {
-        release = std::make_unique<VScratchDatabase>(
-            "ГОРС прежнего выпуска", VScratchCharset::Utf8,
-            std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
-        serverPath = release->Path();
-    }
-    else
-    {
-        ShutDownTheEngineAtExit();
-        file = (local.Path() / "Прежняя база.fdb").string();
-        CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
-    }
-    Use(Connect());
+    UseRelease();
     // As two imports of the last release at once left them: two periods of one start, the way's rows split.
     Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
     Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date) values (6, 11, '2000-01-01')");
@@ -205,6 +213,100 @@ TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpA
     }
     const std::wstring both = context.Summary();
     EXPECT_EQ(both.find(L"ключами периодов", first.size()), std::wstring::npos) << WStringToUtf8(both);
+}
+
+// The user's own tables are the user's: one named as a period table is, with rows of one way and start, never
+// merged nor keyed; one that refers to a period with a unique key of its own that the move would break keeps the
+// bring-up from merging at all (the periods of the tables before it too, told as none), every row where it was,
+// until the user settles it.
+TEST_P(GorsPeriodKeys, TheBringUpNeverMergesAUsersRows)
+{
+    UseRelease();
+    Exec("create table usr_check_period (id integer not null primary key, adm_way_id bigint not null, start_date "
+         "date, note varchar(20))");
+    Exec("create table usr_point_mark (apr_point_to_object_period_id bigint not null references "
+         "apr_point_to_object_period (id) on delete cascade, code integer not null, unique "
+         "(apr_point_to_object_period_id, code))");
+    for (const char* sql :
+         {"insert into usr_check_period values (1, 11, '2000-01-01', 'первая')",
+          "insert into usr_check_period values (2, 11, '2000-01-01', 'вторая')",
+          "insert into apr_rails_brace_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')",
+          "insert into apr_rails_brace_period (id, adm_way_id, start_date) values (6, 11, '2000-01-01')",
+          "insert into apr_point_to_object_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')",
+          "insert into apr_point_to_object_period (id, adm_way_id, start_date) values (6, 11, '2000-01-01')",
+          "insert into usr_point_mark values (5, 1)", "insert into usr_point_mark values (6, 1)",
+          "insert into usr_point_mark values (6, 2)"})
+        Exec(sql);
+    const char braces[] = "select id from apr_rails_brace_period order by id";
+    const char points[] = "select id from apr_point_to_object_period order by id";
+    const char marks[] = "select apr_point_to_object_period_id, code from usr_point_mark order by 1, 2";
+    const std::wstring refused = BringUpPeriodKeys(*database);
+    EXPECT_NE(refused.find(L"не дополнена"), std::wstring::npos) << WStringToUtf8(refused);
+    EXPECT_NE(refused.find(L"Объединено повторных периодов: 0"), std::wstring::npos) << WStringToUtf8(refused);
+    EXPECT_EQ(Rows(braces), (std::vector<std::string>{"5", "6"}));
+    EXPECT_EQ(Rows(points), (std::vector<std::string>{"5", "6"}));
+    EXPECT_EQ(Rows(marks), (std::vector<std::string>{"5|1", "6|1", "6|2"}));
+    // Settled by the user, the merge goes: the marks of the period gone move to the first.
+    Exec("delete from usr_point_mark where apr_point_to_object_period_id = 6 and code = 1");
+    const std::wstring done = BringUpPeriodKeys(*database);
+    EXPECT_NE(done.find(L"дополнена ключами"), std::wstring::npos) << WStringToUtf8(done);
+    EXPECT_NE(done.find(L"повторных периодов пути: 2"), std::wstring::npos) << WStringToUtf8(done);
+    EXPECT_EQ(Rows(braces), std::vector<std::string>{"5"});
+    EXPECT_EQ(Rows(points), std::vector<std::string>{"5"});
+    EXPECT_EQ(Rows(marks), (std::vector<std::string>{"5|1", "5|2"}));
+    EXPECT_EQ(Rows("select id, note from usr_check_period order by id"),
+              (std::vector<std::string>{"1|первая", "2|вторая"}));
+    EXPECT_EQ(Rows("select count(*) from rdb$relation_constraints where rdb$relation_name = 'USR_CHECK_PERIOD' and "
+                   "rdb$constraint_type = 'UNIQUE'"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(BringUpPeriodKeys(*database), L"");
+}
+
+// Two programs that bring one database of the last release up at once: whichever adds the keys, each tells them
+// added, and the keys hold.
+TEST_P(GorsPeriodKeys, TwoProgramsBringingADatabaseUpAtOnceTellItDone)
+{
+    if (GetParam() == VDatabaseKind::Server)
+    {
+        release = std::make_unique<VScratchDatabase>(
+            "ГОРС прежнего выпуска", VScratchCharset::Utf8,
+            std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
+        serverPath = release->Path();
+    }
+    else
+    {
+        // Made in a program of its own, so that the engine is loaded in the programs alone.
+        file = (local.Path() / "Прежняя база.fdb").string();
+        const auto made = RunProgramsAtOnce(1,
+                                            [this](int)
+                                            {
+                                                CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
+                                                fb_shutdown(0, fb_shutrsn_app_stopped);
+                                                return 0;
+                                            });
+        ASSERT_EQ(made, std::vector<int>{0});
+    }
+    const std::vector<int> codes = RunProgramsAtOnce(
+        2,
+        [this](int)
+        {
+            const auto own = Connect();
+            const std::wstring told = BringUpPeriodKeys(*own);
+            own->Disconnect();
+            if (GetParam() == VDatabaseKind::Embedded)
+                fb_shutdown(0, fb_shutrsn_app_stopped);
+            // 0: told added, 1: told nothing (the other had added them before), 2: told not added.
+            if (told.find(L"не дополнена") != std::wstring::npos)
+                std::fprintf(stderr, "%s\n", WStringToUtf8(told).c_str());
+            return told.empty() ? 1 : told.find(L"не дополнена") == std::wstring::npos ? 0 : 2;
+        });
+    std::vector<int> sorted = codes;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_TRUE(sorted == (std::vector<int>{0, 0}) || sorted == (std::vector<int>{0, 1})) << codes[0] << codes[1];
+    if (GetParam() == VDatabaseKind::Embedded)
+        ShutDownTheEngineAtExit();
+    database = Connect();
+    EXPECT_EQ(BringUpPeriodKeys(*database), L"");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
