@@ -9,6 +9,7 @@
 #include "calclib/params/VKespParameter.h"
 #include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
+#include "grlib/sheets/VSheetSituation.h"
 #include "grlib/drawing/VLayer.h"
 #include "grlib/elements/VFrameElements.h"
 #include "grlib/elements/VGORSMarkElements.h"
@@ -294,8 +295,9 @@ void VKESPExtraGraph::CreateGraphElements()
     graphs.AddElement(std::make_shared<VGORSThreadStatusElement>(threadStatus, situationAxes40, CLIP_AREA));
 }
 
-void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situation)
+void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& at)
 {
+    const VSituation& situation = at.Ride();
     if (km->records.empty())
         return;
     LoadKmHeader(*km, Options().GetVar(L"INSTRUCTION").GetValue());
@@ -304,9 +306,9 @@ void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situati
     LoadKmWear(*km);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
-    LoadKmSituation(*km, situation);
+    LoadKmSituation(*km, at);
     LoadKmRailTypes(*km, situation);
-    LoadKmLabelledPoints(*km, situation);
+    LoadKmLabelledPoints(*km, at);
     LoadKmSummary(*km, situation, 2);
 }
 

@@ -27,7 +27,7 @@ public:
     VKESPExtraGraph(const std::wstring& outputFolder, const std::wstring& tempFolder, const std::wstring& baseName);
     ~VKESPExtraGraph() override;
 
-    void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) override;
+    void LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& situation) override;
     // The base part, then the channel graphs, the gap, magnetic-gap and butt-strap marks and the two overstep
     // bands.
     void ClearData() override;
