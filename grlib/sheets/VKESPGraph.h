@@ -105,8 +105,9 @@ public:
     // the file its own document is written beside, so that FinishKm only draws. It may run outside the drawing pass
     // lock; raises as FinishKm does.
     void PrepareKm();
-    // Lets go of the kilometre whose frame records FinishKm loaded, on the caller's thread once FinishKm has returned,
-    // so that the records go back to the caller's allocator as soon as the kilometre is drawn.
+    // Lets go of the kilometre whose frame records FinishKm loaded, once FinishKm has returned: on the thread that made
+    // the records, or on the drawing's thread while another holder keeps the kilometre for that thread, so that the
+    // records go back to their maker's allocator as soon as the kilometre is drawn.
     void ReleaseKm() { loadedKm.reset(); }
     // FinishKm in two steps: DrawBegunKm draws the pages and completes the destinations (the drawing pass, held by
     // the drawing pass lock), PlaceKm then gives the kilometre's completed document its name, which is file work
@@ -272,9 +273,8 @@ private:
         std::optional<VImageOutput> image;
     };
 
-    // The kilometre whose frame records were loaded last, let go on the caller's thread by ReleaseKm or the next
-    // BeginKm: its records were made on the caller's thread, whose allocator their release on the drawing thread
-    // would hold up.
+    // The kilometre whose frame records were loaded last, let go by ReleaseKm or the next BeginKm: its records were
+    // made on the caller's thread, whose allocator their release on the drawing thread would hold up.
     VKESPKmDataPtr loadedKm;
 
     // Opens the file beside the kilometre's own document's path, once.

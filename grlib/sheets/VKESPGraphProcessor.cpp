@@ -168,6 +168,12 @@ void VKESPGraphProcessor::DrawQueued(std::size_t sheet)
 void VKESPGraphProcessor::DrawOne(std::size_t sheet, const VHandedKm& handed)
 {
     VKESPGraph& drawn = *Sheets()[sheet];
+    // On every way out: the queue still holds the kilometre, so that its records go on the caller's thread.
+    struct VRelease
+    {
+        VKESPGraph& sheet;
+        ~VRelease() { sheet.ReleaseKm(); }
+    } release{drawn};
     drawn.SetPrint(handed.print);
     drawn.BeginKm(handed.km, *handed.situation);
     // The frame channels load, and the kilometre's document file is opened and placed, beside another sheet's
@@ -175,8 +181,6 @@ void VKESPGraphProcessor::DrawOne(std::size_t sheet, const VHandedKm& handed)
     drawn.PrepareKm();
     UnderDrawingPassLock([&drawn] { drawn.DrawBegunKm(); })();
     drawn.PlaceKm();
-    // The queue still holds the kilometre: its records go on the caller's thread.
-    drawn.ReleaseKm();
 }
 
 void VKESPGraphProcessor::ReleaseDrawnOf(std::size_t sheet)
