@@ -89,7 +89,7 @@ void VKESPGraphProcessor::HandInAll(const VKESPKmDataPtr& km, const VSituation& 
     {
         lastSituation = std::make_shared<const VSheetSituation>(situation, *km, lastSituation.get());
         for (std::size_t i = 0; i < queues.size(); ++i)
-            HandIn(i, VHandedKm{km, lastSituation, printing[i], nullptr});
+            HandIn(i, VHandedKm{km, lastSituation, printing[i], nullptr, false});
     }
     catch (...)
     {
@@ -161,11 +161,12 @@ void VKESPGraphProcessor::DrawQueued(std::size_t sheet)
         }
         lock.lock();
         ++queue.drawn;
+        queue.news = true;
         queue.drawnMore.notify_all();
     }
 }
 
-void VKESPGraphProcessor::DrawOne(std::size_t sheet, const VHandedKm& handed)
+void VKESPGraphProcessor::DrawOne(std::size_t sheet, VHandedKm& handed)
 {
     VKESPGraph& drawn = *Sheets()[sheet];
     // On every way out: the queue still holds the kilometre, so that its records go on the caller's thread.
@@ -179,6 +180,14 @@ void VKESPGraphProcessor::DrawOne(std::size_t sheet, const VHandedKm& handed)
     // The frame channels load, and the kilometre's document file is opened and placed, beside another sheet's
     // drawing pass.
     drawn.PrepareKm();
+    // Loaded: the drawing reads the sheet alone, and the caller may let the kilometre go while the sheet draws.
+    drawn.ReleaseKm();
+    {
+        VSheetQueue& queue = queues[sheet];
+        const std::lock_guard lock(queue.mutex);
+        handed.loaded = true;
+        queue.news = true;
+    }
     UnderDrawingPassLock([&drawn] { drawn.DrawBegunKm(); })();
     drawn.PlaceKm();
 }
@@ -186,17 +195,21 @@ void VKESPGraphProcessor::DrawOne(std::size_t sheet, const VHandedKm& handed)
 void VKESPGraphProcessor::ReleaseDrawnOf(std::size_t sheet)
 {
     VSheetQueue& queue = queues[sheet];
-    // Looked at after every frame: nothing drawn costs no lock.
-    if (queue.drawn.load() == 0)
+    // Looked at after every frame: nothing loaded or drawn since costs no lock.
+    if (!queue.news.load())
         return;
     std::vector<VHandedKm> released;
     {
         const std::lock_guard lock(queue.mutex);
+        queue.news = false;
         for (; queue.drawn > 0; --queue.drawn)
         {
             released.push_back(std::move(queue.kms.front()));
             queue.kms.pop_front();
         }
+        for (VHandedKm& drawing : queue.kms)
+            if (drawing.loaded && drawing.km)
+                released.push_back(VHandedKm{std::move(drawing.km), nullptr, false, nullptr, false});
         if (queue.kms.empty())
             std::deque<VHandedKm>().swap(queue.kms);
     }

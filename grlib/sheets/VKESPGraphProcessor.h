@@ -16,7 +16,7 @@
 // the drawing behind is off; then a kilometre is drawn while the caller evaluates the next ones, its failures are
 // logged at a later kilometre or at the end of data, and the caller changes no kilometre handed in until Flush. A
 // sheet that prints is always waited for, so that the print queue holds the kilometre's pages once Put returns. A
-// kilometre drawn is let go on the caller's thread, by ReleaseDrawn, the next Put or Flush.
+// kilometre loaded is let go on the caller's thread, by ReleaseDrawn, the next Put or Flush, while its sheets draw it.
 
 #include <array>
 #include <atomic>
@@ -47,8 +47,8 @@ public:
     // Writes the combined documents when Flush did not (a failure is logged), then releases the images left.
     ~VKESPGraphProcessor() override;
 
-    // Draws a kilometre with frames on every sheet, then collects the sheets' print pages (also for a
-    // kilometre without frames). The track situation must be installed.
+    // Hands a kilometre with frames to every sheet and, unless the drawing goes on behind, waits for its drawing and
+    // collects the sheets' print pages. The track situation must be installed.
     void Put(const VKESPKmDataPtr& km) override;
     bool HasData() override { return !output.empty(); }
     bool IsEmpty() override { return output.empty(); }
@@ -88,6 +88,9 @@ private:
         bool print = false;
         // Written on the sheet's thread before the kilometre counts as drawn.
         std::exception_ptr failure;
+        // Set under the queue's mutex once the sheet has loaded the kilometre and no longer reads it, so that the
+        // caller lets it go while the sheet draws.
+        bool loaded = false;
     };
     // One sheet's kilometres in the order handed in. The caller adds at the back and lets drawn ones go at the front;
     // the sheet's thread draws them in order while one is left. The deque and the counts are under the mutex; a
@@ -97,8 +100,10 @@ private:
         std::mutex mutex;
         std::condition_variable drawnMore;
         std::deque<VHandedKm> kms;
-        // How many at the front are drawn; changed under the mutex, read without it too.
+        // How many at the front are drawn; changed under the mutex.
         std::atomic<std::size_t> drawn{0};
+        // Whether a kilometre was loaded or drawn since the caller looked; changed under the mutex, read without it.
+        std::atomic<bool> news{false};
         // Whether the sheet's thread draws, from its start by the caller to its last kilometre.
         bool drawing = false;
     };
@@ -114,9 +119,10 @@ private:
     void HandIn(std::size_t sheet, VHandedKm handed);
     // On the sheet's thread: draws the kilometres of its queue until none is left.
     void DrawQueued(std::size_t sheet);
-    // Loads and draws one kilometre on the sheet.
-    void DrawOne(std::size_t sheet, const VHandedKm& handed);
-    // Lets the drawn kilometres of the sheet go, their failures logged, without waiting.
+    // Loads and draws one kilometre on the sheet, marking it loaded in between.
+    void DrawOne(std::size_t sheet, VHandedKm& handed);
+    // Lets the drawn kilometres of the sheet go, their failures logged, and the one it draws once loaded, without
+    // waiting.
     void ReleaseDrawnOf(std::size_t sheet);
     // Waits until the sheet holds no more than the given kilometres not drawn, then lets the drawn go.
     void WaitUntilHolding(std::size_t sheet, std::size_t undrawn);
