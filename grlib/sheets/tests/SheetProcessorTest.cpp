@@ -454,3 +454,34 @@ TEST_F(SheetProcessor, KilometresGoInWhileNoSheetCanDrawUntilTheQueuesAreFull)
     for (const char* name : {"ride_ГРК.pdf", "ride_ДОП_436р.pdf", "ride_ДОП_2230.pdf"})
         EXPECT_GE(PdfPageCount(Out() / name), 3) << name;
 }
+
+TEST_F(SheetProcessor, AKilometreLoadedGoesOnTheCallersThreadWhileItsSheetsStillWaitToDraw)
+{
+    std::atomic<bool> released{false};
+    std::thread::id releasedOn;
+    const auto processor = Processor();
+    processor->SetDrawingBehind(true);
+    std::unique_lock drawing(DrawingPassLock());
+    {
+        VKESPKmDataPtr km(new VKESPKmData(*kms.at(101)),
+                          [&](VKESPKmData* data)
+                          {
+                              releasedOn = std::this_thread::get_id();
+                              delete data;
+                              released = true;
+                          });
+        processor->Put(km);
+    }
+    const bool goneUndrawn = WaitFor(
+        [&]
+        {
+            processor->ReleaseDrawn();
+            return released.load();
+        });
+    drawing.unlock();
+    EXPECT_TRUE(goneUndrawn);
+    EXPECT_EQ(releasedOn, std::this_thread::get_id());
+    processor->Flush();
+    for (const char* name : {"ride_ГРК.pdf", "ride_ДОП_436р.pdf", "ride_ДОП_2230.pdf"})
+        EXPECT_EQ(PdfPageCount(Out() / name), 1) << name;
+}
