@@ -303,7 +303,7 @@ void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& at
     LoadKmHeader(*km, Options().GetVar(L"INSTRUCTION").GetValue());
     LoadKmTitle(*km, situation);
     kmShowsAcceleration = ShowsAcceleration(situation);
-    LoadKmWear(*km);
+    LoadKmWear(*km, at);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
     LoadKmSituation(*km, at);
@@ -366,18 +366,19 @@ void VKESPExtraGraph::LoadKmFrames(const VKESPKmData& km)
     }
 }
 
-void VKESPExtraGraph::LoadKmWear(const VKESPKmData& km)
+void VKESPExtraGraph::LoadKmWear(const VKESPKmData& km, const VSheetSituation& at)
 {
     const VDetectOptions& options = Options();
     if (!options.UseWearLeft() && !options.UseWearRight())
         return;
     for (const auto& series : {wear, secondWear})
         series->Reserve(series->GetCount() + km.records.size());
-    const VSideExtractor none{0};
+    // The curve's side, where the curvature channel is off, from the plan zero line of the hand-in.
+    const VWearExtractor wearing{0, &at.GetPlanZeroLineRef()};
     for (const auto& record : km.records)
     {
-        AddChannelPoint(*wear, VWearExtractor{0}.Extract(*record));
-        AddChannelPoint(*secondWear, ExtractExtraGraphPoint(none, *record));
+        AddChannelPoint(*wear, wearing.Extract(*record));
+        AddChannelPoint(*secondWear, wearing.ExtractPpr(*record));
     }
 }
 

@@ -29,6 +29,8 @@ public:
     double GetPlanZeroLine(double x) const { return plan.line->GetValue(x); }
     double GetZeroLineB(double x) const { return ride.GetZeroLineB(x, *level.line); }
     std::int32_t GetCurveSide(double x) const { return ride.GetCurveSide(x, *plan.line); }
+    // The copy of the plan zero line, for the readers that take a line of their own (the wear's extractor).
+    const VZeroLine& GetPlanZeroLineRef() const { return *plan.line; }
     // The situation's switches and insulated joints within the kilometre's record, and every text of a moved joint.
     const std::vector<SwitchCardRecord>& GetSwitches() const { return switches; }
     const std::vector<VAprinfoBasicLabel>& GetInsulatedJoints() const { return insulatedJoints; }
