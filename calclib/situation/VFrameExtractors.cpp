@@ -430,7 +430,7 @@ VPoint MeanLevelPoint(const VExtractOptions& o, const VKespParameter& frame, std
 
 // The wear of a rail pair with its gates; side 0 follows the curve sign.
 VPoint WearPoint(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side, bool ppr, std::int32_t left,
-                 VOptionKey leftGate, std::int32_t right, VOptionKey rightGate)
+                 VOptionKey leftGate, std::int32_t right, VOptionKey rightGate, const VZeroLine* plan)
 {
     // Asked for every point of a kilometre's wear: the situation is read without the lookup's lock.
     const double correction =
@@ -440,7 +440,7 @@ VPoint WearPoint(const VExtractOptions& o, const VKespParameter& frame, std::int
     {
         std::int32_t sign = frame.curveSign;
         if (ppr && !Gate(o, USE_CURV))
-            sign = VSituation::CheckedInstance().GetPlanSide(frame.absCoord);
+            sign = plan ? plan->GetSide(frame.absCoord) : VSituation::CheckedInstance().GetPlanSide(frame.absCoord);
         if (sign == 1)
             rail = -1;
         else if (sign == -1)
@@ -456,9 +456,10 @@ VPoint WearPoint(const VExtractOptions& o, const VKespParameter& frame, std::int
     return FixedPoint(o, frame, value > 0 ? value : 0.0, slot.corrupt);
 }
 
-VPoint PprWearPoint(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side)
+VPoint PprWearPoint(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side, const VZeroLine* plan)
 {
-    return WearPoint(o, frame, side, true, PRM_PPR_IZN_LEFT, USE_WEAR_LEFT_PPR, PRM_PPR_IZN_RIGHT, USE_WEAR_RIGHT_PPR);
+    return WearPoint(o, frame, side, true, PRM_PPR_IZN_LEFT, USE_WEAR_LEFT_PPR, PRM_PPR_IZN_RIGHT, USE_WEAR_RIGHT_PPR,
+                     plan);
 }
 
 VReading ZazorReading(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side)
@@ -569,11 +570,16 @@ VPoint VWearExtractor::Extract(const VKespParameter& frame) const
     const VExtractOptions& o = Options();
     const std::uint64_t source = DetectVar(o, WEAR_SOURCE);
     if (ValueIs(source, VALUE_PPR))
-        return PprWearPoint(o, frame, side);
+        return PprWearPoint(o, frame, side, plan);
     if (ValueIs(source, VALUE_PPR_WORKING_FACE))
         return WearPoint(o, frame, side, true, PRM_PPR_IZN_INT_LEFT, USE_WEAR_INT_LEFT_PPR, PRM_PPR_IZN_INT_RIGHT,
-                         USE_WEAR_INT_RIGHT_PPR);
-    return WearPoint(o, frame, side, false, PRM_WEAR_LEFT, USE_WEAR_LEFT, PRM_WEAR_RIGHT, USE_WEAR_RIGHT);
+                         USE_WEAR_INT_RIGHT_PPR, plan);
+    return WearPoint(o, frame, side, false, PRM_WEAR_LEFT, USE_WEAR_LEFT, PRM_WEAR_RIGHT, USE_WEAR_RIGHT, plan);
+}
+
+VPoint VWearExtractor::ExtractPpr(const VKespParameter& frame) const
+{
+    return PprWearPoint(Options(), frame, side, plan);
 }
 
 VPoint VZazorExtractor::Extract(const VKespParameter& frame) const
@@ -814,7 +820,7 @@ VPoint ExtractNpkPoint(const VSideExtractor& extractor, const VKespParameter& fr
 VPoint ExtractExtraGraphPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
     const VExtractOptions& o = Options();
-    return PprWearPoint(o, frame, extractor.side);
+    return PprWearPoint(o, frame, extractor.side, nullptr);
 }
 
 VPoint ExtractTemperaturePoint(const VSideExtractor& extractor, const VKespParameter& frame)

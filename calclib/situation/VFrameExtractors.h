@@ -16,6 +16,8 @@
 #include "calclib/params/VKespParameter.h"
 #include "calclib/signal/VPoint.h"
 
+class VZeroLine;
+
 // The common fields of every point: coordinate, side-track flag, DPP, PPR codes, GPS position and the frame
 // time by DATE_TIME_SOURCE; value 0, not corrupt.
 VPoint ExtractFramePointBase(const VKespParameter& frame);
@@ -65,7 +67,12 @@ struct VCurvExtractor
 struct VWearExtractor
 {
     std::int32_t side = 0;
+    // The line whose side the wear of side 0 follows where the curvature channel is off: the situation's own plan
+    // zero line when null, else a copy of it that a reader on another thread than the chain's took.
+    const VZeroLine* plan = nullptr;
     VPoint Extract(const VKespParameter& frame) const;
+    // The profile meter's wear, as ExtractExtraGraphPoint gives it.
+    VPoint ExtractPpr(const VKespParameter& frame) const;
 };
 
 struct VZazorExtractor

@@ -195,7 +195,10 @@ public:
     std::size_t GetPlanZeroLineIndex(const point_t& point) const;
     double GetPassportLevelLength(double x) const;
     std::int32_t GetPassportPlanSign(double x) const;
-    std::int32_t GetCurveSide(double x) const;
+    std::int32_t GetCurveSide(double x) const { return GetCurveSide(x, planZeroLine); }
+    // The side as GetCurveSide gives it over a copy of the plan zero line (a reader on another thread than the
+    // chain's, which changes the line as the ride goes on).
+    std::int32_t GetCurveSide(double x, const VZeroLine& plan) const;
     VIntervalPosition CountObjectsBefore(double x) const;
 
     // --- Values of the a-priori data.
@@ -288,7 +291,9 @@ public:
     bool IsOnPlanCurve(double x) const { return planZeroLine.GetSide(x) != 0; }
     bool HasPassportPlanSideIn(const zel::interval<double>& range, std::int32_t side) const;
     double GetCurveWearNorm(double x) const { return curveWearNormLine.GetValue(x); }
-    double GetZeroLineB(double x) const;
+    double GetZeroLineB(double x) const { return GetZeroLineB(x, levelZeroLine); }
+    // The level as GetZeroLineB gives it over a copy of the level zero line.
+    double GetZeroLineB(double x, const VZeroLine& level) const { return StraightLevel(x, level); }
     // The same straight-track level against the passport level line (the line of the a-priori level curves).
     double GetZeroLineA(double x) const { return GetPassportLevel(x); }
     bool IsOutsideReservedIntervals(double x) const;
@@ -316,7 +321,7 @@ private:
     // Kept per thread for the last line and coordinate read: the detectors of one frame read the same place.
     double StraightLevel(double x, const VZeroLine& line) const;
     double ReadStraightLevel(double x, const VZeroLine& line) const;
-    std::int32_t ReadCurveSide(double x) const;
+    std::int32_t ReadCurveSide(double x, const VZeroLine& plan) const;
     std::span<const SwitchCardRecord> CardsFrom(double l) const;
     // The passport speeds over a curve's range for the zero-line fitting, the override when it is set.
     VSpeeds GetZeroLineSpeeds(const zel::interval<double>& range) const;

@@ -435,19 +435,19 @@ std::int32_t VSituation::GetPassportPlanSign(double x) const
     return passportPlanZeroLine.GetSide(x);
 }
 
-std::int32_t VSituation::GetCurveSide(double x) const
+std::int32_t VSituation::GetCurveSide(double x, const VZeroLine& plan) const
 {
     thread_local VLastReading<std::int32_t> last;
-    if (!last.Holds(aprinfoRevision, planZeroLine, x))
-        last.Keep(aprinfoRevision, planZeroLine, x, ReadCurveSide(x));
+    if (!last.Holds(aprinfoRevision, plan, x))
+        last.Keep(aprinfoRevision, plan, x, ReadCurveSide(x, plan));
     return last.value;
 }
 
-std::int32_t VSituation::ReadCurveSide(double x) const
+std::int32_t VSituation::ReadCurveSide(double x, const VZeroLine& line) const
 {
     if (!aprinfo.HasPchAt(x))
         return 0;
-    const double plan = planZeroLine.GetValue(x);
+    const double plan = line.GetValue(x);
     if (plan > 0)
         return -1;
     if (plan < 0)

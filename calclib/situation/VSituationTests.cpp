@@ -120,11 +120,6 @@ bool VSituation::HasPassportPlanSideIn(const zel::interval<double>& range, std::
     return passportPlanZeroLine.HasSideInRange(range, side);
 }
 
-double VSituation::GetZeroLineB(double x) const
-{
-    return StraightLevel(x, levelZeroLine);
-}
-
 bool VSituation::IsOutsideReservedIntervals(double x) const
 {
     return std::none_of(reservedIntervals.begin(), reservedIntervals.end(),

@@ -9,6 +9,7 @@
 #include "calclib/params/VKespParameter.h"
 #include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
+#include "grlib/sheets/VSheetSituation.h"
 #include "grlib/drawing/VLayer.h"
 #include "grlib/elements/VFrameElements.h"
 #include "grlib/elements/VGORSMarkElements.h"
@@ -294,19 +295,20 @@ void VKESPExtraGraph::CreateGraphElements()
     graphs.AddElement(std::make_shared<VGORSThreadStatusElement>(threadStatus, situationAxes40, CLIP_AREA));
 }
 
-void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situation)
+void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& at)
 {
+    const VSituation& situation = at.Ride();
     if (km->records.empty())
         return;
     LoadKmHeader(*km, Options().GetVar(L"INSTRUCTION").GetValue());
     LoadKmTitle(*km, situation);
     kmShowsAcceleration = ShowsAcceleration(situation);
-    LoadKmWear(*km);
+    LoadKmWear(*km, at);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
-    LoadKmSituation(*km, situation);
+    LoadKmSituation(*km, at);
     LoadKmRailTypes(*km, situation);
-    LoadKmLabelledPoints(*km, situation);
+    LoadKmLabelledPoints(*km, at);
     LoadKmSummary(*km, situation, 2);
 }
 
@@ -364,18 +366,19 @@ void VKESPExtraGraph::LoadKmFrames(const VKESPKmData& km)
     }
 }
 
-void VKESPExtraGraph::LoadKmWear(const VKESPKmData& km)
+void VKESPExtraGraph::LoadKmWear(const VKESPKmData& km, const VSheetSituation& at)
 {
     const VDetectOptions& options = Options();
     if (!options.UseWearLeft() && !options.UseWearRight())
         return;
     for (const auto& series : {wear, secondWear})
         series->Reserve(series->GetCount() + km.records.size());
-    const VSideExtractor none{0};
+    // The curve's side, where the curvature channel is off, from the plan zero line of the hand-in.
+    const VWearExtractor wearing{0, &at.GetPlanZeroLineRef()};
     for (const auto& record : km.records)
     {
-        AddChannelPoint(*wear, VWearExtractor{0}.Extract(*record));
-        AddChannelPoint(*secondWear, ExtractExtraGraphPoint(none, *record));
+        AddChannelPoint(*wear, wearing.Extract(*record));
+        AddChannelPoint(*secondWear, wearing.ExtractPpr(*record));
     }
 }
 

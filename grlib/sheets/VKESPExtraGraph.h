@@ -27,7 +27,7 @@ public:
     VKESPExtraGraph(const std::wstring& outputFolder, const std::wstring& tempFolder, const std::wstring& baseName);
     ~VKESPExtraGraph() override;
 
-    void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) override;
+    void LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& situation) override;
     // The base part, then the channel graphs, the gap, magnetic-gap and butt-strap marks and the two overstep
     // bands.
     void ClearData() override;
@@ -58,7 +58,7 @@ private:
     // The channel graphs and marks of every frame record of the kilometre but the wear.
     void LoadKmFrames(const VKESPKmData& km) override;
     // The wear graphs of every frame record: the rail they show and its correction come from the track situation.
-    void LoadKmWear(const VKESPKmData& km);
+    void LoadKmWear(const VKESPKmData& km, const VSheetSituation& situation);
     // The shown oversteps into the event list and the bands.
     void LoadOversteps(const VKESPKmData& km);
 

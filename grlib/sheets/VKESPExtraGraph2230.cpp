@@ -19,6 +19,7 @@
 #include "grlib/elements/VYLineElements.h"
 #include "grlib/providers/VYLineData.h"
 #include "grlib/sheets/SheetParts.h"
+#include "grlib/sheets/VSheetSituation.h"
 
 namespace
 {
@@ -228,8 +229,9 @@ void VKESPExtraGraph2230::CreateEventElements()
     layer->AddElement(std::make_shared<VGORSEventElement>(events, eventAxes));
 }
 
-void VKESPExtraGraph2230::LoadKm(const VKESPKmDataPtr& km, const VSituation& situation)
+void VKESPExtraGraph2230::LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& at)
 {
+    const VSituation& situation = at.Ride();
     if (km->records.empty())
         return;
     LoadKmHeader(*km, Options().GetVar(L"INSTRUCTION").GetValue());
@@ -237,9 +239,9 @@ void VKESPExtraGraph2230::LoadKm(const VKESPKmDataPtr& km, const VSituation& sit
     LoadKmWear(*km);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
-    LoadKmSituation(*km, situation);
+    LoadKmSituation(*km, at);
     LoadKmRailTypes(*km, situation);
-    LoadKmLabelledPoints(*km, situation);
+    LoadKmLabelledPoints(*km, at);
     LoadKmSummary(*km, situation, 2);
 }
 

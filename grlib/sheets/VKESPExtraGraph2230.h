@@ -29,7 +29,7 @@ public:
                         const std::wstring& baseName);
     ~VKESPExtraGraph2230() override;
 
-    void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) override;
+    void LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& situation) override;
     // The base part, then the eight channel graphs, the gaps and the gauge oversteps.
     void ClearData() override;
     // PRINT_POLICY_EXTRA_2330 and SAVE_POLICY_EXTRA_2330 over the extra-parameter oversteps.

@@ -8,6 +8,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
+#include "grlib/sheets/VSheetSituation.h"
 #include "grlib/elements/VFrameElements.h"
 #include "grlib/elements/VGORSMarkElements.h"
 #include "grlib/elements/VGORSObjectElements.h"
@@ -376,8 +377,9 @@ std::wstring VKESPGeometryGraph::InstructionText(const VKESPKmData& km)
     return text;
 }
 
-void VKESPGeometryGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situation)
+void VKESPGeometryGraph::LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& at)
 {
+    const VSituation& situation = at.Ride();
     if (km->records.empty())
         return;
     const VDetectOptions& options = VDetectOptions::CheckInitialized(VDetectOptions::Instance());
@@ -393,16 +395,17 @@ void VKESPGeometryGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situ
                   options.GetVar(L"USE_SWITCHES_RIGHT_PPR").IsYes()};
     LoadKmHeader(*km, InstructionText(*km));
     LoadKmTitle(*km, situation);
-    LoadKmLines(*km, situation);
+    LoadKmLines(*km, at);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
-    LoadKmSituation(*km, situation);
-    LoadKmLabelledPoints(*km, situation);
+    LoadKmSituation(*km, at);
+    LoadKmLabelledPoints(*km, at);
     LoadKmSummary(*km, situation, 1);
 }
 
-void VKESPGeometryGraph::LoadKmLines(const VKESPKmData& km, const VSituation& situation)
+void VKESPGeometryGraph::LoadKmLines(const VKESPKmData& km, const VSheetSituation& at)
 {
+    const VSituation& situation = at.Ride();
     const VFrameChannels& on = kmChannels;
     const std::pair<Series, bool> reserved[] = {
         {PLAN_ZERO_LINE, on.richLeft || on.richRight},
@@ -417,14 +420,14 @@ void VKESPGeometryGraph::LoadKmLines(const VKESPKmData& km, const VSituation& si
     for (const auto& record : km.records)
     {
         const double x = record->absCoord;
-        const double plan = situation.GetPlanZeroLine(x);
+        const double plan = at.GetPlanZeroLine(x);
         series[PLAN_ZERO_LINE]->AddPoint(x, plan, 0);
         series[RICH_ZERO_LINE]->AddPoint(x, plan, 0);
         series[LEVEL_ZERO_LINE_A]->AddPoint(x, situation.GetZeroLineA(x), 0);
-        series[LEVEL_ZERO_LINE_B]->AddPoint(x, situation.GetZeroLineB(x), 0);
+        series[LEVEL_ZERO_LINE_B]->AddPoint(x, at.GetZeroLineB(x), 0);
         series[GAUGE_REFERENCE]->AddPoint(x, situation.GetWidthNorm(x), 0);
         if (on.developer)
-            LoadDeveloperLines(*record, situation);
+            LoadDeveloperLines(*record, at);
     }
 }
 
@@ -492,10 +495,11 @@ void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VFrameChan
             marks[m.list]->AddPoint(x, 0, 0, 0, m.text, 0);
 }
 
-void VKESPGeometryGraph::LoadDeveloperLines(const VKespParameter& frame, const VSituation& situation)
+void VKESPGeometryGraph::LoadDeveloperLines(const VKespParameter& frame, const VSheetSituation& at)
 {
+    const VSituation& situation = at.Ride();
     const double x = frame.absCoord;
-    const double plan = situation.GetPlanZeroLine(x);
+    const double plan = at.GetPlanZeroLine(x);
     series[DEV_GAUGE_NORM]->AddPoint(x, std::round(situation.GetWidthNorm(x)), 0);
     series[DEV_WIDEN_NORM]->AddPoint(x, situation.GetWidenNorm(x), 0);
     series[DEV_NARROW_NORM]->AddPoint(x, situation.GetNarrowNorm(x), 0);
@@ -507,7 +511,7 @@ void VKESPGeometryGraph::LoadDeveloperLines(const VKespParameter& frame, const V
         series[s]->AddPoint(x, rich.value - plan, rich.corrupt);
     }
     const VPoint level = VLevelExtractor{}.Extract(frame);
-    series[DEV_LEVEL_DEVIATION]->AddPoint(x, level.value - situation.GetZeroLineB(x), level.corrupt);
+    series[DEV_LEVEL_DEVIATION]->AddPoint(x, level.value - at.GetZeroLineB(x), level.corrupt);
 }
 
 void VKESPGeometryGraph::LoadDeveloperFrame(const VKespParameter& frame)

@@ -26,7 +26,7 @@ public:
     VKESPGeometryGraph(const std::wstring& outputFolder, const std::wstring& tempFolder, const std::wstring& baseName);
     ~VKESPGeometryGraph() override;
 
-    void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) override;
+    void LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& situation) override;
     // The measured graphs and marks of every frame record of the kilometre loaded, with the channels LoadKm read.
     void LoadKmFrames(const VKESPKmData& km) override;
     // The base part, then every series, mark list and overstep list of the sheet and the switch-point marks.
@@ -118,8 +118,8 @@ private:
 
     // The zero lines and the gauge reference of every frame record (and the developer's norms and deviations), from
     // the track situation.
-    void LoadKmLines(const VKESPKmData& km, const VSituation& situation);
-    void LoadDeveloperLines(const VKespParameter& frame, const VSituation& situation);
+    void LoadKmLines(const VKESPKmData& km, const VSheetSituation& situation);
+    void LoadDeveloperLines(const VKespParameter& frame, const VSheetSituation& situation);
     // The measured graphs and marks of one frame record, from the frame alone.
     void LoadFrame(const VKespParameter& frame, const VFrameChannels& on);
     void LoadDeveloperFrame(const VKespParameter& frame);

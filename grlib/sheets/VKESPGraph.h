@@ -36,6 +36,7 @@
 #include "grlib/sheets/VKESPHeaderProvider.h"
 #include "grlib/sheets/VPageImageWriter.h"
 
+class VSheetSituation;
 class VSituation;
 
 // Page geometry of every sheet, cm.
@@ -67,8 +68,8 @@ public:
     // The page images waiting in the print queue.
     std::size_t GetPageCount() const override { return printQueue.size(); }
 
-    // Fills the providers from a kilometre with frames and the track situation; appends only.
-    virtual void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) = 0;
+    // Fills the providers from a kilometre with frames and what the sheets read of the track situation; appends only.
+    virtual void LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& situation) = 0;
     // Fills the providers that the kilometre's frame records and the options alone give (no track situation);
     // FinishKm calls it before the pages are drawn, so that it runs on the drawing's thread. None at first.
     virtual void LoadKmFrames(const VKESPKmData& km);
@@ -93,19 +94,20 @@ public:
     // is then emptied of the kilometre, so that the next one draws as on a fresh sheet.
     void DrawKm(const VKESPKmDataPtr& km, const VSituation& situation);
     // DrawKm in two steps. BeginKm names the kilometre's destinations and loads the kilometre: every read of the
-    // track situation is here. FinishKm opens the kilometre's document, loads what its frame records alone give
-    // (LoadKmFrames), draws its pages and completes its destinations; it reads only the sheet, the kilometre and the
-    // options, so it may run on a thread of its own while the caller goes on, as long as the caller changes neither
-    // the kilometre nor the sheet until it returns. Each raises as DrawKm does; FinishKm without a kilometre begun
-    // does nothing.
-    void BeginKm(const VKESPKmDataPtr& km, const VSituation& situation);
+    // track situation is here, of the copy taken for the kilometre and of the parts that no ride changes. FinishKm
+    // opens the kilometre's document, loads what its frame records alone give (LoadKmFrames), draws its pages and
+    // completes its destinations; it reads only the sheet, the kilometre and the options. Both may run on a thread of
+    // their own while the caller goes on, as long as the caller changes neither the kilometre nor the sheet until
+    // they return. Each raises as DrawKm does; FinishKm without a kilometre begun does nothing.
+    void BeginKm(const VKESPKmDataPtr& km, const VSheetSituation& situation);
     void FinishKm();
     // The part of FinishKm that draws nothing: loads what the frame records of the kilometre begun give and opens
     // the file its own document is written beside, so that FinishKm only draws. It may run outside the drawing pass
     // lock; raises as FinishKm does.
     void PrepareKm();
-    // Lets go of the kilometre whose frame records FinishKm loaded, on the caller's thread once FinishKm has returned,
-    // so that the records go back to the caller's allocator as soon as the kilometre is drawn.
+    // Lets go of the kilometre whose frame records FinishKm loaded, once FinishKm has returned: on the thread that made
+    // the records, or on the drawing's thread while another holder keeps the kilometre for that thread, so that the
+    // records go back to their maker's allocator as soon as the kilometre is drawn.
     void ReleaseKm() { loadedKm.reset(); }
     // FinishKm in two steps: DrawBegunKm draws the pages and completes the destinations (the drawing pass, held by
     // the drawing pass lock), PlaceKm then gives the kilometre's completed document its name, which is file work
@@ -165,11 +167,11 @@ protected:
     // The way-marker bindings of the process-wide correction on the kilometre as point events.
     void LoadKmWayMarkers(const VKESPKmData& km, const VSituation& situation);
     // The track situation's events, event lines and bands of the kilometre.
-    void LoadKmSituation(const VKESPKmData& km, const VSituation& situation);
+    void LoadKmSituation(const VKESPKmData& km, const VSheetSituation& situation);
     // "Тип рельсов: %s" events when SHOW_RAILS_TYPE is on (the extra sheets).
     void LoadKmRailTypes(const VKESPKmData& km, const VSituation& situation);
     // The situation's labelled points on the kilometre (the moved insulated joints) as point events.
-    void LoadKmLabelledPoints(const VKESPKmData& km, const VSituation& situation);
+    void LoadKmLabelledPoints(const VKESPKmData& km, const VSheetSituation& situation);
     // The kilometre's header and score texts (score kind 1 geometry, 2 extra) into the summary lines, then the
     // events sorted by coordinate.
     void LoadKmSummary(const VKESPKmData& km, const VSituation& situation, int scoreKind);
@@ -271,9 +273,8 @@ private:
         std::optional<VImageOutput> image;
     };
 
-    // The kilometre whose frame records were loaded last, let go on the caller's thread by ReleaseKm or the next
-    // BeginKm: its records were made on the caller's thread, whose allocator their release on the drawing thread
-    // would hold up.
+    // The kilometre whose frame records were loaded last, let go by ReleaseKm or the next BeginKm: its records were
+    // made on the caller's thread, whose allocator their release on the drawing thread would hold up.
     VKESPKmDataPtr loadedKm;
 
     // Opens the file beside the kilometre's own document's path, once.
@@ -291,7 +292,7 @@ private:
     // The page for the print queue, drawn onto the kept print surface.
     VImageBuffer RenderPrintPage();
     // The switches of the kilometre: bands, sections, events and event lines.
-    void LoadKmSwitches(const VKESPKmData& km, const VSituation& situation);
+    void LoadKmSwitches(const VSheetSituation& situation);
     // The metadata and orientation of every document of the sheet; the page turned for portrait.
     VPdfOutput OpenDocument(const std::wstring& path, bool portrait) const;
     void SetDocumentMetadata(VPdfOutput& output) const;

@@ -9,6 +9,7 @@
 #include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/params/VKespParameter.h"
 #include "calclib/situation/VSituation.h"
+#include "grlib/sheets/VSheetSituation.h"
 #include "grlib/sheets/VSituationKmHeader.h"
 
 namespace
@@ -75,14 +76,12 @@ void VKESPGraph::LoadKmRailTypes(const VKESPKmData& km, const VSituation& situat
     }
 }
 
-void VKESPGraph::LoadKmLabelledPoints(const VKESPKmData& km, const VSituation& situation)
+void VKESPGraph::LoadKmLabelledPoints(const VKESPKmData& km, const VSheetSituation& at)
 {
-    for (std::size_t i = 0; i < situation.GetJointMessageCount(); ++i)
-    {
-        const VJointMessage& point = situation.GetJointMessage(i);
+    const VSituation& situation = at.Ride();
+    for (const VJointMessage& point : at.GetJointMessages())
         if (IsOnKm(situation, point.coord, km.km))
             events->AddEvent(point.coord, MetreText(situation, point.coord), point.text, EVENT_POINT);
-    }
 }
 
 void VKESPGraph::LoadKmSummary(const VKESPKmData& km, const VSituation& situation, int scoreKind)

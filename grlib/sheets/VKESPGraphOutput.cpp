@@ -24,6 +24,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
+#include "grlib/sheets/VSheetSituation.h"
 
 namespace
 {
@@ -248,12 +249,13 @@ void VKESPGraph::DrawPage(VKmOutputs& outputs)
 
 void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
 {
-    BeginKm(km, situation);
+    BeginKm(km, VSheetSituation(situation, *km));
     FinishKm();
 }
 
-void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
+void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSheetSituation& at)
 {
+    const VSituation& situation = at.Ride();
     pending.reset();
     drawn.reset();
     loadedKm.reset();
@@ -287,7 +289,7 @@ void VKESPGraph::BeginKm(const VKESPKmDataPtr& km, const VSituation& situation)
 
     try
     {
-        LoadKm(km, situation);
+        LoadKm(km, at);
     }
     catch (...)
     {

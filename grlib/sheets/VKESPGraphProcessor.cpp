@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
@@ -73,74 +74,180 @@ VKESPGraphProcessor::~VKESPGraphProcessor()
 
 void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
 {
-    const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
-    const auto sheets = Sheets();
-    for (std::size_t i = 0; i < sheets.size(); ++i)
-    {
-        Settle(i);
-        if (km->GetFrameCount() == 0)
-            continue;
-        try
-        {
-            sheets[i]->BeginKm(km, situation);
-            // The frame channels load, and the kilometre's document file is opened and placed, beside another
-            // sheet's drawing pass.
-            workers[i].Start(
-                [sheet = sheets[i]]
-                {
-                    sheet->PrepareKm();
-                    UnderDrawingPassLock([sheet] { sheet->DrawBegunKm(); })();
-                    sheet->PlaceKm();
-                });
-        }
-        catch (...)
-        {
-            LogFailure(std::current_exception());
-        }
-    }
-    kilometresHeld = true;
+    for (std::size_t i = 0; i < queues.size(); ++i)
+        ReleaseDrawnOf(i);
+    if (km->GetFrameCount() > 0)
+        HandInAll(km, VSituation::CheckInstance(VSituation::Instance()));
     if (!drawingBehind || Printing())
         SettleAll();
     LogImageErrors();
 }
 
-void VKESPGraphProcessor::ReleaseDrawn()
+void VKESPGraphProcessor::HandInAll(const VKESPKmDataPtr& km, const VSituation& situation)
 {
-    if (!kilometresHeld)
-        return;
-    kilometresHeld = false;
-    const auto sheets = Sheets();
-    for (std::size_t i = 0; i < sheets.size(); ++i)
-        if (workers[i].IsIdle())
-        {
-            Settle(i);
-            sheets[i]->ReleaseKm();
-        }
-        else
-            kilometresHeld = true;
+    try
+    {
+        lastSituation = std::make_shared<const VSheetSituation>(situation, *km, lastSituation.get());
+        for (std::size_t i = 0; i < queues.size(); ++i)
+            HandIn(i, VHandedKm{km, lastSituation, printing[i], nullptr, false});
+    }
+    catch (...)
+    {
+        LogFailure(std::current_exception());
+    }
+    for (std::size_t i = 0; i < queues.size(); ++i)
+        WaitUntilHolding(i, QUEUE_LENGTH);
 }
 
-void VKESPGraphProcessor::Settle(std::size_t sheet)
+void VKESPGraphProcessor::ReleaseDrawn()
 {
-    if (const std::exception_ptr failure = workers[sheet].Wait())
-        LogFailure(failure);
-    VKESPGraph& drawn = *Sheets()[sheet];
-    while (drawn.GetPageCount() > 0)
+    for (std::size_t i = 0; i < queues.size(); ++i)
+        ReleaseDrawnOf(i);
+}
+
+void VKESPGraphProcessor::HandIn(std::size_t sheet, VHandedKm handed)
+{
+    VSheetQueue& queue = queues[sheet];
     {
-        output.push_back(drawn.FrontPrintPage());
-        drawn.PopPrintPage();
+        const std::lock_guard lock(queue.mutex);
+        queue.kms.push_back(std::move(handed));
+        if (queue.drawing)
+            return;
+        queue.drawing = true;
     }
+    // The thread's job before has ended but for its return, or it never started: Start waits for no drawing.
+    try
+    {
+        workers[sheet].Start([this, sheet] { DrawQueued(sheet); });
+    }
+    catch (...)
+    {
+        const std::lock_guard lock(queue.mutex);
+        queue.drawing = false;
+        throw;
+    }
+}
+
+void VKESPGraphProcessor::DrawQueued(std::size_t sheet)
+{
+    VSheetQueue& queue = queues[sheet];
+    std::unique_lock lock(queue.mutex);
+    // Whatever way the job ends, the queue no longer counts on it.
+    struct VEnd
+    {
+        VSheetQueue& queue;
+        std::unique_lock<std::mutex>& lock;
+        ~VEnd()
+        {
+            if (!lock.owns_lock())
+                lock.lock();
+            queue.drawing = false;
+            lock.unlock();
+            queue.drawnMore.notify_all();
+        }
+    } end{queue, lock};
+    while (queue.drawn < queue.kms.size())
+    {
+        // The caller only adds behind it and lets go of drawn kilometres: the reference holds.
+        VHandedKm& handed = queue.kms[queue.drawn];
+        lock.unlock();
+        try
+        {
+            DrawOne(sheet, handed);
+        }
+        catch (...)
+        {
+            handed.failure = std::current_exception();
+        }
+        lock.lock();
+        ++queue.drawn;
+        queue.news = true;
+        queue.drawnMore.notify_all();
+    }
+}
+
+void VKESPGraphProcessor::DrawOne(std::size_t sheet, VHandedKm& handed)
+{
+    VKESPGraph& drawn = *Sheets()[sheet];
+    // On every way out: the queue still holds the kilometre, so that its records go on the caller's thread.
+    struct VRelease
+    {
+        VKESPGraph& sheet;
+        ~VRelease() { sheet.ReleaseKm(); }
+    } release{drawn};
+    drawn.SetPrint(handed.print);
+    drawn.BeginKm(handed.km, *handed.situation);
+    // The frame channels load, and the kilometre's document file is opened and placed, beside another sheet's
+    // drawing pass.
+    drawn.PrepareKm();
+    // Loaded: the drawing reads the sheet alone, and the caller may let the kilometre go while the sheet draws.
+    drawn.ReleaseKm();
+    {
+        VSheetQueue& queue = queues[sheet];
+        const std::lock_guard lock(queue.mutex);
+        handed.loaded = true;
+        queue.news = true;
+    }
+    UnderDrawingPassLock([&drawn] { drawn.DrawBegunKm(); })();
+    drawn.PlaceKm();
+}
+
+void VKESPGraphProcessor::ReleaseDrawnOf(std::size_t sheet)
+{
+    VSheetQueue& queue = queues[sheet];
+    // Looked at after every frame: nothing loaded or drawn since costs no lock.
+    if (!queue.news.load())
+        return;
+    std::vector<VHandedKm> released;
+    {
+        const std::lock_guard lock(queue.mutex);
+        queue.news = false;
+        for (; queue.drawn > 0; --queue.drawn)
+        {
+            released.push_back(std::move(queue.kms.front()));
+            queue.kms.pop_front();
+        }
+        for (VHandedKm& drawing : queue.kms)
+            if (drawing.loaded && drawing.km)
+                released.push_back(VHandedKm{std::move(drawing.km), nullptr, false, nullptr, false});
+        if (queue.kms.empty())
+            std::deque<VHandedKm>().swap(queue.kms);
+    }
+    for (const VHandedKm& handed : released)
+        if (handed.failure)
+            LogFailure(handed.failure);
+}
+
+void VKESPGraphProcessor::WaitUntilHolding(std::size_t sheet, std::size_t undrawn)
+{
+    VSheetQueue& queue = queues[sheet];
+    {
+        std::unique_lock lock(queue.mutex);
+        queue.drawnMore.wait(lock, [&] { return queue.kms.size() - queue.drawn <= undrawn || !queue.drawing; });
+    }
+    ReleaseDrawnOf(sheet);
 }
 
 void VKESPGraphProcessor::SettleAll()
 {
-    for (std::size_t i = 0; i < workers.size(); ++i)
-        Settle(i);
+    const auto sheets = Sheets();
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+    {
+        WaitUntilHolding(i, 0);
+        if (const std::exception_ptr failure = workers[i].Wait())
+            LogFailure(failure);
+        VKESPGraph& drawn = *sheets[i];
+        while (drawn.GetPageCount() > 0)
+        {
+            output.push_back(drawn.FrontPrintPage());
+            drawn.PopPrintPage();
+        }
+    }
 }
 
-bool VKESPGraphProcessor::Printing()
+bool VKESPGraphProcessor::Printing() const
 {
-    return std::ranges::any_of(Sheets(), [](const VKESPGraph* sheet) { return sheet->IsPrint(); });
+    return std::ranges::any_of(printing, [](bool on) { return on; });
 }
 
 VRawData& VKESPGraphProcessor::Front()

@@ -9,15 +9,23 @@
 // Flush returns.
 //
 // The three sheets draw a kilometre each on a thread of its own, one sheet at a time (cairo's font caches allow no
-// two drawing passes at once); what the track situation gives of the kilometre is loaded into the sheets on the
-// caller's thread, which alone reads the situation, and what its frame records alone give on the sheet's thread,
-// beside another sheet's drawing pass. Put waits for the drawing unless the drawing behind is on: then a kilometre is drawn while the
-// caller evaluates the next one, its failures are logged at the next kilometre or at the end of data, and the caller
-// changes no kilometre handed in until the next Put or Flush. A sheet that prints is always waited for, so that the
-// print queue holds the kilometre's pages once Put returns.
+// two drawing passes at once). Put copies what the chain changes of the track situation for the kilometre
+// (VSheetSituation) and hands the kilometre to each sheet's queue; the sheet's thread loads it, the rest of the
+// situation and the frame records included, and draws it, kilometre after kilometre, while the caller goes on. Put
+// waits only when a sheet has more kilometres handed in and not drawn than its queue holds, or for the drawing when
+// the drawing behind is off; then a kilometre is drawn while the caller evaluates the next ones, its failures are
+// logged at a later kilometre or at the end of data, and the caller changes no kilometre handed in until Flush. A
+// sheet that prints is always waited for, so that the print queue holds the kilometre's pages once Put returns. A
+// kilometre loaded is let go on the caller's thread, by ReleaseDrawn, the next Put or Flush, while its sheets draw it.
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "baselib/time/VDateTime.h"
@@ -25,6 +33,7 @@
 #include "grlib/sheets/VKESPExtraGraph.h"
 #include "grlib/sheets/VKESPExtraGraph2230.h"
 #include "grlib/sheets/VKESPGeometryGraph.h"
+#include "grlib/sheets/VSheetSituation.h"
 #include "baselib/threads/VWorkerThread.h"
 
 class VKESPGraphProcessor : public VSheetStage
@@ -38,8 +47,8 @@ public:
     // Writes the combined documents when Flush did not (a failure is logged), then releases the images left.
     ~VKESPGraphProcessor() override;
 
-    // Draws a kilometre with frames on every sheet, then collects the sheets' print pages (also for a
-    // kilometre without frames). The track situation must be installed.
+    // Hands a kilometre with frames to every sheet and, unless the drawing goes on behind, waits for its drawing and
+    // collects the sheets' print pages. The track situation must be installed.
     void Put(const VKESPKmDataPtr& km) override;
     bool HasData() override { return !output.empty(); }
     bool IsEmpty() override { return output.empty(); }
@@ -51,31 +60,75 @@ public:
     void Flush() override;
     void Clear() override {}
 
-    // The print switches; the re-decoding leaves them off.
-    void SetPrintGeometry(bool value) { geometry.SetPrint(value); }
-    void SetPrintExtra(bool value) { extra.SetPrint(value); }
-    void SetPrintExtra2230(bool value) { extra2230.SetPrint(value); }
-    // Whether the extra sheets write page images for the ride file; on at first.
+    // The print switches of the kilometres handed in from now on; the re-decoding leaves them off.
+    void SetPrintGeometry(bool value) { printing[0] = value; }
+    void SetPrintExtra(bool value) { printing[1] = value; }
+    void SetPrintExtra2230(bool value) { printing[2] = value; }
+    // Whether the extra sheets write page images for the ride file; on at first. Set before the first Put.
     void SetExtraPageImages(bool value)
     {
         extra.SetPageImages(value);
         extra2230.SetPageImages(value);
     }
-    // Lets the sheets draw a kilometre while the caller goes on; off at first.
+    // Lets the sheets draw kilometres while the caller goes on; off at first.
     void SetDrawingBehind(bool value) { drawingBehind = value; }
-    // Without waiting: every sheet whose drawing has ended is settled (its failure logged, its print pages taken) and
-    // lets go of its kilometre on the caller's thread; the caller calls it between kilometres, as often as it likes.
+    // Without waiting: every kilometre whose drawing has ended is settled (its failures logged) and let go on the
+    // caller's thread; the caller calls it between kilometres, as often as it likes.
     void ReleaseDrawn();
 
+    // The kilometres a sheet holds handed in and not yet drawn, beyond which Put waits: one drawn, one waiting.
+    static constexpr std::size_t QUEUE_LENGTH = 2;
+
 private:
+    // A kilometre handed to one sheet, held until it is let go on the caller's thread.
+    struct VHandedKm
+    {
+        VKESPKmDataPtr km;
+        std::shared_ptr<const VSheetSituation> situation;
+        bool print = false;
+        // Written on the sheet's thread before the kilometre counts as drawn.
+        std::exception_ptr failure;
+        // Set under the queue's mutex once the sheet has loaded the kilometre and no longer reads it, so that the
+        // caller lets it go while the sheet draws.
+        bool loaded = false;
+    };
+    // One sheet's kilometres in the order handed in. The caller adds at the back and lets drawn ones go at the front;
+    // the sheet's thread draws them in order while one is left. The deque and the counts are under the mutex; a
+    // kilometre's fields are written before it is added and its failure before it counts as drawn.
+    struct VSheetQueue
+    {
+        std::mutex mutex;
+        std::condition_variable drawnMore;
+        std::deque<VHandedKm> kms;
+        // How many at the front are drawn; changed under the mutex.
+        std::atomic<std::size_t> drawn{0};
+        // Whether a kilometre was loaded or drawn since the caller looked; changed under the mutex, read without it.
+        std::atomic<bool> news{false};
+        // Whether the sheet's thread draws, from its start by the caller to its last kilometre.
+        bool drawing = false;
+    };
+
     std::array<VKESPGraph*, 3> Sheets() { return {&geometry, &extra, &extra2230}; }
     void WriteCombinedDocuments();
     // Logs the failures of the images written so far.
     void LogImageErrors();
-    // Waits for the sheet's drawing, logs its failure and takes its print pages.
-    void Settle(std::size_t sheet);
+    // Copies the changing situation for the kilometre and hands it to every sheet (a failure is logged), then waits
+    // while a queue holds more than it may.
+    void HandInAll(const VKESPKmDataPtr& km, const VSituation& situation);
+    // Hands the kilometre to the sheet's queue and starts its thread when it does not draw.
+    void HandIn(std::size_t sheet, VHandedKm handed);
+    // On the sheet's thread: draws the kilometres of its queue until none is left.
+    void DrawQueued(std::size_t sheet);
+    // Loads and draws one kilometre on the sheet, marking it loaded in between.
+    void DrawOne(std::size_t sheet, VHandedKm& handed);
+    // Lets the drawn kilometres of the sheet go, their failures logged, and the one it draws once loaded, without
+    // waiting.
+    void ReleaseDrawnOf(std::size_t sheet);
+    // Waits until the sheet holds no more than the given kilometres not drawn, then lets the drawn go.
+    void WaitUntilHolding(std::size_t sheet, std::size_t undrawn);
+    // Waits for every kilometre handed in, lets them go and takes the print pages.
     void SettleAll();
-    bool Printing();
+    bool Printing() const;
 
     // Two workers keep up with the three sheets' images of a kilometre while the next one is evaluated.
     VPageImageWriter images{2};
@@ -86,9 +139,11 @@ private:
     std::deque<VRawData> output;
     bool documentsWritten = false;
     bool drawingBehind = false;
-    // Whether a sheet may still hold a kilometre that ReleaseDrawn has not let go; read and written on the caller's
-    // thread alone.
-    bool kilometresHeld = false;
-    // One per sheet, in the order of Sheets(); joined before the sheets go.
+    std::array<bool, 3> printing{};
+    // The copy of the situation of the kilometre handed in last, whose unchanged parts the next one shares.
+    std::shared_ptr<const VSheetSituation> lastSituation;
+    // In the order of Sheets().
+    std::array<VSheetQueue, 3> queues;
+    // One per sheet, in the order of Sheets(); joined before the queues and the sheets go.
     std::array<VWorkerThread, 3> workers;
 };

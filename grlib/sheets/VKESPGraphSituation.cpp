@@ -13,6 +13,7 @@
 #include "calclib/params/VKespParameter.h"
 #include "calclib/params/VOpMark.h"
 #include "calclib/situation/VSituation.h"
+#include "grlib/sheets/VSheetSituation.h"
 
 namespace
 {
@@ -74,8 +75,9 @@ void AddRangeEvents(VKESPEventInfoData& events, VDequeData& lines, const VSituat
 
 } // namespace
 
-void VKESPGraph::LoadKmSituation(const VKESPKmData& km, const VSituation& situation)
+void VKESPGraph::LoadKmSituation(const VKESPKmData& km, const VSheetSituation& at)
 {
+    const VSituation& situation = at.Ride();
     const VAprinfo& aprinfo = situation.GetAprinfo();
     const VAprinfoKmRecord kmRecord = situation.GetKmRecord(km.km);
     const double from = kmRecord.base;
@@ -159,7 +161,7 @@ void VKESPGraph::LoadKmSituation(const VKESPKmData& km, const VSituation& situat
     for (double x = from; x < to; x += STATUS_STEP)
     {
         passportStatus->AddPoint(x, situation.IsOutsideReservedIntervals(x) ? 1 : 0, 0);
-        const std::int32_t side = situation.GetCurveSide(x);
+        const std::int32_t side = at.GetCurveSide(x);
         threadStatus->AddPoint(x, cdi436 ? -side : side, 0);
     }
     for (double x = from; x < to; x += SLEEPER_STEP)
@@ -173,9 +175,9 @@ void VKESPGraph::LoadKmSituation(const VKESPKmData& km, const VSituation& situat
         sleeperStatus->AddPoint(x, kind, 0);
     }
 
-    LoadKmSwitches(km, situation);
+    LoadKmSwitches(at);
 
-    for (const VAprinfoBasicLabel& joint : situation.GetJointsInRange(zel::interval<double>(from, to)))
+    for (const VAprinfoBasicLabel& joint : at.GetInsulatedJoints())
         insulatedJoints->AddPoint(joint.coord, 0, 0, 0, L"ис", 0);
 
     for (const zel::interval<double>& run : km.GetSidewayIntervals(situation))
@@ -202,11 +204,11 @@ void VKESPGraph::LoadKmSituation(const VKESPKmData& km, const VSituation& situat
     eventLines->AddPoint(km.GetAbsEnd(), 0, 0);
 }
 
-void VKESPGraph::LoadKmSwitches(const VKESPKmData& km, const VSituation& situation)
+void VKESPGraph::LoadKmSwitches(const VSheetSituation& at)
 {
-    const VAprinfoKmRecord kmRecord = situation.GetKmRecord(km.km);
+    const VSituation& situation = at.Ride();
     const bool developer = DEVELOPER_MODE::Instance().GetValue();
-    for (const SwitchCardRecord& card : situation.GetSwitchesInRange(kmRecord.base, kmRecord.end))
+    for (const SwitchCardRecord& card : at.GetSwitches())
     {
         const SwitchCardRecord& kept = kmSwitches.emplace_back(card);
         const double correction = kept.GetCorrection();

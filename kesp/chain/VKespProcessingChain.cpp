@@ -153,6 +153,8 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
 
     const std::wstring baseName = ClaimOutputName(start.ToTimeT());
     outputNames[static_cast<std::uint64_t>(sectionIndex)] = baseName;
+    // The sheets of a section before read the situation on their own threads: they end before it is replaced.
+    graphProcessor.reset();
     VSituation& situation = VSituation::Install(aprinfo);
     situation.SetCarNumber(OptionText(L"VPS"));
     situation.SetCarVendor(OptionText(L"VPS_VENDOR"));

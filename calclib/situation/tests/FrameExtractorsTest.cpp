@@ -12,6 +12,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/tests/DefaultOptions.h"
+#include "calclib/profile/VZeroLine.h"
 #include "calclib/situation/VFrameExtractors.h"
 
 namespace
@@ -221,6 +222,26 @@ TEST_F(FrameExtractors, WearFollowsTheCurveOnSideZero)
     Slot(PRM_PPR_IZN_LEFT, -2);
     ExpectPoint(VWearExtractor{-1}.Extract(frame), 0, false);
     ExpectPoint(ExtractExtraGraphPoint({-1}, frame), 0, false);
+}
+
+TEST_F(FrameExtractors, WithoutTheCurvatureTheWearOfSideZeroFollowsThePlanZeroLineItIsGiven)
+{
+    Set(L"WEAR_SOURCE", L"ППР");
+    Set(L"USE_WEAR_LEFT_PPR", L"Да");
+    Set(L"USE_WEAR_RIGHT_PPR", L"Да");
+    Set(L"USE_CURV", L"Нет");
+    Slot(PRM_PPR_IZN_LEFT, 4);
+    Slot(PRM_PPR_IZN_RIGHT, 6);
+    frame.curveSign = 0;
+    frame.absCoord = 150;
+    const VZeroLine right({{0, 0}, {100, 50}, {200, 50}, {300, 0}});
+    const VZeroLine left({{0, 0}, {100, -50}, {200, -50}, {300, 0}});
+    for (const auto& [line, wear] : {std::pair{&right, 4.0}, std::pair{&left, 6.0}})
+    {
+        const VWearExtractor wearing{0, line};
+        ExpectPoint(wearing.Extract(frame), wear, false);
+        ExpectPoint(wearing.ExtractPpr(frame), wear, false);
+    }
 }
 
 TEST_F(FrameExtractors, GapsAndTemperaturesBySource)

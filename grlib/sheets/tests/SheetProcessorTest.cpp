@@ -1,6 +1,7 @@
 // The sheet stage over kilometres of a synthetic ride: its three sheets, their files, the print pages on its
 // output, the failure of one sheet, the combined documents at the end of data, a long ride written page by page,
-// the drawing behind the caller and the stage the evaluation builds through the factory; the sheet's worker.
+// the drawing behind the caller, its queues, and the stage the evaluation builds through the factory; the sheet's
+// worker.
 
 #include <gtest/gtest.h>
 
@@ -424,4 +425,63 @@ TEST_F(SheetProcessor, AKilometreDrawnBehindGoesOnTheCallersThreadOnceDrawnWitho
     EXPECT_EQ(releasedOn, std::this_thread::get_id());
     processor->Flush();
     EXPECT_EQ(PdfPageCount(Out() / "ride_ГРК.pdf"), 1);
+}
+
+TEST_F(SheetProcessor, KilometresGoInWhileNoSheetCanDrawUntilTheQueuesAreFull)
+{
+    const auto processor = Processor();
+    processor->SetDrawingBehind(true);
+    std::atomic<std::size_t> handedIn{0};
+    std::unique_lock drawing(DrawingPassLock());
+    std::thread caller(
+        [&]
+        {
+            for (const std::int32_t km : {101, 102, 103})
+            {
+                processor->Put(kms.at(km));
+                ++handedIn;
+            }
+        });
+    // The sheets load the kilometres they are given but draw none of them.
+    const bool handed = WaitFor([&] { return handedIn.load() >= VKESPGraphProcessor::QUEUE_LENGTH; });
+    const std::size_t whileHeld = handedIn.load();
+    drawing.unlock();
+    caller.join();
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(whileHeld, VKESPGraphProcessor::QUEUE_LENGTH);
+    processor->Flush();
+    EXPECT_EQ(KmDocuments(), 9u);
+    for (const char* name : {"ride_ГРК.pdf", "ride_ДОП_436р.pdf", "ride_ДОП_2230.pdf"})
+        EXPECT_GE(PdfPageCount(Out() / name), 3) << name;
+}
+
+TEST_F(SheetProcessor, AKilometreLoadedGoesOnTheCallersThreadWhileItsSheetsStillWaitToDraw)
+{
+    std::atomic<bool> released{false};
+    std::thread::id releasedOn;
+    const auto processor = Processor();
+    processor->SetDrawingBehind(true);
+    std::unique_lock drawing(DrawingPassLock());
+    {
+        VKESPKmDataPtr km(new VKESPKmData(*kms.at(101)),
+                          [&](VKESPKmData* data)
+                          {
+                              releasedOn = std::this_thread::get_id();
+                              delete data;
+                              released = true;
+                          });
+        processor->Put(km);
+    }
+    const bool goneUndrawn = WaitFor(
+        [&]
+        {
+            processor->ReleaseDrawn();
+            return released.load();
+        });
+    drawing.unlock();
+    EXPECT_TRUE(goneUndrawn);
+    EXPECT_EQ(releasedOn, std::this_thread::get_id());
+    processor->Flush();
+    for (const char* name : {"ride_ГРК.pdf", "ride_ДОП_436р.pdf", "ride_ДОП_2230.pdf"})
+        EXPECT_EQ(PdfPageCount(Out() / name), 1) << name;
 }

@@ -1,10 +1,12 @@
 // The track situation of a kilometre on a sheet: the events, event lines and bands that the passport of a
-// synthetic ride gives each kilometre.
+// synthetic ride gives each kilometre, and the copy of what the chain changes of the situation that a kilometre is
+// loaded from.
 
 #include <gtest/gtest.h>
 
 #include "baselib/platform/WidePaths.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
+#include "grlib/sheets/VSheetSituation.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
 namespace
@@ -39,7 +41,7 @@ protected:
     std::unique_ptr<VTestSheet> Loaded(std::int32_t km)
     {
         auto sheet = std::make_unique<VTestSheet>(platform::ToWide(folder.Path()), L"", L"ride");
-        sheet->LoadKm(kms.at(km), VSituation::Instance());
+        sheet->LoadKm(kms.at(km), VSheetSituation(VSituation::Instance(), *kms.at(km)));
         return sheet;
     }
 
@@ -239,7 +241,7 @@ TEST_F(SheetSituation, WayMarkerBindingsAndMovedJointsOfTheKilometreBecomePointE
     ASSERT_EQ(situation.GetJointMessageCount(), 1u);
 
     VTestSheet sheet(platform::ToWide(folder.Path()), L"", L"ride");
-    sheet.LoadKm(kms.at(101), situation);
+    sheet.LoadKm(kms.at(101), VSheetSituation(situation, *kms.at(101)));
     std::vector<VEventCase> points;
     for (const VEventCase& event : EventsOf(sheet.Events()))
         if (event.kind == EVENT_POINT)
@@ -251,4 +253,58 @@ TEST_F(SheetSituation, WayMarkerBindingsAndMovedJointsOfTheKilometreBecomePointE
     EXPECT_EQ(points[1].x, 1703);
     EXPECT_EQ(points[1].metre, L"703");
     EXPECT_EQ(points[1].text, situation.GetJointMessage(0).text);
+}
+
+TEST_F(SheetSituation, TheCopyOfAKilometreAnswersAsTheSituationDidWhenTheCopyWasTaken)
+{
+    // An insulated joint of the passport at 1700 and the chain's zero lines over the curve of km 101.
+    VAprinfo joints = VSituation::Instance().GetAprinfo();
+    joints.insJointList.Clear();
+    VAprinfoBasicLabel joint;
+    joint.coord = 1700;
+    joints.insJointList.Add(joint);
+    VSituation situation = VSituation::Build(joints);
+    situation.SetPlanZeroLine({{1000, 0}, {1060, 30}, {1360, 30}, {1420, 0}});
+    situation.SetLevelZeroLine({{1000, 0}, {1060, 120}, {1360, 120}, {1420, 0}});
+    const VKESPKmData& km = *kms.at(101);
+    // Every answer the sheets take of the copy, beside those of the situation itself.
+    const auto ofCopy = [&](const VSheetSituation& copy)
+    {
+        std::vector<double> answers;
+        for (double x = 990; x < 1500; x += 7.5)
+            answers.insert(answers.end(), {copy.GetPlanZeroLine(x), copy.GetZeroLineB(x),
+                                           static_cast<double>(copy.GetCurveSide(x))});
+        for (const VAprinfoBasicLabel& label : copy.GetInsulatedJoints())
+            answers.push_back(label.coord);
+        for (const VJointMessage& message : copy.GetJointMessages())
+            answers.push_back(message.coord);
+        return answers;
+    };
+    const auto ofSituation = [&]
+    {
+        std::vector<double> answers;
+        for (double x = 990; x < 1500; x += 7.5)
+            answers.insert(answers.end(), {situation.GetPlanZeroLine(x), situation.GetZeroLineB(x),
+                                           static_cast<double>(situation.GetCurveSide(x))});
+        for (const VAprinfoBasicLabel& label : situation.GetJointsInRange({1000, 2000}))
+            answers.push_back(label.coord);
+        for (std::size_t i = 0; i < situation.GetJointMessageCount(); ++i)
+            answers.push_back(situation.GetJointMessage(i).coord);
+        return answers;
+    };
+    const VSheetSituation first(situation, km);
+    const std::vector<double> before = ofSituation();
+    EXPECT_EQ(ofCopy(first), before);
+
+    // The chain goes on: it builds other lines over the curve and finds the joint 3 m further on.
+    situation.SetPlanZeroLine({{1000, 0}, {1100, -25}, {1300, -25}, {1400, 0}});
+    situation.SetLevelZeroLine({{1000, 0}, {1100, 90}, {1300, 90}, {1400, 0}});
+    situation.DescribeJointPosition(1703, -1);
+    const VSheetSituation second(situation, km, &first);
+    const VSheetSituation third(situation, km, &second);
+    const std::vector<double> after = ofSituation();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(ofCopy(first), before);
+    EXPECT_EQ(ofCopy(second), after);
+    EXPECT_EQ(ofCopy(third), after);
 }

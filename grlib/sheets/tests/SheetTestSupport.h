@@ -30,6 +30,7 @@
 #include "grlib/elements/VGraphTextElements.h"
 #include "grlib/elements/VHeaderElements.h"
 #include "grlib/sheets/VKESPGraph.h"
+#include "grlib/sheets/VSheetSituation.h"
 
 // The kilometre begun finished on a drawing thread of its own (apart), as the live chain finishes it, or on the
 // caller's thread; a failure on the drawing thread fails the test.
@@ -129,8 +130,9 @@ public:
         VKESPGraph::Draw(context);
     }
 
-    void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) override
+    void LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& at) override
     {
+        const VSituation& situation = at.Ride();
         if (km->GetFrameCount() == 0)
             return;
         LoadKmHeader(*km, VDetectOptions::Instance().GetVar(L"INSTRUCTION").GetValue());
@@ -139,8 +141,8 @@ public:
             if (overstep->IsShown())
                 events->AddOverstepEvent(overstep);
         LoadKmWayMarkers(*km, situation);
-        LoadKmSituation(*km, situation);
-        LoadKmLabelledPoints(*km, situation);
+        LoadKmSituation(*km, at);
+        LoadKmLabelledPoints(*km, at);
         LoadKmSummary(*km, situation, 1);
         loaded.push_back(km->km);
         eventsLoaded.push_back(events->GetCount());

@@ -9,6 +9,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "grlib/sheets/VKESPExtraGraph.h"
+#include "grlib/sheets/VSheetSituation.h"
 #include "grlib/sheets/tests/ExtraSheetTestSupport.h"
 
 namespace
@@ -295,7 +296,7 @@ TEST_F(VExtraSheet, TheWearStripReadsTheSituationOnTheThreadThatBeginsTheKilomet
         VProbeExtra sheet(platform::ToWide(out.Path()), Temp(), L"ride");
         VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
         VScopedDetectOption landscape(L"PORTRAIT_ORIENTATION_TMP", L"Нет");
-        sheet.BeginKm(byNumber.at(101), VSituation::Instance());
+        sheet.BeginKm(byNumber.at(101), VSheetSituation(VSituation::Instance(), *byNumber.at(101)));
         FinishKmApartOrHere(sheet, apart);
         const VCairoSurface page = ReadPng(folder.Path() / "temp" / "graph" / "X_101_0.tmp");
         EXPECT_TRUE(page);

@@ -19,6 +19,7 @@
 #include "calclib/situation/VSituationOverstepLookups.h"
 #include "calclib/situation/tests/SituationTestSupport.h"
 #include "grlib/sheets/VKESPGeometryGraph.h"
+#include "grlib/sheets/VSheetSituation.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
 namespace
@@ -485,7 +486,7 @@ TEST_F(GeometrySheet, InstructionTextMarksHighSpeedKilometresUnderCp617)
         VScopedDetectOption instruction(L"INSTRUCTION", c.instruction);
         km->speeds = c.speeds;
         VKESPGeometryGraph sheet(platform::ToWide(folder.Path()), L"", L"ride");
-        sheet.LoadKm(km, VSituation::Instance());
+        sheet.LoadKm(km, VSheetSituation(VSituation::Instance(), *km));
         EXPECT_EQ(sheet.GetHeader().instruction, c.text);
     }
 }
@@ -686,7 +687,7 @@ TEST_F(GeometrySheet, TheZeroLinesReadTheSituationOnTheThreadThatBeginsTheKilome
             given.emplace(curved);
         VKESPGeometryGraph sheet(platform::ToWide(folder.Path() / "out"), L"", L"ride");
         sheet.SetPrint(true);
-        sheet.BeginKm(km, VSituation::Instance());
+        sheet.BeginKm(km, VSheetSituation(VSituation::Instance(), *km));
         FinishKmApartOrHere(sheet, apart);
         EXPECT_GT(sheet.GetPageCount(), 0u);
         return sheet.GetPageCount() > 0 ? *sheet.FrontPrintPage().pixels : std::vector<std::uint8_t>{};
