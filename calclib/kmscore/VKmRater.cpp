@@ -90,13 +90,21 @@ void VKmRater::AddSummaryOversteps(VKESPKmData& km) const
 void VKmRater::MarkKilometre(VKESPKmData& km) const
 {
     const auto [first, last] = km.GetOwnFrameRange(situation);
+    // The kilometre's own frames read in one pass: those with corrupt geometry counted, those on a side track
+    // gathered (most kilometres have none).
+    std::ptrdiff_t bad = 0;
+    std::vector<double> sideTrack;
+    for (std::ptrdiff_t i = first; i <= last; ++i)
+    {
+        const VKespParameter& frame = *km.records[static_cast<std::size_t>(i)];
+        if (HasCorruptGeometry(frame))
+            ++bad;
+        if (frame.sideway)
+            sideTrack.push_back(frame.absCoord);
+    }
     if (!km.records.empty() && first <= last)
     {
         const std::ptrdiff_t own = last - first + 1;
-        std::ptrdiff_t bad = 0;
-        for (std::ptrdiff_t i = first; i <= last; ++i)
-            if (HasCorruptGeometry(*km.records[static_cast<std::size_t>(i)]))
-                ++bad;
         if (bad > 0 && own < 3 * bad)
         {
             if (situation.GetRideType() != 4)
@@ -105,14 +113,6 @@ void VKmRater::MarkKilometre(VKESPKmData& km) const
                         overstep->Exclude(KM_EXCLUDED_REASON);
             km.oversteps.push_back(Dated(new VKmCorruptOverstep(km.absStart, km.absEnd, overstepSituation), km));
         }
-    }
-    // The kilometre's own frames on a side track, gathered once: most kilometres have none.
-    std::vector<double> sideTrack;
-    for (std::ptrdiff_t i = first; i <= last; ++i)
-    {
-        const VKespParameter& frame = *km.records[static_cast<std::size_t>(i)];
-        if (frame.sideway)
-            sideTrack.push_back(frame.absCoord);
     }
     if (!sideTrack.empty())
         for (const VBasicOverstepPtr& overstep : km.oversteps)

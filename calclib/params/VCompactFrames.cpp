@@ -67,21 +67,34 @@ const VPlainWords& PlainWords()
     return plain;
 }
 
-VWord WordAt(const VKespParameter& record, std::size_t number)
+// The words of a record compared at once: those of a block that all stayed as they were are passed over together.
+constexpr std::size_t BLOCK_WORDS = 4;
+
+// Whether the words [number, number + BLOCK_WORDS) of the two records hold the same bits.
+bool SameBlock(const std::byte* a, const std::byte* b, std::size_t number)
 {
-    VWord word = 0;
-    std::memcpy(&word, reinterpret_cast<const std::byte*>(&record) + number * WORD, WORD);
-    return word;
+    VWord differ = 0;
+    for (std::size_t k = 0; k < BLOCK_WORDS; ++k)
+    {
+        VWord x = 0;
+        VWord y = 0;
+        std::memcpy(&x, a + (number + k) * WORD, WORD);
+        std::memcpy(&y, b + (number + k) * WORD, WORD);
+        differ |= x ^ y;
+    }
+    return differ == 0;
 }
 } // namespace
 
 void VCompactFrames::PushBack(const VKespParameter& frame)
 {
     if (count == 0)
+    {
         oldest = frame;
+        newest = frame;
+    }
     else
-        changes.push_back(Difference(newest, frame));
-    newest = frame;
+        Follow(newest, frame);
     ++count;
 }
 
@@ -94,15 +107,27 @@ void VCompactFrames::PopFront()
         Clear();
         return;
     }
-    Apply(changes.front(), oldest);
+    auto number = numbers.cbegin();
+    auto value = bits.cbegin();
+    auto marker = markers.cbegin();
+    auto place = places.cbegin();
+    Apply(changes.front(), number, value, marker, place, oldest);
+    numbers.erase(numbers.cbegin(), number);
+    bits.erase(bits.cbegin(), value);
+    markers.erase(markers.cbegin(), marker);
+    places.erase(places.cbegin(), place);
     changes.pop_front();
     --count;
 }
 
 void VCompactFrames::Clear()
 {
-    changes.clear();
-    changes.shrink_to_fit();
+    // Swapped out, so that the memory goes too.
+    std::deque<VChange>().swap(changes);
+    std::deque<std::uint16_t>().swap(numbers);
+    std::deque<std::uint64_t>().swap(bits);
+    std::deque<VMarkers>().swap(markers);
+    std::deque<VPlaces>().swap(places);
     count = 0;
 }
 
@@ -112,46 +137,70 @@ void VCompactFrames::ForEach(const std::function<void(const VKespParameter&)>& v
         return;
     VKespParameter frame = oldest;
     visit(frame);
+    auto number = numbers.cbegin();
+    auto value = bits.cbegin();
+    auto marker = markers.cbegin();
+    auto place = places.cbegin();
     for (const VChange& change : changes)
     {
-        Apply(change, frame);
+        Apply(change, number, value, marker, place, frame);
         visit(frame);
     }
 }
 
-VCompactFrames::VChange VCompactFrames::Difference(const VKespParameter& before, const VKespParameter& after)
+void VCompactFrames::Follow(VKespParameter& record, const VKespParameter& next)
 {
-    VChange change{after.wayMarkers, after.placeTexts, {}};
-    // Gathered here first, so that the change keeps no spare capacity.
-    std::array<std::byte, WORDS * (sizeof(VWordNumber) + WORD)> values;
-    std::size_t used = 0;
+    VChange change;
+    if (next.wayMarkers != record.wayMarkers)
+    {
+        record.wayMarkers = next.wayMarkers;
+        markers.push_back(next.wayMarkers);
+        change.markers = true;
+    }
+    if (next.placeTexts != record.placeTexts)
+    {
+        record.placeTexts = next.placeTexts;
+        places.push_back(next.placeTexts);
+        change.places = true;
+    }
+    auto* to = reinterpret_cast<std::byte*>(&record);
+    const auto* from = reinterpret_cast<const std::byte*>(&next);
+    const auto word = [&](std::size_t n)
+    {
+        // Bit for bit: a value that compares equal but is written otherwise (-0, a NaN) is kept too.
+        VWord is = 0;
+        std::memcpy(&is, from + n * WORD, WORD);
+        if (std::memcmp(to + n * WORD, &is, WORD) == 0)
+            return;
+        std::memcpy(to + n * WORD, &is, WORD);
+        numbers.push_back(static_cast<VWordNumber>(n));
+        bits.push_back(is);
+        ++change.words;
+    };
     const VPlainWords& plain = PlainWords();
     for (std::size_t run = 0; run < plain.count; ++run)
-        for (std::size_t number = plain.runs[run].first; number < plain.runs[run].end; ++number)
-        {
-            // Bit for bit: a value that compares equal but is written otherwise (-0, a NaN) is kept too.
-            const VWord is = WordAt(after, number);
-            if (is == WordAt(before, number))
-                continue;
-            const auto stored = static_cast<VWordNumber>(number);
-            std::memcpy(values.data() + used, &stored, sizeof stored);
-            std::memcpy(values.data() + used + sizeof stored, &is, WORD);
-            used += sizeof stored + WORD;
-        }
-    change.values.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(used));
-    return change;
+    {
+        std::size_t n = plain.runs[run].first;
+        const std::size_t end = plain.runs[run].end;
+        for (; n + BLOCK_WORDS <= end; n += BLOCK_WORDS)
+            if (!SameBlock(to, from, n))
+                for (std::size_t k = 0; k < BLOCK_WORDS; ++k)
+                    word(n + k);
+        for (; n < end; ++n)
+            word(n);
+    }
+    changes.push_back(change);
 }
 
-void VCompactFrames::Apply(const VChange& change, VKespParameter& frame)
+template <class Numbers, class Bits, class Markers, class Places>
+void VCompactFrames::Apply(const VChange& change, Numbers& number, Bits& value, Markers& marker, Places& place,
+                           VKespParameter& frame)
 {
-    frame.wayMarkers = change.wayMarkers;
-    frame.placeTexts = change.placeTexts;
+    if (change.markers)
+        frame.wayMarkers = *marker++;
+    if (change.places)
+        frame.placeTexts = *place++;
     auto* bytes = reinterpret_cast<std::byte*>(&frame);
-    for (const std::byte* next = change.values.data(); next != change.values.data() + change.values.size();
-         next += sizeof(VWordNumber) + WORD)
-    {
-        VWordNumber number = 0;
-        std::memcpy(&number, next, sizeof number);
-        std::memcpy(bytes + static_cast<std::size_t>(number) * WORD, next + sizeof number, WORD);
-    }
+    for (std::uint16_t i = 0; i < change.words; ++i, ++number, ++value)
+        std::memcpy(bytes + static_cast<std::size_t>(*number) * WORD, &*value, WORD);
 }

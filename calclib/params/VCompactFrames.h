@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,21 +36,33 @@ public:
     void ForEach(const std::function<void(const VKespParameter&)>& visit) const;
 
 private:
-    // What a record changed of the one before it: its members that hold pointers or nodes as they are, and the
-    // words of its plain values that changed, each as its number in the record and its bytes.
+    // What a record changed of the one before it: how many words of its plain values changed, each kept in order as
+    // its number in the record and its bits, and whether its members that hold pointers or nodes differ from those
+    // before, kept in order as they are.
     struct VChange
     {
-        std::map<std::int32_t, std::int32_t> wayMarkers;
-        std::array<std::shared_ptr<const std::wstring>, 3> placeTexts;
-        std::vector<std::byte> values;
+        std::uint16_t words = 0;
+        bool markers = false;
+        bool places = false;
     };
+    using VMarkers = std::map<std::int32_t, std::int32_t>;
+    using VPlaces = std::array<std::shared_ptr<const std::wstring>, 3>;
 
-    static VChange Difference(const VKespParameter& before, const VKespParameter& after);
-    static void Apply(const VChange& change, VKespParameter& frame);
+    // Keeps the change from the record to the next one, which the record becomes.
+    void Follow(VKespParameter& record, const VKespParameter& next);
+    // Applies the change that the iterators' values begin with to the frame and moves them past it.
+    template <class Numbers, class Bits, class Markers, class Places>
+    static void Apply(const VChange& change, Numbers& number, Bits& value, Markers& marker, Places& place,
+                      VKespParameter& frame);
 
     VKespParameter oldest;
     VKespParameter newest;
-    // The change of each record after the oldest from the one before it.
+    // The change of each record after the oldest from the one before it, whose values lie, in their order, in the
+    // queues below: all records' values together, read from the front in one pass as the records are dropped.
     std::deque<VChange> changes;
+    std::deque<std::uint16_t> numbers;
+    std::deque<std::uint64_t> bits;
+    std::deque<VMarkers> markers;
+    std::deque<VPlaces> places;
     std::size_t count = 0;
 };

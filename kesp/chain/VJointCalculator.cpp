@@ -49,6 +49,16 @@ bool IsJointRecord(const VKespParameter& frame)
     return false;
 }
 
+// The signs the record has, a bit each in the order of SIGNS.
+std::uint16_t SignsOf(const VKespParameter& frame)
+{
+    std::uint16_t signs = 0;
+    for (std::size_t i = 0; i < VJointCalculator::SIGN_COUNT; ++i)
+        if (HasSign(frame, SIGNS[i]))
+            signs = static_cast<std::uint16_t>(signs | 1u << i);
+    return signs;
+}
+
 void ExchangeSign(VKespParameter& a, VKespParameter& b, const VJointSign& sign)
 {
     if (sign.code == 0)
@@ -75,29 +85,21 @@ VJointCalculator::~VJointCalculator()
     }
 }
 
-bool VJointCalculator::SharesSignKind(const VKespParameter& a, const VKespParameter& b) const
+std::uint16_t VJointCalculator::HeldSigns()
 {
-    for (const VJointSign& sign : SIGNS)
-        if (HasSign(a, sign) && HasSign(b, sign))
-            return true;
-    return false;
+    for (; signsOfHeld < held.size(); ++signsOfHeld)
+        heldSigns = static_cast<std::uint16_t>(heldSigns | SignsOf(*held[signsOfHeld]));
+    return heldSigns;
 }
 
 void VJointCalculator::Put(const VKespParameterPtr& record)
 {
-    if (!held.empty())
-    {
-        if (std::fabs(held.back()->absCoord - held.front()->absCoord) > bufferLength)
-            Flush();
-        else
-            for (const VKespParameterPtr& waiting : held)
-                if (SharesSignKind(*waiting, *record))
-                {
-                    Flush();
-                    break;
-                }
-    }
-    if (!held.empty() || IsJointRecord(*record))
+    const std::uint16_t signs = SignsOf(*record);
+    // A sign of a kind already held closes the joint.
+    if (!held.empty() &&
+        (std::fabs(held.back()->absCoord - held.front()->absCoord) > bufferLength || (HeldSigns() & signs) != 0))
+        Flush();
+    if (!held.empty() || signs != 0)
         held.push_back(record);
     else
         Emit(record);
@@ -137,4 +139,6 @@ void VJointCalculator::Flush()
         }
     }
     ReleaseHeld();
+    heldSigns = 0;
+    signsOfHeld = 0;
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "baselib/numeric/RunningStatistics.h"
@@ -34,8 +35,13 @@ protected:
     std::shared_ptr<VHoldingStage> Twin() const override { return std::make_shared<VJointCalculator>(); }
 
 private:
-    bool SharesSignKind(const VKespParameter& a, const VKespParameter& b) const;
+    // The signs of the held records together, a bit each in the order of the shifts: those of the records held since
+    // the last call are joined in.
+    std::uint16_t HeldSigns();
 
     double bufferLength;
+    std::uint16_t heldSigns = 0;
+    // The first held records, whose signs heldSigns holds.
+    std::size_t signsOfHeld = 0;
     std::array<VMeanVariance, SIGN_COUNT> shifts{};
 };

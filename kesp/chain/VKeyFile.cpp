@@ -24,7 +24,7 @@ bool VKeyFile::Open(const std::filesystem::path& path)
     return descriptor >= 0;
 }
 
-bool VKeyFile::Append(const void* bytes, std::size_t length)
+bool VKeyFile::AppendOutOfLine(const void* bytes, std::size_t length)
 {
     if (failed || descriptor < 0)
         return false;

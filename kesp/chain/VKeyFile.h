@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -26,7 +27,15 @@ public:
     // opened.
     bool Open(const std::filesystem::path& path);
     // Appends one element; every element of the file has the size of the first. False once the file has failed.
-    bool Append(const void* bytes, std::size_t length);
+    bool Append(const void* bytes, std::size_t length)
+    {
+        // Inline for an element that fits the buffer of a sound file, which is most of them.
+        if (length != elementSize || used + length > BUFFER_BYTES || failed || descriptor < 0)
+            return AppendOutOfLine(bytes, length);
+        std::memcpy(buffer.data() + used, bytes, length);
+        used += length;
+        return true;
+    }
     // Hands the buffer to the system; false once the file has failed.
     bool Flush();
     // Flushes a sound file and closes it; a failed one is cut to its last whole element. False when the file failed,
@@ -43,6 +52,7 @@ public:
     int Error() const { return error; }
 
 private:
+    bool AppendOutOfLine(const void* bytes, std::size_t length);
     bool WriteOut(const char* bytes, std::size_t length);
 
     int descriptor = -1;

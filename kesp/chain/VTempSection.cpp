@@ -256,13 +256,67 @@ const VMaskBit HAND_EXT_MASK_MORE[] = {
     {28, Ppr(PPR_SLEEPER_BOX_RIGHT)},
 };
 
+// Where the checked values that a frame appends lie in the record, as distances from its start: the same in every
+// record, so that a frame costs no lookup by code.
+struct VMaskSlot
+{
+    std::uint32_t bit;
+    std::size_t offset;
+};
+struct VFrameLayout
+{
+    std::array<std::size_t, std::size(MAIN_FLOATS)> mainFloats;
+    std::array<std::size_t, std::size(PPR_FLOATS)> pprFloats;
+    std::array<std::size_t, std::size(TAIL_FLOATS)> tailFloats;
+    std::array<VMaskSlot, std::size(MAIN_MASK)> mainMask;
+    std::array<VMaskSlot, std::size(EXT_MASK)> extMask;
+    std::array<VMaskSlot, std::size(HAND_EXT_MASK_MORE)> handExtMaskMore;
+};
+
+const VFrameLayout& FrameLayout()
+{
+    static const VFrameLayout layout = []
+    {
+        const auto record = std::make_unique<VKespParameter>();
+        const auto offset = [&](VSlotRef ref)
+        {
+            return static_cast<std::size_t>(reinterpret_cast<const std::byte*>(&SlotOf(*record, ref)) -
+                                            reinterpret_cast<const std::byte*>(record.get()));
+        };
+        const auto floats = [&](const auto& keys, auto& offsets)
+        {
+            for (std::size_t i = 0; i < offsets.size(); ++i)
+                offsets[i] = offset(keys[i].slot);
+        };
+        const auto masks = [&](const auto& bits, auto& slots)
+        {
+            for (std::size_t i = 0; i < slots.size(); ++i)
+                slots[i] = {bits[i].bit, offset(bits[i].slot)};
+        };
+        VFrameLayout result{};
+        floats(MAIN_FLOATS, result.mainFloats);
+        floats(PPR_FLOATS, result.pprFloats);
+        floats(TAIL_FLOATS, result.tailFloats);
+        masks(MAIN_MASK, result.mainMask);
+        masks(EXT_MASK, result.extMask);
+        masks(HAND_EXT_MASK_MORE, result.handExtMaskMore);
+        return result;
+    }();
+    return layout;
+}
+
+const VConstValueChecker& SlotAt(const VKespParameter& frame, std::size_t offset)
+{
+    return *reinterpret_cast<const VConstValueChecker*>(reinterpret_cast<const std::byte*>(&frame) + offset);
+}
+
 template <std::size_t N>
-std::uint32_t Mask(const VKespParameter& frame, const VMaskBit (&bits)[N], bool VConstValueChecker::*flag)
+std::uint32_t Mask(const VKespParameter& frame, const std::array<VMaskSlot, N>& bits, bool VConstValueChecker::*flag)
 {
     std::uint32_t mask = 0;
-    for (const VMaskBit& entry : bits)
+    for (const VMaskSlot& entry : bits)
     {
-        if (SlotOf(frame, entry.slot).*flag)
+        if (SlotAt(frame, entry.offset).*flag)
             mask |= 1u << entry.bit;
     }
     return mask;
@@ -527,14 +581,16 @@ void VTempSection::WriteElements(const VKespParameter& frame)
     Put<double>(K_WAY_PASSED, frame.wayPassed);
     Put<float>(K_SPEED, frame.speed);
     Put<std::uint16_t>(K_BUTTONS, VOpMark::PackFlagsAlt(frame.opMark.flags));
+    const VFrameLayout& layout = FrameLayout();
     constexpr bool VConstValueChecker::*invalid = &VConstValueChecker::inCorrupt;
     constexpr bool VConstValueChecker::*corrupt = &VConstValueChecker::corrupt;
-    Put<std::uint32_t>(K_CORRUPT, Mask(frame, MAIN_MASK, invalid));
-    Put<std::uint32_t>(K_CORRUPT_EXT, Mask(frame, EXT_MASK, invalid));
-    Put<std::uint32_t>(K_HAND_CORRUPT, Mask(frame, MAIN_MASK, corrupt));
-    Put<std::uint32_t>(K_HAND_CORRUPT_EXT, Mask(frame, EXT_MASK, corrupt) | Mask(frame, HAND_EXT_MASK_MORE, corrupt));
-    for (std::size_t i = 0; i < std::size(MAIN_FLOATS); ++i)
-        Put<float>(K_FIRST_FLOAT + i, SlotOf(frame, MAIN_FLOATS[i].slot).value);
+    Put<std::uint32_t>(K_CORRUPT, Mask(frame, layout.mainMask, invalid));
+    Put<std::uint32_t>(K_CORRUPT_EXT, Mask(frame, layout.extMask, invalid));
+    Put<std::uint32_t>(K_HAND_CORRUPT, Mask(frame, layout.mainMask, corrupt));
+    Put<std::uint32_t>(K_HAND_CORRUPT_EXT,
+                       Mask(frame, layout.extMask, corrupt) | Mask(frame, layout.handExtMaskMore, corrupt));
+    for (std::size_t i = 0; i < layout.mainFloats.size(); ++i)
+        Put<float>(K_FIRST_FLOAT + i, SlotAt(frame, layout.mainFloats[i]).value);
     Put<std::uint16_t>(K_GPS_STATUS, static_cast<std::uint16_t>(frame.gpsState));
     Put<double>(K_GPS_TIME, frame.GpsSlot(PRM_GPS_TIME).value);
     Put<double>(K_GPS_LAT, frame.GpsSlot(PRM_GPS_LATITUDE).value);
@@ -543,8 +599,8 @@ void VTempSection::WriteElements(const VKespParameter& frame)
     Put<std::uint32_t>(K_PPR_FILE_CODE, static_cast<std::uint32_t>(frame.PprCodeSlot(PRM_PPR_FILE_CODE).value));
     Put<std::uint32_t>(K_PPR_KADR_CODE, static_cast<std::uint32_t>(frame.PprCodeSlot(PRM_PPR_KADR_CODE).value));
     Put<std::uint32_t>(K_PPR_DPP, static_cast<std::uint32_t>(frame.PprCodeSlot(PRM_PPR_DPP).value));
-    for (std::size_t i = 0; i < std::size(PPR_FLOATS); ++i)
-        Put<float>(K_FIRST_PPR_FLOAT + i, SlotOf(frame, PPR_FLOATS[i].slot).value);
+    for (std::size_t i = 0; i < layout.pprFloats.size(); ++i)
+        Put<float>(K_FIRST_PPR_FLOAT + i, SlotAt(frame, layout.pprFloats[i]).value);
     // The binder's tag: a tag read over several frames is one entry.
     if (frame.rfidTag != 0)
     {
@@ -562,8 +618,8 @@ void VTempSection::WriteElements(const VKespParameter& frame)
     Put<std::uint8_t>(K_HARDWARE, frame.originalStream ? 1 : 0);
     Put<std::uint32_t>(K_RA_SYS_COORD, frame.raSysCoord);
     Put<std::uint32_t>(K_SIDEWAY, frame.sideway);
-    for (std::size_t i = 0; i < std::size(TAIL_FLOATS); ++i)
-        Put<float>(K_FIRST_TAIL_FLOAT + i, SlotOf(frame, TAIL_FLOATS[i].slot).value);
+    for (std::size_t i = 0; i < layout.tailFloats.size(); ++i)
+        Put<float>(K_FIRST_TAIL_FLOAT + i, SlotAt(frame, layout.tailFloats[i]).value);
 }
 
 void VTempSection::WriteOverstep(const VBasicOverstepPtr& overstep)

@@ -178,3 +178,105 @@ TEST(CompactFrames, GivesBackEveryMemberOfTheSlotsChangedAtRandom)
     ExpectSame(records[first], frames.Front());
     expectKept();
 }
+
+namespace
+{
+// Every checked value of a record's channel arrays, the window means and the values beside the members held whole.
+std::vector<VConstValueChecker*> CheckedValues(VKespParameter& frame)
+{
+    std::vector<VConstValueChecker*> values;
+    const auto add = [&](auto& array)
+    {
+        for (VConstValueChecker& value : array)
+            values.push_back(&value);
+    };
+    add(frame.geometry);
+    add(frame.shortIrregularities);
+    add(frame.pprVerticalWear);
+    add(frame.ppr.slots);
+    add(frame.axleBox);
+    add(frame.extra);
+    add(frame.extraLast);
+    add(frame.pprImpulse);
+    for (VKespMeanSet& set : frame.means)
+        for (VConstValueChecker* value : {&set.curv, &set.richLeft, &set.richRight, &set.level})
+            values.push_back(value);
+    for (VConstValueChecker* value : {&frame.extraFirst, &frame.pprEquivCon, &frame.meanWidth, &frame.profile,
+                                      &frame.evalPprIznRight, &frame.jaggyPlan, &frame.jaggyAccelerationVertical})
+        values.push_back(value);
+    return values;
+}
+} // namespace
+
+// Any few of all the checked values changed at random from a seed in each record, with the members held whole and
+// the plain values beside them, come back bit for bit while the oldest are dropped.
+TEST(CompactFrames, GivesBackAnyOfTheRecordsValuesChangedAtRandom)
+{
+    std::mt19937 random(7);
+    const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    const auto texts = std::make_shared<const std::wstring>(L"станция");
+    std::vector<VKespParameter> records;
+    VKespParameter frame;
+    for (int i = 0; i < 400; ++i)
+    {
+        std::vector<VConstValueChecker*> values = CheckedValues(frame);
+        for (std::uint32_t k = below(12); k > 0; --k)
+        {
+            VConstValueChecker& value = *values[below(static_cast<std::uint32_t>(values.size()))];
+            switch (below(5))
+            {
+            case 0:
+                value.value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+                break;
+            case 1:
+                value.prevValue = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+                break;
+            case 2:
+                value.repeatCount = random();
+                break;
+            case 3:
+                value.corrupt = !value.corrupt;
+                break;
+            default:
+                value.inCorrupt = !value.inCorrupt;
+            }
+        }
+        if (below(10) == 0)
+            frame.straightWidthNorm = static_cast<float>(1510 + below(20));
+        if (below(8) == 0)
+            frame.wayMarkers[static_cast<std::int32_t>(below(4))] = i;
+        if (below(8) == 0)
+            frame.wayMarkers.clear();
+        if (below(6) == 0)
+            frame.placeTexts[below(3)] = below(2) == 0 ? texts : nullptr;
+        records.push_back(frame);
+    }
+    VCompactFrames frames;
+    for (const VKespParameter& record : records)
+        frames.PushBack(record);
+    for (int i = 0; i < 150; ++i)
+        frames.PopFront();
+    std::size_t next = 150;
+    frames.ForEach(
+        [&](const VKespParameter& kept)
+        {
+            SCOPED_TRACE(next);
+            VKespParameter expected = records[next++];
+            VKespParameter given = kept;
+            const std::vector<VConstValueChecker*> a = CheckedValues(expected);
+            const std::vector<VConstValueChecker*> b = CheckedValues(given);
+            for (std::size_t v = 0; v < a.size(); ++v)
+            {
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a[v]->value), std::bit_cast<std::uint32_t>(b[v]->value)) << v;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a[v]->prevValue), std::bit_cast<std::uint32_t>(b[v]->prevValue))
+                    << v;
+                EXPECT_EQ(a[v]->repeatCount, b[v]->repeatCount) << v;
+                EXPECT_EQ(a[v]->corrupt, b[v]->corrupt) << v;
+                EXPECT_EQ(a[v]->inCorrupt, b[v]->inCorrupt) << v;
+            }
+            EXPECT_EQ(expected.straightWidthNorm, given.straightWidthNorm);
+            EXPECT_EQ(expected.wayMarkers, given.wayMarkers);
+            EXPECT_EQ(expected.placeTexts, given.placeTexts);
+        });
+    EXPECT_EQ(next, records.size());
+}

@@ -379,6 +379,61 @@ TEST_F(JointNodes, JointCalculatorClosesAJointAtASecondSignOfOneKind)
     EXPECT_EQ(stage.GetShifts(9).count, 1u);
 }
 
+// The look-ahead of a joint calculator that holds an open joint closes it, as the stage would, at a second sign of a
+// kind it holds among the records given to it after the pause, whichever kind opened the joint.
+TEST_F(JointNodes, ALookAheadClosesItsHeldJointAtASecondSignOfAKindHeld)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<void(VKespParameter&)> sign;
+    };
+    const std::vector<Case> cases = {
+        {"optical gap", [](VKespParameter& r) { SetValue(r, PRM_ZAZOR_LEFT, 14); }},
+        {"magnetic gap", [](VKespParameter& r) { SetValue(r, PRM_MAG_ZAZOR_RIGHT, 9); }},
+        {"joint bar", [](VKespParameter& r) { ButtstrapFlag(r, -1) = true; }},
+    };
+    RideFrames ride(PlainRide(0.5));
+    const auto fields = [](const std::vector<VKespParameterPtr>& records)
+    {
+        std::vector<std::tuple<double, float, float, bool>> values;
+        for (const VKespParameterPtr& r : records)
+            values.emplace_back(r->absCoord, r->Slot(PRM_ZAZOR_LEFT).value, r->Slot(PRM_MAG_ZAZOR_RIGHT).value,
+                                ButtstrapFlag(*r, -1));
+        return values;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The joint opens at 200 m; the pause comes at 201 m; the same kind again at 203 m closes it.
+        const auto records = [&]
+        {
+            std::vector<VKespParameterPtr> frames = ride.Range(195, 215);
+            c.sign(At(frames, 200));
+            c.sign(At(frames, 203));
+            return frames;
+        };
+        const std::vector<VKespParameterPtr> frames = records();
+        const std::size_t paused = IndexAt(frames, 201) + 1;
+        VJointCalculator stage;
+        std::vector<VKespParameterPtr> given;
+        for (std::size_t i = 0; i < paused; ++i)
+            for (stage.Put(frames[i]); stage.HasData(); stage.Pop())
+                given.push_back(stage.Front());
+
+        const std::shared_ptr<VHoldingStage> twin = stage.LookAhead();
+        for (std::size_t i = paused; i < frames.size(); ++i)
+            for (twin->Put(frames[i]); twin->HasData(); twin->Pop())
+                given.push_back(twin->Front());
+        for (twin->Flush(); !twin->IsEmpty(); twin->Pop())
+            given.push_back(twin->Front());
+
+        VJointCalculator going;
+        const StageRun run = Drive(going, records());
+        EXPECT_EQ(fields(given), fields(run.out));
+    }
+}
+
 // A stage destroyed with records it never gave out names itself in the log.
 TEST_F(JointNodes, AStageDestroyedWithHeldRecordsSaysSo)
 {
