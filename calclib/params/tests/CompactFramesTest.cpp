@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -279,4 +281,112 @@ TEST(CompactFrames, GivesBackAnyOfTheRecordsValuesChangedAtRandom)
             EXPECT_EQ(expected.placeTexts, given.placeTexts);
         });
     EXPECT_EQ(next, records.size());
+}
+
+// A window trimmed at a span that changes, as the recent frames of a ride are, over records generated from a seed:
+// the same record again, one that differs only in the record's last word or in the word after the members held
+// whole, channels set to NaNs of any payload, -0, +0 and denormals, way markers and place texts that change back and
+// forth (texts equal but held apart), and the window emptied and begun again. After every record, every record kept
+// comes back bit for bit, oldest first.
+TEST(CompactFrames, AWindowTrimmedAtItsSpanGivesBackEveryRecordBitForBit)
+{
+    std::mt19937 random(2027);
+    const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    const auto station = std::make_shared<const std::wstring>(L"станция");
+    const auto sameText = std::make_shared<const std::wstring>(L"станция");
+    const std::shared_ptr<const std::wstring> texts[] = {station, sameText, nullptr};
+    const std::map<std::int32_t, std::int32_t> markers[] = {{}, {{1, 10}}, {{1, 10}, {3, -4}}};
+    const auto oddFloat = [&]() -> float
+    {
+        switch (below(6))
+        {
+        case 0:
+            return -0.0f;
+        case 1:
+            return 0.0f;
+        case 2: // a quiet or signalling NaN of any payload and either sign
+            return std::bit_cast<float>(0x7F800001u | (static_cast<std::uint32_t>(random()) & 0x807FFFFFu));
+        case 3: // a denormal of either sign
+            return std::bit_cast<float>(1u | (static_cast<std::uint32_t>(random()) & 0x807FFFFFu));
+        default:
+            return std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+        }
+    };
+    const auto expectSame = [](VKespParameter expected, VKespParameter kept)
+    {
+        const std::vector<VConstValueChecker*> a = CheckedValues(expected);
+        const std::vector<VConstValueChecker*> b = CheckedValues(kept);
+        for (std::size_t v = 0; v < a.size(); ++v)
+        {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a[v]->value), std::bit_cast<std::uint32_t>(b[v]->value)) << v;
+            ASSERT_EQ(a[v]->corrupt, b[v]->corrupt) << v;
+        }
+        ASSERT_EQ(expected.pointNumber, kept.pointNumber);
+        ASSERT_EQ(expected.valid, kept.valid);
+        ASSERT_EQ(expected.speedDirection, kept.speedDirection);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(expected.straightWidthNorm),
+                  std::bit_cast<std::uint32_t>(kept.straightWidthNorm));
+        ASSERT_EQ(expected.wayMarkers, kept.wayMarkers);
+        ASSERT_EQ(expected.placeTexts, kept.placeTexts);
+    };
+
+    VCompactFrames frames;
+    std::deque<VKespParameter> kept;
+    VKespParameter frame;
+    std::size_t span = 10;
+    for (int i = 0; i < 1500; ++i)
+    {
+        switch (below(8))
+        {
+        case 0: // the same record again
+            break;
+        case 1: // only the last word of the record
+            frame.valid = static_cast<std::uint8_t>(frame.valid ^ 1u);
+            break;
+        case 2: // only the first word after the members held whole
+            frame.straightWidthNorm = oddFloat();
+            break;
+        case 3:
+            frame.wayMarkers = markers[below(3)];
+            break;
+        case 4:
+            frame.placeTexts[below(3)] = texts[below(3)];
+            break;
+        default:
+        {
+            std::vector<VConstValueChecker*> values = CheckedValues(frame);
+            for (std::uint32_t k = 1 + below(6); k > 0; --k)
+            {
+                VConstValueChecker& value = *values[below(static_cast<std::uint32_t>(values.size()))];
+                value.value = oddFloat();
+                value.corrupt = below(2) == 0;
+            }
+            frame.pointNumber = i;
+        }
+        }
+        if (below(50) == 0)
+            span = 1 + below(40);
+        if (below(300) == 0)
+        {
+            frames.Clear();
+            kept.clear();
+        }
+        frames.PushBack(frame);
+        kept.push_back(frame);
+        for (; kept.size() > span; kept.pop_front())
+            frames.PopFront();
+        SCOPED_TRACE(testing::Message() << "after record " << i);
+        ASSERT_EQ(frames.Size(), kept.size());
+        expectSame(kept.front(), frames.Front());
+        expectSame(kept.back(), frames.Back());
+        std::size_t next = 0;
+        frames.ForEach(
+            [&](const VKespParameter& given)
+            {
+                ASSERT_LT(next, kept.size());
+                expectSame(kept[next++], given);
+            });
+        ASSERT_EQ(next, kept.size());
+        ASSERT_FALSE(HasFailure());
+    }
 }

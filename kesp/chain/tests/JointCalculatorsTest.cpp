@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -379,6 +382,52 @@ TEST_F(JointNodes, JointCalculatorClosesAJointAtASecondSignOfOneKind)
     EXPECT_EQ(stage.GetShifts(9).count, 1u);
 }
 
+// Whichever kind opens the joint, a joint bar too, the second sign of the kind of any held record, not only of the
+// first, closes it before the new record is held: the signs at 200 m and 201 m gather at 200.5 m, the one at 204 m
+// stays.
+TEST_F(JointNodes, JointCalculatorClosesAJointAtASecondSignOfTheKindOfAnyHeldRecord)
+{
+    struct Sign
+    {
+        std::string name;
+        std::function<bool(const VKespParameter&)> has;
+        std::function<void(VKespParameter&)> set;
+    };
+    const auto bar = [](std::int32_t side)
+    {
+        return Sign{side < 0 ? "left joint bar" : "right joint bar",
+                    [side](const VKespParameter& r) { return ButtstrapFlag(r, side); },
+                    [side](VKespParameter& r) { ButtstrapFlag(r, side) = true; }};
+    };
+    const auto value = [](const std::string& name, std::int32_t code)
+    {
+        return Sign{name, [code](const VKespParameter& r) { return r.Slot(code).value >= 0; },
+                    [code](VKespParameter& r) { SetValue(r, code, 7); }};
+    };
+    const std::vector<std::pair<Sign, Sign>> cases = {
+        {bar(-1), value("right optical gap", PRM_ZAZOR_RIGHT)},
+        {value("left magnetic gap", PRM_MAG_ZAZOR_LEFT), bar(1)},
+        {value("left PPR vertical step", PRM_STEP_VERTICAL_LEFT), value("right PPR gap", PRM_PPR_ZAZOR_RIGHT)},
+    };
+    RideFrames ride(PlainRide(0.5));
+    for (const auto& [opening, second] : cases)
+    {
+        SCOPED_TRACE(opening.name + ", then " + second.name);
+        const std::vector<VKespParameterPtr> frames = ride.Range(195, 215);
+        opening.set(At(frames, 200));
+        second.set(At(frames, 201));
+        second.set(At(frames, 204));
+        VJointCalculator stage;
+        const StageRun run = Drive(stage, frames);
+        EXPECT_EQ(run.outAfterPut[IndexAt(frames, 204)], IndexAt(frames, 204));
+        EXPECT_TRUE(opening.has(At(frames, 200.5)));
+        EXPECT_TRUE(second.has(At(frames, 200.5)));
+        EXPECT_FALSE(opening.has(At(frames, 200)));
+        EXPECT_FALSE(second.has(At(frames, 201)));
+        EXPECT_TRUE(second.has(At(frames, 204)));
+    }
+}
+
 // The look-ahead of a joint calculator that holds an open joint closes it, as the stage would, at a second sign of a
 // kind it holds among the records given to it after the pause, whichever kind opened the joint.
 TEST_F(JointNodes, ALookAheadClosesItsHeldJointAtASecondSignOfAKindHeld)
@@ -432,6 +481,83 @@ TEST_F(JointNodes, ALookAheadClosesItsHeldJointAtASecondSignOfAKindHeld)
         const StageRun run = Drive(going, records());
         EXPECT_EQ(fields(given), fields(run.out));
     }
+}
+
+// Signs of every kind put at random from a seed on the records of a ride, some a joint apart, some of one kind close
+// together: look-aheads taken at random pauses, inside held joints and out of them, each given the rest of the ride,
+// give what the stage run straight gives; so does the stage itself, given the rest after each look-ahead.
+TEST_F(JointNodes, LookAheadsTakenAnywhereLeaveTheStageAsItWouldRunAndEachGivesWhatItWouldGive)
+{
+    const std::int32_t codes[] = {PRM_PPR_ZAZOR_LEFT,       PRM_PPR_ZAZOR_RIGHT,    PRM_STEP_VERTICAL_LEFT,
+                                  PRM_STEP_VERTICAL_RIGHT,  PRM_STEP_HORIZONTAL_LEFT, PRM_STEP_HORIZONTAL_RIGHT,
+                                  PRM_ZAZOR_LEFT,           PRM_ZAZOR_RIGHT,        PRM_MAG_ZAZOR_LEFT,
+                                  PRM_MAG_ZAZOR_RIGHT};
+    RideFrames ride(PlainRide(0.5));
+    const auto records = [&]
+    {
+        std::mt19937 random(404);
+        std::vector<VKespParameterPtr> frames = ride.Range(100, 400);
+        for (const VKespParameterPtr& frame : frames)
+        {
+            if (random() % 4 != 0)
+                continue;
+            for (std::uint32_t k = 1 + random() % 2; k > 0; --k)
+            {
+                const std::size_t sign = random() % (std::size(codes) + 2);
+                if (sign >= std::size(codes))
+                    ButtstrapFlag(*frame, sign == std::size(codes) ? -1 : 1) = true;
+                else
+                    SetValue(*frame, codes[sign], static_cast<float>(random() % 30), random() % 4 == 0);
+            }
+        }
+        return frames;
+    };
+    const auto fields = [&](const std::vector<VKespParameterPtr>& frames)
+    {
+        std::vector<std::vector<float>> values;
+        for (const VKespParameterPtr& r : frames)
+        {
+            std::vector<float> row = {static_cast<float>(r->absCoord), ButtstrapFlag(*r, -1) ? 1.0f : 0.0f,
+                                      ButtstrapFlag(*r, 1) ? 1.0f : 0.0f};
+            for (const std::int32_t code : codes)
+            {
+                row.push_back(r->Slot(code).value);
+                row.push_back(r->Slot(code).corrupt ? 1.0f : 0.0f);
+            }
+            values.push_back(row);
+        }
+        return values;
+    };
+    VJointCalculator going;
+    const std::vector<std::vector<float>> straight = fields(Drive(going, records()).out);
+
+    const std::vector<VKespParameterPtr> frames = records();
+    std::mt19937 pauses(9);
+    VJointCalculator stage;
+    std::vector<VKespParameterPtr> given;
+    int lookAheads = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        for (stage.Put(frames[i]); stage.HasData(); stage.Pop())
+            given.push_back(stage.Front());
+        if (pauses() % 7 != 0)
+            continue;
+        ++lookAheads;
+        SCOPED_TRACE(testing::Message() << "paused after record " << i);
+        const std::shared_ptr<VHoldingStage> twin = stage.LookAhead();
+        std::vector<VKespParameterPtr> ahead = given;
+        const std::vector<VKespParameterPtr> rest = records();
+        for (std::size_t j = i + 1; j < rest.size(); ++j)
+            for (twin->Put(rest[j]); twin->HasData(); twin->Pop())
+                ahead.push_back(twin->Front());
+        for (twin->Flush(); !twin->IsEmpty(); twin->Pop())
+            ahead.push_back(twin->Front());
+        ASSERT_EQ(fields(ahead), straight);
+    }
+    for (stage.Flush(); !stage.IsEmpty(); stage.Pop())
+        given.push_back(stage.Front());
+    EXPECT_GT(lookAheads, 50);
+    EXPECT_EQ(fields(given), straight);
 }
 
 // A stage destroyed with records it never gave out names itself in the log.
