@@ -626,7 +626,8 @@ TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWou
          {"11:5", "21:new"},
          {"1|5|3"},
          3},
-        {"a way in several files, rows without a way, a way that the database lacks: the direction's stored rows stay but for what a row before took",
+        {"a way in several files, rows without a way, a way that the database lacks: the direction's stored rows stay "
+         "but for what a row before took",
          {row("100", "1", 1, "2"), row("100", "", 1, "2"), row("100", "7", 1, "2"), row("100", "1", 3, "1")},
          false,
          {"11:5"},
@@ -645,9 +646,9 @@ TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWou
         std::filesystem::create_directories(folder);
         std::vector<VGorsRow> rows = c.rows;
         for (VGorsRow& written : rows)
-            written.erase(std::remove_if(written.begin(), written.end(),
-                                         [](const auto& value) { return value.second.empty(); }),
-                          written.end());
+            written.erase(
+                std::remove_if(written.begin(), written.end(), [](const auto& value) { return value.second.empty(); }),
+                written.end());
         const auto files = WriteGorsRows(folder, "CAT", rows, {c.brokenLastFile ? 1u : 1000u});
         if (c.brokenLastFile)
             std::filesystem::resize_file(files.back(), std::filesystem::file_size(files.back()) - 12);
@@ -662,10 +663,11 @@ TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWou
 
 TEST_F(GorsEntityImport, TheSamePackageAgainMakesNoPeriodAndWritesNoRow)
 {
-    WriteGorsRows(folder, "CAT",
-                  {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "2"}}),
-                   Way(QuotedDirection, QuotedWay,
-                       {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "1"}})});
+    WriteGorsRows(
+        folder, "CAT",
+        {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "2"}}),
+         Way(QuotedDirection, QuotedWay,
+             {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "1"}})});
     Run(GorsWayCategoryImporter());
     const std::vector<std::string> periods = Rows("select id, adm_way_id from apr_waycat_period order by 1");
     const std::vector<std::string> rows = Rows("select id, apr_waycat_period_id, enu_waycat_id from apr_waycat");
