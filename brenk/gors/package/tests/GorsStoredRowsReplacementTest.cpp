@@ -505,3 +505,34 @@ TEST_F(GorsEntityImport, ARowTheDatabaseRefusesKeepsTheStoredRowsItWasToReplace)
                           "(прежние данные сохранены)");
     EXPECT_EQ(context.keptStored, 1);
 }
+
+TEST_F(GorsEntityImport, ARunKilledWhileItLooksUpThePeriodsAheadLeavesNoPeriodAndNoRow)
+{
+    const auto row = [](const char* direction, const char* way)
+    {
+        return Way(direction, way, {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "4"}});
+    };
+    WriteGorsRows(folder, "CAT", {row("100", "1"), row(QuotedDirection, QuotedWay)});
+    // The run commits after every row; the quoted way's new period waits for the one that this test holds of its
+    // key, after the period of way 100 - 1 was made ahead of the rows, and the run is killed there.
+    context.commitCadence = 1;
+    const bool blocked = RunKilledWhileHolding(
+        "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (21, '1970-01-01', '9999-12-31')",
+        [&](const boost::shared_ptr<VIBDatabase>& own)
+        {
+            context.database = own;
+            Run(GorsWayCategoryImporter());
+        },
+        [&] { return AnotherConnectionRuns("insert into APR_WAYCAT_PERIOD"); });
+    ASSERT_TRUE(blocked) << "the run reached the quoted way's period";
+    EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
+
+    context.commitCadence = 10000;
+    --context.importNumber;
+    Run(GorsWayCategoryImporter());
+    EXPECT_EQ(Rows("select p.adm_way_id, c.start_km from apr_waycat c join apr_waycat_period p on p.id = "
+                   "c.apr_waycat_period_id order by 1"),
+              (std::vector<std::string>{"11|1", "21|1"}));
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 2 из 2");
+}
