@@ -1,9 +1,9 @@
 // What the importers of stations, switches, speeds, section attributes, repair projects and curve break points
 // write of a package on the real server, read back with SQL, and what a refusal of one of their rows keeps.
 
-#include "brenk/gors/package/tests/GorsEntityImportFixture.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "brenk/gors/package/tests/GorsEntityImportFixture.h"
 
 TEST_F(GorsEntityImport, SwitchesWithTheirSidesOrientationsAndNumbers)
 {
@@ -593,6 +593,8 @@ TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWou
         std::vector<VGorsRow> rows;
         // A file of one row each, the last one broken off.
         bool brokenLastFile;
+        // An update package: the stored rows stay beside the package's.
+        bool update;
         std::vector<std::string> periods;
         std::vector<std::string> data;
         std::size_t refusals;
@@ -610,18 +612,21 @@ TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWou
         {"a way with blanks after its code is the database's; another letter case is no way of it",
          {row("100", "1 ", 1, "2"), row(QuotedDirection, "путь'№1", 1, "2")},
          false,
+         false,
          {"11:5"},
          {"1|2|2"},
          1},
         {"a way named only in a file left out gets no period; the stored rows stay for the file",
          {row("100", "1", 1, "2"), row(QuotedDirection, QuotedWay, 1, "2")},
          true,
+         false,
          {"11:5"},
          {"1|5|3"},
          2},
         {"every row refused: the stored rows stay; the way without a period gets it as the refused row's own lookup "
          "made it",
          {row("100", "1", 1, "x"), row(QuotedDirection, QuotedWay, 1, "x")},
+         false,
          false,
          {"11:5", "21:new"},
          {"1|5|3"},
@@ -630,9 +635,17 @@ TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWou
          "but for what a row before took",
          {row("100", "1", 1, "2"), row("100", "", 1, "2"), row("100", "7", 1, "2"), row("100", "1", 3, "1")},
          false,
+         false,
          {"11:5"},
          {"1|2|2", "2|5|3"},
          4},
+        {"an update package",
+         {row("100", "1", 7, "2"), row(QuotedDirection, QuotedWay, 1, "2")},
+         false,
+         true,
+         {"11:5", "21:new"},
+         {"1|2|2", "1|5|3", "7|8|2"},
+         0},
     };
     for (const VCase& c : cases)
     {
@@ -653,7 +666,9 @@ TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWou
         if (c.brokenLastFile)
             std::filesystem::resize_file(files.back(), std::filesystem::file_size(files.back()) - 12);
         ++context.importNumber;
+        context.clearData = !c.update;
         Run(GorsWayCategoryImporter());
+        context.clearData = true;
         EXPECT_EQ(Rows("select adm_way_id || ':' || iif(id = 5, '5', 'new') from apr_waycat_period order by 1"),
                   c.periods);
         EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1, 2"), c.data);
