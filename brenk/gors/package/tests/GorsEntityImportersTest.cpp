@@ -693,3 +693,29 @@ TEST_F(GorsEntityImport, TheSamePackageAgainMakesNoPeriodAndWritesNoRow)
     EXPECT_EQ(Rows("select id, apr_waycat_period_id, enu_waycat_id from apr_waycat"), rows);
     EXPECT_TRUE(Refusals().empty()) << ::testing::PrintToString(Refusals());
 }
+
+TEST_F(GorsEntityImport, AWayOfTwoCurrentPeriodsIsToldOnceByItsFirstRowAndKeepsItsStoredRows)
+{
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (6, 11, '2010-01-01')");
+    Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+         "values (77, 5, 1, 0, 5, 0, 3)");
+    const auto row = [](const char* way, int km)
+    {
+        return Way(way == nullptr ? QuotedDirection : "100", way == nullptr ? QuotedWay : way,
+                   {{"begin_km", std::to_string(km)},
+                    {"begin_m", "0"},
+                    {"end_km", std::to_string(km + 1)},
+                    {"end_m", "0"},
+                    {"cat", "2"}});
+    };
+    WriteGorsRows(folder, "CAT", {row(nullptr, 1), row("1", 1), row("1", 2)});
+    Run(GorsWayCategoryImporter());
+    EXPECT_EQ(Refusals(), std::vector<std::string>{"E|-6|Путь 1 направления 100 имеет несколько текущих периодов в "
+                                                   "таблице APR_WAYCAT_PERIOD. Данные этого пути не загружены в "
+                                                   "таблицу APR_WAYCAT"});
+    EXPECT_EQ(Rows("select p.adm_way_id, c.start_km, c.enu_waycat_id from apr_waycat c join apr_waycat_period p on "
+                   "p.id = c.apr_waycat_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|3", "21|1|2"}));
+    EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"3"});
+}
