@@ -1,5 +1,6 @@
 // The stored rows of a place that a package replaces: by its own road's stretch, by id in place, kept whole or in
-// part for a refused row, after a kill between commit steps and for a package file left out or changed.
+// part for a refused row, after a kill between commit steps and for a package file left out or changed; a kill or
+// a lost connection while the ways' periods are made ahead of the rows stores nothing.
 
 #include "brenk/gors/package/tests/GorsEntityImportFixture.h"
 #include "dblib/dblib/VIBDataHandler.h"
