@@ -56,9 +56,21 @@ void VBpdPackageReader::Check(VRowTest counts, const std::stop_token& stop)
     fileCount = first ? packageCount : 0;
     // The rows of each file, and those counted: a file found broken after some of its rows gives none of them.
     std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> rows;
-    // The keys of each file's counted rows, each once, in the order of their first rows.
-    std::map<std::int32_t, std::vector<std::vector<std::wstring>>> fileKeys;
-    std::set<std::pair<std::int32_t, std::vector<std::wstring>>> seen;
+    // Each key once: those of the files walked whole, and those that the file being walked brings first, in the
+    // order of their first rows, taken once the file ends whole and forgotten when it is left out.
+    std::set<std::vector<std::wstring>> known;
+    std::vector<std::set<std::vector<std::wstring>>::iterator> fileKeys;
+    std::int32_t keysFile = suffix;
+    const auto endKeysFile = [&]
+    {
+        for (const auto& fileKey : fileKeys)
+            if (leftOut.count(keysFile) == 0)
+                keys.push_back(*fileKey);
+            else
+                known.erase(fileKey);
+        fileKeys.clear();
+        keysFile = suffix;
+    };
     std::vector<std::wstring> key(keyNames.size());
     for (bool onRow = first; onRow; onRow = Next())
     {
@@ -76,21 +88,23 @@ void VBpdPackageReader::Check(VRowTest counts, const std::stop_token& stop)
             const std::wstring* value = stream.Attribute(keyNames[i]);
             key[i] = value != nullptr ? *value : std::wstring();
         }
-        if (seen.emplace(suffix, key).second)
-            fileKeys[suffix].push_back(key);
+        if (suffix != keysFile)
+            endKeysFile();
+        // A key met before costs no copy.
+        if (known.find(key) == known.end())
+            fileKeys.push_back(known.insert(key).first);
     }
+    endKeysFile();
     // The first file broke off: the package is not loaded at all.
     if (first && leftOut.count(0) != 0)
         fileCount = 0;
-    std::set<std::vector<std::wstring>> taken;
+    if (fileCount == 0)
+        keys.clear();
     for (const auto& [file, count] : rows)
         if (fileCount > 0 && leftOut.count(file) == 0)
         {
             rowCount += count.first;
             countedRows += count.second;
-            for (std::vector<std::wstring>& fileKey : fileKeys[file])
-                if (taken.insert(fileKey).second)
-                    keys.push_back(std::move(fileKey));
         }
     checking = false;
     readsFields = true;

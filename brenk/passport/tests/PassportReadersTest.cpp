@@ -684,3 +684,35 @@ TEST(GorsXmlReader, FilesWithoutRowsAndBrokenFiles)
     ASSERT_TRUE(cut.HasRow());
     EXPECT_THROW(while (cut.Next()){}, VException);
 }
+
+TEST(BpdPackageReader, KeysOfALargePackageOfManyWaysCostTheirWaysOnceNotEachFilesOnce)
+{
+    // 100,000 rows in 20 files, each file naming all of 5,000 ways, and a broken file between them whose own way
+    // is no key. The check's memory grows with the ways, not with the files times the ways.
+    TempFolder temp;
+    constexpr std::size_t files = 21;
+    constexpr std::size_t ways = 5000;
+    for (std::size_t file = 0; file < files; ++file)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "nakl.%02zu.xml", file);
+        std::ofstream out(temp.Path() / name);
+        out << "<objects version_bpd='1' dor='1' package_count='" << files << "' package_num='" << file + 1 << "'>";
+        for (std::size_t way = 0; way < ways; ++way)
+            out << "<nakl up_nom='1234567' put_nom='путь " << way << "' type='1'/>";
+        if (file == 10)
+            out << "<nakl up_nom='1234567' put_nom='только в битом' type='1'/><nakl";
+        else
+            out << "</objects>";
+    }
+    const long before = PeakResidentKilobytes();
+    const VBpdPackageReader reader(temp.Wide(), L"nakl", nullptr, {L"UP_NOM", L"PUT_NOM"});
+    const long grown = PeakResidentKilobytes() - before;
+    ASSERT_TRUE(reader.IsValid());
+    EXPECT_EQ(reader.GetRowCount(), static_cast<std::int32_t>((files - 1) * ways));
+    ASSERT_EQ(reader.Keys().size(), ways);
+    EXPECT_EQ(reader.Keys().front(), (std::vector<std::wstring>{L"1234567", L"путь 0"}));
+    EXPECT_EQ(reader.Keys().back(), (std::vector<std::wstring>{L"1234567", L"путь 4999"}));
+    // Each key kept twice at most (the keys and their index) is about 2.5 MB; each file's once, about 45 MB.
+    EXPECT_LT(grown, 12 * 1024L);
+}

@@ -1,9 +1,9 @@
 // What the importers of stations, switches, speeds, section attributes, repair projects and curve break points
 // write of a package on the real server, read back with SQL, and what a refusal of one of their rows keeps.
 
-#include "brenk/gors/package/tests/GorsEntityImportFixture.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "brenk/gors/package/tests/GorsEntityImportFixture.h"
 
 TEST_F(GorsEntityImport, SwitchesWithTheirSidesOrientationsAndNumbers)
 {
@@ -581,4 +581,141 @@ TEST_F(GorsEntityImport, APeriodThatCannotBeMadeIsToldOnceWithItsWaysFirstRow)
     EXPECT_EQ(Rows("select p.adm_way_id, c.start_km from apr_waycat c join apr_waycat_period p on p.id = "
                    "c.apr_waycat_period_id order by 2"),
               (std::vector<std::string>{"11|1", "11|2"}));
+}
+
+TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWouldMake)
+{
+    // Way 11 has period 5 with the stored row km 1 - 5; the quoted way 21 has no period. Each case gives the periods
+    // left ("way:period", the new one as "new"), the rows left (start, end, category) and the refusals' count.
+    struct VCase
+    {
+        const char* name;
+        std::vector<VGorsRow> rows;
+        // A file of one row each, the last one broken off.
+        bool brokenLastFile;
+        // An update package: the stored rows stay beside the package's.
+        bool update;
+        std::vector<std::string> periods;
+        std::vector<std::string> data;
+        std::size_t refusals;
+    };
+    const auto row = [](const char* direction, const char* way, int km, const char* category)
+    {
+        return Way(direction, way,
+                   {{"begin_km", std::to_string(km)},
+                    {"begin_m", "0"},
+                    {"end_km", std::to_string(km + 1)},
+                    {"end_m", "0"},
+                    {"cat", category}});
+    };
+    const std::vector<VCase> cases{
+        {"a way with blanks after its code is the database's; another letter case is no way of it",
+         {row("100", "1 ", 1, "2"), row(QuotedDirection, "путь'№1", 1, "2")},
+         false,
+         false,
+         {"11:5"},
+         {"1|2|2"},
+         1},
+        {"a way named only in a file left out gets no period; the stored rows stay for the file",
+         {row("100", "1", 1, "2"), row(QuotedDirection, QuotedWay, 1, "2")},
+         true,
+         false,
+         {"11:5"},
+         {"1|5|3"},
+         2},
+        {"every row refused: the stored rows stay; the way without a period gets it as the refused row's own lookup "
+         "made it",
+         {row("100", "1", 1, "x"), row(QuotedDirection, QuotedWay, 1, "x")},
+         false,
+         false,
+         {"11:5", "21:new"},
+         {"1|5|3"},
+         3},
+        {"a way in several files, rows without a way, a way that the database lacks: the direction's stored rows stay "
+         "but for what a row before took",
+         {row("100", "1", 1, "2"), row("100", "", 1, "2"), row("100", "7", 1, "2"), row("100", "1", 3, "1")},
+         false,
+         false,
+         {"11:5"},
+         {"1|2|2", "2|5|3"},
+         4},
+        {"an update package",
+         {row("100", "1", 7, "2"), row(QuotedDirection, QuotedWay, 1, "2")},
+         false,
+         true,
+         {"11:5", "21:new"},
+         {"1|2|2", "1|5|3", "7|8|2"},
+         0},
+    };
+    for (const VCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Exec("delete from apr_waycat");
+        Exec("delete from apr_waycat_period");
+        Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+        Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (77, 5, 1, 0, 5, 0, 3)");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<VGorsRow> rows = c.rows;
+        for (VGorsRow& written : rows)
+            written.erase(
+                std::remove_if(written.begin(), written.end(), [](const auto& value) { return value.second.empty(); }),
+                written.end());
+        const auto files = WriteGorsRows(folder, "CAT", rows, {c.brokenLastFile ? 1u : 1000u});
+        if (c.brokenLastFile)
+            std::filesystem::resize_file(files.back(), std::filesystem::file_size(files.back()) - 12);
+        ++context.importNumber;
+        context.clearData = !c.update;
+        Run(GorsWayCategoryImporter());
+        context.clearData = true;
+        EXPECT_EQ(Rows("select adm_way_id || ':' || iif(id = 5, '5', 'new') from apr_waycat_period order by 1"),
+                  c.periods);
+        EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1, 2"), c.data);
+        EXPECT_EQ(Refusals().size(), c.refusals) << ::testing::PrintToString(Refusals());
+    }
+}
+
+TEST_F(GorsEntityImport, TheSamePackageAgainMakesNoPeriodAndWritesNoRow)
+{
+    WriteGorsRows(
+        folder, "CAT",
+        {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "2"}}),
+         Way(QuotedDirection, QuotedWay,
+             {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "1"}})});
+    Run(GorsWayCategoryImporter());
+    const std::vector<std::string> periods = Rows("select id, adm_way_id from apr_waycat_period order by 1");
+    const std::vector<std::string> rows = Rows("select id, apr_waycat_period_id, enu_waycat_id from apr_waycat");
+    ASSERT_EQ(periods.size(), 2u);
+    ++context.importNumber;
+    Run(GorsWayCategoryImporter());
+    EXPECT_EQ(Rows("select id, adm_way_id from apr_waycat_period order by 1"), periods);
+    EXPECT_EQ(Rows("select id, apr_waycat_period_id, enu_waycat_id from apr_waycat"), rows);
+    EXPECT_TRUE(Refusals().empty()) << ::testing::PrintToString(Refusals());
+}
+
+TEST_F(GorsEntityImport, AWayOfTwoCurrentPeriodsIsToldOnceByItsFirstRowAndKeepsItsStoredRows)
+{
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+    Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (6, 11, '2010-01-01')");
+    Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+         "values (77, 5, 1, 0, 5, 0, 3)");
+    const auto row = [](const char* way, int km)
+    {
+        return Way(way == nullptr ? QuotedDirection : "100", way == nullptr ? QuotedWay : way,
+                   {{"begin_km", std::to_string(km)},
+                    {"begin_m", "0"},
+                    {"end_km", std::to_string(km + 1)},
+                    {"end_m", "0"},
+                    {"cat", "2"}});
+    };
+    WriteGorsRows(folder, "CAT", {row(nullptr, 1), row("1", 1), row("1", 2)});
+    Run(GorsWayCategoryImporter());
+    EXPECT_EQ(Refusals(), std::vector<std::string>{"E|-6|Путь 1 направления 100 имеет несколько текущих периодов в "
+                                                   "таблице APR_WAYCAT_PERIOD. Данные этого пути не загружены в "
+                                                   "таблицу APR_WAYCAT"});
+    EXPECT_EQ(Rows("select p.adm_way_id, c.start_km, c.enu_waycat_id from apr_waycat c join apr_waycat_period p on "
+                   "p.id = c.apr_waycat_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|3", "21|1|2"}));
+    EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"3"});
 }

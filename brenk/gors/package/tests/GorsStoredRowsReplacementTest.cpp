@@ -1,7 +1,9 @@
 // The stored rows of a place that a package replaces: by its own road's stretch, by id in place, kept whole or in
-// part for a refused row, after a kill between commit steps and for a package file left out or changed.
+// part for a refused row, after a kill between commit steps and for a package file left out or changed; a kill or
+// a lost connection while the ways' periods are made ahead of the rows stores nothing.
 
 #include "brenk/gors/package/tests/GorsEntityImportFixture.h"
+#include "dblib/dblib/VIBDataHandler.h"
 
 TEST_F(GorsEntityImport, ARefusedRowKeepsTheStoredRowsOfItsPlaceWhereverItComes)
 {
@@ -504,4 +506,75 @@ TEST_F(GorsEntityImport, ARowTheDatabaseRefusesKeepsTheStoredRowsItWasToReplace)
     EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 1 из 2, не заменено из-за отказа базы данных: 1 "
                           "(прежние данные сохранены)");
     EXPECT_EQ(context.keptStored, 1);
+}
+
+TEST_F(GorsEntityImport, ARunKilledWhileItLooksUpThePeriodsAheadLeavesNoPeriodAndNoRow)
+{
+    const auto row = [](const char* direction, const char* way) {
+        return Way(direction, way,
+                   {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "4"}});
+    };
+    WriteGorsRows(folder, "CAT", {row("100", "1"), row(QuotedDirection, QuotedWay)});
+    // The run commits after every row; the quoted way's new period waits for the one that this test holds of its
+    // key, after the period of way 100 - 1 was made ahead of the rows, and the run is killed there.
+    context.commitCadence = 1;
+    const bool blocked = RunKilledWhileHolding(
+        "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (21, '1970-01-01', '9999-12-31')",
+        [&](const boost::shared_ptr<VIBDatabase>& own)
+        {
+            context.database = own;
+            Run(GorsWayCategoryImporter());
+        },
+        [&] { return AnotherConnectionRuns("insert into APR_WAYCAT_PERIOD"); });
+    ASSERT_TRUE(blocked) << "the run reached the quoted way's period";
+    EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
+
+    context.commitCadence = 10000;
+    --context.importNumber;
+    Run(GorsWayCategoryImporter());
+    EXPECT_EQ(Rows("select p.adm_way_id, c.start_km from apr_waycat c join apr_waycat_period p on p.id = "
+                   "c.apr_waycat_period_id order by 1"),
+              (std::vector<std::string>{"11|1", "21|1"}));
+    EXPECT_EQ(LastInfo(), "I|-1|Импортировано категорий пути: 2 из 2");
+}
+
+TEST_F(GorsEntityImport, AConnectionLostWhileThePeriodsAreLookedUpAheadEndsTheRunWithItsMessageAndStoresNothing)
+{
+    WriteGorsRows(
+        folder, "CAT",
+        {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "4"}}),
+         Way(QuotedDirection, QuotedWay,
+             {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "4"}})});
+    const auto settings = VTestDbSettings::FromEnvironment();
+    const auto own = boost::make_shared<VIBDatabase>();
+    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                 VConnectLogging::Quiet);
+    VIBDataHandlerParameter connection;
+    VIBTransaction reading;
+    own->StartTransaction(reading);
+    own->ExecuteQuery(reading, "select current_connection from rdb$database", connection);
+    const std::string id = std::to_string(connection.GetField(0, 0).GetInt());
+    own->Commit(reading);
+    context.database = own;
+    // The quoted way's new period waits for the one that this test holds of its key, after the period of way
+    // 100 - 1 was made ahead of the rows; the server ends the run's connection there.
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(
+        hold,
+        "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (21, '1970-01-01', '9999-12-31')");
+    progress = std::make_unique<VImportCounter>();
+    std::thread worker([this] { RunGorsImporter(context, *progress, GorsWayCategoryImporter()); });
+    const bool reached = WaitFor([this] { return AnotherConnectionRuns("insert into APR_WAYCAT_PERIOD"); },
+                                 std::chrono::seconds(120), std::chrono::milliseconds(20));
+    Exec("delete from mon$attachments where mon$attachment_id = " + id);
+    database->Rollback(hold);
+    worker.join();
+    ASSERT_TRUE(reached) << "the run reached the quoted way's period";
+    EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
+    EXPECT_NE(context.Summary().find(L"Категория пути"), std::wstring::npos) << WStringToUtf8(context.Summary());
+    EXPECT_EQ(context.Summary().find(L"Импортировано"), std::wstring::npos) << WStringToUtf8(context.Summary());
+    context.database = database;
 }
