@@ -407,6 +407,13 @@ std::vector<std::string> StreamLines(const std::vector<VFrameBytes>& stream, std
     return lines;
 }
 
+// The lines of a dump against those of a part of the stream: their counts, then whether they are the same.
+void ExpectLines(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    EXPECT_EQ(lines.size(), expected.size());
+    EXPECT_TRUE(lines == expected) << "the dump's lines are not the frames of the stream's part, in order";
+}
+
 std::string StreamBytes(const std::vector<VFrameBytes>& stream, std::size_t from, std::size_t to)
 {
     std::string bytes;
@@ -435,10 +442,10 @@ TEST_F(ReceiverTest, ANewDumpFolderTakesTheFramesFromThenOnAndTheOldOneKeepsTheE
     const std::size_t split = first.size();
     ASSERT_GE(split, 20u);
     ASSERT_LT(split, stream.size());
-    EXPECT_EQ(first, StreamLines(stream, 0, split));
-    EXPECT_EQ(FrameLines(folder / "участок 2" / "inm.csv"), StreamLines(stream, split, stream.size()));
-    EXPECT_EQ(ReadFileBytes(folder / "участок 1" / "inmdump.inm"), StreamBytes(stream, 0, split));
-    EXPECT_EQ(ReadFileBytes(folder / "участок 2" / "inmdump.inm"), StreamBytes(stream, split, stream.size()));
+    ExpectLines(first, StreamLines(stream, 0, split));
+    ExpectLines(FrameLines(folder / "участок 2" / "inm.csv"), StreamLines(stream, split, stream.size()));
+    EXPECT_TRUE(ReadFileBytes(folder / "участок 1" / "inmdump.inm") == StreamBytes(stream, 0, split));
+    EXPECT_TRUE(ReadFileBytes(folder / "участок 2" / "inmdump.inm") == StreamBytes(stream, split, stream.size()));
 }
 
 // A section whose dump folder cannot be made (a file stands where it goes) says so; the lines that waited for it
@@ -465,7 +472,7 @@ TEST_F(ReceiverTest, ADumpFolderThatCannotBeMadeLeavesTheNextSectionsFolderItsFr
     const std::vector<std::string> second = FrameLines(folder / "участок 2" / "inm.csv");
     ASSERT_LE(second.size(), stream.size() - 20);
     const std::size_t split = stream.size() - second.size();
-    EXPECT_EQ(second, StreamLines(stream, split, stream.size()));
+    ExpectLines(second, StreamLines(stream, split, stream.size()));
     EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: в inm.csv не попало строк: " + std::to_string(split)),
               1u);
 }
@@ -493,8 +500,8 @@ TEST_F(ReceiverTest, AReplayedBatchGoesIntoTheFolderInForceWhenItWasRead)
     ASSERT_TRUE(WaitFor([&] { return receiver.endOfFile.is_set(); }));
     receiver.Stop();
 
-    EXPECT_EQ(FrameLines(folder / "участок 1" / "inm.csv"), StreamLines(stream, 0, 64));
-    EXPECT_EQ(FrameLines(folder / "участок 2" / "inm.csv"), StreamLines(stream, 64, stream.size()));
+    ExpectLines(FrameLines(folder / "участок 1" / "inm.csv"), StreamLines(stream, 0, 64));
+    ExpectLines(FrameLines(folder / "участок 2" / "inm.csv"), StreamLines(stream, 64, stream.size()));
 }
 
 TEST_F(ReceiverTest, AFastReplayQueuesEveryFrameAndReachesTheEnd)
