@@ -19,6 +19,12 @@ VFrameDump::VFrameDump(bool csv, bool raw, std::wstring logPrefix, std::size_t m
 
 void VFrameDump::Add(std::span<const std::uint8_t> frames, const std::wstring& folder)
 {
+    if (!folder.empty() && folder != currentFolder)
+    {
+        if (!currentFolder.empty())
+            Close(currentFolder);
+        currentFolder = folder;
+    }
     if (csv)
     {
         if (OpenCsv(frames.size() >= InmFrame::Size ? InmFrame::GetVersion(frames.data()) : 0, folder))
@@ -72,6 +78,16 @@ bool VFrameDump::OpenCsv(std::uint32_t version, const std::wstring& folder)
     return true;
 }
 
+// Lines whose folder refused them stay behind when the dump moves on: they are told, never written elsewhere.
+void VFrameDump::DropBuffer()
+{
+    droppedLines += bufferedLines;
+    VLogStream(LogLevelError) << logPrefix << L"в inm.csv не попало строк: " << droppedLines;
+    buffer.clear();
+    bufferedLines = 0;
+    droppedLines = 0;
+}
+
 // The lines that waited go first, then those of the frames.
 void VFrameDump::WriteCsv(std::span<const std::uint8_t> frames)
 {
@@ -122,8 +138,13 @@ void VFrameDump::ReportFailedWrite(std::ofstream& file, const wchar_t* name, boo
 
 void VFrameDump::Close(const std::wstring& folder)
 {
-    if (csv && bufferedLines > 0 && OpenCsv(bufferedVersion, folder))
-        WriteCsv({});
+    if (csv && bufferedLines > 0)
+    {
+        if (OpenCsv(bufferedVersion, currentFolder.empty() ? folder : currentFolder))
+            WriteCsv({});
+        else if (!currentFolder.empty())
+            DropBuffer();
+    }
     csvFile.close();
     rawFile.close();
     csvFailed = false;

@@ -3,7 +3,8 @@
 // The diagnostic dumps of a frame receiver in its dump folder: every frame taken as a line of "inm.csv" (after a
 // UTF-8 byte-order mark and the header of the first written frame's format version) and, on the network, the raw
 // frames in "inmdump.inm". While the folder is not known yet the lines wait in a buffer of a bounded number of
-// lines; lines beyond it are dropped and the drop is logged.
+// lines; lines beyond it are dropped and the drop is logged. A new folder (the ride's next section) takes the frames
+// from then on: the files of the old one are closed first, and the lines still waiting for the old one go there.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,16 +23,19 @@ public:
     VFrameDump& operator=(const VFrameDump&) = delete;
 
     // Frames of 512 bytes back to back; folder is the dump folder, empty while it is not known, made with the first
-    // file written into it.
+    // file written into it. A folder other than the one the earlier frames went to ends the dump there (Close).
     void Add(std::span<const std::uint8_t> frames, const std::wstring& folder);
-    // Writes the lines still waiting into inm.csv when the folder is known by now (the frames all came before it),
-    // then flushes and closes the files; a later Add opens them again for appending.
+    // Writes the lines still waiting into inm.csv of the folder they wait for (the folder given when the frames all
+    // came before it was known), then flushes and closes the files; a later Add opens them again for appending.
+    // Lines that cannot be written there are logged with their count.
     void Close(const std::wstring& folder);
 
 private:
     // The CSV lines of the frames, UTF-8.
     std::string Lines(std::span<const std::uint8_t> frames) const;
     void Buffer(std::span<const std::uint8_t> frames);
+    // Logs the lines waiting for a folder that refused them, with the ones dropped before, and forgets them.
+    void DropBuffer();
     // Whether inm.csv is open, opening it (with its mark and the header of the format version) when the folder is
     // known.
     bool OpenCsv(std::uint32_t version, const std::wstring& folder);
@@ -55,6 +59,8 @@ private:
     // The format version of the last frame buffered.
     std::uint32_t bufferedVersion = 0;
     std::uint64_t droppedLines = 0;
+    // The folder the frames went to so far, empty before the first known one.
+    std::wstring currentFolder;
     std::ofstream csvFile;
     std::ofstream rawFile;
     bool csvFailed = false;

@@ -269,9 +269,12 @@ private:
             if (!PauseCheck())
                 return;
             const long long sleepMs = imitation && n > 0 ? ImitationSleep(n) : 0;
+            // The folder of the section in force as the batch is taken, as for a network frame: a section the ride
+            // opens while it takes the batch's frames gets the next batch.
+            const std::wstring folder = owner.dumpFolder.Get();
             Queue(n);
             if (owner.dumpLevel >= 1 && n > 0)
-                dump.Add(std::span(buffer.data(), n * InmFrame::Size), owner.dumpFolder.Get());
+                dump.Add(std::span(buffer.data(), n * InmFrame::Size), folder);
             framesToGo -= n;
             // A file shorter than its description ends with its last whole frame.
             if (n < wanted)

@@ -72,7 +72,8 @@ public:
     bool Start(const VFrameSource& source);
     // Stops the event loop, stops and joins the thread, then resets pauseToggle and endOfFile.
     void Stop();
-    // The folder of the diagnostic dumps; empty until the ride's temporary folder exists.
+    // The folder of the diagnostic dumps; empty until the ride's temporary folder exists. A new folder takes the
+    // frames taken from then on, the earlier ones stay in the folder that was in force when they were taken.
     void SetDumpFolder(const std::wstring& folder);
 
     // The queued records up to the count, oldest first; the rest stay queued.

@@ -211,9 +211,7 @@ bool VRideRun::Setup()
     chain->Build(*aprinfo, *description, 0);
     sectionFolder = chain->TempFolder();
     baseName = chain->MakeOutputName(0);
-    // The frame dumps of the ride go into a folder named by the section's claimed base name: a ride of the way that
-    // started within the same second dumps into its own.
-    receiver->SetDumpFolder(platform::ToWide(platform::ToPath(sectionFolder) / platform::ToPath(baseName)));
+    PointDumpAtSection();
     notifications->SetSection(sectionFolder, baseName, *aprinfo);
     QueueMessage(MESSAGE_SECTION_FOLDER, sectionFolder);
     MakeRideFile();
@@ -234,8 +232,19 @@ bool VRideRun::Setup()
 
 void VRideRun::DiscardStart() noexcept
 {
+    // The receiver dumps into the section's folder until it stops: stopped first, it makes none of it again once
+    // the sections are discarded.
+    if (receiver)
+        receiver->Stop();
     if (chain)
         chain->DiscardSections();
+}
+
+void VRideRun::PointDumpAtSection()
+{
+    // The frame dumps of a section go into a folder named by its claimed base name in its own folder: a ride of the
+    // way that started within the same second dumps into its own, and so does each later section of the ride.
+    receiver->SetDumpFolder(platform::ToWide(platform::ToPath(sectionFolder) / platform::ToPath(baseName)));
 }
 
 void VRideRun::MakeRideFile()
@@ -751,6 +760,7 @@ void VRideRun::OpenSection(std::size_t index)
     announcePending = true;
     sectionFolder = chain->TempFolder();
     baseName = chain->MakeOutputName(index);
+    PointDumpAtSection();
     lastPublishedTime = chain->GetSectionStartTime(index);
     rideStart = WallClock();
     MakeRideFile();

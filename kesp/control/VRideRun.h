@@ -44,8 +44,8 @@ public:
     bool Setup();
     // Runs the ride until its end: finishing requested or end of file, with every received frame processed.
     void Loop();
-    // After a Setup that failed or threw: the sections and the output folder the start made are removed, so that
-    // no later stop finds them. Never throws.
+    // After a Setup that failed or threw: the receiver stops, then the sections and the output folder the start made
+    // are removed, so that no later stop finds them. Never throws.
     void DiscardStart() noexcept;
 
 private:
@@ -119,6 +119,8 @@ private:
     void WriteAprinfoReport() const;
     void LogSectionStart(bool withSource) const;
     void MakeRideFile();
+    // The receiver's frame dumps from now on into the current section's folder of its own.
+    void PointDumpAtSection();
     void PublishSectionToServer();
     void QueueMessage(std::int32_t kind, const std::wstring& text);
     VRideSection RouteSection(std::size_t index) const;

@@ -13,6 +13,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -385,6 +386,122 @@ TEST_F(ReceiverTest, ADumpWhoseFolderCannotBeMadeSaysSoOnceAndTheFramesGoOn)
                                                      (folder / "занято" / "поездка 1" / file).string() + ": "),
                   1u);
     }
+}
+
+// The frame lines of a CSV dump, each with its line end; none for a dump that is not there.
+std::vector<std::string> FrameLines(const std::filesystem::path& file)
+{
+    std::vector<std::string> lines = DumpLines(file);
+    if (!lines.empty())
+        lines.erase(lines.begin());
+    for (std::string& line : lines)
+        line += "\n";
+    return lines;
+}
+
+std::vector<std::string> StreamLines(const std::vector<VFrameBytes>& stream, std::size_t from, std::size_t to)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = from; i < to; ++i)
+        lines.push_back(WStringToUtf8(MakeInmCsvLine(stream[i].data(), 0)));
+    return lines;
+}
+
+// The lines of a dump against those of a part of the stream: their counts, then whether they are the same.
+void ExpectLines(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    EXPECT_EQ(lines.size(), expected.size());
+    EXPECT_TRUE(lines == expected) << "the dump's lines are not the frames of the stream's part, in order";
+}
+
+std::string StreamBytes(const std::vector<VFrameBytes>& stream, std::size_t from, std::size_t to)
+{
+    std::string bytes;
+    for (std::size_t i = from; i < to; ++i)
+        bytes.append(reinterpret_cast<const char*>(stream[i].data()), stream[i].size());
+    return bytes;
+}
+
+// The ride's next section gives the receiver a new dump folder while the frames arrive: the frames taken before
+// stay in the old folder's files, closed whole, those after go into the new one's, each frame in one of them once.
+TEST_F(ReceiverTest, ANewDumpFolderTakesTheFramesFromThenOnAndTheOldOneKeepsTheEarlierOnes)
+{
+    DUMP_INM::Mutable().SetValue(2);
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 60, 9);
+    VTestMeasuringComputer computer(stream, {}, 500);
+    VKespReceiverASIO receiver;
+    receiver.SetDumpFolder(platform::ToWide(folder / "участок 1"));
+    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+    Frames frames = Collect(receiver, 20);
+    receiver.SetDumpFolder(platform::ToWide(folder / "участок 2"));
+    const Frames rest = Collect(receiver, stream.size() - frames.size());
+    ASSERT_EQ(frames.size() + rest.size(), stream.size());
+    receiver.Stop();
+
+    const std::vector<std::string> first = FrameLines(folder / "участок 1" / "inm.csv");
+    const std::size_t split = first.size();
+    ASSERT_GE(split, 20u);
+    ASSERT_LT(split, stream.size());
+    ExpectLines(first, StreamLines(stream, 0, split));
+    ExpectLines(FrameLines(folder / "участок 2" / "inm.csv"), StreamLines(stream, split, stream.size()));
+    EXPECT_TRUE(ReadFileBytes(folder / "участок 1" / "inmdump.inm") == StreamBytes(stream, 0, split));
+    EXPECT_TRUE(ReadFileBytes(folder / "участок 2" / "inmdump.inm") == StreamBytes(stream, split, stream.size()));
+}
+
+// A section whose dump folder cannot be made (a file stands where it goes) says so; the lines that waited for it
+// are told when the next section's folder takes over, and that folder gets every frame from then on.
+TEST_F(ReceiverTest, ADumpFolderThatCannotBeMadeLeavesTheNextSectionsFolderItsFrames)
+{
+    DUMP_INM::Mutable().SetValue(1);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "занято").put('x');
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 60, 9);
+    VTestMeasuringComputer computer(stream, {}, 500);
+    VKespReceiverASIO receiver;
+    receiver.SetDumpFolder(platform::ToWide(folder / "занято" / "участок 1"));
+    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+    Frames frames = Collect(receiver, 20);
+    receiver.SetDumpFolder(platform::ToWide(folder / "участок 2"));
+    const Frames rest = Collect(receiver, stream.size() - frames.size());
+    ASSERT_EQ(frames.size() + rest.size(), stream.size());
+    receiver.Stop();
+
+    EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: не удалось открыть " +
+                                                 (folder / "занято" / "участок 1" / "inm.csv").string() + ": "),
+              1u);
+    const std::vector<std::string> second = FrameLines(folder / "участок 2" / "inm.csv");
+    ASSERT_LE(second.size(), stream.size() - 20);
+    const std::size_t split = stream.size() - second.size();
+    ExpectLines(second, StreamLines(stream, split, stream.size()));
+    EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: в inm.csv не попало строк: " + std::to_string(split)),
+              1u);
+}
+
+// A replayed batch is dumped into the folder in force when it was read, though the ride may take a new one while
+// it takes the batch's frames; the next batch goes into the new folder.
+TEST_F(ReceiverTest, AReplayedBatchGoesIntoTheFolderInForceWhenItWasRead)
+{
+    DUMP_INM::Mutable().SetValue(1);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "ride.inm";
+    // Three batches of 10 m at 36 km/h: a second's wait after each.
+    std::vector<VFrameBytes> stream = RideFrames(ride, 0, 192, 9);
+    for (std::size_t i = 0; i < stream.size(); ++i)
+    {
+        le::Store(stream[i].data() + InmFrame::WayPassed, 10.0 * static_cast<double>(i) / 63.0);
+        le::Store(stream[i].data() + InmFrame::Speed, 36.0f);
+    }
+    WriteInmFile(file, stream);
+    VKespReceiverASIO receiver;
+    receiver.SetDumpFolder(platform::ToWide(folder / "участок 1"));
+    ASSERT_TRUE(receiver.Start(File(VFrameSourceKind::RideImitation, file, 0, 191)));
+    ASSERT_TRUE(WaitFor([&] { return receiver.GetQueuedCount() >= 64; }));
+    receiver.SetDumpFolder(platform::ToWide(folder / "участок 2"));
+    ASSERT_TRUE(WaitFor([&] { return receiver.endOfFile.is_set(); }));
+    receiver.Stop();
+
+    ExpectLines(FrameLines(folder / "участок 1" / "inm.csv"), StreamLines(stream, 0, 64));
+    ExpectLines(FrameLines(folder / "участок 2" / "inm.csv"), StreamLines(stream, 64, stream.size()));
 }
 
 TEST_F(ReceiverTest, AFastReplayQueuesEveryFrameAndReachesTheEnd)

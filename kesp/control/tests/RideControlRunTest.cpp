@@ -4,8 +4,10 @@
 #include "kesp/control/tests/RideControlFixture.h"
 
 #include <set>
+#include <sstream>
 
 #include "baselib/folders/tests/FileBytes.h"
+#include "c4flib/InmDump.h"
 #include "kesp/acquisition/VKespReceiverASIO.h"
 
 using namespace std::chrono_literals;
@@ -630,5 +632,82 @@ TEST_F(RideControlTest, TwoRidesOfOneWayStartedInOneSecondDumpTheirFramesIntoFil
         // The header and a line a frame.
         EXPECT_EQ(lines, (std::multiset<std::size_t>{counts[0] + 1, counts[1] + 1}));
         break;
+    }
+}
+
+// A restart of the registration and an emergency exit each open a section of their own while the frames arrive: the
+// frames taken up to the change are dumped into the first section's folder, those after it into the new section's,
+// each folder named by its section's claimed base name, and no frame is lost or dumped twice at the change.
+TEST_F(RideControlTest, EachSectionOfARideDumpsItsFramesIntoItsOwnFolder)
+{
+    struct VDumpOff
+    {
+        ~VDumpOff() { DUMP_INM::Mutable().SetValue(0); }
+    } dumpOff;
+    DUMP_INM::Mutable().SetValue(1);
+    const std::vector<VFrameBytes> stream = Frames();
+    std::vector<std::string> expected;
+    for (const VFrameBytes& frame : stream)
+        expected.push_back(WStringToUtf8(MakeInmCsvLine(frame.data(), 0)));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(VKespRideControl&, const VKespRideDescr&)> change;
+    };
+    const Case cases[] = {
+        {"restart", [](VKespRideControl& control, const VKespRideDescr&) { control.restartRequest.set(); }},
+        {"exit",
+         [](VKespRideControl& control, const VKespRideDescr& description)
+         {
+             VRideSection exit = description.route.front();
+             exit.dirWay = std::make_shared<VDirWay>();
+             exit.dirWay->wayNumber = L"2";
+             control.PrepareEmergencyExit(exit);
+             ASSERT_TRUE(WaitFor([&] { return control.waitingChange.is_set(); }));
+             control.exitNow.set();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path root = tempRoot() / c.name;
+        std::filesystem::create_directories(root);
+        VTestMeasuringComputer computer(stream, {}, 2000);
+        const auto control = MakeControl(platform::ToWide(root));
+        const auto description = Network(computer.Port());
+        ASSERT_TRUE(control->StartRide(description));
+        ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 200; }));
+        c.change(*control, *description);
+        ASSERT_TRUE(WaitFor([&] { return control->sectionChanged.Get(); }));
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
+        Finish(*control, true);
+
+        // The frame lines of each dump, the one that begins the stream first.
+        std::vector<std::vector<std::string>> dumps;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        {
+            if (entry.path().filename() != "inm.csv")
+                continue;
+            const std::filesystem::path dumpFolder = entry.path().parent_path();
+            EXPECT_TRUE(std::filesystem::exists(dumpFolder.parent_path() /
+                                                (dumpFolder.filename().string() + "_aprinfo.html")))
+                << dumpFolder;
+            std::vector<std::string> lines;
+            std::istringstream text(ReadFileBytes(entry.path()));
+            for (std::string line; std::getline(text, line);)
+                lines.push_back(line + "\n");
+            ASSERT_GE(lines.size(), 2u) << dumpFolder;
+            lines.erase(lines.begin());
+            dumps.push_back(std::move(lines));
+        }
+        // On one folder for the whole ride, all the frames are in the first section's.
+        ASSERT_EQ(dumps.size(), 2u);
+        if (dumps[1].front() == expected.front())
+            std::swap(dumps[0], dumps[1]);
+        std::vector<std::string> lines = dumps[0];
+        lines.insert(lines.end(), dumps[1].begin(), dumps[1].end());
+        EXPECT_EQ(lines.size(), expected.size());
+        EXPECT_TRUE(lines == expected) << "the frames of the two dumps are not the stream's, each once, in order";
     }
 }
