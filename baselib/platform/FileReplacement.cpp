@@ -497,7 +497,7 @@ std::wstring RemoveEntry(int folder, const std::filesystem::path& path, const ch
         return L"Оставлена папка " + Named(path) + L"\n";
     const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (inner < 0)
-        return L"Не удалось открыть папку " + Named(path) + L": " + Why(errno) + L"\n";
+        return errno == ENOENT ? L"" : L"Не удалось открыть папку " + Named(path) + L": " + Why(errno) + L"\n";
     // The listing owns the descriptor; the folder opened is the one looked at (a swap under the name is not entered).
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(inner), ::closedir);
     struct stat opened
