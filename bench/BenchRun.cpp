@@ -1,10 +1,8 @@
 #include "BenchRun.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -17,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 
@@ -47,29 +46,6 @@ public:
         Scratch().reset();
     }
 };
-
-constexpr std::string_view ScratchPrefix = "tg-bench-";
-
-// Removes the scratch folders of runs that ended without removing them (killed, or ended by a signal): those whose
-// process is gone. A folder of a live process, or of one this user may not signal, stays.
-void RemoveScratchOfEndedRuns(const std::filesystem::path& temporary)
-{
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(temporary, error), end; !error && it != end; it.increment(error))
-    {
-        const std::string name = it->path().filename().string();
-        const std::string_view digits = std::string_view(name).substr(std::min(name.size(), ScratchPrefix.size()));
-        if (!name.starts_with(ScratchPrefix) || digits.empty() || digits.size() > 9 ||
-            digits.find_first_not_of("0123456789") != std::string_view::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
-        if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
-        {
-            std::error_code removal;
-            std::filesystem::remove_all(it->path(), removal);
-        }
-    }
-}
 
 // HOME and the XDG folders in the scratch folder while it lives, as scripts/test gives the tests; then the ones the
 // process had. A display of the user's session stays reachable through its authority file.
@@ -168,9 +144,8 @@ const std::filesystem::path& BenchScratchFolder()
 {
     if (!Scratch())
     {
-        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
-        RemoveScratchOfEndedRuns(temporary);
-        std::filesystem::path folder = temporary / (std::string(ScratchPrefix) + std::to_string(getpid()));
+        // The folders of runs that ended without removing theirs (killed) go first.
+        std::filesystem::path folder = TemporaryScratchPath("tg-bench-");
         std::filesystem::create_directories(folder);
         Scratch() = std::move(folder);
     }

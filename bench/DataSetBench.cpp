@@ -21,6 +21,7 @@
 
 #include "PairedShares.h"
 #include "ProcessCpuTime.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
@@ -59,8 +60,7 @@ class BenchRide
 public:
     BenchRide()
     {
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tg-dataset-bench-" + std::to_string(random()));
+        folder = TemporaryScratchPath("tg-dataset-bench-", RandomScratchRest());
         std::filesystem::create_directories(folder);
         VMainFile file;
         file.Open(platform::ToWide(Path()), VFileOpenMode::Create);

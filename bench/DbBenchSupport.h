@@ -6,6 +6,7 @@
 // The databases are reached with the server settings of the db tests (`. scripts/services`).
 
 #include "SuiteBenchDatabase.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -43,7 +44,7 @@ class VDbBenchSuite : public VSuiteBenchDatabase
 public:
     explicit VDbBenchSuite(const std::string& name)
         : VSuiteBenchDatabase(name + "-bench", {TestPassportScript()}),
-          path(std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(getpid()) + ".c4f"))
+          path(TemporaryScratchPath("tg-bench-" + name + "-", ".c4f"))
     {
         VDetectOptions::Instance().SetDefaults();
         VDetectOptions::SetInitialized();

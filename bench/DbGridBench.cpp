@@ -8,6 +8,7 @@
 
 #include "BenchToolkit.h"
 #include "SuiteBenchDatabase.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "uilib/dbgrid/GridCsv.h"
 #include "uilib/dbgrid/VDBGrid.h"
@@ -100,8 +101,7 @@ void BM_GridCsvRoundTrip(benchmark::State& state)
     if (suite == nullptr)
         return;
     suite->Select(true);
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tg-bench-dbgrid-" + std::to_string(getpid()) + ".csv");
+    const std::filesystem::path file = TemporaryScratchPath("tg-bench-dbgrid-", ".csv");
     const std::wstring path = platform::ToWide(file);
     std::vector<std::wstring> titles;
     for (int col = 0; col < suite->grid->GetNumberCols(); ++col)

@@ -9,6 +9,7 @@
 // Needs the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD, TG_DB_SCRATCH
 // (`. scripts/services` exports them). Without them every benchmark stops with an error that says so.
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/VDateTime.h"
@@ -57,7 +58,7 @@ const char* const kNoSettings =
 
 std::filesystem::path TempFile(const std::string& name)
 {
-    return std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(getpid()));
+    return TemporaryScratchPath("tg-bench-" + name + "-");
 }
 
 // The scratch database of the run and the log of the process, made on first use.

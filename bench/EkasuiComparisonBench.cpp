@@ -7,6 +7,7 @@
 // (`. scripts/services` exports them).
 
 #include "SuiteBenchDatabase.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/ekasui/compare/ComparisonXml.h"
 #include "brenk/ekasui/compare/VEKASUI_Comparator.h"
@@ -16,7 +17,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,8 +50,7 @@ public:
              ") select p.id, r.n, 1, 1000, 1000 from r cross join tpl_nst_km_period p");
         Exec("alter trigger TRG_AFTERINS_NON_STD_KM active");
 
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tg-bench-БПД ЕКАСУИ-" + std::to_string(random()));
+        folder = TemporaryScratchPath("tg-bench-БПД ЕКАСУИ-", RandomScratchRest());
         std::filesystem::create_directories(folder);
         std::vector<VGorsRow> rows;
         rows.reserve(kWays * kKilometres);

@@ -26,6 +26,7 @@
 #include "BenchToolkit.h"
 #include "PairedShares.h"
 #include "SuiteBenchDatabase.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/ekasui/EkasuiImportDriver.h"
@@ -54,7 +55,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -194,8 +194,7 @@ public:
                            std::size_t ways = kWays)
         : files(files), ways(ways)
     {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("tg-bench-пакет ЕКАСУИ-" + std::to_string(random()));
+        path = TemporaryScratchPath("tg-bench-пакет ЕКАСУИ-", RandomScratchRest());
         std::filesystem::create_directories(path);
         const VGorsRow changed =
             update ? VGorsRow{{"ISDELETE", "0"}, {"HRONODATE", "2030-01-01T00:00:00"}} : VGorsRow{};

@@ -7,6 +7,7 @@
 // (`. scripts/services` exports them).
 
 #include "SuiteBenchDatabase.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
@@ -16,7 +17,6 @@
 
 #include <chrono>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,8 +47,7 @@ class VSpeedPackage
 public:
     explicit VSpeedPackage(std::size_t rows)
     {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("tg-bench-пакет ЕКАСУИ-" + std::to_string(random()));
+        path = TemporaryScratchPath("tg-bench-пакет ЕКАСУИ-", RandomScratchRest());
         std::filesystem::create_directories(path);
         std::vector<VGorsRow> speeds;
         speeds.reserve(rows);

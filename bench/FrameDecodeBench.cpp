@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "kesp/acquisition/DecodeMeasurementFrame.h"
@@ -82,8 +83,7 @@ std::uint64_t Drain(VKespReceiverASIO& receiver, std::uint64_t count)
 // The fast replay of a long .inm file through the receiver into the queue, drained until the end of the file.
 void BM_FastReplay(benchmark::State& state)
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("frame-decode-bench-" + std::to_string(::getpid()) + ".inm");
+    const std::filesystem::path file = TemporaryScratchPath("frame-decode-bench-", ".inm");
     WriteInmFile(file, RideStream(9));
     VFrameSource source;
     source.kind = VFrameSourceKind::FastFile;

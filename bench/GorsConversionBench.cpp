@@ -19,6 +19,7 @@
 
 #include "BenchToolkit.h"
 #include "SuiteBenchDatabase.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/gors/csv/VGorsCsvImport.h"
@@ -44,7 +45,6 @@
 #include <locale>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -65,8 +65,7 @@ class VBenchFolder
 public:
     explicit VBenchFolder(const std::string& name)
     {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(random()));
+        path = TemporaryScratchPath("tg-bench-" + name + "-", RandomScratchRest());
         std::filesystem::create_directories(path);
     }
     ~VBenchFolder()

@@ -19,6 +19,7 @@
 #include "BenchToolkit.h"
 #include "GorsInsertFloor.h"
 #include "SuiteBenchDatabase.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/gors/package/GorsDirectionWayImport.h"
 #include "brenk/gors/package/GorsImportDriver.h"
@@ -38,7 +39,6 @@
 
 #include <chrono>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -53,8 +53,7 @@ class VBenchPackage
 public:
     VBenchPackage(std::size_t rows, std::size_t categoryShift)
     {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("tg-bench-пакет ГОРС-" + std::to_string(random()));
+        path = TemporaryScratchPath("tg-bench-пакет ГОРС-", RandomScratchRest());
         std::filesystem::create_directories(path);
         WriteGorsRows(path, "UP", {{{"up_nom", "1000"}, {"type", "Направление"}, {"name", "Главное"}}});
         std::vector<VGorsRow> ways;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "BenchToolkit.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "uilib/lists/VListModel.h"
@@ -26,7 +27,7 @@ constexpr int RideCount = 10000;
 class VRideFolder
 {
 public:
-    VRideFolder() : path(fs::temp_directory_path() / ("list-model-bench-" + std::to_string(getpid())))
+    VRideFolder() : path(TemporaryScratchPath("list-model-bench-"))
     {
         fs::create_directories(path);
         testkit::VSyntheticRide ride;

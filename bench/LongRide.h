@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -67,7 +68,7 @@ inline const testkit::VSyntheticRide& Ride()
 class VBenchFolder
 {
 public:
-    VBenchFolder() : path(std::filesystem::temp_directory_path() / ("tg-longride-bench." + std::to_string(getpid())))
+    VBenchFolder() : path(TemporaryScratchPath("tg-longride-bench."))
     {
         std::filesystem::create_directories(path / "files");
     }

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "ostif/VLogData.h"
@@ -34,8 +35,7 @@ class BenchFolder
 public:
     BenchFolder()
     {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("tg-bench-ostif-" + std::to_string(random()));
+        path = TemporaryScratchPath("tg-bench-ostif-", RandomScratchRest());
         std::filesystem::create_directories(path);
         std::mt19937 generator(7);
         for (int file = 0; file < FileCount; ++file)

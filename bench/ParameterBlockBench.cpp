@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -39,8 +40,7 @@ class BenchFile
 public:
     BenchFile()
     {
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tg-bench-" + std::to_string(random()));
+        folder = TemporaryScratchPath("tg-bench-", RandomScratchRest());
         std::filesystem::create_directories(folder);
     }
     ~BenchFile()

@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/testkit/PassportTestData.h"
@@ -33,8 +33,7 @@ class BenchPackage
 public:
     BenchPackage()
     {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("tg-bench-пакет-" + std::to_string(random()));
+        path = TemporaryScratchPath("tg-bench-пакет-", RandomScratchRest());
         std::filesystem::create_directories(path);
         WriteGorsPackage(path, Table(), {10000});
     }

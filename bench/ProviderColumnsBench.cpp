@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -36,7 +37,7 @@ struct LongRide
         // Widenings every 5 km, so that the columns hold extremes to keep.
         for (double at = 2500; at < 500000; at += 5000)
             ride.AddDefect({PRM_WIDTH, at, 8, 14});
-        path = std::filesystem::temp_directory_path() / ("tg-bench-columns-" + std::to_string(getpid()) + ".c4f");
+        path = TemporaryScratchPath("tg-bench-columns-", ".c4f");
         ride.Write(path);
         dataSet = std::make_shared<VDataSet>();
         dataSet->Open(platform::ToWide(path), VFileOpenMode::Read);

@@ -26,6 +26,7 @@
 
 #include "PairedShares.h"
 #include "ProcessCpuTime.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/VHugePageAllocator.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/BlockCrc32.h"
@@ -69,9 +70,10 @@ const std::vector<std::vector<std::uint8_t>>& Channels()
     return channels;
 }
 
-std::filesystem::path BenchFile(const char* name)
+// A ride file of this process named "<stem>.<process id>.c4f".
+std::filesystem::path BenchFile(const std::string& stem)
 {
-    return std::filesystem::temp_directory_path() / name;
+    return TemporaryScratchPath(stem + ".", ".c4f");
 }
 
 bool WriteChannel(VBaseDataFile& file, std::int32_t dataType, const std::vector<std::uint8_t>& bytes)
@@ -96,7 +98,7 @@ void WriteRide(const std::filesystem::path& path, std::int32_t count)
 // The whole ride, written once for the benchmarks that read it and removed at exit.
 struct VBenchRide
 {
-    VBenchRide() : path(BenchFile("tg-bench-ride.c4f")) { WriteRide(path, BlockCount); }
+    VBenchRide() : path(BenchFile("tg-bench-ride")) { WriteRide(path, BlockCount); }
     ~VBenchRide()
     {
         std::error_code ignored;
@@ -119,7 +121,7 @@ std::uint64_t AllChannelBytes()
 void BM_WriteRide(benchmark::State& state)
 {
     Channels();
-    const std::filesystem::path path = BenchFile("tg-bench-write.c4f");
+    const std::filesystem::path path = BenchFile("tg-bench-write");
     for (auto _ : state)
         WriteRide(path, BlockCount);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
@@ -381,7 +383,7 @@ BENCHMARK(BM_RawMemchrOverTheFile)->Unit(benchmark::kMillisecond);
 void BM_SaveChangedBlock(benchmark::State& state)
 {
     const std::int32_t count = static_cast<std::int32_t>(state.range(0));
-    const std::filesystem::path path = BenchFile("tg-bench-save.c4f");
+    const std::filesystem::path path = BenchFile("tg-bench-save");
     WriteRide(path, count);
     VBaseDataFile file;
     file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);

@@ -1,5 +1,6 @@
 #include "SuiteBenchDatabase.h"
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -173,7 +174,7 @@ double VSuiteBenchDatabase::BatchedReinsert(const std::vector<std::string>& tabl
 }
 
 VBenchProgramLog::VBenchProgramLog(const std::string& name, int level)
-    : file(std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(getpid()) + ".log"))
+    : file(TemporaryScratchPath("tg-bench-" + name + "-", ".log"))
 {
     VProgramLog::Instance().Open(platform::ToWide(file), level);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
@@ -9,7 +10,7 @@
 // tests: it has to take well under a second.
 static void BM_WriteTenKilometreRide(benchmark::State& state)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "tg-bench-synthetic-ride.c4f";
+    const std::filesystem::path path = TemporaryScratchPath("tg-bench-synthetic-ride-", ".c4f");
     testkit::VSyntheticRide ride;
     ride.AddDefect({PRM_WIDTH, 2500, 8, 14});
     for (auto _ : state)

@@ -115,13 +115,23 @@ enum class VLeftoverOwners
     Any,
 };
 
+// What of a leftover a sweep removes: a file only (a folder under such a name stays), or a folder too, whole.
+enum class VLeftoverEntries
+{
+    Files,
+    FilesAndFolders,
+};
+
 // Removes from the folder the files that processes which have ended left there under names of their own: processOf
 // gives the process a name is of (0 for a name of none). A file that a live process holds under a lock (one that
-// inherited its ended maker's descriptor too) stays, and so does one of another user unless owners is Any. The notes
-// of what stayed.
+// inherited its ended maker's descriptor too) stays, and so does one of another user unless owners is Any. A folder
+// (with FilesAndFolders) goes with all in it, never through a link (a link in it goes itself, what it leads to
+// stays) nor into another file system mounted in it; with owners User an entry of another user in it stays, and so
+// the folders that hold it. The notes of what stayed.
 std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
                                              const std::function<pid_t(std::string_view name)>& processOf,
-                                             VLeftoverOwners owners);
+                                             VLeftoverOwners owners,
+                                             VLeftoverEntries entries = VLeftoverEntries::Files);
 
 // The writer writes the whole file at the temporary path it is given (created empty there), closes it and answers
 // whether it succeeded. False when it did not or the replacement was refused (the target is then untouched), with

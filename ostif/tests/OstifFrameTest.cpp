@@ -13,6 +13,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "ostif/VOstifApp.h"
@@ -37,7 +38,7 @@ public:
     ProfileFolder()
     {
         std::random_device random;
-        path = fs::temp_directory_path() / ("tg-ostif-gui-" + std::to_string(random()));
+        path = TemporaryScratchPath("tg-ostif-gui-", RandomScratchRest());
         fs::create_directories(path);
         ::setenv("HOME", path.c_str(), 1);
         const fs::path logs = path / "Vornek3" / "log";

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -41,7 +42,7 @@ class VSaverFolder
 public:
     VSaverFolder()
     {
-        std::string shape = (fs::temp_directory_path() / "сохранение XXXXXX").string();
+        std::string shape = TemporaryScratchPath("сохранение ", "-XXXXXX").string();
         path = ::mkdtemp(shape.data());
         if (root)
         {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 
-// A fresh folder per test under the system's temporary folder, removed with everything in it at the end.
+// A fresh folder per test under the system's temporary folder, removed with everything in it at the end; those of
+// killed runs go with the next one made.
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 class TempFolder
@@ -14,9 +15,7 @@ class TempFolder
 public:
     TempFolder()
     {
-        std::random_device random;
-        path =
-            std::filesystem::temp_directory_path() / ("tg-test-" + std::to_string(random()) + std::to_string(random()));
+        path = TemporaryScratchPath("tg-test-", RandomScratchRest());
         std::filesystem::create_directories(path);
     }
     ~TempFolder()

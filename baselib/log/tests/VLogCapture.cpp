@@ -1,5 +1,6 @@
 #include "baselib/log/tests/VLogCapture.h"
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 
@@ -20,7 +21,7 @@ constexpr std::size_t LevelWidth = 3;
 
 std::filesystem::path CaptureFile()
 {
-    return std::filesystem::temp_directory_path() / ("tg-log-capture-" + std::to_string(::getpid()) + ".log");
+    return TemporaryScratchPath("tg-log-capture-", ".log");
 }
 
 void RemoveCaptureFile()

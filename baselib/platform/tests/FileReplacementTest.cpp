@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/SmallFileSystem.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/ProcessSpace.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
@@ -33,7 +34,7 @@ class VTempFolder
 public:
     VTempFolder()
     {
-        std::string shape = (fs::temp_directory_path() / "замена.XXXXXX").string();
+        std::string shape = TemporaryScratchPath("замена.", "-XXXXXX").string();
         path = ::mkdtemp(shape.data());
     }
     ~VTempFolder()

@@ -1,5 +1,6 @@
 #include "baselib/texttable/VExportImportTextFile.h"
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,8 @@ protected:
     void SetUp() override
     {
         std::setlocale(LC_ALL, "C.UTF-8");
-        folder =
-            std::filesystem::temp_directory_path() / ("texttable-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = TemporaryScratchPath(
+            "texttable-", "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         separator = WStringToUtf8(GetListSeparator());

@@ -2,6 +2,7 @@
 // temporary folder.
 
 #include "brenk/maintenance/VAprCurveResultsDialog.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "brenk/maintenance/VCreateBaseFromBackupDialog.h"
 #include "brenk/maintenance/VRepairDatabaseDialog.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -17,16 +18,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <unistd.h>
 
 namespace
 {
-std::string Unique(const std::string& stem)
-{
-    return stem + "-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()());
-}
-
 // The texts of the labels of a dialog, in the order of its controls.
 std::vector<std::wstring> Labels(wxWindow* dialog)
 {
@@ -88,7 +82,7 @@ TEST(AdministrationDialogs, ShowTheirLabelsAndTitles)
 
 TEST(RepairDialog, ChecksTheThreeFilesInOrder)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / Unique("brenk-repair");
+    const std::filesystem::path folder = TemporaryScratchOf("brenk-repair");
     std::filesystem::create_directories(folder);
     for (const char* name : {"damaged.fdb", "temporary.fbk", "repaired.fdb"})
         std::ofstream(folder / name) << "x";
@@ -151,7 +145,7 @@ TEST(RepairDialog, ChecksTheThreeFilesInOrder)
 
 TEST(RestoreDialog, RefusesAnExistingDatabaseFileAndReadsTheBackupFormat)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / Unique("brenk-restore");
+    const std::filesystem::path folder = TemporaryScratchOf("brenk-restore");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "not-a-backup.fbk") << "plain text";
     std::ofstream(folder / "exists.fdb") << "x";

@@ -5,6 +5,7 @@
 
 #include "brenk/maintenance/DatabaseCommands.h"
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -86,7 +87,7 @@ protected:
         const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
         SetApplicationDbAccount({settings.user, settings.password});
         scratch = settings.scratch;
-        rides = std::filesystem::temp_directory_path() / Unique("brenk-rides");
+        rides = TemporaryScratchOf("brenk-rides");
         std::filesystem::create_directories(rides);
         listFile = wxFileName::CreateTempFileName("brenk-databases");
         list = std::make_unique<wxFileConfig>(wxString(), wxString(), listFile, wxString(), wxCONFIG_USE_LOCAL_FILE);
@@ -191,7 +192,7 @@ TEST_F(DatabaseCommands, CreationBuildsTheSuiteDatabaseConnectsAndRegistersIt)
 
 TEST_F(DatabaseCommands, AFailedStageEndsTheCreationAndLeavesNoFile)
 {
-    const std::filesystem::path scripts = std::filesystem::temp_directory_path() / Unique("brenk-scripts");
+    const std::filesystem::path scripts = TemporaryScratchOf("brenk-scripts");
     std::filesystem::create_directories(scripts);
     std::ofstream(scripts / "create.sql") << "create table first_table (id integer);\n"
                                              "create table first_table (id integer);\n"

@@ -3,6 +3,7 @@
 // The database of a first start: the suite's database in a file of the user's own (a Cyrillic folder with a space),
 // made and opened by path alone through the client's embedded engine, which serves its maintenance too.
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
@@ -22,9 +23,8 @@ class VEmbeddedEditorDatabase
 {
 public:
     VEmbeddedEditorDatabase(const std::string& user, const std::string& password)
-        : folder(std::filesystem::temp_directory_path() /
-                 ("Локальная база " + std::to_string(::getpid()) + "-" + std::to_string(std::random_device()()))),
-          user(user), password(password)
+        : folder(TemporaryScratchPath("Локальная база ", "-" + std::to_string(std::random_device()()))), user(user),
+          password(password)
     {
         ShutDownTheEngineAtExit();
         std::filesystem::create_directories(folder);

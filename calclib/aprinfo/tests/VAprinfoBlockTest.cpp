@@ -1,3 +1,4 @@
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/tests/AprinfoLegacyBytes.h"
@@ -469,8 +470,7 @@ TEST(AprinfoBlock, DamagedSectionsAreLoggedAndSkippedOrStopTheReading)
 
 TEST(AprinfoBlock, WritingStoresTheTagFormAndRetiresTheOlderBlock)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("aprinfo-write-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = TemporaryScratchPath("aprinfo-write-");
     std::filesystem::create_directories(folder);
     const std::wstring path = platform::ToWide(folder / "ride.c4f");
     {

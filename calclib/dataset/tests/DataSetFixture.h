@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/LittleEndian.h"
@@ -115,9 +116,8 @@ class DataSet : public testing::Test
 protected:
     void SetUp() override
     {
-        folder =
-            std::filesystem::temp_directory_path() / ("dataset-" + std::to_string(::getpid()) + "-" +
-                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = TemporaryScratchPath("dataset-",
+                                      "-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
         VDetectOptions::Instance().SetDefaults();
     }

@@ -4,6 +4,7 @@
 // and the row counts the tests check.
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
@@ -112,7 +113,7 @@ protected:
         db = boost::make_shared<VIBDatabase>();
         db->Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
                     VConnectLogging::Quiet);
-        folder = std::filesystem::temp_directory_path() / ("dbwriter-" + std::to_string(::getpid()));
+        folder = TemporaryScratchPath("dbwriter-");
         std::filesystem::create_directories(folder);
         GetProgramLog().SetLevel(LogLevelDebug);
         VDetectOptions::Instance().SetDefaults();

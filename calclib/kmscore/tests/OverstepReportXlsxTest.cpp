@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/FileReplacement.h"
@@ -56,8 +57,8 @@ protected:
     void SetUp() override
     {
         InstallKmTestSituation();
-        folder = fs::temp_directory_path() / ("kmscore-xlsx-" + std::to_string(::getpid()) + "-" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = TemporaryScratchPath("kmscore-xlsx-",
+                                      "-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

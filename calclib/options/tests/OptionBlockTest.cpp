@@ -1,5 +1,6 @@
 #include "calclib/options/VDetectOptions.h"
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -22,7 +23,7 @@ class OptionBlock : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("option-block-" + std::to_string(::getpid()));
+        folder = TemporaryScratchPath("option-block-");
         fs::create_directories(folder);
         file.Open(StringToWString((folder / "ride.c4f").string()), VFileOpenMode::Create);
     }

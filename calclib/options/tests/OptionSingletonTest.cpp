@@ -1,3 +1,4 @@
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 TEST(OptionSingleton, IsUsableOnlyAfterItsFileWasInstalled)
 {
-    const fs::path folder = fs::temp_directory_path() / ("option-singleton-" + std::to_string(::getpid()));
+    const fs::path folder = TemporaryScratchPath("option-singleton-");
     fs::create_directories(folder);
     const fs::path file = folder / platform::ToPath(VCalcOptions::OptionFileName);
     std::ofstream(file, std::ios::binary) << "// План : x\r\nMIN_CURVE_LENGTH=40\r\n";

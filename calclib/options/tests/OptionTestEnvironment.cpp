@@ -1,3 +1,4 @@
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "calclib/options/OptionSecrets.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ class OptionTestEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() / ("option-key-" + std::to_string(::getpid()));
+        folder = TemporaryScratchPath("option-key-");
         std::filesystem::create_directories(folder);
         SetOptionKeyFolder(folder.string());
         // A home of the run's own, its name Cyrillic with a space as the users' are: the suite's data folder in it

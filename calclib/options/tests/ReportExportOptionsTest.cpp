@@ -1,3 +1,4 @@
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VExportOptions.h"
 
@@ -139,7 +140,7 @@ TEST(OptionSecrets, NoPasswordHasABuiltInValue)
 
 TEST(OptionSecrets, ExportFileKeepsPasswordsSealed)
 {
-    const fs::path folder = fs::temp_directory_path() / ("export-options-" + std::to_string(::getpid()));
+    const fs::path folder = TemporaryScratchPath("export-options-");
     fs::create_directories(folder);
     const std::wstring path = StringToWString((folder / ".exportoptions").string());
     {

@@ -1,3 +1,4 @@
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -30,8 +31,8 @@ class OptionFiles : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("options-" + std::to_string(::getpid()) + "-" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = TemporaryScratchPath("options-",
+                                      "-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

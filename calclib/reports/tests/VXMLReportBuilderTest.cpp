@@ -1,6 +1,7 @@
 // Report templates as the template lists read them, from files of a temporary folder.
 
 #include "calclib/reports/VXMLReportBuilder.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 
 #include "baselib/folders/VDirectory.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         std::setlocale(LC_CTYPE, "C.UTF-8");
-        folder = std::filesystem::temp_directory_path() / ("calclib-reports-" + std::to_string(getpid()));
+        folder = TemporaryScratchPath("calclib-reports-");
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

@@ -4,6 +4,7 @@
 // database is made and opened through the engine linked into the client.
 
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
@@ -42,9 +43,7 @@ const char* const kPassword = "";
 class ScratchHome
 {
 public:
-    ScratchHome()
-        : folder(fs::temp_directory_path() /
-                 ("embedded-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device()())))
+    ScratchHome() : folder(TemporaryScratchPath("embedded-", "-" + std::to_string(std::random_device()())))
     {
         fs::create_directories(folder);
     }

@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBBlobData.h"
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -98,7 +99,7 @@ TEST_F(IBBlobData, StreamAndFileCarryExactlyTheBytes)
     VIBBlobData data;
     data.LoadFromStream(stream);
     ASSERT_EQ(data.length, 7u);
-    const auto path = std::filesystem::temp_directory_path() / ("blob-" + std::to_string(::getpid()) + ".bin");
+    const auto path = TemporaryScratchPath("blob-", ".bin");
     data.SaveToFile(StringToWString(path.string()));
     std::ifstream file(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

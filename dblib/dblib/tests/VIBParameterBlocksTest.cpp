@@ -1,3 +1,4 @@
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
@@ -250,7 +251,7 @@ TEST_F(ParameterBlocks, BackupFileFormatIsReadFromItsHeader)
         {Bytes({0, 1, 5, 0}), 0},  {Bytes({0, 0, 0}), 0},
         {Bytes({0, 2}), 0},        {std::string(), 0},
     };
-    const auto path = std::filesystem::temp_directory_path() / ("fbk-" + std::to_string(::getpid()));
+    const auto path = TemporaryScratchPath("fbk-");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.version);

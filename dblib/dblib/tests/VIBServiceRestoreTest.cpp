@@ -3,6 +3,7 @@
 // table by table. The server runs as its own user: the backup files travel through the client.
 
 #include "dblib/dblib/VIBServiceRestore.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/CurrentError.h"
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBServiceRepair.h"
@@ -127,7 +128,7 @@ protected:
             suite.database = std::make_unique<VScratchDatabase>(
                 "dblib-восстановление", VScratchCharset::Utf8,
                 std::vector<std::string>{TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
-            suite.folder = (fs::temp_directory_path() / ("резервные копии " + std::to_string(::getpid()))).string();
+            suite.folder = TemporaryScratchPath("резервные копии ").string();
             fs::create_directories(suite.folder);
             fs::permissions(suite.folder, fs::perms::owner_all, fs::perm_options::replace);
             suite.backup = suite.folder + "/копия базы.fbk";

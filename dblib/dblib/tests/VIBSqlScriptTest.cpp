@@ -1,3 +1,4 @@
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         DbTransactionTest::SetUp();
-        file = std::filesystem::temp_directory_path() / ("script-" + std::to_string(::getpid()) + ".sql");
+        file = TemporaryScratchPath("script-", ".sql");
     }
     void TearDown() override
     {

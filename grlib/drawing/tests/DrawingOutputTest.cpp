@@ -9,6 +9,7 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/drawing/tests/DrawingTestElements.h"
@@ -37,7 +38,7 @@ public:
 
 std::filesystem::path Scratch(const std::string& name)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "tg-drawing-output";
+    const auto folder = TemporaryScratchPath("tg-drawing-output-");
     std::filesystem::create_directories(folder);
     return folder / name;
 }

@@ -1,6 +1,7 @@
 // Graph descriptions written to and read from XML files of a temporary folder.
 
 #include "grlib/drawing/VGraphDescription.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -26,8 +27,7 @@ class GraphDescriptionFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("graph-description-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()()));
+        folder = TemporaryScratchPath("graph-description-", "-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder);
         path = platform::ToWide(folder / "g.xml");
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -21,7 +22,7 @@ namespace
 // A drawing of 40 device units a centimetre read from a description of the given root attributes and areas.
 std::unique_ptr<VParameterDrawing> DescribedDrawing(const std::string& root, const std::string& areas)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("pdl-" + std::to_string(getpid()) + ".xml");
+    const auto path = TemporaryScratchPath("pdl-", ".xml");
     std::ofstream(path) << "<graphics name=\"Г\" " << root << ">" << areas << "</graphics>";
     auto drawing = std::make_unique<VParameterDrawing>();
     drawing->LoadDescription(platform::ToWide(path));
@@ -136,7 +137,7 @@ TEST(ParameterDrawingLayout, ADrawingWithoutAxesHasNoPagesAndRefusesTheMultiPage
     EXPECT_EQ(drawing.GetPageLength(), 0);
     EXPECT_EQ(drawing.GetPageCount(), 0u);
     EXPECT_EQ(drawing.GetXOrigin(), 0);
-    const auto path = (std::filesystem::temp_directory_path() / ("pdl-" + std::to_string(getpid()) + ".pdf"));
+    const auto path = TemporaryScratchPath("pdl-", ".pdf");
     for (int kind : {SAVE_SVG, SAVE_PDF})
     {
         SCOPED_TRACE(kind);
@@ -176,7 +177,7 @@ TEST(ParameterDrawingLayout, TheSavedViewLeavesOutTheCursorLayerAndGivesItBackIt
     drawing.GetLayer(L"Dynamic")->AddElement(std::make_shared<VBackgroundElement>(0xff0000ff));
     drawing.GetLayer(L"Dynamic")->SetVisible(true);
     drawing.SetSize(40, 30);
-    const auto path = std::filesystem::temp_directory_path() / ("pdl-" + std::to_string(getpid()) + ".png");
+    const auto path = TemporaryScratchPath("pdl-", ".png");
     drawing.Save(path.string(), SAVE_PNG);
     EXPECT_TRUE(drawing.GetLayer(L"Dynamic")->IsVisible());
     VCairoSurface image(cairo_image_surface_create_from_png(path.c_str()));

@@ -1,6 +1,7 @@
 // A parameter drawing given its description file.
 
 #include "grlib/paramdrawing/VParameterDrawing.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 
 TEST(ParameterDrawingDescription, NameGroupAndFilterComeFromTheFile)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("pd-" + std::to_string(getpid()) + ".xml");
+    const auto path = TemporaryScratchPath("pd-", ".xml");
     std::ofstream(path) << "<graphics name=\"Уровень\" group=\"Пути\" filter=\"station, main\"><area/></graphics>";
     VParameterDrawing drawing;
     EXPECT_EQ(drawing.GetName(), L"");

@@ -14,6 +14,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -119,10 +120,8 @@ protected:
     }
 
     testkit::VSyntheticRide ride;
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("kesp-receiver-" + std::to_string(::getpid()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path folder = TemporaryScratchPath(
+        "kesp-receiver-", "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     VLogCapture log;
 };
 

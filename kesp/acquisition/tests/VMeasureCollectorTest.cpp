@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -278,8 +279,7 @@ TEST(MeasureCollector, StatisticsAndTheRunsLeftOpenAtTheEnd)
 TEST(MeasureCollector, TransfersTheReceiversFramesWithoutLosingOneAndHoldsBackAFastReplay)
 {
     testkit::VSyntheticRide ride;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kesp-collector-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = TemporaryScratchPath("kesp-collector-");
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "ride.inm";
     constexpr std::uint64_t Count = 3000;

@@ -16,7 +16,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <set>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -38,6 +37,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -93,8 +93,7 @@ inline const fs::path& Profile()
 {
     static const fs::path path = []
     {
-        std::random_device random;
-        const fs::path folder = fs::temp_directory_path() / ("tg-kesp-gui-" + std::to_string(random()));
+        const fs::path folder = TemporaryScratchPath("tg-kesp-gui-", RandomScratchRest());
         fs::create_directories(folder);
         ::setenv("HOME", folder.c_str(), 1);
         return folder;

@@ -11,6 +11,7 @@
 #include <wx/settings.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/AppearanceSetting.h"
@@ -31,8 +32,7 @@ class ProfileWithDarkTheme : public testing::Environment
 public:
     void SetUp() override
     {
-        profile = std::filesystem::temp_directory_path() /
-                  ("tg-dark-theme-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
+        profile = TemporaryScratchPath("tg-dark-theme-", "-" + std::to_string(std::rand()));
         std::filesystem::create_directories(profile);
         ::setenv("HOME", profile.c_str(), 1);
         std::ofstream(ConfigFolder() / ".debug") << "DEBUG_DARK_THEME=1\n";

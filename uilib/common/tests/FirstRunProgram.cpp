@@ -1,4 +1,5 @@
 #include "uilib/common/tests/FirstRunProgram.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/time/tests/WaitFor.h"
 
 #include <grp.h>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -141,8 +141,7 @@ void ExpectOpenedAndEndedOnSignal(const VFirstRun& run)
 VFirstRunHome PrepareFirstRunHome(const std::string& samplesProgram)
 {
     VFirstRunHome run;
-    std::random_device random;
-    run.home = fs::temp_directory_path() / ("первый запуск " + std::to_string(random()));
+    run.home = TemporaryScratchPath("первый запуск ", RandomScratchRest());
     fs::create_directories(run.home);
     ::setenv("HOME", run.home.c_str(), 1);
     run.samplesOutput = Output("timeout 300 '" + samplesProgram + "' 2>&1; echo \"exit $?\"");

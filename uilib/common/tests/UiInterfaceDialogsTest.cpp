@@ -12,6 +12,7 @@
 #include <wx/grid.h>
 #include <wx/textdlg.h>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/UiInterfaceDialogs.h"
 #include "uilib/common/VImageViewDialog.h"
@@ -218,8 +219,7 @@ TEST(WebView, OnlyWebAddressesAndExistingLocalFiles)
 {
     Frame owner;
     VWebView web(owner.frame);
-    const std::filesystem::path page =
-        std::filesystem::temp_directory_path() / ("tg-web-" + std::to_string(::getpid()) + ".html");
+    const std::filesystem::path page = TemporaryScratchPath("tg-web-", ".html");
     std::ofstream(page) << "<html></html>";
     EXPECT_TRUE(web.Show(StringToWString(page.string())));
     EXPECT_FALSE(web.Show(L"/nonexistent/page.html"));

@@ -15,6 +15,7 @@
 #include <wx/fileconf.h>
 
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -50,7 +51,7 @@ TEST(ApplicationPassword, AFirstRunDatabaseTheLastReleaseMadeOpensWhateverTheDes
     for (const std::string& line : PasswordLines)
     {
         SCOPED_TRACE(line);
-        const fs::path home = fs::temp_directory_path() / Unique("last-release-first-run");
+        const fs::path home = TemporaryScratchOf("last-release-first-run");
         const fs::path file = home / "Vornek3" / "data" / "vornek3.fdb";
         fs::create_directories(file.parent_path());
         // As the last release left it: made by the engine and written by a connection that gave the account's
@@ -86,7 +87,7 @@ TEST(ApplicationPassword, AFirstRunDatabaseTheLastReleaseMadeOpensWhateverTheDes
 // says it could not be opened, why, and where it is kept.
 TEST(ApplicationPassword, AServerWithoutAPasswordIsRefusedOnEveryWayOfConnectingWithWhereToSetIt)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("no-application-password");
+    const fs::path home = TemporaryScratchOf("no-application-password");
     fs::create_directories(home);
     SetOptionKeyFolder(home.string());
     std::ofstream(home / ".optionkey", std::ios::binary) << std::string(32, 'k');
@@ -157,7 +158,7 @@ TEST(ApplicationPassword, AServerWithoutAPasswordIsRefusedOnEveryWayOfConnecting
 
 TEST(ApplicationPassword, AStoredPasswordIsSealedAndReadBackAsAPasswordInTheClearIs)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("stored-application-password");
+    const fs::path home = TemporaryScratchOf("stored-application-password");
     SetOptionKeyFolder(home.string());
     const fs::path file = home / "Vornek3" / "config" / ".databases";
     WriteDescriptions(home, "ApplicationPassword=Пароль в открытом виде\n");
@@ -182,7 +183,7 @@ TEST(ApplicationPassword, APasswordInTheClearIsTakenAsWrittenWithDollarsPercents
                                         L"a\\$b", L"50%; и $"})
     {
         SCOPED_TRACE(WStringToUtf8(password));
-        const fs::path file = fs::temp_directory_path() / Unique("password-as-written.databases");
+        const fs::path file = TemporaryScratchOf("password-as-written.databases");
         {
             wxFileConfig written(wxEmptyString, wxEmptyString, platform::ToWide(file), wxEmptyString,
                                  wxCONFIG_USE_LOCAL_FILE);

@@ -13,6 +13,7 @@
 #include <wx/fileconf.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("admin-first-run");
+    const fs::path home = TemporaryScratchOf("admin-first-run");
     fs::create_directories(home);
     const std::wstring expected = L"Локальная база данных;;" +
                                   platform::ToWide(home / "Vornek3" / "data" / "vornek3.fdb") + L";" +
@@ -66,7 +67,7 @@ TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
 // released once the database is in place; a later start, which finds it, shows nothing.
 TEST(EmbeddedFirstRun, TheMakingOfTheDatabaseIsShownWhileItLastsAndNotAgain)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("первый запуск показан");
+    const fs::path home = TemporaryScratchOf("первый запуск показан");
     fs::create_directories(home);
     const fs::path file = home / "Vornek3" / "data" / "vornek3.fdb";
     const auto start = [&](int expectedNotices)
@@ -105,7 +106,7 @@ TEST(EmbeddedFirstRun, TheMakingOfTheDatabaseIsShownWhileItLastsAndNotAgain)
 // makes it and keeps its connection while the second opens it, each writes a road and reads the other's.
 TEST(EmbeddedFirstRun, TwoProcessesOpenItAtOnceAndEachReadsWhatTheOtherWrote)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("два процесса");
+    const fs::path home = TemporaryScratchOf("два процесса");
     fs::create_directories(home);
     int firstWrote[2];
     int secondWrote[2];
@@ -162,7 +163,7 @@ TEST(EmbeddedFirstRun, TwoProcessesOpenItAtOnceAndEachReadsWhatTheOtherWrote)
 // open it whole.
 TEST(EmbeddedFirstRun, TwoFirstStartsAtOnceBothOpenTheOneWholeDatabase)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("два первых запуска");
+    const fs::path home = TemporaryScratchOf("два первых запуска");
     fs::create_directories(home);
     const fs::path data = home / "Vornek3" / "data";
     const std::wstring expected = L"Локальная база данных;;" + platform::ToWide(data / "vornek3.fdb") + L";" +
@@ -194,8 +195,8 @@ TEST(EmbeddedFirstRun, TwoFirstStartsAtOnceBothOpenTheOneWholeDatabase)
 // database, the engine finding its character sets by the real path of its folder.
 TEST(EmbeddedFirstRun, AHomeBehindASymbolicLinkMakesAndOpensIt)
 {
-    const fs::path real = fs::temp_directory_path() / Unique("настоящий дом");
-    const fs::path home = fs::temp_directory_path() / Unique("дом по ссылке");
+    const fs::path real = TemporaryScratchOf("настоящий дом");
+    const fs::path home = TemporaryScratchOf("дом по ссылке");
     fs::create_directories(real);
     fs::create_directory_symlink(real, home);
     StartInFreshProcess(home,

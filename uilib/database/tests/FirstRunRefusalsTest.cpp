@@ -24,6 +24,7 @@
 #include <ibase.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
@@ -66,7 +67,7 @@ TEST(EmbeddedFirstRun, AFileHeldByAProgramThatDoesNotShareItIsToldInRussian)
                false, true}})
     {
         SCOPED_TRACE(holding.name);
-        const fs::path home = fs::temp_directory_path() / Unique("занятая база");
+        const fs::path home = TemporaryScratchOf("занятая база");
         fs::create_directories(home);
         const fs::path data = home / "Vornek3" / "data";
         const fs::path file = data / "vornek3.fdb";
@@ -270,8 +271,8 @@ void MakeFirstRunDatabase(const fs::path& home)
 // unlocked. The second is refused with the box while the first holds the file, and the file stays sound.
 TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
 {
-    const fs::path first = fs::temp_directory_path() / Unique("первый дом");
-    const fs::path second = fs::temp_directory_path() / Unique("второй дом");
+    const fs::path first = TemporaryScratchOf("первый дом");
+    const fs::path second = TemporaryScratchOf("второй дом");
     const fs::path file = first / "Vornek3" / "data" / "vornek3.fdb";
     MakeFirstRunDatabase(first);
     ASSERT_TRUE(fs::exists(file));
@@ -364,8 +365,8 @@ TEST(EmbeddedFirstRun, AProgramOfAnotherHomeIsRefusedTheFileAnotherHolds)
 // claim with it, and a program of another home then opens the file with nothing left to clear.
 TEST(EmbeddedFirstRun, AKilledHolderLeavesTheFileToAProgramOfAnotherHome)
 {
-    const fs::path first = fs::temp_directory_path() / Unique("убитый дом");
-    const fs::path second = fs::temp_directory_path() / Unique("следующий дом");
+    const fs::path first = TemporaryScratchOf("убитый дом");
+    const fs::path second = TemporaryScratchOf("следующий дом");
     MakeFirstRunDatabase(first);
     ASSERT_TRUE(fs::exists(first / "Vornek3" / "data" / "vornek3.fdb"));
     DescribeTheFileOf(second, first);
@@ -406,8 +407,8 @@ TEST(EmbeddedFirstRun, AKilledHolderLeavesTheFileToAProgramOfAnotherHome)
 // naming it, where opening it to claim it would wait without end.
 TEST(EmbeddedFirstRun, ARegisteredAliasIsClaimedAsItsFileAndAPipeIsRefusedAtOnce)
 {
-    const fs::path first = fs::temp_directory_path() / Unique("дом владельца");
-    const fs::path second = fs::temp_directory_path() / Unique("дом псевдонима");
+    const fs::path first = TemporaryScratchOf("дом владельца");
+    const fs::path second = TemporaryScratchOf("дом псевдонима");
     const fs::path file = first / "Vornek3" / "data" / "vornek3.fdb";
     const fs::path pipe = second / "канал.fdb";
     MakeFirstRunDatabase(first);
@@ -560,7 +561,7 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
         SCOPED_TRACE(test.name);
         if (test.needsRoot && LacksRoot())
             continue;
-        const fs::path home = fs::temp_directory_path() / Unique(std::string("отказ ") + test.name);
+        const fs::path home = TemporaryScratchOf(std::string("отказ ") + test.name);
         const fs::path data = home / "Vornek3" / "data";
         const fs::path file = data / "vornek3.fdb";
         fs::create_directories(home);
@@ -575,7 +576,7 @@ TEST(EmbeddedFirstRun, AWholeDatabaseTheEngineRefusesIsToldAndKeptInPlace)
                             });
         ASSERT_TRUE(fs::exists(file));
         fs::remove(home / "Vornek3" / "config" / ".databases");
-        test.refuse(file, fs::temp_directory_path() / Unique("gfix-locks"));
+        test.refuse(file, TemporaryScratchOf("gfix-locks"));
         const auto size = fs::file_size(file);
         StartInFreshProcess(home,
                             [&]

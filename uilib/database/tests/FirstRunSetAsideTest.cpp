@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -42,7 +43,7 @@ struct VHalfMadeFirstRun
 
 VHalfMadeFirstRun LeaveHalfMadeFirstRun(const std::string& stem)
 {
-    const fs::path home = fs::temp_directory_path() / Unique(stem);
+    const fs::path home = TemporaryScratchOf(stem);
     const VHalfMadeFirstRun place{home, home / "Vornek3" / "data", home / "Vornek3" / "data" / "vornek3.fdb",
                                   std::string(8192, 'x')};
     fs::create_directories(place.data);
@@ -70,7 +71,7 @@ bool TellsSetAside(const VModalDialogRecorder& boxes, const fs::path& file, cons
 // in place left of it: the next start sets the half-made file aside, names it in the log, and makes a sound one.
 TEST(EmbeddedFirstRun, AHalfMadeDatabaseOfAKilledCreationIsSetAsideAndMadeAnew)
 {
-    const fs::path home = fs::temp_directory_path() / Unique("прерванный запуск");
+    const fs::path home = TemporaryScratchOf("прерванный запуск");
     const fs::path data = home / "Vornek3" / "data";
     const fs::path file = data / "vornek3.fdb";
     fs::create_directories(home);
@@ -180,7 +181,7 @@ TEST(EmbeddedFirstRun, ADamagedUserDatabaseIsSetAsideWithABoxNamingBothFiles)
     for (const VDamage& damage : damages)
     {
         SCOPED_TRACE(damage.name);
-        const fs::path home = fs::temp_directory_path() / Unique("повреждённая база");
+        const fs::path home = TemporaryScratchOf("повреждённая база");
         const fs::path data = home / "Vornek3" / "data";
         const fs::path file = data / "vornek3.fdb";
         fs::create_directories(home);

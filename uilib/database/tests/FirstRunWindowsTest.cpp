@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/FirstRunDatabase.h"
 
@@ -49,8 +50,7 @@ TEST(FirstRunWindows, TheCreationWindowIsDrawnWithItsTextWithoutAnEventLoopAndGo
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetTitle(), wxString(L"Первый запуск"));
     // No events run here, as none run while the engine builds the database: the screen is captured from outside.
-    const std::filesystem::path capture =
-        std::filesystem::temp_directory_path() / ("first-run-creation-" + std::to_string(::getpid()) + ".png");
+    const std::filesystem::path capture = TemporaryScratchPath("first-run-creation-", ".png");
     ASSERT_EQ(std::system(("import -window root '" + capture.string() + "'").c_str()), 0);
     wxImage screen(capture.string(), wxBITMAP_TYPE_PNG);
     std::filesystem::remove(capture);

@@ -17,6 +17,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
@@ -76,7 +77,7 @@ bool OpensOnANearlyFullDisk()
 {
     if (!Check(EnterOwnMountNamespace(), "a mount namespace of its own"))
         return false;
-    const fs::path home = fs::temp_directory_path() / Unique("nearly-full-disk");
+    const fs::path home = TemporaryScratchOf("nearly-full-disk");
     const fs::path data = home / "Vornek3" / "data";
     fs::create_directories(data);
     bool opened = false;

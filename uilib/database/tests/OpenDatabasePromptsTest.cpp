@@ -19,6 +19,7 @@
 #include <wx/filedlg.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -42,7 +43,7 @@ protected:
     static void SetUpTestSuite()
     {
         // The settings folder of the suite (".brenk", the update dialog's boxes) goes to a home of this process.
-        home = new fs::path(fs::temp_directory_path() / Unique("admin-prompts-home"));
+        home = new fs::path(TemporaryScratchOf("admin-prompts-home"));
         fs::create_directories(*home);
         ::setenv("HOME", home->c_str(), 1);
     }

@@ -2,6 +2,7 @@
 // suite's database on the real server, and the creation of a missing rides folder.
 
 #include "uilib/database/VEditBaseDialog.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
@@ -24,8 +25,7 @@ class EditBaseDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("uilib-edit-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()()));
+        folder = TemporaryScratchPath("uilib-edit-", "-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder / "rides");
         std::ofstream(folder / "exists.fdb") << "x";
     }

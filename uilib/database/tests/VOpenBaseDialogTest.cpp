@@ -2,6 +2,7 @@
 // temporary folder.
 
 #include "uilib/database/VOpenBaseDialog.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
@@ -26,8 +27,7 @@ class OpenBaseDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("uilib-open-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()()));
+        folder = TemporaryScratchPath("uilib-open-", "-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder / "rides");
         config = std::make_unique<wxFileConfig>(wxString(), wxString(), (folder / ".databases").string(), wxString(),
                                                 wxCONFIG_USE_LOCAL_FILE);

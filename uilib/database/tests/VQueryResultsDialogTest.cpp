@@ -2,9 +2,10 @@
 // database on the real server, templates from files of a temporary folder.
 
 #include "uilib/database/VQueryResultsDialog.h"
-#include "uilib/database/VPreviewDialog.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "uilib/database/VPreviewDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 #include "uilib/trees/VReportParametersGrid.h"
 #include "uilib/trees/VReportTemplateTree.h"
@@ -59,8 +60,7 @@ TEST(QueryResultsDialog, ShowsTheCaptionedColumnsWithEveryRowSelected)
     EXPECT_EQ(dialog.GetStatus()->GetLabel(), wxString(L"Выбрано 4 из 5"));
     EXPECT_EQ(dialog.GetSelection(), (std::vector<bool>{false, true, true, true, true}));
 
-    const std::filesystem::path picture =
-        std::filesystem::temp_directory_path() / ("uilib-query-results-" + std::to_string(getpid()) + ".png");
+    const std::filesystem::path picture = TemporaryScratchPath("uilib-query-results-", ".png");
     VModalDialogRecorder dialogs(AnswerInTurn({Drive(
         [&picture](wxDialog* shown)
         {
@@ -107,8 +107,7 @@ TEST(PreviewDialog, KeepsTheConfirmedRowsAndNoneAfterACancel)
 TEST(ReportSelectDialog, RunFollowsTheChecksAndTheGridTheSelection)
 {
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("uilib-select-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()()));
+        TemporaryScratchPath("uilib-select-", "-" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(folder / "program");
     std::filesystem::create_directories(folder / "user");
     std::ofstream(folder / "program" / "a.xml")

@@ -4,6 +4,7 @@
 
 #include "uilib/database/VUpdateDBDialog.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -37,7 +38,7 @@ protected:
     static void SetUpTestSuite()
     {
         // The per-user folders of the suite go to a home of this test process.
-        home = new std::filesystem::path(std::filesystem::temp_directory_path() / Unique("uilib-home"));
+        home = new std::filesystem::path(TemporaryScratchOf("uilib-home"));
         std::filesystem::create_directories(*home);
         setenv("HOME", home->c_str(), 1);
     }

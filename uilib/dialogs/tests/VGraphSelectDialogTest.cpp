@@ -13,6 +13,7 @@
 #include <wx/button.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/tests/DialogDriving.h"
@@ -30,8 +31,7 @@ protected:
     static void SetUpTestSuite()
     {
         // The user's graphics folder of this process alone.
-        home = fs::temp_directory_path() /
-               ("admin-graph-home-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()()));
+        home = TemporaryScratchPath("admin-graph-home-", "-" + std::to_string(std::random_device()()));
         fs::create_directories(home);
         setenv("HOME", home.c_str(), 1);
     }

@@ -7,6 +7,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/drawing/DrawingFrameIcons.h"
 #include "uilib/drawing/VDrawingFrame.h"
@@ -264,7 +265,7 @@ TEST(DrawingFrame, SavedKindFollowsTheFilterEntryNotTheTypedExtension)
     FrameFixture fixture;
     fixture.drawing->SetSize(120, 80);
     fixture.Show();
-    const auto folder = std::filesystem::temp_directory_path() / "tg-drawing-frame";
+    const auto folder = TemporaryScratchPath("tg-drawing-frame-");
     std::filesystem::create_directories(folder);
     const auto path = folder / "screen.png";
     std::filesystem::remove(path);

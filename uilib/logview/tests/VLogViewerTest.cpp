@@ -17,6 +17,7 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
@@ -36,8 +37,7 @@ class OwnProfile : public testing::Environment
 public:
     void SetUp() override
     {
-        profile = std::filesystem::temp_directory_path() /
-                  ("tg-logview-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
+        profile = TemporaryScratchPath("tg-logview-", "-" + std::to_string(std::rand()));
         std::filesystem::create_directories(profile);
         ::setenv("HOME", profile.c_str(), 1);
         EnsureWxStarted();

@@ -13,6 +13,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/tests/VTestFtpServer.h"
@@ -33,9 +34,7 @@ const std::set<std::string> FtpFolders = {"/", "/exports"};
 class ExportFile
 {
 public:
-    ExportFile()
-        : path(std::filesystem::temp_directory_path() /
-               ("tg-export-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()) + ".xml"))
+    ExportFile() : path(TemporaryScratchPath("tg-export-", "-" + std::to_string(std::rand()) + ".xml"))
     {
         std::ofstream(path, std::ios::binary) << ExportXml;
     }

@@ -39,6 +39,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/threads/VWorkerThread.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -310,8 +311,7 @@ void RunContextMenu(wxFrame& frame)
 // question in a dialog of its own.
 void RunOverwriteQuestion(wxFrame& frame)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("Проба «замены» " + std::to_string(::getpid()));
+    const std::filesystem::path folder = TemporaryScratchPath("Проба «замены» ");
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "Отчёт 1.txt";
     std::ofstream(file) << "есть\n";

@@ -3,6 +3,7 @@
 
 #include "uilib/trees/VGraphTreeCtrl.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -39,8 +40,7 @@ class GraphTree : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        home = new fs::path(fs::temp_directory_path() / ("uilib-graph-home-" + std::to_string(getpid()) + "-" +
-                                                         std::to_string(std::random_device()())));
+        home = new fs::path(TemporaryScratchPath("uilib-graph-home-", "-" + std::to_string(std::random_device()())));
         fs::create_directories(*home);
         setenv("HOME", home->c_str(), 1);
     }

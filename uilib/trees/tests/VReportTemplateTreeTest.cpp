@@ -2,6 +2,7 @@
 // temporary folder.
 
 #include "uilib/trees/VReportTemplateTree.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/reports/VXMLReportBuilder.h"
@@ -35,8 +36,7 @@ class TemplateTree : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("uilib-templates-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()()));
+        folder = TemporaryScratchPath("uilib-templates-", "-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder / "program" / "sub");
         std::filesystem::create_directories(folder / "user");
         Write("program/a.xml", Template("Отступления", "Пути", "Main;repair",
