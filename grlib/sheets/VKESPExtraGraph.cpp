@@ -305,7 +305,7 @@ void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSheetSituation& at
     kmShowsAcceleration = ShowsAcceleration(situation);
     LoadKmWear(*km, at);
     LoadOversteps(*km);
-    LoadKmWayMarkers(*km, situation);
+    LoadKmWayMarkers(*km, at);
     LoadKmSituation(*km, at);
     LoadKmRailTypes(*km, situation);
     LoadKmLabelledPoints(*km, at);

@@ -238,7 +238,7 @@ void VKESPExtraGraph2230::LoadKm(const VKESPKmDataPtr& km, const VSheetSituation
     LoadKmTitle(*km, situation);
     LoadKmWear(*km);
     LoadOversteps(*km);
-    LoadKmWayMarkers(*km, situation);
+    LoadKmWayMarkers(*km, at);
     LoadKmSituation(*km, at);
     LoadKmRailTypes(*km, situation);
     LoadKmLabelledPoints(*km, at);

@@ -397,7 +397,7 @@ void VKESPGeometryGraph::LoadKm(const VKESPKmDataPtr& km, const VSheetSituation&
     LoadKmTitle(*km, situation);
     LoadKmLines(*km, at);
     LoadOversteps(*km);
-    LoadKmWayMarkers(*km, situation);
+    LoadKmWayMarkers(*km, at);
     LoadKmSituation(*km, at);
     LoadKmLabelledPoints(*km, at);
     LoadKmSummary(*km, situation, 1);

@@ -164,8 +164,8 @@ protected:
     void LoadKmHeader(const VKESPKmData& km, const std::wstring& instruction);
     // "%s Км: %d", or "%s [боковой путь]" when the first frame lies on a side track, into the title lines.
     void LoadKmTitle(const VKESPKmData& km, const VSituation& situation);
-    // The way-marker bindings of the process-wide correction on the kilometre as point events.
-    void LoadKmWayMarkers(const VKESPKmData& km, const VSituation& situation);
+    // The way-marker bindings of the process-wide correction at the hand-in on the kilometre as point events.
+    void LoadKmWayMarkers(const VKESPKmData& km, const VSheetSituation& situation);
     // The track situation's events, event lines and bands of the kilometre.
     void LoadKmSituation(const VKESPKmData& km, const VSheetSituation& situation);
     // "Тип рельсов: %s" events when SHOW_RAILS_TYPE is on (the extra sheets).

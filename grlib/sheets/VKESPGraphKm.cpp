@@ -6,7 +6,6 @@
 #include <boost/format.hpp>
 
 #include "baselib/settings/DeveloperSettings.h"
-#include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/params/VKespParameter.h"
 #include "calclib/situation/VSituation.h"
 #include "grlib/sheets/VSheetSituation.h"
@@ -42,23 +41,12 @@ void VKESPGraph::LoadKmTitle(const VKESPKmData& km, const VSituation&)
                                   : (boost::wformat(L"%s Км: %d") % km.GetStationText() % km.km).str());
 }
 
-void VKESPGraph::LoadKmWayMarkers(const VKESPKmData& km, const VSituation& situation)
+void VKESPGraph::LoadKmWayMarkers(const VKESPKmData& km, const VSheetSituation& at)
 {
-    // The bindings of the process-wide correction, which the coordinate correction of a running ride fills from
-    // another thread: its lock is held while one binding is copied, never while the sheet adds the event.
-    const VWayMarkerCorrection& correction = VWayMarkerCorrection::Instance();
-    for (std::size_t i = 0;; ++i)
-    {
-        std::pair<double, std::wstring> binding;
-        {
-            const std::lock_guard<std::recursive_mutex> lock(VWayMarkerCorrection::Mutex());
-            if (i >= correction.GetLabelCount())
-                break;
-            binding = correction.GetLabel(i);
-        }
-        if (IsOnKm(situation, binding.first, km.km))
-            events->AddEvent(binding.first, MetreText(situation, binding.first), binding.second, EVENT_POINT);
-    }
+    const VSituation& situation = at.Ride();
+    for (const auto& [x, text] : at.GetWayMarkerBindings())
+        if (IsOnKm(situation, x, km.km))
+            events->AddEvent(x, MetreText(situation, x), text, EVENT_POINT);
 }
 
 void VKESPGraph::LoadKmRailTypes(const VKESPKmData& km, const VSituation& situation)

@@ -75,6 +75,9 @@ public:
     // Without waiting: every kilometre whose drawing has ended is settled (its failures logged) and let go on the
     // caller's thread; the caller calls it between kilometres, as often as it likes.
     void ReleaseDrawn();
+    // Waits until every kilometre handed in is drawn (its failures logged, its print pages on the output), so that
+    // the caller may change what the sheets read on their own threads: the option sets.
+    void WaitForDrawing() { SettleAll(); }
 
     // The kilometres a sheet holds handed in and not yet drawn, beyond which Put waits: one drawn, one waiting.
     static constexpr std::size_t QUEUE_LENGTH = 2;

@@ -1,5 +1,8 @@
 #include "grlib/sheets/VSheetSituation.h"
 
+#include <mutex>
+
+#include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/overstep/VKESPKmData.h"
 
 VSheetSituation::VSheetSituation(const VSituation& situation, const VKESPKmData& km, const VSheetSituation* before)
@@ -22,6 +25,25 @@ VSheetSituation::VSheetSituation(const VSituation& situation, const VKESPKmData&
             texts->push_back(situation.GetJointMessage(i));
         jointMessages = std::move(texts);
     }
+    CopyWayMarkers(before);
+}
+
+void VSheetSituation::CopyWayMarkers(const VSheetSituation* before)
+{
+    // Under the lock of the correction, which the chain's coordinate correction fills; its bindings are only ever
+    // added to during a ride.
+    const VWayMarkerCorrection& correction = VWayMarkerCorrection::Instance();
+    const std::lock_guard<std::recursive_mutex> lock(VWayMarkerCorrection::Mutex());
+    if (before && before->wayMarkers->size() == correction.GetLabelCount())
+    {
+        wayMarkers = before->wayMarkers;
+        return;
+    }
+    auto bindings = std::make_shared<std::vector<std::pair<double, std::wstring>>>();
+    bindings->reserve(correction.GetLabelCount());
+    for (std::size_t i = 0; i < correction.GetLabelCount(); ++i)
+        bindings->push_back(correction.GetLabel(i));
+    wayMarkers = std::move(bindings);
 }
 
 VSheetSituation::VLineCopy VSheetSituation::CopyLine(const VZeroLine& line, const VLineCopy* before)

@@ -3,13 +3,16 @@
 // What the sheets read of the track situation to load a kilometre. The chain's thread changes parts of the situation
 // as the ride goes on: the level and plan zero lines it builds, the places of the switches and insulated joints it
 // measures and the texts of the joints it moved. Those parts are copied for the kilometre on the thread that hands
-// the kilometre in, so that a sheet loads it on a thread of its own while the chain goes on, with what the situation
+// the kilometre in, and so are the bindings of the process-wide way-marker correction, which the chain's coordinate
+// correction adds to as it goes, so that a sheet loads it on a thread of its own while the chain goes on, with what the situation
 // held at the hand-in; the rest (the passport's data, tables and lines, which nothing changes while a ride's chain
 // runs) is read from the situation itself, which outlives the copy.
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "calclib/situation/VSituation.h"
@@ -35,6 +38,8 @@ public:
     const std::vector<SwitchCardRecord>& GetSwitches() const { return switches; }
     const std::vector<VAprinfoBasicLabel>& GetInsulatedJoints() const { return insulatedJoints; }
     const std::deque<VJointMessage>& GetJointMessages() const { return *jointMessages; }
+    // Every binding of the way-marker correction at the hand-in: its coordinate and text.
+    const std::vector<std::pair<double, std::wstring>>& GetWayMarkerBindings() const { return *wayMarkers; }
 
 private:
     // A line read at the hand-in with the revision of the situation's line it was copied from.
@@ -44,6 +49,7 @@ private:
         std::uint64_t source = 0;
     };
     static VLineCopy CopyLine(const VZeroLine& line, const VLineCopy* before);
+    void CopyWayMarkers(const VSheetSituation* before);
 
     const VSituation& ride;
     VLineCopy plan;
@@ -51,4 +57,5 @@ private:
     std::vector<SwitchCardRecord> switches;
     std::vector<VAprinfoBasicLabel> insulatedJoints;
     std::shared_ptr<const std::deque<VJointMessage>> jointMessages;
+    std::shared_ptr<const std::vector<std::pair<double, std::wstring>>> wayMarkers;
 };

@@ -493,6 +493,12 @@ void VKespProcessingChain::RouteResults(bool final)
     PumpTo(sheets, printer ? *printer : static_cast<VDataIn<VRawData>&>(unprinted));
 }
 
+void VKespProcessingChain::WaitForSheets()
+{
+    if (graphProcessor)
+        graphProcessor->WaitForDrawing();
+}
+
 void VKespProcessingChain::FinishRide()
 {
     if (!network)

@@ -135,6 +135,9 @@ public:
     std::vector<VBasicOverstepPtr>& TakeOversteps();
     std::vector<VBasicOverstepPtr>& TakeExpressOversteps();
     std::vector<VKESPKmDataPtr>& TakeKmData();
+    // Waits until the section's graph sheets have drawn every kilometre handed to them, so that what they read on
+    // their own threads (the option sets) may change; nothing without a section.
+    void WaitForSheets();
     std::vector<VKespZazorValue>& TakeZazorValues();
     void ClearResults();
 

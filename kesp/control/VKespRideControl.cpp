@@ -88,10 +88,12 @@ void VKespRideControl::ChangeOptions(std::function<void()> change)
     optionChanges.Modify([&](std::vector<std::function<void()>>& changes) { changes.push_back(std::move(change)); });
 }
 
-void VKespRideControl::ApplyOptionChanges()
+void VKespRideControl::ApplyOptionChanges(const std::function<void()>& beforeChanges)
 {
     std::vector<std::function<void()>> changes;
     optionChanges.Modify([&](std::vector<std::function<void()>>& waiting) { changes.swap(waiting); });
+    if (!changes.empty() && beforeChanges)
+        beforeChanges();
     for (const std::function<void()>& change : changes)
         change();
 }

@@ -195,7 +195,7 @@ private:
     void RefuseStart(VRideRun& ride, const std::wstring& reason);
     // Lowers every request and notification flag and forgets a waiting emergency exit.
     void ResetFlags();
-    // Runs the option changes handed over, on the thread that calls it.
-    void ApplyOptionChanges();
+    // Runs the option changes handed over, on the thread that calls it; when there are any, after beforeChanges.
+    void ApplyOptionChanges(const std::function<void()>& beforeChanges = {});
     LockedValue<std::vector<std::function<void()>>> optionChanges;
 };

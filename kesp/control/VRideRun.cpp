@@ -304,8 +304,14 @@ void VRideRun::Wait()
 {
     for (;;)
     {
-        // Between two passes no stage reads the option sets: the window's changes apply here.
-        control.ApplyOptionChanges();
+        // Between two passes no stage reads the option sets: the window's changes apply here, once the graph sheets,
+        // which read them on their own threads, have drawn every kilometre handed to them.
+        control.ApplyOptionChanges(
+            [this]
+            {
+                if (chain)
+                    chain->WaitForSheets();
+            });
         if (!finishing)
         {
             if (control.stop_requested.is_set())

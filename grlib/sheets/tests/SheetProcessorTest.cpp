@@ -485,3 +485,21 @@ TEST_F(SheetProcessor, AKilometreLoadedGoesOnTheCallersThreadWhileItsSheetsStill
     for (const char* name : {"ride_ГРК.pdf", "ride_ДОП_436р.pdf", "ride_ДОП_2230.pdf"})
         EXPECT_EQ(PdfPageCount(Out() / name), 1) << name;
 }
+
+TEST_F(SheetProcessor, OnceItsDrawingIsWaitedForEveryKilometreHandedInIsDrawnAndTheOptionsMayChange)
+{
+    const auto processor = Processor();
+    processor->SetDrawingBehind(true);
+    {
+        // The options the sheets read on their threads change only after the wait (a race the thread checker sees
+        // otherwise).
+        VScopedDetectOption instruction(L"INSTRUCTION", L"ЦП-515");
+        for (const std::int32_t km : {101, 102, 103})
+            processor->Put(kms.at(km));
+        processor->WaitForDrawing();
+        EXPECT_EQ(KmDocuments(), 9u);
+    }
+    processor->Put(kms.at(100));
+    processor->Flush();
+    EXPECT_EQ(KmDocuments(), 12u);
+}

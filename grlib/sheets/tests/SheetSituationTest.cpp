@@ -308,3 +308,45 @@ TEST_F(SheetSituation, TheCopyOfAKilometreAnswersAsTheSituationDidWhenTheCopyWas
     EXPECT_EQ(ofCopy(second), after);
     EXPECT_EQ(ofCopy(third), after);
 }
+
+TEST_F(SheetSituation, AWayMarkerBoundAfterTheHandInIsNotOnTheKilometreLoadedFromItsCopy)
+{
+    // Posts at 1500 and 1800 of km 101 and at 2400 of km 102; the correction is emptied again at the end.
+    VAprinfo posts = VSituation::Instance().GetAprinfo();
+    const auto post = [](double x, std::int64_t km)
+    {
+        VWayMarker marker;
+        marker.type = 1;
+        marker.abscoord = x;
+        marker.id = km;
+        marker.source = L"паспорт";
+        return marker;
+    };
+    posts.markers_passport.Clear();
+    for (const auto& [x, km] : {std::pair{1500.0, 101}, std::pair{1800.0, 1011}, std::pair{2400.0, 102}})
+        posts.markers_passport.AddUnique(post(x, km));
+    VWayMarkerCorrection& correction = VWayMarkerCorrection::Instance();
+    const std::shared_ptr<void> emptied(nullptr, [&](void*) { correction.Clear(); });
+    correction.Reset(posts, 100, VWayMarkerCorrection::Unlimited);
+    correction.BindMarker(post(1503, 101));
+    const VSheetSituation handedIn(VSituation::Instance(), *kms.at(101));
+    // The chain goes on and binds the next post of the kilometre, and one of the next kilometre, before the sheet
+    // loads the kilometre handed in.
+    correction.BindMarker(post(1804, 1011));
+    const VSheetSituation nextHandedIn(VSituation::Instance(), *kms.at(101), &handedIn);
+    correction.BindMarker(post(2404, 102));
+    ASSERT_EQ(correction.GetLabelCount(), 3u);
+
+    const auto pointsOf = [&](const VSheetSituation& at)
+    {
+        VTestSheet sheet(platform::ToWide(folder.Path()), L"", L"ride");
+        sheet.LoadKm(kms.at(101), at);
+        std::vector<double> xs;
+        for (const VEventCase& event : EventsOf(sheet.Events()))
+            if (event.kind == EVENT_POINT)
+                xs.push_back(event.x);
+        return xs;
+    };
+    EXPECT_EQ(pointsOf(handedIn), std::vector<double>{1503});
+    EXPECT_EQ(pointsOf(nextHandedIn), (std::vector<double>{1503, 1804}));
+}

@@ -140,7 +140,7 @@ public:
         for (const VBasicOverstepPtr& overstep : km->oversteps)
             if (overstep->IsShown())
                 events->AddOverstepEvent(overstep);
-        LoadKmWayMarkers(*km, situation);
+        LoadKmWayMarkers(*km, at);
         LoadKmSituation(*km, at);
         LoadKmLabelledPoints(*km, at);
         LoadKmSummary(*km, situation, 1);
