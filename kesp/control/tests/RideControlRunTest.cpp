@@ -3,10 +3,12 @@
 
 #include "kesp/control/tests/RideControlFixture.h"
 
+#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "c4flib/InmDump.h"
 #include "kesp/acquisition/VKespReceiverASIO.h"
 
@@ -583,7 +585,8 @@ TEST_F(RideControlTest, AChangeToASectionThatIsNoLongerInTheRouteFailsTheRideAft
 }
 
 // Two rides of one way started within one second in one temporary root, each dumping the frames it takes: each dump
-// is a file of its own, named as always, and holds the frames of its ride alone.
+// is a file of its own, named as always, and holds the frames of its ride alone. Each ride is a program of its own,
+// as on two cars' computers on one share: the track situation is the process's.
 TEST_F(RideControlTest, TwoRidesOfOneWayStartedInOneSecondDumpTheirFramesIntoFilesOfTheirOwn)
 {
     struct VDumpOff
@@ -592,32 +595,44 @@ TEST_F(RideControlTest, TwoRidesOfOneWayStartedInOneSecondDumpTheirFramesIntoFil
     } dumpOff;
     DUMP_INM::Mutable().SetValue(1);
     const std::uint64_t counts[] = {RideFrameCount, RideFrameCount / 2};
+    // A program's code when its ride and the other's did not start within one second.
+    constexpr int NotOneSecond = 3;
     // Two starts that fall on both sides of a second's end are tried again: the rides share their way's folder only
     // within one second.
     for (int attempt = 0;; ++attempt)
     {
         ASSERT_LT(attempt, 10) << "no two starts fell within one second";
         const std::filesystem::path root = tempRoot() / std::to_string(attempt);
+        const std::filesystem::path started = folder.Path() / ("started " + std::to_string(attempt));
         std::filesystem::create_directories(root);
-        VTestMeasuringComputer firstComputer(Frames(counts[0]), {}, 0);
-        VTestMeasuringComputer secondComputer(Frames(counts[1]), {}, 0);
-        // The frames wait until both rides have started, so that every one of them meets its ride's dump folder.
-        firstComputer.Allow(0);
-        secondComputer.Allow(0);
+        std::filesystem::create_directories(started);
         ASSERT_TRUE(WaitFor(SecondJustBegun));
-        const auto first = MakeControl(platform::ToWide(root));
-        const auto second = MakeControl(platform::ToWide(root), folder.Path() / "other rides");
-        ASSERT_TRUE(first->StartRide(Network(firstComputer.Port())));
-        ASSERT_TRUE(second->StartRide(Network(secondComputer.Port())));
-        const bool oneSecond = std::distance(std::filesystem::directory_iterator(root),
-                                             std::filesystem::directory_iterator()) == 1;
-        firstComputer.Allow(counts[0]);
-        secondComputer.Allow(counts[1]);
-        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*first, counts[0]) && AllFramesTaken(*second, counts[1]); }));
-        Finish(*first, true);
-        Finish(*second, true);
-        if (!oneSecond)
+        const std::vector<int> codes = RunProgramsAtOnce(
+            2,
+            [&](int ride)
+            {
+                VTestMeasuringComputer computer(Frames(counts[ride]), {}, 0);
+                // The frames wait until both rides have started, so that every one of them meets its ride's dump
+                // folder.
+                computer.Allow(0);
+                const auto control = ride == 0 ? MakeControl(platform::ToWide(root))
+                                               : MakeControl(platform::ToWide(root), folder.Path() / "other rides");
+                if (!control->StartRide(Network(computer.Port())))
+                    return 1;
+                std::ofstream(started / std::to_string(ride)).close();
+                if (!WaitFor([&] { return std::filesystem::exists(started / std::to_string(1 - ride)); }))
+                    return 2;
+                const bool oneSecond = std::distance(std::filesystem::directory_iterator(root),
+                                                     std::filesystem::directory_iterator()) == 1;
+                computer.Allow(counts[ride]);
+                if (!WaitFor([&] { return AllFramesTaken(*control, counts[ride]); }))
+                    return 4;
+                Finish(*control, true);
+                return oneSecond ? 0 : NotOneSecond;
+            });
+        if (codes == std::vector<int>{NotOneSecond, NotOneSecond})
             continue;
+        ASSERT_EQ(codes, (std::vector<int>{0, 0}));
 
         std::multiset<std::size_t> lines;
         std::set<std::filesystem::path> folders;
