@@ -78,6 +78,26 @@ bool Save(const fs::path& target, const std::string& text, std::wstring* refusal
 }
 
 constexpr uid_t Nobody = 65534;
+// A child's save of the target killed while at work, as a power cut or SIGKILL leaves it: the child's process id,
+// 0 when it did not end so or left no beside-file.
+pid_t KilledSave(const fs::path& target)
+{
+    const pid_t killed = ::fork();
+    if (killed == 0)
+    {
+        ReplaceFile(target,
+                    [](const fs::path& temporary)
+                    {
+                        WriteText(temporary, "обрезанное");
+                        ::kill(::getpid(), SIGKILL);
+                        return false;
+                    });
+        ::_exit(0);
+    }
+    int status = 0;
+    const bool ended = ::waitpid(killed, &status, 0) == killed && WIFSIGNALED(status);
+    return ended && fs::exists(TemporaryPathOf(target, killed)) ? killed : 0;
+}
 } // namespace
 
 // Two savers of one file at once, two threads or two processes, each many times, the second through a linked
@@ -261,21 +281,8 @@ TEST(FileReplacement, ALeftoverOfAnEndedProcessIsClearedByTheNextSave)
     VTempFolder folder;
     const fs::path target = folder.Path() / "метки.txt";
     ASSERT_TRUE(WriteText(target, "прежнее"));
-    const pid_t killed = ::fork();
-    if (killed == 0)
-    {
-        ReplaceFile(target,
-                    [](const fs::path& temporary)
-                    {
-                        WriteText(temporary, "обрезанное");
-                        ::kill(::getpid(), SIGKILL);
-                        return false;
-                    });
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const pid_t killed = KilledSave(target);
+    ASSERT_NE(killed, 0);
     ASSERT_TRUE(fs::exists(TemporaryPathOf(target, killed)));
     ASSERT_EQ(Read(target), "прежнее");
     // A live process's save at work: the test's own parent runs, and its beside-name is another's.
@@ -350,21 +357,8 @@ TEST(FileReplacement, ASaveClearsTheLeftoversOfEndedSavesOfAnyNameInItsFolder)
 {
     VTempFolder folder;
     const fs::path ride = folder.Path() / "2027.01.02 10.00.00 Поездка 1.c4f";
-    const pid_t killed = ::fork();
-    if (killed == 0)
-    {
-        ReplaceFile(ride,
-                    [](const fs::path& temporary)
-                    {
-                        WriteText(temporary, "обрезанное");
-                        ::kill(::getpid(), SIGKILL);
-                        return false;
-                    });
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const pid_t killed = KilledSave(ride);
+    ASSERT_NE(killed, 0);
     const fs::path cut = TemporaryPathOf(ride, killed);
     ASSERT_TRUE(fs::exists(cut));
 
@@ -405,6 +399,7 @@ TEST(FileReplacement, ASaveClearsTheLeftoversOfEndedSavesOfAnyNameInItsFolder)
     EXPECT_EQ(fs::exists(others), otherUser);
 
     ::close(go[1]);
+    int status = 0;
     EXPECT_EQ(::waitpid(saver, &status, 0), saver);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(Read(report), "в работе");
@@ -453,21 +448,8 @@ bool HasUserAttribute(const fs::path& file)
 TEST(FileReplacement, TheUsersFilesNamedLikeASavesTemporaryFilesStay)
 {
     VTempFolder folder;
-    const pid_t killed = ::fork();
-    if (killed == 0)
-    {
-        ReplaceFile(folder.Path() / "поездка 1.c4f",
-                    [](const fs::path& temporary)
-                    {
-                        WriteText(temporary, "обрезанное");
-                        ::kill(::getpid(), SIGKILL);
-                        return false;
-                    });
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const pid_t killed = KilledSave(folder.Path() / "поездка 1.c4f");
+    ASSERT_NE(killed, 0);
     const fs::path cut = TemporaryPathOf(folder.Path() / "поездка 1.c4f", killed);
     ASSERT_TRUE(fs::exists(cut));
     const std::string ended = std::to_string(killed);
@@ -523,30 +505,6 @@ TEST(FileReplacement, ASaveKilledOnAFullDiskLeavesRoomForTheNextSaveInItsFolder)
     }
 }
 
-namespace
-{
-// A child's save of the target killed while at work; its beside-file, empty when it could not be made.
-fs::path KilledSave(const fs::path& target)
-{
-    const pid_t killed = ::fork();
-    if (killed == 0)
-    {
-        ReplaceFile(target,
-                    [](const fs::path& temporary)
-                    {
-                        WriteText(temporary, "обрезанное");
-                        ::kill(::getpid(), SIGKILL);
-                        return false;
-                    });
-        ::_exit(0);
-    }
-    int status = 0;
-    const bool ended = ::waitpid(killed, &status, 0) == killed && WIFSIGNALED(status);
-    const fs::path left = TemporaryPathOf(target, killed);
-    return ended && fs::exists(left) ? left : fs::path();
-}
-} // namespace
-
 // Where the save that left a beside-file ran decides whether its process id names a process here: a save at work on
 // another host or in another pid namespace sharing the folder, on a share whose locks do not reach here, stays
 // though no process here has its id; what a save of an earlier boot of this machine left (a power cut) goes though a
@@ -554,8 +512,10 @@ fs::path KilledSave(const fs::path& target)
 TEST(FileReplacement, ALeftoverIsToldEndedByWhereItsSaveRan)
 {
     VTempFolder folder;
-    const fs::path here = KilledSave(folder.Path() / "поездка 1.c4f");
-    ASSERT_FALSE(here.empty());
+    const fs::path ride = folder.Path() / "поездка 1.c4f";
+    const pid_t killedHere = KilledSave(ride);
+    ASSERT_NE(killedHere, 0);
+    const fs::path here = TemporaryPathOf(ride, killedHere);
     const pid_t ended = ::fork();
     if (ended == 0)
         ::_exit(0);
