@@ -149,6 +149,21 @@ std::vector<fs::path> WriteGorsPackage(const fs::path& folder, const VPassportTa
                           });
 }
 
+std::vector<VGorsRow> GorsKilometreRows(int first, int end, const std::pair<std::string, std::string>& attribute)
+{
+    std::vector<VGorsRow> rows;
+    rows.reserve(static_cast<std::size_t>(std::max(end - first, 0)));
+    for (int km = first; km < end; ++km)
+        rows.push_back({{"up_nom", "100"},
+                        {"put_nom", "1"},
+                        {"begin_km", std::to_string(km)},
+                        {"begin_m", "0"},
+                        {"end_km", std::to_string(km + 1)},
+                        {"end_m", "0"},
+                        attribute});
+    return rows;
+}
+
 std::vector<fs::path> WriteGorsRows(const fs::path& folder, const std::string& entity,
                                     const std::vector<VGorsRow>& rows, const VGorsPackageOptions& options)
 {

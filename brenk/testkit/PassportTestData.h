@@ -58,6 +58,9 @@ std::vector<std::filesystem::path> WriteGorsPackage(const std::filesystem::path&
 // One row of a GORS package written as given: its attributes in order, names and UTF-8 values.
 using VGorsRow = std::vector<std::pair<std::string, std::string>>;
 
+// The rows of way "100 - 1" a kilometre each, from km first to the km before end, each with the attribute given.
+std::vector<VGorsRow> GorsKilometreRows(int first, int end, const std::pair<std::string, std::string>& attribute);
+
 // Writes the rows as a package of the entity (file names and row elements) into the folder, split into files as
 // WriteGorsPackage splits them.
 std::vector<std::filesystem::path> WriteGorsRows(const std::filesystem::path& folder, const std::string& entity,

@@ -57,16 +57,7 @@ TEST(GorsImportSigtermChild, ImportsTheCategoriesOfThePackageNamed)
 
 TEST_P(GorsImportSigterm, ASignalInTheMiddleOfALargeStepEndsTheProgramWithinSecondsAndKeepsWholeCommitSteps)
 {
-    std::vector<VGorsRow> rows;
-    rows.reserve(PackageRows);
-    for (int km = 0; km < PackageRows; ++km)
-        rows.push_back({{"up_nom", "100"},
-                        {"put_nom", "1"},
-                        {"begin_km", std::to_string(km)},
-                        {"begin_m", "0"},
-                        {"end_km", std::to_string(km + 1)},
-                        {"end_m", "0"},
-                        {"cat", "4"}});
+    std::vector<VGorsRow> rows = GorsKilometreRows(0, PackageRows, {"cat", "4"});
     WriteGorsRows(folder, "CAT", rows);
     rows.clear();
 

@@ -26,16 +26,7 @@ const std::string ReleaseScripts = TG_RELEASE_SQL_DIR;
 // Rails brace rows of way "100 - 1", a kilometre each from km 1.
 std::vector<VGorsRow> Braces(int kilometres)
 {
-    std::vector<VGorsRow> rows;
-    for (int km = 1; km <= kilometres; ++km)
-        rows.push_back({{"up_nom", "100"},
-                        {"put_nom", "1"},
-                        {"begin_km", std::to_string(km)},
-                        {"begin_m", "0"},
-                        {"end_km", std::to_string(km + 1)},
-                        {"end_m", "0"},
-                        {"type", "0"}});
-    return rows;
+    return GorsKilometreRows(1, kilometres + 1, {"type", "0"});
 }
 
 class GorsPeriodKeys : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>

@@ -60,15 +60,7 @@ protected:
     // The category rows of km from to km to, a kilometre each, run through the driver with the category import alone.
     void ImportCategories(int from, int to)
     {
-        std::vector<VGorsRow> rows;
-        for (int km = from; km < to; ++km)
-            rows.push_back({{"up_nom", "100"},
-                            {"put_nom", "1"},
-                            {"begin_km", std::to_string(km)},
-                            {"begin_m", "0"},
-                            {"end_km", std::to_string(km + 1)},
-                            {"end_m", "0"},
-                            {"cat", "4"}});
+        const std::vector<VGorsRow> rows = GorsKilometreRows(from, to, {"cat", "4"});
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         WriteGorsRows(folder, "CAT", rows);
