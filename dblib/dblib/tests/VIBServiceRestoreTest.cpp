@@ -559,22 +559,26 @@ TEST_F(BackupRestoreRepair, ARestoreThatFailsNeverDropsADatabaseItDidNotMake)
         std::string user;
     };
     const std::vector<Case> cases = {
-        {"server", LocalServer, Made("чужая.fdb"), Made("чужая до переноса.fdb")},
         {"embedded", "", (folder.Path() / "чужая встроенная.fdb").string(),
          (folder.Path() / "чужая встроенная до переноса.fdb").string()},
+        {"server", LocalServer, Made("чужая.fdb"), Made("чужая до переноса.fdb")},
     };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
+        // The server's database is its user's file: only the administrator moves it in the server's folder.
+        if (!test.server.empty() && ::geteuid() != 0)
+            GTEST_SKIP() << "the server's database is moved into place only as root";
         RestoreDatabaseFromBackup(test.server, Backup(), test.user, Application, nullptr);
         VIBService service;
         service.Attach(test.server, settings.user, test.server.empty() ? "" : settings.password);
         // The pipe opens for its writer once the restore, past its look at the target, opens it to read.
+        std::error_code moved;
         std::thread writer(
             [&]
             {
                 std::ofstream input(pipe, std::ios::binary);
-                fs::rename(test.user, test.target);
+                fs::rename(test.user, test.target, moved);
                 input << head;
             });
         try
@@ -589,6 +593,7 @@ TEST_F(BackupRestoreRepair, ARestoreThatFailsNeverDropsADatabaseItDidNotMake)
         }
         writer.join();
         service.Close();
+        ASSERT_FALSE(moved) << moved.message();
         EXPECT_TRUE(fs::exists(test.target)) << "the user's database was dropped";
     }
 }
