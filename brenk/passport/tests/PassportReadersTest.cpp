@@ -713,6 +713,11 @@ TEST(BpdPackageReader, KeysOfALargePackageOfManyWaysCostTheirWaysOnceNotEachFile
     ASSERT_EQ(reader.Keys().size(), ways);
     EXPECT_EQ(reader.Keys().front(), (std::vector<std::wstring>{L"1234567", L"путь 0"}));
     EXPECT_EQ(reader.Keys().back(), (std::vector<std::wstring>{L"1234567", L"путь 4999"}));
-    // Each key kept twice at most (the keys and their index) is about 2.5 MB; each file's once, about 45 MB.
+    // Each key kept twice at most (the keys and their index) is about 2.5 MB; each file's once, about 45 MB. The
+    // address checker holds freed blocks back in its quarantine: the resident size says nothing there.
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(grown, 12 * 1024L);
+#else
+    static_cast<void>(grown);
+#endif
 }
