@@ -42,12 +42,24 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
         {
             const std::string insert =
                 "insert into " + periodTable + " (adm_way_id, start_date, end_date) values (?, ?, ?)";
-            // A period that another program made meanwhile is read again; it is this one's once this transaction
-            // sees it.
-            InsertUnlessMadeMeanwhile(
-                [&] { database.ExecuteCachedWithParams(transaction, insert, params, VFirstExecution::Prepared); },
-                L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(periodTable));
-            ids = DatedPeriods(database, transaction, params, periodTable);
+            const std::wstring what =
+                L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(periodTable);
+            // The way's row, locked, holds off another program's period meanwhile; one that it made is read again,
+            // and it is this one's once this transaction sees it with these dates.
+            if (LockWayForItsPeriods(database, transaction, way->second, what))
+            {
+                ids = DatedPeriods(database, transaction, params, periodTable);
+                if (ids.empty())
+                    InsertUnlessMadeMeanwhile(
+                        database, transaction, {periodTable, {"adm_way_id", "start_date"}},
+                        [&]
+                        { database.ExecuteCachedWithParams(transaction, insert, params, VFirstExecution::Prepared); },
+                        what);
+                ids = DatedPeriods(database, transaction, params, periodTable);
+            }
+            if (ids.empty())
+                VLogStream(LogLevelError) << what << L" с датами этих строк создан другой программой во время импорта "
+                                                     L"или с другой датой конца: строки не загружены";
         }
         if (ids.size() == 1)
             return {VPeriodAnswer::Found, ids.front()};

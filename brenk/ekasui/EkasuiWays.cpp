@@ -92,6 +92,7 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
         const auto type = context.directionTypes.find(directionCode);
         // A direction that another program made meanwhile is read again.
         InsertUnlessMadeMeanwhile(
+            *context.database, transaction, {"adm_direction", {"code"}},
             [&]
             {
                 context.database->ExecuteCachedWithParams(
@@ -110,6 +111,7 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
     }
     const std::int64_t direction = IdOf(directionId, "направление");
     InsertUnlessMadeMeanwhile(
+        *context.database, transaction, {"adm_way", {"adm_direction_id", "code"}},
         [&]
         {
             context.database->ExecuteCachedWithParams(

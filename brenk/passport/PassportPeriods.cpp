@@ -56,11 +56,20 @@ VPeriodLookup Answer(const std::vector<std::int64_t>& ids)
     return {ids.empty() ? VPeriodAnswer::Failed : VPeriodAnswer::Conflict, 0};
 }
 
+// The table's unique key of the way, its train type and the start, which holds a period once.
+VGuardedKey PeriodKeyOf(const VPeriodTable& table)
+{
+    VGuardedKey key{table.periodTable, {"adm_way_id", "start_date"}};
+    if (table.trainType)
+        key.columns.emplace_back("enu_type_train_id");
+    return key;
+}
+
 // Inserts the way's new open period, beginning the day after its latest ended one, and gives its id. The table's
 // unique key (the way, its train type, the start) holds the period once: when another program made it meanwhile, the
 // insert waits for that program's transaction and is refused once it commits; none then.
 std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& transaction,
-                                         const VPeriodTable& table, std::int32_t wayId)
+                                         const VPeriodTable& table, std::int32_t wayId, const std::wstring& what)
 {
     const std::string train = table.trainType ? " and a.enu_type_train_id = ?" : "";
     const std::string sql = "insert into " + table.periodTable + "(adm_way_id, start_date, end_date" +
@@ -76,11 +85,28 @@ std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& 
         params.push_back(MakeInt32Param(*table.trainType));
     }
     VIBDataHandlerParameter made;
-    if (!InsertUnlessMadeMeanwhile([&] { database.QueryCachedWithParams(transaction, sql, params, made); },
-                                   L"Период пути " + std::to_wstring(wayId) + L" в таблице " +
-                                       StringToWString(table.periodTable)))
+    if (!InsertUnlessMadeMeanwhile(database, transaction, PeriodKeyOf(table),
+                                   [&] { database.QueryCachedWithParams(transaction, sql, params, made); }, what))
         return std::nullopt;
     return made.GetField(0, 0).GetInt();
+}
+
+// The way's current periods once its row is locked: those that another program committed meanwhile too, or its new
+// one; none when another program holds the way or made a period this transaction cannot see.
+std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                                   const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t wayId)
+{
+    const std::wstring what = L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " +
+                              StringToWString(table.periodTable);
+    if (!LockWayForItsPeriods(database, transaction, wayId, what))
+        return {};
+    // A transaction that reads what others committed sees their period now.
+    if (auto current = CurrentPeriods(database, transaction, table, directionCode, wayCode); !current.empty())
+        return current;
+    if (const auto made = InsertPeriod(database, transaction, table, wayId, what))
+        return {*made};
+    // Another program's period of the same start: the one to use, once this transaction sees it.
+    return CurrentPeriods(database, transaction, table, directionCode, wayCode);
 }
 } // namespace
 
@@ -113,10 +139,7 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
         const auto way = ways.find(directionCode + L" - " + wayCode);
         if (way == ways.end())
             return {VPeriodAnswer::WayUnknown, 0};
-        if (const auto made = InsertPeriod(database, transaction, table, way->second))
-            return {VPeriodAnswer::Found, *made};
-        // Another program's period: the one to use, once this transaction sees it.
-        const auto again = CurrentPeriods(database, transaction, table, directionCode, wayCode);
+        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second);
         if (again.empty())
             WriteLog(LogLevelError, L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " +
                                         StringToWString(table.periodTable) + L" создан другой программой во время "

@@ -83,7 +83,20 @@ std::int64_t MergeDuplicates(VIBDatabase& database, VIBTransaction& transaction,
     const std::string duplicate = "exists (select 1 from " + table + " k join " + table +
                                   " d on d.adm_way_id = k.adm_way_id and d.start_date = k.start_date and k.id < d.id "
                                   "where d.id = ";
-    for (const auto& [child, column] : Referring(database, transaction, table))
+    const auto referring = Referring(database, transaction, table);
+    // The first period takes the end of the one that has rows under it, the latest of them (an open one before any
+    // that ends): the period that the users' rows show, never the end of an empty twin.
+    std::string hasRows = "0 = 1";
+    for (const auto& [child, column] : referring)
+        hasRows += " or exists (select 1 from " + child + " r where r." + column + " = s.id)";
+    database.ExecuteImmediate(
+        transaction, ("update " + table + " p set p.end_date = (select first 1 s.end_date from " + table +
+                      " s where s.adm_way_id = p.adm_way_id and s.start_date = p.start_date order by case when " +
+                      hasRows + " then 0 else 1 end, coalesce(s.end_date, date '9999-12-31') desc) where not " +
+                      duplicate + "p.id) and exists (select 1 from " + table +
+                      " s where s.adm_way_id = p.adm_way_id and s.start_date = p.start_date and s.id <> p.id)")
+                         .c_str());
+    for (const auto& [child, column] : referring)
         database.ExecuteImmediate(transaction, ("update " + child + " c set c." + column + " = " + first + "c." +
                                                 column + ") where " + duplicate + "c." + column + ")")
                                                    .c_str());

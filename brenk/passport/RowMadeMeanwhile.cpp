@@ -2,9 +2,75 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 
-bool InsertUnlessMadeMeanwhile(const std::function<void()>& insert, const std::wstring& what)
+#include <algorithm>
+#include <cctype>
+#include <locale>
+
+namespace
+{
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The name of the constraint or unique index that the engine's text names as refusing a duplicate; empty when it
+// names none.
+std::wstring RefusingKeyName(const std::wstring& text)
+{
+    for (const wchar_t* lead : {L"constraint \"", L"unique index \""})
+    {
+        const auto at = text.find(lead);
+        if (at == std::wstring::npos)
+            continue;
+        const auto first = at + std::wstring(lead).size();
+        const auto last = text.find(L'"', first);
+        if (last != std::wstring::npos)
+            return text.substr(first, last - first);
+    }
+    return {};
+}
+
+// Whether the constraint or index of the name is the key: of its table, on its columns.
+bool IsTheKey(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& name, const VGuardedKey& key)
+{
+    VIBDataHandlerParameter rows;
+    database.QueryCachedWithParams(
+        transaction,
+        "select trim(i.rdb$relation_name), trim(s.rdb$field_name) from rdb$indices i join rdb$index_segments s on "
+        "s.rdb$index_name = i.rdb$index_name where i.rdb$unique_flag = 1 and i.rdb$index_name = coalesce((select "
+        "c.rdb$index_name from rdb$relation_constraints c where c.rdb$constraint_name = ?), ?)",
+        {MakeTextParam(name), MakeTextParam(name)}, rows);
+    std::vector<std::string> columns;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        if (WStringToString(rows.GetField(row, 0).GetText(std::locale::classic())) != Upper(key.table))
+            return false;
+        columns.push_back(WStringToString(rows.GetField(row, 1).GetText(std::locale::classic())));
+    }
+    std::vector<std::string> wanted;
+    for (const std::string& column : key.columns)
+        wanted.push_back(Upper(column));
+    std::sort(columns.begin(), columns.end());
+    std::sort(wanted.begin(), wanted.end());
+    return !columns.empty() && columns == wanted;
+}
+
+bool HeldByAnother(const VIBException& error)
+{
+    return error.HasCode(isc_update_conflict) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict) ||
+           error.HasCode(isc_deadlock);
+}
+} // namespace
+
+bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VGuardedKey& key,
+                               const std::function<void()>& insert, const std::wstring& what)
 {
     try
     {
@@ -13,10 +79,33 @@ bool InsertUnlessMadeMeanwhile(const std::function<void()>& insert, const std::w
     }
     catch (const VIBException& error)
     {
-        // -803: a duplicate of a unique key; -913: a lock or update conflict.
+        // -803: a duplicate of a unique key, which the engine names; -913: a lock or update conflict, which a wait
+        // on a key's row past its bound gives, the key named or not. A key named must be the one guarded.
         if (error.GetSqlCode() != -803 && error.GetSqlCode() != -913)
             throw;
+        const std::wstring refusing = RefusingKeyName(error.GetFullText());
+        if (refusing.empty() ? error.GetSqlCode() == -803 : !IsTheKey(database, transaction, refusing, key))
+            throw;
         VLogStream(LogLevelWarn) << what << L" создан другой программой во время импорта: " << error.GetFullText();
+    }
+    return false;
+}
+
+bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
+                          const std::wstring& what)
+{
+    try
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryCachedWithParams(transaction, "select id from adm_way where id = ? with lock",
+                                       {MakeInt64Param(wayId)}, rows);
+        return true;
+    }
+    catch (const VIBException& error)
+    {
+        if (!HeldByAnother(error))
+            throw;
+        VLogStream(LogLevelWarn) << what << L": путь занят импортом другой программы: " << error.GetFullText();
     }
     return false;
 }

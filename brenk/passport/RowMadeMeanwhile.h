@@ -4,11 +4,36 @@
 // direction and code), which an import makes when it finds none: another program importing at the same time may make
 // the same row. The insert of the second then waits for the first one's transaction, and the key refuses it once that
 // commits (or the wait passes its bound while the first still holds the row): nothing is written twice, and the
-// row to use is the other program's, read again.
+// row to use is the other program's, read again. Only the key that the insert relies on is taken so: a row that
+// another key refuses is an error of its own, told with that key.
+//
+// A key of the way and start does not hold a way's periods of two starts apart, and a database of an earlier
+// release may lack the key: the writers of a way's periods lock the way's row first, so that a second program's
+// insert waits for the first one's transaction and is refused once that commits.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-// Runs the insert. False when the key refused it so, which the program log tells with what the row is; any other
-// error goes on to the caller.
-bool InsertUnlessMadeMeanwhile(const std::function<void()>& insert, const std::wstring& what);
+struct VIBTransaction;
+class VIBDatabase;
+
+// The unique key that an insert relies on: its table and columns, in any order and letter case.
+struct VGuardedKey
+{
+    std::string table;
+    std::vector<std::string> columns;
+};
+
+// Runs the insert. False when the guarded key refused it so, which the program log tells with what the row is; the
+// refusal of any other key, and any other error, goes on to the caller.
+bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VGuardedKey& key,
+                               const std::function<void()>& insert, const std::wstring& what);
+
+// Locks the way's row in the transaction until it ends, before a period of the way is made. False when another
+// program's transaction holds the row past the wait's bound, or changed it after this transaction began (it may have
+// made the period that this one cannot see), which the program log tells with what the period is; any other error
+// goes on to the caller.
+bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
+                          const std::wstring& what);

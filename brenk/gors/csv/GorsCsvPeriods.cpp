@@ -90,8 +90,16 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
     try
     {
-        // The table's unique key refuses the period that another program made meanwhile.
-        if (!InsertUnlessMadeMeanwhile(
+        // The way's row, locked, holds off another program's period of any start, and the table's unique key
+        // refuses the period that another program made meanwhile.
+        const std::wstring what = L"Период пути " + std::to_wstring(key.wayId) + L" в таблице " +
+                                  StringToWString(key.table);
+        VGuardedKey unique{key.table, {"adm_way_id", "start_date"}};
+        if (!key.trainType.empty())
+            unique.columns.emplace_back("enu_type_train_id");
+        if (!LockWayForItsPeriods(database, transaction, key.wayId, what) ||
+            !InsertUnlessMadeMeanwhile(
+                database, transaction, unique,
                 [&]
                 {
                     database.ExecuteCachedWithParams(
@@ -99,7 +107,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
                         {MakeInt64Param(key.wayId), MakeTextParam(StringToWString(DayText(start))),
                          MakeTextParam(StringToWString(DayText(end)))});
                 },
-                L"Период пути " + std::to_wstring(key.wayId) + L" в таблице " + StringToWString(key.table)))
+                what))
             return false;
     }
     catch (const std::exception&)

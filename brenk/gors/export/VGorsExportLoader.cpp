@@ -172,6 +172,7 @@ std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWayId(const std::wstr
         }
         // A direction or a way that another program made meanwhile is read again.
         InsertUnlessMadeMeanwhile(
+            *database, *transaction, {"adm_direction", {"code"}},
             [&]
             {
                 database->ExecuteSqlWithParams(*transaction, "insert into adm_direction (code, name) values (?, ?)",
@@ -187,6 +188,7 @@ std::optional<std::int64_t> VGorsExportLoader::FindOrCreateWayId(const std::wstr
                                          .str();
     }
     InsertUnlessMadeMeanwhile(
+        *database, *transaction, {"adm_way", {"adm_direction_id", "code"}},
         [&]
         {
             database->ExecuteSqlWithParams(*transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",

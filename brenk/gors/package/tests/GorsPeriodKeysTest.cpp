@@ -9,14 +9,18 @@
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PeriodKeys.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -298,6 +302,121 @@ TEST_P(GorsPeriodKeys, TwoProgramsBringingADatabaseUpAtOnceTellItDone)
         ShutDownTheEngineAtExit();
     database = Connect();
     EXPECT_EQ(BringUpPeriodKeys(*database), L"");
+}
+
+// The merge keeps the end that the users' rows show: of the period with rows under it, the latest of them, or the
+// latest of all when none has rows.
+TEST_P(GorsPeriodKeys, TheMergeKeepsTheEndOfThePeriodWithRows)
+{
+    struct Case
+    {
+        const char* name;
+        // The ends of periods 5 and 6 (both from 2000-01-01), and which of them has a row under it.
+        const char* firstEnd;
+        const char* secondEnd;
+        std::vector<int> withRows;
+        const char* end;
+    };
+    const std::vector<Case> cases{
+        {"the open twin has the rows", "2005-12-31", "9999-12-31", {6}, "9999-12-31"},
+        {"the ended one has the rows", "9999-12-31", "2005-12-31", {6}, "2005-12-31"},
+        {"both have rows", "2005-12-31", "9999-12-31", {5, 6}, "9999-12-31"},
+        {"neither has rows", "9999-12-31", "2005-12-31", {}, "9999-12-31"},
+    };
+    UseRelease();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (5, 11, "
+                         "'2000-01-01', '") +
+             test.firstEnd + "')");
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (6, 11, "
+                         "'2000-01-01', '") +
+             test.secondEnd + "')");
+        for (const int period : test.withRows)
+            Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+                 "enu_brace_type_id) values (" +
+                 std::to_string(period) + ", " + std::to_string(period) + ", 0, 20, 0, 7)");
+        EXPECT_NE(BringUpPeriodKeys(*database).find(L"повторных периодов пути: 1"), std::wstring::npos);
+        EXPECT_EQ(Rows("select id, cast(end_date as varchar(10)) from apr_rails_brace_period"),
+                  std::vector<std::string>{std::string("5|") + test.end});
+        EXPECT_EQ(Rows("select count(*) from apr_rails_brace where apr_rails_brace_period_id = 5"),
+                  std::vector<std::string>{std::to_string(test.withRows.size())});
+        // The table as the last release made it again, for the next case.
+        Exec("delete from apr_rails_brace_period");
+        Exec("alter table apr_rails_brace_period drop constraint UNQ_APR_RAILS_BRACE_PERIOD");
+    }
+}
+
+// An insert takes as made meanwhile only the refusal of the key it relies on; another key's refusal is its error.
+TEST_P(GorsPeriodKeys, OnlyTheGuardedKeyTellsARowMadeMeanwhile)
+{
+    UseRelease();
+    Exec("create table usr_two_keys (a integer not null, b integer not null, constraint usr_key_of_a unique (a), "
+         "constraint usr_key_of_b unique (b))");
+    Exec("insert into usr_two_keys values (1, 1)");
+    const VGuardedKey keyOfA{"usr_two_keys", {"A"}};
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    const auto insert = [&](const char* sql)
+    { return [&, sql] { database->ExecuteSqlWithParams(transaction, sql, {}); }; };
+    EXPECT_FALSE(InsertUnlessMadeMeanwhile(*database, transaction, keyOfA, insert("insert into usr_two_keys values "
+                                                                                  "(1, 2)"),
+                                           L"Строка"));
+    try
+    {
+        InsertUnlessMadeMeanwhile(*database, transaction, keyOfA, insert("insert into usr_two_keys values (2, 1)"),
+                                  L"Строка");
+        ADD_FAILURE() << "another key's refusal taken as made meanwhile";
+    }
+    catch (const VIBException& error)
+    {
+        EXPECT_NE(error.GetFullText().find(L"USR_KEY_OF_B"), std::wstring::npos) << WStringToUtf8(error.GetFullText());
+    }
+    EXPECT_TRUE(InsertUnlessMadeMeanwhile(*database, transaction, keyOfA,
+                                          insert("insert into usr_two_keys values (2, 2)"), L"Строка"));
+    database->Commit(transaction);
+    EXPECT_EQ(Rows("select a, b from usr_two_keys order by a"), (std::vector<std::string>{"1|1", "2|2"}));
+    Exec("drop table usr_two_keys");
+}
+
+// Two writers of one way's current period at once that would choose different starts, which no key of the way and
+// start holds apart, on a database of the last release that no import brought up: the editor's load that sees its
+// own unsaved end of the way's period makes one from the day after it, another program's import one from 1970. The
+// second's transaction, begun before the first commits, waits for the way and is refused: one current period.
+TEST_P(GorsPeriodKeys, TwoWritersChoosingDifferentStartsAtOnceGiveTheWayOneCurrentPeriod)
+{
+    UseRelease();
+    const VPeriodTable table = PeriodTableOf("APR_RAILS_BRACE");
+    VIBTransaction first;
+    database->StartTransaction(first);
+    database->ExecuteSqlWithParams(first,
+                                   "insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (11, "
+                                   "'2000-01-01', current_date - 10)",
+                                   {});
+    const VPeriodLookup made = FindCurrentPeriod(*database, first, context.ways, table, L"100", L"1");
+    ASSERT_EQ(made.answer, VPeriodAnswer::Found);
+    const auto other = Connect();
+    VIBTransaction second;
+    other->StartTransaction(second);
+    VPeriodLookup raced;
+    std::thread racing([&] { raced = FindCurrentPeriod(*other, second, context.ways, table, L"100", L"1"); });
+    database->Commit(first);
+    racing.join();
+    other->Commit(second);
+    other->Disconnect();
+    EXPECT_EQ(raced.answer, VPeriodAnswer::Failed);
+    EXPECT_EQ(Rows("select id, cast(current_date - start_date as integer), cast(end_date as varchar(10)) from "
+                   "apr_rails_brace_period "
+                   "where current_date between start_date and end_date"),
+              std::vector<std::string>{std::to_string(made.id) + "|9|9999-12-31"});
+    // The next import finds the period.
+    VIBTransaction again;
+    database->StartTransaction(again);
+    const VPeriodLookup found = FindCurrentPeriod(*database, again, context.ways, table, L"100", L"1");
+    database->Commit(again);
+    EXPECT_EQ(found.answer, VPeriodAnswer::Found);
+    EXPECT_EQ(found.id, made.id);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
