@@ -1,5 +1,6 @@
 // A run of many commit steps on the real server: a refused row that a later step brings still keeps the metres of
-// the stored row it was to replace, and the program log at the editor's level gets no line of a row's values.
+// the stored row it was to replace, the program log at the editor's level gets no line of a row's values, and a
+// period made ahead that a run broken after its first step left empty is the next run's own.
 
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
@@ -292,6 +293,42 @@ TEST_F(GorsCommitSteps, TheWarningOfARowHeldStaysWithItsCommittedStepWhenALaterS
                             [](const std::string& row)
                             { return row.find("сохранена для отказанной строки рядом") != std::string::npos; }),
               1);
+}
+
+// A run broken after its first commit step leaves the period made ahead for a way that its rows never reached, empty;
+// the next run takes it as the way's current period, the user's rows beside it kept, and makes none beside it.
+TEST_F(GorsCommitSteps, APeriodThatABrokenRunLeftEmptyIsTheNextRunsOwn)
+{
+    AddWay(1, "100", 0, 12, "2");
+    std::vector<VGorsRow> rows = GorsKilometreRows(1, 7, {"type", "0"});
+    for (auto& [name, value] : rows.back())
+        if (name == "put_nom")
+            value = "2";
+    WriteGorsRows(folder, "SCR", rows);
+    Exec("create exception e_gors_test_commit 'refused'");
+    Exec("create trigger t_gors_test_commit on transaction commit as begin if (exists(select 1 from apr_rails_brace "
+         "where start_km = 6)) then exception e_gors_test_commit; end");
+    context.commitCadence = 1;
+    --context.importNumber;
+    Run(GorsRailsBraceImporter());
+    Exec("drop trigger t_gors_test_commit");
+    Exec("drop exception e_gors_test_commit");
+    EXPECT_EQ(Rows("select count(*) from apr_rails_brace where start_km = 6"), std::vector<std::string>{"0"});
+    const char periodsOfWay12[] = "select id from apr_rails_brace_period where adm_way_id = 12";
+    const std::vector<std::string> empty = Rows(periodsOfWay12);
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(Rows("select count(*) from apr_rails_brace where apr_rails_brace_period_id = " + empty[0]),
+              std::vector<std::string>{"0"});
+    Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+         "enu_brace_type_id) values (" +
+         empty[0] + ", 30, 0, 31, 0, 7)");
+    context.clearData = false;
+    --context.importNumber;
+    Run(GorsRailsBraceImporter());
+    EXPECT_EQ(Rows(periodsOfWay12), empty);
+    EXPECT_EQ(Rows("select start_km from apr_rails_brace where apr_rails_brace_period_id = " + empty[0] +
+                   " order by 1"),
+              (std::vector<std::string>{"6", "30"}));
 }
 
 TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunAndLeavesNothingOfIt)
