@@ -6,6 +6,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/progress/tests/VQuietProgress.h"
+#include "brenk/passport/PassportPeriods.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <random>
 #include <set>
+#include <thread>
 
 using GorsCsvImport = GorsCsvDbTest;
 
@@ -334,6 +336,40 @@ TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
             << WStringToUtf8(told);
     context.database->Rollback(transaction);
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"2"});
+}
+
+// Two writers of one way's current period at once that choose different starts, which no key of the way and start
+// holds apart: another program's package import from 1970, this import from the distance section's start. This
+// import's transaction, begun before the other commits, waits for the way and is refused: one current period.
+TEST_F(GorsCsvImport, AnotherProgramsPeriodOfAnotherStartMadeMeanwhileIsNotMadeTwice)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    VIBTransaction first;
+    context.database->StartTransaction(first);
+    const VPeriodLookup made = FindCurrentPeriod(*context.database, first, context.ways, PeriodTableOf("TPL_SWITCH"),
+                                                 Utf8ToWString(kDirection), Utf8ToWString(kWay));
+    ASSERT_EQ(made.answer, VPeriodAnswer::Found);
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    VIBDatabase other;
+    other.Connect(settings.server.c_str(), context.database->GetPath().c_str(), settings.user.c_str(),
+                  settings.password.c_str(), VConnectLogging::Quiet);
+    VIBTransaction second;
+    other.StartTransaction(second);
+    WayDistanceRecord section;
+    section.wayId = 11;
+    section.startDate = VDateTime(2010, 1, 1);
+    section.endDate = VDateTime::MaxValue();
+    bool updated = true;
+    std::wstring error;
+    std::thread racing([&]
+                       { updated = UpdatePeriod(other, second, {"tpl_switch_period", "", 11}, {section}, error); });
+    context.database->Commit(first);
+    racing.join();
+    other.Commit(second);
+    other.Disconnect();
+    EXPECT_FALSE(updated);
+    EXPECT_EQ(Rows("select id, cast(start_date as varchar(10)) from tpl_switch_period where adm_way_id = 11"),
+              std::vector<std::string>{std::to_string(made.id) + "|1970-01-01"});
 }
 
 TEST_F(GorsCsvImport, AStructureLineThatWritesNothingReplacesNothingAndStandardKilometresPlaceTheRest)
