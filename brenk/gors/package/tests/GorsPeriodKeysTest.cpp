@@ -375,7 +375,36 @@ TEST_P(GorsPeriodKeys, OnlyTheGuardedKeyTellsARowMadeMeanwhile)
     }
     EXPECT_TRUE(InsertUnlessMadeMeanwhile(*database, transaction, keyOfA,
                                           insert("insert into usr_two_keys values (2, 2)"), L"Строка"));
+    // Another program's insert while this transaction holds its rows, waiting for them or after their commit: the
+    // same, the key told by the engine.
+    const auto other = Connect();
+    VIBTransaction held;
+    other->StartTransaction(held);
+    bool madeMeanwhile = false;
+    std::wstring refusal;
+    std::thread racing(
+        [&]
+        {
+            const auto insertHeld = [&](const char* sql)
+            { return [&, sql] { other->ExecuteSqlWithParams(held, sql, {}); }; };
+            madeMeanwhile = !InsertUnlessMadeMeanwhile(*other, held, keyOfA,
+                                                       insertHeld("insert into usr_two_keys values (2, 3)"), L"Строка");
+            try
+            {
+                InsertUnlessMadeMeanwhile(*other, held, keyOfA, insertHeld("insert into usr_two_keys values (3, 2)"),
+                                          L"Строка");
+            }
+            catch (const VIBException& error)
+            {
+                refusal = error.GetFullText();
+            }
+        });
     database->Commit(transaction);
+    racing.join();
+    other->Rollback(held);
+    other->Disconnect();
+    EXPECT_TRUE(madeMeanwhile);
+    EXPECT_NE(refusal.find(L"USR_KEY_OF_B"), std::wstring::npos) << WStringToUtf8(refusal);
     EXPECT_EQ(Rows("select a, b from usr_two_keys order by a"), (std::vector<std::string>{"1|1", "2|2"}));
     Exec("drop table usr_two_keys");
 }
