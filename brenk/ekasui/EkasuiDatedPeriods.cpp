@@ -58,8 +58,9 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
                 ids = DatedPeriods(database, transaction, params, periodTable);
             }
             if (ids.empty())
-                VLogStream(LogLevelError) << what << L" с датами этих строк создан другой программой во время импорта "
-                                                     L"или с другой датой конца: строки не загружены";
+                VLogStream(LogLevelError) << what
+                                          << L" с датами этих строк создан другой программой во время импорта "
+                                             L"или с другой датой конца: строки не загружены";
         }
         if (ids.size() == 1)
             return {VPeriodAnswer::Found, ids.front()};

@@ -326,9 +326,9 @@ TEST_F(GorsCommitSteps, APeriodThatABrokenRunLeftEmptyIsTheNextRunsOwn)
     --context.importNumber;
     Run(GorsRailsBraceImporter());
     EXPECT_EQ(Rows(periodsOfWay12), empty);
-    EXPECT_EQ(Rows("select start_km from apr_rails_brace where apr_rails_brace_period_id = " + empty[0] +
-                   " order by 1"),
-              (std::vector<std::string>{"6", "30"}));
+    EXPECT_EQ(
+        Rows("select start_km from apr_rails_brace where apr_rails_brace_period_id = " + empty[0] + " order by 1"),
+        (std::vector<std::string>{"6", "30"}));
 }
 
 TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunAndLeavesNothingOfIt)
