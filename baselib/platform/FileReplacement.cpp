@@ -55,6 +55,12 @@ std::wstring Why(int error)
     return StringToWString(std::strerror(error));
 }
 
+// The start of a refusal met at the beside-file: the file the user saved to is the one named as not saved.
+std::wstring NotSaved(const std::filesystem::path& replaced)
+{
+    return L"Файл " + Named(replaced) + L" не сохранён: ";
+}
+
 // FNV-1a of the whole name: two long names of one start get beside-names of their own.
 std::uint32_t Digest(const std::string& name)
 {
@@ -188,8 +194,9 @@ int PlaceWritten(const std::filesystem::path& beside, const std::filesystem::pat
     };
     if (::lstat(beside.c_str(), &named) != 0)
     {
-        text = L"Не удалось найти записанный файл " + Named(beside) + L": " + Why(errno);
-        return errno;
+        const int error = errno;
+        text = NotSaved(replaced) + L"не найден записанный файл " + Named(beside) + L": " + Why(error);
+        return error;
     }
     // A link made by its writer holds its content in its name; anything else must be the file written.
     if (!(S_ISLNK(named.st_mode) && rules.writerMakes))
@@ -203,7 +210,7 @@ int PlaceWritten(const std::filesystem::path& beside, const std::filesystem::pat
         {
             if (file >= 0)
                 ::close(file);
-            text = L"Файл " + Named(beside) + L" не является обычным файлом";
+            text = NotSaved(replaced) + L"записанный файл " + Named(beside) + L" не является обычным файлом";
             return EINVAL;
         }
         // The placed file keeps no trace of its making (a copy of it with its attributes is no save at work).
@@ -212,7 +219,7 @@ int PlaceWritten(const std::filesystem::path& beside, const std::filesystem::pat
         if (error == 0 && ::fsync(file) != 0)
         {
             error = errno;
-            text = L"Не удалось записать на диск файл " + Named(beside) + L": " + Why(error);
+            text = NotSaved(replaced) + L"не удалось записать на диск файл " + Named(beside) + L": " + Why(error);
         }
         ::close(file);
         if (error != 0)
@@ -220,7 +227,8 @@ int PlaceWritten(const std::filesystem::path& beside, const std::filesystem::pat
     }
     if (const int error = SyncFolder(FolderOf(beside)); error != 0)
     {
-        text = L"Не удалось записать на диск папку " + Named(FolderOf(beside)) + L": " + Why(error);
+        text =
+            NotSaved(replaced) + L"не удалось записать на диск папку " + Named(FolderOf(beside)) + L": " + Why(error);
         return error;
     }
     const int moved = rules.neverOver ? MoveWithoutReplacing(beside, replaced)
@@ -271,7 +279,11 @@ VFileReplacement::VFileReplacement(const std::filesystem::path& target, VReplace
     if (!rules.writerMakes)
         CreateBeside();
     else if (::unlink(beside.c_str()) != 0 && errno != ENOENT)
-        Refuse(errno, L"Не удалось удалить оставленный файл " + Named(beside) + L": " + Why(errno));
+    {
+        const int error = errno;
+        Refuse(error,
+               NotSaved(replaced) + L"не удалось удалить оставленный файл " + Named(beside) + L": " + Why(error));
+    }
 }
 
 VFileReplacement::~VFileReplacement()
@@ -330,14 +342,19 @@ bool VFileReplacement::CreateBeside()
             MarkAsSave(descriptor);
             return true;
         }
-        if (errno != EEXIST)
-            return Refuse(errno, L"Не удалось создать файл " + Named(beside) + L": " + Why(errno));
+        const int error = errno;
+        if (error != EEXIST)
+            return Refuse(error, NotSaved(replaced) + L"не удалось создать файл " + Named(beside) + L": " + Why(error));
         // The name is this process's and no saver of it holds it: what lies there was left by an ended process of
         // the same id. It is taken away unopened, whatever it is (a link, a device, another file's second name).
         if (::unlink(beside.c_str()) != 0 && errno != ENOENT)
-            return Refuse(errno, L"Не удалось удалить оставленный файл " + Named(beside) + L": " + Why(errno));
+        {
+            const int kept = errno;
+            return Refuse(kept, NotSaved(replaced) + L"не удалось удалить оставленный файл " + Named(beside) + L": " +
+                                    Why(kept));
+        }
     }
-    return Refuse(EEXIST, L"Не удалось создать файл " + Named(beside) + L": " + Why(EEXIST));
+    return Refuse(EEXIST, NotSaved(replaced) + L"не удалось создать файл " + Named(beside) + L": " + Why(EEXIST));
 }
 
 int VFileReplacement::ReleaseDescriptor()

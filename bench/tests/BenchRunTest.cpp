@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "bench/BenchRun.h"
 
 namespace fs = std::filesystem;
@@ -85,7 +86,7 @@ TEST(RunBenchmarks, WhatTheBenchmarksWroteGoesWithTheRun)
     ASSERT_FALSE(written.empty());
     EXPECT_FALSE(fs::exists(written));
     EXPECT_FALSE(fs::exists(written.parent_path()));
-    EXPECT_EQ(written.parent_path().parent_path(), fs::temp_directory_path());
+    EXPECT_EQ(written.parent_path().parent_path(), ScratchFolder());
 }
 
 // The program profile's folders of whoever runs the benchmarks are never written: the run's home is in its scratch
@@ -99,7 +100,7 @@ TEST(RunBenchmarks, TheBenchmarksRunInAHomeOfTheirOwnThatGoesWithTheRun)
     EXPECT_TRUE(homeExisted);
     const fs::path home(homes[0]);
     EXPECT_NE(home, fs::path(before));
-    EXPECT_EQ(home.parent_path().parent_path(), fs::temp_directory_path());
+    EXPECT_EQ(home.parent_path().parent_path(), ScratchFolder());
     EXPECT_TRUE(home.parent_path().filename().string().starts_with("tg-bench-")) << home;
     for (std::size_t i = 1; i < homes.size(); ++i)
         EXPECT_EQ(fs::path(homes[i]).string().rfind(home.string() + "/", 0), 0u) << homes[i];
@@ -145,8 +146,8 @@ TEST(RunBenchmarks, TheFolderOfARunKilledBeforeItsEndGoesWithTheNextRun)
     if (child == 0)
         _exit(0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
-    const fs::path killed = fs::temp_directory_path() / ("tg-bench-" + std::to_string(child));
-    const fs::path live = fs::temp_directory_path() / ("tg-bench-" + std::to_string(getppid()));
+    const fs::path killed = ScratchFolder() / ("tg-bench-" + std::to_string(child));
+    const fs::path live = ScratchFolder() / ("tg-bench-" + std::to_string(getppid()));
     for (const fs::path& folder : {killed, live})
     {
         fs::create_directories(folder);

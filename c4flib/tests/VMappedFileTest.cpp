@@ -383,8 +383,8 @@ TEST(MappedFile, ARideOfANameUpToTheLimitIsCreated)
     }
 }
 
-// What a creation cannot take away from under its temporary name stops it with a text that names that file and why,
-// not the ride.
+// What a creation cannot take away from under its temporary name stops it with a text that names the ride not saved,
+// that file and why.
 TEST(MappedFile, ACreationStoppedByALeftoverNamesIt)
 {
     TempFolder folder;
@@ -393,6 +393,8 @@ TEST(MappedFile, ACreationStoppedByALeftoverNamesIt)
     VMappedFile creator;
     EXPECT_FALSE(creator.Open(platform::ToWide(path), VFileOpenMode::Create));
     const std::wstring text = creator.GetLastErrorText();
+    EXPECT_NE(text.find(L"Файл " + platform::ToWide(path) + L" не сохранён: "), std::wstring::npos)
+        << WStringToString(text);
     EXPECT_NE(text.find(platform::ToWide(TemporaryPathOf(path))), std::wstring::npos) << WStringToString(text);
     EXPECT_NE(text.find(StringToWString(std::strerror(EISDIR))), std::wstring::npos) << WStringToString(text);
     EXPECT_EQ(ReadFileBytes(path), Pattern(3000));

@@ -18,15 +18,24 @@ void VKESPKmData::AddFrame(const VRecordPtr& record)
 {
     if (!record)
         NULL_POINTER_ERROR;
-    if (record->curveSign == 0)
-        hasStraightFrame = true;
-    records.push_back(record);
     // One block for the view and its count, reused from the kilometres let go before.
     auto view = boost::allocate_shared<VKmFrameRecord>(VReusingAllocator<VKmFrameRecord>());
     view->absCoord = record->absCoord;
     view->flag = record->sideway;
     view->time = ExtractFramePointBase(*record).time;
-    frames.push_back(view);
+    // The record and its view go in together or not at all, so that the two stay in step.
+    records.push_back(record);
+    try
+    {
+        frames.push_back(view);
+    }
+    catch (...)
+    {
+        records.pop_back();
+        throw;
+    }
+    if (record->curveSign == 0)
+        hasStraightFrame = true;
 }
 
 std::int32_t VKESPKmData::GetMeanSpeed() const
@@ -39,20 +48,36 @@ std::int32_t VKESPKmData::GetMeanSpeed() const
     return static_cast<std::int32_t>(std::lround(sum / static_cast<double>(records.size())));
 }
 
-std::pair<std::ptrdiff_t, std::ptrdiff_t> VKESPKmData::GetOwnFrameRange(const VSituation& situation) const
+namespace
 {
-    const auto own = [&](const VFramePtr& view)
-    { return situation.GetKmAndDivisionIndex(view->absCoord) == kmDivisionIndex; };
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(frames.size());
-    std::ptrdiff_t last = n - 1;
-    while (last >= 0 && !own(frames[static_cast<std::size_t>(last)]))
+// [first, last] of the entries (views or records, each with its coordinate) that lie in the kilometre and division;
+// first > last when none does.
+template <class Entries>
+std::pair<std::ptrdiff_t, std::ptrdiff_t> OwnRange(const Entries& entries, const VSituation& situation,
+                                                   std::uint64_t kmDivisionIndex)
+{
+    const auto own = [&](std::size_t i)
+    { return situation.GetKmAndDivisionIndex(entries[i]->absCoord) == kmDivisionIndex; };
+    std::ptrdiff_t last = static_cast<std::ptrdiff_t>(entries.size()) - 1;
+    while (last >= 0 && !own(static_cast<std::size_t>(last)))
         --last;
     if (last < 0)
         return {0, -1};
     std::ptrdiff_t first = 0;
-    while (!own(frames[static_cast<std::size_t>(first)]))
+    while (!own(static_cast<std::size_t>(first)))
         ++first;
     return {first, last};
+}
+} // namespace
+
+std::pair<std::ptrdiff_t, std::ptrdiff_t> VKESPKmData::GetOwnFrameRange(const VSituation& situation) const
+{
+    return OwnRange(frames, situation, kmDivisionIndex);
+}
+
+std::pair<std::ptrdiff_t, std::ptrdiff_t> VKESPKmData::GetOwnRecordRange(const VSituation& situation) const
+{
+    return OwnRange(records, situation, kmDivisionIndex);
 }
 
 double VKESPKmData::GetWeightLength() const

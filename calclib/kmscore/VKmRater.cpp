@@ -89,9 +89,9 @@ void VKmRater::AddSummaryOversteps(VKESPKmData& km) const
 
 void VKmRater::MarkKilometre(VKESPKmData& km) const
 {
-    const auto [first, last] = km.GetOwnFrameRange(situation);
-    // The kilometre's own frames read in one pass: those with corrupt geometry counted, those on a side track
-    // gathered (most kilometres have none).
+    // The kilometre's own records read in one pass: those with corrupt geometry counted, those on a side track
+    // gathered (most kilometres have none). A kilometre whose records were let go holds none to read.
+    const auto [first, last] = km.GetOwnRecordRange(situation);
     std::ptrdiff_t bad = 0;
     std::vector<double> sideTrack;
     for (std::ptrdiff_t i = first; i <= last; ++i)
@@ -102,7 +102,7 @@ void VKmRater::MarkKilometre(VKESPKmData& km) const
         if (frame.sideway)
             sideTrack.push_back(frame.absCoord);
     }
-    if (!km.records.empty() && first <= last)
+    if (first <= last)
     {
         const std::ptrdiff_t own = last - first + 1;
         if (bad > 0 && own < 3 * bad)

@@ -158,7 +158,7 @@ bool VRideEvaluation::MayStillReach(const VKESPKmData& kilometre) const
     // Without frames of its own no overstep can be assigned to it.
     if (first > last)
         return false;
-    const double end = kilometre.records[static_cast<std::size_t>(last)]->absCoord;
+    const double end = kilometre.frames[static_cast<std::size_t>(last)]->absCoord;
     return geometry->MayStillGiveUpTo(end) || extra->MayStillGiveUpTo(end) || service->MayStillGiveUpTo(end);
 }
 

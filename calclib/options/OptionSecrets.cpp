@@ -148,7 +148,7 @@ std::wstring MakeKeyFile(const std::string& path)
         else if (put == 0 || errno == ENOSPC)
             return L"недостаточно места на диске для файла ключа " + StringToWString(path);
         else if (errno != EINTR)
-            return L"не удалось записать файл " + StringToWString(making.Beside().string()) + L": " +
+            return L"не удалось записать файл ключа " + StringToWString(path) + L": " +
                    StringToWString(std::strerror(errno));
     }
     return making.Place() || making.Code() == EEXIST ? std::wstring() : making.Refusal();

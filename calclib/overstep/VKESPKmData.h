@@ -145,9 +145,11 @@ public:
     // Of all records, neighbours included; 0 without records.
     std::int32_t GetMeanSpeed() const;
     std::int32_t GetDirectionSign() const { return GetMeanSpeed() >= 0 ? 1 : -1; }
-    // [first, last] of the frames of the km itself (indices of frames, and of records while they are kept);
-    // first > last when none belongs.
+    // [first, last] of the frames of the km itself, as indices of the views (frames); first > last when none
+    // belongs.
     std::pair<std::ptrdiff_t, std::ptrdiff_t> GetOwnFrameRange(const VSituation& situation) const;
+    // The same of the records the km holds: none once a holder let them go.
+    std::pair<std::ptrdiff_t, std::ptrdiff_t> GetOwnRecordRange(const VSituation& situation) const;
     double GetWeightLength() const;
     // Checked length (m): the own frames' span less the side-track stretches, at most the km's length. It and the
     // side-track stretches read the frame views alone, so they hold once the records are let go.

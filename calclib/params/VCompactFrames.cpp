@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace
@@ -107,27 +109,29 @@ void VCompactFrames::PopFront()
         Clear();
         return;
     }
+    // The members held whole are moved out of the values dropped with the record: nothing is allocated, so nothing
+    // fails between the oldest record's change and the change's going.
     auto number = numbers.cbegin();
     auto value = bits.cbegin();
-    auto marker = markers.cbegin();
-    auto place = places.cbegin();
+    auto marker = std::make_move_iterator(markers.begin());
+    auto place = std::make_move_iterator(places.begin());
     Apply(changes.front(), number, value, marker, place, oldest);
     numbers.erase(numbers.cbegin(), number);
     bits.erase(bits.cbegin(), value);
-    markers.erase(markers.cbegin(), marker);
-    places.erase(places.cbegin(), place);
+    markers.erase(markers.begin(), marker.base());
+    places.erase(places.begin(), place.base());
     changes.pop_front();
     --count;
 }
 
 void VCompactFrames::Clear()
 {
-    // Swapped out, so that the memory goes too.
-    std::deque<VChange>().swap(changes);
-    std::deque<std::uint16_t>().swap(numbers);
-    std::deque<std::uint64_t>().swap(bits);
-    std::deque<VMarkers>().swap(markers);
-    std::deque<VPlaces>().swap(places);
+    // Each queue gives back all its blocks but one, and allocates nothing: dropping the last record never fails.
+    changes.clear();
+    numbers.clear();
+    bits.clear();
+    markers.clear();
+    places.clear();
     count = 0;
 }
 
@@ -150,20 +154,47 @@ void VCompactFrames::ForEach(const std::function<void(const VKespParameter&)>& v
 
 void VCompactFrames::Follow(VKespParameter& record, const VKespParameter& next)
 {
+    // Whatever may fail to allocate comes before the record changes, and what was added of the change goes again on
+    // a failure: a record is kept whole or not at all.
+    const std::size_t queued[] = {numbers.size(), bits.size(), markers.size(), places.size()};
     VChange change;
-    if (next.wayMarkers != record.wayMarkers)
+    std::optional<VMarkers> newMarkers;
+    try
     {
-        record.wayMarkers = next.wayMarkers;
-        markers.push_back(next.wayMarkers);
-        change.markers = true;
+        if (next.wayMarkers != record.wayMarkers)
+        {
+            newMarkers = next.wayMarkers;
+            markers.push_back(next.wayMarkers);
+            change.markers = true;
+        }
+        if (next.placeTexts != record.placeTexts)
+        {
+            places.push_back(next.placeTexts);
+            change.places = true;
+        }
+        QueueChangedWords(record, next, change);
+        changes.push_back(change);
     }
-    if (next.placeTexts != record.placeTexts)
+    catch (...)
     {
+        numbers.resize(queued[0]);
+        bits.resize(queued[1]);
+        markers.resize(queued[2]);
+        places.resize(queued[3]);
+        throw;
+    }
+    if (newMarkers)
+        record.wayMarkers.swap(*newMarkers);
+    if (change.places)
         record.placeTexts = next.placeTexts;
-        places.push_back(next.placeTexts);
-        change.places = true;
-    }
     auto* to = reinterpret_cast<std::byte*>(&record);
+    for (std::size_t i = queued[0]; i < numbers.size(); ++i)
+        std::memcpy(to + static_cast<std::size_t>(numbers[i]) * WORD, &bits[i], WORD);
+}
+
+void VCompactFrames::QueueChangedWords(const VKespParameter& record, const VKespParameter& next, VChange& change)
+{
+    const auto* to = reinterpret_cast<const std::byte*>(&record);
     const auto* from = reinterpret_cast<const std::byte*>(&next);
     const auto word = [&](std::size_t n)
     {
@@ -172,7 +203,6 @@ void VCompactFrames::Follow(VKespParameter& record, const VKespParameter& next)
         std::memcpy(&is, from + n * WORD, WORD);
         if (std::memcmp(to + n * WORD, &is, WORD) == 0)
             return;
-        std::memcpy(to + n * WORD, &is, WORD);
         numbers.push_back(static_cast<VWordNumber>(n));
         bits.push_back(is);
         ++change.words;
@@ -189,7 +219,6 @@ void VCompactFrames::Follow(VKespParameter& record, const VKespParameter& next)
         for (; n < end; ++n)
             word(n);
     }
-    changes.push_back(change);
 }
 
 template <class Numbers, class Bits, class Markers, class Places>

@@ -21,7 +21,7 @@
 class VCompactFrames
 {
 public:
-    // Appends a copy of the record, as it is now.
+    // Appends a copy of the record, as it is now; one that cannot be allocated is not kept, and what was kept stays.
     void PushBack(const VKespParameter& frame);
     // Forgets the oldest record; nothing when empty.
     void PopFront();
@@ -48,8 +48,11 @@ private:
     using VMarkers = std::map<std::int32_t, std::int32_t>;
     using VPlaces = std::array<std::shared_ptr<const std::wstring>, 3>;
 
-    // Keeps the change from the record to the next one, which the record becomes.
+    // Keeps the change from the record to the next one, which the record becomes; on a failure to allocate, neither
+    // the record nor the changes kept change.
     void Follow(VKespParameter& record, const VKespParameter& next);
+    // Queues the plain words that differ between the two records, counted in the change.
+    void QueueChangedWords(const VKespParameter& record, const VKespParameter& next, VChange& change);
     // Applies the change that the iterators' values begin with to the frame and moves them past it.
     template <class Numbers, class Bits, class Markers, class Places>
     static void Apply(const VChange& change, Numbers& number, Bits& value, Markers& marker, Places& place,

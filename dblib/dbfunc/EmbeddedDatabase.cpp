@@ -25,12 +25,13 @@ void AppendText(std::string& block, char tag, const std::string& text)
     block += text;
 }
 
-// The empty database file, made by the embedded engine and detached again.
-void CreateFile(const std::string& path, const std::string& user)
+// The empty database file, made by the embedded engine at the file beside the path and detached again; a refusal
+// names the path, the database the user creates.
+void CreateFile(const std::string& beside, const std::string& path, const std::string& user)
 {
     PrepareEmbeddedEngine();
     CheckEmbeddedEngineRoom();
-    CheckEmbeddedCreationRoom(path);
+    CheckEmbeddedCreationRoom(beside);
     std::string block(1, static_cast<char>(isc_dpb_version1));
     AppendText(block, isc_dpb_user_name, user);
     AppendText(block, isc_dpb_set_db_charset, "UTF8");
@@ -40,10 +41,10 @@ void CreateFile(const std::string& path, const std::string& user)
     block += static_cast<char>(SQL_DIALECT_V6);
     VIBStatusVector status{};
     isc_db_handle handle = 0;
-    isc_create_database(status, static_cast<short>(path.size()), path.c_str(), &handle,
+    isc_create_database(status, static_cast<short>(beside.size()), beside.c_str(), &handle,
                         static_cast<short>(block.size()), block.data(), 0);
     if (StatusFailed(status))
-        ThrowEmbeddedRefusal(L"Не удалось создать базу данных " + StringToWString(path), status, path);
+        ThrowEmbeddedRefusal(L"Не удалось создать базу данных " + StringToWString(path), status, beside);
     isc_detach_database(status, &handle);
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
@@ -70,7 +71,7 @@ void CreateEmbeddedDatabase(const std::string& path, const std::string& user, co
     if (creation.Failed())
         throw VSIMPLE_EXCEPTION(L"Не удалось создать базу данных", creation.Refusal());
     const std::string unfinished = creation.Beside().string();
-    CreateFile(unfinished, user);
+    CreateFile(unfinished, path, user);
     {
         VIBDatabase database;
         database.ConnectEmbedded(unfinished.c_str(), user.c_str(), "", VConnectLogging::Quiet);

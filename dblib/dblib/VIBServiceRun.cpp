@@ -174,7 +174,7 @@ public:
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
-                FileError(L"Не удалось записать файл резервной копии ", part.Beside(),
+                FileError(L"Не удалось записать файл резервной копии ", part.Replaced(),
                           std::error_code(written < 0 ? errno : ENOSPC, std::generic_category()));
             at += static_cast<std::size_t>(written);
         }

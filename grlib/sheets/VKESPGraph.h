@@ -293,8 +293,9 @@ private:
     VImageBuffer RenderPrintPage();
     // The switches of the kilometre: bands, sections, events and event lines.
     void LoadKmSwitches(const VSheetSituation& situation);
-    // The metadata and orientation of every document of the sheet; the page turned for portrait.
-    VPdfOutput OpenDocument(const std::wstring& path, bool portrait) const;
+    // The metadata and orientation of every document of the sheet, written beside the file it becomes; the page
+    // turned for portrait.
+    VPdfOutput OpenDocument(const VFileReplacement& file, bool portrait) const;
     void SetDocumentMetadata(VPdfOutput& output) const;
     // The combined document's spool file, opened with the first page.
     VPdfOutput& CombinedDocument();

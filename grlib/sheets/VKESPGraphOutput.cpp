@@ -157,8 +157,9 @@ void KeepSurface(VCairoSurface& kept, double width, double height)
 
 } // namespace
 
-VPdfOutput VKESPGraph::OpenDocument(const std::wstring& path, bool portrait) const
+VPdfOutput VKESPGraph::OpenDocument(const VFileReplacement& file, bool portrait) const
 {
+    const std::wstring path = BesidePath(file);
     // The page is the A4 sheet in points; the drawing's units of SHEET_DPI are scaled onto it.
     constexpr double pointsPerUnit = 72.0 / SHEET_DPI;
     const double width = GetWidth() * pointsPerUnit;
@@ -170,7 +171,9 @@ VPdfOutput VKESPGraph::OpenDocument(const std::wstring& path, bool portrait) con
     }
     catch (const std::exception& error)
     {
-        LOCATION_ERROR(L"Не удалось открыть файл для записи " + path + L": " + CharsToWString(error.what()));
+        // The user reads of the document saved, not of the file beside it that becomes the document.
+        LOCATION_ERROR(L"Не удалось открыть файл для записи " + platform::ToWide(file.Replaced()) + L": " +
+                       CharsToWString(error.what()));
     }
     SetDocumentMetadata(*output);
     cairo_scale(output->GetContext(), pointsPerUnit, pointsPerUnit);
@@ -196,7 +199,7 @@ VPdfOutput& VKESPGraph::CombinedDocument()
     if (!combined)
     {
         combinedFile = BeginDocument(VFileName(outputFolder, GetDocumentFileName()).GetFullName());
-        combined = OpenDocument(BesidePath(*combinedFile), IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF"));
+        combined = OpenDocument(*combinedFile, IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF"));
     }
     return *combined;
 }
@@ -339,7 +342,7 @@ void VKESPGraph::BeginKmFile(VKmOutputs& outputs)
 void VKESPGraph::OpenKmDocument(VKmOutputs& outputs)
 {
     BeginKmFile(outputs);
-    outputs.document = OpenDocument(BesidePath(*outputs.documentFile), IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
+    outputs.document = OpenDocument(*outputs.documentFile, IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
 }
 
 void VKESPGraph::FinishKm()

@@ -384,12 +384,13 @@ VKespProcessingChain::VSpeculation VKespProcessingChain::Speculate()
                 put(frame);
             evaluation.Flush();
             expressTwin->Flush();
-            // One that reaches the last metre of the frames is cut by their end.
+            // One that reaches into the last metre of the frames is cut by their end; one that ends where that metre
+            // begins is whole (a car that stops a metre past a pit is given the pit's row at once).
             const auto cut = [&](const VBasicOverstep& overstep)
             {
                 const double a = along(overstep.GetStart());
                 const double b = along(overstep.GetEnd());
-                return std::min(a, b) < warmUp || std::max(a, b) >= end - SpeculationCut;
+                return std::min(a, b) < warmUp || std::max(a, b) > end - SpeculationCut;
             };
             for (; !expressTwin->IsEmpty(); expressTwin->Pop())
                 if (!cut(*expressTwin->Front()))

@@ -80,20 +80,20 @@ public:
     // What the section would give if its data ended now, as at the end of the ride, without changing the section: its
     // recent frames, and copies of the frames its stages ahead of the evaluation still hold as they would hand them on
     // at the end of the data, go through an evaluation of their own on a copy of the track situation, which is then
-    // ended. Its oversteps that end before the last SpeculationCut of those frames and the kilometres that the frames
-    // have passed to their end; once frames were dropped from the front of those kept, only those past the first
-    // SpeculationWarmUp of them, and only kilometres begun within them. The rows that end within the kilometres the
-    // chain has finished, before the span its detectors hold open and before the frames its stages hold back from the
-    // detectors (a curve not yet ended) are apart: the drained chain has given them itself, so each of them must be
-    // one it gave, or the speculation differs; a row it may still hold to the end of its kilometre is not one of them,
-    // however far behind. The evaluation keeps the zero lines of the curves the chain has closed, whole. Doubtful are
-    // the rows a detector gave at the end of the frames from the points or the curve it still held, which frames to
-    // come could place elsewhere (provisional when the chain has not given the rows there), a curve's summary and
-    // measured facts, which stand for a whole curve the frames may have cut short, the passport level rows of a curve
-    // the chain has not closed, found on the elements of a level zero line fitted on the frames kept, the rows placed
-    // by the zero lines of a curve whose line the frames kept fitted up to within a curvature mean base of their end,
-    // where the means are those of an end of data, and, when the chain's detectors hold a span open from before the
-    // speculation's rows begin (a curve begun before the frames kept), every row that reaches into it: the
+    // ended. Its oversteps that end no farther than where the last SpeculationCut of those frames begins and the
+    // kilometres that the frames have passed to their end; once frames were dropped from the front of those kept, only
+    // those past the first SpeculationWarmUp of them, and only kilometres begun within them. The rows that end within
+    // the kilometres the chain has finished, before the span its detectors hold open and before the frames its stages
+    // hold back from the detectors (a curve not yet ended) are apart: the drained chain has given them itself, so each
+    // of them must be one it gave, or the speculation differs; a row it may still hold to the end of its kilometre is
+    // not one of them, however far behind. The evaluation keeps the zero lines of the curves the chain has closed,
+    // whole. Doubtful are the rows a detector gave at the end of the frames from the points or the curve it still held,
+    // which frames to come could place elsewhere (provisional when the chain has not given the rows there), a curve's
+    // summary and measured facts, which stand for a whole curve the frames may have cut short, the passport level rows
+    // of a curve the chain has not closed, found on the elements of a level zero line fitted on the frames kept, the
+    // rows placed by the zero lines of a curve whose line the frames kept fitted up to within a curvature mean base of
+    // their end, where the means are those of an end of data, and, when the chain's detectors hold a span open from
+    // before the speculation's rows begin (a curve begun before the frames kept), every row that reaches into it: the
     // speculation saw that span only in part.
     struct VSpeculatedRows
     {

@@ -228,10 +228,10 @@ TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
         ASSERT_EQ(boxes.size(), 2u) << "the save-table dialog and the error";
         EXPECT_EQ(boxes[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
         // The box says why: the folder is not there.
-        EXPECT_EQ(boxes[1].message,
-                  wxString(L"Не удалось сохранить файл: " + platform::ToWide(c.target) + L"\nНе удалось создать файл " +
-                           platform::ToWide(TemporaryPathOf(c.target)) + L": " +
-                           StringToWString(std::strerror(ENOENT))));
+        EXPECT_EQ(boxes[1].message, wxString(L"Не удалось сохранить файл: " + platform::ToWide(c.target) + L"\nФайл " +
+                                             platform::ToWide(c.target) + L" не сохранён: не удалось создать файл " +
+                                             platform::ToWide(TemporaryPathOf(c.target)) + L": " +
+                                             StringToWString(std::strerror(ENOENT))));
     }
 }
 

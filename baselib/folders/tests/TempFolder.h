@@ -3,8 +3,8 @@
 #include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 
-// A fresh folder per test under the system's temporary folder, removed with everything in it at the end; those of
-// killed runs go with the next one made.
+// A fresh folder per test in the suite's scratch folder in the system's temporary folder (ScratchFolder), removed
+// with everything in it at the end; those of killed runs go with the next one made.
 
 #include <filesystem>
 #include <fstream>

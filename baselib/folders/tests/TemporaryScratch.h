@@ -1,18 +1,23 @@
 #pragma once
 
-// The names of the scratch files and folders that tests and benchmarks make in the system's temporary folder:
-// "<kind><process id><rest>" (kind "tg-test-", rest "-<random>" or ".log"). A run killed before its end leaves its
-// scratch; the next helper of its kind removes that (a folder whole) when its process has ended, through the suite's
-// one sweep of leftovers of ended processes. A live process's scratch stays, and so does another user's.
+// The names of the scratch files and folders that tests and benchmarks make in the suite's own folder of this user
+// in the system's temporary folder: "<kind><process id><rest>" (kind "tg-test-", rest "-<random>" or ".log"). A run
+// killed before its end leaves its scratch; the next helper of its kind removes that (a folder whole) when its process
+// has ended, through the suite's one sweep of leftovers of ended processes. Only the suite's folder is swept: a file of
+// the user's named alike ("script-2024.sql") beside it in the temporary folder stays. A live process's scratch stays.
 
 #include "baselib/platform/FileReplacement.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -30,15 +35,36 @@ inline pid_t ProcessOfScratch(std::string_view name, std::string_view kind)
     return process > 0 && process <= INT32_MAX ? static_cast<pid_t>(process) : 0;
 }
 
-// The path of a scratch of this process in the system's temporary folder, its kind's leftovers of ended processes
-// removed first. The rest follows the process id and starts with no digit.
+// The suite's folder of this user's scratch in the system's temporary folder, made on first use so that no other user
+// may write in it (others may look in, as into the temporary folder: a test hands a folder of it to another user),
+// and so all in it is the suite's. std::runtime_error when the name is taken by what is not such a folder of this
+// user's (a link, a file, another user's folder, one others may write), whose entries are never swept.
+inline std::filesystem::path ScratchFolder()
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tg-scratch-" + std::to_string(::geteuid()));
+    if (::mkdir(folder.c_str(), 0755) == 0)
+        ::chmod(folder.c_str(), 0755);
+    else if (errno != EEXIST)
+        throw std::runtime_error("cannot make the scratch folder " + folder.string() + ": " + std::strerror(errno));
+    struct stat facts
+    {
+    };
+    if (::lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != ::geteuid() ||
+        (facts.st_mode & 0022) != 0)
+        throw std::runtime_error("the scratch folder " + folder.string() + " is not this user's own");
+    return folder;
+}
+
+// The path of a scratch of this process in the suite's scratch folder, its kind's leftovers of ended processes
+// removed from that folder first. The rest follows the process id and starts with no digit.
 inline std::filesystem::path TemporaryScratchPath(const std::string& kind, const std::string& rest = "")
 {
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    const std::filesystem::path folder = ScratchFolder();
     RemoveLeftoversOfEndedProcesses(
-        temporary, [&kind](std::string_view name) { return ProcessOfScratch(name, kind); }, VLeftoverOwners::User,
+        folder, [&kind](std::string_view name) { return ProcessOfScratch(name, kind); }, VLeftoverOwners::User,
         VLeftoverEntries::FilesAndFolders);
-    return temporary / (kind + std::to_string(::getpid()) + rest);
+    return folder / (kind + std::to_string(::getpid()) + rest);
 }
 
 // A rest drawn at random ("-<number>") for scratches of which a process makes many.

@@ -4,11 +4,16 @@
 #include "baselib/folders/tests/TemporaryScratch.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -112,6 +117,88 @@ TEST(TemporaryScratch, AKilledRunsScratchGoesWithTheNextOfItsKindAndALiveProcess
     EXPECT_NE(next.Path().filename().string().find("tg-test-" + std::to_string(::getpid()) + "-"), std::string::npos);
     fs::remove_all(liveFolder);
     fs::remove_all(otherKind);
+}
+
+// A file of the user's in the system's temporary folder named as a scratch of an ended process, of a short kind or of
+// the tests' own, stays: only the suite's scratch folder is swept, where the leftover of that name goes.
+TEST(TemporaryScratch, AUsersFileNamedLikeAScratchOutsideTheSuitesFolderStays)
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    struct Case
+    {
+        const char* kind;
+        const char* rest;
+    };
+    const Case cases[] = {{"script-", ".sql"}, {"blob-", ".bin"}, {"fbk-", ""}, {"tg-test-", "-мой"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const std::string name = c.kind + std::to_string(ended) + c.rest;
+        const fs::path users = fs::temp_directory_path() / name;
+        std::ofstream(users) << "моё";
+        const fs::path leftover = ScratchFolder() / name;
+        std::ofstream(leftover) << "оставлено";
+        const fs::path made = TemporaryScratchPath(c.kind, c.rest);
+        EXPECT_EQ(made.parent_path(), ScratchFolder());
+        EXPECT_FALSE(fs::exists(leftover));
+        std::ifstream kept(users);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "моё");
+        fs::remove(users);
+    }
+}
+
+// The suite's scratch folder is this user's own, which no other user may write, made so when missing; a name taken by
+// a link to a folder, by a file or by a folder others may write is refused, never followed or swept.
+TEST(TemporaryScratch, TheScratchFolderIsThisUsersOwn)
+{
+    const TempFolder temporary;
+    const TempFolder elsewhere;
+    const char* given = std::getenv("TMPDIR");
+    const std::string before = given != nullptr ? given : "";
+    const std::shared_ptr<void> restore(nullptr,
+                                        [&](void*)
+                                        {
+                                            if (before.empty())
+                                                ::unsetenv("TMPDIR");
+                                            else
+                                                ::setenv("TMPDIR", before.c_str(), 1);
+                                        });
+    ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+    const fs::path name = temporary.Path() / ("tg-scratch-" + std::to_string(::geteuid()));
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a link to a folder", [&] { fs::create_directory_symlink(elsewhere.Path(), name); }},
+        {"a file", [&] { std::ofstream(name) << "файл"; }},
+        {"a folder others may write",
+         [&]
+         {
+             fs::create_directory(name);
+             fs::permissions(name, fs::perms::all);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_THROW(TemporaryScratchPath("tg-test-"), std::runtime_error);
+        fs::remove(name);
+    }
+    EXPECT_EQ(TemporaryScratchPath("tg-test-").parent_path(), name);
+    struct stat facts
+    {
+    };
+    ASSERT_EQ(::lstat(name.c_str(), &facts), 0);
+    EXPECT_TRUE(S_ISDIR(facts.st_mode));
+    EXPECT_EQ(facts.st_uid, ::geteuid());
+    EXPECT_EQ(facts.st_mode & 0022, 0u);
 }
 
 // A name is of the process whose id follows its kind at once; a name of another kind, or with no id there, is of none.

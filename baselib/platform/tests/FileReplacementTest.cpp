@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string_view>
 #include <thread>
@@ -249,6 +250,51 @@ TEST(FileReplacement, ALeftoverThatCannotBeClearedIsNamed)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_TRUE(fs::exists(leftover));
         EXPECT_EQ(Read(target), ownName ? "прежнее" : "новое");
+    }
+}
+
+// A refusal met at the file beside the target, made here or by the writer, names the target as the file not saved,
+// the reason after it, and the target stays as it was: a folder under the beside-name that cannot be removed, no file
+// written there, or a written entry that is no regular file.
+TEST(FileReplacement, ARefusalAtTheFileBesideNamesTheFileNotSaved)
+{
+    struct Case
+    {
+        const char* what;
+        bool writerMakes;
+        std::function<void(const fs::path& beside)> before;
+        std::function<void(const fs::path& beside)> writer;
+    };
+    const auto folderThere = [](const fs::path& beside) { fs::create_directories(beside / "внутри"); };
+    const auto nothing = [](const fs::path&) {};
+    const Case cases[] = {
+        {"a folder under the beside-name", false, folderThere, nothing},
+        {"a folder under the beside-name of a writer that makes its file", true, folderThere, nothing},
+        {"nothing written", true, nothing, nothing},
+        {"a pipe written", true, nothing, [](const fs::path& beside) { ::mkfifo(beside.c_str(), 0600); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VTempFolder folder;
+        const fs::path target = folder.Path() / "отчёт за май.xlsx";
+        ASSERT_TRUE(WriteText(target, "прежнее"));
+        c.before(TemporaryPathOf(target));
+        VFileReplacement replacement(target, VReplacementRules{.writerMakes = c.writerMakes});
+        if (!replacement.Failed())
+        {
+            c.writer(replacement.Beside());
+            EXPECT_FALSE(replacement.Place());
+        }
+        ASSERT_TRUE(replacement.Failed());
+        const std::wstring refusal = replacement.Refusal();
+        EXPECT_TRUE(refusal.starts_with(L"Файл " + StringToWString(target.string()) + L" не сохранён: "))
+            << WStringToString(refusal);
+        EXPECT_NE(refusal.find(StringToWString(TemporaryPathOf(target).string())), std::wstring::npos)
+            << WStringToString(refusal);
+        EXPECT_EQ(Read(target), "прежнее");
+        std::error_code ignored;
+        fs::remove_all(TemporaryPathOf(target), ignored);
     }
 }
 

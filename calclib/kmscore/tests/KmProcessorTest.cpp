@@ -221,6 +221,25 @@ TEST_F(KmRater, MoreThanAThirdOfCorruptFramesMarksTheKm)
     EXPECT_EQ(rater.Front(), fine);
 }
 
+// The marks are read from the records the km holds, not by the range of its views: a km whose records went, its
+// views kept, has none to read, and one that holds its records without views is read whole.
+TEST_F(KmRater, MarksReadTheRecordsTheKmHolds)
+{
+    VKmRater rater(VSituation::Instance(), overstepSituation);
+    VKESPKmDataPtr without = Km(20);
+    without->records.clear();
+    without->speeds = VSpeeds();
+    rater.Put(without);
+    EXPECT_FALSE(without->HasCorruptMarker());
+    EXPECT_TRUE(without->HasNoSpeedsMarker());
+    EXPECT_EQ(without->frames.size(), 30u);
+
+    VKESPKmDataPtr unviewed = Km(11);
+    unviewed->frames.clear();
+    rater.Put(unviewed);
+    EXPECT_TRUE(unviewed->HasCorruptMarker());
+}
+
 TEST_F(KmRater, SideTrackFramesExcludeTheOverstepsOverThem)
 {
     VKmRater rater(VSituation::Instance(), overstepSituation);

@@ -5,10 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -208,7 +210,78 @@ std::vector<VConstValueChecker*> CheckedValues(VKespParameter& frame)
         values.push_back(value);
     return values;
 }
+
+// The checked values' bits and corrupt flags, the plain values beside the members held whole and those members.
+void ExpectSameBits(VKespParameter expected, VKespParameter kept)
+{
+    const std::vector<VConstValueChecker*> a = CheckedValues(expected);
+    const std::vector<VConstValueChecker*> b = CheckedValues(kept);
+    for (std::size_t v = 0; v < a.size(); ++v)
+    {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(a[v]->value), std::bit_cast<std::uint32_t>(b[v]->value)) << v;
+        ASSERT_EQ(a[v]->corrupt, b[v]->corrupt) << v;
+    }
+    ASSERT_EQ(expected.pointNumber, kept.pointNumber);
+    ASSERT_EQ(expected.valid, kept.valid);
+    ASSERT_EQ(expected.speedDirection, kept.speedDirection);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(expected.straightWidthNorm),
+              std::bit_cast<std::uint32_t>(kept.straightWidthNorm));
+    ASSERT_EQ(expected.wayMarkers, kept.wayMarkers);
+    ASSERT_EQ(expected.placeTexts, kept.placeTexts);
+}
+
+// Every record kept comes back, oldest first, as the records expected.
+void ExpectKept(const VCompactFrames& frames, const std::deque<VKespParameter>& expected)
+{
+    ASSERT_EQ(frames.Size(), expected.size());
+    if (expected.empty())
+        return;
+    ExpectSameBits(expected.front(), frames.Front());
+    ExpectSameBits(expected.back(), frames.Back());
+    std::size_t next = 0;
+    frames.ForEach(
+        [&](const VKespParameter& given)
+        {
+            ASSERT_LT(next, expected.size());
+            ExpectSameBits(expected[next++], given);
+        });
+    ASSERT_EQ(next, expected.size());
+}
+
+// The allocations of this thread that succeed before one fails; none fails while it is negative.
+thread_local long allocationsBeforeFailure = -1;
+
+// The allocations of this thread fail after the given number of them while it lives.
+class VFailingAllocations
+{
+public:
+    explicit VFailingAllocations(long succeeding) { allocationsBeforeFailure = succeeding; }
+    ~VFailingAllocations() { allocationsBeforeFailure = -1; }
+    VFailingAllocations(const VFailingAllocations&) = delete;
+    VFailingAllocations& operator=(const VFailingAllocations&) = delete;
+};
 } // namespace
+
+void* operator new(std::size_t size)
+{
+    if (allocationsBeforeFailure == 0)
+        throw std::bad_alloc();
+    if (allocationsBeforeFailure > 0)
+        --allocationsBeforeFailure;
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
 
 // Any few of all the checked values changed at random from a seed in each record, with the members held whole and
 // the plain values beside them, come back bit for bit while the oldest are dropped.
@@ -312,24 +385,6 @@ TEST(CompactFrames, AWindowTrimmedAtItsSpanGivesBackEveryRecordBitForBit)
             return std::bit_cast<float>(static_cast<std::uint32_t>(random()));
         }
     };
-    const auto expectSame = [](VKespParameter expected, VKespParameter kept)
-    {
-        const std::vector<VConstValueChecker*> a = CheckedValues(expected);
-        const std::vector<VConstValueChecker*> b = CheckedValues(kept);
-        for (std::size_t v = 0; v < a.size(); ++v)
-        {
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(a[v]->value), std::bit_cast<std::uint32_t>(b[v]->value)) << v;
-            ASSERT_EQ(a[v]->corrupt, b[v]->corrupt) << v;
-        }
-        ASSERT_EQ(expected.pointNumber, kept.pointNumber);
-        ASSERT_EQ(expected.valid, kept.valid);
-        ASSERT_EQ(expected.speedDirection, kept.speedDirection);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(expected.straightWidthNorm),
-                  std::bit_cast<std::uint32_t>(kept.straightWidthNorm));
-        ASSERT_EQ(expected.wayMarkers, kept.wayMarkers);
-        ASSERT_EQ(expected.placeTexts, kept.placeTexts);
-    };
-
     VCompactFrames frames;
     std::deque<VKespParameter> kept;
     VKespParameter frame;
@@ -377,16 +432,77 @@ TEST(CompactFrames, AWindowTrimmedAtItsSpanGivesBackEveryRecordBitForBit)
             frames.PopFront();
         SCOPED_TRACE(testing::Message() << "after record " << i);
         ASSERT_EQ(frames.Size(), kept.size());
-        expectSame(kept.front(), frames.Front());
-        expectSame(kept.back(), frames.Back());
+        ExpectSameBits(kept.front(), frames.Front());
+        ExpectSameBits(kept.back(), frames.Back());
         std::size_t next = 0;
         frames.ForEach(
             [&](const VKespParameter& given)
             {
                 ASSERT_LT(next, kept.size());
-                expectSame(kept[next++], given);
+                ExpectSameBits(kept[next++], given);
             });
         ASSERT_EQ(next, kept.size());
+        ASSERT_FALSE(HasFailure());
+    }
+}
+
+// An allocation that fails at each point of keeping a record in turn, of a record that changes most words of the one
+// before, its way markers and its place texts: the record is kept whole or not at all, and what was kept before it
+// and the records after it come back as they were given. Dropping the oldest allocates nothing that could fail.
+TEST(CompactFrames, ARecordThatCannotBeAllocatedIsKeptWholeOrNotAtAll)
+{
+    const auto texts = std::make_shared<const std::wstring>(L"перегон");
+    std::vector<VKespParameter> records(4);
+    for (std::size_t i = 1; i < records.size(); ++i)
+    {
+        VKespParameter& record = records[i];
+        record = records[i - 1];
+        record.pointNumber = static_cast<std::int64_t>(i);
+        if (i == 2)
+        {
+            float value = 1;
+            for (VConstValueChecker* checked : CheckedValues(record))
+            {
+                checked->value = value++;
+                checked->corrupt = true;
+            }
+            for (std::int32_t k = 0; k < 8; ++k)
+                record.wayMarkers[k] = -k;
+            record.placeTexts[2] = texts;
+        }
+    }
+    bool failed = true;
+    for (long succeeding = 0; failed; ++succeeding)
+    {
+        SCOPED_TRACE(testing::Message() << "after " << succeeding << " allocations");
+        VCompactFrames frames;
+        std::deque<VKespParameter> kept(records.begin(), records.begin() + 2);
+        for (const VKespParameter& record : kept)
+            frames.PushBack(record);
+        try
+        {
+            const VFailingAllocations failing(succeeding);
+            frames.PushBack(records[2]);
+            failed = false;
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        if (!failed)
+            kept.push_back(records[2]);
+        ExpectKept(frames, kept);
+        frames.PushBack(records[3]);
+        kept.push_back(records[3]);
+        ExpectKept(frames, kept);
+        while (!kept.empty())
+        {
+            {
+                const VFailingAllocations failing(0);
+                frames.PopFront();
+            }
+            kept.pop_front();
+            ExpectKept(frames, kept);
+        }
         ASSERT_FALSE(HasFailure());
     }
 }

@@ -1,6 +1,7 @@
 // The on-board processing chain over whole test-kit rides fed frame by frame, against the re-decoding of the same
 // ride files: the same oversteps and kilometre scores, live rows and a standing car's rows, the ride file at stop.
 
+#include "calclib/overstep/VPitOverstep.h"
 #include "kesp/chain/tests/ProcessingChainFixture.h"
 
 namespace
@@ -275,6 +276,43 @@ TEST_F(ProcessingChain, AStandingCarsSpeculationTakesOnlyTheRowsOfFinishedKilome
     EXPECT_EQ(near(ahead.oversteps, 300), 0);
     EXPECT_EQ(near(settled.oversteps, 1200), 0);
     EXPECT_GT(near(ahead.oversteps, 1200), 0);
+}
+
+// A car that stops exactly a metre past the end of a pit, and 2 m past it: the speculation gives the pit's row at
+// once, as the ride does, since only a row that reaches into the last metre of the frames is cut by their end.
+TEST_F(ProcessingChain, AStopAMetrePastAPitsEndGivesItsRowAtOnce)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.AddDefect({PRM_PIT_LEFT, 700, 10, 20});
+    WithoutPreChain();
+    ride.Write(path);
+    const auto pitsOf = [](const std::vector<VBasicOverstepPtr>& rows)
+    {
+        std::vector<VBasicOverstepPtr> pits;
+        std::copy_if(rows.begin(), rows.end(), std::back_inserter(pits),
+                     [](const VBasicOverstepPtr& o) { return o->IsType(PIT_LEFT_TYPE); });
+        return pits;
+    };
+    const ChainRun moving = RunChain(folder.Path() / "moving");
+    const std::vector<VBasicOverstepPtr> pits = pitsOf(moving.oversteps);
+    ASSERT_EQ(pits.size(), 1u);
+    const double pitEnd = std::max(pits[0]->GetStart(), pits[0]->GetEnd());
+    for (const double past : {1.0, 2.0})
+    {
+        SCOPED_TRACE(past);
+        const ChainRun standing = RunChain(folder.Path() / std::to_string(past), ride.GetFrame(pitEnd + past) + 1);
+        ASSERT_DOUBLE_EQ(standing.standsAt, pitEnd + past);
+        const VKespProcessingChain::VSpeculation& speculation = standing.speculation;
+        std::vector<VBasicOverstepPtr> shown = speculation.provisional;
+        for (const VKespProcessingChain::VSpeculatedRows* rows : {&speculation.settled, &speculation.ahead})
+            shown.insert(shown.end(), rows->oversteps.begin(), rows->oversteps.end());
+        const std::vector<VBasicOverstepPtr> given = pitsOf(shown);
+        ASSERT_EQ(given.size(), 1u);
+        EXPECT_DOUBLE_EQ(std::max(given[0]->GetStart(), given[0]->GetEnd()), pitEnd);
+    }
 }
 
 // The section of the ride becomes a ride file at stop with the frames in rising coordinate, whatever the direction

@@ -414,8 +414,9 @@ TEST_F(RepairEstimateDocument, AFailedPageWriteIsReported)
     const std::filesystem::path missing = folder.Path() / "Нет такой папки";
     const std::wstring error = WriteRepairEstimateHtml(tree, VFileName(platform::ToWide(missing), L""), *data);
     const std::filesystem::path page = missing / "Тележка 1_12345_1_repair_estimate.html";
-    EXPECT_EQ(error, L"Не удалось записать файл " + platform::ToWide(page) + L": Не удалось создать файл " +
-                         platform::ToWide(TemporaryPathOf(page)) + L": " + StringToWString(std::strerror(ENOENT)));
+    EXPECT_EQ(error, L"Не удалось записать файл " + platform::ToWide(page) + L": Файл " + platform::ToWide(page) +
+                         L" не сохранён: не удалось создать файл " + platform::ToWide(TemporaryPathOf(page)) + L": " +
+                         StringToWString(std::strerror(ENOENT)));
     // A full disk: the reason says so.
     const std::filesystem::path full = folder.Path() / "Полный диск";
     std::filesystem::create_directories(full);

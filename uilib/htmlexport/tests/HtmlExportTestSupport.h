@@ -20,12 +20,13 @@
 #include "calclib/options/tests/DefaultOptions.h"
 
 // The text of a statement whose page the missing folder of its path keeps from being saved: "Не удалось сохранить
-// файл: <path>", then why, naming the file the page was to be written at first.
+// файл: <path>", then why: the page not saved, and the file it was to be written at first.
 inline std::wstring MissingFolderSaveError(const VFileName& page)
 {
     const std::filesystem::path path = platform::ToPath(page.GetFullName());
-    return L"Не удалось сохранить файл: " + page.GetFullName() + L"\nНе удалось создать файл " +
-           platform::ToWide(TemporaryPathOf(path)) + L": " + StringToWString(std::strerror(ENOENT));
+    return L"Не удалось сохранить файл: " + page.GetFullName() + L"\nФайл " + page.GetFullName() +
+           L" не сохранён: не удалось создать файл " + platform::ToWide(TemporaryPathOf(path)) + L": " +
+           StringToWString(std::strerror(ENOENT));
 }
 
 // The page without its byte-order mark and with "\n" line ends; a failed expectation when the mark is missing
