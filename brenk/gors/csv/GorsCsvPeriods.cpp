@@ -3,6 +3,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -104,6 +105,8 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     }
     catch (const std::exception&)
     {
+        if (StatusTellsConnectionLost(database.Status()))
+            throw;
         const std::string text =
             insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'");
         WriteLog(LogLevelError, StringToWString(text) + L"\n\n" + StringToWString(database.GetErrorText()));
@@ -125,6 +128,8 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
         }
         catch (const std::exception&)
         {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
             return false;
         }
         // The rows come by way.
@@ -155,6 +160,8 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     catch (const std::exception&)
     {
+        if (StatusTellsConnectionLost(database.Status()))
+            throw;
         error = L"Ошибка БД: " + StringToWString(LatestPeriodQuery(key)) + L"\n\n" +
                 StringToWString(database.GetErrorText());
         return false;

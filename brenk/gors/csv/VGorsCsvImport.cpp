@@ -17,6 +17,7 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBNotedBatch.h"
@@ -225,6 +226,8 @@ void VGorsCsvRun::ReadStructure()
     }
     catch (const std::exception&)
     {
+        if (StatusTellsConnectionLost(database.Status()))
+            throw;
         WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
         return;
     }
@@ -289,6 +292,8 @@ void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
         }
         catch (const std::exception&)
         {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
             WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
             continue;
         }
@@ -405,6 +410,8 @@ bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
         }
         catch (const std::exception&)
         {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
             return false;
         }
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
@@ -442,6 +449,8 @@ void VGorsCsvRun::BindLookups(VInsert& insert)
             }
             catch (const std::exception&)
             {
+                if (StatusTellsConnectionLost(database.Status()))
+                    throw;
                 // Each row then runs the query itself and is refused with its error.
             }
             known = found.emplace(key, ids).first;
@@ -639,6 +648,8 @@ void VGorsCsvRun::DropDeletesOfEmptyTables()
     }
     catch (const std::exception&)
     {
+        if (StatusTellsConnectionLost(database.Status()))
+            throw;
         // The deletes all run then, and tell their own errors.
         return;
     }
@@ -674,6 +685,8 @@ std::optional<std::set<std::pair<std::string, std::int64_t>>> VGorsCsvRun::RowsT
         }
         catch (const std::exception&)
         {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
             return std::nullopt;
         }
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
