@@ -39,26 +39,43 @@ std::string DayText(const std::chrono::year_month_day& day)
 
 namespace
 {
-// The periods of a way that end last: how many, and the end of the one (none: it does not end).
+// The periods of a way that end last: how many, and the id, start and end of the one (none: it does not end).
 struct VLatestPeriods
 {
     std::size_t count = 0;
+    std::int64_t id = 0;
+    std::optional<std::chrono::year_month_day> start;
     std::optional<std::chrono::year_month_day> end;
 };
 
-// The latest periods of a way in count rows from first, their end dates in the column.
+// The latest periods of a way in count rows from first, their ids, start and end dates in the columns from idColumn.
 VLatestPeriods LatestPeriodsOf(const VIBDataHandlerParameter& rows, std::size_t first, std::size_t count,
-                               std::size_t endColumn)
+                               std::size_t idColumn)
 {
-    VLatestPeriods latest{count, std::nullopt};
-    if (count == 1 && !rows.GetField(first, endColumn).IsNull())
-        latest.end = DayOf(rows.GetField(first, endColumn));
+    VLatestPeriods latest{count, 0, std::nullopt, std::nullopt};
+    if (count != 1)
+        return latest;
+    latest.id = rows.GetField(first, idColumn).GetInt();
+    if (!rows.GetField(first, idColumn + 1).IsNull())
+        latest.start = DayOf(rows.GetField(first, idColumn + 1));
+    if (!rows.GetField(first, idColumn + 2).IsNull())
+        latest.end = DayOf(rows.GetField(first, idColumn + 2));
     return latest;
 }
 
-// Brings the key's period up to date after what its latest periods are.
+// Whether the period holds today as the rows' period subqueries take it: begun before and ending after.
+bool HoldsToday(const VLatestPeriods& latest)
+{
+    using namespace std::chrono;
+    const sys_days today(DayOf(VDateTime::Now()));
+    return latest.start && latest.end && sys_days(*latest.start) < today && sys_days(*latest.end) > today;
+}
+
+// Brings the key's period up to date after what its latest periods are; the id of the period valid today when it is
+// the latest one or the one made (none: its rows' subquery finds it).
 bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                       const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error)
+                       const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error,
+                       std::optional<std::int64_t>& current)
 {
     if (latest.count > 1)
     {
@@ -72,6 +89,8 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
     if (latest.count == 1)
     {
+        if (HoldsToday(latest))
+            current = latest.id;
         if (!latest.end)
             return true;
         const year_month_day today = DayOf(VDateTime::Now());
@@ -88,17 +107,19 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
                                     : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
     const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
     const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
-    { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
+    { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ")"; };
+    VIBDataHandlerParameter made;
     try
     {
         // The table's unique key refuses the period that another program made meanwhile.
         if (!InsertUnlessMadeMeanwhile(
                 [&]
                 {
-                    database.ExecuteCachedWithParams(
-                        transaction, insert("?", "?", "?"),
+                    database.QueryCachedWithParams(
+                        transaction, insert("?", "?", "?") + " returning id",
                         {MakeInt64Param(key.wayId), MakeTextParam(StringToWString(DayText(start))),
-                         MakeTextParam(StringToWString(DayText(end)))});
+                         MakeTextParam(StringToWString(DayText(end)))},
+                        made);
                 },
                 L"Период пути " + std::to_wstring(key.wayId) + L" в таблице " + StringToWString(key.table)))
             return false;
@@ -108,10 +129,13 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         if (StatusTellsConnectionLost(database.Status()))
             throw;
         const std::string text =
-            insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'");
+            insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'") + ";";
         WriteLog(LogLevelError, StringToWString(text) + L"\n\n" + StringToWString(database.GetErrorText()));
         return false;
     }
+    if (made.GetRowCount() == 1 && sys_days(start) < sys_days(DayOf(VDateTime::Now())) &&
+        sys_days(end) > sys_days(DayOf(VDateTime::Now())))
+        current = made.GetField(0, 0).GetInt();
     return true;
 }
 // The latest periods of the ways in the key's table (and train type), a statement for kWaysAtOnce ways; false when
@@ -139,7 +163,7 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
             std::size_t count = 1;
             while (first + count < rows.GetRowCount() && rows.GetField(first + count, 0).GetInt() == way)
                 ++count;
-            latest[static_cast<std::int32_t>(way)] = LatestPeriodsOf(rows, first, count, 3);
+            latest[static_cast<std::int32_t>(way)] = LatestPeriodsOf(rows, first, count, 1);
             first += count;
         }
     }
@@ -166,13 +190,17 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
                 StringToWString(database.GetErrorText());
         return false;
     }
-    return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 2),
-                             error);
+    std::optional<std::int64_t> current;
+    return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 0),
+                             error, current);
 }
 
-void UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& periods,
-                   const std::vector<WayDistanceRecord>& records, const std::function<void()>& atKey)
+std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
+                                                const std::set<PeriodKey>& periods,
+                                                const std::vector<WayDistanceRecord>& records,
+                                                const std::function<void()>& atKey)
 {
+    std::map<PeriodKey, std::int64_t> currentIds;
     // The latest periods of the keys' ways of a table (and train type) are read together; where that fails, each
     // way's own query runs and tells its error.
     std::optional<std::pair<std::string, std::string>> read;
@@ -192,15 +220,19 @@ void UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std
             readWhole = ReadLatestPeriods(database, transaction, key, ways, latest);
         }
         std::wstring error;
+        std::optional<std::int64_t> current;
         if (!readWhole)
             UpdatePeriod(database, transaction, key, records, error);
         else
         {
             const auto found = latest.find(key.wayId);
             UpdatePeriodAfter(database, transaction, key, records,
-                              found == latest.end() ? VLatestPeriods{} : found->second, error);
+                              found == latest.end() ? VLatestPeriods{} : found->second, error, current);
         }
         if (!error.empty())
             WriteLog(LogLevelError, error);
+        if (current)
+            currentIds.emplace(key, *current);
     }
+    return currentIds;
 }

@@ -380,10 +380,12 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
 }
 
 void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
-                                   const WayDistanceRecord& record, const std::string& condition) const
+                                   const WayDistanceRecord& record, const std::string& trainType) const
 {
+    const std::string condition = trainType.empty() ? "" : " and enu_type_train_id = " + trainType;
     row.AddLookup(column, CurrentPeriodOfWayQuery(periodTable, today) + condition, {std::to_wstring(record.wayId)},
                   CurrentPeriodsQuery(periodTable, today) + condition);
+    row.lookups.back().period = PeriodKey{periodTable, trainType, record.wayId};
 }
 
 bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
@@ -397,7 +399,8 @@ bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
     std::set<std::int64_t> wayIds;
     for (const VInsert& other : inserts)
         for (const VLookedUpColumn& column : other.lookups)
-            if (column.every == lookup.every && column.values.size() == 1)
+            if (column.every == lookup.every && column.values.size() == 1 &&
+                !(column.period && currentPeriods.contains(*column.period)))
                 wayIds.insert(std::stoll(column.values.front()));
     const std::vector<std::int64_t> ways(wayIds.begin(), wayIds.end());
     std::map<std::wstring, VFound> ids;
@@ -431,6 +434,12 @@ void VGorsCsvRun::BindLookups(VInsert& insert)
 {
     for (const VLookedUpColumn& lookup : insert.lookups)
     {
+        if (lookup.period)
+            if (const auto known = currentPeriods.find(*lookup.period); known != currentPeriods.end())
+            {
+                insert.row.AddInt(lookup.column, known->second);
+                continue;
+            }
         const auto key = std::make_pair(lookup.query, lookup.values);
         auto known = found.find(key);
         if (known == found.end() && FindEvery(lookup))
@@ -583,7 +592,7 @@ void VGorsCsvRun::RunPeriodUpdates()
 {
     Message(L"Обновление периодов действия");
     StartBar(periods.size());
-    UpdatePeriods(database, transaction, periods, records,
+    currentPeriods = UpdatePeriods(database, transaction, periods, records,
                   [this]
                   {
                       StopIfAsked();
