@@ -135,6 +135,41 @@ TEST_F(GorsCsvImport, AWayWhosePeriodHasEndedGetsANewOneForTodaysRows)
               (std::vector<std::string>{"2000-01-01|2001-06-30|6|900", "2001-06-30|9999-12-31|6|950"}));
 }
 
+// The row's period is the way's period valid today whatever the latest one is: the latest holding today, a latest
+// that begins later (the one valid today is an earlier one), a latest ended yesterday (a new one made after it).
+TEST_F(GorsCsvImport, RowsGoInWithThePeriodValidTodayWhateverTheLatestPeriodIs)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 0");
+    const std::wstring kilometres =
+        Write("км.csv", {"Нестандартные километры", 0, {Way({{"7", {{"", "", "6", "950", ""}}}})}, {}});
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> periods;
+        std::string expected;
+    } cases[] = {
+        {"latest holds today", {"'2000-01-01', '9999-12-31'"}, "2000-01-01|9999-12-31"},
+        {"latest begins later",
+         {"'2000-01-01', '" + Today(-5) + "'", "'" + Today(-5) + "', '9999-12-31'"},
+         "2000-01-01|" + Today(-5)},
+        {"latest ended yesterday", {"'2000-01-01', '" + Today(1) + "'"}, Today(1) + "|9999-12-31"},
+    };
+    for (const auto& one : cases)
+    {
+        SCOPED_TRACE(one.name);
+        Exec("delete from tpl_nst_km");
+        Exec("delete from tpl_nst_km_period");
+        for (const std::string& dates : one.periods)
+            Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, " + dates + ")");
+        EXPECT_EQ(Import({kilometres}).failures, 0u);
+        EXPECT_EQ(Rows("select cast(p.start_date as varchar(10)), cast(p.end_date as varchar(10)), k.len from "
+                       "tpl_nst_km k join tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id"),
+                  std::vector<std::string>{one.expected + "|950"});
+    }
+}
+
 // A database made by an earlier create.sql of the same structure version has no one-pass recomputation of the
 // kilometre cache: the import keeps the cache row by row through the trigger instead. A suite of its own, so that
 // its database is its own.
