@@ -138,6 +138,29 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         current = made.GetField(0, 0).GetInt();
     return true;
 }
+// The rows of the latest periods from the first one, a way's after the other's, each way's into latest, its id in
+// the column.
+void TakeLatestPeriods(const VIBDataHandlerParameter& rows, std::size_t idColumn,
+                       const std::function<std::map<std::int32_t, VLatestPeriods>&(std::size_t row)>& latestOf)
+{
+    for (std::size_t first = 0; first < rows.GetRowCount();)
+    {
+        const auto same = [&](std::size_t row)
+        {
+            for (std::size_t column = 0; column < idColumn; ++column)
+                if (rows.GetField(row, column).GetInt() != rows.GetField(first, column).GetInt())
+                    return false;
+            return true;
+        };
+        std::size_t count = 1;
+        while (first + count < rows.GetRowCount() && same(first + count))
+            ++count;
+        const auto way = static_cast<std::int32_t>(rows.GetField(first, idColumn - 1).GetInt());
+        latestOf(first)[way] = LatestPeriodsOf(rows, first, count, idColumn);
+        first += count;
+    }
+}
+
 // The latest periods of the ways in the key's table (and train type), a statement for kWaysAtOnce ways; false when
 // a query fails.
 bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
@@ -157,17 +180,47 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
             return false;
         }
         // The rows come by way.
-        for (std::size_t first = 0; first < rows.GetRowCount();)
-        {
-            const std::int64_t way = rows.GetField(first, 0).GetInt();
-            std::size_t count = 1;
-            while (first + count < rows.GetRowCount() && rows.GetField(first + count, 0).GetInt() == way)
-                ++count;
-            latest[static_cast<std::int32_t>(way)] = LatestPeriodsOf(rows, first, count, 1);
-            first += count;
-        }
+        TakeLatestPeriods(rows, 1, [&](std::size_t) -> std::map<std::int32_t, VLatestPeriods>& { return latest; });
     }
     return true;
+}
+// The latest periods of the ways of every key (a table and train type, with its ways) in one statement for
+// kWaysAtOnce ways of each; false when a query fails.
+bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
+                             const std::vector<std::pair<PeriodKey, std::vector<std::int64_t>>>& keys,
+                             std::vector<std::map<std::int32_t, VLatestPeriods>>& latest)
+{
+    latest.assign(keys.size(), {});
+    for (std::size_t at = 0;; at += kWaysAtOnce)
+    {
+        std::vector<PeriodKey> read;
+        std::vector<std::size_t> places;
+        std::vector<VIBField> params;
+        for (std::size_t n = 0; n < keys.size(); ++n)
+            if (keys[n].second.size() > at)
+            {
+                read.push_back(keys[n].first);
+                places.push_back(n);
+                const std::vector<VIBField> ways = WaysAtOnce(keys[n].second, at);
+                params.insert(params.end(), ways.begin(), ways.end());
+            }
+        if (read.empty())
+            return true;
+        VIBDataHandlerParameter rows;
+        try
+        {
+            database.QueryCachedWithParams(transaction, LatestPeriodsOfKeysQuery(read), params, rows);
+        }
+        catch (const std::exception&)
+        {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
+            return false;
+        }
+        TakeLatestPeriods(rows, 2,
+                          [&](std::size_t row) -> std::map<std::int32_t, VLatestPeriods>&
+                          { return latest[places[static_cast<std::size_t>(rows.GetField(row, 0).GetInt())]]; });
+    }
 }
 } // namespace
 
@@ -201,23 +254,32 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
                                                 const std::function<void()>& atKey)
 {
     std::map<PeriodKey, std::int64_t> currentIds;
-    // The latest periods of the keys' ways of a table (and train type) are read together; where that fails, each
-    // way's own query runs and tells its error.
-    std::optional<std::pair<std::string, std::string>> read;
+    // The latest periods of every table's (and train type's) ways are read together; where that fails, those of each
+    // table's ways, and where that fails too, each way's own query runs and tells its error. The keys come by table
+    // and train type.
+    std::vector<std::pair<PeriodKey, std::vector<std::int64_t>>> tables;
+    for (const PeriodKey& key : periods)
+    {
+        if (tables.empty() || tables.back().first.table != key.table || tables.back().first.trainType != key.trainType)
+            tables.push_back({key, {}});
+        tables.back().second.push_back(key.wayId);
+    }
+    std::vector<std::map<std::int32_t, VLatestPeriods>> ofTables;
+    const bool readAll = ReadLatestPeriodsOfKeys(database, transaction, tables, ofTables);
+    std::size_t table = 0;
     std::map<std::int32_t, VLatestPeriods> latest;
     bool readWhole = false;
     for (const PeriodKey& key : periods)
     {
         atKey();
-        if (read != std::make_pair(key.table, key.trainType))
+        if (key.table != tables[table].first.table || key.trainType != tables[table].first.trainType)
+            ++table;
+        if (key.wayId == tables[table].second.front())
         {
-            read = std::make_pair(key.table, key.trainType);
             latest.clear();
-            std::vector<std::int64_t> ways;
-            for (auto same = periods.find(key);
-                 same != periods.end() && same->table == key.table && same->trainType == key.trainType; ++same)
-                ways.push_back(same->wayId);
-            readWhole = ReadLatestPeriods(database, transaction, key, ways, latest);
+            readWhole = readAll || ReadLatestPeriods(database, transaction, key, tables[table].second, latest);
+            if (readAll)
+                latest = std::move(ofTables[table]);
         }
         std::wstring error;
         std::optional<std::int64_t> current;

@@ -201,16 +201,33 @@ std::string LatestPeriodQuery(const PeriodKey& key)
     return LatestQuery(key, std::to_string(key.wayId));
 }
 
-std::string LatestPeriodsQuery(const PeriodKey& key)
+namespace
+{
+// The select of LatestPeriodsQuery without its order, the columns after the first ones given.
+std::string LatestPeriodsSelect(const PeriodKey& key, const std::string& first)
 {
     const auto type = [&](const char* alias)
     {
         return key.trainType.empty() ? std::string()
                                      : std::string(" and ") + alias + ".enu_type_train_id = " + key.trainType;
     };
-    return "select p.adm_way_id, p.id, p.start_date, p.end_date from " + key.table + " p where p.end_date = (select "
-           "max(q.end_date) from " + key.table + " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") +
-           " and p.adm_way_id" + WayMarkers() + " order by p.adm_way_id";
+    return "select " + first + "p.adm_way_id, p.id, p.start_date, p.end_date from " + key.table +
+           " p where p.end_date = (select max(q.end_date) from " + key.table +
+           " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") + " and p.adm_way_id" + WayMarkers();
+}
+} // namespace
+
+std::string LatestPeriodsQuery(const PeriodKey& key)
+{
+    return LatestPeriodsSelect(key, "") + " order by p.adm_way_id";
+}
+
+std::string LatestPeriodsOfKeysQuery(const std::vector<PeriodKey>& keys)
+{
+    std::string query;
+    for (std::size_t n = 0; n < keys.size(); ++n)
+        query += (n == 0 ? "" : " union all ") + LatestPeriodsSelect(keys[n], std::to_string(n) + ", ");
+    return query + " order by 1, 2";
 }
 
 std::string LatestPeriodOfWayQuery(const PeriodKey& key)

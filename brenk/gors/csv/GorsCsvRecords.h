@@ -130,6 +130,9 @@ std::string LatestPeriodQuery(const PeriodKey& key);
 // The periods that end last of the kWaysAtOnce ways of its markers "?" in the key's table (and train type): the way,
 // then id, start and end, by way.
 std::string LatestPeriodsQuery(const PeriodKey& key);
+// The same of several keys' tables (and train types) in one statement, the markers of each key's ways in turn: the
+// key's place among them first, then as that query, by key and way.
+std::string LatestPeriodsOfKeysQuery(const std::vector<PeriodKey>& keys);
 // The same query with the way as its two markers "?": the keys of one table and train type share one statement.
 std::string LatestPeriodOfWayQuery(const PeriodKey& key);
 
