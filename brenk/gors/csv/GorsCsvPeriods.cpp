@@ -171,7 +171,9 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
         VIBDataHandlerParameter rows;
         try
         {
-            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key), WaysAtOnce(ways, at), rows);
+            const std::size_t markers = WayMarkerCount(ways.size() - at);
+            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key, markers),
+                                           WaysAtOnce(ways, at, markers), rows);
         }
         catch (const std::exception&)
         {
@@ -193,15 +195,16 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
     latest.assign(keys.size(), {});
     for (std::size_t at = 0;; at += kWaysAtOnce)
     {
-        std::vector<PeriodKey> read;
+        std::vector<std::pair<PeriodKey, std::size_t>> read;
         std::vector<std::size_t> places;
         std::vector<VIBField> params;
         for (std::size_t n = 0; n < keys.size(); ++n)
             if (keys[n].second.size() > at)
             {
-                read.push_back(keys[n].first);
+                const std::size_t markers = WayMarkerCount(keys[n].second.size() - at);
+                read.emplace_back(keys[n].first, markers);
                 places.push_back(n);
-                const std::vector<VIBField> ways = WaysAtOnce(keys[n].second, at);
+                const std::vector<VIBField> ways = WaysAtOnce(keys[n].second, at, markers);
                 params.insert(params.end(), ways.begin(), ways.end());
             }
         if (read.empty())
