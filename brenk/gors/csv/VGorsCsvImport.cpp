@@ -382,10 +382,18 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
 void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
                                    const WayDistanceRecord& record, const std::string& trainType) const
 {
-    const std::string condition = trainType.empty() ? "" : " and enu_type_train_id = " + trainType;
-    row.AddLookup(column, CurrentPeriodOfWayQuery(periodTable, today) + condition, {std::to_wstring(record.wayId)},
-                  CurrentPeriodsQuery(periodTable, today) + condition);
-    row.lookups.back().period = PeriodKey{periodTable, trainType, record.wayId};
+    // The queries are spelled out only for a period that the period update leaves unknown.
+    row.lookups.push_back({column, {}, {}, {}, PeriodKey{periodTable, trainType, record.wayId}});
+}
+
+VLookedUpColumn VGorsCsvRun::Spelled(const VLookedUpColumn& lookup) const
+{
+    if (!lookup.period)
+        return lookup;
+    const PeriodKey& key = *lookup.period;
+    const std::string condition = key.trainType.empty() ? "" : " and enu_type_train_id = " + key.trainType;
+    return {lookup.column, CurrentPeriodOfWayQuery(key.table, today) + condition, {std::to_wstring(key.wayId)},
+            CurrentPeriodsQuery(key.table, today) + condition, key};
 }
 
 bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
@@ -399,9 +407,13 @@ bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
     std::set<std::int64_t> wayIds;
     for (const VInsert& other : inserts)
         for (const VLookedUpColumn& column : other.lookups)
-            if (column.every == lookup.every && column.values.size() == 1 &&
-                !(column.period && currentPeriods.contains(*column.period)))
+        {
+            if (!column.period && column.every == lookup.every && column.values.size() == 1)
                 wayIds.insert(std::stoll(column.values.front()));
+            else if (column.period && lookup.period && column.period->table == lookup.period->table &&
+                     column.period->trainType == lookup.period->trainType && !currentPeriods.contains(*column.period))
+                wayIds.insert(column.period->wayId);
+        }
     const std::vector<std::int64_t> ways(wayIds.begin(), wayIds.end());
     std::map<std::wstring, VFound> ids;
     for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
@@ -432,14 +444,15 @@ bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
 
 void VGorsCsvRun::BindLookups(VInsert& insert)
 {
-    for (const VLookedUpColumn& lookup : insert.lookups)
+    for (const VLookedUpColumn& given : insert.lookups)
     {
-        if (lookup.period)
-            if (const auto known = currentPeriods.find(*lookup.period); known != currentPeriods.end())
+        if (given.period)
+            if (const auto known = currentPeriods.find(*given.period); known != currentPeriods.end())
             {
-                insert.row.AddInt(lookup.column, known->second);
+                insert.row.AddInt(given.column, known->second);
                 continue;
             }
+        const VLookedUpColumn lookup = Spelled(given);
         const auto key = std::make_pair(lookup.query, lookup.values);
         auto known = found.find(key);
         if (known == found.end() && FindEvery(lookup))

@@ -62,7 +62,7 @@ struct VLookedUpColumn
     // with one marker, a way): the value, then the id, a row each; the run reads it for all its rows of the query.
     std::string every;
     // The period whose id the query finds, when it is a way's period of a table valid today: the run knows its id
-    // from the period update then.
+    // from the period update then, and spells out the queries and the way's value only where it does not.
     std::optional<PeriodKey> period;
 };
 
@@ -185,6 +185,8 @@ private:
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
     // The looked-up columns of the row as their queries found.
     void BindLookups(VInsert& insert);
+    // The lookup with its queries and values, a period's spelled out from its key.
+    VLookedUpColumn Spelled(const VLookedUpColumn& lookup) const;
     // What the lookup's query finds for the value of every row that has the lookup, read together the first time;
     // false when it has no such query or the query failed (a value it did not find then has no id).
     bool FindEvery(const VLookedUpColumn& lookup);
