@@ -138,6 +138,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         current = made.GetField(0, 0).GetInt();
     return true;
 }
+
 // The rows of the latest periods from the first one, a way's after the other's, each way's into latest, its id in
 // the column.
 void TakeLatestPeriods(const VIBDataHandlerParameter& rows, std::size_t idColumn,
