@@ -263,8 +263,7 @@ void ImportCsvOrderedSpeeds(VGorsCsvRun& run, const VCsvLine& line)
             continue;
         VLookupRow trainRow;
         trainRow.Assign("apr_speed_tr");
-        run.AddCurrentPeriod(trainRow, "apr_speed_tr_period_id", "apr_speed_tr_period", *record,
-                             std::string(" and enu_type_train_id = ") + train.type);
+        run.AddCurrentPeriod(trainRow, "apr_speed_tr_period_id", "apr_speed_tr_period", *record, train.type);
         AddStretch(trainRow, speed->stretch);
         trainRow.AddWideString("speed", Cell(line, train.cell));
         run.AddRow(std::move(trainRow), record->Describe() + train.describe + section + L" " + Cell(line, train.cell));

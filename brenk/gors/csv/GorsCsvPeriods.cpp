@@ -3,6 +3,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -38,26 +39,43 @@ std::string DayText(const std::chrono::year_month_day& day)
 
 namespace
 {
-// The periods of a way that end last: how many, and the end of the one (none: it does not end).
+// The periods of a way that end last: how many, and the id, start and end of the one (none: it does not end).
 struct VLatestPeriods
 {
     std::size_t count = 0;
+    std::int64_t id = 0;
+    std::optional<std::chrono::year_month_day> start;
     std::optional<std::chrono::year_month_day> end;
 };
 
-// The latest periods of a way in count rows from first, their end dates in the column.
+// The latest periods of a way in count rows from first, their ids, start and end dates in the columns from idColumn.
 VLatestPeriods LatestPeriodsOf(const VIBDataHandlerParameter& rows, std::size_t first, std::size_t count,
-                               std::size_t endColumn)
+                               std::size_t idColumn)
 {
-    VLatestPeriods latest{count, std::nullopt};
-    if (count == 1 && !rows.GetField(first, endColumn).IsNull())
-        latest.end = DayOf(rows.GetField(first, endColumn));
+    VLatestPeriods latest{count, 0, std::nullopt, std::nullopt};
+    if (count != 1)
+        return latest;
+    latest.id = rows.GetField(first, idColumn).GetInt();
+    if (!rows.GetField(first, idColumn + 1).IsNull())
+        latest.start = DayOf(rows.GetField(first, idColumn + 1));
+    if (!rows.GetField(first, idColumn + 2).IsNull())
+        latest.end = DayOf(rows.GetField(first, idColumn + 2));
     return latest;
 }
 
-// Brings the key's period up to date after what its latest periods are.
+// Whether the period holds today as the rows' period subqueries take it: begun before and ending after.
+bool HoldsToday(const VLatestPeriods& latest)
+{
+    using namespace std::chrono;
+    const sys_days today(DayOf(VDateTime::Now()));
+    return latest.start && latest.end && sys_days(*latest.start) < today && sys_days(*latest.end) > today;
+}
+
+// Brings the key's period up to date after what its latest periods are; the id of the period valid today when it is
+// the latest one or the one made (none: its rows' subquery finds it).
 bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                       const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error)
+                       const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error,
+                       std::optional<std::int64_t>& current)
 {
     if (latest.count > 1)
     {
@@ -71,6 +89,8 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
     if (latest.count == 1)
     {
+        if (HoldsToday(latest))
+            current = latest.id;
         if (!latest.end)
             return true;
         const year_month_day today = DayOf(VDateTime::Now());
@@ -87,7 +107,8 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
                                     : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
     const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
     const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
-    { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
+    { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ")"; };
+    VIBDataHandlerParameter made;
     try
     {
         // The way's row, locked, holds off another program's period of any start, and the table's unique key
@@ -102,23 +123,53 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
                 database, transaction, unique,
                 [&]
                 {
-                    database.ExecuteCachedWithParams(
-                        transaction, insert("?", "?", "?"),
+                    database.QueryCachedWithParams(
+                        transaction, insert("?", "?", "?") + " returning id",
                         {MakeInt64Param(key.wayId), MakeTextParam(StringToWString(DayText(start))),
-                         MakeTextParam(StringToWString(DayText(end)))});
+                         MakeTextParam(StringToWString(DayText(end)))},
+                        made);
                 },
                 what))
             return false;
     }
     catch (const std::exception&)
     {
+        if (StatusTellsConnectionLost(database.Status()))
+            throw;
         const std::string text =
-            insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'");
+            insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'") + ";";
         WriteLog(LogLevelError, StringToWString(text) + L"\n\n" + StringToWString(database.GetErrorText()));
         return false;
     }
+    if (made.GetRowCount() == 1 && sys_days(start) < sys_days(DayOf(VDateTime::Now())) &&
+        sys_days(end) > sys_days(DayOf(VDateTime::Now())))
+        current = made.GetField(0, 0).GetInt();
     return true;
 }
+
+// The rows of the latest periods from the first one, a way's after the other's, each way's into latest, its id in
+// the column.
+void TakeLatestPeriods(const VIBDataHandlerParameter& rows, std::size_t idColumn,
+                       const std::function<std::map<std::int32_t, VLatestPeriods>&(std::size_t row)>& latestOf)
+{
+    for (std::size_t first = 0; first < rows.GetRowCount();)
+    {
+        const auto same = [&](std::size_t row)
+        {
+            for (std::size_t column = 0; column < idColumn; ++column)
+                if (rows.GetField(row, column).GetInt() != rows.GetField(first, column).GetInt())
+                    return false;
+            return true;
+        };
+        std::size_t count = 1;
+        while (first + count < rows.GetRowCount() && same(first + count))
+            ++count;
+        const auto way = static_cast<std::int32_t>(rows.GetField(first, idColumn - 1).GetInt());
+        latestOf(first)[way] = LatestPeriodsOf(rows, first, count, idColumn);
+        first += count;
+    }
+}
+
 // The latest periods of the ways in the key's table (and train type), a statement for kWaysAtOnce ways; false when
 // a query fails.
 bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
@@ -129,24 +180,59 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
         VIBDataHandlerParameter rows;
         try
         {
-            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key), WaysAtOnce(ways, at), rows);
+            const std::size_t markers = WayMarkerCount(ways.size() - at);
+            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key, markers),
+                                           WaysAtOnce(ways, at, markers), rows);
         }
         catch (const std::exception&)
         {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
             return false;
         }
         // The rows come by way.
-        for (std::size_t first = 0; first < rows.GetRowCount();)
-        {
-            const std::int64_t way = rows.GetField(first, 0).GetInt();
-            std::size_t count = 1;
-            while (first + count < rows.GetRowCount() && rows.GetField(first + count, 0).GetInt() == way)
-                ++count;
-            latest[static_cast<std::int32_t>(way)] = LatestPeriodsOf(rows, first, count, 3);
-            first += count;
-        }
+        TakeLatestPeriods(rows, 1, [&](std::size_t) -> std::map<std::int32_t, VLatestPeriods>& { return latest; });
     }
     return true;
+}
+// The latest periods of the ways of every key (a table and train type, with its ways) in one statement for
+// kWaysAtOnce ways of each; false when a query fails.
+bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
+                             const std::vector<std::pair<PeriodKey, std::vector<std::int64_t>>>& keys,
+                             std::vector<std::map<std::int32_t, VLatestPeriods>>& latest)
+{
+    latest.assign(keys.size(), {});
+    for (std::size_t at = 0;; at += kWaysAtOnce)
+    {
+        std::vector<std::pair<PeriodKey, std::size_t>> read;
+        std::vector<std::size_t> places;
+        std::vector<VIBField> params;
+        for (std::size_t n = 0; n < keys.size(); ++n)
+            if (keys[n].second.size() > at)
+            {
+                const std::size_t markers = WayMarkerCount(keys[n].second.size() - at);
+                read.emplace_back(keys[n].first, markers);
+                places.push_back(n);
+                const std::vector<VIBField> ways = WaysAtOnce(keys[n].second, at, markers);
+                params.insert(params.end(), ways.begin(), ways.end());
+            }
+        if (read.empty())
+            return true;
+        VIBDataHandlerParameter rows;
+        try
+        {
+            database.QueryCachedWithParams(transaction, LatestPeriodsOfKeysQuery(read), params, rows);
+        }
+        catch (const std::exception&)
+        {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
+            return false;
+        }
+        TakeLatestPeriods(rows, 2,
+                          [&](std::size_t row) -> std::map<std::int32_t, VLatestPeriods>&
+                          { return latest[places[static_cast<std::size_t>(rows.GetField(row, 0).GetInt())]]; });
+    }
 }
 } // namespace
 
@@ -163,45 +249,64 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     catch (const std::exception&)
     {
+        if (StatusTellsConnectionLost(database.Status()))
+            throw;
         error = L"Ошибка БД: " + StringToWString(LatestPeriodQuery(key)) + L"\n\n" +
                 StringToWString(database.GetErrorText());
         return false;
     }
-    return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 2),
-                             error);
+    std::optional<std::int64_t> current;
+    return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 0),
+                             error, current);
 }
 
-void UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& periods,
-                   const std::vector<WayDistanceRecord>& records, const std::function<void()>& atKey)
+std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
+                                                const std::set<PeriodKey>& periods,
+                                                const std::vector<WayDistanceRecord>& records,
+                                                const std::function<void()>& atKey)
 {
-    // The latest periods of the keys' ways of a table (and train type) are read together; where that fails, each
-    // way's own query runs and tells its error.
-    std::optional<std::pair<std::string, std::string>> read;
+    std::map<PeriodKey, std::int64_t> currentIds;
+    // The latest periods of every table's (and train type's) ways are read together; where that fails, those of each
+    // table's ways, and where that fails too, each way's own query runs and tells its error. The keys come by table
+    // and train type.
+    std::vector<std::pair<PeriodKey, std::vector<std::int64_t>>> tables;
+    for (const PeriodKey& key : periods)
+    {
+        if (tables.empty() || tables.back().first.table != key.table || tables.back().first.trainType != key.trainType)
+            tables.push_back({key, {}});
+        tables.back().second.push_back(key.wayId);
+    }
+    std::vector<std::map<std::int32_t, VLatestPeriods>> ofTables;
+    const bool readAll = ReadLatestPeriodsOfKeys(database, transaction, tables, ofTables);
+    std::size_t table = 0;
     std::map<std::int32_t, VLatestPeriods> latest;
     bool readWhole = false;
     for (const PeriodKey& key : periods)
     {
         atKey();
-        if (read != std::make_pair(key.table, key.trainType))
+        if (key.table != tables[table].first.table || key.trainType != tables[table].first.trainType)
+            ++table;
+        if (key.wayId == tables[table].second.front())
         {
-            read = std::make_pair(key.table, key.trainType);
             latest.clear();
-            std::vector<std::int64_t> ways;
-            for (auto same = periods.find(key);
-                 same != periods.end() && same->table == key.table && same->trainType == key.trainType; ++same)
-                ways.push_back(same->wayId);
-            readWhole = ReadLatestPeriods(database, transaction, key, ways, latest);
+            readWhole = readAll || ReadLatestPeriods(database, transaction, key, tables[table].second, latest);
+            if (readAll)
+                latest = std::move(ofTables[table]);
         }
         std::wstring error;
+        std::optional<std::int64_t> current;
         if (!readWhole)
             UpdatePeriod(database, transaction, key, records, error);
         else
         {
             const auto found = latest.find(key.wayId);
             UpdatePeriodAfter(database, transaction, key, records,
-                              found == latest.end() ? VLatestPeriods{} : found->second, error);
+                              found == latest.end() ? VLatestPeriods{} : found->second, error, current);
         }
         if (!error.empty())
             WriteLog(LogLevelError, error);
+        if (current)
+            currentIds.emplace(key, *current);
     }
+    return currentIds;
 }

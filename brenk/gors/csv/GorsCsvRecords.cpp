@@ -161,19 +161,27 @@ std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string&
 namespace
 {
 // " in (?, ..., ?)" with a marker for each way taken at once.
-std::string WayMarkers()
+std::string WayMarkers(std::size_t count = kWaysAtOnce)
 {
     std::string markers = " in (?";
-    for (std::size_t i = 1; i < kWaysAtOnce; ++i)
+    for (std::size_t i = 1; i < count; ++i)
         markers += ", ?";
     return markers + ")";
 }
 } // namespace
 
-std::vector<VIBField> WaysAtOnce(const std::vector<std::int64_t>& ways, std::size_t first)
+std::size_t WayMarkerCount(std::size_t waysLeft)
+{
+    std::size_t count = 1;
+    while (count < waysLeft && count < kWaysAtOnce)
+        count *= 2;
+    return count;
+}
+
+std::vector<VIBField> WaysAtOnce(const std::vector<std::int64_t>& ways, std::size_t first, std::size_t markers)
 {
     std::vector<VIBField> values;
-    for (std::size_t i = first; i < first + kWaysAtOnce; ++i)
+    for (std::size_t i = first; i < first + markers; ++i)
         values.push_back(MakeInt64Param(ways[std::min(i, ways.size() - 1)]));
     return values;
 }
@@ -201,16 +209,34 @@ std::string LatestPeriodQuery(const PeriodKey& key)
     return LatestQuery(key, std::to_string(key.wayId));
 }
 
-std::string LatestPeriodsQuery(const PeriodKey& key)
+namespace
+{
+// The select of LatestPeriodsQuery without its order, the columns after the first ones given.
+std::string LatestPeriodsSelect(const PeriodKey& key, const std::string& first, std::size_t markers)
 {
     const auto type = [&](const char* alias)
     {
         return key.trainType.empty() ? std::string()
                                      : std::string(" and ") + alias + ".enu_type_train_id = " + key.trainType;
     };
-    return "select p.adm_way_id, p.id, p.start_date, p.end_date from " + key.table + " p where p.end_date = (select "
-           "max(q.end_date) from " + key.table + " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") +
-           " and p.adm_way_id" + WayMarkers() + " order by p.adm_way_id";
+    return "select " + first + "p.adm_way_id, p.id, p.start_date, p.end_date from " + key.table +
+           " p where p.end_date = (select max(q.end_date) from " + key.table +
+           " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") + " and p.adm_way_id" + WayMarkers(markers);
+}
+} // namespace
+
+std::string LatestPeriodsQuery(const PeriodKey& key, std::size_t markers)
+{
+    return LatestPeriodsSelect(key, "", markers) + " order by p.adm_way_id";
+}
+
+std::string LatestPeriodsOfKeysQuery(const std::vector<std::pair<PeriodKey, std::size_t>>& keys)
+{
+    std::string query;
+    for (std::size_t n = 0; n < keys.size(); ++n)
+        query += (n == 0 ? "" : " union all ") +
+                 LatestPeriodsSelect(keys[n].first, std::to_string(n) + ", ", keys[n].second);
+    return query + " order by 1, 2";
 }
 
 std::string LatestPeriodOfWayQuery(const PeriodKey& key)

@@ -122,14 +122,21 @@ std::string CurrentPeriodOfWayQuery(const std::string& table, const std::string&
 // How many ways the queries of several ways' periods take at once, and their values for the ways from first on (the
 // last repeated where fewer are left).
 constexpr std::size_t kWaysAtOnce = 64;
-std::vector<VIBField> WaysAtOnce(const std::vector<std::int64_t>& ways, std::size_t first);
+std::vector<VIBField> WaysAtOnce(const std::vector<std::int64_t>& ways, std::size_t first,
+                                 std::size_t markers = kWaysAtOnce);
+// The markers of a query of the ways left from first: the least power of two that takes them, kWaysAtOnce at most;
+// a statement of few markers is prepared at a fraction of the cost of one of many, and few texts serve every count.
+std::size_t WayMarkerCount(std::size_t waysLeft);
 // The period rows valid today of the kWaysAtOnce ways of its markers "?": the way, then the period, a row each.
 std::string CurrentPeriodsQuery(const std::string& table, const std::string& today);
 // The way's period rows (of the key's train type) that end last.
 std::string LatestPeriodQuery(const PeriodKey& key);
-// The periods that end last of the kWaysAtOnce ways of its markers "?" in the key's table (and train type): the way,
-// then id, start and end, by way.
-std::string LatestPeriodsQuery(const PeriodKey& key);
+// The periods that end last of the ways of its markers "?" (kWaysAtOnce of them unless given) in the key's table (and
+// train type): the way, then id, start and end, by way.
+std::string LatestPeriodsQuery(const PeriodKey& key, std::size_t markers = kWaysAtOnce);
+// The same of several keys' tables (and train types), each with its count of markers, in one statement, the markers
+// of each key's ways in turn: the key's place among them first, then as that query, by key and way.
+std::string LatestPeriodsOfKeysQuery(const std::vector<std::pair<PeriodKey, std::size_t>>& keys);
 // The same query with the way as its two markers "?": the keys of one table and train type share one statement.
 std::string LatestPeriodOfWayQuery(const PeriodKey& key);
 

@@ -17,6 +17,7 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBNotedBatch.h"
@@ -225,6 +226,8 @@ void VGorsCsvRun::ReadStructure()
     }
     catch (const std::exception&)
     {
+        if (StatusTellsConnectionLost(database.Status()))
+            throw;
         WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
         return;
     }
@@ -289,6 +292,8 @@ void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
         }
         catch (const std::exception&)
         {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
             WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
             continue;
         }
@@ -372,87 +377,6 @@ void VGorsCsvRun::AddKeptRow(const std::wstring& description)
 {
     WriteLog(LogLevelDebug, description + L": хранится в базе данных");
     ++kept;
-}
-
-void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
-                                   const WayDistanceRecord& record, const std::string& condition) const
-{
-    row.AddLookup(column, CurrentPeriodOfWayQuery(periodTable, today) + condition, {std::to_wstring(record.wayId)},
-                  CurrentPeriodsQuery(periodTable, today) + condition);
-}
-
-bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
-{
-    if (lookup.every.empty() || lookup.values.size() != 1)
-        return false;
-    if (const auto read = foundEvery.find(lookup.every); read != foundEvery.end())
-        return read->second;
-    bool& read = foundEvery.emplace(lookup.every, false).first->second;
-    // The ways of every row of the query, taken kWaysAtOnce at a time.
-    std::set<std::int64_t> wayIds;
-    for (const VInsert& other : inserts)
-        for (const VLookedUpColumn& column : other.lookups)
-            if (column.every == lookup.every && column.values.size() == 1)
-                wayIds.insert(std::stoll(column.values.front()));
-    const std::vector<std::int64_t> ways(wayIds.begin(), wayIds.end());
-    std::map<std::wstring, VFound> ids;
-    for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
-    {
-        VIBDataHandlerParameter rows;
-        try
-        {
-            database.QueryCachedWithParams(transaction, lookup.every, WaysAtOnce(ways, at), rows);
-        }
-        catch (const std::exception&)
-        {
-            return false;
-        }
-        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        {
-            VFound& value = ids[std::to_wstring(rows.GetField(row, 0).GetInt())];
-            ++value.count;
-            value.id = rows.GetField(row, 1).GetInt();
-        }
-    }
-    for (const auto& [value, id] : ids)
-        found.emplace(std::make_pair(lookup.query, std::vector<std::wstring>{value}), id);
-    read = true;
-    return true;
-}
-
-void VGorsCsvRun::BindLookups(VInsert& insert)
-{
-    for (const VLookedUpColumn& lookup : insert.lookups)
-    {
-        const auto key = std::make_pair(lookup.query, lookup.values);
-        auto known = found.find(key);
-        if (known == found.end() && FindEvery(lookup))
-            known = found.emplace(key, VFound{0, 0}).first;
-        if (known == found.end())
-        {
-            VFound ids{2, 0};
-            try
-            {
-                std::vector<VIBField> params;
-                for (const std::wstring& value : lookup.values)
-                    params.push_back(MakeTextParam(value));
-                VIBDataHandlerParameter rows;
-                database.QueryCachedWithParams(transaction, lookup.query, params, rows);
-                ids = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
-            }
-            catch (const std::exception&)
-            {
-                // Each row then runs the query itself and is refused with its error.
-            }
-            known = found.emplace(key, ids).first;
-        }
-        if (known->second.count == 1)
-            insert.row.AddInt(lookup.column, known->second.id);
-        else if (known->second.count == 0)
-            insert.row.AddExpression(lookup.column, "NULL");
-        else
-            insert.row.AddBoundExpression(lookup.column, lookup.query, lookup.values);
-    }
 }
 
 bool VGorsCsvRun::WalkFile(const VCsvFile& file)
@@ -574,7 +498,7 @@ void VGorsCsvRun::RunPeriodUpdates()
 {
     Message(L"Обновление периодов действия");
     StartBar(periods.size());
-    UpdatePeriods(database, transaction, periods, records,
+    currentPeriods = UpdatePeriods(database, transaction, periods, records,
                   [this]
                   {
                       StopIfAsked();
@@ -639,6 +563,8 @@ void VGorsCsvRun::DropDeletesOfEmptyTables()
     }
     catch (const std::exception&)
     {
+        if (StatusTellsConnectionLost(database.Status()))
+            throw;
         // The deletes all run then, and tell their own errors.
         return;
     }
@@ -674,6 +600,8 @@ std::optional<std::set<std::pair<std::string, std::int64_t>>> VGorsCsvRun::RowsT
         }
         catch (const std::exception&)
         {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
             return std::nullopt;
         }
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)

@@ -61,6 +61,9 @@ struct VLookedUpColumn
     // Where there is one, the query of the ids of kWaysAtOnce values at once, one for each of its markers (of a query
     // with one marker, a way): the value, then the id, a row each; the run reads it for all its rows of the query.
     std::string every;
+    // The period whose id the query finds, when it is a way's period of a table valid today: the run knows its id
+    // from the period update then, and spells out the queries and the way's value only where it does not.
+    std::optional<PeriodKey> period;
 };
 
 // A row with its looked-up columns (the period's set by VGorsCsvRun::AddCurrentPeriod).
@@ -71,7 +74,7 @@ struct VLookupRow : VDbRowWriter
     void AddLookup(const std::string& column, const std::string& query, std::vector<std::wstring> values,
                    std::string every = {})
     {
-        lookups.push_back({column, query, std::move(values), std::move(every)});
+        lookups.push_back({column, query, std::move(values), std::move(every), std::nullopt});
     }
 };
 
@@ -121,10 +124,9 @@ public:
     void AddPeriod(const PeriodKey& key) { periods.insert(key); }
     void AddRow(VDbRowWriter row, std::wstring description);
     void AddRow(VLookupRow row, std::wstring description);
-    // The row's period column: the way's period of the table valid today, of the train type when the condition
-    // (" and enu_type_train_id = N") is given.
+    // The row's period column: the way's period of the table valid today, of the train type when one is given.
     void AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
-                          const WayDistanceRecord& record, const std::string& condition = {}) const;
+                          const WayDistanceRecord& record, const std::string& trainType = {}) const;
     // Whether the count query (the values bound) finds a row in the run's transaction.
     bool Holds(const std::string& sql, const std::vector<VIBField>& params) const;
     // Whether the way holds a repair project with an evaluation that starts on the day ("YYYY-MM-DD"); the days of
@@ -183,6 +185,8 @@ private:
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
     // The looked-up columns of the row as their queries found.
     void BindLookups(VInsert& insert);
+    // The lookup with its queries and values, a period's spelled out from its key.
+    VLookedUpColumn Spelled(const VLookedUpColumn& lookup) const;
     // What the lookup's query finds for the value of every row that has the lookup, read together the first time;
     // false when it has no such query or the query failed (a value it did not find then has no id).
     bool FindEvery(const VLookedUpColumn& lookup);
@@ -212,6 +216,8 @@ private:
     // The deletes registered, by record (its index) and name.
     std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::set<PeriodKey> periods;
+    // The ids of the periods valid today that the period update found or made.
+    std::map<PeriodKey, std::int64_t> currentPeriods;
     std::vector<VInsert> inserts;
     // Where the inserts of each file walked whole end, and its units' table kind.
     std::vector<std::size_t> fileEnds;

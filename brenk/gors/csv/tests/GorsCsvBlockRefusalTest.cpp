@@ -3,7 +3,7 @@
 // row is counted and logged with its own error and description, every other row of the distance is told as not
 // loaded, the distance keeps the rows it held, and the same file imported again does the same. The same rows in two
 // files of the table, the second file's refused rows coming after the first file's blocks went, end as those of one
-// file. A connection ended while a block is on its way ends the import with its error.
+// file. A connection ended while a block is on its way, or while a period is made, ends the import with its error.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -184,4 +184,65 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
     EXPECT_NE(error.find(L"connection shutdown"), std::wstring::npos) << WStringToUtf8(error);
     EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"1"});
+}
+
+// The import over a connection of its own on three ways without a period of the table, its connection ended while
+// the first way's new period waits on the server for the key of a period that the test holds: the import ends at
+// once with the connection's error, with no failed period, lookup or table look told in the log for the other ways,
+// and nothing of it stays.
+TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithItsError)
+{
+    AddDistance(1, "7");
+    std::vector<VGorsCsvWay> ways;
+    for (int way = 11; way <= 13; ++way)
+    {
+        const std::string code = "№" + std::to_string(way);
+        AddWay(1, kDirection, 0, way, code);
+        AddSection(way, way, 1, "5, 0", "12, 500");
+        ways.push_back({"Москва — Курск", kDirection, code,
+                        {{"7", {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}}}}});
+    }
+    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы", 2, ways, {}});
+    const auto settings = VTestDbSettings::FromEnvironment();
+    const auto own = boost::make_shared<VIBDatabase>();
+    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                 settings.password.c_str(), VConnectLogging::Quiet);
+    // The period that the import makes first, made by the test and not yet committed.
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, "
+                                     "'2000-01-01', '9999-12-31')");
+    const std::size_t logged = GetProgramLog().GetVisibleCount();
+    std::optional<VGorsCsvTotals> totals;
+    std::wstring error;
+    std::thread import(
+        [&]
+        {
+            try
+            {
+                VIBTransaction lent;
+                totals = ImportGorsPassportCsv(*own, lent, {path}, nullptr);
+                own->Commit(lent);
+            }
+            catch (const std::exception& thrown)
+            {
+                error = StringToWString(thrown.what());
+            }
+        });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch_period"); });
+    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    database->Rollback(hold);
+    import.join();
+    own->Disconnect();
+    ASSERT_TRUE(waited);
+    EXPECT_FALSE(totals.has_value());
+    EXPECT_NE(error.find(L"connection shutdown"), std::wstring::npos) << WStringToUtf8(error);
+    for (const std::wstring& text : LogSince(logged))
+    {
+        EXPECT_EQ(text.find(L"Ошибка БД"), std::wstring::npos) << WStringToUtf8(text);
+        EXPECT_EQ(text.find(L"insert into tpl_switch_period"), std::wstring::npos) << WStringToUtf8(text);
+        EXPECT_EQ(text.find(L"insert into tpl_switch "), std::wstring::npos) << WStringToUtf8(text);
+    }
+    EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"0"});
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -135,6 +136,41 @@ TEST_F(GorsCsvImport, AWayWhosePeriodHasEndedGetsANewOneForTodaysRows)
     EXPECT_EQ(Rows("select cast(p.start_date as varchar(10)), cast(p.end_date as varchar(10)), k.km, k.len from tpl_nst_km k join tpl_nst_km_period p on p.id = "
                    "k.tpl_nst_km_period_id order by p.start_date"),
               (std::vector<std::string>{"2000-01-01|2001-06-30|6|900", "2001-06-30|9999-12-31|6|950"}));
+}
+
+// The row's period is the way's period valid today whatever the latest one is: the latest holding today, a latest
+// that begins later (the one valid today is an earlier one), a latest ended yesterday (a new one made after it).
+TEST_F(GorsCsvImport, RowsGoInWithThePeriodValidTodayWhateverTheLatestPeriodIs)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    AddDistance(1, "7");
+    AddSection(1, 11, 1, "5, 0", "12, 0");
+    const std::wstring kilometres =
+        Write("км.csv", {"Нестандартные километры", 0, {Way({{"7", {{"", "", "6", "950", ""}}}})}, {}});
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> periods;
+        std::string expected;
+    } cases[] = {
+        {"latest holds today", {"'2000-01-01', '9999-12-31'"}, "2000-01-01|9999-12-31"},
+        {"latest begins later",
+         {"'2000-01-01', '" + Today(-5) + "'", "'" + Today(-5) + "', '9999-12-31'"},
+         "2000-01-01|" + Today(-5)},
+        {"latest ended yesterday", {"'2000-01-01', '" + Today(1) + "'"}, Today(1) + "|9999-12-31"},
+    };
+    for (const auto& one : cases)
+    {
+        SCOPED_TRACE(one.name);
+        Exec("delete from tpl_nst_km");
+        Exec("delete from tpl_nst_km_period");
+        for (const std::string& dates : one.periods)
+            Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, " + dates + ")");
+        EXPECT_EQ(Import({kilometres}).failures, 0u);
+        EXPECT_EQ(Rows("select cast(p.start_date as varchar(10)), cast(p.end_date as varchar(10)), k.len from "
+                       "tpl_nst_km k join tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id"),
+                  std::vector<std::string>{one.expected + "|950"});
+    }
 }
 
 // A database made by an earlier create.sql of the same structure version has no one-pass recomputation of the
@@ -285,8 +321,9 @@ TEST_F(GorsCsvImport, ThePeriodsOfWaysNotImportedAreNotRead)
     Exec("delete from adm_way where id >= 1000");
 }
 
-// More ways than one statement takes, every other one with a period ended yesterday and the rest without one: each
-// way gets its period valid today.
+// More ways than one statement takes, every other one with a period ended yesterday and the rest without one, beside
+// a table of three ways read in the same statements: each way gets its period valid today, and the ids given are
+// those periods'.
 TEST_F(GorsCsvImport, PeriodsOfMoreWaysThanAStatementTakesAreAllBroughtUpToDate)
 {
     AddWay(1, kDirection, 0, 11, kWay);
@@ -295,18 +332,28 @@ TEST_F(GorsCsvImport, PeriodsOfMoreWaysThanAStatementTakesAreAllBroughtUpToDate)
          ") do begin insert into adm_way (id, adm_direction_id, code) values (1000 + :i, 1, 'w' || :i); if (mod(i, 2) "
          "= 0) then insert into tpl_switch_period (adm_way_id, start_date, end_date) values (1000 + :i, "
          "'2000-01-01', '" + Today(1) + "'); i = i + 1; end end");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (1001, '2000-01-01', '9999-12-31')");
     std::set<PeriodKey> keys;
     for (int i = 0; i < kWays; ++i)
         keys.insert({"tpl_switch_period", "", 1000 + i});
+    for (int i = 0; i < 3; ++i)
+        keys.insert({"tpl_nst_km_period", "", 1000 + i});
     VIBTransaction transaction;
     context.database->StartTransaction(transaction);
-    UpdatePeriods(*context.database, transaction, keys, {}, [] {});
+    const std::map<PeriodKey, std::int64_t> current = UpdatePeriods(*context.database, transaction, keys, {}, [] {});
     context.database->Commit(transaction);
     EXPECT_EQ(Rows("select count(*) from adm_way w where w.id >= 1000 and (select count(*) from tpl_switch_period p "
                    "where p.adm_way_id = w.id and p.start_date < current_date and p.end_date > current_date) = 1"),
               std::vector<std::string>{std::to_string(kWays)});
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{std::to_string(kWays * 3 / 2)});
+    EXPECT_EQ(current.size(), keys.size());
+    for (const auto& [key, id] : current)
+        EXPECT_EQ(Rows("select id from " + key.table + " where adm_way_id = " + std::to_string(key.wayId) +
+                       " and start_date < current_date and end_date > current_date"),
+                  std::vector<std::string>{std::to_string(id)})
+            << key.table << " " << key.wayId;
     Exec("delete from tpl_switch_period");
+    Exec("delete from tpl_nst_km_period where adm_way_id >= 1000");
     Exec("delete from adm_way where id >= 1000");
 }
 

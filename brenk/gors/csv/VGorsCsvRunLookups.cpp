@@ -1,0 +1,121 @@
+// The looked-up columns of a GORS CSV import's rows: the way's period valid today, known from the period update or
+// found by its query, and the catalogues' ids by their codes, each query read once for its values.
+
+#include "brenk/gors/csv/VGorsCsvImport.h"
+
+#include "brenk/gors/csv/GorsCsvRecords.h"
+#include "dblib/dblib/StatusArguments.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
+                                   const WayDistanceRecord& record, const std::string& trainType) const
+{
+    // The queries are spelled out only for a period that the period update leaves unknown.
+    row.lookups.push_back({column, {}, {}, {}, PeriodKey{periodTable, trainType, record.wayId}});
+}
+
+VLookedUpColumn VGorsCsvRun::Spelled(const VLookedUpColumn& lookup) const
+{
+    if (!lookup.period)
+        return lookup;
+    const PeriodKey& key = *lookup.period;
+    const std::string condition = key.trainType.empty() ? "" : " and enu_type_train_id = " + key.trainType;
+    return {lookup.column, CurrentPeriodOfWayQuery(key.table, today) + condition, {std::to_wstring(key.wayId)},
+            CurrentPeriodsQuery(key.table, today) + condition, key};
+}
+
+bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
+{
+    if (lookup.every.empty() || lookup.values.size() != 1)
+        return false;
+    if (const auto read = foundEvery.find(lookup.every); read != foundEvery.end())
+        return read->second;
+    bool& read = foundEvery.emplace(lookup.every, false).first->second;
+    // The ways of every row of the query, taken kWaysAtOnce at a time.
+    std::set<std::int64_t> wayIds;
+    for (const VInsert& other : inserts)
+        for (const VLookedUpColumn& column : other.lookups)
+        {
+            if (!column.period && column.every == lookup.every && column.values.size() == 1)
+                wayIds.insert(std::stoll(column.values.front()));
+            else if (column.period && lookup.period && column.period->table == lookup.period->table &&
+                     column.period->trainType == lookup.period->trainType && !currentPeriods.contains(*column.period))
+                wayIds.insert(column.period->wayId);
+        }
+    const std::vector<std::int64_t> ways(wayIds.begin(), wayIds.end());
+    std::map<std::wstring, VFound> ids;
+    for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
+    {
+        VIBDataHandlerParameter rows;
+        try
+        {
+            database.QueryCachedWithParams(transaction, lookup.every, WaysAtOnce(ways, at), rows);
+        }
+        catch (const std::exception&)
+        {
+            if (StatusTellsConnectionLost(database.Status()))
+                throw;
+            return false;
+        }
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        {
+            VFound& value = ids[std::to_wstring(rows.GetField(row, 0).GetInt())];
+            ++value.count;
+            value.id = rows.GetField(row, 1).GetInt();
+        }
+    }
+    for (const auto& [value, id] : ids)
+        found.emplace(std::make_pair(lookup.query, std::vector<std::wstring>{value}), id);
+    read = true;
+    return true;
+}
+
+void VGorsCsvRun::BindLookups(VInsert& insert)
+{
+    for (const VLookedUpColumn& given : insert.lookups)
+    {
+        if (given.period)
+            if (const auto known = currentPeriods.find(*given.period); known != currentPeriods.end())
+            {
+                insert.row.AddInt(given.column, known->second);
+                continue;
+            }
+        const VLookedUpColumn lookup = Spelled(given);
+        const auto key = std::make_pair(lookup.query, lookup.values);
+        auto known = found.find(key);
+        if (known == found.end() && FindEvery(lookup))
+            known = found.emplace(key, VFound{0, 0}).first;
+        if (known == found.end())
+        {
+            VFound ids{2, 0};
+            try
+            {
+                std::vector<VIBField> params;
+                for (const std::wstring& value : lookup.values)
+                    params.push_back(MakeTextParam(value));
+                VIBDataHandlerParameter rows;
+                database.QueryCachedWithParams(transaction, lookup.query, params, rows);
+                ids = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
+            }
+            catch (const std::exception&)
+            {
+                if (StatusTellsConnectionLost(database.Status()))
+                    throw;
+                // Each row then runs the query itself and is refused with its error.
+            }
+            known = found.emplace(key, ids).first;
+        }
+        if (known->second.count == 1)
+            insert.row.AddInt(lookup.column, known->second.id);
+        else if (known->second.count == 0)
+            insert.row.AddExpression(lookup.column, "NULL");
+        else
+            insert.row.AddBoundExpression(lookup.column, lookup.query, lookup.values);
+    }
+}
