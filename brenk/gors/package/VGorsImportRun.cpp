@@ -659,7 +659,7 @@ void VGorsImportRun::CountKept()
         if (VStoredRows& rows = stored.at(key); !rows.replaced)
         {
             if (!rows.tracked)
-                context.database->ExecuteSqlWithParams(transaction, ("delete from " + rows.rows).c_str(), rows.values);
+                context.database->ExecuteCachedWithParams(transaction, "delete from " + rows.rows, rows.values);
             rows.replaced = true;
         }
     replacing.clear();
