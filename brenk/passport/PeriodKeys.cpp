@@ -13,6 +13,7 @@
 #include <boost/format.hpp>
 
 #include <locale>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,24 +35,34 @@ std::string Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size
 const char* const KeyedLater[] = {"APR_RAILS_BRACE_PERIOD", "APR_CHAM_JOINT_PERIOD", "APR_RFID_PERIOD",
                                   "APR_DEFORM_SUBGRADE_PERIOD", "APR_TRAFFIC_PERIOD", "APR_POINT_TO_OBJECT_PERIOD"};
 
-// Those of them without a unique key that begins with ADM_WAY_ID and holds START_DATE.
+// Those of them without a unique key that begins with ADM_WAY_ID and holds START_DATE, in their order above: one
+// query for all of them, as every import asks this before it starts.
 std::vector<std::string> TablesWithoutKey(VIBDatabase& database, VIBTransaction& transaction)
 {
-    std::vector<std::string> tables;
+    std::string names;
+    std::vector<VIBField> params;
     for (const char* table : KeyedLater)
     {
-        VIBDataHandlerParameter rows;
-        database.QueryWithParams(
-            transaction,
-            "select count(*) from rdb$relations r where r.rdb$relation_name = ? and not exists (select 1 from "
-            "rdb$relation_constraints c join rdb$index_segments w on w.rdb$index_name = c.rdb$index_name and "
-            "w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 join rdb$index_segments s on "
-            "s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = "
-            "r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')",
-            {MakeTextParam(StringToWString(table))}, rows);
-        if (rows.GetField(0, 0).GetInt() != 0)
-            tables.emplace_back(table);
+        names += names.empty() ? "?" : ", ?";
+        params.push_back(MakeTextParam(StringToWString(table)));
     }
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(
+        transaction,
+        ("select trim(r.rdb$relation_name) from rdb$relations r where r.rdb$relation_name in (" + names +
+         ") and not exists (select 1 from rdb$relation_constraints c join rdb$index_segments w on w.rdb$index_name = "
+         "c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 join rdb$index_segments "
+         "s on s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = "
+         "r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')")
+            .c_str(),
+        params, rows);
+    std::set<std::string> found;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        found.insert(Text(rows, row, 0));
+    std::vector<std::string> tables;
+    for (const char* table : KeyedLater)
+        if (found.count(table) != 0)
+            tables.emplace_back(table);
     return tables;
 }
 

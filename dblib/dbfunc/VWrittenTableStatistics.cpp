@@ -4,6 +4,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -40,8 +41,7 @@ VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTrans
     }
     catch (...)
     {
-        // A server without the monitoring tables of the writes (Firebird 2.1), or a connection that failed: the
-        // import goes on without renewing.
+        // A connection that failed: the import goes on without renewing.
         WriteLog(LogLevelError, L"Статистика индексов не будет обновлена: " +
                                     CurrentExceptionText(VErrorText::FullText));
     }
@@ -130,13 +130,12 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table, std::int64_t
 
 std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites()
 {
-    // The monitoring tables are read as one snapshot a transaction: each look takes a transaction of its own.
-    VIBTransaction reading;
-    database.StartReadOnlyTransaction(reading);
-    VIBTransactionGuard exit(database, reading);
-    VIBDataHandlerParameter connection;
-    database.ExecuteQuery(reading, "select current_connection from rdb$database", connection);
-    const std::int64_t now = connection.GetField(0, 0).GetInt();
+    // The engine's counters of the connection, without a transaction, as the monitoring tables of the connection
+    // give them.
+    auto [now, inserts] = database.RelationCounts(isc_info_insert_count);
+    const auto [then, deletes] = database.RelationCounts(isc_info_delete_count);
+    if (now != then)
+        throw VSIMPLE_EXCEPTION(L"Подключение к базе данных сменилось.", L"");
     if (now != attachment)
     {
         // A connection made anew counts its writes from nothing.
@@ -146,19 +145,48 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
             writes = {};
         attachment = now;
     }
-    VIBDataHandlerParameter rows;
-    database.ExecuteQuery(reading,
-                          "select trim(t.mon$table_name), r.mon$record_inserts, r.mon$record_deletes from "
-                          "mon$table_stats t join mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id join "
-                          "mon$attachments a on a.mon$stat_id = t.mon$stat_id join rdb$relations l on "
-                          "l.rdb$relation_name = t.mon$table_name where a.mon$attachment_id = current_connection and "
-                          "t.mon$stat_group = 1 and coalesce(l.rdb$system_flag, 0) = 0",
-                          rows);
     std::map<std::string, VWrites> writes;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        writes[Text(rows.GetField(row, 0))] = {rows.GetField(row, 1).GetInt(), rows.GetField(row, 2).GetInt()};
-    exit.CommitOrRollback();
+    const auto add = [&](const std::map<std::int32_t, std::int64_t>& counts, std::int64_t VWrites::*count)
+    {
+        for (const auto& [relation, rows] : counts)
+            if (const std::string* name = TableNamed(relation))
+                writes[*name].*count = rows;
+    };
+    add(inserts, &VWrites::inserts);
+    add(deletes, &VWrites::deletes);
     return writes;
+}
+
+const std::string* VWrittenTableStatistics::TableNamed(std::int32_t relation)
+{
+    // The user tables by id, read again when a relation is new to them (a table made since).
+    if (!userTables.contains(relation) && !otherRelations.contains(relation))
+    {
+        VIBTransaction reading;
+        database.StartReadOnlyTransaction(reading);
+        VIBTransactionGuard exit(database, reading);
+        VIBDataHandlerParameter rows;
+        database.ExecuteQuery(reading,
+                              "select r.rdb$relation_id, trim(r.rdb$relation_name), coalesce(r.rdb$system_flag, 0) "
+                              "from rdb$relations r",
+                              rows);
+        exit.CommitOrRollback();
+        userTables.clear();
+        otherRelations.clear();
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        {
+            const auto id = static_cast<std::int32_t>(rows.GetField(row, 0).GetInt());
+            if (rows.GetField(row, 2).GetInt() == 0)
+                userTables[id] = Text(rows.GetField(row, 1));
+            else
+                otherRelations.insert(id);
+        }
+        // Still unknown (a table dropped since): none of the user's.
+        if (!userTables.contains(relation))
+            otherRelations.insert(relation);
+    }
+    const auto found = userTables.find(relation);
+    return found == userTables.end() ? nullptr : &found->second;
 }
 
 void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names)

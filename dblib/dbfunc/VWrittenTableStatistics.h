@@ -2,15 +2,17 @@
 
 // The index statistics of the tables that an import writes, renewed as the import goes, so that the plans of its
 // later statements see the sizes that its earlier steps gave the tables. After a step the connection's own inserts
-// and deletes by table (the monitoring tables of the server or of the embedded engine) tell which tables it wrote; a
-// table written whose rows differ by much from the rows that its statistics saw (one over the selectivity of its most
-// selective index: a table of a few rows that a step filled, one that a step emptied) gets the statistics of its
-// indexes computed anew, each index by name, in a transaction of their own on the caller's connection; every other
-// table and index of the database keeps its statistics. The connection's account needs the right to set the
-// statistics (the owner, or the database administrator's role that the suite's application user attaches with).
+// and deletes by table (the engine's counters of the connection, which its monitoring tables show too) tell which
+// tables it wrote; a table written whose rows differ by much from the rows that its statistics saw (one over the
+// selectivity of its most selective index: a table of a few rows that a step filled, one that a step emptied) gets
+// the statistics of its indexes computed anew, each index by name, in a transaction of their own on the caller's
+// connection; every other table and index of the database keeps its statistics. The connection's account needs the
+// right to set the statistics (the owner, or the database administrator's role that the suite's application user
+// attaches with).
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ class VWrittenTableStatistics
 public:
     // The counts of the connection's writes so far are where the import starts. The rows are counted in counting
     // (an import that writes in the caller's transaction, uncommitted), or else in a transaction of its own. Where the
-    // counts cannot be read (a server without their monitoring tables), that is logged and nothing is ever renewed.
+    // counts cannot be read (a connection that failed), that is logged and nothing is ever renewed.
     explicit VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting = nullptr);
 
     // After a step: the tables whose size the writes since their statistics were taken changed by much have their
@@ -48,8 +50,10 @@ private:
     // The rows the connection inserted and deleted in the table since its statistics were last taken here (or since
     // the start): the most by which the connection can have changed its size.
     std::int64_t WrittenSinceRenewal(const std::string& table, const VWrites& writes);
-    // The connection's writes by user table, and the connection's id, read in a transaction of their own.
+    // The connection's writes by user table, and the connection's id, from the engine's counters of the connection.
     std::map<std::string, VWrites> ReadWrites();
+    // The name of the user table of the relation id; null for a system table.
+    const std::string* TableNamed(std::int32_t relation);
     // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the
     // whole table) only where the connection's writes since the last renewal could have made such a change.
     bool ChangedMuch(const std::string& table, std::int64_t writtenSinceRenewal);
@@ -65,4 +69,7 @@ private:
     bool monitored = false;
     // The connection whose counts these are: a connection made anew counts from nothing.
     std::int64_t attachment = 0;
+    // The user tables by relation id, and the ids of the other relations (the system tables).
+    std::map<std::int32_t, std::string> userTables;
+    std::set<std::int32_t> otherRelations;
 };

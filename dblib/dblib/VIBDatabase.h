@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VEmbeddedFileClaim;
@@ -85,6 +86,11 @@ public:
     // Whether the server still answers on the connection: false when it is not attached, or when the server ended
     // it or the network lost it (its transactions are gone; Disconnect gives it up). Other failures throw.
     bool Responds();
+    // The connection's id on the server (CURRENT_CONNECTION) and its record counts of one kind since it was made, by
+    // relation id (RDB$RELATION_ID), as the database information item gives them (isc_info_insert_count,
+    // isc_info_delete_count ...): the engine's own counters, read without a transaction; a relation the
+    // connection did not touch so is missing. Throws what the database throws.
+    std::pair<std::int64_t, std::map<std::int32_t, std::int64_t>> RelationCounts(char item);
     // A database file opened by path alone through the client's embedded engine: in this process, without a
     // server, whether or not one runs on this computer. The engine trusts the user name (the owner of what it
     // creates) and checks no password; it keeps its lock files in EmbeddedLockFolder. The same checks as Connect

@@ -359,7 +359,7 @@ void VAdministrationImport::DeleteRoadStructure(VIBTransaction& transaction)
         const std::string empty = "delete from " + table + "_PERIOD p where p.id = ? and not exists (select s.id from " +
                                   table + " s where s." + table + "_PERIOD_ID = p.id)";
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-            database.ExecuteSqlWithParams(transaction, empty.c_str(), {IdField(rows.GetField(row, 0).GetInt())});
+            database.ExecuteCachedWithParams(transaction, empty, {IdField(rows.GetField(row, 0).GetInt())});
     }
     database.ExecuteSqlWithParams(transaction, "delete from adm_distantion where adm_road_id = ?", {IdField(roadId)});
 }
@@ -547,7 +547,7 @@ void VAdministrationImport::WriteSections(int level)
         if (!period)
             continue;
         if (context.mode != VGorsImportMode::All && cleared.insert(unit->second).second)
-            database.ExecuteSqlWithParams(run.Transaction(), clear.c_str(), {IdField(unit->second), IdField(*period)});
+            database.ExecuteCachedWithParams(run.Transaction(), clear, {IdField(unit->second), IdField(*period)});
         try
         {
             insert.SetParamInt64(info.unitColumn, unit->second);

@@ -118,7 +118,7 @@ std::int64_t CountOverWays(VIBDatabase& database, VIBTransaction& transaction, c
     for (const auto& way : ways)
     {
         VIBDataHandlerParameter rows;
-        database.QueryWithParams(transaction, query, {MakeInt64Param(way.second)}, rows);
+        database.QueryCachedWithParams(transaction, query, {MakeInt64Param(way.second)}, rows);
         count += rows.GetField(0, 0).GetInt();
     }
     return count;
@@ -194,8 +194,8 @@ void RemoveWaysNotGiven(VGorsDriverRun& run)
             for (const auto& way : ways)
             {
                 VIBDataHandlerParameter rows;
-                database.QueryWithParams(transaction, "select id from adm_way where id = ? with lock",
-                                         {MakeInt64Param(way.second)}, rows);
+                database.QueryCachedWithParams(transaction, "select id from adm_way where id = ? with lock",
+                                               {MakeInt64Param(way.second)}, rows);
                 if (rows.GetRowCount() != 0)
                     present.push_back(way);
             }
@@ -210,8 +210,8 @@ void RemoveWaysNotGiven(VGorsDriverRun& run)
                 continue;
             }
             for (const auto& way : ways)
-                database.ExecuteSqlWithParams(transaction, "delete from adm_way where id = ?",
-                                              {MakeInt64Param(way.second)});
+                database.ExecuteCachedWithParams(transaction, "delete from adm_way where id = ?",
+                                                 {MakeInt64Param(way.second)});
             exit.Commit();
             break;
         }

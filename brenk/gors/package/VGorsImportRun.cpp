@@ -390,8 +390,8 @@ void VGorsImportRun::Track(VStoredRows& rows, const std::string& table)
     const std::string end =
         columns.endKm.empty() ? start : "coalesce(t." + columns.endKm + ", 0), coalesce(t." + columns.endM + ", 0)";
     VIBDataHandlerParameter found;
-    context.database->QueryWithParams(
-        transaction, ("select t.id, " + start + ", " + end + " from " + rows.rows).c_str(), rows.values, found);
+    context.database->QueryCachedWithParams(transaction, "select t.id, " + start + ", " + end + " from " + rows.rows,
+                                            rows.values, found);
     rows.tracked = true;
     rows.table = table;
     rows.columns = columns;
@@ -506,7 +506,7 @@ const VGorsImportRun::VOtherRoads& VGorsImportRun::OtherRoads(std::int64_t wayId
         return known->second;
     Await();
     VIBDataHandlerParameter rows;
-    context.database->QueryWithParams(
+    context.database->QueryCachedWithParams(
         transaction,
         "select s.start_km, s.start_m, s.end_km, s.end_m, r.code, s.tpl_dist_section_period_id from tpl_dist_section "
         "s join adm_distantion d on d.id = s.adm_distantion_id join adm_road r on r.id = d.adm_road_id where "
@@ -659,7 +659,7 @@ void VGorsImportRun::CountKept()
         if (VStoredRows& rows = stored.at(key); !rows.replaced)
         {
             if (!rows.tracked)
-                context.database->ExecuteSqlWithParams(transaction, ("delete from " + rows.rows).c_str(), rows.values);
+                context.database->ExecuteCachedWithParams(transaction, "delete from " + rows.rows, rows.values);
             rows.replaced = true;
         }
     replacing.clear();
@@ -764,7 +764,7 @@ void VGorsImportRun::CollectKeptStored()
             continue;
         const std::string count = "select count(*) from " + rows.rows;
         VIBDataHandlerParameter found;
-        context.database->QueryWithParams(transaction, count.c_str(), rows.values, found);
+        context.database->QueryCachedWithParams(transaction, count, rows.values, found);
         if (found.GetField(0, 0).GetInt() != 0)
             keptRows.emplace_back(rows.kept, *rows.refused);
     }

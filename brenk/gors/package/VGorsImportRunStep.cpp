@@ -144,7 +144,7 @@ const std::vector<std::string>& VGorsImportRun::Signatures(VStoredRows& rows, co
     for (const std::string& name : names)
         sql += ", t." + name;
     VIBDataHandlerParameter found;
-    context.database->QueryWithParams(transaction, (sql + " from " + rows.rows).c_str(), rows.values, found);
+    context.database->QueryCachedWithParams(transaction, sql + " from " + rows.rows, rows.values, found);
     std::map<std::int64_t, std::size_t> indexOf;
     for (std::size_t index = 0; index < rows.storedRows.size(); ++index)
         indexOf.emplace(rows.storedRows[index].id, index);

@@ -156,3 +156,33 @@ TEST(WrittenTableStatisticsEmbedded, TheApplicationUserOfItsFirstRunDatabaseRene
     EXPECT_EQ(KeyStatistics(database), L"500");
     database.Disconnect();
 }
+
+TEST_F(WrittenTableStatistics, TheConnectionsCountsAreTheRowsItWroteAndAnotherConnectionCountsNone)
+{
+    // More rows than two bytes hold, so that a count read short shows.
+    Execute(admin, {"execute block as declare i integer = 0; begin while (i < 70000) do begin insert into tg_written "
+                    "(id) values (:i); i = i + 1; end end",
+                    "delete from tg_written where id < 5"});
+    VIBTransaction transaction;
+    admin.StartTransaction(transaction);
+    const auto shared = boost::shared_ptr<VIBDatabase>(&admin, [](VIBDatabase*) {});
+    const std::int32_t relation = std::stoi(QueryFirstValue(
+        shared, transaction, "select rdb$relation_id from rdb$relations where rdb$relation_name = 'TG_WRITTEN'"));
+    const std::int64_t connection =
+        std::stoll(QueryFirstValue(shared, transaction, "select current_connection from rdb$database"));
+    admin.Commit(transaction);
+
+    const auto [inserting, inserts] = admin.RelationCounts(isc_info_insert_count);
+    const auto [deleting, deletes] = admin.RelationCounts(isc_info_delete_count);
+    EXPECT_EQ(inserting, connection);
+    EXPECT_EQ(deleting, connection);
+    EXPECT_EQ(inserts.at(relation), 70000);
+    EXPECT_EQ(deletes.at(relation), 5);
+
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    const auto [otherConnection, none] = other.RelationCounts(isc_info_insert_count);
+    EXPECT_NE(otherConnection, connection);
+    EXPECT_FALSE(none.contains(relation));
+    other.Disconnect();
+}
