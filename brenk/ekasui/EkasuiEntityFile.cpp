@@ -72,6 +72,18 @@ VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFi
     return RowsToEnd(reader, stop);
 }
 
+bool EkasuiFileExists(const std::wstring& folder, const VEkasuiEntity& entity)
+{
+    return FindPackageFile(platform::ToPath(folder), entity.file).has_value();
+}
+
+void ReportEkasuiFileMissing(VSrvReporter& reporter, const VEkasuiEntity& entity)
+{
+    const std::wstring message = L"Файл " + entity.file + L" не существует.";
+    VLogStream(LogLevelError) << message;
+    reporter.Report(VSrvKind::Error, srv_code::FileMissing, message);
+}
+
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                                       VSrvReporter& reporter, const VEkasuiEntity& entity)
 {
@@ -84,7 +96,10 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     };
     const auto path = FindPackageFile(platform::ToPath(context.folder), entity.file);
     if (!path)
-        return endEarly(srv_code::FileMissing, L"Файл " + entity.file + L" не существует.");
+    {
+        ReportEkasuiFileMissing(reporter, entity);
+        return std::nullopt;
+    }
     const std::wstring wide = platform::ToWide(*path);
     const std::wstring notLoaded = (entity.captionedNotLoaded ? entity.caption + L": " : std::wstring()) + L"Файл " +
                                    entity.file + L" не загружен.";

@@ -64,6 +64,7 @@ VEkasuiImporter EntityImporter(std::size_t slot, std::wstring name, const VEkasu
             false,
             [entity](VEkasuiImportContext& context, VIBTransaction& transaction)
             { ImportEkasuiEntity(context, transaction, entity()); },
+            entity,
             entity};
 }
 

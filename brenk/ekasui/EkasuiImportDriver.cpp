@@ -2,6 +2,9 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
@@ -149,6 +152,12 @@ private:
     VEkasuiFileReadAhead files;
 };
 
+// Whether the package lacks the one file that the importer opens through the entity frame.
+bool LacksItsFile(const VEkasuiImportContext& context, const VEkasuiImporter& importer)
+{
+    return importer.opens != nullptr && !EkasuiFileExists(context.folder, importer.opens());
+}
+
 std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, const std::vector<bool>& checked,
                                            const std::vector<VEkasuiImporter>& importers)
 {
@@ -156,7 +165,7 @@ std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, 
     for (std::size_t slot = 0; slot < LineEnds().size(); ++slot)
         if (LineRuns(context, checked, slot))
             for (const VEkasuiImporter& importer : importers)
-                if (importer.slot == slot && importer.readsWhole != nullptr)
+                if (importer.slot == slot && importer.readsWhole != nullptr && !LacksItsFile(context, importer))
                 {
                     const VEkasuiEntity& entity = importer.readsWhole();
                     files.emplace_back(entity.file, entity.root, entity.row);
@@ -164,8 +173,49 @@ std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, 
     return files;
 }
 
-// The steps of the engine: the importers of each running line in their order, each with its own handshake; the
-// line's end after its last one, or alone for a line that does not run.
+// The step of an importer on a worker of its own, with its handshake.
+VImportStep WorkerStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
+{
+    VImportStep step;
+    step.name = EkasuiEntityTitles().at(importer.slot);
+    step.preparing = importer.preparing;
+    step.labels = importer.progress;
+    step.fixedText = importer.fixedProgressText;
+    // An importer without rows keeps its preparing text.
+    step.waitsForRows = true;
+    step.worker = [&run, &importer](VImportCounter& counter)
+    { return std::make_unique<VEkasuiWorker>(run.context, counter, importer); };
+    step.counted = false;
+    return step;
+}
+
+// The step of an importer whose file the package lacks: what the importer does on finding no file, done by the
+// driver between the steps in its own transaction, which it commits after the run. A failure to write the audit
+// row is logged, as the audit writer logs a row that it cannot write.
+VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
+{
+    VImportStep step;
+    step.name = EkasuiEntityTitles().at(importer.slot);
+    step.counted = false;
+    step.after = [&run, &importer]
+    {
+        VLogStream(LogLevelDebug) << L">>>" << importer.name << L"()";
+        try
+        {
+            VSrvReporter reporter(run.context.updateMode, run.context.importNumber, WStringToString(importer.entity),
+                                  run.context.database, run.transaction, &run.context.ways);
+            ReportEkasuiFileMissing(reporter, importer.opens());
+        }
+        catch (...)
+        {
+            WriteLog(LogLevelError, importer.name + L": " + CurrentExceptionText(VErrorText::FullText));
+        }
+    };
+    return step;
+}
+
+// The steps of the engine: the importers of each running line in their order; the line's end after its last one, or alone for a line that
+// does not run.
 std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bool>& checked,
                                      const std::vector<VEkasuiImporter>& importers)
 {
@@ -175,27 +225,20 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
         const VEkasuiLineEnd& end = LineEnds()[slot];
         const bool runs = LineRuns(run.context, checked, slot);
         const std::size_t first = steps.size();
-        if (runs)
-            for (const VEkasuiImporter& importer : importers)
-                if (importer.slot == slot)
-                {
-                    VImportStep step;
-                    step.name = EkasuiEntityTitles().at(slot);
-                    step.preparing = importer.preparing;
-                    step.labels = importer.progress;
-                    step.fixedText = importer.fixedProgressText;
-                    // An importer without rows keeps its preparing text.
-                    step.waitsForRows = true;
-                    step.worker = [&run, &importer](VImportCounter& counter)
-                    { return std::make_unique<VEkasuiWorker>(run.context, counter, importer); };
-                    step.counted = false;
-                    steps.push_back(std::move(step));
-                }
+        for (const VEkasuiImporter& importer : importers)
+            if (runs && importer.slot == slot)
+                steps.push_back(LacksItsFile(run.context, importer) ? MissingFileStep(run, importer)
+                                                                    : WorkerStep(run, importer));
         if (steps.size() == first)
             steps.emplace_back().name = EkasuiEntityTitles().at(slot);
         VImportStep& last = steps.back();
         if (end.after != nullptr)
-            last.after = [&run, after = end.after] { after(run); };
+            last.after = [&run, after = end.after, own = std::move(last.after)]
+            {
+                if (own)
+                    own();
+                after(run);
+            };
         last.counted = end.counted;
     }
     return steps;

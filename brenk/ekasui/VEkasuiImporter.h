@@ -32,4 +32,8 @@ struct VEkasuiImporter
     // The entity whose file the work reads whole before its first row, which the driver reads ahead; none for an
     // importer that reads its files itself.
     const VEkasuiEntity& (*readsWhole)() = nullptr;
+    // The entity whose file the work opens through the entity frame before it does anything else; none for an
+    // importer that finds its files itself. A package without that file is told so as the frame tells it (its entry
+    // line, the missing file's line and audit row) without the work: no worker, no transaction of its own.
+    const VEkasuiEntity& (*opens)() = nullptr;
 };
