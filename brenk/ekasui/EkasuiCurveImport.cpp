@@ -549,5 +549,5 @@ const VEkasuiImporter CurveImporter{24,
                                     false,
                                     [](VEkasuiImportContext& context, VIBTransaction& transaction)
                                     { ImportEkasuiCurves(context, transaction); },
-    nullptr,
-    CurveEntity};
+                                    nullptr,
+                                    EntityFileMissing(CurveEntity)};

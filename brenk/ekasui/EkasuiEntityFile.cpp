@@ -72,16 +72,17 @@ VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFi
     return RowsToEnd(reader, stop);
 }
 
-bool EkasuiFileExists(const std::wstring& folder, const VEkasuiEntity& entity)
+std::optional<std::wstring> EkasuiFileMissing(const std::wstring& folder, const VEkasuiEntity& entity)
 {
-    return FindPackageFile(platform::ToPath(folder), entity.file).has_value();
+    if (FindPackageFile(platform::ToPath(folder), entity.file))
+        return std::nullopt;
+    return L"Файл " + entity.file + L" не существует.";
 }
 
-void ReportEkasuiFileMissing(VSrvReporter& reporter, const VEkasuiEntity& entity)
+void ReportEkasuiFileMissing(VSrvReporter& reporter, const std::wstring& missing)
 {
-    const std::wstring message = L"Файл " + entity.file + L" не существует.";
-    VLogStream(LogLevelError) << message;
-    reporter.Report(VSrvKind::Error, srv_code::FileMissing, message);
+    VLogStream(LogLevelError) << missing;
+    reporter.Report(VSrvKind::Error, srv_code::FileMissing, missing);
 }
 
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
@@ -97,7 +98,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     const auto path = FindPackageFile(platform::ToPath(context.folder), entity.file);
     if (!path)
     {
-        ReportEkasuiFileMissing(reporter, entity);
+        ReportEkasuiFileMissing(reporter, *EkasuiFileMissing(context.folder, entity));
         return std::nullopt;
     }
     const std::wstring wide = platform::ToWide(*path);

@@ -3,12 +3,11 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/platform/WidePaths.h"
 #include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
-#include "brenk/passport/PeriodKeys.h"
 #include "brenk/ekasui/EkasuiPackageChecks.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
@@ -16,6 +15,7 @@
 #include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VPackageSnapshot.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -83,6 +83,9 @@ struct VEkasuiDriverRun
     VIBTransaction& transaction;
     std::unique_ptr<VSrvReporter>& reporter;
     VWrittenTableStatistics& statistics;
+    // The writer of the audit rows of the importers whose files the package lacks, in the driver's transaction;
+    // made at the first of them.
+    std::unique_ptr<VSrvReporter> missing;
 };
 
 // After the kilometres: the statistics of the indexes of the tables that the import has written so far.
@@ -152,10 +155,10 @@ private:
     VEkasuiFileReadAhead files;
 };
 
-// Whether the package lacks the one file that the importer opens through the entity frame.
-bool LacksItsFile(const VEkasuiImportContext& context, const VEkasuiImporter& importer)
+// The absence of the file that the importer looks for first, when the package lacks it.
+std::optional<std::wstring> ItsFileMissing(const VEkasuiImportContext& context, const VEkasuiImporter& importer)
 {
-    return importer.opens != nullptr && !EkasuiFileExists(context.folder, importer.opens());
+    return importer.lacksFile ? importer.lacksFile(context.folder) : std::nullopt;
 }
 
 std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, const std::vector<bool>& checked,
@@ -165,7 +168,7 @@ std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, 
     for (std::size_t slot = 0; slot < LineEnds().size(); ++slot)
         if (LineRuns(context, checked, slot))
             for (const VEkasuiImporter& importer : importers)
-                if (importer.slot == slot && importer.readsWhole != nullptr && !LacksItsFile(context, importer))
+                if (importer.slot == slot && importer.readsWhole != nullptr && !ItsFileMissing(context, importer))
                 {
                     const VEkasuiEntity& entity = importer.readsWhole();
                     files.emplace_back(entity.file, entity.root, entity.row);
@@ -190,21 +193,24 @@ VImportStep WorkerStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
 }
 
 // The step of an importer whose file the package lacks: what the importer does on finding no file, done by the
-// driver between the steps in its own transaction, which it commits after the run. A failure to write the audit
-// row is logged, as the audit writer logs a row that it cannot write.
-VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
+// driver between the steps in its own transaction, which it commits after the run, through one audit writer for all
+// of them. A failure to write the audit row is logged, as the audit writer logs a row that it cannot write.
+VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer, std::wstring missing)
 {
     VImportStep step;
     step.name = EkasuiEntityTitles().at(importer.slot);
     step.counted = false;
-    step.after = [&run, &importer]
+    step.after = [&run, &importer, missing = std::move(missing)]
     {
         VLogStream(LogLevelDebug) << L">>>" << importer.name << L"()";
         try
         {
-            VSrvReporter reporter(run.context.updateMode, run.context.importNumber, WStringToString(importer.entity),
-                                  run.context.database, run.transaction, &run.context.ways);
-            ReportEkasuiFileMissing(reporter, importer.opens());
+            const std::string entity = WStringToString(importer.entity);
+            if (!run.missing)
+                run.missing = std::make_unique<VSrvReporter>(run.context.updateMode, run.context.importNumber, entity,
+                                                             run.context.database, run.transaction, &run.context.ways);
+            run.missing->SetEntity(entity);
+            ReportEkasuiFileMissing(*run.missing, missing);
         }
         catch (...)
         {
@@ -214,8 +220,8 @@ VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& import
     return step;
 }
 
-// The steps of the engine: the importers of each running line in their order; the line's end after its last one, or alone for a line that
-// does not run.
+// The steps of the engine: the importers of each running line in their order; the line's end after its last one, or
+// alone for a line that does not run.
 std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bool>& checked,
                                      const std::vector<VEkasuiImporter>& importers)
 {
@@ -227,8 +233,11 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
         const std::size_t first = steps.size();
         for (const VEkasuiImporter& importer : importers)
             if (runs && importer.slot == slot)
-                steps.push_back(LacksItsFile(run.context, importer) ? MissingFileStep(run, importer)
-                                                                    : WorkerStep(run, importer));
+            {
+                std::optional<std::wstring> missing = ItsFileMissing(run.context, importer);
+                steps.push_back(missing ? MissingFileStep(run, importer, std::move(*missing))
+                                        : WorkerStep(run, importer));
+            }
         if (steps.size() == first)
             steps.emplace_back().name = EkasuiEntityTitles().at(slot);
         VImportStep& last = steps.back();
@@ -293,7 +302,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);
         VWrittenTableStatistics statistics(database);
-        VEkasuiDriverRun driver{context, transaction, reporter, statistics};
+        VEkasuiDriverRun driver{context, transaction, reporter, statistics, {}};
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
         // its statements.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });

@@ -111,5 +111,5 @@ const VEkasuiImporter KmImporter{0,
                                  false,
                                  [](VEkasuiImportContext& context, VIBTransaction& transaction)
                                  { ImportEkasuiEntity(context, transaction, KmEntity()); },
-    nullptr,
-    KmEntity};
+                                 nullptr,
+                                 EntityFileMissing(KmEntity)};

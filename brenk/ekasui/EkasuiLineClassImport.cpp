@@ -102,5 +102,5 @@ const VEkasuiImporter LineClassImporter{25,
                                         false,
                                         [](VEkasuiImportContext& context, VIBTransaction& transaction)
                                         { ImportEkasuiEntity(context, transaction, LineClassEntity()); },
-    nullptr,
-    LineClassEntity};
+                                        nullptr,
+                                        EntityFileMissing(LineClassEntity)};

@@ -110,5 +110,5 @@ const VEkasuiImporter NormaLevelImporter{21,
                                          true,
                                          [](VEkasuiImportContext& context, VIBTransaction& transaction)
                                          { ImportEkasuiEntity(context, transaction, NormaLevelEntity()); },
-    nullptr,
-    NormaLevelEntity};
+                                         nullptr,
+                                         EntityFileMissing(NormaLevelEntity)};
