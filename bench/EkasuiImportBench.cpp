@@ -17,7 +17,8 @@
 // EkasuiUpdateAgainstFullImport and EkasuiFirstRunAgainstBatchFloor take NAKL.xml alone on one way, so that each
 // table holds all the rows of the run: the update of every row against the full import of the same rows before it
 // (aim: at most twice its time), and the first run against the same rows through the suite's statement batch (aim:
-// at least 0.9 of its speed, in interleaved pairs each on a database of its own), each pair under one log setting.
+// at least 0.9 of its speed, in interleaved pairs, the run and the floor each on a new database of its own), each pair
+// under one log setting.
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder, which
