@@ -17,7 +17,8 @@
 // EkasuiUpdateAgainstFullImport and EkasuiFirstRunAgainstBatchFloor take NAKL.xml alone on one way, so that each
 // table holds all the rows of the run: the update of every row against the full import of the same rows before it
 // (aim: at most twice its time), and the first run against the same rows through the suite's statement batch (aim:
-// at least 0.9 of its speed, in interleaved pairs each on a database of its own), each pair under one log setting.
+// at least 0.9 of its speed, in interleaved pairs, the run and the floor each on a new database of its own), each pair
+// under one log setting.
 //
 // Needs an X display (DISPLAY) and the server settings of the db tests: TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD,
 // TG_DB_SCRATCH (`. scripts/services` exports them). The ZIP run unpacks into the profile's working folder, which
@@ -489,15 +490,16 @@ BENCHMARK(EkasuiUpdateAgainstFullImport)
     ->Unit(benchmark::kSecond);
 
 // The rows that the full import of NAKL.xml on one way stores, inserted through the suite's statement batch
-// (VIBStatementBatch, 64 rows an EXECUTE BLOCK) with every value bound and a commit every 10,000 rows, into the
-// periods that the import made: the bolt slots (TYPE "0" the norm 2, "1" the norm 1), then each long rail string
-// for both rails. Seconds; a refused row throws.
+// (VIBStatementBatch, 64 rows an EXECUTE BLOCK) with every value bound and a commit every 10,000 rows, into a
+// database of their own in the state that the import started from (its tables empty, never written), under a
+// period of the way made for each table as the import makes them: the bolt slots (TYPE "0" the norm 2, "1" the
+// norm 1), then each long rail string for both rails. Seconds; a refused row throws.
 double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
 {
+    for (const char* table : kNaklTables)
+        suite.Exec(std::string("insert into ") + table + "_period (adm_way_id, start_date) values (1, current_date)");
     const std::int64_t boltslotPeriod = suite.Count("select min(id) from apr_boltslot_period");
     const std::int64_t longRailPeriod = suite.Count("select min(id) from apr_long_rails_period");
-    for (const char* table : kNaklTables)
-        suite.Exec(std::string("delete from ") + table);
     return Timed(
         [&]
         {
@@ -559,8 +561,9 @@ double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
 }
 
 // The first run of NAKL.xml on one way against the floor of the same rows through the suite's batch, both without
-// the program log, in interleaved pairs: each pair a database of its own, the import's first run into it, then the
-// floor over the periods the import made. import_per_floor is the floor's summed time over the import's (the
+// the program log, in interleaved pairs: the import's first run into a new database, then the floor into another
+// new one, so that both start from the same empty tables (a floor into the pages that a delete of the import's
+// rows freed would be cheaper than any first run). import_per_floor is the floor's summed time over the import's (the
 // import's speed over the floor's; aim: at least 0.9), import_per_floor_median, _min and _max the shares of the
 // pairs, so that a pair that other programs on the machine disturbed widens the range instead of moving the figure.
 void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
@@ -590,8 +593,9 @@ void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
             break;
         }
         state.SetIterationTime(elapsed);
-        const double floor = BatchFloor(suite, package);
-        if (const std::string floorMismatch = suite.Mismatch(package); !floorMismatch.empty())
+        VEkasuiBenchSuite floorSuite(false);
+        const double floor = BatchFloor(floorSuite, package);
+        if (const std::string floorMismatch = floorSuite.Mismatch(package); !floorMismatch.empty())
         {
             state.SkipWithError(("the floor stored other rows: " + floorMismatch).c_str());
             break;

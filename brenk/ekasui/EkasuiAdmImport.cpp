@@ -31,6 +31,14 @@
 
 namespace
 {
+// The absence of PODRGR.xml, which the import reads first.
+std::optional<std::wstring> AdmFileMissing(const std::wstring& folder)
+{
+    if (FindPackageFile(platform::ToPath(folder), L"PODRGR.xml"))
+        return std::nullopt;
+    return L"Не существует XML-файл PODRGR.xml; Административная структура не загружена.";
+}
+
 class VAdmImport
 {
 public:
@@ -100,8 +108,7 @@ private:
         const auto folder = platform::ToPath(context.folder);
         const auto bordersPath = FindPackageFile(folder, L"PODRGR.xml");
         if (!bordersPath)
-            return EndEarly(srv_code::FileMissing,
-                            L"Не существует XML-файл PODRGR.xml; Административная структура не загружена.");
+            return EndEarly(srv_code::FileMissing, *AdmFileMissing(context.folder));
         borders = Open(*bordersPath, L"PODRGR_result", L"podrgr");
         if (!borders)
             return NotLoaded(L"PODRGR.xml");
@@ -257,4 +264,6 @@ const VEkasuiImporter AdmImporter{1,
                                   L"Подготовка к загрузке административной структуры...",
                                   {L"Импорт административной структуры: "},
                                   false,
-                                  ImportAdm};
+                                  ImportAdm,
+                                  nullptr,
+                                  AdmFileMissing};

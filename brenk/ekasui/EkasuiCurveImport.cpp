@@ -548,4 +548,6 @@ const VEkasuiImporter CurveImporter{24,
                                     {L"Импорт кривых ЕКАСУИ: "},
                                     false,
                                     [](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                    { ImportEkasuiCurves(context, transaction); }};
+                                    { ImportEkasuiCurves(context, transaction); },
+                                    nullptr,
+                                    EntityFileMissing(CurveEntity)};

@@ -72,6 +72,19 @@ VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFi
     return RowsToEnd(reader, stop);
 }
 
+std::optional<std::wstring> EkasuiFileMissing(const std::wstring& folder, const VEkasuiEntity& entity)
+{
+    if (FindPackageFile(platform::ToPath(folder), entity.file))
+        return std::nullopt;
+    return L"Файл " + entity.file + L" не существует.";
+}
+
+void ReportEkasuiFileMissing(VSrvReporter& reporter, const std::wstring& missing)
+{
+    VLogStream(LogLevelError) << missing;
+    reporter.Report(VSrvKind::Error, srv_code::FileMissing, missing);
+}
+
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                                       VSrvReporter& reporter, const VEkasuiEntity& entity)
 {
@@ -84,7 +97,10 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     };
     const auto path = FindPackageFile(platform::ToPath(context.folder), entity.file);
     if (!path)
-        return endEarly(srv_code::FileMissing, L"Файл " + entity.file + L" не существует.");
+    {
+        ReportEkasuiFileMissing(reporter, *EkasuiFileMissing(context.folder, entity));
+        return std::nullopt;
+    }
     const std::wstring wide = platform::ToWide(*path);
     const std::wstring notLoaded = (entity.captionedNotLoaded ? entity.caption + L": " : std::wstring()) + L"Файл " +
                                    entity.file + L" не загружен.";

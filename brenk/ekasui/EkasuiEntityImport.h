@@ -255,6 +255,12 @@ struct VEkasuiEntityFile
 VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file,
                                      const std::stop_token& stop = std::stop_token());
 
+// "Файл NAKL.xml не существует." when the package folder lacks the entity's file (its name found whatever its
+// letter case).
+std::optional<std::wstring> EkasuiFileMissing(const std::wstring& folder, const VEkasuiEntity& entity);
+// The absence of an importer's file told: the error line and its audit row (a missing file).
+void ReportEkasuiFileMissing(VSrvReporter& reporter, const std::wstring& missing);
+
 // The frame's opening of the entity's file (the checks, the row count, the mode line); none after the error line and
 // audit row of why it cannot be imported.
 std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& transaction,

@@ -53,6 +53,12 @@ void Texts(VEkasuiEntity& entity, std::wstring caption, std::wstring countNoun, 
     entity.periodTail = std::move(periodTail);
 }
 
+std::function<std::optional<std::wstring>(const std::wstring& folder)>
+EntityFileMissing(const VEkasuiEntity& (*entity)())
+{
+    return [entity](const std::wstring& folder) { return EkasuiFileMissing(folder, entity()); };
+}
+
 VEkasuiImporter EntityImporter(std::size_t slot, std::wstring name, const VEkasuiEntity& (*entity)(),
                                const std::wstring& what)
 {
@@ -64,7 +70,8 @@ VEkasuiImporter EntityImporter(std::size_t slot, std::wstring name, const VEkasu
             false,
             [entity](VEkasuiImportContext& context, VIBTransaction& transaction)
             { ImportEkasuiEntity(context, transaction, entity()); },
-            entity};
+            entity,
+            EntityFileMissing(entity)};
 }
 
 namespace

@@ -20,6 +20,9 @@ VEkasuiEntity Entity(const std::wstring& name, std::string table);
 // The mode and count lines' heads and the period (or way) failure texts.
 void Texts(VEkasuiEntity& entity, std::wstring caption, std::wstring countNoun, std::wstring periodHead,
            std::wstring periodTail);
+// The absence of the entity's file from a package folder, as the frame's opening tells it.
+std::function<std::optional<std::wstring>(const std::wstring& folder)>
+EntityFileMissing(const VEkasuiEntity& (*entity)());
 // The driver's record of an importer that the frame runs whole: its slot, name, texts ("Импорт " + what) and the
 // frame over the worker's transaction.
 VEkasuiImporter EntityImporter(std::size_t slot, std::wstring name, const VEkasuiEntity& (*entity)(),

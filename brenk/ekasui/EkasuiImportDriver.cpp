@@ -2,10 +2,12 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/Strings.h"
 #include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
-#include "brenk/passport/PeriodKeys.h"
 #include "brenk/ekasui/EkasuiPackageChecks.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
@@ -13,6 +15,7 @@
 #include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VPackageSnapshot.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -80,6 +83,9 @@ struct VEkasuiDriverRun
     VIBTransaction& transaction;
     std::unique_ptr<VSrvReporter>& reporter;
     VWrittenTableStatistics& statistics;
+    // The writer of the audit rows of the importers whose files the package lacks, in the driver's transaction;
+    // made at the first of them.
+    std::unique_ptr<VSrvReporter> missing;
 };
 
 // After the kilometres: the statistics of the indexes of the tables that the import has written so far.
@@ -149,6 +155,12 @@ private:
     VEkasuiFileReadAhead files;
 };
 
+// The absence of the file that the importer looks for first, when the package lacks it.
+std::optional<std::wstring> ItsFileMissing(const VEkasuiImportContext& context, const VEkasuiImporter& importer)
+{
+    return importer.lacksFile ? importer.lacksFile(context.folder) : std::nullopt;
+}
+
 std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, const std::vector<bool>& checked,
                                            const std::vector<VEkasuiImporter>& importers)
 {
@@ -156,7 +168,7 @@ std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, 
     for (std::size_t slot = 0; slot < LineEnds().size(); ++slot)
         if (LineRuns(context, checked, slot))
             for (const VEkasuiImporter& importer : importers)
-                if (importer.slot == slot && importer.readsWhole != nullptr)
+                if (importer.slot == slot && importer.readsWhole != nullptr && !ItsFileMissing(context, importer))
                 {
                     const VEkasuiEntity& entity = importer.readsWhole();
                     files.emplace_back(entity.file, entity.root, entity.row);
@@ -164,8 +176,52 @@ std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, 
     return files;
 }
 
-// The steps of the engine: the importers of each running line in their order, each with its own handshake; the
-// line's end after its last one, or alone for a line that does not run.
+// The step of an importer on a worker of its own, with its handshake.
+VImportStep WorkerStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
+{
+    VImportStep step;
+    step.name = EkasuiEntityTitles().at(importer.slot);
+    step.preparing = importer.preparing;
+    step.labels = importer.progress;
+    step.fixedText = importer.fixedProgressText;
+    // An importer without rows keeps its preparing text.
+    step.waitsForRows = true;
+    step.worker = [&run, &importer](VImportCounter& counter)
+    { return std::make_unique<VEkasuiWorker>(run.context, counter, importer); };
+    step.counted = false;
+    return step;
+}
+
+// The step of an importer whose file the package lacks: what the importer does on finding no file, done by the
+// driver between the steps in its own transaction, which it commits after the run, through one audit writer for all
+// of them. A failure to write the audit row is logged, as the audit writer logs a row that it cannot write.
+VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer, std::wstring missing)
+{
+    VImportStep step;
+    step.name = EkasuiEntityTitles().at(importer.slot);
+    step.counted = false;
+    step.after = [&run, &importer, missing = std::move(missing)]
+    {
+        VLogStream(LogLevelDebug) << L">>>" << importer.name << L"()";
+        try
+        {
+            const std::string entity = WStringToString(importer.entity);
+            if (!run.missing)
+                run.missing = std::make_unique<VSrvReporter>(run.context.updateMode, run.context.importNumber, entity,
+                                                             run.context.database, run.transaction, &run.context.ways);
+            run.missing->SetEntity(entity);
+            ReportEkasuiFileMissing(*run.missing, missing);
+        }
+        catch (...)
+        {
+            WriteLog(LogLevelError, importer.name + L": " + CurrentExceptionText(VErrorText::FullText));
+        }
+    };
+    return step;
+}
+
+// The steps of the engine: the importers of each running line in their order; the line's end after its last one, or
+// alone for a line that does not run.
 std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bool>& checked,
                                      const std::vector<VEkasuiImporter>& importers)
 {
@@ -175,27 +231,23 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
         const VEkasuiLineEnd& end = LineEnds()[slot];
         const bool runs = LineRuns(run.context, checked, slot);
         const std::size_t first = steps.size();
-        if (runs)
-            for (const VEkasuiImporter& importer : importers)
-                if (importer.slot == slot)
-                {
-                    VImportStep step;
-                    step.name = EkasuiEntityTitles().at(slot);
-                    step.preparing = importer.preparing;
-                    step.labels = importer.progress;
-                    step.fixedText = importer.fixedProgressText;
-                    // An importer without rows keeps its preparing text.
-                    step.waitsForRows = true;
-                    step.worker = [&run, &importer](VImportCounter& counter)
-                    { return std::make_unique<VEkasuiWorker>(run.context, counter, importer); };
-                    step.counted = false;
-                    steps.push_back(std::move(step));
-                }
+        for (const VEkasuiImporter& importer : importers)
+            if (runs && importer.slot == slot)
+            {
+                std::optional<std::wstring> missing = ItsFileMissing(run.context, importer);
+                steps.push_back(missing ? MissingFileStep(run, importer, std::move(*missing))
+                                        : WorkerStep(run, importer));
+            }
         if (steps.size() == first)
             steps.emplace_back().name = EkasuiEntityTitles().at(slot);
         VImportStep& last = steps.back();
         if (end.after != nullptr)
-            last.after = [&run, after = end.after] { after(run); };
+            last.after = [&run, after = end.after, own = std::move(last.after)]
+            {
+                if (own)
+                    own();
+                after(run);
+            };
         last.counted = end.counted;
     }
     return steps;
@@ -250,7 +302,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);
         VWrittenTableStatistics statistics(database);
-        VEkasuiDriverRun driver{context, transaction, reporter, statistics};
+        VEkasuiDriverRun driver{context, transaction, reporter, statistics, {}};
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
         // its statements.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });

@@ -86,18 +86,30 @@ std::wstring Added(const VEkasuiStructureGap& gap)
     text += (boost::wformat(L" индексов bpd_id: %d.") % gap.sourceIndexes.size()).str();
     return text;
 }
-} // namespace
 
-VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction& transaction)
+// The tables of the road column that lack it.
+std::vector<std::string> TablesWithoutRoadColumn(VIBDatabase& database, VIBTransaction& transaction)
 {
     const std::set<std::string> marked =
         Names(database, transaction,
               "select trim(rdb$relation_name) from rdb$relation_fields where rdb$field_name = 'EKASUI_ROAD_ID'");
-    const std::set<std::string> indexes = Names(database, transaction, "select trim(rdb$index_name) from rdb$indices");
-    VEkasuiStructureGap gap;
+    std::vector<std::string> tables;
     for (const std::string& table : EkasuiRoadColumnTables())
         if (!marked.contains(boost::to_upper_copy(table)))
-            gap.roadColumns.push_back(table);
+            tables.push_back(table);
+    return tables;
+}
+} // namespace
+
+VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction& transaction)
+{
+    // The names of the source id indexes alone, not the whole database's.
+    const std::set<std::string> indexes =
+        Names(database, transaction,
+              "select trim(rdb$index_name) from rdb$indices where trim(rdb$index_name) like 'IDX\\_%\\_BPD' "
+              "escape '\\'");
+    VEkasuiStructureGap gap;
+    gap.roadColumns = TablesWithoutRoadColumn(database, transaction);
     for (const std::string& table : EkasuiSourceIdTables())
         if (!indexes.contains(SourceIndexName(table)))
             gap.sourceIndexes.push_back(table);
@@ -143,7 +155,9 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
 std::string TableWithoutRoadColumn(VIBDatabase& database, VIBTransaction& transaction,
                                    const std::vector<std::string>& tables)
 {
-    const std::vector<std::string> missing = FindEkasuiStructureGap(database, transaction).roadColumns;
+    if (tables.empty())
+        return {};
+    const std::vector<std::string> missing = TablesWithoutRoadColumn(database, transaction);
     for (const std::string& table : tables)
         if (const std::string lower = boost::to_lower_copy(table);
             std::find(missing.begin(), missing.end(), lower) != missing.end())

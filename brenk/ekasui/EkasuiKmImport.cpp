@@ -110,4 +110,6 @@ const VEkasuiImporter KmImporter{0,
                                  {L"Импорт нестандартных километров: "},
                                  false,
                                  [](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                 { ImportEkasuiEntity(context, transaction, KmEntity()); }};
+                                 { ImportEkasuiEntity(context, transaction, KmEntity()); },
+                                 nullptr,
+                                 EntityFileMissing(KmEntity)};

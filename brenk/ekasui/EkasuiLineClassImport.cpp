@@ -101,4 +101,6 @@ const VEkasuiImporter LineClassImporter{25,
                                         {L"Импорт классов линии: "},
                                         false,
                                         [](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                        { ImportEkasuiEntity(context, transaction, LineClassEntity()); }};
+                                        { ImportEkasuiEntity(context, transaction, LineClassEntity()); },
+                                        nullptr,
+                                        EntityFileMissing(LineClassEntity)};

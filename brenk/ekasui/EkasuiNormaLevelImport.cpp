@@ -109,4 +109,6 @@ const VEkasuiImporter NormaLevelImporter{21,
                                          {L"Импорт норм уровня"},
                                          true,
                                          [](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                         { ImportEkasuiEntity(context, transaction, NormaLevelEntity()); }};
+                                         { ImportEkasuiEntity(context, transaction, NormaLevelEntity()); },
+                                         nullptr,
+                                         EntityFileMissing(NormaLevelEntity)};

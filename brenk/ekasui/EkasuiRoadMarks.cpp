@@ -33,6 +33,21 @@ std::uint64_t Count(VIBDatabase& database, VIBTransaction& transaction, const st
     return static_cast<std::uint64_t>(result.GetField(0, 0).GetInt());
 }
 
+// The unmarked rows of each table, counted in one statement.
+std::vector<std::uint64_t> Counts(VIBDatabase& database, VIBTransaction& transaction,
+                                  const std::vector<std::string>& tables)
+{
+    std::string sql;
+    for (const std::string& table : tables)
+        sql += (sql.empty() ? "select " : ", ") + ("(select count(*) from " + UnmarkedRows(table) + ")");
+    VIBDataHandlerParameter result;
+    database.QueryWithParams(transaction, (sql + " from rdb$database").c_str(), {}, result);
+    std::vector<std::uint64_t> counts;
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        counts.push_back(static_cast<std::uint64_t>(result.GetField(0, i).GetInt()));
+    return counts;
+}
+
 // The columns of the tables that tell a row's way and start, upper case by table.
 std::map<std::string, std::set<std::string>> ShapeColumns(VIBDatabase& database, VIBTransaction& transaction)
 {
@@ -122,11 +137,13 @@ VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database)
     VIBTransactionGuard scope(database, transaction);
     VEkasuiRoadMarks marks;
     std::vector<std::pair<std::string, std::uint64_t>> tables;
-    for (const std::string& table : EkasuiRoadColumnTables())
-        if (const std::uint64_t count = Count(database, transaction, UnmarkedRows(table)); count != 0)
+    const std::vector<std::string>& all = EkasuiRoadColumnTables();
+    const std::vector<std::uint64_t> counts = Counts(database, transaction, all);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (counts[i] != 0)
         {
-            tables.emplace_back(table, count);
-            marks.found += count;
+            tables.emplace_back(all[i], counts[i]);
+            marks.found += counts[i];
         }
     // Either every table's rows are marked or none is.
     try

@@ -103,6 +103,15 @@ struct VBoundary
     bool lastOfRow = false;
 };
 
+// The absence of either file of the station boundaries.
+std::optional<std::wstring> StationBoundaryFilesMissing(const std::wstring& folder)
+{
+    const auto path = platform::ToPath(folder);
+    if (FindPackageFile(path, L"STR.xml") && FindPackageFile(path, StationBoundaryEntity().file))
+        return std::nullopt;
+    return L"Файлы STANKM.xml и/или STR.xml не существуют.";
+}
+
 class VStationBoundaryRun
 {
 public:
@@ -169,8 +178,8 @@ private:
     {
         const auto folder = platform::ToPath(context.folder);
         const auto switchPath = FindPackageFile(folder, L"STR.xml");
-        if (!switchPath || !FindPackageFile(folder, entity.file))
-            return EndEarly(srv_code::FileMissing, L"Файлы STANKM.xml и/или STR.xml не существуют.");
+        if (const auto missing = StationBoundaryFilesMissing(context.folder))
+            return EndEarly(srv_code::FileMissing, *missing);
         auto file = OpenEkasuiEntityFile(context, transaction, reporter, entity);
         if (!file)
             return false;
@@ -616,4 +625,6 @@ const VEkasuiImporter StationBoundaryImporter{3,
                                               {L"Импорт границ станций: "},
                                               false,
                                               [](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                              { ImportEkasuiStationBoundaries(context, transaction); }};
+                                              { ImportEkasuiStationBoundaries(context, transaction); },
+                                              nullptr,
+                                              StationBoundaryFilesMissing};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,4 +33,9 @@ struct VEkasuiImporter
     // The entity whose file the work reads whole before its first row, which the driver reads ahead; none for an
     // importer that reads its files itself.
     const VEkasuiEntity& (*readsWhole)() = nullptr;
+    // What the work looks for in the package folder before it does anything else: the text of its absence when the
+    // folder lacks it (an error line and the audit row of a missing file, the work's first and last words then);
+    // unset for an importer that goes further without its files. A package that lacks it is told so without the
+    // work: no worker, no transaction of its own.
+    std::function<std::optional<std::wstring>(const std::wstring& folder)> lacksFile = {};
 };

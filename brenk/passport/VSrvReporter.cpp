@@ -75,7 +75,7 @@ VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, std::stri
     insert->Init();
     insert->SetParamInt64("adm_way_id", 0, VIBNullFlag::Null);
     insert->SetParamInt32("import_num", importNumber);
-    insert->SetParamString("entity", Cp1251(StringToWString(this->entity)));
+    SetEntity(this->entity);
     insert->SetParamInt32("km", 0, VIBNullFlag::Null);
     insert->SetParamInt32("m", 0, VIBNullFlag::Null);
     insert->SetParamInt64("rowstamp", 0, VIBNullFlag::Null);
@@ -84,6 +84,12 @@ VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, std::stri
 }
 
 VSrvReporter::~VSrvReporter() = default;
+
+void VSrvReporter::SetEntity(const std::string& entity)
+{
+    this->entity = entity;
+    insert->SetParamString("entity", Cp1251(StringToWString(entity)));
+}
 
 void VSrvReporter::SetVersion(const std::wstring& version)
 {

@@ -36,6 +36,8 @@ public:
 
     // version_bd of the later rows: the version of the imported data.
     void SetVersion(const std::wstring& version);
+    // The entity of the later rows, so that one writer (one prepared insert) serves the rows of several entities.
+    void SetEntity(const std::string& entity);
 
     // Writes one row; true when it was written. Never throws: a failure is a log line and false. An empty direction
     // or way code gives no way, an empty statement no sql_string, an empty rowstamp no rowstamp. A refused insert

@@ -481,6 +481,41 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
+// An importer whose file the package lacks costs the run no transaction (and no look at the statistics) of its
+// own: every importer over a package of sleeper types alone starts fewer transactions beyond the run of the
+// sleeper types' importer alone than there are importers without their files, where each such importer on a worker
+// of its own started two.
+TEST_F(EkasuiImport, ImportersWithoutTheirFilesStartNoTransactionOfTheirOwn)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')"});
+    WriteEkasuiRows(folder / "GB.xml", "GB",
+                    {{{"SITEID", "17"},
+                      {"UP_NOM", "100"},
+                      {"PUT_NOM", "1"},
+                      {"GBID", "1"},
+                      {"BEGIN_KM", "3"},
+                      {"BEGIN_M", "0"},
+                      {"END_KM", "3"},
+                      {"END_M", "900"},
+                      {"TYPE", "1"}}});
+    const auto transactions = [this]
+    { return std::stoll(Rows("select current_transaction from rdb$database").front()); };
+    const auto started = [&](const std::vector<VEkasuiImporter>& importers)
+    {
+        const long long before = transactions();
+        Context(L"bpd_17_2024-05-01", false);
+        Run(importers);
+        return transactions() - before;
+    };
+    const long long alone = started({CrosstieImporter});
+    const long long all = started(EkasuiImporters());
+    EXPECT_LT(all - alone, static_cast<long long>(EkasuiImporters().size() - 1)) << alone << " " << all;
+    EXPECT_EQ(Rows("select count(*) from srv_report where type_bug = 'E' and code_bug = -2 and entity = 'nakl'"),
+              std::vector<std::string>{"1"});
+}
+
 // A full import over the driver whose sleeper types fill a table of no rows: once that step has written them, the
 // statistics of the table's indexes see its rows, while a table the import does not write keeps the statistics it
 // had, though its rows grew after they were taken.
