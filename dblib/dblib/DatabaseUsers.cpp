@@ -4,9 +4,10 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBServiceRun.h"
 #include "dblib/dblib/VIBStatusText.h"
 
-#include <array>
+#include <vector>
 
 namespace
 {
@@ -50,14 +51,7 @@ struct VAdminService
         const VServiceAccount account = GetServiceAdminAccount();
         service.Attach(LocalServerAddress, account.user, account.password);
     }
-    void Start(const std::string& request)
-    {
-        VIBStatusVector status{};
-        isc_service_start(status, &service.serviceHandle, &service.reservedHandle,
-                          static_cast<unsigned short>(request.size()), request.data());
-        if (StatusFailed(status))
-            STATUS_ERROR(status);
-    }
+    void Start(const std::string& request) { StartService(service, request); }
     VIBService service;
 };
 } // namespace
@@ -90,7 +84,8 @@ bool AppendUserListAnswer(const char* answer, std::size_t size, std::string& ite
     const std::size_t next = 3 + length;
     if (next < size && answer[next] == isc_info_end)
         return true;
-    if (next < size && answer[next] == isc_info_truncated)
+    // More follows, or the server had nothing more within the query's time.
+    if (next < size && (answer[next] == isc_info_truncated || answer[next] == isc_info_svc_timeout))
         return false;
     // The items filled the buffer to its last byte: the list goes on.
     if (next == size)
@@ -133,15 +128,11 @@ std::vector<VListedUser> ListDatabaseUsers(VUserListKind kind)
     admin.Start(std::string(1, static_cast<char>(kind == VUserListKind::Names ? isc_action_svc_display_user
                                                                               : isc_action_svc_display_user_adm)));
     std::string items;
+    std::vector<char> answer(kUserListAnswerSize);
     for (int answers = 0; answers < kUserListAnswerLimit; ++answers)
     {
-        const char request[] = {isc_info_svc_get_users};
-        std::array<char, kUserListAnswerSize> answer{};
-        VIBStatusVector status{};
-        isc_service_query(status, &admin.service.serviceHandle, &admin.service.reservedHandle, 0, nullptr,
-                          sizeof(request), request, static_cast<unsigned short>(answer.size()), answer.data());
-        if (StatusFailed(status))
-            STATUS_ERROR(status);
+        StopAtTheEnd(L"Чтение списка пользователей");
+        QueryService(admin.service, std::string(), std::string(1, static_cast<char>(isc_info_svc_get_users)), answer);
         if (AppendUserListAnswer(answer.data(), answer.size(), items))
         {
             admin.service.Detach();

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -259,12 +260,8 @@ void VIBService::Detach()
 std::wstring VIBService::QueryText(char item)
 {
     StartService(*this, std::string(1, static_cast<char>(isc_action_svc_display_user)));
-    std::array<char, 1024> answer{};
-    VIBStatusVector status{};
-    isc_service_query(status, &serviceHandle, &reservedHandle, 0, nullptr, 1, &item,
-                      static_cast<unsigned short>(answer.size()), answer.data());
-    if (StatusFailed(status))
-        STATUS_ERROR(status);
+    std::vector<char> answer(1024);
+    QueryService(*this, std::string(), std::string(1, item), answer);
     std::string text;
     for (size_t i = 3; i < answer.size() && answer[i] != isc_info_end; ++i)
         text += answer[i];
@@ -357,10 +354,13 @@ VServiceOutputLine ParseServiceOutputLine(const char* answer, size_t size, char 
     }
     line.text.assign(answer + 3, length);
     const int after = static_cast<unsigned char>(answer[3 + length]);
-    if (length > 0 && (after == isc_info_end || after == isc_info_truncated))
+    const bool waiting = after == isc_info_svc_timeout;
+    if (length > 0 && (after == isc_info_end || after == isc_info_truncated || waiting))
         line.state = VServiceOutputState::More;
     else if (length == 0 && after == isc_info_end)
         line.state = VServiceOutputState::End;
+    else if (length == 0 && waiting)
+        line.state = VServiceOutputState::Waiting;
     else
         line.unexpectedByte = after;
     return line;

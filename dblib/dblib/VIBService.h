@@ -138,6 +138,9 @@ enum class VServiceOutputState
     More,
     // The empty line with isc_info_end: the run finished.
     End,
+    // The empty line with isc_info_svc_timeout: the action runs and had nothing to say within the query's time; it
+    // is asked again.
+    Waiting,
     // Anything else: the output broke off.
     Unexpected,
 };

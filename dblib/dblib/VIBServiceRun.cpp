@@ -11,7 +11,6 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -33,15 +32,45 @@ constexpr std::chrono::seconds kWindDown(5);
 // How long a database shut down for work that failed may take to be let go by the work's action on the server.
 constexpr std::chrono::seconds kOnlineAgain(15);
 
-std::array<char, kLineAnswerSize> QueryOutputLine(VIBService& service, ISC_STATUS* status)
+// How long the server may keep a query waiting before it answers that it has nothing yet, in seconds.
+constexpr std::uint32_t kQueryWait = 1;
+
+std::vector<char> QueryOutputLine(VIBService& service, ISC_STATUS* status)
 {
-    const char request[] = {isc_info_svc_line};
-    std::array<char, kLineAnswerSize> answer{};
-    isc_service_query(status, &service.serviceHandle, &service.reservedHandle, 0, nullptr, sizeof(request), request,
-                      static_cast<unsigned short>(answer.size()), answer.data());
+    std::vector<char> answer(kLineAnswerSize);
+    QueryService(service, std::string(), std::string(1, static_cast<char>(isc_info_svc_line)), answer, status);
     return answer;
 }
 } // namespace
+
+void QueryService(VIBService& service, const std::string& send, const std::string& items, std::vector<char>& answer,
+                  ISC_STATUS* status)
+{
+    // Each item sent carries its length, as the piece of a file does.
+    std::string bounded = {static_cast<char>(isc_info_svc_timeout), 4, 0};
+    for (int i = 0; i < 4; ++i)
+        bounded += static_cast<char>((kQueryWait >> (8 * i)) & 0xFF);
+    bounded += send;
+    std::fill(answer.begin(), answer.end(), '\0');
+    isc_service_query(status, &service.serviceHandle, &service.reservedHandle,
+                      static_cast<unsigned short>(bounded.size()), bounded.data(),
+                      static_cast<unsigned short>(items.size()), items.data(),
+                      static_cast<unsigned short>(answer.size()), answer.data());
+}
+
+void QueryService(VIBService& service, const std::string& send, const std::string& items, std::vector<char>& answer)
+{
+    VIBStatusVector status{};
+    QueryService(service, send, items, answer, status);
+    if (StatusFailed(status))
+        STATUS_ERROR(status);
+}
+
+void StopAtTheEnd(const wchar_t* action)
+{
+    if (VOpenConnections::Instance().Ended())
+        LOCATION_ERROR(std::wstring(action) + L" прервано: программа завершается.");
+}
 
 void StartService(VIBService& service, const std::string& request, const std::string& databasePath)
 {
@@ -99,6 +128,7 @@ bool TakeOutputLine(const VServiceOutputLine& line, VProgressInterface* progress
     switch (line.state)
     {
     case VServiceOutputState::More:
+    case VServiceOutputState::Waiting:
         return true;
     case VServiceOutputState::End:
         DbLog(VDbLogLevel::Debug, L"Завершение операции");
@@ -109,24 +139,6 @@ bool TakeOutputLine(const VServiceOutputLine& line, VProgressInterface* progress
     const std::wstring error = boost::str(boost::wformat(L"Ошибка ... <%d>") % line.unexpectedByte);
     DbLog(VDbLogLevel::Debug, line.text.empty() ? error : error + L"\n");
     LOCATION_ERROR(error);
-}
-
-void Query(VIBService& service, const std::string& send, const std::string& items, std::vector<char>& answer)
-{
-    VIBStatusVector status{};
-    isc_service_query(status, &service.serviceHandle, &service.reservedHandle, static_cast<unsigned short>(send.size()),
-                      send.data(), static_cast<unsigned short>(items.size()), items.data(),
-                      static_cast<unsigned short>(answer.size()), answer.data());
-    if (StatusFailed(status))
-        STATUS_ERROR(status);
-}
-
-// Between two queries of an action that streams a file: once the bound of the program's end has passed, the action is
-// given up as the connections are (VOpenConnections), its file left as a failure leaves it.
-void StopAtTheEnd(const wchar_t* action)
-{
-    if (VOpenConnections::Instance().Ended())
-        LOCATION_ERROR(std::wstring(action) + L" прервано: программа завершается.");
 }
 
 [[noreturn]] void FileError(const wchar_t* what, const std::filesystem::path& path, const std::error_code& error)
@@ -195,6 +207,7 @@ void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutpu
 {
     for (;;)
     {
+        StopAtTheEnd(L"Обслуживание БД");
         VIBStatusVector status{};
         const auto answer = QueryOutputLine(service, status);
         if (StatusFailed(status))
@@ -214,8 +227,10 @@ void StreamBackup(VIBService& service, const std::string& databasePath, const st
     for (;;)
     {
         StopAtTheEnd(L"Резервное копирование БД");
-        Query(service, std::string(), items, answer);
+        QueryService(service, std::string(), items, answer);
         const VServiceOutputLine piece = ParseServiceOutputLine(answer.data(), answer.size(), isc_info_svc_to_eof);
+        if (piece.state == VServiceOutputState::Waiting)
+            continue;
         if (piece.state == VServiceOutputState::More)
         {
             part.Write(piece.text);
@@ -277,7 +292,7 @@ void FeedServiceInput(VIBService& service, const std::string& request, const std
         const std::string send = wanted > 0 ? NextPiece(input, inputPath, piece, stopping ? 0 : wanted) : std::string();
         try
         {
-            Query(service, send, items, answer);
+            QueryService(service, send, items, answer);
         }
         catch (...)
         {
@@ -290,6 +305,12 @@ void FeedServiceInput(VIBService& service, const std::string& request, const std
         wanted = taken.wanted;
         // While the server waits for the file, its output may still be empty.
         if (wanted > 0 && taken.line.text.empty())
+        {
+            quiet = false;
+            continue;
+        }
+        // The server had nothing to say within the query's time: it still works (builds the indexes).
+        if (taken.line.state == VServiceOutputState::Waiting)
         {
             quiet = false;
             continue;
@@ -315,7 +336,11 @@ void DrainServiceOutput(VIBService& service)
         const auto answer = QueryOutputLine(service, status);
         if (StatusFailed(status))
             return;
-        if (ParseServiceOutputLine(answer.data(), answer.size()).state != VServiceOutputState::More)
+        const VServiceOutputState state = ParseServiceOutputLine(answer.data(), answer.size()).state;
+        // An action that still runs is waited for, but for at the program's end.
+        const bool goesOn = state == VServiceOutputState::More ||
+                            (state == VServiceOutputState::Waiting && !VOpenConnections::Instance().Ended());
+        if (!goesOn)
             return;
     }
 }
@@ -339,7 +364,7 @@ void ChangeDatabaseState(VIBService& service, const std::string& request, const 
         if (state == VServiceOutputState::End)
             return;
         // Not ready yet: the server answers at once while the change is still running.
-        if (state == VServiceOutputState::Unexpected)
+        if (state == VServiceOutputState::Unexpected || state == VServiceOutputState::Waiting)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     LOCATION_ERROR(L"Сервер не завершил смену состояния базы данных за 30 с");

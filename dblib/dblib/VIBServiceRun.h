@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Starts the action of a request block; a refusal is a std::runtime_error with the server's text.
 void StartService(VIBService& service, const std::string& request);
@@ -17,6 +18,18 @@ void StartService(VIBService& service, const std::string& request);
 // (VIBService::ClaimDatabase), and refuses an action that writes it on a disk without room for a write
 // (VIBService::RefuseWritesOnAFullDisk).
 void StartService(VIBService& service, const std::string& request, const std::string& databasePath);
+
+// One query of the service: what is sent (a piece of a restore's file, or nothing) and the items asked for. The
+// server answers within a second however long the action keeps it busy (an empty line of the state Waiting when it
+// had nothing to say), so that its caller looks at the program's end between two queries; a refusal is the server's
+// error.
+void QueryService(VIBService& service, const std::string& send, const std::string& items, std::vector<char>& answer);
+// The same, with the refusal left in the status.
+void QueryService(VIBService& service, const std::string& send, const std::string& items, std::vector<char>& answer,
+                  ISC_STATUS* status);
+// Between two queries of an action: once the bound of the program's end has passed, the action is given up as the
+// connections are (VOpenConnections) with the error "<action> прервано: программа завершается.".
+void StopAtTheEnd(const wchar_t* action);
 
 // How the progress window shows each output line.
 enum class VOutputProgress
@@ -29,7 +42,9 @@ enum class VOutputProgress
 
 // Reads the running action's output lines until it ends; each line goes to the log at debug level and, when
 // given, to the consumer. A failed query is the server's error; output that ends any other way than with an empty
-// line and isc_info_end is a std::runtime_error "Ошибка ... <byte>": the action did not finish.
+// line and isc_info_end is a std::runtime_error "Ошибка ... <byte>": the action did not finish. Once the program's
+// end has passed, the reading stops at its next query with "Обслуживание БД прервано: программа завершается.", the
+// action left to the server.
 void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutputProgress activity,
                        const std::function<void(const std::string&)>& consume);
 
@@ -58,7 +73,8 @@ struct VFeedingAnswer
 };
 VFeedingAnswer ParseFeedingAnswer(const char* answer, size_t size);
 
-// Reads what is left of an action's output, so that the service manager takes the next request; never throws.
+// Reads what is left of an action's output, so that the service manager takes the next request, waiting for an action
+// that still runs but for once the program's end has passed; never throws.
 void DrainServiceOutput(VIBService& service);
 
 // The progress window of one service run, closed however the run ends; none without a factory.

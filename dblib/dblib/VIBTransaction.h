@@ -5,6 +5,8 @@
 
 #include <ibase.h>
 
+#include <atomic>
+
 // What sends statements of a transaction on a thread of its own (a statement batch with a sender, VIBNotedBatch):
 // every statement of the transaction from another thread waits first for what is on its way, so that it finds the
 // database as those statements left it and never shares the connection with them. A transaction has one writer at a
@@ -21,7 +23,9 @@ protected:
 
 // The writer's place in a transaction record. It belongs to the record, not to its value: a copy has no writer, and
 // a value given to the record (transaction = VIBTransaction() after a lost connection) waits first for what the
-// writer has on its way, which reads the record's handle as it goes, and leaves the writer in its place.
+// writer has on its way, which reads the record's handle as it goes, and leaves the writer in its place. The place is
+// read by statements on any thread while the writer's owner sets it: a writer taken out of it (Exchange) is not
+// released before every wait that found it there has returned.
 class VIBWriterPlace
 {
 public:
@@ -36,19 +40,34 @@ public:
 
     void Await() const
     {
-        if (writer != nullptr)
-            writer->AwaitSent();
+        waiting.fetch_add(1, std::memory_order_acq_rel);
+        const struct VDone
+        {
+            std::atomic<int>& waiting;
+            ~VDone()
+            {
+                if (waiting.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    waiting.notify_all();
+            }
+        } done{waiting};
+        if (VIBTransactionWriter* const now = writer.load(std::memory_order_acquire))
+            now->AwaitSent();
     }
-    VIBTransactionWriter* Get() const { return writer; }
+    VIBTransactionWriter* Get() const { return writer.load(std::memory_order_acquire); }
+    // Returns once no wait holds the writer taken out.
     VIBTransactionWriter* Exchange(VIBTransactionWriter* next)
     {
-        VIBTransactionWriter* const was = writer;
-        writer = next;
+        VIBTransactionWriter* const was = writer.exchange(next, std::memory_order_acq_rel);
+        for (int now = waiting.load(std::memory_order_acquire); was != nullptr && now != 0;
+             now = waiting.load(std::memory_order_acquire))
+            waiting.wait(now, std::memory_order_acquire);
         return was;
     }
 
 private:
-    VIBTransactionWriter* writer = nullptr;
+    std::atomic<VIBTransactionWriter*> writer{nullptr};
+    // The waits under way, on any thread.
+    mutable std::atomic<int> waiting{0};
 };
 
 struct VIBTransaction

@@ -85,15 +85,27 @@ void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
 
 void VKESPGraphProcessor::HandInAll(const VKESPKmDataPtr& km, const VSituation& situation)
 {
+    bool copied = false;
     try
     {
         lastSituation = std::make_shared<const VSheetSituation>(situation, *km, lastSituation.get());
-        for (std::size_t i = 0; i < queues.size(); ++i)
-            HandIn(i, VHandedKm{km, lastSituation, printing[i], nullptr, false});
+        copied = true;
     }
     catch (...)
     {
         LogFailure(std::current_exception());
+    }
+    // Each sheet takes the kilometre whatever the others do: one whose thread cannot start keeps it queued.
+    for (std::size_t i = 0; i < queues.size() && copied; ++i)
+    {
+        try
+        {
+            HandIn(i, VHandedKm{km, lastSituation, printing[i], nullptr, false});
+        }
+        catch (...)
+        {
+            LogFailure(std::current_exception());
+        }
     }
     for (std::size_t i = 0; i < queues.size(); ++i)
         WaitUntilHolding(i, QUEUE_LENGTH);

@@ -62,6 +62,12 @@ TEST(UserListAnswer, ListsGoOnOverCutAnswersAndCutItemsEndTheList)
     EXPECT_TRUE(AppendUserListAnswer(Answer(whole.substr(cut), isc_info_end, 40).data(), 40, items));
     EXPECT_EQ(Names(ParseUserListItems(items)), (std::vector<std::string>{"SYSDBA*", "VELTA"}));
 
+    // A list the server had no more of within the query's time goes on in the next answer.
+    items.clear();
+    EXPECT_FALSE(AppendUserListAnswer(Answer(sysdba, isc_info_svc_timeout, 40).data(), 40, items));
+    EXPECT_TRUE(AppendUserListAnswer(Answer(velta, isc_info_end, 40).data(), 40, items));
+    EXPECT_EQ(Names(ParseUserListItems(items)), (std::vector<std::string>{"SYSDBA*", "VELTA"}));
+
     // Items that fill the buffer to its last byte go on in the next answer.
     items.clear();
     const std::string full = Answer(sysdba, isc_info_end, 3 + sysdba.size());

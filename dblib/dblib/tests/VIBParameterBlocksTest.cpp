@@ -191,6 +191,9 @@ TEST_F(ParameterBlocks, ServiceOutputEndsOnlyWithAnEmptyLineAndTheEndItem)
         {Bytes({62, 0, 0, 2}), VServiceOutputState::Unexpected, "", 2},
         {Bytes({1, 0, 0, 0}), VServiceOutputState::Unexpected, "", 1},
         {Bytes({62, 10, 0}) + "abc", VServiceOutputState::Unexpected, "", 2},
+        // Nothing within the query's time: the action runs and is asked again.
+        {Bytes({62, 0, 0, isc_info_svc_timeout, 1}), VServiceOutputState::Waiting, "", 0},
+        {Bytes({62, 3, 0}) + "abc" + Bytes({isc_info_svc_timeout, 1}), VServiceOutputState::More, "abc", 0},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {

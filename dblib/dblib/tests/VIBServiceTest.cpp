@@ -3,11 +3,16 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBServiceRun.h"
+#include "dblib/dblib/tests/ProgramEndPassed.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "dblib/dblib/tests/VRecordingProgress.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
+#include <vector>
+
 #include <unistd.h>
 
 namespace
@@ -29,6 +34,23 @@ public:
 
 private:
     int updates = 0;
+};
+
+// A display through which the bound of the program's end passes at its first refresh after the database was shut
+// down, just before the validation starts.
+class VEndingProgress : public VRecordingProgress
+{
+public:
+    using VRecordingProgress::VRecordingProgress;
+    void Update() override
+    {
+        if (++updates == 2)
+            end.emplace();
+    }
+
+private:
+    int updates = 0;
+    std::optional<VProgramEndPassed> end;
 };
 } // namespace
 
@@ -112,20 +134,45 @@ TEST_F(ServiceManager, TheWorkFindsTheDatabaseShutDownAndItIsOnlineAgainHoweverT
     service.Detach();
 }
 
-TEST_F(ServiceManager, ValidationThatFailsStillBringsTheDatabaseOnline)
+// A validation whose display fails, or through which the bound of the program's end passes as it starts (the reading
+// of its output stops at its next query), ends with what stopped it, and the database shut down for it is online
+// again.
+TEST_F(ServiceManager, ValidationThatFailsOrMeetsTheProgramsEndStillBringsTheDatabaseOnline)
 {
-    const VScratchDatabase checked("dblib-validate-fails");
-    int positions = 0;
-    int closed = 0;
-    VIBService service;
-    service.Attach(settings.server, settings.user, settings.password);
-    std::string report;
-    EXPECT_THROW(
-        ServiceValidateDatabase(service, checked.Path(), report, VValidationShutdown::ShutDownAndBringOnline,
-                                [&](int, const wchar_t*, VProgressCancel) -> std::unique_ptr<VProgressInterface>
-                                { return std::make_unique<VFailingProgress>(positions, closed); }),
-        std::runtime_error);
-    service.Close();
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(DatabaseShutdownMode(settings, checked.Path()), 0);
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<VProgressInterface>(int& positions, int& closed)> display;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"failing display", [](int& positions, int& closed)
+         { return std::make_unique<VFailingProgress>(positions, closed); }, "the display failed"},
+        {"program's end", [](int& positions, int& closed)
+         { return std::make_unique<VEndingProgress>(positions, closed); },
+         "Обслуживание БД прервано: программа завершается."},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const VScratchDatabase checked("dblib-validate-fails");
+        int positions = 0;
+        int closed = 0;
+        VIBService service;
+        service.Attach(settings.server, settings.user, settings.password);
+        std::string report;
+        try
+        {
+            ServiceValidateDatabase(service, checked.Path(), report, VValidationShutdown::ShutDownAndBringOnline,
+                                    [&](int, const wchar_t*, VProgressCancel) { return test.display(positions, closed); });
+            ADD_FAILURE() << "the validation went through";
+        }
+        catch (const std::exception& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(test.error), std::string::npos) << error.what();
+        }
+        service.Close();
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(DatabaseShutdownMode(settings, checked.Path()), 0);
+    }
 }

@@ -74,6 +74,48 @@ std::vector<double> XsOf(const VDataProvider& provider)
     return xs;
 }
 
+// The situation of the passport with its one insulated joint at 1700.
+VSituation SituationWithAJointAt1700()
+{
+    VAprinfo joints = VSituation::Instance().GetAprinfo();
+    joints.insJointList.Clear();
+    VAprinfoBasicLabel joint;
+    joint.coord = 1700;
+    joints.insJointList.Add(joint);
+    return VSituation::Build(joints);
+}
+
+// A post of the passport at x on the kilometre.
+VWayMarker PassportPost(double x, std::int64_t km)
+{
+    VWayMarker marker;
+    marker.type = 1;
+    marker.abscoord = x;
+    marker.id = km;
+    marker.source = L"паспорт";
+    return marker;
+}
+
+// The passport's posts (x, km) given to the process-wide correction from km 100 on, none bound yet. The correction
+// reads the passport it was given while the guard lives; it is emptied again when the guard goes, so that no other
+// test sees them.
+[[nodiscard]] std::shared_ptr<const VAprinfo> CorrectionOfPosts(
+    std::initializer_list<std::pair<double, std::int64_t>> at)
+{
+    auto posts = std::make_unique<VAprinfo>(VSituation::Instance().GetAprinfo());
+    posts->markers_passport.Clear();
+    for (const auto& [x, km] : at)
+        posts->markers_passport.AddUnique(PassportPost(x, km));
+    std::shared_ptr<const VAprinfo> held(posts.release(),
+                                         [](const VAprinfo* passport)
+                                         {
+                                             VWayMarkerCorrection::Instance().Clear();
+                                             delete passport;
+                                         });
+    VWayMarkerCorrection::Instance().Reset(*held, 100, VWayMarkerCorrection::Unlimited);
+    return held;
+}
+
 } // namespace
 
 TEST_F(SheetSituation, PassportEventsOfEachKilometreInCoordinateOrder)
@@ -208,35 +250,15 @@ TEST_F(SheetSituation, ATagReadOverSeveralFramesIsOneMark)
 
 TEST_F(SheetSituation, WayMarkerBindingsAndMovedJointsOfTheKilometreBecomePointEvents)
 {
-    // Two posts bound by the process-wide correction, one on km 101 and one on km 102; the correction is emptied
-    // again at the end, so that no other test sees them.
-    VAprinfo posts = VSituation::Instance().GetAprinfo();
-    const auto post = [](double x, std::int64_t km)
-    {
-        VWayMarker marker;
-        marker.type = 1;
-        marker.abscoord = x;
-        marker.id = km;
-        marker.source = L"паспорт";
-        return marker;
-    };
-    posts.markers_passport.Clear();
-    posts.markers_passport.AddUnique(post(1500, 101));
-    posts.markers_passport.AddUnique(post(2400, 102));
+    // Two posts bound by the process-wide correction, one on km 101 and one on km 102.
+    const std::shared_ptr<const VAprinfo> posts = CorrectionOfPosts({{1500, 101}, {2400, 102}});
     VWayMarkerCorrection& correction = VWayMarkerCorrection::Instance();
-    const std::shared_ptr<void> emptied(nullptr, [&](void*) { correction.Clear(); });
-    correction.Reset(posts, 100, VWayMarkerCorrection::Unlimited);
-    correction.BindMarker(post(1503, 101));
-    correction.BindMarker(post(2404, 102));
+    correction.BindMarker(PassportPost(1503, 101));
+    correction.BindMarker(PassportPost(2404, 102));
     ASSERT_EQ(correction.GetLabelCount(), 2u);
 
     // An insulated joint of the passport at 1700 found 3 m further on.
-    VAprinfo joints = VSituation::Instance().GetAprinfo();
-    joints.insJointList.Clear();
-    VAprinfoBasicLabel joint;
-    joint.coord = 1700;
-    joints.insJointList.Add(joint);
-    VSituation situation = VSituation::Build(joints);
+    VSituation situation = SituationWithAJointAt1700();
     situation.DescribeJointPosition(1703, -1);
     ASSERT_EQ(situation.GetJointMessageCount(), 1u);
 
@@ -258,12 +280,7 @@ TEST_F(SheetSituation, WayMarkerBindingsAndMovedJointsOfTheKilometreBecomePointE
 TEST_F(SheetSituation, TheCopyOfAKilometreAnswersAsTheSituationDidWhenTheCopyWasTaken)
 {
     // An insulated joint of the passport at 1700 and the chain's zero lines over the curve of km 101.
-    VAprinfo joints = VSituation::Instance().GetAprinfo();
-    joints.insJointList.Clear();
-    VAprinfoBasicLabel joint;
-    joint.coord = 1700;
-    joints.insJointList.Add(joint);
-    VSituation situation = VSituation::Build(joints);
+    VSituation situation = SituationWithAJointAt1700();
     situation.SetPlanZeroLine({{1000, 0}, {1060, 30}, {1360, 30}, {1420, 0}});
     situation.SetLevelZeroLine({{1000, 0}, {1060, 120}, {1360, 120}, {1420, 0}});
     const VKESPKmData& km = *kms.at(101);
@@ -311,30 +328,16 @@ TEST_F(SheetSituation, TheCopyOfAKilometreAnswersAsTheSituationDidWhenTheCopyWas
 
 TEST_F(SheetSituation, AWayMarkerBoundAfterTheHandInIsNotOnTheKilometreLoadedFromItsCopy)
 {
-    // Posts at 1500 and 1800 of km 101 and at 2400 of km 102; the correction is emptied again at the end.
-    VAprinfo posts = VSituation::Instance().GetAprinfo();
-    const auto post = [](double x, std::int64_t km)
-    {
-        VWayMarker marker;
-        marker.type = 1;
-        marker.abscoord = x;
-        marker.id = km;
-        marker.source = L"паспорт";
-        return marker;
-    };
-    posts.markers_passport.Clear();
-    for (const auto& [x, km] : {std::pair{1500.0, 101}, std::pair{1800.0, 1011}, std::pair{2400.0, 102}})
-        posts.markers_passport.AddUnique(post(x, km));
+    // Posts at 1500 and 1800 of km 101 and at 2400 of km 102.
+    const std::shared_ptr<const VAprinfo> posts = CorrectionOfPosts({{1500, 101}, {1800, 1011}, {2400, 102}});
     VWayMarkerCorrection& correction = VWayMarkerCorrection::Instance();
-    const std::shared_ptr<void> emptied(nullptr, [&](void*) { correction.Clear(); });
-    correction.Reset(posts, 100, VWayMarkerCorrection::Unlimited);
-    correction.BindMarker(post(1503, 101));
+    correction.BindMarker(PassportPost(1503, 101));
     const VSheetSituation handedIn(VSituation::Instance(), *kms.at(101));
     // The chain goes on and binds the next post of the kilometre, and one of the next kilometre, before the sheet
     // loads the kilometre handed in.
-    correction.BindMarker(post(1804, 1011));
+    correction.BindMarker(PassportPost(1804, 1011));
     const VSheetSituation nextHandedIn(VSituation::Instance(), *kms.at(101), &handedIn);
-    correction.BindMarker(post(2404, 102));
+    correction.BindMarker(PassportPost(2404, 102));
     ASSERT_EQ(correction.GetLabelCount(), 3u);
 
     const auto pointsOf = [&](const VSheetSituation& at)

@@ -94,6 +94,30 @@ protected:
         return source;
     }
 
+    // A folder that cannot be made below: a file stands where it goes, as a full disk refuses it.
+    std::filesystem::path Blocked() const
+    {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "занято").put('x');
+        return folder / "занято";
+    }
+
+    // The stream received from the measuring computer, its first 20 frames or more dumped into the first section's
+    // folder, the rest after the second section's folder took over; every frame taken once.
+    void ReceiveInTwoSections(const std::vector<VFrameBytes>& stream, const std::filesystem::path& first,
+                              const std::filesystem::path& second)
+    {
+        VTestMeasuringComputer computer(stream, {}, 500);
+        VKespReceiverASIO receiver;
+        receiver.SetDumpFolder(platform::ToWide(first));
+        ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+        const Frames frames = Collect(receiver, 20);
+        receiver.SetDumpFolder(platform::ToWide(second));
+        const Frames rest = Collect(receiver, stream.size() - frames.size());
+        ASSERT_EQ(frames.size() + rest.size(), stream.size());
+        receiver.Stop();
+    }
+
     // Drains the receiver until it holds the count (or the limit passes).
     Frames Collect(VKespReceiverASIO& receiver, std::size_t count)
     {
@@ -369,12 +393,10 @@ TEST_F(ReceiverTest, TheDumpLinesThatWaitedForTheFolderAreWrittenAtTheStop)
 TEST_F(ReceiverTest, ADumpWhoseFolderCannotBeMadeSaysSoOnceAndTheFramesGoOn)
 {
     DUMP_INM::Mutable().SetValue(2);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "занято").put('x');
     const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 40, 9);
     VTestMeasuringComputer computer(stream, {}, 500);
     VKespReceiverASIO receiver;
-    receiver.SetDumpFolder(platform::ToWide(folder / "занято" / "поездка 1"));
+    receiver.SetDumpFolder(platform::ToWide(Blocked() / "поездка 1"));
     ASSERT_TRUE(receiver.Start(Network(computer.Port())));
     EXPECT_EQ(Collect(receiver, stream.size()).size(), stream.size());
     receiver.Stop();
@@ -427,15 +449,7 @@ TEST_F(ReceiverTest, ANewDumpFolderTakesTheFramesFromThenOnAndTheOldOneKeepsTheE
 {
     DUMP_INM::Mutable().SetValue(2);
     const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 60, 9);
-    VTestMeasuringComputer computer(stream, {}, 500);
-    VKespReceiverASIO receiver;
-    receiver.SetDumpFolder(platform::ToWide(folder / "участок 1"));
-    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
-    Frames frames = Collect(receiver, 20);
-    receiver.SetDumpFolder(platform::ToWide(folder / "участок 2"));
-    const Frames rest = Collect(receiver, stream.size() - frames.size());
-    ASSERT_EQ(frames.size() + rest.size(), stream.size());
-    receiver.Stop();
+    ASSERT_NO_FATAL_FAILURE(ReceiveInTwoSections(stream, folder / "участок 1", folder / "участок 2"));
 
     const std::vector<std::string> first = FrameLines(folder / "участок 1" / "inm.csv");
     const std::size_t split = first.size();
@@ -452,18 +466,8 @@ TEST_F(ReceiverTest, ANewDumpFolderTakesTheFramesFromThenOnAndTheOldOneKeepsTheE
 TEST_F(ReceiverTest, ADumpFolderThatCannotBeMadeLeavesTheNextSectionsFolderItsFrames)
 {
     DUMP_INM::Mutable().SetValue(1);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "занято").put('x');
     const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 60, 9);
-    VTestMeasuringComputer computer(stream, {}, 500);
-    VKespReceiverASIO receiver;
-    receiver.SetDumpFolder(platform::ToWide(folder / "занято" / "участок 1"));
-    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
-    Frames frames = Collect(receiver, 20);
-    receiver.SetDumpFolder(platform::ToWide(folder / "участок 2"));
-    const Frames rest = Collect(receiver, stream.size() - frames.size());
-    ASSERT_EQ(frames.size() + rest.size(), stream.size());
-    receiver.Stop();
+    ASSERT_NO_FATAL_FAILURE(ReceiveInTwoSections(stream, Blocked() / "участок 1", folder / "участок 2"));
 
     EXPECT_EQ(CountTexts(log, LogLevelError, "NetworkReceiver: не удалось открыть " +
                                                  (folder / "занято" / "участок 1" / "inm.csv").string() + ": "),
