@@ -192,8 +192,8 @@ void KeepMissingFileRows(VEkasuiDriverRun& run) noexcept
     }
     catch (...)
     {
-        WriteLog(LogLevelError, L"Не сохранены записи об отсутствующих файлах: " +
-                                    CurrentExceptionText(VErrorText::FullText));
+        WriteLog(LogLevelError,
+                 L"Не сохранены записи об отсутствующих файлах: " + CurrentExceptionText(VErrorText::FullText));
     }
 }
 
@@ -217,8 +217,9 @@ VImportStep WorkerStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
 }
 
 // The step of an importer whose file the package lacks: what the importer does on finding no file, done by the
-// driver between the steps in its own transaction, which commits it before the next work (KeepMissingFileRows), through
-// one audit writer for all of them. A failure to write the audit row is logged, as the audit writer logs a row that it cannot write.
+// driver between the steps in its own transaction, which is committed before the next work (KeepMissingFileRows),
+// through one audit writer for all of them. A failure to write the audit row is logged, as the audit writer logs a row
+// that it cannot write.
 VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer, std::wstring missing)
 {
     VImportStep step;
