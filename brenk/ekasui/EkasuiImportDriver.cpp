@@ -86,6 +86,8 @@ struct VEkasuiDriverRun
     // The writer of the audit rows of the importers whose files the package lacks, in the driver's transaction;
     // made at the first of them.
     std::unique_ptr<VSrvReporter> missing;
+    // Whether some of its rows wait uncommitted.
+    bool missingWaits = false;
 };
 
 // After the kilometres: the statistics of the indexes of the tables that the import has written so far.
@@ -176,6 +178,25 @@ std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, 
     return files;
 }
 
+// The audit rows of the importers without their files that wait in the driver's transaction, committed before work
+// that can fail, lose the connection or end the program follows them: kept then as each importer's own transaction
+// kept its row. A failure is logged, as a row that cannot be written is.
+void KeepMissingFileRows(VEkasuiDriverRun& run) noexcept
+{
+    if (!run.missingWaits)
+        return;
+    run.missingWaits = false;
+    try
+    {
+        run.context.database->CommitRetaining(run.transaction);
+    }
+    catch (...)
+    {
+        WriteLog(LogLevelError,
+                 L"Не сохранены записи об отсутствующих файлах: " + CurrentExceptionText(VErrorText::FullText));
+    }
+}
+
 // The step of an importer on a worker of its own, with its handshake.
 VImportStep WorkerStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
 {
@@ -187,14 +208,18 @@ VImportStep WorkerStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
     // An importer without rows keeps its preparing text.
     step.waitsForRows = true;
     step.worker = [&run, &importer](VImportCounter& counter)
-    { return std::make_unique<VEkasuiWorker>(run.context, counter, importer); };
+    {
+        KeepMissingFileRows(run);
+        return std::make_unique<VEkasuiWorker>(run.context, counter, importer);
+    };
     step.counted = false;
     return step;
 }
 
 // The step of an importer whose file the package lacks: what the importer does on finding no file, done by the
-// driver between the steps in its own transaction, which it commits after the run, through one audit writer for all
-// of them. A failure to write the audit row is logged, as the audit writer logs a row that it cannot write.
+// driver between the steps in its own transaction, which is committed before the next work (KeepMissingFileRows),
+// through one audit writer for all of them. A failure to write the audit row is logged, as the audit writer logs a row
+// that it cannot write.
 VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer, std::wstring missing)
 {
     VImportStep step;
@@ -211,6 +236,7 @@ VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& import
                                                              run.context.database, run.transaction, &run.context.ways);
             run.missing->SetEntity(entity);
             ReportEkasuiFileMissing(*run.missing, missing);
+            run.missingWaits = true;
         }
         catch (...)
         {
@@ -246,6 +272,7 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
             {
                 if (own)
                     own();
+                KeepMissingFileRows(run);
                 after(run);
             };
         last.counted = end.counted;

@@ -643,6 +643,28 @@ INSTANTIATE_TEST_SUITE_P(
                       VDroppedConnectionCase{"Pending", true, L"Несохранённые изменения потеряны"}),
     [](const ::testing::TestParamInfo<VDroppedConnectionCase>& info) { return std::string(info.param.name); });
 
+// The connection lost under a later importer keeps the audit row of an earlier importer whose file the package
+// lacks, as that importer's own transaction kept it: the row is stored before the later step starts.
+TEST_F(EkasuiImport, TheAuditRowOfAMissingFileOutlivesTheConnectionLostUnderALaterImporter)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    Context(L"bpd_17_2024", false);
+    const VEkasuiImporter dropped = DirectionWriter(
+        L"ImportDropped",
+        [](VEkasuiImportContext& context, VIBTransaction& transaction)
+        {
+            const std::wstring id =
+                QueryFirstValue(context.database, transaction, "select current_connection from rdb$database");
+            VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = " + WStringToUtf8(id)});
+        });
+    Run({ChamferedJointImporter, dropped});
+    ASSERT_TRUE(database->IsConnected());
+    EXPECT_EQ(Rows("select type_bug || '|' || code_bug || '|' || entity || '|' || description from srv_report where "
+                   "code_bug = -2"),
+              std::vector<std::string>{"E|-2|upsext|Файл UPSEXT.xml не существует."});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
 TEST_F(EkasuiImport, TheDialogOffersTheEntitiesAndTheWays)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_direction (id, code, name, enu_dir_type_id) values (5, '100', "
