@@ -6,6 +6,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,6 +68,55 @@ bool HeldByAnother(const VIBException& error)
     return error.HasCode(isc_update_conflict) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict) ||
            error.HasCode(isc_deadlock);
 }
+
+const char LockWay[] = "select id from adm_way where id = ? with lock";
+
+// The ids of the way's periods in the table as the transaction sees them.
+std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& transaction, const std::string& table,
+                                    std::int64_t wayId)
+{
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(transaction, ("select id from " + table + " where adm_way_id = ?").c_str(),
+                             {MakeInt64Param(wayId)}, rows);
+    std::vector<std::int64_t> ids;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        ids.push_back(rows.GetField(row, 0).GetInt());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Whether another program committed a period of the way in the table that the transaction cannot see.
+bool PeriodCommittedMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const std::string& table,
+                              std::int64_t wayId)
+{
+    const std::vector<std::int64_t> seen = PeriodIds(database, transaction, table, wayId);
+    VIBTransaction now;
+    database.StartReadOnlyTransaction(now);
+    VIBTransactionGuard guard(database, now);
+    const std::vector<std::int64_t> committed = PeriodIds(database, now, table, wayId);
+    guard.CommitOrRollback();
+    return !std::includes(seen.begin(), seen.end(), committed.begin(), committed.end());
+}
+
+// Whether another program's transaction holds the way's row now; the transaction that asks locks it for a moment.
+bool HeldNow(VIBDatabase& database, std::int64_t wayId)
+{
+    VIBTransaction now;
+    database.StartTransactionWaitingAtMost(now, 1);
+    VIBTransactionGuard guard(database, now);
+    try
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryWithParams(now, LockWay, {MakeInt64Param(wayId)}, rows);
+    }
+    catch (const VIBException& error)
+    {
+        if (!HeldByAnother(error))
+            throw;
+        return true;
+    }
+    return false;
+}
 } // namespace
 
 bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VGuardedKey& key,
@@ -91,21 +141,32 @@ bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transactio
     return false;
 }
 
-bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
-                          const std::wstring& what)
+bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
+                          std::int64_t wayId, const std::wstring& what)
 {
     try
     {
         VIBDataHandlerParameter rows;
-        database.QueryCachedWithParams(transaction, "select id from adm_way where id = ? with lock",
-                                       {MakeInt64Param(wayId)}, rows);
+        database.QueryCachedWithParams(transaction, LockWay, {MakeInt64Param(wayId)}, rows);
         return true;
     }
     catch (const VIBException& error)
     {
         if (!HeldByAnother(error))
             throw;
-        VLogStream(LogLevelWarn) << what << L": путь занят импортом другой программы: " << error.GetFullText();
+        // The row that another program changed after this transaction began (the way's name or dates, or its period
+        // of another table) is no period of this table: the table's key guards the insert then.
+        if (PeriodCommittedMeanwhile(database, transaction, periodTable, wayId))
+            VLogStream(LogLevelWarn) << what << L" создан другой программой во время импорта: " << error.GetFullText();
+        else if (HeldNow(database, wayId))
+            VLogStream(LogLevelWarn) << what << L": путь занят импортом другой программы: " << error.GetFullText();
+        else
+        {
+            VLogStream(LogLevelInfo) << what
+                                     << L": строка пути изменена другой программой во время импорта, период "
+                                        L"создаётся без её блокировки";
+            return true;
+        }
     }
     return false;
 }

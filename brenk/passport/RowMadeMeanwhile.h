@@ -31,9 +31,11 @@ struct VGuardedKey
 bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VGuardedKey& key,
                                const std::function<void()>& insert, const std::wstring& what);
 
-// Locks the way's row in the transaction until it ends, before a period of the way is made. False when another
-// program's transaction holds the row past the wait's bound, or changed it after this transaction began (it may have
-// made the period that this one cannot see), which the program log tells with what the period is; any other error
-// goes on to the caller.
-bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
-                          const std::wstring& what);
+// Locks the way's row in the transaction until it ends, before a period of the way is made in the period table.
+// False when another program's transaction holds the row past the wait's bound, or committed a period of the way in
+// the table that this transaction cannot see, which the program log tells with what the period is. A row that
+// another program changed otherwise after this transaction began (its name, its dates, its period of another table)
+// cannot be locked in it: true then, unlocked, and the table's key guards the insert. Any other error goes on to the
+// caller.
+bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
+                          std::int64_t wayId, const std::wstring& what);

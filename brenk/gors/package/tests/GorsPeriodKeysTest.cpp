@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -446,6 +447,52 @@ TEST_P(GorsPeriodKeys, TwoWritersChoosingDifferentStartsAtOnceGiveTheWayOneCurre
     database->Commit(again);
     EXPECT_EQ(found.answer, VPeriodAnswer::Found);
     EXPECT_EQ(found.id, made.id);
+}
+
+// An import's transaction begun before another program changed and committed the way's row (the editor's or admin's
+// edit of the way) still makes the way's period: only a period of the table made meanwhile refuses the way.
+TEST_P(GorsPeriodKeys, AWayChangedMeanwhileByAnotherProgramStillGetsItsPeriod)
+{
+    struct Case
+    {
+        const char* name;
+        // What the other program commits after the import's transaction began.
+        std::function<void(VIBDatabase&, VIBTransaction&)> change;
+        VPeriodAnswer answer;
+    };
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    const auto sql = [](const char* text)
+    { return [text](VIBDatabase& other, VIBTransaction& changing) { other.ExecuteSql(changing, text); }; };
+    const auto period = [this](VIBDatabase& other, VIBTransaction& changing)
+    {
+        ASSERT_EQ(
+            FindCurrentPeriod(other, changing, context.ways, PeriodTableOf("APR_RAILS_BRACE"), L"100", L"1").answer,
+            VPeriodAnswer::Found);
+    };
+    const std::vector<Case> cases{
+        {"the way's EKASUI id set", sql("update adm_way set ekasui_id = 'E-11' where id = 11"), VPeriodAnswer::Found},
+        {"the way's end set", sql("update adm_way set end_date = '2999-12-31' where id = 11"), VPeriodAnswer::Found},
+        {"the way renamed", sql("update adm_way set code = '1а' where id = 11"), VPeriodAnswer::Found},
+        {"the way's period made", period, VPeriodAnswer::Failed},
+    };
+    UseRelease();
+    const auto other = Connect();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        VIBTransaction import;
+        database->StartTransaction(import);
+        VIBTransaction changing;
+        other->StartTransaction(changing);
+        test.change(*other, changing);
+        other->Commit(changing);
+        EXPECT_EQ(FindCurrentPeriod(*database, import, context.ways, braces, L"100", L"1").answer, test.answer);
+        database->Commit(import);
+        EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
+        Exec("delete from apr_rails_brace_period");
+        Exec("update adm_way set code = '1' where id = 11");
+    }
+    other->Disconnect();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
