@@ -69,7 +69,61 @@ bool HeldByAnother(const VIBException& error)
            error.HasCode(isc_deadlock);
 }
 
+// Every write of a way's rows, its periods' too, records the way in its row of SRV_WAY_CHANGE (the tables' triggers),
+// which holds that row until the write commits: the lock takes that row, so that it holds nothing more. The way's own
+// row, which every row under the way refers to, only while the way has no such row that other programs see.
+const char OthersWayChanges[] =
+    "select count(*) from srv_way_change where adm_way_id = ? and rdb$record_version <> current_transaction";
+const char LockWayChanges[] = "select id from srv_way_change where adm_way_id = ? with lock";
 const char LockWay[] = "select id from adm_way where id = ? with lock";
+
+// The rows of the statement of the way; its statement cached, for a transaction that makes many periods.
+std::size_t Query(VIBDatabase& database, VIBTransaction& transaction, const char* sql, std::int64_t wayId, bool cached,
+                  VIBDataHandlerParameter& rows)
+{
+    if (cached)
+        database.QueryCachedWithParams(transaction, sql, {MakeInt64Param(wayId)}, rows);
+    else
+        database.QueryWithParams(transaction, sql, {MakeInt64Param(wayId)}, rows);
+    return rows.GetRowCount();
+}
+
+// The rows that the statement of the way locked.
+std::size_t Lock(VIBDatabase& database, VIBTransaction& transaction, const char* sql, std::int64_t wayId, bool cached)
+{
+    VIBDataHandlerParameter rows;
+    return Query(database, transaction, sql, wayId, cached, rows);
+}
+
+// The count that the statement of the way gives.
+std::int64_t Count(VIBDatabase& database, VIBTransaction& transaction, const char* sql, std::int64_t wayId, bool cached)
+{
+    VIBDataHandlerParameter rows;
+    Query(database, transaction, sql, wayId, cached, rows);
+    return rows.GetField(0, 0).GetInt();
+}
+
+// Whether the way has a row of SRV_WAY_CHANGE that another program's transaction begun now sees.
+bool WayChangeCommitted(VIBDatabase& database, std::int64_t wayId)
+{
+    VIBTransaction now;
+    database.StartReadOnlyTransaction(now);
+    VIBTransactionGuard guard(database, now);
+    const bool committed =
+        Count(database, now, "select count(*) from srv_way_change where adm_way_id = ?", wayId, false) > 0;
+    guard.CommitOrRollback();
+    return committed;
+}
+
+// Locks the way so in the transaction. A row of SRV_WAY_CHANGE of the transaction's own version is one that it wrote,
+// and holds already, or made, which no other program sees yet.
+void LockWayRows(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, bool cached)
+{
+    if (Count(database, transaction, OthersWayChanges, wayId, cached) > 0)
+        Lock(database, transaction, LockWayChanges, wayId, cached);
+    else if (Lock(database, transaction, LockWayChanges, wayId, cached) == 0 || !WayChangeCommitted(database, wayId))
+        Lock(database, transaction, LockWay, wayId, cached);
+}
 
 // The ids of the way's periods in the table as the transaction sees them.
 std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& transaction, const std::string& table,
@@ -106,8 +160,7 @@ bool HeldNow(VIBDatabase& database, std::int64_t wayId)
     VIBTransactionGuard guard(database, now);
     try
     {
-        VIBDataHandlerParameter rows;
-        database.QueryWithParams(now, LockWay, {MakeInt64Param(wayId)}, rows);
+        LockWayRows(database, now, wayId, false);
     }
     catch (const VIBException& error)
     {
@@ -146,8 +199,7 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
 {
     try
     {
-        VIBDataHandlerParameter rows;
-        database.QueryCachedWithParams(transaction, LockWay, {MakeInt64Param(wayId)}, rows);
+        LockWayRows(database, transaction, wayId, true);
         return true;
     }
     catch (const VIBException& error)

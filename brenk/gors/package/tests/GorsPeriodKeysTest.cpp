@@ -9,6 +9,7 @@
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
@@ -18,6 +19,8 @@
 #include "uilib/common/tests/WxTestApp.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -493,6 +496,36 @@ TEST_P(GorsPeriodKeys, AWayChangedMeanwhileByAnotherProgramStillGetsItsPeriod)
         Exec("update adm_way set code = '1' where id = 11");
     }
     other->Disconnect();
+}
+
+// The editor's unsaved period of a way that has rows holds no other program's work on the way outside its tables:
+// a ride of the way registered (kesp, repair, admin) and admin's edit of the way go on while the user has not saved.
+TEST_P(GorsPeriodKeys, AnUnsavedPeriodHoldsNoRideNorEditOfTheWay)
+{
+    UseRelease();
+    Exec("insert into apr_curve_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '2001-01-01')");
+    VIBTransaction editor;
+    database->StartTransaction(editor);
+    ASSERT_EQ(FindCurrentPeriod(*database, editor, context.ways, PeriodTableOf("APR_RAILS_BRACE"), L"100", L"1").answer,
+              VPeriodAnswer::Found);
+    const auto other = Connect();
+    std::atomic<bool> done = false;
+    std::thread working(
+        [&]
+        {
+            VIBTransaction work;
+            other->StartTransaction(work);
+            other->ExecuteSql(work, "insert into msr_trail (adm_way_id, filename) values (11, 'ride.c4f')");
+            other->ExecuteSql(work, "update adm_way set ekasui_id = 'E-11' where id = 11");
+            other->Commit(work);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(30)));
+    database->Commit(editor);
+    working.join();
+    other->Disconnect();
+    EXPECT_EQ(Rows("select count(*) from msr_trail where adm_way_id = 11"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
