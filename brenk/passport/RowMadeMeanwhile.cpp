@@ -21,23 +21,6 @@ std::string Upper(std::string text)
     return text;
 }
 
-// The name of the constraint or unique index that the engine's text names as refusing a duplicate; empty when it
-// names none.
-std::wstring RefusingKeyName(const std::wstring& text)
-{
-    for (const wchar_t* lead : {L"constraint \"", L"unique index \""})
-    {
-        const auto at = text.find(lead);
-        if (at == std::wstring::npos)
-            continue;
-        const auto first = at + std::wstring(lead).size();
-        const auto last = text.find(L'"', first);
-        if (last != std::wstring::npos)
-            return text.substr(first, last - first);
-    }
-    return {};
-}
-
 // Whether the constraint or index of the name is the key: of its table, on its columns.
 bool IsTheKey(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& name, const VGuardedKey& key)
 {
@@ -186,7 +169,7 @@ bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transactio
         // on a key's row past its bound gives, the key named or not. A key named must be the one guarded.
         if (error.GetSqlCode() != -803 && error.GetSqlCode() != -913)
             throw;
-        const std::wstring refusing = RefusingKeyName(error.GetFullText());
+        const std::wstring& refusing = error.GetRefusingKey();
         if (refusing.empty() ? error.GetSqlCode() == -803 : !IsTheKey(database, transaction, refusing, key))
             throw;
         VLogStream(LogLevelWarn) << what << L" создан другой программой во время импорта: " << error.GetFullText();

@@ -528,4 +528,65 @@ TEST_P(GorsPeriodKeys, AnUnsavedPeriodHoldsNoRideNorEditOfTheWay)
     EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
 }
 
+// Every unique key of the suite's schema that an insert guards, the period tables' and the directions' and ways', and
+// a user's unique index: a duplicate that it refuses is made meanwhile, whatever words the message tells it in.
+TEST_P(GorsPeriodKeys, EveryGuardedKeyOfTheSchemaTellsARowMadeMeanwhile)
+{
+    if (GetParam() == VDatabaseKind::Server)
+    {
+        OpenTestDatabase("пакет ГОРС");
+        Use(database);
+    }
+    else
+    {
+        ShutDownTheEngineAtExit();
+        file = (local.Path() / "База.fdb").string();
+        CreateEmbeddedDatabase(file, settings.user, TG_SQL_DIR);
+        Use(Connect());
+    }
+    Exec("create table usr_marks (adm_way_id bigint not null, start_date date not null)");
+    Exec("create unique index usr_mark_of_way on usr_marks (adm_way_id, start_date)");
+    // Each key: its table and columns, and the row that it holds once.
+    std::vector<std::pair<VGuardedKey, std::string>> keys{
+        {{"adm_direction", {"code"}},
+         "insert into adm_direction (id, code, name) select max(id) + 1, '900', 'Н' from adm_direction"},
+        {{"adm_way", {"adm_direction_id", "code"}},
+         "insert into adm_way (id, adm_direction_id, code) select max(id) + 1, 1, '9' from adm_way"},
+        {{"usr_marks", {"adm_way_id", "start_date"}}, "insert into usr_marks values (11, '2000-01-01')"},
+    };
+    for (const std::string& row :
+         Rows("select trim(c.rdb$relation_name), list(trim(s.rdb$field_name)) from rdb$relation_constraints c join "
+              "rdb$index_segments s on s.rdb$index_name = c.rdb$index_name where c.rdb$constraint_type = 'UNIQUE' and "
+              "trim(c.rdb$relation_name) like '%\\_PERIOD' escape '\\' group by 1"))
+    {
+        const std::string table = row.substr(0, row.find('|'));
+        const bool train = row.find("ENU_TYPE_TRAIN_ID") != std::string::npos;
+        VGuardedKey key{table, {"adm_way_id", "start_date"}};
+        if (train)
+            key.columns.emplace_back("enu_type_train_id");
+        keys.push_back({key, "insert into " + table + " (adm_way_id, start_date" +
+                                 (train ? ", enu_type_train_id" : "") + ") values (11, '2000-01-01'" +
+                                 (train ? ", 4" : "") + ")"});
+    }
+    ASSERT_GT(keys.size(), 20u);
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    for (const auto& [key, sql] : keys)
+    {
+        SCOPED_TRACE(key.table);
+        const auto insert = [&] { database->ExecuteSql(transaction, sql.c_str()); };
+        try
+        {
+            EXPECT_TRUE(InsertUnlessMadeMeanwhile(*database, transaction, key, insert, L"Строка"));
+            EXPECT_FALSE(InsertUnlessMadeMeanwhile(*database, transaction, key, insert, L"Строка"));
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    database->Rollback(transaction);
+    Exec("drop table usr_marks");
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
