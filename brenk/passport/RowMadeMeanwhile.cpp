@@ -55,8 +55,9 @@ bool HeldByAnother(const VIBException& error)
 // Every write of a way's rows, its periods' too, records the way in its row of SRV_WAY_CHANGE (the tables' triggers),
 // which holds that row until the write commits: the lock takes that row, so that it holds nothing more. The way's own
 // row, which every row under the way refers to, only while the way has no such row that other programs see.
-const char OthersWayChanges[] =
-    "select count(*) from srv_way_change where adm_way_id = ? and rdb$record_version <> current_transaction";
+// The way's rows there, and those of them of another transaction's version.
+const char WayChanges[] = "select count(*), count(nullif(rdb$record_version, current_transaction)) from "
+                          "srv_way_change where adm_way_id = ?";
 const char LockWayChanges[] = "select id from srv_way_change where adm_way_id = ? with lock";
 const char LockWay[] = "select id from adm_way where id = ? with lock";
 
@@ -98,13 +99,15 @@ bool WayChangeCommitted(VIBDatabase& database, std::int64_t wayId)
     return committed;
 }
 
-// Locks the way so in the transaction. A row of SRV_WAY_CHANGE of the transaction's own version is one that it wrote,
-// and holds already, or made, which no other program sees yet.
+// Locks the way so in the transaction. A row of SRV_WAY_CHANGE of another transaction's version that it sees is
+// committed; one of its own version it wrote, and holds already, or made, which no other program sees yet.
 void LockWayRows(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, bool cached)
 {
-    if (Count(database, transaction, OthersWayChanges, wayId, cached) > 0)
+    VIBDataHandlerParameter changes;
+    Query(database, transaction, WayChanges, wayId, cached, changes);
+    if (changes.GetField(0, 1).GetInt() > 0)
         Lock(database, transaction, LockWayChanges, wayId, cached);
-    else if (Lock(database, transaction, LockWayChanges, wayId, cached) == 0 || !WayChangeCommitted(database, wayId))
+    else if (changes.GetField(0, 0).GetInt() == 0 || !WayChangeCommitted(database, wayId))
         Lock(database, transaction, LockWay, wayId, cached);
 }
 
