@@ -169,11 +169,13 @@ bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transactio
     catch (const VIBException& error)
     {
         // -803: a duplicate of a unique key, which the engine names; -913: a lock or update conflict, which a wait
-        // on a key's row past its bound gives, the key named or not. A key named must be the one guarded.
+        // on a key's row past its bound gives, the key named or not. A key named must be the one guarded; a conflict
+        // in a trigger of the table (a row that the trigger writes, which another program changed) is no key's.
         if (error.GetSqlCode() != -803 && error.GetSqlCode() != -913)
             throw;
         const std::wstring& refusing = error.GetRefusingKey();
-        if (refusing.empty() ? error.GetSqlCode() == -803 : !IsTheKey(database, transaction, refusing, key))
+        if (refusing.empty() ? error.GetSqlCode() == -803 || error.HasCode(isc_stack_trace)
+                             : !IsTheKey(database, transaction, refusing, key))
             throw;
         VLogStream(LogLevelWarn) << what << L" создан другой программой во время импорта: " << error.GetFullText();
     }

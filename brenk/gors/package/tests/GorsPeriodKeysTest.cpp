@@ -589,4 +589,25 @@ TEST_P(GorsPeriodKeys, EveryGuardedKeyOfTheSchemaTellsARowMadeMeanwhile)
     Exec("drop table usr_marks");
 }
 
+// An insert that its table's trigger cannot complete, since another program wrote the way's rows after this
+// transaction began, was made by no one: its error goes on, so that the way is told busy, not its row made meanwhile.
+TEST_P(GorsPeriodKeys, AConflictInATriggerIsNoRowMadeMeanwhile)
+{
+    UseRelease();
+    Exec("insert into apr_curve_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '2001-01-01')");
+    VIBTransaction import;
+    database->StartTransaction(import);
+    Exec("insert into apr_curve_period (adm_way_id, start_date, end_date) values (11, '2001-01-02', '2002-01-01')");
+    const auto insert = [&]
+    {
+        database->ExecuteSql(import,
+                             "insert into apr_rails_brace_period (adm_way_id, start_date) values (11, '2000-01-01')");
+    };
+    EXPECT_THROW(InsertUnlessMadeMeanwhile(*database, import, {"apr_rails_brace_period", {"adm_way_id", "start_date"}},
+                                           insert, L"Период"),
+                 VIBException);
+    database->Rollback(import);
+    EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"0"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
