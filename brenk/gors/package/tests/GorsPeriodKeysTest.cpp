@@ -528,8 +528,9 @@ TEST_P(GorsPeriodKeys, AnUnsavedPeriodHoldsNoRideNorEditOfTheWay)
     EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
 }
 
-// Every unique key of the suite's schema that an insert guards, the period tables' and the directions' and ways', and
-// a user's unique index: a duplicate that it refuses is made meanwhile, whatever words the message tells it in.
+// Every unique key of the suite's schema that an insert guards, the period tables' and the directions' and ways', a
+// user's unique index and a user's key of a quoted Cyrillic name: a duplicate that it refuses is made meanwhile,
+// whatever words the message tells it in.
 TEST_P(GorsPeriodKeys, EveryGuardedKeyOfTheSchemaTellsARowMadeMeanwhile)
 {
     if (GetParam() == VDatabaseKind::Server)
@@ -546,6 +547,8 @@ TEST_P(GorsPeriodKeys, EveryGuardedKeyOfTheSchemaTellsARowMadeMeanwhile)
     }
     Exec("create table usr_marks (adm_way_id bigint not null, start_date date not null)");
     Exec("create unique index usr_mark_of_way on usr_marks (adm_way_id, start_date)");
+    Exec("create table usr_notes (adm_way_id bigint not null, start_date date not null, constraint \"ключ заметок\" "
+         "unique (adm_way_id, start_date))");
     // Each key: its table and columns, and the row that it holds once.
     std::vector<std::pair<VGuardedKey, std::string>> keys{
         {{"adm_direction", {"code"}},
@@ -553,6 +556,7 @@ TEST_P(GorsPeriodKeys, EveryGuardedKeyOfTheSchemaTellsARowMadeMeanwhile)
         {{"adm_way", {"adm_direction_id", "code"}},
          "insert into adm_way (id, adm_direction_id, code) select max(id) + 1, 1, '9' from adm_way"},
         {{"usr_marks", {"adm_way_id", "start_date"}}, "insert into usr_marks values (11, '2000-01-01')"},
+        {{"usr_notes", {"start_date", "ADM_WAY_ID"}}, "insert into usr_notes values (11, '2000-01-01')"},
     };
     for (const std::string& row :
          Rows("select trim(c.rdb$relation_name), list(trim(s.rdb$field_name)) from rdb$relation_constraints c join "
@@ -587,6 +591,7 @@ TEST_P(GorsPeriodKeys, EveryGuardedKeyOfTheSchemaTellsARowMadeMeanwhile)
     }
     database->Rollback(transaction);
     Exec("drop table usr_marks");
+    Exec("drop table usr_notes");
 }
 
 // An insert that its table's trigger cannot complete, since another program wrote the way's rows after this
