@@ -90,7 +90,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ");"; };
     try
     {
-        // The way's row, locked, holds off another program's period of any start, and the table's unique key
+        // The way, locked, holds off another program's period of any start, and the table's unique key
         // refuses the period that another program made meanwhile.
         const std::wstring what = L"Период пути " + std::to_wstring(key.wayId) + L" в таблице " +
                                   StringToWString(key.table);
