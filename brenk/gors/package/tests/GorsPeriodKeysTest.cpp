@@ -575,8 +575,10 @@ TEST_P(GorsPeriodKeys, EveryGuardedKeyOfTheSchemaTellsARowMadeMeanwhile)
     ASSERT_GT(keys.size(), 20u);
     VIBTransaction transaction;
     database->StartTransaction(transaction);
-    for (const auto& [key, sql] : keys)
+    for (const auto& entry : keys)
     {
+        const VGuardedKey& key = entry.first;
+        const std::string& sql = entry.second;
         SCOPED_TRACE(key.table);
         const auto insert = [&] { database->ExecuteSql(transaction, sql.c_str()); };
         try
