@@ -44,9 +44,9 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
                 "insert into " + periodTable + " (adm_way_id, start_date, end_date) values (?, ?, ?)";
             const std::wstring what =
                 L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(periodTable);
-            // The way's row, locked, holds off another program's period meanwhile; one that it made is read again,
+            // The way, locked, holds off another program's period meanwhile; one that it made is read again,
             // and it is this one's once this transaction sees it with these dates.
-            if (LockWayForItsPeriods(database, transaction, way->second, what))
+            if (LockWayForItsPeriods(database, transaction, periodTable, way->second, what))
             {
                 ids = DatedPeriods(database, transaction, params, periodTable);
                 if (ids.empty())

@@ -10,7 +10,7 @@
 // others, and the latest end of those with rows under them (of them all when none has) (nothing stored is lost; a row
 // that its own table's key refuses there keeps the whole merge from going), and the others go; then the keys are
 // added, in a transaction of their own. A kill or a power cut leaves each step whole or undone (the server rolls the
-// transaction back). The writers of periods lock the way's row before they make one (RowMadeMeanwhile.h), so that a
+// transaction back). The writers of periods lock the way before they make one (RowMadeMeanwhile.h), so that a
 // database that lacks the keys, in the editor's own transaction too, gets no period twice meanwhile.
 
 #include <string>

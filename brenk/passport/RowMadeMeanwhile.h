@@ -8,7 +8,7 @@
 // another key refuses is an error of its own, told with that key.
 //
 // A key of the way and start does not hold a way's periods of two starts apart, and a database of an earlier
-// release may lack the key: the writers of a way's periods lock the way's row first, so that a second program's
+// release may lack the key: the writers of a way's periods lock the way first, so that a second program's
 // insert waits for the first one's transaction and is refused once that commits.
 
 #include <cstdint>
@@ -31,9 +31,13 @@ struct VGuardedKey
 bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VGuardedKey& key,
                                const std::function<void()>& insert, const std::wstring& what);
 
-// Locks the way's row in the transaction until it ends, before a period of the way is made. False when another
-// program's transaction holds the row past the wait's bound, or changed it after this transaction began (it may have
-// made the period that this one cannot see), which the program log tells with what the period is; any other error
-// goes on to the caller.
-bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
-                          const std::wstring& what);
+// Locks the way in the transaction until it ends, before a period of the way is made in the period table: its rows
+// of SRV_WAY_CHANGE, which every write of the way's rows holds anyway, or its own row while it has none there, so that
+// an unsaved period holds no ride nor edit of the way.
+// False when another program's transaction holds the row past the wait's bound, or committed a period of the way in
+// the table that this transaction cannot see, which the program log tells with what the period is. A row that
+// another program changed otherwise after this transaction began (its name, its dates, its period of another table)
+// cannot be locked in it: true then, unlocked, and the table's key guards the insert. Any other error goes on to the
+// caller.
+bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
+                          std::int64_t wayId, const std::wstring& what);

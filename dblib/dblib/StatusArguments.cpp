@@ -28,18 +28,23 @@ bool StatusTellsConnectionLost(const ISC_STATUS* status)
     return false;
 }
 
-std::string FailedFile(const ISC_STATUS* status)
+std::string TextOfError(const ISC_STATUS* status, ISC_STATUS code, int which)
 {
     int texts = -1;
     for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
     {
         if (status[i] == isc_arg_gds)
-            texts = status[i + 1] == isc_io_error ? 0 : -1;
-        else if (texts >= 0 && (status[i] == isc_arg_string || status[i] == isc_arg_cstring) && ++texts == 2)
+            texts = status[i + 1] == code ? 0 : -1;
+        else if (texts >= 0 && (status[i] == isc_arg_string || status[i] == isc_arg_cstring) && ++texts == which)
             return status[i] == isc_arg_string ? std::string(reinterpret_cast<const char*>(status[i + 1]))
                                                : std::string(reinterpret_cast<const char*>(status[i + 2]),
                                                              static_cast<std::size_t>(status[i + 1]));
         i += status[i] == isc_arg_cstring ? 3 : 2;
     }
     return {};
+}
+
+std::string FailedFile(const ISC_STATUS* status)
+{
+    return TextOfError(status, isc_io_error, 2);
 }

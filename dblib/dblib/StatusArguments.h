@@ -14,6 +14,9 @@ bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code);
 // The vector tells that the connection is gone: the server ended it (a deleted attachment, a shutdown) or the
 // network lost it.
 bool StatusTellsConnectionLost(const ISC_STATUS* status);
+// The text argument of the error code, the first one after the code being 1, as the engine sent it (in the
+// connection's character set); empty when the vector names no such code or the code has fewer texts.
+std::string TextOfError(const ISC_STATUS* status, ISC_STATUS code, int which);
 // The file of the engine's input or output error ("I/O error during "open" operation for file ..."): the second text
 // after the code; empty when the vector names none.
 std::string FailedFile(const ISC_STATUS* status);

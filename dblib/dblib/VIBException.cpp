@@ -3,6 +3,8 @@
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/DiskFullRefusal.h"
 #include "dblib/dblib/RowConflictRefusal.h"
+#include "dblib/dblib/StatusArguments.h"
+#include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBStatusText.h"
 
 #include <algorithm>
@@ -26,6 +28,17 @@ std::vector<ISC_STATUS> ErrorCodes(const ISC_STATUS* status)
     return codes;
 }
 
+// The key that the vector names as refusing a duplicate: a constraint, or a unique index of none.
+std::wstring RefusingKey(const ISC_STATUS* status)
+{
+    if (!StatusFailed(status))
+        return {};
+    std::string name = TextOfError(status, isc_unique_key_violation, 1);
+    if (name.empty())
+        name = TextOfError(status, isc_no_dup, 1);
+    return DecodeClientMessage(name);
+}
+
 std::string RuntimeText(const std::wstring& message, const std::wstring& details, const std::string& given)
 {
     return given.empty() ? WStringToString(message + L" " + details) : given;
@@ -36,7 +49,8 @@ VIBException::VIBException(const std::wstring& message, const std::wstring& deta
                            const char* path, int line, const std::string& runtimeText)
     : VSimpleException(message, details, CharsToWString(path), line), std::runtime_error(
                                                                           RuntimeText(message, details, runtimeText)),
-      codes(ErrorCodes(status)), sqlCode(StatusFailed(status) ? isc_sqlcode(status) : 0)
+      codes(ErrorCodes(status)), sqlCode(StatusFailed(status) ? isc_sqlcode(status) : 0),
+      refusingKey(RefusingKey(status))
 {
 }
 

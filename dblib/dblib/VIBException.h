@@ -32,10 +32,14 @@ public:
     bool HasCode(ISC_STATUS code) const;
     // The SQL code of the vector (isc_sqlcode): -803 for a duplicate key, -913 for a lock or update conflict.
     ISC_LONG GetSqlCode() const { return sqlCode; }
+    // The constraint or unique index that refused a duplicate, as the engine names it in the vector (the text of the
+    // message may tell a known constraint in words); empty when it names none.
+    const std::wstring& GetRefusingKey() const { return refusingKey; }
 
 private:
     std::vector<ISC_STATUS> codes;
     ISC_LONG sqlCode = 0;
+    std::wstring refusingKey;
 };
 
 // VIBException with the message and the status text of the vector as details; a write refused for want of room on

@@ -111,14 +111,14 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     VIBDataHandlerParameter made;
     try
     {
-        // The way's row, locked, holds off another program's period of any start, and the table's unique key
+        // The way, locked, holds off another program's period of any start, and the table's unique key
         // refuses the period that another program made meanwhile.
         const std::wstring what = L"Период пути " + std::to_wstring(key.wayId) + L" в таблице " +
                                   StringToWString(key.table);
         VGuardedKey unique{key.table, {"adm_way_id", "start_date"}};
         if (!key.trainType.empty())
             unique.columns.emplace_back("enu_type_train_id");
-        if (!LockWayForItsPeriods(database, transaction, key.wayId, what) ||
+        if (!LockWayForItsPeriods(database, transaction, key.table, key.wayId, what) ||
             !InsertUnlessMadeMeanwhile(
                 database, transaction, unique,
                 [&]

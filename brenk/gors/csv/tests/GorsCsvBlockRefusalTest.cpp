@@ -151,8 +151,10 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
     const auto own = boost::make_shared<VIBDatabase>();
     own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
                  settings.password.c_str(), VConnectLogging::Quiet);
-    // A period long ended holds the row, whose number the second block writes.
-    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (900, 11, '2000-01-01', "
+    // A period long ended of another way holds the row, whose number the second block writes: the way imported into
+    // is free, so that the import waits in its block.
+    Exec("insert into adm_way (id, adm_direction_id, code) values (12, 1, '2')");
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (900, 12, '2000-01-01', "
          "'2000-12-31')");
     VIBTransaction hold;
     database->StartTransaction(hold);
@@ -181,7 +183,10 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
     Exec("drop index tg_test_switch_num");
     ASSERT_TRUE(waited);
     EXPECT_FALSE(totals.has_value());
-    EXPECT_NE(error.find(L"connection shutdown"), std::wstring::npos) << WStringToUtf8(error);
+    // The server's end of the connection, told as it is met: by the statement that waits, or by the block sent next.
+    EXPECT_TRUE(error.find(L"connection shutdown") != std::wstring::npos ||
+                error.find(L"Error writing data to the connection") != std::wstring::npos)
+        << WStringToUtf8(error);
     EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"1"});
 }

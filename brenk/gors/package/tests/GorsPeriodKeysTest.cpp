@@ -9,6 +9,7 @@
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
@@ -18,7 +19,10 @@
 #include "uilib/common/tests/WxTestApp.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -446,6 +450,171 @@ TEST_P(GorsPeriodKeys, TwoWritersChoosingDifferentStartsAtOnceGiveTheWayOneCurre
     database->Commit(again);
     EXPECT_EQ(found.answer, VPeriodAnswer::Found);
     EXPECT_EQ(found.id, made.id);
+}
+
+// An import's transaction begun before another program changed and committed the way's row (the editor's or admin's
+// edit of the way) still makes the way's period: only a period of the table made meanwhile refuses the way.
+TEST_P(GorsPeriodKeys, AWayChangedMeanwhileByAnotherProgramStillGetsItsPeriod)
+{
+    struct Case
+    {
+        const char* name;
+        // What the other program commits after the import's transaction began.
+        std::function<void(VIBDatabase&, VIBTransaction&)> change;
+        VPeriodAnswer answer;
+    };
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    const auto sql = [](const char* text)
+    { return [text](VIBDatabase& other, VIBTransaction& changing) { other.ExecuteSql(changing, text); }; };
+    const auto period = [this](VIBDatabase& other, VIBTransaction& changing)
+    {
+        ASSERT_EQ(
+            FindCurrentPeriod(other, changing, context.ways, PeriodTableOf("APR_RAILS_BRACE"), L"100", L"1").answer,
+            VPeriodAnswer::Found);
+    };
+    const std::vector<Case> cases{
+        {"the way's EKASUI id set", sql("update adm_way set ekasui_id = 'E-11' where id = 11"), VPeriodAnswer::Found},
+        {"the way's end set", sql("update adm_way set end_date = '2999-12-31' where id = 11"), VPeriodAnswer::Found},
+        {"the way renamed", sql("update adm_way set code = '1а' where id = 11"), VPeriodAnswer::Found},
+        {"the way's period made", period, VPeriodAnswer::Failed},
+    };
+    UseRelease();
+    const auto other = Connect();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        VIBTransaction import;
+        database->StartTransaction(import);
+        VIBTransaction changing;
+        other->StartTransaction(changing);
+        test.change(*other, changing);
+        other->Commit(changing);
+        EXPECT_EQ(FindCurrentPeriod(*database, import, context.ways, braces, L"100", L"1").answer, test.answer);
+        database->Commit(import);
+        EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
+        Exec("delete from apr_rails_brace_period");
+        Exec("update adm_way set code = '1' where id = 11");
+    }
+    other->Disconnect();
+}
+
+// The editor's unsaved period of a way that has rows holds no other program's work on the way outside its tables:
+// a ride of the way registered (kesp, repair, admin) and admin's edit of the way go on while the user has not saved.
+TEST_P(GorsPeriodKeys, AnUnsavedPeriodHoldsNoRideNorEditOfTheWay)
+{
+    UseRelease();
+    Exec("insert into apr_curve_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '2001-01-01')");
+    VIBTransaction editor;
+    database->StartTransaction(editor);
+    ASSERT_EQ(FindCurrentPeriod(*database, editor, context.ways, PeriodTableOf("APR_RAILS_BRACE"), L"100", L"1").answer,
+              VPeriodAnswer::Found);
+    const auto other = Connect();
+    std::atomic<bool> done = false;
+    std::thread working(
+        [&]
+        {
+            VIBTransaction work;
+            other->StartTransaction(work);
+            other->ExecuteSql(work, "insert into msr_trail (adm_way_id, filename) values (11, 'ride.c4f')");
+            other->ExecuteSql(work, "update adm_way set ekasui_id = 'E-11' where id = 11");
+            other->Commit(work);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(30)));
+    database->Commit(editor);
+    working.join();
+    other->Disconnect();
+    EXPECT_EQ(Rows("select count(*) from msr_trail where adm_way_id = 11"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
+}
+
+// Every unique key of the suite's schema that an insert guards, the period tables' and the directions' and ways', a
+// user's unique index and a user's key of a quoted Cyrillic name: a duplicate that it refuses is made meanwhile,
+// whatever words the message tells it in.
+TEST_P(GorsPeriodKeys, EveryGuardedKeyOfTheSchemaTellsARowMadeMeanwhile)
+{
+    if (GetParam() == VDatabaseKind::Server)
+    {
+        OpenTestDatabase("пакет ГОРС");
+        Use(database);
+    }
+    else
+    {
+        ShutDownTheEngineAtExit();
+        file = (local.Path() / "База.fdb").string();
+        CreateEmbeddedDatabase(file, settings.user, TG_SQL_DIR);
+        Use(Connect());
+    }
+    Exec("create table usr_marks (adm_way_id bigint not null, start_date date not null)");
+    Exec("create unique index usr_mark_of_way on usr_marks (adm_way_id, start_date)");
+    Exec("create table usr_notes (adm_way_id bigint not null, start_date date not null, constraint \"ключ заметок\" "
+         "unique (adm_way_id, start_date))");
+    // Each key: its table and columns, and the row that it holds once.
+    std::vector<std::pair<VGuardedKey, std::string>> keys{
+        {{"adm_direction", {"code"}},
+         "insert into adm_direction (id, code, name) select max(id) + 1, '900', 'Н' from adm_direction"},
+        {{"adm_way", {"adm_direction_id", "code"}},
+         "insert into adm_way (id, adm_direction_id, code) select max(id) + 1, 1, '9' from adm_way"},
+        {{"usr_marks", {"adm_way_id", "start_date"}}, "insert into usr_marks values (11, '2000-01-01')"},
+        {{"usr_notes", {"start_date", "ADM_WAY_ID"}}, "insert into usr_notes values (11, '2000-01-01')"},
+    };
+    for (const std::string& row :
+         Rows("select trim(c.rdb$relation_name), list(trim(s.rdb$field_name)) from rdb$relation_constraints c join "
+              "rdb$index_segments s on s.rdb$index_name = c.rdb$index_name where c.rdb$constraint_type = 'UNIQUE' and "
+              "trim(c.rdb$relation_name) like '%\\_PERIOD' escape '\\' group by 1"))
+    {
+        const std::string table = row.substr(0, row.find('|'));
+        const bool train = row.find("ENU_TYPE_TRAIN_ID") != std::string::npos;
+        VGuardedKey key{table, {"adm_way_id", "start_date"}};
+        if (train)
+            key.columns.emplace_back("enu_type_train_id");
+        keys.push_back({key, "insert into " + table + " (adm_way_id, start_date" +
+                                 (train ? ", enu_type_train_id" : "") + ") values (11, '2000-01-01'" +
+                                 (train ? ", 4" : "") + ")"});
+    }
+    ASSERT_GT(keys.size(), 20u);
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    for (const auto& entry : keys)
+    {
+        const VGuardedKey& key = entry.first;
+        const std::string& sql = entry.second;
+        SCOPED_TRACE(key.table);
+        const auto insert = [&] { database->ExecuteSql(transaction, sql.c_str()); };
+        try
+        {
+            EXPECT_TRUE(InsertUnlessMadeMeanwhile(*database, transaction, key, insert, L"Строка"));
+            EXPECT_FALSE(InsertUnlessMadeMeanwhile(*database, transaction, key, insert, L"Строка"));
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    database->Rollback(transaction);
+    Exec("drop table usr_marks");
+    Exec("drop table usr_notes");
+}
+
+// An insert that its table's trigger cannot complete, since another program wrote the way's rows after this
+// transaction began, was made by no one: its error goes on, so that the way is told busy, not its row made meanwhile.
+TEST_P(GorsPeriodKeys, AConflictInATriggerIsNoRowMadeMeanwhile)
+{
+    UseRelease();
+    Exec("insert into apr_curve_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '2001-01-01')");
+    VIBTransaction import;
+    database->StartTransaction(import);
+    Exec("insert into apr_curve_period (adm_way_id, start_date, end_date) values (11, '2001-01-02', '2002-01-01')");
+    const auto insert = [&]
+    {
+        database->ExecuteSql(import,
+                             "insert into apr_rails_brace_period (adm_way_id, start_date) values (11, '2000-01-01')");
+    };
+    EXPECT_THROW(InsertUnlessMadeMeanwhile(*database, import, {"apr_rails_brace_period", {"adm_way_id", "start_date"}},
+                                           insert, L"Период"),
+                 VIBException);
+    database->Rollback(import);
+    EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
