@@ -39,20 +39,22 @@ std::string DayText(const std::chrono::year_month_day& day)
 
 namespace
 {
-// The periods of a way that end last: how many, and the id, start and end of the one (none: it does not end).
+// The periods of a way that end last: how many, and the id, start and end of the one (none: it does not end); how
+// many of the way's periods hold today, where the read tells it.
 struct VLatestPeriods
 {
     std::size_t count = 0;
     std::int64_t id = 0;
     std::optional<std::chrono::year_month_day> start;
     std::optional<std::chrono::year_month_day> end;
+    std::int64_t holdingToday = 0;
 };
 
 // The latest periods of a way in count rows from first, their ids, start and end dates in the columns from idColumn.
 VLatestPeriods LatestPeriodsOf(const VIBDataHandlerParameter& rows, std::size_t first, std::size_t count,
                                std::size_t idColumn)
 {
-    VLatestPeriods latest{count, 0, std::nullopt, std::nullopt};
+    VLatestPeriods latest{count, 0, std::nullopt, std::nullopt, 0};
     if (count != 1)
         return latest;
     latest.id = rows.GetField(first, idColumn).GetInt();
@@ -89,7 +91,8 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
     if (latest.count == 1)
     {
-        if (HoldsToday(latest))
+        // Where another period holds today too, the rows' subquery refuses them as before: the latest is no choice.
+        if (HoldsToday(latest) && latest.holdingToday == 1)
             current = latest.id;
         if (!latest.end)
             return true;
@@ -157,7 +160,9 @@ void TakeLatestPeriods(const VIBDataHandlerParameter& rows, std::size_t idColumn
         while (first + count < rows.GetRowCount() && same(first + count))
             ++count;
         const auto way = static_cast<std::int32_t>(rows.GetField(first, idColumn - 1).GetInt());
-        latestOf(first)[way] = LatestPeriodsOf(rows, first, count, idColumn);
+        VLatestPeriods& periods = latestOf(first)[way];
+        periods = LatestPeriodsOf(rows, first, count, idColumn);
+        periods.holdingToday = rows.GetField(first, idColumn + 3).GetInt();
         first += count;
     }
 }
@@ -173,7 +178,8 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
         try
         {
             const std::size_t markers = WayMarkerCount(ways.size() - at);
-            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key, markers),
+            database.QueryCachedWithParams(transaction,
+                                           LatestPeriodsQuery(key, DayText(DayOf(VDateTime::Now())), markers),
                                            WaysAtOnce(ways, at, markers), rows);
         }
         catch (const std::exception&)
@@ -213,7 +219,8 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
         VIBDataHandlerParameter rows;
         try
         {
-            database.QueryCachedWithParams(transaction, LatestPeriodsOfKeysQuery(read), params, rows);
+            database.QueryCachedWithParams(
+                transaction, LatestPeriodsOfKeysQuery(read, DayText(DayOf(VDateTime::Now()))), params, rows);
         }
         catch (const std::exception&)
         {
