@@ -3,10 +3,12 @@
 // row is counted and logged with its own error and description, every other row of the distance is told as not
 // loaded, the distance keeps the rows it held, and the same file imported again does the same. The same rows in two
 // files of the table, the second file's refused rows coming after the first file's blocks went, end as those of one
-// file. A connection ended while a block is on its way, or while a period is made, ends the import with its error.
+// file. A connection ended while a block is on its way, while a period is made or before the structure is read ends
+// the import with its error.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
@@ -14,6 +16,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
@@ -243,6 +246,69 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
         EXPECT_EQ(text.find(L"insert into tpl_switch_period"), std::wstring::npos) << WStringToUtf8(text);
         EXPECT_EQ(text.find(L"insert into tpl_switch "), std::wstring::npos) << WStringToUtf8(text);
     }
+    EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"0"});
+}
+
+namespace
+{
+// The import's progress window, which ends every other connection to the database from the test's own as the import
+// tells that it reads the structure.
+class VEndingAtStructure : public VQuietProgress
+{
+public:
+    explicit VEndingAtStructure(std::function<void()> end) : end(std::move(end)) {}
+    void SetMessage(unsigned, const std::wstring& text) override
+    {
+        if (text == L"Загрузка административной структуры" && !ended)
+        {
+            ended = true;
+            end();
+        }
+    }
+
+    bool ended = false;
+
+private:
+    std::function<void()> end;
+};
+} // namespace
+
+// The import over a connection of its own on either kind of database, the connection ended just before the structure
+// is read: the import ends at once with the connection's error, no failed query told in the log, nothing written.
+TEST_P(GorsCsvBlockRefusal, AConnectionEndedBeforeTheStructureIsReadEndsTheImportAtOnce)
+{
+    const std::wstring path =
+        Write("стрелки.csv",
+              {"Стрелочные переводы", 2, {Way({{"7", {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}}}})}, {}});
+    const auto settings = VTestDbSettings::FromEnvironment();
+    VIBDatabase own;
+    if (GetParam() == VDatabaseKind::Server)
+        own.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                    settings.password.c_str(), VConnectLogging::Quiet);
+    else
+        own.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                            VConnectLogging::Quiet);
+    VEndingAtStructure progress(
+        [this]
+        { Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0"); });
+    const std::size_t logged = GetProgramLog().GetVisibleCount();
+    std::wstring error;
+    try
+    {
+        VIBTransaction lent;
+        ImportGorsPassportCsv(own, lent, {path}, &progress);
+        own.Commit(lent);
+    }
+    catch (const std::exception& thrown)
+    {
+        error = StringToWString(thrown.what());
+    }
+    own.Disconnect();
+    EXPECT_TRUE(progress.ended);
+    EXPECT_NE(error.find(L"connection shutdown"), std::wstring::npos) << WStringToUtf8(error);
+    for (const std::wstring& text : LogSince(logged))
+        EXPECT_EQ(text.find(L"Ошибка БД"), std::wstring::npos) << WStringToUtf8(text);
     EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"0"});
 }
