@@ -66,18 +66,18 @@ VLatestPeriods LatestPeriodsOf(const VIBDataHandlerParameter& rows, std::size_t 
 }
 
 // Whether the period holds today as the rows' period subqueries take it: begun before and ending after.
-bool HoldsToday(const VLatestPeriods& latest)
+bool HoldsToday(const VLatestPeriods& latest, const std::chrono::year_month_day& today)
 {
     using namespace std::chrono;
-    const sys_days today(DayOf(VDateTime::Now()));
-    return latest.start && latest.end && sys_days(*latest.start) < today && sys_days(*latest.end) > today;
+    return latest.start && latest.end && sys_days(*latest.start) < sys_days(today) &&
+           sys_days(*latest.end) > sys_days(today);
 }
 
 // Brings the key's period up to date after what its latest periods are; the id of the period valid today when it is
 // the latest one or the one made (none: its rows' subquery finds it).
 bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                        const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error,
-                       std::optional<std::int64_t>& current)
+                       std::optional<std::int64_t>& current, const std::chrono::year_month_day& today)
 {
     if (latest.count > 1)
     {
@@ -92,11 +92,10 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     if (latest.count == 1)
     {
         // Where another period holds today too, the rows' subquery refuses them as before: the latest is no choice.
-        if (HoldsToday(latest) && latest.holdingToday == 1)
+        if (HoldsToday(latest, today) && latest.holdingToday == 1)
             current = latest.id;
         if (!latest.end)
             return true;
-        const year_month_day today = DayOf(VDateTime::Now());
         if (sys_days(*latest.end) > sys_days(today))
             return true;
         // The latest period has ended: the new one follows it and holds today, up to the distance-section
@@ -136,8 +135,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         WriteLog(LogLevelError, StringToWString(text) + L"\n\n" + StringToWString(database.GetErrorText()));
         return false;
     }
-    if (made.GetRowCount() == 1 && sys_days(start) < sys_days(DayOf(VDateTime::Now())) &&
-        sys_days(end) > sys_days(DayOf(VDateTime::Now())))
+    if (made.GetRowCount() == 1 && sys_days(start) < sys_days(today) && sys_days(end) > sys_days(today))
         current = made.GetField(0, 0).GetInt();
     return true;
 }
@@ -170,7 +168,8 @@ void TakeLatestPeriods(const VIBDataHandlerParameter& rows, std::size_t idColumn
 // The latest periods of the ways in the key's table (and train type), a statement for kWaysAtOnce ways; false when
 // a query fails.
 bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                       const std::vector<std::int64_t>& ways, std::map<std::int32_t, VLatestPeriods>& latest)
+                       const std::vector<std::int64_t>& ways, const std::chrono::year_month_day& today,
+                       std::map<std::int32_t, VLatestPeriods>& latest)
 {
     for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
     {
@@ -178,8 +177,7 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
         try
         {
             const std::size_t markers = WayMarkerCount(ways.size() - at);
-            database.QueryCachedWithParams(transaction,
-                                           LatestPeriodsQuery(key, DayText(DayOf(VDateTime::Now())), markers),
+            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key, DayText(today), markers),
                                            WaysAtOnce(ways, at, markers), rows);
         }
         catch (const std::exception&)
@@ -197,6 +195,7 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
 // kWaysAtOnce ways of each; false when a query fails.
 bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
                              const std::vector<std::pair<PeriodKey, std::vector<std::int64_t>>>& keys,
+                             const std::chrono::year_month_day& today,
                              std::vector<std::map<std::int32_t, VLatestPeriods>>& latest)
 {
     latest.assign(keys.size(), {});
@@ -219,8 +218,7 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
         VIBDataHandlerParameter rows;
         try
         {
-            database.QueryCachedWithParams(
-                transaction, LatestPeriodsOfKeysQuery(read, DayText(DayOf(VDateTime::Now()))), params, rows);
+            database.QueryCachedWithParams(transaction, LatestPeriodsOfKeysQuery(read, DayText(today)), params, rows);
         }
         catch (const std::exception&)
         {
@@ -256,13 +254,14 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     std::optional<std::int64_t> current;
     return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 0),
-                             error, current);
+                             error, current, DayOf(VDateTime::Now()));
 }
 
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
                                                 const std::vector<WayDistanceRecord>& records,
-                                                const std::function<void()>& atKey)
+                                                const std::function<void()>& atKey,
+                                                const std::chrono::year_month_day& today)
 {
     std::map<PeriodKey, std::int64_t> currentIds;
     // The latest periods of every table's (and train type's) ways are read together; where that fails, those of each
@@ -276,7 +275,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         tables.back().second.push_back(key.wayId);
     }
     std::vector<std::map<std::int32_t, VLatestPeriods>> ofTables;
-    const bool readAll = ReadLatestPeriodsOfKeys(database, transaction, tables, ofTables);
+    const bool readAll = ReadLatestPeriodsOfKeys(database, transaction, tables, today, ofTables);
     std::size_t table = 0;
     std::map<std::int32_t, VLatestPeriods> latest;
     bool readWhole = false;
@@ -288,7 +287,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         if (key.wayId == tables[table].second.front())
         {
             latest.clear();
-            readWhole = readAll || ReadLatestPeriods(database, transaction, key, tables[table].second, latest);
+            readWhole = readAll || ReadLatestPeriods(database, transaction, key, tables[table].second, today, latest);
             if (readAll)
                 latest = std::move(ofTables[table]);
         }
@@ -300,7 +299,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         {
             const auto found = latest.find(key.wayId);
             UpdatePeriodAfter(database, transaction, key, records,
-                              found == latest.end() ? VLatestPeriods{} : found->second, error, current);
+                              found == latest.end() ? VLatestPeriods{} : found->second, error, current, today);
         }
         if (!error.empty())
             WriteLog(LogLevelError, error);

@@ -224,6 +224,26 @@ TEST_F(GorsCsvImport, EachWaysRowTakesThePeriodTheSubqueryFindsOverEveryStateOfP
     Exec("delete from tpl_nst_km_period");
 }
 
+// The period update of a run begun yesterday, its last day, goes by that day as its rows' subqueries do: the period
+// that ends today still holds on it, no period is made, and the id given is that period's.
+TEST_F(GorsCsvImport, ThePeriodUpdateGoesByTheDayTheRunBegan)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (70, 11, '2000-01-01', '" +
+         Today() + "')");
+    using namespace std::chrono;
+    const year_month_day yesterday(floor<days>(system_clock::now()) - days(1));
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    const std::map<PeriodKey, std::int64_t> current =
+        UpdatePeriods(*context.database, transaction, {{"tpl_switch_period", "", 11}}, {}, [] {}, yesterday);
+    context.database->Commit(transaction);
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current.begin()->second, 70);
+    EXPECT_EQ(Rows("select id from tpl_switch_period"), std::vector<std::string>{"70"});
+    Exec("delete from tpl_switch_period");
+}
+
 // A database made by an earlier create.sql of the same structure version has no one-pass recomputation of the
 // kilometre cache: the import keeps the cache row by row through the trigger instead. A suite of its own, so that
 // its database is its own.
