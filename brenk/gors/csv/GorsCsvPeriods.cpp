@@ -39,20 +39,22 @@ std::string DayText(const std::chrono::year_month_day& day)
 
 namespace
 {
-// The periods of a way that end last: how many, and the id, start and end of the one (none: it does not end).
+// The periods of a way that end last: how many, and the id, start and end of the one (none: it does not end); how
+// many of the way's periods hold today, where the read tells it.
 struct VLatestPeriods
 {
     std::size_t count = 0;
     std::int64_t id = 0;
     std::optional<std::chrono::year_month_day> start;
     std::optional<std::chrono::year_month_day> end;
+    std::int64_t holdingToday = 0;
 };
 
 // The latest periods of a way in count rows from first, their ids, start and end dates in the columns from idColumn.
 VLatestPeriods LatestPeriodsOf(const VIBDataHandlerParameter& rows, std::size_t first, std::size_t count,
                                std::size_t idColumn)
 {
-    VLatestPeriods latest{count, 0, std::nullopt, std::nullopt};
+    VLatestPeriods latest{count, 0, std::nullopt, std::nullopt, 0};
     if (count != 1)
         return latest;
     latest.id = rows.GetField(first, idColumn).GetInt();
@@ -64,18 +66,18 @@ VLatestPeriods LatestPeriodsOf(const VIBDataHandlerParameter& rows, std::size_t 
 }
 
 // Whether the period holds today as the rows' period subqueries take it: begun before and ending after.
-bool HoldsToday(const VLatestPeriods& latest)
+bool HoldsToday(const VLatestPeriods& latest, const std::chrono::year_month_day& today)
 {
     using namespace std::chrono;
-    const sys_days today(DayOf(VDateTime::Now()));
-    return latest.start && latest.end && sys_days(*latest.start) < today && sys_days(*latest.end) > today;
+    return latest.start && latest.end && sys_days(*latest.start) < sys_days(today) &&
+           sys_days(*latest.end) > sys_days(today);
 }
 
 // Brings the key's period up to date after what its latest periods are; the id of the period valid today when it is
 // the latest one or the one made (none: its rows' subquery finds it).
 bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                        const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error,
-                       std::optional<std::int64_t>& current)
+                       std::optional<std::int64_t>& current, const std::chrono::year_month_day& today)
 {
     if (latest.count > 1)
     {
@@ -89,11 +91,11 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
     if (latest.count == 1)
     {
-        if (HoldsToday(latest))
+        // Where another period holds today too, the rows' subquery refuses them as before: the latest is no choice.
+        if (HoldsToday(latest, today) && latest.holdingToday == 1)
             current = latest.id;
         if (!latest.end)
             return true;
-        const year_month_day today = DayOf(VDateTime::Now());
         if (sys_days(*latest.end) > sys_days(today))
             return true;
         // The latest period has ended: the new one follows it and holds today, up to the distance-section
@@ -141,8 +143,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         WriteLog(LogLevelError, StringToWString(text) + L"\n\n" + StringToWString(database.GetErrorText()));
         return false;
     }
-    if (made.GetRowCount() == 1 && sys_days(start) < sys_days(DayOf(VDateTime::Now())) &&
-        sys_days(end) > sys_days(DayOf(VDateTime::Now())))
+    if (made.GetRowCount() == 1 && sys_days(start) < sys_days(today) && sys_days(end) > sys_days(today))
         current = made.GetField(0, 0).GetInt();
     return true;
 }
@@ -165,7 +166,9 @@ void TakeLatestPeriods(const VIBDataHandlerParameter& rows, std::size_t idColumn
         while (first + count < rows.GetRowCount() && same(first + count))
             ++count;
         const auto way = static_cast<std::int32_t>(rows.GetField(first, idColumn - 1).GetInt());
-        latestOf(first)[way] = LatestPeriodsOf(rows, first, count, idColumn);
+        VLatestPeriods& periods = latestOf(first)[way];
+        periods = LatestPeriodsOf(rows, first, count, idColumn);
+        periods.holdingToday = rows.GetField(first, idColumn + 3).GetInt();
         first += count;
     }
 }
@@ -173,7 +176,8 @@ void TakeLatestPeriods(const VIBDataHandlerParameter& rows, std::size_t idColumn
 // The latest periods of the ways in the key's table (and train type), a statement for kWaysAtOnce ways; false when
 // a query fails.
 bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                       const std::vector<std::int64_t>& ways, std::map<std::int32_t, VLatestPeriods>& latest)
+                       const std::vector<std::int64_t>& ways, const std::chrono::year_month_day& today,
+                       std::map<std::int32_t, VLatestPeriods>& latest)
 {
     for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
     {
@@ -181,7 +185,7 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
         try
         {
             const std::size_t markers = WayMarkerCount(ways.size() - at);
-            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key, markers),
+            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key, DayText(today), markers),
                                            WaysAtOnce(ways, at, markers), rows);
         }
         catch (const std::exception&)
@@ -199,6 +203,7 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
 // kWaysAtOnce ways of each; false when a query fails.
 bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
                              const std::vector<std::pair<PeriodKey, std::vector<std::int64_t>>>& keys,
+                             const std::chrono::year_month_day& today,
                              std::vector<std::map<std::int32_t, VLatestPeriods>>& latest)
 {
     latest.assign(keys.size(), {});
@@ -221,7 +226,7 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
         VIBDataHandlerParameter rows;
         try
         {
-            database.QueryCachedWithParams(transaction, LatestPeriodsOfKeysQuery(read), params, rows);
+            database.QueryCachedWithParams(transaction, LatestPeriodsOfKeysQuery(read, DayText(today)), params, rows);
         }
         catch (const std::exception&)
         {
@@ -257,13 +262,14 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     std::optional<std::int64_t> current;
     return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 0),
-                             error, current);
+                             error, current, DayOf(VDateTime::Now()));
 }
 
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
                                                 const std::vector<WayDistanceRecord>& records,
-                                                const std::function<void()>& atKey)
+                                                const std::function<void()>& atKey,
+                                                const std::chrono::year_month_day& today)
 {
     std::map<PeriodKey, std::int64_t> currentIds;
     // The latest periods of every table's (and train type's) ways are read together; where that fails, those of each
@@ -277,7 +283,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         tables.back().second.push_back(key.wayId);
     }
     std::vector<std::map<std::int32_t, VLatestPeriods>> ofTables;
-    const bool readAll = ReadLatestPeriodsOfKeys(database, transaction, tables, ofTables);
+    const bool readAll = ReadLatestPeriodsOfKeys(database, transaction, tables, today, ofTables);
     std::size_t table = 0;
     std::map<std::int32_t, VLatestPeriods> latest;
     bool readWhole = false;
@@ -289,7 +295,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         if (key.wayId == tables[table].second.front())
         {
             latest.clear();
-            readWhole = readAll || ReadLatestPeriods(database, transaction, key, tables[table].second, latest);
+            readWhole = readAll || ReadLatestPeriods(database, transaction, key, tables[table].second, today, latest);
             if (readAll)
                 latest = std::move(ofTables[table]);
         }
@@ -301,7 +307,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         {
             const auto found = latest.find(key.wayId);
             UpdatePeriodAfter(database, transaction, key, records,
-                              found == latest.end() ? VLatestPeriods{} : found->second, error, current);
+                              found == latest.end() ? VLatestPeriods{} : found->second, error, current, today);
         }
         if (!error.empty())
             WriteLog(LogLevelError, error);

@@ -29,9 +29,11 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
                   const std::vector<WayDistanceRecord>& records, std::wstring& error);
 // Brings every key's period up to date as UpdatePeriod does, the latest periods of a table (and train type) read at
 // once for all its ways (each way's own query where that fails); the errors go to the log. atKey runs before each
-// key. The ids of the keys' periods valid today that the reads and inserts gave: the latest period when it holds
-// today, the one made; a key left out is found by its rows' period query.
+// key. The ids of the keys' periods valid today that the reads and inserts gave: the latest period when it alone holds
+// today, the one made; a key left out is found by its rows' period query. Today is the day the run began, which its
+// rows' period subqueries take.
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
                                                 const std::vector<WayDistanceRecord>& records,
-                                                const std::function<void()>& atKey);
+                                                const std::function<void()>& atKey,
+                                                const std::chrono::year_month_day& today = DayOf(VDateTime::Now()));

@@ -212,30 +212,34 @@ std::string LatestPeriodQuery(const PeriodKey& key)
 namespace
 {
 // The select of LatestPeriodsQuery without its order, the columns after the first ones given.
-std::string LatestPeriodsSelect(const PeriodKey& key, const std::string& first, std::size_t markers)
+std::string LatestPeriodsSelect(const PeriodKey& key, const std::string& first, const std::string& today,
+                                std::size_t markers)
 {
     const auto type = [&](const char* alias)
     {
         return key.trainType.empty() ? std::string()
                                      : std::string(" and ") + alias + ".enu_type_train_id = " + key.trainType;
     };
-    return "select " + first + "p.adm_way_id, p.id, p.start_date, p.end_date from " + key.table +
-           " p where p.end_date = (select max(q.end_date) from " + key.table +
-           " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") + " and p.adm_way_id" + WayMarkers(markers);
+    return "select " + first + "p.adm_way_id, p.id, p.start_date, p.end_date, (select count(*) from " + key.table +
+           " v where v.adm_way_id = p.adm_way_id and v.start_date < '" + today + "' and v.end_date > '" + today + "'" +
+           type("v") + ") from " + key.table + " p where p.end_date = (select max(q.end_date) from " + key.table +
+           " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") + " and p.adm_way_id" +
+           WayMarkers(markers);
 }
 } // namespace
 
-std::string LatestPeriodsQuery(const PeriodKey& key, std::size_t markers)
+std::string LatestPeriodsQuery(const PeriodKey& key, const std::string& today, std::size_t markers)
 {
-    return LatestPeriodsSelect(key, "", markers) + " order by p.adm_way_id";
+    return LatestPeriodsSelect(key, "", today, markers) + " order by p.adm_way_id";
 }
 
-std::string LatestPeriodsOfKeysQuery(const std::vector<std::pair<PeriodKey, std::size_t>>& keys)
+std::string LatestPeriodsOfKeysQuery(const std::vector<std::pair<PeriodKey, std::size_t>>& keys,
+                                     const std::string& today)
 {
     std::string query;
     for (std::size_t n = 0; n < keys.size(); ++n)
         query += (n == 0 ? "" : " union all ") +
-                 LatestPeriodsSelect(keys[n].first, std::to_string(n) + ", ", keys[n].second);
+                 LatestPeriodsSelect(keys[n].first, std::to_string(n) + ", ", today, keys[n].second);
     return query + " order by 1, 2";
 }
 

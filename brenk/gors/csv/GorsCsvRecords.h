@@ -132,11 +132,13 @@ std::string CurrentPeriodsQuery(const std::string& table, const std::string& tod
 // The way's period rows (of the key's train type) that end last.
 std::string LatestPeriodQuery(const PeriodKey& key);
 // The periods that end last of the ways of its markers "?" (kWaysAtOnce of them unless given) in the key's table (and
-// train type): the way, then id, start and end, by way.
-std::string LatestPeriodsQuery(const PeriodKey& key, std::size_t markers = kWaysAtOnce);
+// train type): the way, then id, start and end, and how many of the way's periods hold today ("YYYY-MM-DD") as the
+// period subqueries take it, by way.
+std::string LatestPeriodsQuery(const PeriodKey& key, const std::string& today, std::size_t markers = kWaysAtOnce);
 // The same of several keys' tables (and train types), each with its count of markers, in one statement, the markers
 // of each key's ways in turn: the key's place among them first, then as that query, by key and way.
-std::string LatestPeriodsOfKeysQuery(const std::vector<std::pair<PeriodKey, std::size_t>>& keys);
+std::string LatestPeriodsOfKeysQuery(const std::vector<std::pair<PeriodKey, std::size_t>>& keys,
+                                     const std::string& today);
 // The same query with the way as its two markers "?": the keys of one table and train type share one statement.
 std::string LatestPeriodOfWayQuery(const PeriodKey& key);
 

@@ -173,7 +173,8 @@ std::wstring JoinFields(const VCsvLine& line)
 
 VGorsCsvRun::VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress)
     : database(database), transaction(transaction), progress(progress),
-      window(progress, [this] { this->progress->SetPosition(0, barPosition); }), today(DayText(DayOf(VDateTime::Now())))
+      window(progress, [this] { this->progress->SetPosition(0, barPosition); }), day(DayOf(VDateTime::Now())),
+      today(DayText(day))
 {
 }
 
@@ -498,12 +499,14 @@ void VGorsCsvRun::RunPeriodUpdates()
 {
     Message(L"Обновление периодов действия");
     StartBar(periods.size());
-    currentPeriods = UpdatePeriods(database, transaction, periods, records,
-                  [this]
-                  {
-                      StopIfAsked();
-                      Step();
-                  });
+    currentPeriods = UpdatePeriods(
+        database, transaction, periods, records,
+        [this]
+        {
+            StopIfAsked();
+            Step();
+        },
+        day);
 }
 
 std::size_t VGorsCsvRun::RunReplacements()

@@ -22,6 +22,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -209,6 +210,8 @@ private:
     unsigned barPosition = 0;
     // The window told and yielded to at most once a pause, its bar first; its cancel stops the run at its next row.
     VImportWindowStop window;
+    // The day the run began, which every period of its rows is valid on, and its text "YYYY-MM-DD".
+    std::chrono::year_month_day day;
     std::string today;
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;

@@ -3,10 +3,12 @@
 // row is counted and logged with its own error and description, every other row of the distance is told as not
 // loaded, the distance keeps the rows it held, and the same file imported again does the same. The same rows in two
 // files of the table, the second file's refused rows coming after the first file's blocks went, end as those of one
-// file. A connection ended while a block is on its way, or while a period is made, ends the import with its error.
+// file. A connection ended while a block is on its way, while a period is made or before the structure is read ends
+// the import with its error; a period that another program made meanwhile is told and the import goes on.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
@@ -14,6 +16,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
@@ -250,4 +253,129 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
     }
     EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"0"});
+}
+
+namespace
+{
+// The import's progress window, which ends every other connection to the database from the test's own as the import
+// tells that it reads the structure.
+class VEndingAtStructure : public VQuietProgress
+{
+public:
+    explicit VEndingAtStructure(std::function<void()> end) : end(std::move(end)) {}
+    void SetMessage(unsigned, const std::wstring& text) override
+    {
+        if (text == L"Загрузка административной структуры" && !ended)
+        {
+            ended = true;
+            end();
+        }
+    }
+
+    bool ended = false;
+
+private:
+    std::function<void()> end;
+};
+} // namespace
+
+// The import over a connection of its own on either kind of database, the connection ended just before the structure
+// is read: the import ends at once with the connection's error, no failed query told in the log, nothing written.
+TEST_P(GorsCsvBlockRefusal, AConnectionEndedBeforeTheStructureIsReadEndsTheImportAtOnce)
+{
+    const std::wstring path =
+        Write("стрелки.csv",
+              {"Стрелочные переводы", 2, {Way({{"7", {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}}}})}, {}});
+    const auto settings = VTestDbSettings::FromEnvironment();
+    VIBDatabase own;
+    if (GetParam() == VDatabaseKind::Server)
+        own.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                    settings.password.c_str(), VConnectLogging::Quiet);
+    else
+        own.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                            VConnectLogging::Quiet);
+    VEndingAtStructure progress(
+        [this]
+        { Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0"); });
+    const std::size_t logged = GetProgramLog().GetVisibleCount();
+    std::wstring error;
+    try
+    {
+        VIBTransaction lent;
+        ImportGorsPassportCsv(own, lent, {path}, &progress);
+        own.Commit(lent);
+    }
+    catch (const std::exception& thrown)
+    {
+        error = StringToWString(thrown.what());
+    }
+    own.Disconnect();
+    EXPECT_TRUE(progress.ended);
+    EXPECT_NE(error.find(L"connection shutdown"), std::wstring::npos) << WStringToUtf8(error);
+    for (const std::wstring& text : LogSince(logged))
+        EXPECT_EQ(text.find(L"Ошибка БД"), std::wstring::npos) << WStringToUtf8(text);
+    EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"0"});
+}
+
+// The import over a connection of its own on three ways without a period of the table, the first way's new period
+// waiting on the server for the key of a period that the test holds and then commits: the other program's period is
+// told as made meanwhile, not as a failed insert, and the import goes on to its end with the other ways' rows in.
+TEST_F(GorsCsvDbTest, APeriodAnotherProgramMadeMeanwhileIsToldAndTheImportGoesOn)
+{
+    AddDistance(1, "7");
+    std::vector<VGorsCsvWay> ways;
+    for (int way = 11; way <= 13; ++way)
+    {
+        const std::string code = "№" + std::to_string(way);
+        AddWay(1, kDirection, 0, way, code);
+        AddSection(way, way, 1, "5, 0", "12, 500");
+        ways.push_back(
+            {"Москва — Курск", kDirection, code, {{"7", {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}}}}});
+    }
+    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы", 2, ways, {}});
+    const auto settings = VTestDbSettings::FromEnvironment();
+    const auto own = boost::make_shared<VIBDatabase>();
+    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                 VConnectLogging::Quiet);
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, "
+                                     "'2000-01-01', '9999-12-31')");
+    const std::size_t logged = GetProgramLog().GetVisibleCount();
+    std::optional<VGorsCsvTotals> totals;
+    std::wstring error;
+    std::thread import(
+        [&]
+        {
+            try
+            {
+                VIBTransaction lent;
+                totals = ImportGorsPassportCsv(*own, lent, {path}, nullptr);
+                own->Commit(lent);
+            }
+            catch (const std::exception& thrown)
+            {
+                error = StringToWString(thrown.what());
+            }
+        });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch_period"); });
+    database->Commit(hold);
+    import.join();
+    own->Disconnect();
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(totals.has_value()) << WStringToUtf8(error);
+    bool toldMeanwhile = false;
+    for (const std::wstring& text : LogSince(logged))
+    {
+        toldMeanwhile = toldMeanwhile || text.find(L"создан другой программой") != std::wstring::npos;
+        EXPECT_EQ(text.find(L"insert into tpl_switch_period"), std::wstring::npos) << WStringToUtf8(text);
+    }
+    EXPECT_TRUE(toldMeanwhile);
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"3"});
+    EXPECT_EQ(Rows("select p.adm_way_id from tpl_switch s join tpl_switch_period p on p.id = s.tpl_switch_period_id "
+                   "order by 1"),
+              (std::vector<std::string>{"12", "13"}));
+    Exec("delete from tpl_switch");
+    Exec("delete from tpl_switch_period");
 }

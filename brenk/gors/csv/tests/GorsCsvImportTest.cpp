@@ -173,6 +173,79 @@ TEST_F(GorsCsvImport, RowsGoInWithThePeriodValidTodayWhateverTheLatestPeriodIs)
     }
 }
 
+// Ways of every state of periods from a seed, each with a kilometre row of its own, imported twice: a way's row goes in
+// with the one period that the rows' subquery finds valid today after the update, and is refused where it finds none
+// or several, the first run as the second one (which replaces the rows of the first).
+TEST_F(GorsCsvImport, EachWaysRowTakesThePeriodTheSubqueryFindsOverEveryStateOfPeriods)
+{
+    AddDistance(1, "7");
+    // The periods of a state, their start and end dates (NULL: none).
+    const std::vector<std::vector<std::pair<std::string, std::string>>> states = {
+        {},
+        {{"'2000-01-01'", "'9999-12-31'"}},
+        {{"'2000-01-01'", "'" + Today() + "'"}, {"'" + Today() + "'", "'9999-12-31'"}},
+        {{"'2000-01-01'", "'" + Today(-5) + "'"}, {"'" + Today(-5) + "'", "'9999-12-31'"}},
+        {{"'2000-01-01'", "'" + Today() + "'"}},
+        {{"'2000-01-01'", "'" + Today(1) + "'"}},
+        {{"'2001-01-01'", "NULL"}},
+        {{"'2000-01-01'", "'" + Today(-30) + "'"}, {"'" + Today(5) + "'", "'9999-12-31'"}},
+        {{"'2000-01-01'", "'9999-12-31'"}, {"'2001-01-01'", "'9999-12-31'"}},
+    };
+    std::vector<std::size_t> wayStates;
+    for (std::size_t n = 0; n < states.size() * 2; ++n)
+        wayStates.push_back(n % states.size());
+    std::shuffle(wayStates.begin(), wayStates.end(), std::mt19937(20270102));
+    std::vector<VGorsCsvWay> ways;
+    for (std::size_t n = 0; n < wayStates.size(); ++n)
+    {
+        const int way = 11 + static_cast<int>(n);
+        const std::string code = "№" + std::to_string(way);
+        AddWay(1, kDirection, 0, way, code);
+        AddSection(way, way, 1, "5, 0", "12, 500");
+        for (const auto& [start, end] : states[wayStates[n]])
+            Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + std::to_string(way) +
+                 ", " + start + ", " + end + ")");
+        ways.push_back({"Москва — Курск", kDirection, code, {{"7", {{"", "", "6", std::to_string(900 + n), ""}}}}});
+    }
+    const std::wstring kilometres = Write("км.csv", {"Нестандартные километры", 0, ways, {}});
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        Import({kilometres});
+        for (std::size_t n = 0; n < wayStates.size(); ++n)
+        {
+            SCOPED_TRACE("state " + std::to_string(wayStates[n]));
+            const std::vector<std::string> valid =
+                Rows("select id from tpl_nst_km_period where adm_way_id = " + std::to_string(11 + n) +
+                     " and start_date < '" + Today() + "' and end_date > '" + Today() + "'");
+            EXPECT_EQ(Rows("select tpl_nst_km_period_id from tpl_nst_km where len = " + std::to_string(900 + n)),
+                      valid.size() == 1 ? valid : std::vector<std::string>{});
+        }
+    }
+    Exec("delete from tpl_nst_km");
+    Exec("delete from tpl_nst_km_period");
+}
+
+// The period update of a run begun yesterday, its last day, goes by that day as its rows' subqueries do: the period
+// that ends today still holds on it, no period is made, and the id given is that period's.
+TEST_F(GorsCsvImport, ThePeriodUpdateGoesByTheDayTheRunBegan)
+{
+    AddWay(1, kDirection, 0, 11, kWay);
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (70, 11, '2000-01-01', '" +
+         Today() + "')");
+    using namespace std::chrono;
+    const year_month_day yesterday(floor<days>(system_clock::now()) - days(1));
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    const std::map<PeriodKey, std::int64_t> current =
+        UpdatePeriods(*context.database, transaction, {{"tpl_switch_period", "", 11}}, {}, [] {}, yesterday);
+    context.database->Commit(transaction);
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current.begin()->second, 70);
+    EXPECT_EQ(Rows("select id from tpl_switch_period"), std::vector<std::string>{"70"});
+    Exec("delete from tpl_switch_period");
+}
+
 // A database made by an earlier create.sql of the same structure version has no one-pass recomputation of the
 // kilometre cache: the import keeps the cache row by row through the trigger instead. A suite of its own, so that
 // its database is its own.
