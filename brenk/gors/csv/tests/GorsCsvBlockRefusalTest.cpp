@@ -195,7 +195,7 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
 }
 
 // The import over a connection of its own on three ways without a period of the table, its connection ended while
-// the first way's new period waits on the server for the key of a period that the test holds: the import ends at
+// the first way's new period waits on the server for a period of the way that the test holds: the import ends at
 // once with the connection's error, with no failed period, lookup or table look told in the log for the other ways,
 // and nothing of it stays.
 TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithItsError)
@@ -237,7 +237,10 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
                 error = StringToWString(thrown.what());
             }
         });
-    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch_period"); });
+    // The import waits at the way's lock, which the held period's change of the way takes, or at the table's key.
+    const bool waited = WaitFor([this]
+                                { return AnotherConnectionRuns("with lock") ||
+                                         AnotherConnectionRuns("insert into tpl_switch_period"); });
     Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
     database->Rollback(hold);
     import.join();
@@ -359,7 +362,10 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMadeMeanwhileIsToldAndTheImportGoesOn
                 error = StringToWString(thrown.what());
             }
         });
-    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch_period"); });
+    // The import waits at the way's lock, which the held period's change of the way takes, or at the table's key.
+    const bool waited = WaitFor([this]
+                                { return AnotherConnectionRuns("with lock") ||
+                                         AnotherConnectionRuns("insert into tpl_switch_period"); });
     database->Commit(hold);
     import.join();
     own->Disconnect();
