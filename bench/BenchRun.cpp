@@ -162,21 +162,21 @@ int RunBenchmarks(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     int code = 0;
+    // A scratch folder that cannot be had (a temporary folder full or read-only, its name taken by another user's) is
+    // a failed run with its reason, as a benchmark's error is.
+    try
     {
         const VScratchRemoval removal;
         const VScratchHome home;
         VErrorNotingReporter reporter(std::move(display));
-        try
-        {
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-            if (reporter.Failed())
-                code = 1;
-        }
-        catch (...)
-        {
-            std::cerr << WStringToString(CurrentExceptionText(VErrorText::FullText)) << std::endl;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (reporter.Failed())
             code = 1;
-        }
+    }
+    catch (...)
+    {
+        std::cerr << WStringToString(CurrentExceptionText(VErrorText::FullText)) << std::endl;
+        code = 1;
     }
     benchmark::Shutdown();
     return code;

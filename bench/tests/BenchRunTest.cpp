@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/folders/tests/TemporaryScratch.h"
 #include "bench/BenchRun.h"
 
@@ -157,4 +158,29 @@ TEST(RunBenchmarks, TheFolderOfARunKilledBeforeItsEndGoesWithTheNextRun)
     EXPECT_FALSE(fs::exists(killed));
     EXPECT_TRUE(fs::exists(live / "program.log"));
     fs::remove_all(live);
+}
+
+// A run whose scratch folder cannot be had, its name in the temporary folder taken by a file, ends non-zero with the
+// reason before any benchmark, the process's home as it was, rather than aborting.
+TEST(RunBenchmarks, AScratchFolderThatCannotBeHadFailsTheRunWithItsReason)
+{
+    const char* given = std::getenv("TMPDIR");
+    const std::string before = given != nullptr ? given : "";
+    const TempFolder temporary;
+    temporary.Write("tg-scratch-" + std::to_string(geteuid()), "файл");
+    setenv("TMPDIR", temporary.Path().c_str(), 1);
+    const char* home = std::getenv("HOME");
+    const std::string ownHome = home != nullptr ? home : "";
+    written.clear();
+    ::testing::internal::CaptureStderr();
+    const int code = RunSelected("^WritesAFile$");
+    const std::string reason = ::testing::internal::GetCapturedStderr();
+    if (before.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", before.c_str(), 1);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(reason.find("tg-scratch-"), std::string::npos) << reason;
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(std::string(std::getenv("HOME") != nullptr ? std::getenv("HOME") : ""), ownHome);
 }

@@ -8,6 +8,7 @@
 
 #include "baselib/platform/FileReplacement.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,21 +38,25 @@ inline pid_t ProcessOfScratch(std::string_view name, std::string_view kind)
 
 // The suite's folder of this user's scratch in the system's temporary folder, made on first use so that no other user
 // may write in it (others may look in, as into the temporary folder: a test hands a folder of it to another user),
-// and so all in it is the suite's. std::runtime_error when the name is taken by what is not such a folder of this
-// user's (a link, a file, another user's folder, one others may write), whose entries are never swept.
+// and so all in it is the suite's. One left closed to others (by a run killed between its making and its opening, or
+// made under a strict umask) is opened to look in again. std::runtime_error when the name is taken by what is not such
+// a folder of this user's (a link, a file, another user's folder, one others may write), whose entries are never swept.
 inline std::filesystem::path ScratchFolder()
 {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tg-scratch-" + std::to_string(::geteuid()));
-    if (::mkdir(folder.c_str(), 0755) == 0)
-        ::chmod(folder.c_str(), 0755);
-    else if (errno != EEXIST)
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot make the scratch folder " + folder.string() + ": " + std::strerror(errno));
+    // The checks and the opening are of the folder opened, not of whatever its name leads to by then.
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat facts
     {
     };
-    if (::lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != ::geteuid() ||
-        (facts.st_mode & 0022) != 0)
+    const bool own = descriptor >= 0 && ::fstat(descriptor, &facts) == 0 && facts.st_uid == ::geteuid() &&
+                     (facts.st_mode & 0022) == 0 && ((facts.st_mode & 07777) == 0755 || ::fchmod(descriptor, 0755) == 0);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!own)
         throw std::runtime_error("the scratch folder " + folder.string() + " is not this user's own");
     return folder;
 }

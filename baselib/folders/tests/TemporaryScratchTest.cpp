@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -151,8 +152,9 @@ TEST(TemporaryScratch, AUsersFileNamedLikeAScratchOutsideTheSuitesFolderStays)
     }
 }
 
-// The suite's scratch folder is this user's own, which no other user may write, made so when missing; a name taken by
-// a link to a folder, by a file or by a folder others may write is refused, never followed or swept.
+// The suite's scratch folder is this user's own, which no other user may write and all may look in, made so when
+// missing and opened again when left closed; a name taken by a link, by a file, by a folder others may write or by
+// another user's folder is refused, never followed or swept.
 TEST(TemporaryScratch, TheScratchFolderIsThisUsersOwn)
 {
     const TempFolder temporary;
@@ -174,8 +176,9 @@ TEST(TemporaryScratch, TheScratchFolderIsThisUsersOwn)
         const char* what;
         std::function<void()> make;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"a link to a folder", [&] { fs::create_directory_symlink(elsewhere.Path(), name); }},
+        {"a link to nothing", [&] { fs::create_directory_symlink(elsewhere.Path() / "нет", name); }},
         {"a file", [&] { std::ofstream(name) << "файл"; }},
         {"a folder others may write",
          [&]
@@ -184,6 +187,14 @@ TEST(TemporaryScratch, TheScratchFolderIsThisUsersOwn)
              fs::permissions(name, fs::perms::all);
          }},
     };
+    // Only root can make a folder of another user's.
+    if (::geteuid() == 0)
+        cases.push_back({"another user's folder",
+                         [&]
+                         {
+                             fs::create_directory(name);
+                             ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+                         }});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -191,14 +202,33 @@ TEST(TemporaryScratch, TheScratchFolderIsThisUsersOwn)
         EXPECT_THROW(TemporaryScratchPath("tg-test-"), std::runtime_error);
         fs::remove(name);
     }
-    EXPECT_EQ(TemporaryScratchPath("tg-test-").parent_path(), name);
-    struct stat facts
-    {
+    // Made now under a strict umask, or left closed to others by a run killed before it opened the folder: others
+    // may look in (the database server reads what a test hands it there), none but the user may write.
+    const Case opened[] = {
+        {"made under a strict umask", [] {}},
+        {"left closed to others",
+         [&]
+         {
+             fs::create_directory(name);
+             fs::permissions(name, fs::perms::owner_all);
+         }},
     };
-    ASSERT_EQ(::lstat(name.c_str(), &facts), 0);
-    EXPECT_TRUE(S_ISDIR(facts.st_mode));
-    EXPECT_EQ(facts.st_uid, ::geteuid());
-    EXPECT_EQ(facts.st_mode & 0022, 0u);
+    const mode_t umask = ::umask(077);
+    for (const Case& c : opened)
+    {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_EQ(TemporaryScratchPath("tg-test-").parent_path(), name);
+        struct stat facts
+        {
+        };
+        ASSERT_EQ(::lstat(name.c_str(), &facts), 0);
+        EXPECT_TRUE(S_ISDIR(facts.st_mode));
+        EXPECT_EQ(facts.st_uid, ::geteuid());
+        EXPECT_EQ(facts.st_mode & 07777, 0755u);
+        fs::remove(name);
+    }
+    ::umask(umask);
 }
 
 // A name is of the process whose id follows its kind at once; a name of another kind, or with no id there, is of none.

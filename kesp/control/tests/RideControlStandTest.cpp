@@ -251,6 +251,43 @@ TEST_F(RideControlTest, AnExpressRowJustBeforeAKilometrePostIsListedOnceWhileThe
     }
 }
 
+// A pit on the test kit's passport streamed over rails of 25 m, the car standing in turn just short of a metre past
+// the pit's end, a metre past it, where the last metre of the frames the speculation cuts begins, and past that: the
+// pit is listed at most once while the car stands, at once from a metre past its end on; the ride's lists end as
+// those of the ride that did not stand, none provisional and nothing listed withdrawn.
+TEST_F(RideControlTest, AStandAboutAMetrePastAPitOverRailJointsListsItOnceAndEndsAsTheRideWithoutTheStand)
+{
+    ride = PassportRide();
+    ride.AddDefect({PRM_PIT_LEFT, 4500, 10, 20});
+    const std::uint64_t first = ride.GetFrame(3300);
+    const std::uint64_t count = ride.GetFrame(4900) - first;
+    const std::vector<VFrameBytes> frames = RailJointFramesAt300(ride, first, count, FrameVersion, 25);
+    const VWayCoord start(3, static_cast<float>(ride.GetCoord(first) - 3000));
+    const std::deque<VKespMessageData> moving = RideStandingAt(*this, frames, first, start, {}, {});
+    const std::vector<VBasicOverstepPtr> listed = ListedOversteps(moving);
+    const auto pit = std::find_if(listed.begin(), listed.end(),
+                                  [](const VBasicOverstepPtr& row) { return row && row->IsType(PIT_LEFT_TYPE); });
+    ASSERT_NE(pit, listed.end());
+    const double end = std::max((*pit)->GetStart(), (*pit)->GetEnd());
+    const std::vector<double> places = {end + 0.75, end + 1, end + 1.25, end + 2};
+    const std::deque<VKespMessageData> standing = RideStandingAt(
+        *this, frames, first, start, places,
+        [&](const VKespRideControl& control, double place)
+        {
+            const std::size_t shown = ListedNear(control.messages.Get(), **pit);
+            EXPECT_LE(shown, 1u);
+            if (place >= end + 1)
+                EXPECT_EQ(shown, 1u);
+        });
+    EXPECT_EQ(std::count_if(standing.begin(), standing.end(),
+                            [](const VKespMessageData& m)
+                            { return m.kind == MESSAGE_OVERSTEP && !m.overstep && m.replaces; }),
+              0)
+        << "a row listed was withdrawn";
+    EXPECT_EQ(GeometryListRows(standing), GeometryListRows(moving));
+    EXPECT_EQ(ListedNear(standing, **pit), 1u);
+}
+
 // The ride stopped by the operator, or ended by the program (as at SIGTERM), while a standing car is shown two pits
 // ahead of the ride's rows: the section's geometry page has the rows the lists end with, each once, and none that was
 // only shown ahead.

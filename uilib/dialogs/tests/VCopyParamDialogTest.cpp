@@ -236,7 +236,9 @@ TEST_F(CopyParamDialog, ARefusedTargetOrAFailedCopyKeepsTheDialogOpenWithItsErro
         {"the source", path, "101", "Ошибка", "Имя копируемого файла не должно совпадать с именем исходного"},
         {"past the ride", folder.Path() / "past.c4f", "300", "Message", "Участок копирования вне поездки"},
         {"no such folder", folder.Path() / "none" / "copy.c4f", "101", "Message", "Не удалось"},
-        {"no such folder for a measurement file", folder.Path() / "none" / "copy.inm", "101", "Message", "Не удалось"},
+        // The measurement file is saved through a file beside it: the refusal names the file not saved first.
+        {"no such folder for a measurement file", folder.Path() / "none" / "copy.inm", "101", "Message",
+         "Файл " + (folder.Path() / "none" / "copy.inm").string() + " не сохранён: "},
     };
     for (const Case& c : cases)
     {

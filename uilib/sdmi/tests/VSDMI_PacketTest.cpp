@@ -257,9 +257,11 @@ TEST_F(SdmiPacket, PacketFailures)
         const VLogCapture log;
         processor->WritePacket(L"prof");
         EXPECT_TRUE(processor->HasStatus(1));
-        // The line says why: the folder is not there.
+        // The line says why: the packet is not saved, as the folder of the file it was to be written at first is not
+        // there.
         const std::filesystem::path packet = platform::ToPath(PacketPath(L"prof"));
-        EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось создать ZIP-файл! Не удалось создать файл " +
+        EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось создать ZIP-файл! Файл " + platform::ToWide(packet) +
+                                               L" не сохранён: не удалось создать файл " +
                                                platform::ToWide(TemporaryPathOf(packet)) + L": " +
                                                StringToWString(std::strerror(ENOENT))));
     }
