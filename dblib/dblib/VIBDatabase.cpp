@@ -9,6 +9,7 @@
 #include "dblib/dblib/EmbeddedEngineRoot.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/EmbeddedRefusal.h"
+#include "dblib/dblib/RelationCountItem.h"
 #include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/UnsupportedStructure.h"
@@ -224,7 +225,7 @@ std::pair<std::int64_t, std::map<std::int32_t, std::int64_t>> VIBDatabase::Relat
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     const char items[] = {isc_info_attachment_id, item, isc_info_end};
-    // The most that the call answers: an entry a relation, its id in two bytes and its count in four.
+    // The most that the call answers: an entry a relation, its id in two bytes and its count in four or eight.
     std::vector<char> answer(32767);
     isc_database_info(status, &dbHandle, sizeof(items), items, static_cast<short>(answer.size()), answer.data());
     if (StatusFailed(status))
@@ -240,9 +241,7 @@ std::pair<std::int64_t, std::map<std::int32_t, std::int64_t>> VIBDatabase::Relat
         if (kind == isc_info_attachment_id)
             found.first = isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(data), static_cast<short>(length));
         else if (kind == item)
-            for (std::size_t entry = 0; entry + 6 <= length; entry += 6)
-                found.second[static_cast<std::int32_t>(isc_vax_integer(data + entry, 2))] =
-                    static_cast<std::uint32_t>(isc_vax_integer(data + entry + 2, 4));
+            found.second = ReadRelationCounts(data, length);
         at += 3 + length;
         if (at < answer.size() && answer[at] == isc_info_end)
             return found;
