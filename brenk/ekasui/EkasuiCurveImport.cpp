@@ -504,7 +504,7 @@ private:
     // The ways whose stored curves a full import has replaced.
     std::set<std::int64_t> replaced;
     std::uint32_t imported = 0;
-    std::uint16_t commits = 0;
+    std::uint32_t commits = 0;
     bool commitDue = false;
     VIBNotedBatch<VPendingInsert> batch;
     VEkasuiRowSavepoint rowSavepoint;

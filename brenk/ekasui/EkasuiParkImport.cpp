@@ -347,7 +347,7 @@ private:
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
     VSrvReporter reporter;
-    std::uint16_t commits = 0;
+    std::uint32_t commits = 0;
     std::vector<VStation> stations;
     std::map<std::wstring, std::size_t> stationOfCode;
     std::map<std::pair<std::int32_t, std::wstring>, std::int32_t> parkIds;

@@ -83,7 +83,7 @@ public:
     // the database already.
     VEkasuiWayResolver resolveWay;
     // Insert attempts between two commits that keep the transaction open.
-    std::uint16_t commitInterval = 10000;
+    std::uint32_t commitInterval = 10000;
     // The rows of the package's files read whole, by the file as it was then (its path, size and time of change):
     // the importers that read one file (the bolt slots and the long rails of NAKL.xml) count its rows once.
     std::map<std::tuple<std::wstring, std::uintmax_t, std::int64_t>, std::uint32_t> wholeFileRows;

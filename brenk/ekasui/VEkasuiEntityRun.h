@@ -284,7 +284,7 @@ private:
     std::uint32_t imported = 0;
     std::uint32_t kindValues = 0;
     std::uint32_t kindImported = 0;
-    std::uint16_t commits = 0;
+    std::uint32_t commits = 0;
     bool commitDue = false;
     // A full import's scope: before the batch, so that a run broken off while a block is on its way ends it (its
     // rollback) only once the sender is joined.

@@ -253,9 +253,9 @@ void GuardImportWork(const std::wstring& name, const std::function<void()>& work
     }
 }
 
-bool StepCommitDue(std::uint16_t& count, std::uint16_t cadence, int attempts)
+bool StepCommitDue(std::uint32_t& count, std::uint32_t cadence, int attempts)
 {
-    count = static_cast<std::uint16_t>(count + attempts - 1);
+    count += static_cast<std::uint32_t>(attempts - 1);
     if (count++ <= cadence)
         return false;
     count = 0;
@@ -274,7 +274,7 @@ void CommitStep(VIBDatabase& database, VIBTransaction& transaction, VStepCommitK
     }
 }
 
-void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::uint16_t& count, std::uint16_t cadence,
+void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::uint32_t& count, std::uint32_t cadence,
                      VStepCommitKind kind, int attempts)
 {
     if (StepCommitDue(count, cadence, attempts))

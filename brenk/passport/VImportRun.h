@@ -148,11 +148,11 @@ enum class VStepCommitKind
 
 // The count of the stepwise commit: one attempt more (or attempts); true once the count before it is past the
 // cadence, and the count starts again.
-bool StepCommitDue(std::uint16_t& count, std::uint16_t cadence, int attempts = 1);
+bool StepCommitDue(std::uint32_t& count, std::uint32_t cadence, int attempts = 1);
 // The step's transaction committed in the kind given.
 void CommitStep(VIBDatabase& database, VIBTransaction& transaction, VStepCommitKind kind);
 // The stepwise commit of the importers: the transaction committed whenever the count says it is due.
-void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::uint16_t& count, std::uint16_t cadence,
+void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::uint32_t& count, std::uint32_t cadence,
                      VStepCommitKind kind, int attempts = 1);
 
 // The starts of the non-standard kilometres cleared, in a transaction of their own: one begun after the ways that

@@ -114,7 +114,7 @@ private:
     std::array<VCounts, AdmKindCount> counts;
     int icUnits = 0;
     int icBoundaries = 0;
-    std::uint16_t attempts = 0;
+    std::uint32_t attempts = 0;
 };
 
 std::unique_ptr<VBpdPackageReader> VAdministrationImport::OpenPackage(const std::wstring& file)

@@ -55,7 +55,7 @@ struct VGorsImportContext
     // The longest time between two looks of the driver at a running importer.
     std::chrono::milliseconds pollWait{100};
     // Insert attempts between two commits of an importer.
-    std::uint16_t commitCadence = 10000;
+    std::uint32_t commitCadence = 10000;
 
     // "Очищать направления-пути перед импортом": the package's directions and ways replace those in the database.
     bool clearDirectionsAndWays = false;

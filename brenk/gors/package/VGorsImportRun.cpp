@@ -29,7 +29,7 @@ namespace
 // The rows of a block of a commit step sent while the loop reads the step's next rows: a quarter of the step, no
 // fewer than an EXECUTE BLOCK takes and at most 256, so that the step's first rows reach the server soon and the
 // first row of a way, whose period is looked up once the block on its way has landed, waits little.
-std::size_t StreamedBlock(std::uint16_t cadence)
+std::size_t StreamedBlock(std::uint32_t cadence)
 {
     return std::clamp<std::size_t>(cadence / 4, VIBStatementBatch::kRows, 256);
 }

@@ -501,7 +501,7 @@ private:
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;
     std::int32_t inserted = 0;
-    std::uint16_t attempts = 0;
+    std::uint32_t attempts = 0;
     // The rows queued for the step, and what the batches learnt of their texts.
     std::vector<VRowToWrite> queued;
     // The rows whose plans wait for the end of the run (VRowPlan::deferred), in their order.

@@ -54,7 +54,7 @@ struct VFakeImporter
     std::string entity;
     std::uint32_t total = 0;
     bool fails = false;
-    std::uint16_t cadence = 10000;
+    std::uint32_t cadence = 10000;
 };
 
 class VFakeWorker : public VImportWorker
@@ -95,7 +95,7 @@ private:
         VIBTransactionGuard open(*database, transaction);
         VSrvReporter reporter(false, ImportNumber, importer.entity, database, transaction, nullptr);
         counter.Start(importer.total);
-        std::uint16_t commits = 0;
+        std::uint32_t commits = 0;
         for (std::uint32_t row = 0; row < importer.total; ++row)
         {
             reporter.ReportInfo(L"строка " + std::to_wstring(row));
@@ -341,7 +341,7 @@ TEST_F(ImportRunDb, AFailingStepKeepsWhatItsStepCommitsCommittedAndTheRunGoesOn)
 {
     struct
     {
-        std::uint16_t cadence;
+        std::uint32_t cadence;
         const char* kept;
     } const cases[] = {
         // Never committed on the way: the whole step goes back.
@@ -505,4 +505,34 @@ TEST_F(ImportRunDb, ACancelledRunStopsBeforeTheNextStep)
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"work a", "joined a", "after a"}));
     EXPECT_EQ(Count("a"), "1");
     EXPECT_EQ(Count("b"), "0");
+}
+
+// A cadence past what two bytes hold, and a block of rows counted as as many attempts at once, commit once the count
+// is past the cadence: the count neither wraps nor cuts the cadence.
+TEST(StepCommitCount, CommitsAfterTheCadenceWhateverItsSizeAndTheBlocksCounted)
+{
+    struct
+    {
+        std::uint32_t cadence;
+        int block;
+        std::uint32_t rows;
+        std::vector<std::uint32_t> commitsAfter;
+    } const cases[] = {
+        {100000, 1, 250000, {100002, 200004}},
+        {100000, 70000, 280000, {140000, 280000}},
+        {3, 1, 10, {5, 10}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.cadence);
+        std::uint32_t count = 0;
+        std::vector<std::uint32_t> commitsAfter;
+        for (std::uint32_t rows = 0; rows < test.rows;)
+        {
+            rows += static_cast<std::uint32_t>(test.block);
+            if (StepCommitDue(count, test.cadence, test.block))
+                commitsAfter.push_back(rows);
+        }
+        EXPECT_EQ(commitsAfter, test.commitsAfter);
+    }
 }
