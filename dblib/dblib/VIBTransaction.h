@@ -5,7 +5,9 @@
 
 #include <ibase.h>
 
+#include <array>
 #include <atomic>
+#include <mutex>
 
 // What sends statements of a transaction on a thread of its own (a statement batch with a sender, VIBNotedBatch):
 // every statement of the transaction from another thread waits first for what is on its way, so that it finds the
@@ -38,36 +40,63 @@ public:
     }
     ~VIBWriterPlace() = default;
 
+    // A place found empty costs one load; a wait that finds a writer is counted in the turn of the writers taken
+    // out so far, so that the one taking the next out waits for it and not for the waits that began after.
     void Await() const
     {
-        waiting.fetch_add(1, std::memory_order_acq_rel);
-        const struct VDone
+        if (writer.load() == nullptr)
+            return;
+        const struct VCounted
         {
-            std::atomic<int>& waiting;
-            ~VDone()
-            {
-                if (waiting.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                    waiting.notify_all();
-            }
-        } done{waiting};
-        if (VIBTransactionWriter* const now = writer.load(std::memory_order_acquire))
+            explicit VCounted(const VIBWriterPlace& place) : counts(place.waiting[Enter(place)]) {}
+            ~VCounted() { Leave(counts); }
+            std::atomic<int>& counts;
+        } counted(*this);
+        if (VIBTransactionWriter* const now = writer.load())
             now->AwaitSent();
     }
-    VIBTransactionWriter* Get() const { return writer.load(std::memory_order_acquire); }
-    // Returns once no wait holds the writer taken out.
+    VIBTransactionWriter* Get() const { return writer.load(); }
+    // Returns once no wait holds the writer taken out; the waits that began after it was taken out, for the next
+    // writer or none, are not waited for. Writers taken out on several threads at once are waited for in turn.
     VIBTransactionWriter* Exchange(VIBTransactionWriter* next)
     {
-        VIBTransactionWriter* const was = writer.exchange(next, std::memory_order_acq_rel);
-        for (int now = waiting.load(std::memory_order_acquire); was != nullptr && now != 0;
-             now = waiting.load(std::memory_order_acquire))
-            waiting.wait(now, std::memory_order_acquire);
+        VIBTransactionWriter* const was = writer.exchange(next);
+        if (was == nullptr)
+            return was;
+        const std::lock_guard<std::mutex> oneAtATime(takingOut);
+        std::atomic<int>& counts = waiting[turn.fetch_add(1) & 1];
+        for (int now = counts.load(); now != 0; now = counts.load())
+            counts.wait(now);
         return was;
     }
 
 private:
+    // The count of the turn that the wait entered: the turn's when it had not changed once the wait was counted.
+    static unsigned Enter(const VIBWriterPlace& place)
+    {
+        for (unsigned seen = place.turn.load();;)
+        {
+            place.waiting[seen & 1].fetch_add(1);
+            const unsigned now = place.turn.load();
+            if (now == seen)
+                return seen & 1;
+            Leave(place.waiting[seen & 1]);
+            seen = now;
+        }
+    }
+    static void Leave(std::atomic<int>& counts)
+    {
+        if (counts.fetch_sub(1) == 1)
+            counts.notify_all();
+    }
+
     std::atomic<VIBTransactionWriter*> writer{nullptr};
-    // The waits under way, on any thread.
-    mutable std::atomic<int> waiting{0};
+    // The writers taken out so far, and the waits under way on any thread by the parity of the turn they entered:
+    // every wait of a turn began before the writer of the turn's end was taken out. Sequentially consistent, so that a
+    // wait counted after a writer was taken out cannot find it, nor one that found it go uncounted.
+    mutable std::atomic<unsigned> turn{0};
+    mutable std::array<std::atomic<int>, 2> waiting{};
+    std::mutex takingOut;
 };
 
 struct VIBTransaction

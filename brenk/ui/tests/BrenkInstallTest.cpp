@@ -15,6 +15,7 @@
 
 #include <wx/fileconf.h>
 
+#include "baselib/folders/tests/EndedRun.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"

@@ -1,15 +1,9 @@
 #include "brenk/ui/tests/ServerUsers.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "dblib/dblib/VIBDatabaseUser.h"
@@ -78,27 +72,4 @@ std::optional<VListedUser> FindServerUser(const std::string& name)
         if (user.name == name)
             return user;
     return std::nullopt;
-}
-
-namespace
-{
-// A process killed stays a zombie, state "Z" in /proc/<pid>/stat after its name in parentheses, until its parent
-// collects it: it runs no more.
-bool Ended(pid_t pid)
-{
-    if (::kill(pid, 0) != 0 && errno == ESRCH)
-        return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string line((std::istreambuf_iterator<char>(stat)), {});
-    const std::size_t name = line.rfind(')');
-    return name != std::string::npos && line.compare(name, 3, ") Z") == 0;
-}
-} // namespace
-
-bool MadeByEndedRun(const std::string& name, const std::string& prefix)
-{
-    const std::string digits = name.substr(std::min(name.size(), prefix.size()));
-    return name.starts_with(prefix) && !digits.empty() && digits.size() < 10 &&
-           std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
-           Ended(static_cast<pid_t>(std::stol(digits)));
 }

@@ -12,6 +12,3 @@ void AddServerUser(const std::string& name, const std::string& password, bool ad
 void RemoveServerUser(const std::string& name);
 // The user as the server lists it with the administrator flags; none when it is not listed.
 std::optional<VListedUser> FindServerUser(const std::string& name);
-// Whether the name is the prefix followed by the process id of a test process that no longer runs: a user a test
-// run named for itself and left behind when it was ended in the middle.
-bool MadeByEndedRun(const std::string& name, const std::string& prefix);

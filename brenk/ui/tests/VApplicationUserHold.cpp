@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "baselib/folders/tests/EndedRun.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/ui/tests/ServerUsers.h"
 #include "dblib/dblib/DatabaseUsers.h"

@@ -3,6 +3,8 @@
 
 #include "dblib/dblib/VIBTransaction.h"
 
+#include "baselib/time/tests/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,6 +31,21 @@ public:
 
     std::atomic<bool> released{false};
     std::atomic<int> late{0};
+};
+
+// A writer with a block on its way until the test lets it land.
+class VGatedWriter final : public VIBTransactionWriter
+{
+public:
+    void AwaitSent() override
+    {
+        ++entered;
+        while (!landed.load())
+            std::this_thread::yield();
+    }
+
+    std::atomic<int> entered{0};
+    std::atomic<bool> landed{false};
 };
 } // namespace
 
@@ -65,4 +82,37 @@ TEST(WriterPlace, NoWaitReachesAWriterTakenOutOfThePlace)
     for (const VCountingWriter& writer : writers)
         late += writer.late.load();
     EXPECT_EQ(late, 0);
+}
+
+// A writer taken out of the place is waited for only by the waits that found it: the owner that takes it out goes
+// on once they have returned, though a statement of another thread waits meanwhile for the next writer, whose block
+// may need the owner to go on, and though statements keep coming.
+TEST(WriterPlace, TakingAWriterOutWaitsOnlyForTheWaitsThatFoundIt)
+{
+    VIBTransaction transaction;
+    VGatedWriter first;
+    VGatedWriter next;
+    transaction.writer.Exchange(&first);
+    std::thread foundFirst([&] { AwaitWriterOf(transaction); });
+    ASSERT_TRUE(WaitFor([&] { return first.entered.load() == 1; }));
+    std::atomic<bool> takenOut{false};
+    std::thread owner(
+        [&]
+        {
+            EXPECT_EQ(transaction.writer.Exchange(nullptr), &first);
+            takenOut = true;
+        });
+    ASSERT_TRUE(WaitFor([&] { return transaction.writer.Get() == nullptr; }));
+    EXPECT_EQ(transaction.writer.Exchange(&next), nullptr);
+    std::thread foundNext([&] { AwaitWriterOf(transaction); });
+    ASSERT_TRUE(WaitFor([&] { return next.entered.load() == 1; }));
+    EXPECT_FALSE(takenOut.load()) << "the writer was taken out while a wait held it";
+    first.landed = true;
+    foundFirst.join();
+    EXPECT_TRUE(WaitFor([&] { return takenOut.load(); }, std::chrono::seconds(10)))
+        << "the owner waits for a wait that found the next writer";
+    next.landed = true;
+    foundNext.join();
+    owner.join();
+    EXPECT_EQ(transaction.writer.Exchange(nullptr), &next);
 }

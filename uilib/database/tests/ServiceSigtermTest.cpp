@@ -9,14 +9,20 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "baselib/folders/tests/EndedRun.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -31,6 +37,8 @@ namespace
 {
 const char FolderVariable[] = "TG_SERVICE_SIGTERM_FOLDER";
 const char SessionVariable[] = "TG_SERVICE_SIGTERM_SESSION";
+// The sessions' names: the prefix and the id of the test's process.
+const char SessionPrefix[] = "service_sigterm_";
 
 void AppendText(std::string& block, char tag, const std::string& text)
 {
@@ -63,26 +71,82 @@ std::vector<std::string> Run(const VTestDbSettings& settings, const std::string&
     return lines;
 }
 
-// Stops the trace session of the name that the server still keeps; whether there was one.
-bool StopSession(const VTestDbSettings& settings, const std::string& name)
+// The trace sessions that the server keeps of this test's runs: their ids by name.
+std::vector<std::pair<std::uint32_t, std::string>> ListSessions(const VTestDbSettings& settings)
 {
     const std::string idHead = "Session ID: ";
-    std::string id;
+    std::vector<std::pair<std::uint32_t, std::string>> sessions;
+    std::optional<std::uint32_t> id;
     for (const std::string& line : Run(settings, std::string(1, static_cast<char>(isc_action_svc_trace_list))))
     {
         if (line.rfind(idHead, 0) == 0)
-            id = line.substr(idHead.size());
-        if (line.find(name) == std::string::npos || id.empty())
+            id = static_cast<std::uint32_t>(std::stoul(line.substr(idHead.size())));
+        const std::size_t at = line.find(SessionPrefix);
+        if (at == std::string::npos || !id)
             continue;
-        std::string stop(1, static_cast<char>(isc_action_svc_trace_stop));
-        stop += static_cast<char>(isc_spb_trc_id);
-        const std::uint32_t number = static_cast<std::uint32_t>(std::stoul(id));
-        for (int i = 0; i < 4; ++i)
-            stop += static_cast<char>((number >> (8 * i)) & 0xFF);
-        Run(settings, stop);
-        return true;
+        const std::size_t end = line.find_first_not_of("0123456789", at + std::strlen(SessionPrefix));
+        sessions.emplace_back(*id, line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        id.reset();
     }
-    return false;
+    return sessions;
+}
+
+void StopSession(const VTestDbSettings& settings, std::uint32_t id)
+{
+    std::string stop(1, static_cast<char>(isc_action_svc_trace_stop));
+    stop += static_cast<char>(isc_spb_trc_id);
+    for (int i = 0; i < 4; ++i)
+        stop += static_cast<char>((id >> (8 * i)) & 0xFF);
+    Run(settings, stop);
+}
+
+// Stops the trace session of the name that the server still keeps; whether there was one.
+bool StopSession(const VTestDbSettings& settings, const std::string& name)
+{
+    bool found = false;
+    for (const auto& [id, listed] : ListSessions(settings))
+        if (listed == name)
+        {
+            StopSession(settings, id);
+            found = true;
+        }
+    return found;
+}
+
+// The sessions that runs killed in the middle left (SIGKILL reaches no handler, and the server keeps a silent
+// session of a client that went without a word): of a process that has ended, or of this process's id, which no
+// session of this run has yet.
+void StopLeftoverSessions(const VTestDbSettings& settings, const std::string& session)
+{
+    for (const auto& [id, name] : ListSessions(settings))
+        if (name == session || MadeByEndedRun(name, SessionPrefix))
+            StopSession(settings, id);
+}
+
+// The child started on its silent session and ended by SIGTERM once it has begun; whether the server kept the
+// session, which is stopped then.
+bool SessionKeptAfterTheSignal(const VTestDbSettings& settings, const std::string& session)
+{
+    StopLeftoverSessions(settings, session);
+    const TempFolder folder;
+    {
+        VSigtermChild child("ServiceSigtermChild.*", "", false,
+                            {{FolderVariable, folder.Path().string()}, {SessionVariable, session}});
+        child.SignalOnceBegun([&] { return fs::exists(folder.Path() / "begun"); });
+    }
+    // Stopped here whatever the child did, so that the server keeps nothing of the test.
+    return StopSession(settings, session);
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
 }
 } // namespace
 
@@ -116,13 +180,28 @@ TEST(ServiceSigtermChild, ReadsTheOutputOfASilentAction)
 TEST(ServiceSigterm, ASignalWhileTheServerSaysNothingEndsTheProgramWithinSecondsAndLeavesNoAction)
 {
     const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    const TempFolder folder;
-    const std::string session = "service_sigterm_" + std::to_string(::getpid());
+    const std::string session = SessionPrefix + std::to_string(::getpid());
+    EXPECT_FALSE(SessionKeptAfterTheSignal(settings, session))
+        << "the server kept the session of the program that ended";
+}
+
+// Runs killed before they stopped their sessions left one of a process that has ended and one of the id that this
+// run has again: the run clears them and goes as any other, and the server keeps none of them.
+TEST(ServiceSigterm, SessionsThatKilledRunsLeftAreClearedAndFailNoLaterRun)
+{
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    const std::string session = SessionPrefix + std::to_string(::getpid());
+    const std::string ended = SessionPrefix + std::to_string(EndedProcess());
+    std::vector<std::unique_ptr<VIBService>> killedRuns;
+    for (const std::string& name : {ended, session})
     {
-        VSigtermChild child("ServiceSigtermChild.*", "", false,
-                            {{FolderVariable, folder.Path().string()}, {SessionVariable, session}});
-        child.SignalOnceBegun([&] { return fs::exists(folder.Path() / "begun"); });
+        killedRuns.push_back(std::make_unique<VIBService>());
+        killedRuns.back()->Attach(settings.server, settings.user, settings.password);
+        StartService(*killedRuns.back(), SilentSessionRequest(name));
     }
-    // Stopped here whatever the child did, so that the server keeps nothing of the test.
-    EXPECT_FALSE(StopSession(settings, session)) << "the server kept the session of the program that ended";
+    EXPECT_FALSE(SessionKeptAfterTheSignal(settings, session))
+        << "the server kept the session of the program that ended";
+    EXPECT_FALSE(StopSession(settings, ended)) << "the session of a killed run stayed";
+    for (const std::unique_ptr<VIBService>& run : killedRuns)
+        run->Close();
 }
