@@ -11,6 +11,7 @@
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <boost/make_shared.hpp>
@@ -137,6 +138,10 @@ void GorsCsvBlockRefusal::ImportTwice(const std::vector<std::wstring>& paths, co
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvBlockRefusal,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
+// The codes of a connection that the server ended.
+constexpr ISC_STATUS kLostConnection[] = {isc_att_shutdown, isc_shutdown, isc_network_error, isc_net_read_err,
+                                          isc_net_write_err, isc_lost_db_connection};
+
 // The import over a connection of its own, its connection ended while its second block waits on the server for a row
 // that the test holds: the import ends with the error, not with totals, and nothing of it stays.
 TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheErrorAndLeavesNothing)
@@ -164,6 +169,7 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
     database->ExecuteImmediate(hold, "insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('1536', 1, 0, 900)");
     std::optional<VGorsCsvTotals> totals;
     std::wstring error;
+    bool lost = false;
     std::thread import(
         [&]
         {
@@ -173,12 +179,18 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
                 totals = ImportGorsPassportCsv(*own, lent, {path}, nullptr);
                 own->Commit(lent);
             }
+            catch (const VIBException& thrown)
+            {
+                error = thrown.what();
+                lost = std::ranges::any_of(kLostConnection, [&](ISC_STATUS code) { return thrown.HasCode(code); });
+            }
             catch (const std::exception& thrown)
             {
                 error = StringToWString(thrown.what());
             }
         });
-    const bool waited = WaitFor([this] { return AnotherConnectionRuns("tpl_switch"); });
+    // The rows' block, not a read of the table's periods before it.
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch ("); });
     Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
     database->Rollback(hold);
     import.join();
@@ -187,7 +199,7 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
     ASSERT_TRUE(waited);
     EXPECT_FALSE(totals.has_value());
     // The server's end of the connection, told as it is met: by the statement that waits, or by the block sent next.
-    EXPECT_TRUE(error.find(L"connection shutdown") != std::wstring::npos ||
+    EXPECT_TRUE(lost || error.find(L"connection shutdown") != std::wstring::npos ||
                 error.find(L"Error writing data to the connection") != std::wstring::npos)
         << WStringToUtf8(error);
     EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
@@ -223,6 +235,7 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
     const std::size_t logged = GetProgramLog().GetVisibleCount();
     std::optional<VGorsCsvTotals> totals;
     std::wstring error;
+    bool lost = false;
     std::thread import(
         [&]
         {
@@ -231,6 +244,11 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
                 VIBTransaction lent;
                 totals = ImportGorsPassportCsv(*own, lent, {path}, nullptr);
                 own->Commit(lent);
+            }
+            catch (const VIBException& thrown)
+            {
+                error = thrown.what();
+                lost = std::ranges::any_of(kLostConnection, [&](ISC_STATUS code) { return thrown.HasCode(code); });
             }
             catch (const std::exception& thrown)
             {
@@ -247,7 +265,9 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
     own->Disconnect();
     ASSERT_TRUE(waited);
     EXPECT_FALSE(totals.has_value());
-    EXPECT_NE(error.find(L"connection shutdown"), std::wstring::npos) << WStringToUtf8(error);
+    // The connection's error, told by its text where the statement names the server's reason (an insert) or by its
+    // codes where the message is the query's alone (a fetch of a query with values).
+    EXPECT_TRUE(lost || error.find(L"connection shutdown") != std::wstring::npos) << WStringToUtf8(error);
     for (const std::wstring& text : LogSince(logged))
     {
         EXPECT_EQ(text.find(L"Ошибка БД"), std::wstring::npos) << WStringToUtf8(text);
