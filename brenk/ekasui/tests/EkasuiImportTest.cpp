@@ -164,6 +164,21 @@ VEkasuiImporter DirectionWriter(const wchar_t* name, std::function<void(VEkasuiI
                 rest(context, transaction);
             }};
 }
+
+// A direction writer whose connection the server ends under it (then, when asked, a commit over the connection gone).
+VEkasuiImporter ConnectionDropper(bool commitAfter)
+{
+    return DirectionWriter(L"ImportDropped",
+                           [commitAfter](VEkasuiImportContext& context, VIBTransaction& transaction)
+                           {
+                               const std::wstring id = QueryFirstValue(context.database, transaction,
+                                                                       "select current_connection from rdb$database");
+                               VSuiteDatabase::Instance().Run(
+                                   {"delete from mon$attachments where mon$attachment_id = " + WStringToUtf8(id)});
+                               if (commitAfter)
+                                   context.database->Commit(transaction);
+                           });
+}
 } // namespace
 
 TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
@@ -611,15 +626,7 @@ TEST_P(EkasuiDroppedConnection, TheRunEndsEarlyAndItsSummaryIsShownAndStoredOver
         database->StartTransaction(*transaction);
         database->ExecuteImmediate(*transaction, "insert into adm_road (code, name) values ('18', 'Правка')");
     }
-    const VEkasuiImporter dropped = DirectionWriter(
-        L"ImportDropped",
-        [](VEkasuiImportContext& context, VIBTransaction& transaction)
-        {
-            const std::wstring id =
-                QueryFirstValue(context.database, transaction, "select current_connection from rdb$database");
-            VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = " + WStringToUtf8(id)});
-            context.database->Commit(transaction);
-        });
+    const VEkasuiImporter dropped = ConnectionDropper(true);
     const auto boxes = Run({dropped, CountingImporter()});
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().message.find(GetParam().told), wxString::npos) << boxes.back().message;
@@ -649,14 +656,7 @@ TEST_F(EkasuiImport, TheAuditRowOfAMissingFileOutlivesTheConnectionLostUnderALat
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
     Context(L"bpd_17_2024", false);
-    const VEkasuiImporter dropped = DirectionWriter(
-        L"ImportDropped",
-        [](VEkasuiImportContext& context, VIBTransaction& transaction)
-        {
-            const std::wstring id =
-                QueryFirstValue(context.database, transaction, "select current_connection from rdb$database");
-            VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = " + WStringToUtf8(id)});
-        });
+    const VEkasuiImporter dropped = ConnectionDropper(false);
     Run({ChamferedJointImporter, dropped});
     ASSERT_TRUE(database->IsConnected());
     EXPECT_EQ(Rows("select type_bug || '|' || code_bug || '|' || entity || '|' || description from srv_report where "

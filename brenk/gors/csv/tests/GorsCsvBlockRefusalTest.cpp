@@ -138,9 +138,58 @@ void GorsCsvBlockRefusal::ImportTwice(const std::vector<std::wstring>& paths, co
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvBlockRefusal,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
+namespace
+{
 // The codes of a connection that the server ended.
 constexpr ISC_STATUS kLostConnection[] = {isc_att_shutdown, isc_shutdown, isc_network_error, isc_net_read_err,
                                           isc_net_write_err, isc_lost_db_connection};
+
+// The import of a file in a transaction of its own over a connection of its own, on a thread: its totals, or its
+// error and whether the error's codes tell a connection that the server ended.
+class VImportOnItsThread
+{
+public:
+    VImportOnItsThread(VIBDatabase& own, std::wstring path)
+        : thread([this, &own, path = std::move(path)] { Run(own, path); })
+    {
+    }
+    ~VImportOnItsThread() { Join(); }
+    VImportOnItsThread(const VImportOnItsThread&) = delete;
+    VImportOnItsThread& operator=(const VImportOnItsThread&) = delete;
+
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::optional<VGorsCsvTotals> totals;
+    std::wstring error;
+    bool lost = false;
+
+private:
+    void Run(VIBDatabase& own, const std::wstring& path)
+    {
+        try
+        {
+            VIBTransaction lent;
+            totals = ImportGorsPassportCsv(own, lent, {path}, nullptr);
+            own.Commit(lent);
+        }
+        catch (const VIBException& thrown)
+        {
+            error = thrown.what();
+            lost = std::ranges::any_of(kLostConnection, [&](ISC_STATUS code) { return thrown.HasCode(code); });
+        }
+        catch (const std::exception& thrown)
+        {
+            error = StringToWString(thrown.what());
+        }
+    }
+
+    std::thread thread;
+};
+} // namespace
 
 // The import over a connection of its own, its connection ended while its second block waits on the server for a row
 // that the test holds: the import ends with the error, not with totals, and nothing of it stays.
@@ -167,41 +216,20 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
     VIBTransaction hold;
     database->StartTransaction(hold);
     database->ExecuteImmediate(hold, "insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('1536', 1, 0, 900)");
-    std::optional<VGorsCsvTotals> totals;
-    std::wstring error;
-    bool lost = false;
-    std::thread import(
-        [&]
-        {
-            try
-            {
-                VIBTransaction lent;
-                totals = ImportGorsPassportCsv(*own, lent, {path}, nullptr);
-                own->Commit(lent);
-            }
-            catch (const VIBException& thrown)
-            {
-                error = thrown.what();
-                lost = std::ranges::any_of(kLostConnection, [&](ISC_STATUS code) { return thrown.HasCode(code); });
-            }
-            catch (const std::exception& thrown)
-            {
-                error = StringToWString(thrown.what());
-            }
-        });
+    VImportOnItsThread import(*own, path);
     // The rows' block, not a read of the table's periods before it.
     const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch ("); });
     Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
     database->Rollback(hold);
-    import.join();
+    import.Join();
     own->Disconnect();
     Exec("drop index tg_test_switch_num");
     ASSERT_TRUE(waited);
-    EXPECT_FALSE(totals.has_value());
+    EXPECT_FALSE(import.totals.has_value());
     // The server's end of the connection, told as it is met: by the statement that waits, or by the block sent next.
-    EXPECT_TRUE(lost || error.find(L"connection shutdown") != std::wstring::npos ||
-                error.find(L"Error writing data to the connection") != std::wstring::npos)
-        << WStringToUtf8(error);
+    EXPECT_TRUE(import.lost || import.error.find(L"connection shutdown") != std::wstring::npos ||
+                import.error.find(L"Error writing data to the connection") != std::wstring::npos)
+        << WStringToUtf8(import.error);
     EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"1"});
 }
@@ -233,41 +261,21 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
     database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, "
                                      "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
-    std::optional<VGorsCsvTotals> totals;
-    std::wstring error;
-    bool lost = false;
-    std::thread import(
-        [&]
-        {
-            try
-            {
-                VIBTransaction lent;
-                totals = ImportGorsPassportCsv(*own, lent, {path}, nullptr);
-                own->Commit(lent);
-            }
-            catch (const VIBException& thrown)
-            {
-                error = thrown.what();
-                lost = std::ranges::any_of(kLostConnection, [&](ISC_STATUS code) { return thrown.HasCode(code); });
-            }
-            catch (const std::exception& thrown)
-            {
-                error = StringToWString(thrown.what());
-            }
-        });
+    VImportOnItsThread import(*own, path);
     // The import waits at the way's lock, which the held period's change of the way takes, or at the table's key.
     const bool waited = WaitFor([this]
                                 { return AnotherConnectionRuns("with lock") ||
                                          AnotherConnectionRuns("insert into tpl_switch_period"); });
     Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
     database->Rollback(hold);
-    import.join();
+    import.Join();
     own->Disconnect();
     ASSERT_TRUE(waited);
-    EXPECT_FALSE(totals.has_value());
+    EXPECT_FALSE(import.totals.has_value());
     // The connection's error, told by its text where the statement names the server's reason (an insert) or by its
     // codes where the message is the query's alone (a fetch of a query with values).
-    EXPECT_TRUE(lost || error.find(L"connection shutdown") != std::wstring::npos) << WStringToUtf8(error);
+    EXPECT_TRUE(import.lost || import.error.find(L"connection shutdown") != std::wstring::npos)
+        << WStringToUtf8(import.error);
     for (const std::wstring& text : LogSince(logged))
     {
         EXPECT_EQ(text.find(L"Ошибка БД"), std::wstring::npos) << WStringToUtf8(text);
@@ -366,31 +374,16 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMadeMeanwhileIsToldAndTheImportGoesOn
     database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, "
                                      "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
-    std::optional<VGorsCsvTotals> totals;
-    std::wstring error;
-    std::thread import(
-        [&]
-        {
-            try
-            {
-                VIBTransaction lent;
-                totals = ImportGorsPassportCsv(*own, lent, {path}, nullptr);
-                own->Commit(lent);
-            }
-            catch (const std::exception& thrown)
-            {
-                error = StringToWString(thrown.what());
-            }
-        });
+    VImportOnItsThread import(*own, path);
     // The import waits at the way's lock, which the held period's change of the way takes, or at the table's key.
     const bool waited = WaitFor([this]
                                 { return AnotherConnectionRuns("with lock") ||
                                          AnotherConnectionRuns("insert into tpl_switch_period"); });
     database->Commit(hold);
-    import.join();
+    import.Join();
     own->Disconnect();
     ASSERT_TRUE(waited);
-    EXPECT_TRUE(totals.has_value()) << WStringToUtf8(error);
+    EXPECT_TRUE(import.totals.has_value()) << WStringToUtf8(import.error);
     bool toldMeanwhile = false;
     for (const std::wstring& text : LogSince(logged))
     {
