@@ -283,6 +283,50 @@ void operator delete(void* block, std::size_t) noexcept
     std::free(block);
 }
 
+// Every other form of the plain allocation goes the same way, so that no block is taken by one allocator and given
+// back to another (the address checker's own forms included).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return operator new(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept
+{
+    return operator new(size, nothrow);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+
 // Any few of all the checked values changed at random from a seed in each record, with the members held whole and
 // the plain values beside them, come back bit for bit while the oldest are dropped.
 TEST(CompactFrames, GivesBackAnyOfTheRecordsValuesChangedAtRandom)
