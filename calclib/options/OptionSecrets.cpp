@@ -70,12 +70,16 @@ void MakeKeyFilePrivate(int descriptor, mode_t mode, const std::wstring& name)
 {
     const mode_t privateMode = mode & 0700;
     if (::fchmod(descriptor, privateMode) == 0)
+    {
         WriteLog(LogLevelWarn, L"Файл ключа " + name + L" был доступен другим пользователям (права " +
                                    OctalMode(mode & 07777) + L"): права изменены на " + OctalMode(privateMode));
-    else
-        WriteLog(LogLevelWarn, L"Файл ключа " + name + L" доступен другим пользователям (права " +
-                                   OctalMode(mode & 07777) + L"), а изменить права не удалось: " +
-                                   StringToWString(std::strerror(errno)));
+        return;
+    }
+    // The reason is taken before the message is built: its allocations may change errno.
+    const int failure = errno;
+    WriteLog(LogLevelWarn, L"Файл ключа " + name + L" доступен другим пользователям (права " +
+                               OctalMode(mode & 07777) + L"), а изменить права не удалось: " +
+                               StringToWString(std::strerror(failure)));
 }
 
 // Why the open key file does not hold a key (empty when it does: the key is then in key). Only a regular file of
@@ -95,7 +99,10 @@ std::wstring ReadOpenKeyFile(int descriptor, const std::wstring& name, std::stri
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return L"не удалось прочитать файл ключа " + name + L": " + StringToWString(std::strerror(errno));
+        {
+            const int failure = errno;
+            return L"не удалось прочитать файл ключа " + name + L": " + StringToWString(std::strerror(failure));
+        }
         if (got == 0)
             break;
         total += static_cast<size_t>(got);
@@ -117,9 +124,10 @@ VKeyFileState ReadKeyFile(const std::string& path, std::string& key, std::wstrin
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0 && errno == ENOENT)
         return VKeyFileState::Absent;
-    if (descriptor < 0)
-        why = errno == ELOOP ? L"на месте файла ключа " + name + L" стоит ссылка"
-                             : L"не удалось открыть файл ключа " + name + L": " + StringToWString(std::strerror(errno));
+    if (const int failure = errno; descriptor < 0)
+        why = failure == ELOOP ? L"на месте файла ключа " + name + L" стоит ссылка"
+                               : L"не удалось открыть файл ключа " + name + L": " +
+                                     StringToWString(std::strerror(failure));
     else
     {
         why = ReadOpenKeyFile(descriptor, name, key);
@@ -135,7 +143,10 @@ std::wstring MakeKeyFile(const std::string& path)
 {
     std::string key(KeySize, '\0');
     if (::getrandom(key.data(), key.size(), 0) != static_cast<ssize_t>(key.size()))
-        return L"не удалось получить случайные байты ключа: " + StringToWString(std::strerror(errno));
+    {
+        const int failure = errno;
+        return L"не удалось получить случайные байты ключа: " + StringToWString(std::strerror(failure));
+    }
     VFileReplacement making(std::filesystem::path(path),
                             VReplacementRules{.followLink = false, .neverOver = true, .newFileMode = 0600});
     if (making.Failed())
@@ -147,9 +158,9 @@ std::wstring MakeKeyFile(const std::string& path)
             written += static_cast<size_t>(put);
         else if (put == 0 || errno == ENOSPC)
             return L"недостаточно места на диске для файла ключа " + StringToWString(path);
-        else if (errno != EINTR)
+        else if (const int failure = errno; failure != EINTR)
             return L"не удалось записать файл ключа " + StringToWString(path) + L": " +
-                   StringToWString(std::strerror(errno));
+                   StringToWString(std::strerror(failure));
     }
     return making.Place() || making.Code() == EEXIST ? std::wstring() : making.Refusal();
 }
@@ -286,7 +297,10 @@ std::string RandomPassword(size_t length)
         {
             std::string bytes(64, '\0');
             if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-                LOCATION_ERROR(L"Не удалось получить случайные байты пароля: " + StringToWString(std::strerror(errno)));
+            {
+                const int failure = errno;
+                LOCATION_ERROR(L"Не удалось получить случайные байты пароля: " + StringToWString(std::strerror(failure)));
+            }
             return bytes;
         },
         length);
