@@ -242,7 +242,8 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
 } // namespace
 
 bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                  const std::vector<WayDistanceRecord>& records, std::wstring& error)
+                  const std::vector<WayDistanceRecord>& records, std::wstring& error,
+                  const std::chrono::year_month_day& today)
 {
     // The statements of a table are prepared once in the transaction and run with each way's values; the texts
     // told in the messages carry the values.
@@ -262,7 +263,7 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     std::optional<std::int64_t> current;
     return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 0),
-                             error, current, DayOf(VDateTime::Now()));
+                             error, current, today);
 }
 
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
@@ -302,7 +303,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         std::wstring error;
         std::optional<std::int64_t> current;
         if (!readWhole)
-            UpdatePeriod(database, transaction, key, records, error);
+            UpdatePeriod(database, transaction, key, records, error, today);
         else
         {
             const auto found = latest.find(key.wayId);
