@@ -2,6 +2,8 @@
 
 #include "brenk/pages/PeriodQueries.h"
 
+#include "baselib/strlib/Strings.h"
+
 #include <utility>
 
 namespace
@@ -71,33 +73,42 @@ const std::wstring PeriodColumns =
     DateColumn(L"start_date", L"Дата начала") + L", " + DateColumn(L"end_date", L"Дата конца") + L", id as \"$ID\"";
 const std::vector<VAssignment> PeriodDates = {{L"start_date", L"'$NEW_#0'"}, {L"end_date", L"'$NEW_#1'"}};
 
+// A page of the periods of the table, which lock the way before they are written.
+VDetailPage LockingPeriods(VDetailPage page, const std::wstring& table)
+{
+    page.periodTable = WStringToString(table);
+    return page;
+}
+
 VDetailPage PeriodPage(const std::wstring& grid, const std::wstring& table)
 {
-    return WayRowsPage({grid,
-                        table,
-                        PeriodColumns,
-                        table,
-                        L"ADM_WAY_ID",
-                        L"start_date descending, id",
-                        PeriodDates,
-                        {},
-                        PeriodIdColumn,
-                        L"start_date='$OLD_#0' and end_date='$OLD_#1'"});
+    return LockingPeriods(WayRowsPage({grid,
+                                       table,
+                                       PeriodColumns,
+                                       table,
+                                       L"ADM_WAY_ID",
+                                       L"start_date descending, id",
+                                       PeriodDates,
+                                       {},
+                                       PeriodIdColumn,
+                                       L"start_date='$OLD_#0' and end_date='$OLD_#1'"}),
+                          table);
 }
 
 // Curve and zero-line periods compare their stored dates as dates.
 VDetailPage CurvePeriodPage(const std::wstring& grid, const std::wstring& table)
 {
-    return WayRowsPage({grid,
-                        table,
-                        PeriodColumns,
-                        table,
-                        L"ADM_WAY_ID",
-                        L"start_date descending, id",
-                        PeriodDates,
-                        {},
-                        PeriodIdColumn,
-                        L"cast(start_date as date)='$OLD_#0' and cast(end_date as date)='$OLD_#1'"});
+    return LockingPeriods(WayRowsPage({grid,
+                                       table,
+                                       PeriodColumns,
+                                       table,
+                                       L"ADM_WAY_ID",
+                                       L"start_date descending, id",
+                                       PeriodDates,
+                                       {},
+                                       PeriodIdColumn,
+                                       L"cast(start_date as date)='$OLD_#0' and cast(end_date as date)='$OLD_#1'"}),
+                          table);
 }
 
 // The periods of the order speeds of high-speed trains: per train type.
@@ -119,7 +130,7 @@ VDetailPage TrainPeriodPage()
          L"start_date='$OLD_#0' and end_date='$OLD_#1' and ENU_TYPE_TRAIN_ID is not distinct from (select id from "
          L"ENU_TYPE_TRAIN where NAME='$OLD_#2')"});
     page.choices = {{2, {L"select name from enu_type_train where id not in (1,2,3)", {}}}};
-    return page;
+    return LockingPeriods(std::move(page), L"APR_SPEED_TR_PERIOD");
 }
 
 // The variants of the planned speeds; two rows of one variant are two rows.

@@ -5,7 +5,7 @@
 // first, and the grids of the way's rows without periods (speed projects, repair projects, line classes, plan and
 // level break points). The status bar follows the choice first. Without a way chosen (or while "Главные пути" adds a
 // row) all of them are emptied. Every row is changed and deleted by its identifier: two periods with equal dates are
-// two rows.
+// two rows. A period grid locks the chosen way before it writes a period, as the passport imports do (PeriodLock.h).
 
 #include "brenk/pages/VTablePage.h"
 

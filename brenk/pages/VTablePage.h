@@ -40,6 +40,9 @@ struct VDetailPage
     std::vector<std::pair<std::size_t, VPageQuery>> choices;
     // Minimal widths of columns in pixels, given before the templates.
     std::vector<std::pair<int, int>> minimalWidths;
+    // The period table whose periods the grid writes (none: empty): its inserts and updates lock the chosen main way
+    // first, as every writer of a way's periods does (PeriodLock.h).
+    std::string periodTable = {};
 };
 
 // A master grid and what choosing one of its rows does.

@@ -3,6 +3,7 @@
 #include "brenk/pages/AdministrativePages.h"
 #include "brenk/pages/CurvePages.h"
 #include "brenk/pages/ObjectPages.h"
+#include "brenk/pages/PeriodLock.h"
 #include "brenk/pages/PeriodPages.h"
 #include "brenk/pages/SectionPages.h"
 #include "brenk/pages/SpeedRepairPages.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <optional>
 #include <stdexcept>
 
 namespace
@@ -700,6 +702,16 @@ void VTablePages::GiveTemplates(const VDetailPage& page)
     for (const auto& [column, width] : page.minimalWidths)
         grid->SetColMinimalWidth(column, width);
     grid->SetQueries(bound(page.select), bound(page.insert), bound(page.update), bound(page.remove));
+    if (!page.periodTable.empty())
+        grid->SetWriteCheck(
+            [this, table = page.periodTable](const VGridRecord& written)
+            {
+                // The train type of a period of the high-speed trains is its third column, by name.
+                const std::optional<std::wstring> trainType =
+                    table == "APR_SPEED_TR_PERIOD" && written.size() > 2 ? written[2] : std::nullopt;
+                LockWayForPeriodPage(*database, *transaction, table, KeyText({Directions, 0}), KeyText({MainWays, 0}),
+                                     trainType);
+            });
     for (const auto& [column, query] : page.choices)
         grid->SetColumnChoices(column, bound(query));
     // A shown grid has reloaded: without rows it chooses none, and its own details must not keep another row's.

@@ -98,7 +98,7 @@ std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transa
 {
     const std::wstring what = L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " +
                               StringToWString(table.periodTable);
-    if (!LockWayForItsPeriods(database, transaction, table.periodTable, wayId, what))
+    if (!LockWayForItsPeriods(database, transaction, {table.periodTable, table.trainType}, wayId, what))
         return {};
     // A transaction that reads what others committed sees their period now.
     if (auto current = CurrentPeriods(database, transaction, table, directionCode, wayCode); !current.empty())

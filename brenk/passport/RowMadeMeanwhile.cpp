@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <locale>
+#include <optional>
 
 namespace
 {
@@ -49,75 +50,64 @@ bool IsTheKey(VIBDatabase& database, VIBTransaction& transaction, const std::wst
 bool HeldByAnother(const VIBException& error)
 {
     return error.HasCode(isc_update_conflict) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict) ||
-           error.HasCode(isc_deadlock);
+           error.HasCode(isc_deadlock) || error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup);
 }
 
-// Every write of a way's rows, its periods' too, records the way in its row of SRV_WAY_CHANGE (the tables' triggers),
-// which holds that row until the write commits: the lock takes that row, so that it holds nothing more. The way's own
-// row, which every row under the way refers to, only while the way has no such row that other programs see.
-// The way's rows there, and those of them of another transaction's version.
-const char WayChanges[] = "select count(*), count(nullif(rdb$record_version, current_transaction)) from "
-                          "srv_way_change where adm_way_id = ?";
+// Every write of a way's rows, its periods' too, records the way in its rows of SRV_WAY_CHANGE (the tables'
+// triggers), which holds those rows until the write commits: the lock takes the rows that the transaction sees, so
+// that it holds nothing that users of other tables wait for. A row made by another program that this transaction
+// cannot see yet (a way's first one) holds nothing against it: the writers of periods meet besides on the way's own
+// row there, of the id minus the way's, which the first of them makes as the triggers make the way's rows (without a
+// time of change: it changes nothing) and which every later one locks. The unique id holds two programs' rows of one
+// way apart whatever each sees: the second waits for the first and is refused once that commits.
 const char LockWayChanges[] = "select id from srv_way_change where adm_way_id = ? with lock";
-const char LockWay[] = "select id from adm_way where id = ? with lock";
+const char MakeWayChange[] = "insert into srv_way_change (id, adm_way_id) values (?, ?)";
 
 // The rows of the statement of the way; its statement cached, for a transaction that makes many periods.
-std::size_t Query(VIBDatabase& database, VIBTransaction& transaction, const char* sql, std::int64_t wayId, bool cached,
-                  VIBDataHandlerParameter& rows)
+std::size_t Query(VIBDatabase& database, VIBTransaction& transaction, const char* sql,
+                  const std::vector<VIBField>& params, bool cached, VIBDataHandlerParameter& rows)
 {
     if (cached)
-        database.QueryCachedWithParams(transaction, sql, {MakeInt64Param(wayId)}, rows);
+        database.QueryCachedWithParams(transaction, sql, params, rows);
     else
-        database.QueryWithParams(transaction, sql, {MakeInt64Param(wayId)}, rows);
+        database.QueryWithParams(transaction, sql, params, rows);
     return rows.GetRowCount();
 }
 
-// The rows that the statement of the way locked.
-std::size_t Lock(VIBDatabase& database, VIBTransaction& transaction, const char* sql, std::int64_t wayId, bool cached)
+// Locks the way so in the transaction. When the transaction made the way's own row now, which no other program sees
+// yet, the ids of the way's rows that it saw: a row made meanwhile by a program that took no lock is one that this
+// transaction cannot see either.
+std::optional<std::vector<std::int64_t>> LockWayRows(VIBDatabase& database, VIBTransaction& transaction,
+                                                     std::int64_t wayId, bool cached)
 {
-    VIBDataHandlerParameter rows;
-    return Query(database, transaction, sql, wayId, cached, rows);
+    VIBDataHandlerParameter locked;
+    const std::size_t count = Query(database, transaction, LockWayChanges, {MakeInt64Param(wayId)}, cached, locked);
+    std::vector<std::int64_t> seen;
+    for (std::size_t row = 0; row < count; ++row)
+        seen.push_back(locked.GetField(row, 0).GetInt());
+    if (std::find(seen.begin(), seen.end(), -wayId) != seen.end())
+        return std::nullopt;
+    const std::vector<VIBField> params{MakeInt64Param(-wayId), MakeInt64Param(wayId)};
+    if (cached)
+        database.ExecuteCachedWithParams(transaction, MakeWayChange, params);
+    else
+        database.ExecuteSqlWithParams(transaction, MakeWayChange, params);
+    return seen;
 }
 
-// The count that the statement of the way gives.
-std::int64_t Count(VIBDatabase& database, VIBTransaction& transaction, const char* sql, std::int64_t wayId, bool cached)
-{
-    VIBDataHandlerParameter rows;
-    Query(database, transaction, sql, wayId, cached, rows);
-    return rows.GetField(0, 0).GetInt();
-}
-
-// Whether the way has a row of SRV_WAY_CHANGE that another program's transaction begun now sees.
-bool WayChangeCommitted(VIBDatabase& database, std::int64_t wayId)
-{
-    VIBTransaction now;
-    database.StartReadOnlyTransaction(now);
-    VIBTransactionGuard guard(database, now);
-    const bool committed =
-        Count(database, now, "select count(*) from srv_way_change where adm_way_id = ?", wayId, false) > 0;
-    guard.CommitOrRollback();
-    return committed;
-}
-
-// Locks the way so in the transaction. A row of SRV_WAY_CHANGE of another transaction's version that it sees is
-// committed; one of its own version it wrote, and holds already, or made, which no other program sees yet.
-void LockWayRows(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, bool cached)
-{
-    VIBDataHandlerParameter changes;
-    Query(database, transaction, WayChanges, wayId, cached, changes);
-    if (changes.GetField(0, 1).GetInt() > 0)
-        Lock(database, transaction, LockWayChanges, wayId, cached);
-    else if (changes.GetField(0, 0).GetInt() == 0 || !WayChangeCommitted(database, wayId))
-        Lock(database, transaction, LockWay, wayId, cached);
-}
-
-// The ids of the way's periods in the table as the transaction sees them.
-std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& transaction, const std::string& table,
+// The ids of the way's periods of the kind as the transaction sees them.
+std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                                     std::int64_t wayId)
 {
+    std::string sql = "select id from " + periods.table + " where adm_way_id = ?";
+    std::vector<VIBField> params{MakeInt64Param(wayId)};
+    if (periods.trainType)
+    {
+        sql += " and enu_type_train_id = ?";
+        params.push_back(MakeInt32Param(*periods.trainType));
+    }
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction, ("select id from " + table + " where adm_way_id = ?").c_str(),
-                             {MakeInt64Param(wayId)}, rows);
+    database.QueryWithParams(transaction, sql.c_str(), params, rows);
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         ids.push_back(rows.GetField(row, 0).GetInt());
@@ -125,25 +115,47 @@ std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& trans
     return ids;
 }
 
-// Whether another program committed a period of the way in the table that the transaction cannot see.
-bool PeriodCommittedMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const std::string& table,
-                              std::int64_t wayId)
+// Whether another program that took no lock committed the way's first rows after the transaction began, of which it
+// saw the rows seen, and with them a period of the kind that the transaction cannot see. Periods that the transaction
+// removed itself are no other program's while no other program wrote the way meanwhile.
+bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                            std::int64_t wayId, const std::vector<std::int64_t>& seen)
 {
-    const std::vector<std::int64_t> seen = PeriodIds(database, transaction, table, wayId);
+    const std::vector<std::int64_t> seenPeriods = PeriodIds(database, transaction, periods, wayId);
     VIBTransaction now;
     database.StartReadOnlyTransaction(now);
     VIBTransactionGuard guard(database, now);
-    const std::vector<std::int64_t> committed = PeriodIds(database, now, table, wayId);
+    VIBDataHandlerParameter changes;
+    Query(database, now, "select id from srv_way_change where adm_way_id = ?", {MakeInt64Param(wayId)}, false, changes);
+    bool written = false;
+    for (std::size_t row = 0; row < changes.GetRowCount(); ++row)
+        written = written || std::find(seen.begin(), seen.end(), changes.GetField(row, 0).GetInt()) == seen.end();
+    const std::vector<std::int64_t> committed = written ? PeriodIds(database, now, periods, wayId) : seenPeriods;
     guard.CommitOrRollback();
-    return !std::includes(seen.begin(), seen.end(), committed.begin(), committed.end());
+    return !std::includes(seenPeriods.begin(), seenPeriods.end(), committed.begin(), committed.end());
 }
 
-// Whether another program's transaction holds the way's row now; the transaction that asks locks it for a moment.
-bool HeldNow(VIBDatabase& database, std::int64_t wayId)
+// What a transaction begun now finds of the way.
+enum class VWayNow
 {
+    // Nothing holds it, and it sees no period of the kind that the asking transaction cannot see.
+    Free,
+    // Another program holds the way still, or wrote it once this look began.
+    Held,
+    // Another program committed a period of the kind that the asking transaction cannot see.
+    MadeMeanwhile,
+};
+
+// The way as a transaction begun now finds it: it locks the way for a moment (undoing what it made) and then reads the
+// periods in the same view, so that a period whose program committed before the look is read, and one that a program
+// still makes or committed during it holds the lock off: none slips between the two.
+VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods, std::int64_t wayId)
+{
+    const std::vector<std::int64_t> seen = PeriodIds(database, transaction, periods, wayId);
     VIBTransaction now;
     database.StartTransactionWaitingAtMost(now, 1);
     VIBTransactionGuard guard(database, now);
+    bool held = false;
     try
     {
         LockWayRows(database, now, wayId, false);
@@ -152,10 +164,25 @@ bool HeldNow(VIBDatabase& database, std::int64_t wayId)
     {
         if (!HeldByAnother(error))
             throw;
-        return true;
+        held = true;
     }
+    const std::vector<std::int64_t> committed = PeriodIds(database, now, periods, wayId);
+    if (!std::includes(seen.begin(), seen.end(), committed.begin(), committed.end()))
+        return VWayNow::MadeMeanwhile;
+    return held ? VWayNow::Held : VWayNow::Free;
+}
+
+// Tells why the way was not locked: to the program log with the engine's text, to the caller in words for the user.
+bool Refuse(const std::wstring& what, const std::wstring& why, const std::wstring& details, std::wstring* refusal)
+{
+    VLogStream(LogLevelWarn) << what << why << (details.empty() ? L"" : L": " + details);
+    if (refusal != nullptr)
+        *refusal = what + why;
     return false;
 }
+
+const wchar_t MadeMeanwhile[] = L" создан другой программой во время этой работы";
+const wchar_t Busy[] = L": путь занят другой программой (импорт или правка паспорта пути), повторите позже";
 } // namespace
 
 bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VGuardedKey& key,
@@ -182,31 +209,71 @@ bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transactio
     return false;
 }
 
-bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
-                          std::int64_t wayId, const std::wstring& what)
+bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                          std::int64_t wayId, const std::wstring& what, std::wstring* refusal)
 {
     try
     {
-        LockWayRows(database, transaction, wayId, true);
-        return true;
+        // A way that this transaction saw without its own row may have got its first rows meanwhile from a program
+        // that took no lock: the period of the kind that such a program committed is told as made meanwhile.
+        const auto seen = LockWayRows(database, transaction, wayId, true);
+        if (!seen || !FirstRowsMadeMeanwhile(database, transaction, periods, wayId, *seen))
+            return true;
+        return Refuse(what, MadeMeanwhile, L"", refusal);
     }
     catch (const VIBException& error)
     {
         if (!HeldByAnother(error))
             throw;
-        // The row that another program changed after this transaction began (the way's name or dates, or its period
-        // of another table) is no period of this table: the table's key guards the insert then.
-        if (PeriodCommittedMeanwhile(database, transaction, periodTable, wayId))
-            VLogStream(LogLevelWarn) << what << L" создан другой программой во время импорта: " << error.GetFullText();
-        else if (HeldNow(database, wayId))
-            VLogStream(LogLevelWarn) << what << L": путь занят импортом другой программы: " << error.GetFullText();
-        else
+        switch (LookNow(database, transaction, periods, wayId))
+        {
+        case VWayNow::MadeMeanwhile:
+            return Refuse(what, MadeMeanwhile, error.GetFullText(), refusal);
+        case VWayNow::Held:
+            return Refuse(what, Busy, error.GetFullText(), refusal);
+        case VWayNow::Free:
+            break;
+        }
+        // The way's own row that another program made after this transaction began, which it cannot see: nothing of
+        // the kind was made meanwhile, and this transaction writes the way's rows still; the table's key guards the
+        // insert. The way's rows that another program wrote after this transaction began cannot be locked in it, nor
+        // written (their triggers write the way's row of changes).
+        if (error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup))
         {
             VLogStream(LogLevelInfo) << what
-                                     << L": строка пути изменена другой программой во время импорта, период "
-                                        L"создаётся без её блокировки";
+                                     << L": путь отмечен другой программой во время этой работы, период создаётся без "
+                                        L"его блокировки";
             return true;
         }
+        return Refuse(what,
+                      L": данные пути изменены другой программой во время этой работы; повторите, когда начатая "
+                      L"работа будет сохранена или отменена",
+                      error.GetFullText(), refusal);
+    }
+}
+
+bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,
+                      std::wstring* refusal)
+{
+    VIBDataHandlerParameter own;
+    database.QueryWithParams(transaction,
+                             "select count(*) from srv_way_change where adm_way_id = ? and id = ? and "
+                             "rdb$record_version = current_transaction",
+                             {MakeInt64Param(wayId), MakeInt64Param(-wayId)}, own);
+    if (own.GetField(0, 0).GetInt() > 0)
+        return false;
+    VIBTransaction now;
+    database.StartTransactionWaitingAtMost(now, 1);
+    VIBTransactionGuard guard(database, now);
+    try
+    {
+        LockWayRows(database, now, wayId, false);
+    }
+    catch (const VIBException& error)
+    {
+        if (!HeldByAnother(error))
+            throw;
+        return !Refuse(what, Busy, error.GetFullText(), refusal);
     }
     return false;
 }

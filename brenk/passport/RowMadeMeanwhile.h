@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,29 @@ struct VGuardedKey
 bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VGuardedKey& key,
                                const std::function<void()>& insert, const std::wstring& what);
 
-// Locks the way in the transaction until it ends, before a period of the way is made in the period table: its rows
-// of SRV_WAY_CHANGE, which every write of the way's rows holds anyway, or its own row while it has none there, so that
-// an unsaved period holds no ride nor edit of the way.
-// False when another program's transaction holds the row past the wait's bound, or committed a period of the way in
-// the table that this transaction cannot see, which the program log tells with what the period is. A row that
-// another program changed otherwise after this transaction began (its name, its dates, its period of another table)
-// cannot be locked in it: true then, unlocked, and the table's key guards the insert. Any other error goes on to the
-// caller.
-bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
-                          std::int64_t wayId, const std::wstring& what);
+// The periods that a writer makes: a period table, and in APR_SPEED_TR_PERIOD the train type of its periods.
+struct VPeriodKind
+{
+    std::string table;
+    std::optional<std::int32_t> trainType;
+};
+
+// Locks the way in the transaction until it ends, before a period of the kind is made for it: the way's rows of
+// SRV_WAY_CHANGE that the transaction sees, which every write of the way's rows holds anyway, and the way's own row
+// there, which the first writer of a period makes (of the id minus the way's), so that an unsaved period holds no
+// other table's row, neither a ride nor an edit of the way, and two writers of periods meet on it whatever each sees.
+// False when another program's transaction holds the way past the wait's bound, committed a period of the kind that
+// this transaction cannot see, or wrote the way's rows after this transaction began (which this transaction can then
+// neither lock nor write): the program log tells which with what the period is, and refusal, when given, gets the
+// same in words for the user. The way's own row that another program made after this transaction began, when nothing
+// of the kind was made meanwhile, cannot be locked in it: true then, unlocked, and the table's key guards the insert.
+// Any other error goes on to the caller. The transaction's own work stays as it was.
+bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                          std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr);
+
+// Whether LockWayForItsPeriods would wait now for another program's transaction that holds the way: a look of a
+// moment (a second) from a transaction of its own, which undoes what it made, unless the transaction holds the way
+// already; held, the program log and refusal (when given) tell it as LockWayForItsPeriods does. For a window that must
+// not wait as long as its transaction's bound.
+bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,
+                      std::wstring* refusal = nullptr);

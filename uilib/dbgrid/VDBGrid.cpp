@@ -417,12 +417,14 @@ bool VDBGrid::EnsureTransaction()
     return false;
 }
 
-bool VDBGrid::Execute(const VGridStatement& statement)
+bool VDBGrid::Execute(const VGridStatement& statement, const VGridRecord* written)
 {
     if (!EnsureTransaction())
         return false;
     try
     {
+        if (writeCheck && written != nullptr)
+            writeCheck(*written);
         database->ExecuteCachedWithParams(*transaction, WStringToString(statement.text), TextParams(statement));
         return true;
     }
@@ -523,7 +525,7 @@ void VDBGrid::DeleteRecord()
             if (!EnsureTransaction())
                 return;
             // A row whose delete failed stays: it is still in the table.
-            if (Execute(BindGridTemplate(deleteTemplate, columnNames, &GetRecord(*row), nullptr)))
+            if (Execute(BindGridTemplate(deleteTemplate, columnNames, &GetRecord(*row), nullptr), nullptr))
                 RemoveRow(*row);
         }
     }
@@ -551,7 +553,8 @@ bool VDBGrid::ApplyInsert()
     HideCellEditControl();
     if (currentRow < 0 || currentRow >= GetNumberRows())
         return false;
-    if (!Execute(BindGridTemplate(insertTemplate, columnNames, nullptr, &GetRecord(currentRow))))
+    if (!Execute(BindGridTemplate(insertTemplate, columnNames, nullptr, &GetRecord(currentRow)),
+                 &GetRecord(currentRow)))
         return false;
     editMode = VGridEditMode::Browsing;
     if (GetNumberCols() > 0 && addedRow < GetNumberRows())
@@ -566,7 +569,8 @@ bool VDBGrid::ApplyUpdate()
     HideCellEditControl();
     if (currentRow < 0 || currentRow >= GetNumberRows())
         return false;
-    if (!Execute(BindGridTemplate(updateTemplate, columnNames, &changedRecord, &GetRecord(currentRow))))
+    if (!Execute(BindGridTemplate(updateTemplate, columnNames, &changedRecord, &GetRecord(currentRow)),
+                 &GetRecord(currentRow)))
         return false;
     // The record now holds what the grid shows: a further change of it starts from these values.
     changedRecord = GetRecord(currentRow);

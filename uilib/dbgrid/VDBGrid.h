@@ -17,10 +17,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <locale>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VDBGridTable;
@@ -59,6 +61,12 @@ public:
     // command off. The keys of a template are bound in place of its '%s' (VGridStatement.h).
     void SetQueries(const VGridTemplate& select, const VGridTemplate& insert, const VGridTemplate& update,
                     const VGridTemplate& remove);
+    // A check of the owner's, run in the shared transaction before the insert or update template with the record that
+    // it writes (none: no check): it throws, a VException with the reason for the user, to keep the statement from
+    // running, and the grid shows the error as it shows a refused statement's; the transaction keeps what was done in
+    // it before.
+    using WriteCheck = std::function<void(const VGridRecord& written)>;
+    void SetWriteCheck(WriteCheck check) { writeCheck = std::move(check); }
     // The choice query of a column's field in the row editor; "%n" stands for the editor's field n.
     void SetColumnChoices(std::size_t column, const VGridTemplate& query);
 
@@ -138,7 +146,8 @@ private:
     void EnableMenuItems();
     // Starts the shared transaction when it is not active; false after a shown error.
     bool EnsureTransaction();
-    bool Execute(const VGridStatement& statement);
+    // The statement in the shared transaction, after the write check of the record it writes (none: a delete).
+    bool Execute(const VGridStatement& statement, const VGridRecord* written);
     // Column widths and row heights fitted to the texts.
     void FitToContents();
     int BestSize(int row, int col, bool width);
@@ -181,6 +190,7 @@ private:
     int rememberedRow = 0;
     int rememberedCol = 0;
     std::map<std::size_t, VGridTemplate> choiceQueries;
+    WriteCheck writeCheck;
     wxFindReplaceData findData;
     wxFindReplaceDialog* findDialog = nullptr;
     wxMenu contextMenu;

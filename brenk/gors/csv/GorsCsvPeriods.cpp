@@ -13,6 +13,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 std::chrono::year_month_day DayOf(const VDateTime& value)
@@ -73,6 +74,14 @@ bool HoldsToday(const VLatestPeriods& latest, const std::chrono::year_month_day&
            sys_days(*latest.end) > sys_days(today);
 }
 
+// The periods that the key makes: its table's, of its train type when it has one (its digits).
+VPeriodKind PeriodKindOf(const PeriodKey& key)
+{
+    if (key.trainType.empty())
+        return {key.table, std::nullopt};
+    return {key.table, static_cast<std::int32_t>(std::stol(key.trainType))};
+}
+
 // Brings the key's period up to date after what its latest periods are; the id of the period valid today when it is
 // the latest one or the one made (none: its rows' subquery finds it).
 bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
@@ -120,7 +129,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         VGuardedKey unique{key.table, {"adm_way_id", "start_date"}};
         if (!key.trainType.empty())
             unique.columns.emplace_back("enu_type_train_id");
-        if (!LockWayForItsPeriods(database, transaction, key.table, key.wayId, what) ||
+        if (!LockWayForItsPeriods(database, transaction, PeriodKindOf(key), key.wayId, what) ||
             !InsertUnlessMadeMeanwhile(
                 database, transaction, unique,
                 [&]
@@ -242,7 +251,8 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
 } // namespace
 
 bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                  const std::vector<WayDistanceRecord>& records, std::wstring& error)
+                  const std::vector<WayDistanceRecord>& records, std::wstring& error,
+                  const std::chrono::year_month_day& today)
 {
     // The statements of a table are prepared once in the transaction and run with each way's values; the texts
     // told in the messages carry the values.
@@ -262,7 +272,7 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     std::optional<std::int64_t> current;
     return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 0),
-                             error, current, DayOf(VDateTime::Now()));
+                             error, current, today);
 }
 
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
@@ -302,7 +312,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         std::wstring error;
         std::optional<std::int64_t> current;
         if (!readWhole)
-            UpdatePeriod(database, transaction, key, records, error);
+            UpdatePeriod(database, transaction, key, records, error, today);
         else
         {
             const auto found = latest.find(key.wayId);

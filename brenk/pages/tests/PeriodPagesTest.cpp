@@ -7,6 +7,8 @@
 #include "brenk/pages/tests/TablePagesFixture.h"
 
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
 
 #include <algorithm>
 #include <ostream>
@@ -247,6 +249,38 @@ TEST_F(PeriodPagesTest, ATrainPeriodIsFoundByItsTrainType)
         Choose(grid, row);
         EXPECT_EQ(Column(*Grid(periods + L": объекты"), 0), Texts{grid->GetCellValue(row, 2).ToStdWstring()});
     }
+}
+
+// A period saved from the editor while another program's import writes the way meets the import's lock: the editor
+// waits a moment, tells why and writes nothing, and what the user did before stays in its transaction, unsaved; once
+// the import has ended, the same period goes in.
+TEST_F(PeriodPagesTest, APeriodSavedWhileAnImportWritesTheWayMeetsItsLock)
+{
+    ShowPages({L"Тип скреплений"});
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    VDBGrid* periods = Grid(L"Тип скреплений");
+    const std::string direction = "select name from adm_direction where code = '100'";
+    database->ExecuteImmediate(*transaction, "update adm_direction set name = 'Правка' where code = '100'");
+    const auto other = VSuiteDatabase::Instance().Connect();
+    VIBTransaction import;
+    other->StartTransaction(import);
+    other->ExecuteImmediate(import, ("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
+                                     Way1 + ", '2040-01-01', '2041-01-01')")
+                                        .c_str());
+    const std::string made =
+        "select count(*) from apr_rails_brace_period where adm_way_id = " + Way1 + " and start_date = '2030-01-01'";
+    const std::vector<std::wstring> boxes = AddRefusedRow(periods, {L"2030-01-01", L"2031-01-01"});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"путь занят другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
+    EXPECT_EQ(Held(made), Texts{L"0"});
+    EXPECT_EQ(Held(direction), Texts{L"Правка"});
+    EXPECT_EQ(ReadRows(*other, import, direction), Texts{L"Москва - Тверь"});
+    other->Rollback(import);
+    other->Disconnect();
+    AddRow(periods, {L"2030-01-01", L"2031-01-01"});
+    EXPECT_EQ(Held(made), Texts{L"1"});
+    EXPECT_EQ(Held(direction), Texts{L"Правка"});
 }
 
 TEST_F(PeriodPagesTest, TheStationChainGoesDownFromTheStationToTheFunctionsOfABinding)

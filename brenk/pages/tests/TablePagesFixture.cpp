@@ -208,6 +208,30 @@ void AddRow(VDBGrid* grid, const std::vector<std::wstring>& texts)
          });
 }
 
+std::vector<std::wstring> AddRefusedRow(VDBGrid* grid, const std::vector<std::wstring>& texts)
+{
+    VModalDialogRecorder dialogs(AnswerInTurn({Drive(
+                                                   [&texts](wxDialog* shown)
+                                                   {
+                                                       if (auto* editor = dynamic_cast<VDBGridEditRow*>(shown))
+                                                       {
+                                                           for (std::size_t field = 0; field < texts.size(); ++field)
+                                                               if (!texts[field].empty())
+                                                                   Type(editor, static_cast<int>(field), texts[field]);
+                                                           Click(editor, wxID_OK);
+                                                       }
+                                                       if (shown->IsModal())
+                                                           shown->EndModal(wxID_CANCEL);
+                                                   }),
+                                               Reply(wxID_OK)}));
+    PressKey(grid, WXK_INSERT);
+    std::vector<std::wstring> boxes;
+    for (const VShownDialog& dialog : dialogs.GetDialogs())
+        if (!dialog.message.empty())
+            boxes.push_back(dialog.message.ToStdWstring());
+    return boxes;
+}
+
 void ChangeRow(VDBGrid* grid, int field, const std::wstring& text)
 {
     Edit(grid, WXK_F2, [&](VDBGridEditRow* editor) { Type(editor, field, text); });

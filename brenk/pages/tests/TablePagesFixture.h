@@ -43,6 +43,9 @@ void ChooseMainWay(VTablePages& pages, const std::wstring& direction, const std:
 
 // Ins in the grid with the texts typed into the editor's fields in turn; "Закрыть" then writes the row.
 void AddRow(VDBGrid* grid, const std::vector<std::wstring>& texts);
+// Ins in the grid with the texts typed in turn and "Закрыть", as AddRow does, for a row that the grid refuses: the
+// messages of the boxes shown meanwhile; the row editor, left open, is then closed as the user closes it.
+std::vector<std::wstring> AddRefusedRow(VDBGrid* grid, const std::vector<std::wstring>& texts);
 // F2 on the current row with the text typed into one field.
 void ChangeRow(VDBGrid* grid, int field, const std::wstring& text);
 // Del on the row whose first cell is the text, answered Yes; false when no row shows it.

@@ -226,24 +226,35 @@ TEST_F(GorsCsvImport, EachWaysRowTakesThePeriodTheSubqueryFindsOverEveryStateOfP
     Exec("delete from tpl_nst_km_period");
 }
 
-// The period update of a run begun yesterday, its last day, goes by that day as its rows' subqueries do: the period
-// that ends today still holds on it, no period is made, and the id given is that period's.
+// The period update of a run begun yesterday, its last day, goes by that day as its rows' subqueries do, the reads
+// of every way at once and each way's own query where those fail alike: the period that ends today still holds on
+// it, no period is made, and the id given (by the reads at once) is that period's.
 TEST_F(GorsCsvImport, ThePeriodUpdateGoesByTheDayTheRunBegan)
 {
     AddWay(1, kDirection, 0, 11, kWay);
-    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (70, 11, '2000-01-01', '" +
-         Today() + "')");
     using namespace std::chrono;
     const year_month_day yesterday(floor<days>(system_clock::now()) - days(1));
-    VIBTransaction transaction;
-    context.database->StartTransaction(transaction);
-    const std::map<PeriodKey, std::int64_t> current =
-        UpdatePeriods(*context.database, transaction, {{"tpl_switch_period", "", 11}}, {}, [] {}, yesterday);
-    context.database->Commit(transaction);
-    ASSERT_EQ(current.size(), 1u);
-    EXPECT_EQ(current.begin()->second, 70);
-    EXPECT_EQ(Rows("select id from tpl_switch_period"), std::vector<std::string>{"70"});
-    Exec("delete from tpl_switch_period");
+    for (const bool atOnce : {true, false})
+    {
+        SCOPED_TRACE(atOnce ? "at once" : "the way's own query");
+        Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (70, 11, '2000-01-01', '" +
+             Today() + "')");
+        VIBTransaction transaction;
+        context.database->StartTransaction(transaction);
+        std::wstring error;
+        const PeriodKey key{"tpl_switch_period", "", 11};
+        const std::map<PeriodKey, std::int64_t> current =
+            atOnce ? UpdatePeriods(
+                         *context.database, transaction, {key}, {}, [] {}, yesterday)
+                   : std::map<PeriodKey, std::int64_t>{
+                         {key, UpdatePeriod(*context.database, transaction, key, {}, error, yesterday) ? 70 : 0}};
+        context.database->Commit(transaction);
+        EXPECT_EQ(error, L"");
+        ASSERT_EQ(current.size(), 1u);
+        EXPECT_EQ(current.begin()->second, 70);
+        EXPECT_EQ(Rows("select id from tpl_switch_period"), std::vector<std::string>{"70"});
+        Exec("delete from tpl_switch_period");
+    }
 }
 
 // A database made by an earlier create.sql of the same structure version has no one-pass recomputation of the
@@ -304,7 +315,8 @@ TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerTypeAndWay)
         for (const PeriodKey& key : atOnce ? std::set<PeriodKey>{} : keys)
         {
             std::wstring error;
-            EXPECT_TRUE(UpdatePeriod(*context.database, transaction, key, {}, error)) << key.trainType;
+            EXPECT_TRUE(UpdatePeriod(*context.database, transaction, key, {}, error, DayOf(VDateTime::Now())))
+                << key.trainType;
             EXPECT_EQ(error, L"") << key.trainType;
         }
         context.database->Commit(transaction);
@@ -358,7 +370,7 @@ TEST_F(GorsCsvImport, PeriodsReadAtOnceAreTheOnesEachWayReads)
             for (const PeriodKey& key : atOnce ? std::set<PeriodKey>{} : keys)
             {
                 std::wstring error;
-                UpdatePeriod(*context.database, transaction, key, {}, error);
+                UpdatePeriod(*context.database, transaction, key, {}, error, DayOf(VDateTime::Now()));
             }
             context.database->Commit(transaction);
             results.push_back(Rows("select adm_way_id, enu_type_train_id, " DATES " from apr_speed_tr_period order "
@@ -438,10 +450,12 @@ TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
     VIBTransaction transaction;
     context.database->StartTransaction(transaction);
     std::wstring error;
-    EXPECT_FALSE(UpdatePeriod(*context.database, transaction, {"tpl_switch_period", "", 11}, {}, error));
+    EXPECT_FALSE(UpdatePeriod(*context.database, transaction, {"tpl_switch_period", "", 11}, {}, error,
+                              DayOf(VDateTime::Now())));
     EXPECT_NE(error.find(L"\n\nНеверный запрос: более одного ответа"), std::wstring::npos) << error;
     error.clear();
-    EXPECT_FALSE(UpdatePeriod(*context.database, transaction, {"no_such_period", "", 11}, {}, error));
+    EXPECT_FALSE(
+        UpdatePeriod(*context.database, transaction, {"no_such_period", "", 11}, {}, error, DayOf(VDateTime::Now())));
     EXPECT_EQ(error.rfind(L"Ошибка БД: select id, start_date, end_date from no_such_period", 0), 0u) << error;
     // Read at once for every way, the tie is told in the log, and the table's failed query too.
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
@@ -481,8 +495,11 @@ TEST_F(GorsCsvImport, AnotherProgramsPeriodOfAnotherStartMadeMeanwhileIsNotMadeT
     section.endDate = VDateTime::MaxValue();
     bool updated = true;
     std::wstring error;
-    std::thread racing([&]
-                       { updated = UpdatePeriod(other, second, {"tpl_switch_period", "", 11}, {section}, error); });
+    std::thread racing(
+        [&] {
+            updated =
+                UpdatePeriod(other, second, {"tpl_switch_period", "", 11}, {section}, error, DayOf(VDateTime::Now()));
+        });
     context.database->Commit(first);
     racing.join();
     other.Commit(second);

@@ -498,34 +498,129 @@ TEST_P(GorsPeriodKeys, AWayChangedMeanwhileByAnotherProgramStillGetsItsPeriod)
     other->Disconnect();
 }
 
-// The editor's unsaved period of a way that has rows holds no other program's work on the way outside its tables:
-// a ride of the way registered (kesp, repair, admin) and admin's edit of the way go on while the user has not saved.
+// The editor's unsaved period holds no other program's work on the way outside its tables, on a way with rows and on
+// one without any yet: a ride of the way registered (kesp, repair, admin) and admin's edit of the way go on at once
+// while the user has not saved.
 TEST_P(GorsPeriodKeys, AnUnsavedPeriodHoldsNoRideNorEditOfTheWay)
 {
     UseRelease();
-    Exec("insert into apr_curve_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '2001-01-01')");
-    VIBTransaction editor;
-    database->StartTransaction(editor);
-    ASSERT_EQ(FindCurrentPeriod(*database, editor, context.ways, PeriodTableOf("APR_RAILS_BRACE"), L"100", L"1").answer,
-              VPeriodAnswer::Found);
     const auto other = Connect();
-    std::atomic<bool> done = false;
-    std::thread working(
-        [&]
-        {
-            VIBTransaction work;
-            other->StartTransaction(work);
-            other->ExecuteSql(work, "insert into msr_trail (adm_way_id, filename) values (11, 'ride.c4f')");
-            other->ExecuteSql(work, "update adm_way set ekasui_id = 'E-11' where id = 11");
-            other->Commit(work);
-            done = true;
-        });
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(30)));
-    database->Commit(editor);
-    working.join();
+    for (const bool wayHasRows : {true, false})
+    {
+        SCOPED_TRACE(wayHasRows ? "a way with rows" : "a way without rows");
+        if (wayHasRows)
+            Exec("insert into apr_curve_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', "
+                 "'2001-01-01')");
+        VIBTransaction editor;
+        database->StartTransaction(editor);
+        ASSERT_EQ(
+            FindCurrentPeriod(*database, editor, context.ways, PeriodTableOf("APR_RAILS_BRACE"), L"100", L"1").answer,
+            VPeriodAnswer::Found);
+        std::atomic<bool> done = false;
+        std::string failure;
+        std::thread working(
+            [&]
+            {
+                // A work that waits for the editor's rows is refused at once.
+                VIBTransaction work;
+                other->StartTransactionWaitingAtMost(work, 1);
+                try
+                {
+                    other->ExecuteSql(work, "insert into msr_trail (adm_way_id, filename) values (11, 'ride.c4f')");
+                    other->ExecuteSql(work, "update adm_way set ekasui_id = 'E-11' where id = 11");
+                    other->Commit(work);
+                }
+                catch (const std::exception& error)
+                {
+                    failure = error.what();
+                    other->Rollback(work);
+                }
+                done = true;
+            });
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(30)));
+        working.join();
+        EXPECT_EQ(failure, "");
+        database->Commit(editor);
+        EXPECT_EQ(Rows("select count(*) from msr_trail where adm_way_id = 11"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
+        Exec("delete from msr_trail");
+        Exec("delete from apr_rails_brace_period");
+        Exec("delete from apr_curve_period");
+        Exec("delete from srv_way_change");
+    }
     other->Disconnect();
-    EXPECT_EQ(Rows("select count(*) from msr_trail where adm_way_id = 11"), std::vector<std::string>{"1"});
-    EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
+}
+
+// Another program that takes no lock (a release before, a query of the user's own) commits a period of the way of
+// another start after the import's transaction began, on a way without rows before, alone or after an edit of the
+// way: the import sees it as made meanwhile and makes none, so that the way keeps one current period.
+TEST_P(GorsPeriodKeys, APeriodMadeWithoutTheLockMeanwhileIsSeen)
+{
+    UseRelease();
+    const auto other = Connect();
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    for (const bool edited : {false, true})
+    {
+        SCOPED_TRACE(edited ? "after an edit of the way" : "alone");
+        VIBTransaction import;
+        database->StartTransaction(import);
+        VIBTransaction changing;
+        other->StartTransaction(changing);
+        if (edited)
+            other->ExecuteSql(changing, "update adm_way set ekasui_id = 'E-11' where id = 11");
+        other->ExecuteSql(changing, "insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values "
+                                    "(11, '2010-01-01', '9999-12-31')");
+        other->Commit(changing);
+        EXPECT_EQ(FindCurrentPeriod(*database, import, context.ways, braces, L"100", L"1").answer,
+                  VPeriodAnswer::Failed);
+        database->Commit(import);
+        EXPECT_EQ(Rows("select cast(start_date as varchar(10)) from apr_rails_brace_period where adm_way_id = 11"),
+                  std::vector<std::string>{"2010-01-01"});
+        Exec("delete from apr_rails_brace_period");
+        Exec("delete from srv_way_change");
+    }
+    other->Disconnect();
+}
+
+// The periods of one train type made meanwhile by another program refuse the import of that type alone: the import
+// of another type makes its own, after an edit of the way too.
+TEST_P(GorsPeriodKeys, APeriodOfAnotherTrainTypeMadeMeanwhileRefusesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* otherType;
+        VPeriodAnswer answer;
+        std::vector<std::string> periods;
+    };
+    const std::vector<Case> cases{
+        {"another type", "___SPEED_LASTOCHKA___", VPeriodAnswer::Found, {"4|1970-01-01", "6|1970-01-01"}},
+        {"the same type", "___SPEED_SAPSAN___", VPeriodAnswer::Failed, {"4|1970-01-01"}},
+    };
+    UseRelease();
+    const auto other = Connect();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        VIBTransaction import;
+        database->StartTransaction(import);
+        VIBTransaction changing;
+        other->StartTransaction(changing);
+        other->ExecuteSql(changing, "update adm_way set ekasui_id = 'E-11' where id = 11");
+        ASSERT_EQ(FindCurrentPeriod(*other, changing, context.ways, PeriodTableOf(test.otherType), L"100", L"1").answer,
+                  VPeriodAnswer::Found);
+        other->Commit(changing);
+        EXPECT_EQ(FindCurrentPeriod(*database, import, context.ways, PeriodTableOf("___SPEED_SAPSAN___"), L"100", L"1")
+                      .answer,
+                  test.answer);
+        database->Commit(import);
+        EXPECT_EQ(Rows("select enu_type_train_id, cast(start_date as varchar(10)) from apr_speed_tr_period where "
+                       "adm_way_id = 11 order by 1"),
+                  test.periods);
+        Exec("delete from apr_speed_tr_period");
+        Exec("delete from srv_way_change");
+    }
+    other->Disconnect();
 }
 
 // Every unique key of the suite's schema that an insert guards, the period tables' and the directions' and ways', a
