@@ -15,6 +15,9 @@
 
 namespace
 {
+// libxml2 sets its globals up once, before any parse: the package checks parse files on several threads at once.
+const bool xmlParserReady = (xmlInitParser(), true);
+
 // The file's bytes read at once; the parser is handed them up to the last markup they end.
 constexpr std::size_t ReadPiece = std::size_t{1} << 16;
 
