@@ -103,7 +103,7 @@ public:
     std::int32_t GetFileCount() const { return fileCount; }
 
     // How many threads at most check a package's files at once.
-    static constexpr std::size_t CheckThreads = 4;
+    static constexpr std::size_t CheckThreads = 8;
 
 private:
     struct VFileCheck;
