@@ -4,15 +4,21 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "brenk/passport/PassportFolder.h"
 #include "brenk/passport/PassportText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <map>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts,
@@ -24,6 +30,12 @@ VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstr
         name = LowerCase(name);
     Check(counts, stop);
     Rewind();
+}
+
+VBpdPackageReader::VBpdPackageReader(const VBpdPackageReader& checked, VRowTest counts)
+    : folder(checked.folder), entity(checked.entity), fileCount(checked.fileCount), keyNames(checked.keyNames),
+      readsFields(counts != nullptr)
+{
 }
 
 std::wstring VBpdPackageReader::FileName(std::int32_t fileSuffix) const
@@ -48,39 +60,215 @@ bool VBpdPackageReader::OpenFile(std::int32_t fileSuffix)
     return stream.Open(FilePath(fileSuffix));
 }
 
+// What the check of one file found: its rows, those counted and the keys that they name, or why it is left out.
+struct VBpdPackageReader::VFileCheck
+{
+    explicit VFileCheck(std::int32_t file) : file(file), keys(file) {}
+
+    std::int32_t file;
+    std::optional<VPackageFileFault> fault;
+    std::wstring reason;
+    // The package_num of the file's header, when the header was read as far.
+    std::optional<std::int32_t> number;
+    // A missing file that the next one does not follow either: the walk ends at it.
+    bool endsWalk = false;
+    std::int32_t rows = 0;
+    std::int32_t counted = 0;
+    VPackageKeys::VFileKeys keys;
+};
+
+// The further files handed out to the check's threads in the package's order: a thread takes the next one while it
+// comes before the walk's end as far as it is known yet, so that every file up to the end is checked once.
+struct VBpdPackageReader::VFileClaims
+{
+    explicit VFileClaims(std::int32_t fileCount) : end(fileCount) {}
+
+    // Wide enough that threads taking past the largest file count never wrap round.
+    std::atomic<std::int64_t> next{1};
+    std::atomic<std::int64_t> end;
+
+    std::optional<std::int32_t> Take()
+    {
+        const std::int64_t file = next++;
+        if (file >= end.load())
+            return std::nullopt;
+        return static_cast<std::int32_t>(file);
+    }
+    // The walk ends at the file: no file after it is taken.
+    void EndAt(std::int32_t file)
+    {
+        for (std::int64_t known = end.load(); file + 1 < known && !end.compare_exchange_weak(known, file + 1);)
+        {
+        }
+    }
+};
+
 void VBpdPackageReader::Check(VRowTest counts, const std::stop_token& stop)
 {
-    checking = true;
     readsFields = counts != nullptr;
-    bool first = OpenFile(0) && ReadHeader();
+    const bool first = OpenFile(0) && ReadHeader();
     fileCount = first ? packageCount : 0;
-    // The rows of each file, and those counted: a file found broken after some of its rows gives none of them.
-    std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> rows;
-    // Each key once: those of the files walked whole, and those that the file being walked brings first, in the
-    // order of their first rows, taken once the file ends whole and forgotten when it is left out.
-    std::set<std::vector<std::wstring>> known;
-    std::vector<std::set<std::vector<std::wstring>>::iterator> fileKeys;
-    std::int32_t keysFile = suffix;
-    const auto endKeysFile = [&]
+    if (fileCount <= 0)
     {
-        for (const auto& fileKey : fileKeys)
-            if (leftOut.count(keysFile) == 0)
-                keys.push_back(*fileKey);
-            else
-                known.erase(fileKey);
-        fileKeys.clear();
-        keysFile = suffix;
+        readsFields = true;
+        return;
+    }
+    VPackageKeys found;
+    std::vector<VFileCheck> checks = CheckFiles(counts, found, stop);
+    // The walk over the files in their order: the first one broken leaves the package unloaded, a further one left
+    // out is logged, the files taken give their rows and keys.
+    std::vector<VPackageKeys::VFileKeys*> taken;
+    std::int32_t number = 0;
+    walkEnd = fileCount;
+    for (VFileCheck& check : checks)
+    {
+        if (check.number)
+            number = *check.number;
+        if (check.file == 0 && check.fault)
+        {
+            leftOut.insert(0);
+            fileCount = 0;
+            break;
+        }
+        if (check.fault)
+        {
+            NoteProblem(check.file, *check.fault, check.reason, number);
+            if (!check.endsWalk)
+                continue;
+            walkEnd = check.file + 1;
+            break;
+        }
+        rowCount += check.rows;
+        countedRows += check.counted;
+        taken.push_back(&check.keys);
+    }
+    keys = found.Take(taken);
+    readsFields = true;
+}
+
+std::vector<VBpdPackageReader::VFileCheck> VBpdPackageReader::CheckFiles(VRowTest counts, VPackageKeys& found,
+                                                                        const std::stop_token& stop)
+{
+    VFileClaims claims(fileCount);
+    // The check's own stop: the caller's, or a thread's failure, which ends the others' work at their next row.
+    std::stop_source ended;
+    const std::stop_callback relay(stop, [&ended] { ended.request_stop(); });
+    const std::size_t helperCount =
+        static_cast<std::size_t>(std::min<std::int64_t>(fileCount - 1, static_cast<std::int64_t>(CheckThreads) - 1));
+    std::vector<std::vector<VFileCheck>> done(helperCount + 1);
+    std::vector<std::unique_ptr<VBpdPackageReader>> checkers;
+    for (std::size_t i = 0; i <= helperCount; ++i)
+        checkers.push_back(std::unique_ptr<VBpdPackageReader>(new VBpdPackageReader(*this, counts)));
+    std::vector<VWorkerThread> helpers(helperCount);
+    std::exception_ptr failure;
+    try
+    {
+        for (std::size_t i = 0; i < helperCount; ++i)
+        {
+            const auto job = [&, i]
+            {
+                try
+                {
+                    checkers[i + 1]->CheckClaimed(claims, counts, found, done[i + 1], ended.get_token());
+                }
+                catch (...)
+                {
+                    ended.request_stop();
+                    throw;
+                }
+            };
+            try
+            {
+                helpers[i].Start(job);
+            }
+            catch (const std::system_error&)
+            {
+                // No thread to be had: the others take its share.
+                break;
+            }
+        }
+        // This reader stands on the first file's first row; a first file broken ends the walk at once.
+        done[0].emplace_back(0);
+        done[0].back().number = packageNumber;
+        CheckRows(done[0].back(), counts, found, ended.get_token());
+        if (done[0].back().fault)
+            claims.EndAt(0);
+        checkers[0]->CheckClaimed(claims, counts, found, done[0], ended.get_token());
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+        ended.request_stop();
+    }
+    // Every helper has ended before the check goes on or fails: what a helper threw fails it when this thread did not.
+    for (VWorkerThread& helper : helpers)
+        if (std::exception_ptr error = helper.Wait(); error && !failure)
+            failure = error;
+    if (failure)
+        std::rethrow_exception(failure);
+    std::vector<VFileCheck> checks;
+    for (std::vector<VFileCheck>& threadChecks : done)
+        std::move(threadChecks.begin(), threadChecks.end(), std::back_inserter(checks));
+    std::sort(checks.begin(), checks.end(),
+              [](const VFileCheck& a, const VFileCheck& b) { return a.file < b.file; });
+    return checks;
+}
+
+void VBpdPackageReader::CheckClaimed(VFileClaims& claims, VRowTest counts, VPackageKeys& found,
+                                     std::vector<VFileCheck>& done, const std::stop_token& stop)
+{
+    for (std::optional<std::int32_t> file = claims.Take(); file; file = claims.Take())
+    {
+        done.push_back(CheckFile(*file, counts, found, stop));
+        if (done.back().endsWalk)
+            claims.EndAt(*file);
+    }
+}
+
+VBpdPackageReader::VFileCheck VBpdPackageReader::CheckFile(std::int32_t file, VRowTest counts, VPackageKeys& found,
+                                                           const std::stop_token& stop)
+{
+    VFileCheck check(file);
+    const std::wstring path = FilePath(file);
+    const auto leftOutAs = [&](VPackageFileFault fault, std::wstring reason)
+    {
+        check.fault = fault;
+        check.reason = std::move(reason);
+        return std::move(check);
     };
+    if (!OpenFile(file))
+    {
+        const bool exists = std::filesystem::exists(platform::ToPath(path));
+        // The walk goes on past one missing file, not along a package count that no files follow.
+        check.endsWalk = !exists && (file + 1 >= fileCount ||
+                                     !std::filesystem::exists(platform::ToPath(FilePath(file + 1))));
+        return leftOutAs(exists ? VPackageFileFault::Broken : VPackageFileFault::Missing, LoadFailure(path));
+    }
+    if (!ReadNumbers())
+        return leftOutAs(VPackageFileFault::Broken, LoadFailure(path));
+    check.number = packageNumber;
+    if (!ReadFirstRow())
+        return leftOutAs(VPackageFileFault::Broken, LoadFailure(path));
+    if (packageNumber != file + 1)
+        return leftOutAs(VPackageFileFault::Stale, L"Номер пакета " + std::to_wstring(packageNumber) + L" в файле " +
+                                                       path + L" не следует за номером " + std::to_wstring(file) +
+                                                       L" предыдущего файла");
+    CheckRows(check, counts, found, stop);
+    return check;
+}
+
+void VBpdPackageReader::CheckRows(VFileCheck& check, VRowTest counts, VPackageKeys& found,
+                                  const std::stop_token& stop)
+{
     std::vector<std::wstring> key(keyNames.size());
-    for (bool onRow = first; onRow; onRow = Next())
+    for (bool onRow = true; onRow; onRow = NextInFile())
     {
         if (stop.stop_requested())
             throw std::runtime_error(WStringToString(L"Чтение пакета " + entity + L" прервано."));
-        auto& [all, counted] = rows[suffix];
-        ++all;
+        ++check.rows;
         if (counts != nullptr && !counts(*this))
             continue;
-        ++counted;
+        ++check.counted;
         if (keyNames.empty())
             continue;
         for (std::size_t i = 0; i < keyNames.size(); ++i)
@@ -88,26 +276,14 @@ void VBpdPackageReader::Check(VRowTest counts, const std::stop_token& stop)
             const std::wstring* value = stream.Attribute(keyNames[i]);
             key[i] = value != nullptr ? *value : std::wstring();
         }
-        if (suffix != keysFile)
-            endKeysFile();
-        // A key met before costs no copy.
-        if (known.find(key) == known.end())
-            fileKeys.push_back(known.insert(key).first);
+        found.Note(check.keys, key);
     }
-    endKeysFile();
-    // The first file broke off: the package is not loaded at all.
-    if (first && leftOut.count(0) != 0)
-        fileCount = 0;
-    if (fileCount == 0)
-        keys.clear();
-    for (const auto& [file, count] : rows)
-        if (fileCount > 0 && leftOut.count(file) == 0)
-        {
-            rowCount += count.first;
-            countedRows += count.second;
-        }
-    checking = false;
-    readsFields = true;
+    if (!stream.Failed())
+        return;
+    check.fault = VPackageFileFault::Broken;
+    check.reason = LoadFailure(FilePath(check.file));
+    // A file that breaks off after some of its rows gives none of them, nor its keys.
+    found.Drop(check.keys);
 }
 
 bool VBpdPackageReader::Rewind()
@@ -118,6 +294,11 @@ bool VBpdPackageReader::Rewind()
 }
 
 bool VBpdPackageReader::ReadHeader()
+{
+    return ReadNumbers() && ReadFirstRow();
+}
+
+bool VBpdPackageReader::ReadNumbers()
 {
     hasRow = false;
     row.clear();
@@ -138,6 +319,11 @@ bool VBpdPackageReader::ReadHeader()
         return false;
     packageNumber = *number;
     packageCount = *count;
+    return true;
+}
+
+bool VBpdPackageReader::ReadFirstRow()
+{
     if (!stream.NextElement(1) || !EqualIgnoringCase(stream.Name(), entity))
         return false;
     stream.ReadAttributes(row);
@@ -145,85 +331,52 @@ bool VBpdPackageReader::ReadHeader()
     return true;
 }
 
-void VBpdPackageReader::NoteProblem(std::int32_t fileSuffix, VPackageFileFault fault, const std::wstring& reason)
+void VBpdPackageReader::NoteProblem(std::int32_t fileSuffix, VPackageFileFault fault, const std::wstring& reason,
+                                    std::int32_t number)
 {
     VLogStream(LogLevelError) << reason;
     leftOut.insert(fileSuffix);
-    problems.push_back({FileName(fileSuffix), fault, reason, fileSuffix + 1, packageNumber});
+    problems.push_back({FileName(fileSuffix), fault, reason, fileSuffix + 1, number});
 }
 
 bool VBpdPackageReader::OpenNextFile()
 {
     hasRow = false;
     row.clear();
-    for (std::int32_t next = suffix + 1; next < fileCount; ++next)
+    for (std::int32_t next = suffix + 1; next < walkEnd; ++next)
     {
         if (leftOut.count(next) != 0)
             continue;
-        const std::wstring path = FilePath(next);
-        if (!OpenFile(next))
-        {
-            if (!checking)
-                return failed = true, false;
-            const bool exists = std::filesystem::exists(platform::ToPath(path));
-            NoteProblem(next, exists ? VPackageFileFault::Broken : VPackageFileFault::Missing,
-                        LoadFailure(path));
-            // The walk goes on past one missing file, not along a package count that no files follow.
-            if (!exists && (next + 1 >= fileCount || !std::filesystem::exists(platform::ToPath(FilePath(next + 1)))))
-                return false;
-            continue;
-        }
-        if (!ReadHeader())
-        {
-            if (!checking)
-                return failed = true, false;
-            NoteProblem(next, VPackageFileFault::Broken, LoadFailure(path));
-            continue;
-        }
-        if (packageNumber != next + 1)
-        {
-            if (!checking)
-                return failed = true, false;
-            NoteProblem(next, VPackageFileFault::Stale,
-                        L"Номер пакета " + std::to_wstring(packageNumber) + L" в файле " + path +
-                            L" не следует за номером " + std::to_wstring(next) + L" предыдущего файла");
-            continue;
-        }
+        // Read whole before, not whole now: the walk ends, and the caller learns it by Failed.
+        if (!OpenFile(next) || !ReadHeader() || packageNumber != next + 1)
+            return failed = true, false;
         return true;
     }
     return false;
+}
+
+bool VBpdPackageReader::NextInFile()
+{
+    if (!stream.NextElement(1))
+        return false;
+    if (readsFields)
+        stream.ReadAttributes(row);
+    return true;
 }
 
 bool VBpdPackageReader::Next()
 {
     if (!hasRow)
         return false;
-    if (stream.NextElement(1))
-    {
-        if (readsFields)
-            stream.ReadAttributes(row);
+    if (NextInFile())
         return true;
-    }
     if (stream.Failed())
     {
-        if (!checking)
-        {
-            // Read whole before, broken now: the walk ends, and the caller learns it by Failed.
-            failed = true;
-            hasRow = false;
-            row.clear();
-            return false;
-        }
-        if (suffix == 0)
-        {
-            // The first file is the package's: the reader is invalid, and the caller says so.
-            leftOut.insert(0);
-            hasRow = false;
-            row.clear();
-            return false;
-        }
-        NoteProblem(suffix, VPackageFileFault::Broken,
-                    LoadFailure(FilePath(suffix)));
+        // Read whole before, broken now: the walk ends, and the caller learns it by Failed.
+        failed = true;
+        hasRow = false;
+        row.clear();
+        return false;
     }
     return OpenNextFile();
 }

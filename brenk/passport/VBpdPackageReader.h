@@ -5,8 +5,10 @@
 // code dor, its own number package_num (counted from 1) and package_count; its children are the rows, elements
 // named after the entity with the fields as attributes of lower-case names.
 
+#include "brenk/passport/VPackageKeys.h"
 #include "brenk/passport/VXmlRowStream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -61,6 +63,8 @@ public:
     // names, the check notes the values of those attributes (lower case; empty where a row lacks one) of the rows
     // that it counts, each set of values once, in the order of its first row (Keys). A stop asked for meanwhile (the
     // run's end) ends the check at its next row with a std::runtime_error: nothing half read is given.
+    // The files are checked on up to CheckThreads threads at once (the caller's one of them), each taking the next
+    // file in turn; what the check logs and gives is what one walk over the files in their order finds.
     VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts = nullptr,
                       std::vector<std::wstring> keyNames = {}, const std::stop_token& stop = std::stop_token());
 
@@ -98,7 +102,17 @@ public:
     // The number of files of the package, as its first file says.
     std::int32_t GetFileCount() const { return fileCount; }
 
+    // How many threads at most check a package's files at once.
+    static constexpr std::size_t CheckThreads = 8;
+
 private:
+    struct VFileCheck;
+    struct VFileClaims;
+
+    // A reader of the package that the checked reader checks, standing on no file: it checks some of the package's
+    // files for that reader's check, on a thread of its own.
+    VBpdPackageReader(const VBpdPackageReader& checked, VRowTest counts);
+
     // The path and the name of the file with the two-digit suffix.
     std::wstring FileName(std::int32_t suffix) const;
     std::wstring FilePath(std::int32_t suffix) const;
@@ -107,13 +121,30 @@ private:
     // The root "objects" (any case) with whole numbers in package_num and package_count, and a first row named
     // after the entity (any case), whose attributes are read.
     bool ReadHeader();
+    // The two halves of the header: the root with its numbers, then the first row.
+    bool ReadNumbers();
+    bool ReadFirstRow();
+    // Onto the file's next row, its fields read where the walk reads them; false at the file's end or break.
+    bool NextInFile();
     std::wstring LoadFailure(const std::wstring& path) const;
-    // Opens the next file after the current one that is whole as far as the reader knows and stands on its first
-    // row; false after the last file. While the package is checked, a file found faulty is logged and noted.
+    // Opens the next file after the current one that the check took and stands on its first row; false after the
+    // last file, or when that file is no longer whole (failed).
     bool OpenNextFile();
-    void NoteProblem(std::int32_t suffix, VPackageFileFault fault, const std::wstring& reason);
-    // The walk of the construction: every file to its end, its rows counted.
+    // A file left out: logged and noted, with the package_num of the header read last before its end.
+    void NoteProblem(std::int32_t suffix, VPackageFileFault fault, const std::wstring& reason, std::int32_t number);
+    // The check of the construction: every file to its end, its rows counted, on the threads of the check.
     void Check(VRowTest counts, const std::stop_token& stop);
+    // The files that the check's threads found, each checked once, by their suffixes: those up to the walk's end
+    // at least.
+    std::vector<VFileCheck> CheckFiles(VRowTest counts, VPackageKeys& found, const std::stop_token& stop);
+    // On one of the check's threads: checks the files it takes in turn until none is left before the walk's end.
+    void CheckClaimed(VFileClaims& claims, VRowTest counts, VPackageKeys& found, std::vector<VFileCheck>& done,
+                      const std::stop_token& stop);
+    // Opens the further file and checks it to its end.
+    VFileCheck CheckFile(std::int32_t file, VRowTest counts, VPackageKeys& found, const std::stop_token& stop);
+    // The rows of the file that the reader stands on, from its current row to its end; a file that breaks off is
+    // Broken, its keys given up.
+    void CheckRows(VFileCheck& check, VRowTest counts, VPackageKeys& found, const std::stop_token& stop);
 
     std::wstring folder;
     std::wstring entity;
@@ -125,6 +156,9 @@ private:
     std::int32_t packageCount = 0;
     // The first file's package_count: the number of files.
     std::int32_t fileCount = 0;
+    // The files up to the one where the check's walk ended (a missing file that the next one does not follow
+    // either): the walk of Next looks for none after it.
+    std::int32_t walkEnd = 0;
     std::int32_t suffix = 0;
     std::vector<VPackageFileProblem> problems;
     std::set<std::int32_t> leftOut;
@@ -132,7 +166,6 @@ private:
     std::int32_t countedRows = 0;
     std::vector<std::wstring> keyNames;
     std::vector<std::vector<std::wstring>> keys;
-    bool checking = false;
     // The rows' fields are read as the walk steps onto them: not while a check counts every row.
     bool readsFields = true;
     bool hasRow = false;

@@ -15,8 +15,13 @@
 
 namespace
 {
-// The file's bytes read at once; the parser is handed them up to the last markup they end.
-constexpr std::size_t ReadPiece = std::size_t{1} << 16;
+// libxml2 sets its globals up once, before any parse: the package checks parse files on several threads at once.
+const bool xmlParserReady = (xmlInitParser(), true);
+
+// The file's bytes read at once; the parser is handed them up to the last markup they end. The nodes that the parser
+// reports from a piece wait in the stream until they are walked (several hundred bytes a row): a piece of 8 KB keeps
+// that queue near 50 KB, so that the threads checking a package's files, a stream each, cost little.
+constexpr std::size_t ReadPiece = std::size_t{1} << 13;
 
 std::wstring FromXml(const xmlChar* text)
 {

@@ -1,0 +1,59 @@
+#include "brenk/passport/VPackageKeys.h"
+
+#include <utility>
+
+void VPackageKeys::Note(VFileKeys& file, const VKey& key)
+{
+    // The node of the last key stays while the file's order holds it, and a key in the set never changes: it is read
+    // without the lock.
+    if (file.last != nullptr && *file.last == key)
+        return;
+    const std::lock_guard lock(mutex);
+    auto found = keys.find(key);
+    if (found == keys.end())
+        found = keys.emplace(key, VNamings()).first;
+    file.last = &found->first;
+    // Files checked at once that name one key in turns note it again: each noting counts, so that every drop
+    // matches one.
+    if (found->second.lastFile == file.file && found->second.files > 0)
+        return;
+    found->second.lastFile = file.file;
+    ++found->second.files;
+    file.order.push_back(found);
+}
+
+void VPackageKeys::Drop(VFileKeys& file)
+{
+    const std::lock_guard lock(mutex);
+    for (const VSet::iterator& key : file.order)
+        if (--key->second.files == 0)
+            keys.erase(key);
+    file.order = {};
+    file.last = nullptr;
+}
+
+std::vector<VPackageKeys::VKey> VPackageKeys::Take(const std::vector<VFileKeys*>& taken)
+{
+    const std::lock_guard lock(mutex);
+    std::vector<VSet::iterator> order;
+    for (VFileKeys* file : taken)
+    {
+        for (const VSet::iterator& key : file->order)
+            if (!std::exchange(key->second.taken, true))
+                order.push_back(key);
+        file->order = {};
+        file->last = nullptr;
+    }
+    std::vector<VKey> given;
+    given.reserve(order.size());
+    for (const VSet::iterator& key : order)
+        given.push_back(std::move(keys.extract(key).key()));
+    keys.clear();
+    return given;
+}
+
+std::size_t VPackageKeys::Size()
+{
+    const std::lock_guard lock(mutex);
+    return keys.size();
+}
