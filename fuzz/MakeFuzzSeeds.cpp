@@ -40,6 +40,7 @@
 #include "calclib/overstep/VOverstepAnalysis.h"
 #include "calclib/overstep/VOverstepCorrectionList.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
+#include "fuzz/VFuzzTempFile.h"
 #include "grlib/drawing/VGraphDescription.h"
 
 namespace fs = std::filesystem;
@@ -406,7 +407,8 @@ void CorrectionSeeds(const fs::path& corpus)
 void ComplexJointSeeds(const fs::path& corpus)
 {
     const fs::path folder = corpus / "complex_joint_fuzz";
-    const fs::path ride = fs::temp_directory_path() / "fuzz-seeds-joints.c4f";
+    const VFuzzTempFile scratch("seeds-joints.c4f", nullptr, 0);
+    const fs::path& ride = scratch.Path();
     {
         VBaseDataFile file;
         file.Open(platform::ToWide(ride), VFileOpenMode::Create);

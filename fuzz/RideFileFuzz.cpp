@@ -11,10 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
@@ -23,14 +20,10 @@
 #include "c4flib/VDataSetBlocks.h"
 #include "c4flib/VMainFile.h"
 #include "c4flib/VRideInfoFields.h"
+#include "fuzz/VFuzzTempFile.h"
 
 namespace
 {
-std::filesystem::path InputPath()
-{
-    return std::filesystem::temp_directory_path() / ("ride-fuzz-" + std::to_string(getpid()) + ".c4f");
-}
-
 void ReadEveryBlock(VBaseDataFile& file)
 {
     for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
@@ -45,17 +38,6 @@ void ReadEveryBlock(VBaseDataFile& file)
             RethrowUnlessError();
         }
     }
-}
-
-// The fuzzer's timers interrupt system calls: a copy cut short by a signal is made again.
-void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    std::error_code error;
-    do
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-    while (error == std::errc::interrupted);
-    if (error)
-        throw std::filesystem::filesystem_error("copy_file", from, to, error);
 }
 
 // Every block that reads in place is written back over itself in a copy of the input: the buffer points
@@ -85,9 +67,8 @@ void WriteEveryBlockBack(const std::filesystem::path& copy)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::filesystem::path path = InputPath();
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const VFuzzTempFile input("ride.c4f", data, size);
+    const std::filesystem::path& path = input.Path();
     try
     {
         VBaseDataFile file;
@@ -111,23 +92,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         RethrowUnlessError();
     }
-    const std::filesystem::path copy = path.string() + ".copy";
-    CopyFile(path, copy);
-    try
     {
-        WriteEveryBlockBack(copy);
+        // The copy is written from the input's bytes, as the file holds them.
+        const VFuzzTempFile copy("ride-copy.c4f", data, size);
+        try
+        {
+            WriteEveryBlockBack(copy.Path());
+        }
+        catch (...)
+        {
+            RethrowUnlessError();
+        }
     }
-    catch (...)
-    {
-        RethrowUnlessError();
-    }
-    std::error_code ignored;
-    std::filesystem::remove(copy, ignored);
     // Reading never changes a file.
     std::ifstream back(path, std::ios::binary);
     const std::string after{std::istreambuf_iterator<char>(back), {}};
     if (after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0))
         std::abort();
-    std::filesystem::remove(path, ignored);
     return 0;
 }

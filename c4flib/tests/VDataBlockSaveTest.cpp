@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/RootTests.h"
@@ -146,8 +147,8 @@ TEST_F(DataBlock, ASaveByAnotherUserLeavesTheFileItsOwners)
         GTEST_SKIP() << "only root can make a file of one user and run a save as another";
     constexpr uid_t Owner = 65533;
     constexpr uid_t Saver = 65534;
-    char shape[] = "/tmp/общие поездки.XXXXXX";
-    ASSERT_NE(mkdtemp(shape), nullptr);
+    std::string shape = TemporaryScratchPath("общие поездки.", "-XXXXXX").string();
+    ASSERT_NE(mkdtemp(shape.data()), nullptr);
     const std::filesystem::path shared = shape;
     std::filesystem::permissions(shared, std::filesystem::perms::all);
     const std::filesystem::path ride = shared / "поездка.c4f";

@@ -12,6 +12,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
@@ -433,8 +434,8 @@ TEST(MappedFile, AFileCreatedOverAnotherUsersStaysItsOwners)
     for (const bool mayGiveBack : {true, false})
     {
         SCOPED_TRACE(mayGiveBack ? "root" : "another user");
-        char shape[] = "/tmp/общие поездки.XXXXXX";
-        ASSERT_NE(mkdtemp(shape), nullptr);
+        std::string shape = TemporaryScratchPath("общие поездки.", "-XXXXXX").string();
+        ASSERT_NE(mkdtemp(shape.data()), nullptr);
         const std::filesystem::path shared = shape;
         std::filesystem::permissions(shared, std::filesystem::perms::all);
         const std::filesystem::path ride = shared / "поездка.c4f";
@@ -491,8 +492,8 @@ TEST(MappedFile, AKilledCreationOfAnotherUserStopsNoLaterOne)
                            VCase{"a shared folder, under the creation's name", true, true, false}})
     {
         SCOPED_TRACE(c.name);
-        char shape[] = "/tmp/поездки.XXXXXX";
-        ASSERT_NE(mkdtemp(shape), nullptr);
+        std::string shape = TemporaryScratchPath("поездки.", "-XXXXXX").string();
+        ASSERT_NE(mkdtemp(shape.data()), nullptr);
         const std::filesystem::path folder = shape;
         if (c.sharedFolder)
             ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 
@@ -42,7 +43,7 @@ TEST(TestRun, TheScratchFoldersHaveCyrillicNamesWithASpace)
         ASSERT_NE(folder, nullptr);
         EXPECT_TRUE(HasCyrillicLetterAndSpace(folder)) << folder;
     }
-    EXPECT_TRUE(HasCyrillicLetterAndSpace(fs::temp_directory_path().string()));
+    EXPECT_TRUE(HasCyrillicLetterAndSpace(ScratchFolder().string()));
 }
 
 TEST(TestRun, HomeAndUserFoldersAreAScratchFolder)

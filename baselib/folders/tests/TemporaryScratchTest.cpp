@@ -120,6 +120,99 @@ TEST(TemporaryScratch, AKilledRunsScratchGoesWithTheNextOfItsKindAndALiveProcess
     fs::remove_all(otherKind);
 }
 
+namespace
+{
+// The process id of a child that ran the part and was killed by SIGKILL; 0 when it did not tell it.
+template <class Part> pid_t KilledRunOf(const Part& part)
+{
+    int told[2];
+    if (::pipe(told) != 0)
+        return 0;
+    RunProgramsAtOnce(1,
+                      [&](int)
+                      {
+                          part();
+                          const pid_t self = ::getpid();
+                          if (::write(told[1], &self, sizeof self) != sizeof self)
+                              return 1;
+                          ::raise(SIGKILL);
+                          return 2;
+                      });
+    ::close(told[1]);
+    pid_t process = 0;
+    if (::read(told[0], &process, sizeof process) != sizeof process)
+        process = 0;
+    ::close(told[0]);
+    return process;
+}
+
+// Every name of the earlier layout's scratch for the process, its random rests drawn as "-4711".
+std::vector<fs::path> OldLayoutScratchOf(pid_t process)
+{
+    std::vector<fs::path> names;
+    for (const auto& [kind, rest] : OldLayoutScratchNames)
+        names.push_back(fs::temp_directory_path() /
+                        (std::string(kind) + std::to_string(process) + std::string(rest == RandomRest ? "-4711" : rest)));
+    return names;
+}
+
+// Makes each a folder holding a file, or a file, by turns.
+void MakeScratch(const std::vector<fs::path>& paths)
+{
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (i % 2 == 0)
+        {
+            fs::create_directories(paths[i] / "внутри");
+            std::ofstream(paths[i] / "внутри" / "файл") << "байты";
+        }
+        else
+            std::ofstream(paths[i]) << "байты";
+}
+} // namespace
+
+// Scratch that the suite's earlier layout made straight in the system's temporary folder goes with the next run when
+// its process has ended: a live process's stays, so does a user's file named like it but otherwise, and another
+// user's.
+TEST(TemporaryScratch, TheEarlierLayoutsScratchOfAnEndedRunGoesWithTheNextRun)
+{
+    const pid_t killed = KilledRunOf([] { MakeScratch(OldLayoutScratchOf(::getpid())); });
+    ASSERT_GT(killed, 0);
+    const std::vector<fs::path> gone = OldLayoutScratchOf(killed);
+    for (const fs::path& path : gone)
+        ASSERT_TRUE(fs::exists(path)) << path;
+    const VLiveProcess live;
+    ASSERT_GT(live.process, 0);
+    std::vector<fs::path> kept = OldLayoutScratchOf(live.process);
+    MakeScratch(kept);
+    const std::string ended = std::to_string(killed);
+    for (const std::string& name : {"tg-test-" + ended + "-мой", "tg-test-" + ended + "-12.txt",
+                                    "fuzz-" + ended + "-мой.c4f", "inm-fuzz-" + ended + ".inm.bak",
+                                    "tg-other-" + ended, "tg-bench-" + ended + "-12-", "fuzz-" + ended})
+    {
+        kept.push_back(fs::temp_directory_path() / name);
+        std::ofstream(kept.back()) << "моё";
+    }
+    // Only root can make a file of another user's.
+    if (::geteuid() == 0)
+    {
+        const fs::path others = fs::temp_directory_path() / ("tg-test-" + ended + RandomScratchRest());
+        std::ofstream(others) << "чужое";
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+        kept.push_back(others);
+    }
+
+    // The next run: a process of its own, whose first scratch sweeps the temporary folder.
+    ASSERT_EQ(RunProgramsAtOnce(1, [](int) { return TemporaryScratchPath("tg-test-").empty() ? 1 : 0; }),
+              std::vector<int>{0});
+    for (const fs::path& path : gone)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+    for (const fs::path& path : kept)
+    {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+        fs::remove_all(path);
+    }
+}
+
 // A file of the user's in the system's temporary folder named as a scratch of an ended process, of a short kind or of
 // the tests' own, stays: only the suite's scratch folder is swept, where the leftover of that name goes.
 TEST(TemporaryScratch, AUsersFileNamedLikeAScratchOutsideTheSuitesFolderStays)

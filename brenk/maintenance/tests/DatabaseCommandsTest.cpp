@@ -89,7 +89,9 @@ protected:
         scratch = settings.scratch;
         rides = TemporaryScratchOf("brenk-rides");
         std::filesystem::create_directories(rides);
-        listFile = wxFileName::CreateTempFileName("brenk-databases");
+        const std::filesystem::path listPath = TemporaryScratchOf("brenk-databases");
+        std::ofstream{listPath};
+        listFile = wxString::FromUTF8(listPath.string());
         list = std::make_unique<wxFileConfig>(wxString(), wxString(), listFile, wxString(), wxCONFIG_USE_LOCAL_FILE);
         frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
         context.database.reset(new VIBDatabase());

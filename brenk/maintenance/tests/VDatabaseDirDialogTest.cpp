@@ -3,6 +3,7 @@
 
 #include "brenk/maintenance/VDatabaseDirDialog.h"
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "brenk/maintenance/DatabaseCommands.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
@@ -16,6 +17,8 @@
 #include <wx/filepicker.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+#include <fstream>
 #include <locale>
 
 namespace
@@ -155,7 +158,9 @@ TEST_F(DatabaseDirDialog, DatabaseErrorIsShownAndTheLimitsAreStillTaken)
 
 TEST_F(DatabaseDirDialog, TheCommandUpdatesTheFirstListedEntryOfTheSameName)
 {
-    const wxString file = wxFileName::CreateTempFileName("brenk-databases");
+    const std::filesystem::path listPath = TemporaryScratchOf("brenk-databases");
+    std::ofstream{listPath};
+    const wxString file = wxString::FromUTF8(listPath.string());
     wxFileConfig list(wxString(), wxString(), file, wxString(), wxCONFIG_USE_LOCAL_FILE);
     list.Write("Database1", "A;localhost;/a.fdb;/a;7;7");
     list.Write("Database2", "B;localhost;/b.fdb;/b;7;7");

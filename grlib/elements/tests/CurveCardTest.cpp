@@ -145,7 +145,6 @@ protected:
 TEST_F(CurveCard, PngCardShowsTheCurveGraphsOnAWhitePage)
 {
     const std::string png = RenderPng(PRM_CURVE_MARKS, true);
-    std::ofstream("/tmp/curve-card.png", std::ios::binary) << png;
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     const VPngImage image(png);

@@ -1,5 +1,6 @@
 #include "uilib/common/tests/WxTestApp.h"
 
+#include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/SocketTemporaryFolder.h"
 #include "uilib/common/VBackgroundFetch.h"
 
@@ -190,7 +191,7 @@ int VModalDialogRecorder::Enter(wxDialog* dialog)
 std::string CapturePath(const std::string& name)
 {
     const std::filesystem::path build(UILIB_TEST_OUTPUT_DIR);
-    return ((::access(build.c_str(), W_OK) == 0 ? build : std::filesystem::temp_directory_path()) / name).string();
+    return (::access(build.c_str(), W_OK) == 0 ? build / name : TemporaryScratchPath("tg-capture-", "-" + name)).string();
 }
 
 namespace
