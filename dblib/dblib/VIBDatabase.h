@@ -85,7 +85,8 @@ public:
     // connection that the server ended is made again (after Disconnect); one of the embedded engine through it again.
     void Connect(VConnectLogging logging = VConnectLogging::Normal);
     // Whether the server still answers on the connection: false when it is not attached, or when the server ended
-    // it or the network lost it (its transactions are gone; Disconnect gives it up). Other failures throw.
+    // it or the network lost it (its transactions are gone; Disconnect gives it up), told without a request once a
+    // call on it told it lost (IsLost). Other failures throw.
     bool Responds();
     // The connection's id on the server (CURRENT_CONNECTION) and its record counts of one kind since it was made, by
     // relation id (RDB$RELATION_ID), as the database information item gives them (isc_info_insert_count,
