@@ -67,8 +67,6 @@ public:
     }
     bool WaitForEnd() override { return counter.WaitForFinish(context.progressPoll); }
     void Joined() override {}
-    // A connection that the server ended or the network lost under the importer ends the run before its step.
-    bool EndsTheRun() override { return ImportConnectionLost(*context.database); }
 
 private:
     VEkasuiImportContext& context;
@@ -359,6 +357,8 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
         // its statements.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
+        // A connection that the server ended or the network lost ends the run at the step that met it.
+        run.EndWhen([&database] { return ImportConnectionLost(database); });
         // The window has no cancel button: the run goes through unless an importer does not start or the program is
         // asked to end (SIGTERM), when the summary names the step it reached. A run cut short keeps what its
         // importers committed but not the package's version, since an update takes only the rows changed after the

@@ -29,6 +29,7 @@ bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction,
                              const std::function<void(const std::wstring& text)>& tellNotStored)
 {
     const bool mainOpen = main != nullptr && main->handle != 0;
+    appendSummary(L"Соединение с базой потеряно во время импорта");
     if (mainOpen && main->executed)
         appendSummary(L"Несохранённые изменения потеряны: соединение с базой прервано до их сохранения");
     transaction = VIBTransaction();

@@ -1,9 +1,9 @@
 #pragma once
 
-// An import whose connection the server ended or the network lost during its run: each step's worker ends the run
-// before its step once the connection no longer responds (ImportConnectionLost, a worker's EndsTheRun), and the
-// driver makes the connection again after the run to store the summary of the run ended early
-// (ConnectAgainAfterTheRun).
+// An import whose connection the server ended or the network lost during its run: the run ends at the step that
+// met it once the connection no longer responds (ImportConnectionLost, what ends the run, VImportRun::EndWhen),
+// during a step's work or between two steps, and the driver makes the connection again after the run to store the
+// summary of the run ended early (ConnectAgainAfterTheRun).
 
 #include <functional>
 #include <string>
@@ -18,8 +18,9 @@ bool ImportConnectionLost(VIBDatabase& database) noexcept;
 std::wstring SummaryNotStoredText(const std::wstring& summary, const std::wstring& why);
 
 // The connection is made again as it was made; its transactions ended with it: the run's (transaction) is left
-// unstarted, and the caller's that was open (main) is begun anew. Edits that main held, which the import was to
-// commit at its end, were lost with the connection: appendSummary gets the line that says so. When the connection
+// unstarted, and the caller's that was open (main) is begun anew. appendSummary gets the line that the connection
+// was lost, and, when main held edits, which the import was to commit at its end, the line that they were lost with
+// it. When the connection
 // cannot be made, tellNotStored gets the text of the box: the summary and that it is not stored; false is returned.
 bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
                              const std::function<void(const std::wstring& line)>& appendSummary,

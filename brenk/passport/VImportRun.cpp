@@ -89,10 +89,25 @@ VImportOutcome VImportRun::Run(VProgressInterface& progress, const std::vector<V
         // Asked to end while the step ran: its worker stopped at its next row, and the step's hook does not run.
         if (step.worker && progress.IsCancelled())
             return endBefore(VImportOutcome::Cancelled);
-        if (step.after)
-            step.after();
-        if (step.worker && afterEach)
-            afterEach();
+        if (step.worker && Ended())
+            return endBefore(VImportOutcome::Abandoned);
+        try
+        {
+            if (step.after)
+                step.after();
+            if (step.worker && afterEach)
+                afterEach();
+        }
+        catch (...)
+        {
+            if (!Ended())
+                throw;
+            VLogStream(LogLevelError) << CurrentExceptionText(VErrorText::FullText);
+            return endBefore(VImportOutcome::Abandoned);
+        }
+        // What ends the run can happen between two steps too, where no worker of a later step would meet it.
+        if ((step.worker || step.after) && Ended())
+            return endBefore(VImportOutcome::Abandoned);
         if (step.counted)
             progress.Step(RunBar);
     }
@@ -150,7 +165,12 @@ bool VImportRun::RunStep(VProgressInterface& progress, const VImportStep& step) 
     }
     thread.join();
     worker->Joined();
-    return !worker->EndsTheRun();
+    return true;
+}
+
+bool VImportRun::Ended() const
+{
+    return endsWhen && endsWhen();
 }
 
 std::wstring VImportRun::Summary(const std::wstring& lines) const

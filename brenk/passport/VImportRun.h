@@ -45,8 +45,6 @@ public:
     virtual bool WaitForEnd() = 0;
     // After the join.
     virtual void Joined() = 0;
-    // After Joined: true ends the run before this step, as if its worker had not started (its connection is lost).
-    virtual bool EndsTheRun() { return false; }
 };
 
 struct VImportStep
@@ -97,12 +95,19 @@ public:
     bool EndedEarly() const { return endedBefore.has_value(); }
     // Work after every step that ran, after its hook (the index statistics of the tables that the step changed).
     void AfterEachStep(std::function<void()> work) { afterEach = std::move(work); }
+    // What ends the run under its steps (the connection lost): asked once a step's worker has ended, when true the
+    // run ends before that step, its hook not run, as if its worker had not started; and asked after the hooks of a
+    // step that did some work, when true, or when a hook failed meanwhile, the run ends at that step, which is named
+    // as the one it reached, also the last one. A hook that fails while it is false fails the run.
+    void EndWhen(std::function<bool()> ended) { endsWhen = std::move(ended); }
 
 private:
     bool RunStep(VProgressInterface& progress, const VImportStep& step) const;
+    bool Ended() const;
 
     std::chrono::steady_clock::time_point start;
     std::function<void()> afterEach;
+    std::function<bool()> endsWhen;
     // The name of the step before which the run ended.
     std::optional<std::wstring> endedBefore;
 };

@@ -2,7 +2,6 @@
 
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBSqlda.h"
 
 namespace
@@ -10,13 +9,14 @@ namespace
 // A prepared statement handle that is dropped on every way out.
 struct VStatementGuard
 {
+    VIBDatabase& database;
     isc_stmt_handle handle = 0;
     ~VStatementGuard()
     {
         if (handle != 0)
         {
             ISC_STATUS_ARRAY status{};
-            isc_dsql_free_statement(status, &handle, DSQL_drop);
+            database.Release(status, [this, &status] { return isc_dsql_free_statement(status, &handle, DSQL_drop); });
         }
     }
 };
@@ -67,10 +67,8 @@ std::int64_t VReturnedId::Value() const
 std::int64_t InsertReturningId(VIBDatabase& database, VIBTransaction& transaction, const VDbRowWriter& row)
 {
     const std::string sql = BuildInsertReturningId(row);
-    VStatementGuard statement;
-    isc_dsql_allocate_statement(database.Status(), database.Handle(), &statement.handle);
-    if (database.Status()[0] == 1 && database.Status()[1] != 0)
-        STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
+    VStatementGuard statement{database};
+    database.AllocStatement(&statement.handle);
     VReturnedId id;
     database.Prepare(transaction, &statement.handle, sql.c_str(), id.Bound());
     VIBSqlda input = RowInput(row);

@@ -12,7 +12,7 @@ VPreparedInserts::~VPreparedInserts()
     {
         // A statement the client cannot drop any more (the connection ended) is let go.
         ISC_STATUS_ARRAY status{};
-        isc_dsql_free_statement(status, &handle, DSQL_drop);
+        database.Release(status, [&] { return isc_dsql_free_statement(status, &handle, DSQL_drop); });
     }
 }
 
@@ -31,7 +31,7 @@ isc_stmt_handle* VPreparedInserts::Prepared(VIBTransaction& transaction, const s
     catch (...)
     {
         ISC_STATUS_ARRAY status{};
-        isc_dsql_free_statement(status, &handle, DSQL_drop);
+        database.Release(status, [&] { return isc_dsql_free_statement(status, &handle, DSQL_drop); });
         throw;
     }
     return &statements.emplace(text, handle).first->second;

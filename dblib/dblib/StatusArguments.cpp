@@ -19,6 +19,21 @@ bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code)
     return StatusHoldsArgument(status, isc_arg_gds, code);
 }
 
+std::vector<ISC_STATUS> StatusErrorCodes(const ISC_STATUS* status)
+{
+    std::vector<ISC_STATUS> codes;
+    if (status[0] != isc_arg_gds || status[1] == 0)
+        return codes;
+    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end && status[i] != isc_arg_warning;)
+    {
+        if (status[i] == isc_arg_gds)
+            codes.push_back(status[i + 1]);
+        // A counted string takes a length and a pointer; every other argument one word.
+        i += status[i] == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
 bool StatusTellsConnectionLost(const ISC_STATUS* status)
 {
     for (const ISC_STATUS code : {isc_att_shutdown, isc_network_error, isc_net_read_err, isc_net_write_err,

@@ -6,11 +6,15 @@
 #include <ibase.h>
 
 #include <string>
+#include <vector>
 
 // The vector holds the argument of the kind (isc_arg_gds: an error code, isc_arg_unix: the operating system's).
 bool StatusHoldsArgument(const ISC_STATUS* status, ISC_STATUS kind, ISC_STATUS value);
 // The vector names the error code among its errors.
 bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code);
+// The error codes of a failed vector (its isc_arg_gds entries up to its end or its first warning), in order; none
+// for a vector of success.
+std::vector<ISC_STATUS> StatusErrorCodes(const ISC_STATUS* status);
 // The vector tells that the connection is gone: the server ended it (a deleted attachment, a shutdown) or the
 // network lost it.
 bool StatusTellsConnectionLost(const ISC_STATUS* status);

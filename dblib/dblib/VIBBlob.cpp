@@ -15,11 +15,12 @@ namespace
 {
 constexpr size_t kSegment = 4096;
 
-// Closes the BLOB with a status vector of its own; a failure is not reported.
-void CloseQuietly(isc_blob_handle& blob)
+// Closes the BLOB with a status vector of its own; a failure is not reported, and on a connection known lost the
+// BLOB is given up with it.
+void CloseQuietly(VIBDatabase& database, isc_blob_handle& blob)
 {
     VIBStatusVector status{};
-    isc_close_blob(status, &blob);
+    database.Release(status, [&] { return isc_close_blob(status, &blob); });
 }
 } // namespace
 
@@ -72,24 +73,24 @@ ISC_QUAD VIBDatabase::WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(L"Нет активной транзакции.", L"");
     isc_blob_handle blob = 0;
-    isc_create_blob2(status, &dbHandle, &transaction.handle, &blob, &id, 0, nullptr);
+    Send(status, [&] { return isc_create_blob2(status, &dbHandle, &transaction.handle, &blob, &id, 0, nullptr); });
     if (StatusFailed(status))
         STATUS_ERROR(status);
     const char* bytes = reinterpret_cast<const char*>(data.data.get());
     for (std::uint64_t done = 0; bytes != nullptr && done < data.length;)
     {
         const auto piece = static_cast<unsigned short>(std::min<std::uint64_t>(kSegment, data.length - done));
-        isc_put_segment(status, &blob, piece, bytes + done);
+        Send(status, [&] { return isc_put_segment(status, &blob, piece, bytes + done); });
         if (StatusFailed(status))
         {
             // The cancel reports into a vector of its own: the error raised is the one of the failed write.
             VIBStatusVector cancel{};
-            isc_cancel_blob(cancel, &blob);
+            Release(cancel, [&] { return isc_cancel_blob(cancel, &blob); });
             STATUS_ERROR(status);
         }
         done += piece;
     }
-    isc_close_blob(status, &blob);
+    Send(status, [&] { return isc_close_blob(status, &blob); });
     if (StatusFailed(status))
         STATUS_ERROR(status);
     return id;
@@ -100,16 +101,19 @@ void VIBDatabase::ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBB
     AwaitWriterOf(transaction);
     isc_blob_handle blob = 0;
     ISC_QUAD blobId = id;
-    isc_open_blob2(status, &dbHandle, &transaction.handle, &blob, &blobId, 0, nullptr);
+    Send(status, [&] { return isc_open_blob2(status, &dbHandle, &transaction.handle, &blob, &blobId, 0, nullptr); });
     if (StatusFailed(status))
         STATUS_ERROR(status);
     const char items[] = {isc_info_blob_max_segment, isc_info_blob_num_segments, isc_info_blob_total_length,
                           isc_info_blob_type};
     std::array<char, 40> reply{};
-    isc_blob_info(status, &blob, sizeof(items), items, static_cast<short>(reply.size()), reply.data());
+    Send(status,
+         [&] {
+             return isc_blob_info(status, &blob, sizeof(items), items, static_cast<short>(reply.size()), reply.data());
+         });
     if (StatusFailed(status))
     {
-        CloseQuietly(blob);
+        CloseQuietly(*this, blob);
         STATUS_ERROR(status);
     }
     ISC_LONG maxSegment = 0;
@@ -119,18 +123,18 @@ void VIBDatabase::ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBB
         const char code = reply[pos];
         if (code == isc_info_truncated)
         {
-            CloseQuietly(blob);
+            CloseQuietly(*this, blob);
             throw VSIMPLE_EXCEPTION(L"Не удалось получить информацию о BLOB целиком.", L"");
         }
         if (code == isc_info_error || pos + 3 > reply.size())
         {
-            CloseQuietly(blob);
+            CloseQuietly(*this, blob);
             throw VSIMPLE_EXCEPTION(L"Не удалось получить информацию о BLOB.", L"");
         }
         const short length = static_cast<short>(isc_vax_integer(reply.data() + pos + 1, 2));
         if (length < 0 || pos + 3 + static_cast<size_t>(length) > reply.size())
         {
-            CloseQuietly(blob);
+            CloseQuietly(*this, blob);
             throw VSIMPLE_EXCEPTION(L"Не удалось получить информацию о BLOB.", L"");
         }
         const ISC_LONG value = isc_vax_integer(reply.data() + pos + 3, length);
@@ -144,16 +148,17 @@ void VIBDatabase::ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBB
     ISC_STATUS result = 0;
     try
     {
-        result = ReadAnnouncedBlob([this, &blob](unsigned short& read, unsigned short size, char* buffer)
-                                   { return isc_get_segment(status, &blob, &read, size, buffer); },
-                                   static_cast<size_t>(std::clamp<ISC_LONG>(maxSegment, 1, 65535)), size, data);
+        result = ReadAnnouncedBlob(
+            [this, &blob](unsigned short& read, unsigned short size, char* buffer)
+            { return Send(status, [&] { return isc_get_segment(status, &blob, &read, size, buffer); }); },
+            static_cast<size_t>(std::clamp<ISC_LONG>(maxSegment, 1, 65535)), size, data);
     }
     catch (...)
     {
-        CloseQuietly(blob);
+        CloseQuietly(*this, blob);
         throw;
     }
-    CloseQuietly(blob);
+    CloseQuietly(*this, blob);
     // A half-read value must not pass for the stored one.
     if (result != 0)
         STATUS_ERROR(status);

@@ -3,6 +3,7 @@
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBBlobData.h"
+#include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -47,7 +48,7 @@ bool IsNullColumn(const XSQLVAR& column)
 }
 
 // The whole text of a text BLOB column.
-std::string ReadTextBlob(isc_db_handle* database, VIBTransaction& transaction, const XSQLVAR& column)
+std::string ReadTextBlob(VIBDatabase& database, VIBTransaction& transaction, const XSQLVAR& column)
 {
     std::string text;
     if (column.sqldata == nullptr)
@@ -60,25 +61,34 @@ std::string ReadTextBlob(isc_db_handle* database, VIBTransaction& transaction, c
 }
 } // namespace
 
-void ReadTextBlobPieces(isc_db_handle* database, VIBTransaction& transaction, const ISC_QUAD& id,
+void ReadTextBlobPieces(VIBDatabase& database, VIBTransaction& transaction, const ISC_QUAD& id,
                         const VBlobBytesSink& sink)
 {
     ISC_QUAD blobId = id;
     VIBStatusVector status{};
     isc_blob_handle blob = 0;
-    isc_open_blob2(status, database, &transaction.handle, &blob, &blobId, 0, nullptr);
+    database.Send(
+        status,
+        [&] { return isc_open_blob2(status, database.Handle(), &transaction.handle, &blob, &blobId, 0, nullptr); });
     if (StatusFailed(status))
         STATUS_ERROR(status);
-    const ISC_STATUS result = ReadBlobSegments([&status, &blob](unsigned short& read, unsigned short size, char* buffer)
-                                               { return isc_get_segment(status, &blob, &read, size, buffer); },
-                                               kTextBlobSegment, std::numeric_limits<std::uint64_t>::max(), sink);
-    if (result != 0)
+    // The BLOB is closed however the reading ends; on a connection known lost it is given up with it.
+    struct VOpenBlob
     {
-        VIBStatusVector closing{};
-        isc_close_blob(closing, &blob);
+        VIBDatabase& database;
+        isc_blob_handle& blob;
+        ~VOpenBlob()
+        {
+            VIBStatusVector closing{};
+            database.Release(closing, [this, &closing] { return isc_close_blob(closing, &blob); });
+        }
+    } open{database, blob};
+    const ISC_STATUS result = ReadBlobSegments(
+        [&](unsigned short& read, unsigned short size, char* buffer)
+        { return database.Send(status, [&] { return isc_get_segment(status, &blob, &read, size, buffer); }); },
+        kTextBlobSegment, std::numeric_limits<std::uint64_t>::max(), sink);
+    if (result != 0)
         STATUS_ERROR(status);
-    }
-    isc_close_blob(status, &blob);
 }
 
 VIBDataHandler::~VIBDataHandler() = default;
@@ -96,7 +106,7 @@ void VIBDataHandlerParameter::SetColumns(XSQLDA* area)
     }
 }
 
-void VIBDataHandlerParameter::AddRow(XSQLDA* area, isc_db_handle* database, VIBTransaction& transaction)
+void VIBDataHandlerParameter::AddRow(XSQLDA* area, isc_db_handle*, VIBTransaction& transaction)
 {
     std::vector<VIBField> row;
     row.reserve(static_cast<size_t>(std::max<short>(area->sqld, 0)));
@@ -109,7 +119,9 @@ void VIBDataHandlerParameter::AddRow(XSQLDA* area, isc_db_handle* database, VIBT
             row.emplace_back(column);
             continue;
         }
-        std::string text = ReadTextBlob(database, transaction, column);
+        if (database == nullptr)
+            NULL_POINTER_ERROR;
+        std::string text = ReadTextBlob(*database, transaction, column);
         if (text.size() > kMaxFieldText)
         {
             DbLog(VDbLogLevel::Warn, L"Текст BLOB (" + ByteCountText(text.size()) + L") сокращён до " +

@@ -22,7 +22,8 @@ public:
     virtual ~VIBDataHandler();
     // Called once per query with the described output columns, before the first row.
     virtual void SetColumns(XSQLDA* area) = 0;
-    // Called for every fetched row; database is the connection's handle, for reading BLOBs of the row.
+    // Called for every fetched row, after the query stored its connection in database (read a BLOB of the row
+    // through it, ReadTextBlobPieces); the connection's handle is given beside.
     virtual void AddRow(XSQLDA* area, isc_db_handle* database, VIBTransaction& transaction) = 0;
 
     // The connection and transaction of the query that feeds the handler; stored by the query.
@@ -32,7 +33,7 @@ public:
 
 // Reads a text BLOB by its id in pieces of at most 80 bytes, each handed to the sink as it arrives. A BLOB that
 // cannot be opened or a piece that cannot be read is raised as VIBException.
-void ReadTextBlobPieces(isc_db_handle* database, VIBTransaction& transaction, const ISC_QUAD& id,
+void ReadTextBlobPieces(VIBDatabase& database, VIBTransaction& transaction, const ISC_QUAD& id,
                         const VBlobBytesSink& sink);
 
 class VIBDataHandlerParameter : public VIBDataHandler

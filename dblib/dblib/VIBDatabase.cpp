@@ -210,12 +210,12 @@ void VIBDatabase::Connect(VConnectLogging logging)
 
 bool VIBDatabase::Responds()
 {
-    if (!IsConnected())
+    if (!IsConnected() || IsLost())
         return false;
     const char items[] = {isc_info_attachment_id, isc_info_end};
     char answer[32];
-    isc_database_info(status, &dbHandle, sizeof(items), items, sizeof(answer), answer);
-    if (StatusFailed(status) && !StatusTellsConnectionLost(status))
+    Send(status, [&] { return isc_database_info(status, &dbHandle, sizeof(items), items, sizeof(answer), answer); });
+    if (StatusFailed(status) && !IsLost())
         STATUS_EXCEPTION(L"Не удалось получить сведения о подключении.", status);
     return !StatusFailed(status);
 }
@@ -227,7 +227,12 @@ std::pair<std::int64_t, std::map<std::int32_t, std::int64_t>> VIBDatabase::Relat
     const char items[] = {isc_info_attachment_id, item, isc_info_end};
     // The most that the call answers: an entry a relation, its id in two bytes and its count in four or eight.
     std::vector<char> answer(32767);
-    isc_database_info(status, &dbHandle, sizeof(items), items, static_cast<short>(answer.size()), answer.data());
+    Send(status,
+         [&]
+         {
+             return isc_database_info(status, &dbHandle, sizeof(items), items, static_cast<short>(answer.size()),
+                                      answer.data());
+         });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось получить сведения о подключении.", status);
     std::pair<std::int64_t, std::map<std::int32_t, std::int64_t>> found;
@@ -399,25 +404,38 @@ void VIBDatabase::Disconnect()
 {
     if (dbHandle == 0)
         return;
+    // The detach clears the handle: the list of open connections knows it by its value before.
+    const isc_db_handle attached = dbHandle;
     RollbackOpenTransactions(L"Не удалось отключиться от базы.");
-    isc_detach_database(status, &dbHandle);
+    if (!Release(status, [this] { return isc_detach_database(status, &dbHandle); }))
+        GiveUpLostConnection();
     // A transaction whose rollback the engine could not write (a full disk) stays open in the engine, which then
     // refuses the detach: the attachment is aborted, and the engine takes its transactions as rolled back.
-    if (StatusFailed(status) && StatusHolds(status, isc_open_trans))
+    else if (StatusFailed(status) && StatusHolds(status, isc_open_trans))
     {
         fb_cancel_operation(status, &dbHandle, fb_cancel_abort);
         isc_detach_database(status, &dbHandle);
     }
     // A connection that the server ended or the network lost is over already: its handle is given up.
-    if (StatusFailed(status) && !StatusTellsConnectionLost(status))
+    if (!IsLost() && StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
-    VOpenConnections::Instance().Remove(dbHandle);
+    VOpenConnections::Instance().Remove(attached);
     dbHandle = 0;
+    loss.Clear();
     // The engine has closed the file: the claim on it ends after it, never before.
     claim.reset();
     serverClass = SV_UNREACHABLE;
     ReportQueryStatistics();
     DbLog(VDbLogLevel::Debug, L"Максимальное число открытых транзакций: " + std::to_wstring(peakOpenTransactions));
+}
+
+void VIBDatabase::GiveUpLostConnection()
+{
+    // The abort closes the client's side of the connection without a request, and the detach that follows frees
+    // the client's handles without one; what either tells of the lost connection is known already.
+    VIBStatusVector ignored{};
+    fb_cancel_operation(ignored, &dbHandle, fb_cancel_abort);
+    isc_detach_database(ignored, &dbHandle);
 }
 
 void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
@@ -427,9 +445,9 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
     {
         DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(open));
         isc_tr_handle copy = open;
-        isc_rollback_transaction(status, &copy);
         // The transactions of a lost connection ended with it.
-        if (StatusFailed(status) && !StatusTellsConnectionLost(status))
+        if (Release(status, [&] { return isc_rollback_transaction(status, &copy); }) && !IsLost() &&
+            StatusFailed(status))
             STATUS_EXCEPTION(failure, status);
     }
     openTransactions.clear();
@@ -477,7 +495,8 @@ VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* para
     transaction.handle = 0;
     transaction.executed = false;
     transaction.readOnly = false;
-    isc_start_transaction(status, &transaction.handle, 1, &dbHandle, blockLength, parameterBlock);
+    Send(status,
+         [&] { return isc_start_transaction(status, &transaction.handle, 1, &dbHandle, blockLength, parameterBlock); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось начать транзакцию.", status);
     openTransactions.insert(transaction.handle);
@@ -501,7 +520,7 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
     // A refused commit leaves the transaction running on the server: it stays in the table, so that the
     // rollback that follows, or the disconnect, still ends it.
     const isc_tr_handle committed = transaction.handle;
-    isc_commit_transaction(status, &transaction.handle);
+    Send(status, [&] { return isc_commit_transaction(status, &transaction.handle); });
     if (StatusFailed(status))
         STATUS_ERROR(status);
     openTransactions.erase(committed);
@@ -521,7 +540,7 @@ void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(kBadTransaction, L"");
     const std::string info = GetTransactionInfo(transaction);
-    isc_commit_retaining(status, &transaction.handle);
+    Send(status, [&] { return isc_commit_retaining(status, &transaction.handle); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось подтвердить транзакцию.", status);
     DbLog(VDbLogLevel::Debug, L"Подтверждение транзакции без закрытия: " + StringToWString(info));
@@ -535,11 +554,23 @@ void VIBDatabase::Rollback(VIBTransaction& transaction)
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(kBadTransaction, L"");
-    const std::string info = GetTransactionInfo(transaction);
+    // The transaction of a lost connection ended with it: its handle is given up without a request, also when
+    // the question of its number is what tells the loss.
+    std::string info;
+    try
+    {
+        if (!IsLost())
+            info = GetTransactionInfo(transaction);
+    }
+    catch (...)
+    {
+        if (!IsLost())
+            throw;
+    }
     openTransactions.erase(transaction.handle);
     statementCaches.erase(transaction.handle);
-    isc_rollback_transaction(status, &transaction.handle);
-    if (StatusFailed(status))
+    if (Release(status, [&] { return isc_rollback_transaction(status, &transaction.handle); }) && !IsLost() &&
+        StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось откатить транзакцию.", status);
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Откат транзакции: %s. Текущих транзакций: %d") %
                                          StringToWString(info) % openTransactions.size()));
@@ -597,7 +628,12 @@ std::string VIBDatabase::GetTransactionInfo(const VIBTransaction& transaction)
     const char items[] = {isc_info_tra_id};
     std::array<char, 32> answer{};
     isc_tr_handle handle = transaction.handle;
-    isc_transaction_info(status, &handle, sizeof(items), items, static_cast<short>(answer.size()), answer.data());
+    Send(status,
+         [&]
+         {
+             return isc_transaction_info(status, &handle, sizeof(items), items, static_cast<short>(answer.size()),
+                                         answer.data());
+         });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось получить информацию о транзакции.", status);
     if (answer[0] != isc_info_tra_id)

@@ -6,6 +6,7 @@
 // Narrow texts of this interface are in the local code page; they cross into the client as CP1251, the
 // connection's character set. A connection, its transactions and statements are used by one thread at a time.
 
+#include "dblib/dblib/VConnectionLoss.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTransaction.h"
 
@@ -84,7 +85,8 @@ public:
     // connection that the server ended is made again (after Disconnect); one of the embedded engine through it again.
     void Connect(VConnectLogging logging = VConnectLogging::Normal);
     // Whether the server still answers on the connection: false when it is not attached, or when the server ended
-    // it or the network lost it (its transactions are gone; Disconnect gives it up). Other failures throw.
+    // it or the network lost it (its transactions are gone; Disconnect gives it up), told without a request once a
+    // call on it told it lost (IsLost). Other failures throw.
     bool Responds();
     // The connection's id on the server (CURRENT_CONNECTION) and its record counts of one kind since it was made, by
     // relation id (RDB$RELATION_ID), as the database information item gives them (isc_info_insert_count,
@@ -102,7 +104,7 @@ public:
                          VConnectLogging logging = VConnectLogging::Normal);
     bool IsConnected() const { return dbHandle != 0; }
     // Ends the connection, its open transactions rolled back; one that the server ended or the network lost is given
-    // up without an error.
+    // up without an error, and one known lost (IsLost) without a request.
     void Disconnect();
     // Creates the database file on the server and leaves the connection attached to it as the given user (on a
     // Firebird 3 server the file is made by the service administrator, UTF8 by default, and the user is granted
@@ -137,6 +139,8 @@ public:
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
     void Commit(VIBTransaction& transaction);
+    // The transaction of a connection that the server ended or the network lost is given up without an error, and
+    // on one known lost (IsLost) without a request.
     void Rollback(VIBTransaction& transaction);
     // Commits; when the commit fails, logs it and rolls back instead.
     void CommitOrRollback(VIBTransaction& transaction);
@@ -217,6 +221,33 @@ public:
     isc_db_handle* Handle() { return &dbHandle; }
     ISC_STATUS* Status() { return status; }
 
+    // Every client call that sends a request on this connection is made through Send, request calling the client
+    // with the vector: once a call on the connection told it lost (the server ended it, the network lost it), every
+    // later request is refused at once, without the client, with the VIBException of that loss (the message that
+    // the connection is lost, the text and the error codes of the status that told it), so that nothing waits for an
+    // answer that a server may never give; a status that tells the connection lost marks it so. A connection made
+    // anew (Disconnect, then Connect) is not lost.
+    template <class Request> ISC_STATUS Send(ISC_STATUS* vector, Request&& request)
+    {
+        loss.RefuseWhenLost(__FILE__, __LINE__);
+        const ISC_STATUS result = std::forward<Request>(request)();
+        loss.Note(vector);
+        return result;
+    }
+    // The same for a call that gives a handle of the connection up (a statement's drop, a cursor's or a BLOB's
+    // close or cancel): on a connection known lost it is not made, the handle ending with the connection, and false
+    // is returned; true when the call was made.
+    template <class Request> bool Release(ISC_STATUS* vector, Request&& request)
+    {
+        if (loss.IsLost())
+            return false;
+        std::forward<Request>(request)();
+        loss.Note(vector);
+        return true;
+    }
+    // Whether a call on the connection told it lost since it was made.
+    bool IsLost() const { return loss.IsLost(); }
+
 private:
     // The tests attach as if to a server of another version, which this server cannot be made to report.
     friend class VIBDatabaseTestAccess;
@@ -243,7 +274,10 @@ private:
                              const std::string& newPassword);
     // Runs a CREATE DATABASE text with no transaction: the connection is attached to the new file afterwards.
     void ExecuteCreateStatement(const std::string& text);
+    // Rolls the open transactions back; those of a lost connection are given up without a request.
     void RollbackOpenTransactions(const wchar_t* failure);
+    // Ends a connection known lost on the client's side alone (Disconnect).
+    void GiveUpLostConnection();
 
     std::string server;
     std::string localServer = "127.0.0.1";
@@ -258,6 +292,7 @@ private:
     // The file the engine of an embedded connection works on (EmbeddedEngineFile), while the claim is held.
     std::string embeddedFile;
     VIBStatusVector status{};
+    VConnectionLoss loss;
     std::set<isc_tr_handle> openTransactions;
     std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> statementCaches;
     bool peakKnown = false;

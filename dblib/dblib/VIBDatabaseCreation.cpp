@@ -4,7 +4,6 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/ServerPassword.h"
-#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTrace.h"
@@ -155,9 +154,11 @@ void VIBDatabase::DropDatabase()
 {
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
+    isc_db_handle attached = dbHandle;
     RollbackOpenTransactions(L"Не удалось удалить БД.");
-    isc_drop_database(status, &dbHandle);
-    if (StatusFailed(status) && StatusTellsConnectionLost(status))
+    if (!IsLost())
+        Send(status, [this] { return isc_drop_database(status, &dbHandle); });
+    if (IsLost())
     {
         // The connection was lost meanwhile (the program's end aborted it, the server ended it): the file is
         // dropped through a new one, so that a database its maker gives up never stays half-built; after the end of
@@ -165,11 +166,13 @@ void VIBDatabase::DropDatabase()
         const VOpenConnections::VCleanupAfterTheEnd cleanup;
         Disconnect();
         Connect(VConnectLogging::Quiet);
-        isc_drop_database(status, &dbHandle);
+        attached = dbHandle;
+        Send(status, [this] { return isc_drop_database(status, &dbHandle); });
     }
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось удалить БД.", status);
-    VOpenConnections::Instance().Remove(dbHandle);
+    // The drop clears the handle: the list of open connections knows it by its value before.
+    VOpenConnections::Instance().Remove(attached);
     dbHandle = 0;
     serverClass = SV_UNREACHABLE;
 }

@@ -11,23 +11,6 @@
 
 namespace
 {
-// The error codes of a status vector: its isc_arg_gds entries up to its end or its first warning.
-std::vector<ISC_STATUS> ErrorCodes(const ISC_STATUS* status)
-{
-    std::vector<ISC_STATUS> codes;
-    if (!StatusFailed(status))
-        return codes;
-    for (size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end && status[i] != isc_arg_warning;)
-    {
-        const ISC_STATUS kind = status[i];
-        if (kind == isc_arg_gds)
-            codes.push_back(status[i + 1]);
-        // A counted string takes a length and a pointer; every other argument one word.
-        i += kind == isc_arg_cstring ? 3 : 2;
-    }
-    return codes;
-}
-
 // The key that the vector names as refusing a duplicate: a constraint, or a unique index of none.
 std::wstring RefusingKey(const ISC_STATUS* status)
 {
@@ -49,7 +32,7 @@ VIBException::VIBException(const std::wstring& message, const std::wstring& deta
                            const char* path, int line, const std::string& runtimeText)
     : VSimpleException(message, details, CharsToWString(path), line), std::runtime_error(
                                                                           RuntimeText(message, details, runtimeText)),
-      codes(ErrorCodes(status)), sqlCode(StatusFailed(status) ? isc_sqlcode(status) : 0),
+      codes(StatusErrorCodes(status)), sqlCode(StatusFailed(status) ? isc_sqlcode(status) : 0),
       refusingKey(RefusingKey(status))
 {
 }

@@ -61,21 +61,24 @@ public:
         if (handle != 0)
         {
             VIBStatusVector status{};
-            isc_dsql_free_statement(status, &handle, DSQL_drop);
+            database.Release(status, [&] { return isc_dsql_free_statement(status, &handle, DSQL_drop); });
         }
     }
 
     bool Allocate()
     {
-        isc_dsql_allocate_statement(database.Status(), database.Handle(), &handle);
+        database.Send(database.Status(),
+                      [this] { return isc_dsql_allocate_statement(database.Status(), database.Handle(), &handle); });
         return !StatusFailed(database.Status());
     }
 
+    // True also when the connection is known lost, where the handle is given up with it.
     bool Free()
     {
-        isc_dsql_free_statement(database.Status(), &handle, DSQL_drop);
+        const bool sent = database.Release(database.Status(), [this]
+                                           { return isc_dsql_free_statement(database.Status(), &handle, DSQL_drop); });
         handle = 0;
-        return !StatusFailed(database.Status());
+        return !sent || !StatusFailed(database.Status());
     }
 
     isc_stmt_handle* Get() { return &handle; }
@@ -90,7 +93,9 @@ bool StatementKind(VIBDatabase& database, isc_stmt_handle* statement, VStatement
 {
     const char items[] = {isc_info_sql_stmt_type};
     char reply[8] = {};
-    isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply);
+    database.Send(
+        database.Status(),
+        [&] { return isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply); });
     if (StatusFailed(database.Status()))
         return false;
     kind = VStatementKind::Unknown;
@@ -112,7 +117,8 @@ bool StatementKind(VIBDatabase& database, isc_stmt_handle* statement, VStatement
 // Copies the parameters over the described entries of an input area; the area holds one entry per parameter.
 void FillInput(VIBDatabase& database, isc_stmt_handle* statement, VIBSqlda& input, const std::vector<VIBField>& params)
 {
-    isc_dsql_describe_bind(database.Status(), statement, SQLDA_VERSION1, input.Get());
+    database.Send(database.Status(),
+                  [&] { return isc_dsql_describe_bind(database.Status(), statement, SQLDA_VERSION1, input.Get()); });
     if (StatusFailed(database.Status()))
         Refuse(database, kExecuteFailed);
     if (input->sqld > input->sqln)
@@ -124,13 +130,15 @@ void FillInput(VIBDatabase& database, isc_stmt_handle* statement, VIBSqlda& inpu
 // Describes the output columns, growing the area when the statement has more of them.
 void DescribeOutput(VIBDatabase& database, isc_stmt_handle* statement, VIBSqlda& output)
 {
-    isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get());
+    database.Send(database.Status(),
+                  [&] { return isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get()); });
     if (StatusFailed(database.Status()))
         Refuse(database, kExecuteFailed);
     if (output->sqld > output->sqln)
     {
         output = VIBSqlda(output->sqld);
-        isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get());
+        database.Send(database.Status(),
+                      [&] { return isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get()); });
         if (StatusFailed(database.Status()))
             Refuse(database, kExecuteFailed);
     }
@@ -153,7 +161,8 @@ void FetchRows(VIBDatabase& database, VIBTransaction& transaction, isc_stmt_hand
     handler.SetColumns(output);
     for (;;)
     {
-        const ISC_STATUS result = isc_dsql_fetch(database.Status(), statement, SQLDA_VERSION1, output);
+        const ISC_STATUS result = database.Send(
+            database.Status(), [&] { return isc_dsql_fetch(database.Status(), statement, SQLDA_VERSION1, output); });
         if (result == 100)
             return;
         if (result != 0)
@@ -189,8 +198,12 @@ VStatementKind PrepareStatement(VIBDatabase& database, VIBTransaction& transacti
 {
     if (!statement.Allocate())
         Fail(database, failure, kExecuteFailed);
-    isc_dsql_prepare(database.Status(), &transaction.handle, statement.Get(), 0, clientText.c_str(), SQL_DIALECT_V6,
-                     output.Get());
+    database.Send(database.Status(),
+                  [&]
+                  {
+                      return isc_dsql_prepare(database.Status(), &transaction.handle, statement.Get(), 0,
+                                              clientText.c_str(), SQL_DIALECT_V6, output.Get());
+                  });
     if (StatusFailed(database.Status()))
         Fail(database, failure, kExecuteFailed);
     if (input != nullptr)
@@ -233,8 +246,12 @@ struct VPreparedRun
 
 void ExecuteNotSelect(VIBDatabase& database, VIBTransaction& transaction, VPreparedRun& run, VFailure failure)
 {
-    isc_dsql_execute(database.Status(), &transaction.handle, run.statement.Get(), SQL_DIALECT_V6,
-                     run.input ? run.input->Get() : nullptr);
+    database.Send(database.Status(),
+                  [&]
+                  {
+                      return isc_dsql_execute(database.Status(), &transaction.handle, run.statement.Get(),
+                                              SQL_DIALECT_V6, run.input ? run.input->Get() : nullptr);
+                  });
     if (StatusFailed(database.Status()))
         Fail(database, failure, kExecuteFailed);
     transaction.executed = true;
@@ -271,11 +288,15 @@ void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* te
     if (run.kind != VStatementKind::NotSelect)
     {
         DescribeOutput(database, run.statement.Get(), run.output);
-        if (run.input)
-            isc_dsql_execute2(database.Status(), &transaction.handle, run.statement.Get(), SQL_DIALECT_V6,
-                              run.input->Get(), nullptr);
-        else
-            isc_dsql_execute(database.Status(), &transaction.handle, run.statement.Get(), SQL_DIALECT_V6, nullptr);
+        database.Send(database.Status(),
+                      [&]
+                      {
+                          return run.input
+                                     ? isc_dsql_execute2(database.Status(), &transaction.handle, run.statement.Get(),
+                                                         SQL_DIALECT_V6, run.input->Get(), nullptr)
+                                     : isc_dsql_execute(database.Status(), &transaction.handle, run.statement.Get(),
+                                                        SQL_DIALECT_V6, nullptr);
+                      });
         if (StatusFailed(database.Status()))
             Refuse(database, kExecuteFailed);
         VIBOutputBuffers buffers(run.output.Get());
@@ -295,7 +316,9 @@ std::int64_t RowsChanged(VIBDatabase& database, isc_stmt_handle* statement)
 {
     const char items[] = {isc_info_sql_records};
     char reply[64] = {};
-    isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply);
+    database.Send(
+        database.Status(),
+        [&] { return isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply); });
     if (StatusFailed(database.Status()))
         Refuse(database, kExecuteFailed);
     std::int64_t changed = 0;
@@ -360,7 +383,10 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
     {
         // The one row comes with the execution, in one round trip.
         VIBOutputBuffers buffers(output);
-        isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), output);
+        Send(status,
+             [&] {
+                 return isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), output);
+             });
         if (StatusFailed(status))
             Refuse(*this, kExecuteFailed);
         transaction.executed = true;
@@ -371,19 +397,22 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
             handler.AddRow(output, &dbHandle, transaction);
         return;
     }
-    isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), nullptr);
+    Send(status, [&]
+         { return isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), nullptr); });
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
     // The cursor is closed however the fetch ends, so that the statement runs again with the next values.
     struct VCursor
     {
+        VIBDatabase& database;
         isc_stmt_handle* statement;
         ~VCursor()
         {
             VIBStatusVector closing{};
-            isc_dsql_free_statement(closing, statement, DSQL_close);
+            database.Release(closing,
+                             [this, &closing] { return isc_dsql_free_statement(closing, statement, DSQL_close); });
         }
-    } cursor{statement};
+    } cursor{*this, statement};
     VIBOutputBuffers buffers(output);
     FetchRows(*this, transaction, statement, output, handler, VFetchDetails::Empty);
 }
@@ -410,7 +439,12 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* text
         NULL_POINTER_ERROR;
     VQueryTimer timer(text, transaction.handle);
     const std::string clientText = ClientText(text, transaction, VRefusalDetails::Statement);
-    isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(), SQL_DIALECT_V6, nullptr);
+    Send(status,
+         [&]
+         {
+             return isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(),
+                                               SQL_DIALECT_V6, nullptr);
+         });
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
     transaction.executed = true;
@@ -433,8 +467,12 @@ void VIBDatabase::ExecuteImmediateWithParams(VIBTransaction& transaction, const 
     input->sqld = input->sqln;
     for (size_t i = 0; i < params.size(); ++i)
         input->sqlvar[i] = params[i].Entry();
-    isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(), SQL_DIALECT_V6,
-                               input.Get());
+    Send(status,
+         [&]
+         {
+             return isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(),
+                                               SQL_DIALECT_V6, input.Get());
+         });
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
     transaction.executed = true;
@@ -452,7 +490,12 @@ void VIBDatabase::Prepare(VIBTransaction& transaction, isc_stmt_handle* statemen
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(kNoTransaction, L"");
     const std::string clientText = LocalToClient(text);
-    isc_dsql_prepare(status, &transaction.handle, statement, 0, clientText.c_str(), SQL_DIALECT_V6, outputArea);
+    Send(status,
+         [&]
+         {
+             return isc_dsql_prepare(status, &transaction.handle, statement, 0, clientText.c_str(), SQL_DIALECT_V6,
+                                     outputArea);
+         });
     if (StatusFailed(status))
         Refuse(*this, L"Не удалось подготовить запрос.");
 }
@@ -464,7 +507,7 @@ void VIBDatabase::ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* 
         NULL_POINTER_ERROR;
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(kNoTransaction, L"");
-    isc_dsql_execute(status, &transaction.handle, statement, SQLDA_VERSION1, inputArea);
+    Send(status, [&] { return isc_dsql_execute(status, &transaction.handle, statement, SQLDA_VERSION1, inputArea); });
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
     transaction.executed = true;
@@ -478,7 +521,8 @@ void VIBDatabase::ExecutePreparedReturning(VIBTransaction& transaction, isc_stmt
         NULL_POINTER_ERROR;
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(kNoTransaction, L"");
-    isc_dsql_execute2(status, &transaction.handle, statement, SQLDA_VERSION1, inputArea, outputArea);
+    Send(status, [&]
+         { return isc_dsql_execute2(status, &transaction.handle, statement, SQLDA_VERSION1, inputArea, outputArea); });
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
     transaction.executed = true;

@@ -12,7 +12,7 @@ void VIBDatabase::AllocStatement(isc_stmt_handle* statement)
     // A handle in use is not overwritten: its statement would be lost to its owner.
     if (*statement != 0)
         throw VSIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.\nNot NULL.", L"");
-    isc_dsql_allocate_statement(status, &dbHandle, statement);
+    Send(status, [&] { return isc_dsql_allocate_statement(status, &dbHandle, statement); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось выделить память под запрос.", status);
 }
@@ -21,7 +21,7 @@ void VIBDatabase::DescribeInput(isc_stmt_handle* statement, XSQLDA* inputArea)
 {
     if (statement == nullptr || inputArea == nullptr)
         NULL_POINTER_ERROR;
-    isc_dsql_describe_bind(status, statement, SQLDA_VERSION1, inputArea);
+    Send(status, [&] { return isc_dsql_describe_bind(status, statement, SQLDA_VERSION1, inputArea); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось связать входные параметры запроса.", status);
 }
@@ -30,7 +30,7 @@ void VIBDatabase::DescribeOutput(isc_stmt_handle* statement, XSQLDA* outputArea)
 {
     if (statement == nullptr || outputArea == nullptr)
         NULL_POINTER_ERROR;
-    isc_dsql_describe(status, statement, SQLDA_VERSION1, outputArea);
+    Send(status, [&] { return isc_dsql_describe(status, statement, SQLDA_VERSION1, outputArea); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось связать выходные параметры запроса.", status);
 }
@@ -39,7 +39,9 @@ void VIBDatabase::FreeStatement(isc_stmt_handle* statement)
 {
     if (statement == nullptr)
         NULL_POINTER_ERROR;
-    isc_dsql_free_statement(status, statement, DSQL_drop);
-    if (StatusFailed(status))
+    // On a connection known lost the statement is given up with it.
+    if (!Release(status, [&] { return isc_dsql_free_statement(status, statement, DSQL_drop); }))
+        *statement = 0;
+    else if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось освободить память из-под запроса.", status);
 }

@@ -139,8 +139,9 @@ VIBStatement::~VIBStatement()
     if (handle == 0)
         return;
     VIBStatusVector status{};
-    isc_dsql_free_statement(status, &handle, DSQL_drop);
-    if (StatusFailed(status))
+    // On a connection known lost the statement is given up with it.
+    if (database->Release(status, [this, &status] { return isc_dsql_free_statement(status, &handle, DSQL_drop); }) &&
+        StatusFailed(status))
         DbLog(VDbLogLevel::Error,
               L"Не удалось освободить память из-под запроса. " + StringToWString(StatusVectorToText(status)));
 }

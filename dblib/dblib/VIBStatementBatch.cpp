@@ -1,6 +1,5 @@
 #include "dblib/dblib/VIBStatementBatch.h"
 
-#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -111,12 +110,13 @@ std::string ParamName(std::size_t row, std::size_t marker)
 // A prepared statement of the client's own, dropped with the object.
 struct VRawStatement
 {
+    VIBDatabase& database;
     isc_stmt_handle handle = 0;
     ~VRawStatement()
     {
         VIBStatusVector status{};
         if (handle != 0)
-            isc_dsql_free_statement(status, &handle, DSQL_drop);
+            database.Release(status, [this, &status] { return isc_dsql_free_statement(status, &handle, DSQL_drop); });
     }
 };
 } // namespace
@@ -177,7 +177,7 @@ void VIBStatementBatch::Flush()
     catch (...)
     {
         // A connection lost on the way runs nothing more: its error is the block's.
-        if (StatusTellsConnectionLost(database.Status()))
+        if (database.IsLost())
             throw;
         // The server undid the whole block: the log tells which statement's block and why, also when the trace left
         // the block's text out as sent before; each statement then runs again on its own and meets its own fate.
@@ -214,7 +214,7 @@ void VIBStatementBatch::RunAlone()
         }
         catch (...)
         {
-            if (StatusTellsConnectionLost(database.Status()))
+            if (database.IsLost())
                 throw;
             refusal = std::current_exception();
         }
@@ -235,6 +235,12 @@ VIBStatementBatch::VShape& VIBStatementBatch::ShapeOf(const std::string& text)
     }
     catch (...)
     {
+        // A lost connection tells nothing of the statement: its shape is learnt on the connection made anew.
+        if (database.IsLost())
+        {
+            known->shapes.erase(text);
+            throw;
+        }
         // A statement that cannot be described runs alone, where its own execution tells what is wrong with it.
         shape.rows = 0;
     }
@@ -248,18 +254,23 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
         return;
     AwaitWriterOf(transaction);
     VIBStatusVector status{};
-    VRawStatement statement;
-    isc_dsql_allocate_statement(status, database.Handle(), &statement.handle);
+    VRawStatement statement{database};
+    database.Send(status, [&] { return isc_dsql_allocate_statement(status, database.Handle(), &statement.handle); });
     if (StatusFailed(status))
         return;
     VIBSqlda output(1);
     const std::string clientText = LocalToClient(text);
-    isc_dsql_prepare(status, &transaction.handle, &statement.handle, 0, clientText.c_str(), SQL_DIALECT_V6,
-                     output.Get());
+    database.Send(status,
+                  [&]
+                  {
+                      return isc_dsql_prepare(status, &transaction.handle, &statement.handle, 0, clientText.c_str(),
+                                              SQL_DIALECT_V6, output.Get());
+                  });
     if (StatusFailed(status) || output->sqld != 0)
         return;
     VIBSqlda input(static_cast<short>(markers));
-    isc_dsql_describe_bind(status, &statement.handle, SQLDA_VERSION1, input.Get());
+    database.Send(status,
+                  [&] { return isc_dsql_describe_bind(status, &statement.handle, SQLDA_VERSION1, input.Get()); });
     if (StatusFailed(status) || static_cast<std::size_t>(input->sqld) != markers)
         return;
     std::size_t message = 0;

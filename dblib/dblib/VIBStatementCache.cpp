@@ -19,7 +19,9 @@ bool IsSingleton(VIBDatabase& database, isc_stmt_handle* statement)
 {
     const char items[] = {isc_info_sql_stmt_type};
     char reply[8] = {};
-    isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply);
+    database.Send(
+        database.Status(),
+        [&] { return isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply); });
     if (StatusFailed(database.Status()))
         STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
     if (reply[0] != isc_info_sql_stmt_type)
@@ -55,7 +57,7 @@ void VIBStatementCache::Drop(VEntry& entry)
     if (entry.handle == 0)
         return;
     VIBStatusVector status{};
-    isc_dsql_free_statement(status, &entry.handle, DSQL_drop);
+    database.Release(status, [&] { return isc_dsql_free_statement(status, &entry.handle, DSQL_drop); });
     entry.handle = 0;
 }
 
@@ -80,9 +82,7 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
         return nullptr;
     }
     VEntry entry{text, 0, nullptr};
-    isc_dsql_allocate_statement(database.Status(), database.Handle(), &entry.handle);
-    if (StatusFailed(database.Status()))
-        STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
+    database.AllocStatement(&entry.handle);
     try
     {
         auto output = std::make_unique<VIBSqlda>(1);
@@ -90,9 +90,7 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
         if (query && (*output)->sqld > (*output)->sqln)
         {
             output = std::make_unique<VIBSqlda>((*output)->sqld);
-            isc_dsql_describe(database.Status(), &entry.handle, SQLDA_VERSION1, output->Get());
-            if (StatusFailed(database.Status()))
-                STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
+            database.DescribeOutput(&entry.handle, output->Get());
         }
         if (query)
         {

@@ -102,7 +102,7 @@ public:
         }
     }
 
-    void AddRow(XSQLDA* area, isc_db_handle* handle, VIBTransaction& rowTransaction) override
+    void AddRow(XSQLDA* area, isc_db_handle*, VIBTransaction& rowTransaction) override
     {
         if (grid == nullptr)
             NULL_POINTER_ERROR;
@@ -116,7 +116,9 @@ public:
             {
                 // The whole text: a cut one would be written back by the next update of the record.
                 std::string bytes;
-                ReadTextBlobPieces(handle, rowTransaction, *reinterpret_cast<const ISC_QUAD*>(entry.sqldata),
+                if (database == nullptr)
+                    NULL_POINTER_ERROR;
+                ReadTextBlobPieces(*database, rowTransaction, *reinterpret_cast<const ISC_QUAD*>(entry.sqldata),
                                    [&bytes](const char* piece, std::size_t count) { bytes.append(piece, count); });
                 record[static_cast<std::size_t>(i)] = ClientToWString(bytes);
             }

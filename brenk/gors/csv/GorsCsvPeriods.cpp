@@ -3,7 +3,6 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
-#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -145,7 +144,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     }
     catch (const std::exception&)
     {
-        if (StatusTellsConnectionLost(database.Status()))
+        if (database.IsLost())
             throw;
         const std::string text =
             insert(std::to_string(key.wayId), "'" + DayText(start) + "'", "'" + DayText(end) + "'") + ";";
@@ -199,7 +198,7 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
         }
         catch (const std::exception&)
         {
-            if (StatusTellsConnectionLost(database.Status()))
+            if (database.IsLost())
                 throw;
             return false;
         }
@@ -239,7 +238,7 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
         }
         catch (const std::exception&)
         {
-            if (StatusTellsConnectionLost(database.Status()))
+            if (database.IsLost())
                 throw;
             return false;
         }
@@ -264,7 +263,7 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
     }
     catch (const std::exception&)
     {
-        if (StatusTellsConnectionLost(database.Status()))
+        if (database.IsLost())
             throw;
         error = L"Ошибка БД: " + StringToWString(LatestPeriodQuery(key)) + L"\n\n" +
                 StringToWString(database.GetErrorText());

@@ -17,7 +17,6 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
-#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBNotedBatch.h"
@@ -227,7 +226,7 @@ void VGorsCsvRun::ReadStructure()
     }
     catch (const std::exception&)
     {
-        if (StatusTellsConnectionLost(database.Status()))
+        if (database.IsLost())
             throw;
         WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
         return;
@@ -293,7 +292,7 @@ void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
         }
         catch (const std::exception&)
         {
-            if (StatusTellsConnectionLost(database.Status()))
+            if (database.IsLost())
                 throw;
             WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
             continue;
@@ -566,7 +565,7 @@ void VGorsCsvRun::DropDeletesOfEmptyTables()
     }
     catch (const std::exception&)
     {
-        if (StatusTellsConnectionLost(database.Status()))
+        if (database.IsLost())
             throw;
         // The deletes all run then, and tell their own errors.
         return;
@@ -603,7 +602,7 @@ std::optional<std::set<std::pair<std::string, std::int64_t>>> VGorsCsvRun::RowsT
         }
         catch (const std::exception&)
         {
-            if (StatusTellsConnectionLost(database.Status()))
+            if (database.IsLost())
                 throw;
             return std::nullopt;
         }

@@ -4,7 +4,6 @@
 #include "brenk/gors/csv/VGorsCsvImport.h"
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
-#include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -59,7 +58,7 @@ bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
         }
         catch (const std::exception&)
         {
-            if (StatusTellsConnectionLost(database.Status()))
+            if (database.IsLost())
                 throw;
             return false;
         }
@@ -105,7 +104,7 @@ void VGorsCsvRun::BindLookups(VInsert& insert)
             }
             catch (const std::exception&)
             {
-                if (StatusTellsConnectionLost(database.Status()))
+                if (database.IsLost())
                     throw;
                 // Each row then runs the query itself and is refused with its error.
             }

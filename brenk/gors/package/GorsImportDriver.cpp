@@ -88,8 +88,6 @@ public:
         if (!counter.Look().started)
             VLogStream(LogLevelError) << L"Поточная функция импорта остановлена при попытке запуска";
     }
-    // A connection that the server ended or the network lost under the importer ends the run before its step.
-    bool EndsTheRun() override { return ImportConnectionLost(*context.database); }
 
 private:
     VGorsImportContext& context;
@@ -437,6 +435,8 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
         // its statements; a failure of that is logged and the run goes on.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
+        // A connection that the server ended or the network lost ends the run at the step that met it.
+        run.EndWhen([&database] { return ImportConnectionLost(database); });
         // The window has no cancel button: the run goes through unless an importer does not start or the program
         // is asked to end (SIGTERM), when the summary names the step it reached.
         run.Run(progress, EngineSteps(driver, checked));

@@ -458,6 +458,46 @@ TEST_F(ImportRunDb, ASummaryAfterTheProgramsEndIsToldAsNotStoredWithoutAConnecti
     database->Connect(VConnectLogging::Quiet);
 }
 
+// What ends the run (the connection lost) met between two steps, in the hook of a step without a worker: the run
+// ends at that step, named as the one reached, and no later step runs; so also when the hook fails once the run is
+// ended, while a hook that fails with the run going on fails the run.
+TEST_F(ImportRunDb, WhatEndsTheRunBetweenTwoStepsEndsItAtTheStepThatMetIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool ends;
+        bool fails;
+    };
+    for (const Case& test :
+         {Case{"ended", true, false}, Case{"ended and failed", true, true}, Case{"failed going on", false, true}})
+    {
+        SCOPED_TRACE(test.name);
+        VJournal fresh;
+        bool ended = false;
+        std::vector<VImportStep> steps{Step({"a", 1}, L"", fresh), VImportStep{}, Step({"c", 1}, L"", fresh)};
+        steps[1].name = L"между";
+        steps[1].after = [&]
+        {
+            fresh.Add("after b");
+            ended = test.ends;
+            if (test.fails)
+                throw std::runtime_error("соединение потеряно");
+        };
+        VImportRun run;
+        run.EndWhen([&ended] { return ended; });
+        if (!test.ends)
+        {
+            EXPECT_THROW(run.Run(progress, steps), std::runtime_error);
+            continue;
+        }
+        EXPECT_EQ(run.Run(progress, steps), VImportOutcome::Abandoned);
+        EXPECT_EQ(fresh.Entries(), (std::vector<std::string>{"work a", "joined a", "after b"}));
+        EXPECT_TRUE(run.EndedEarly());
+        EXPECT_NE(run.Summary(L"").find(L"Импорт прерван на шаге «между»"), std::wstring::npos);
+    }
+}
+
 TEST_F(ImportRunDb, EachHookRunsOnceAfterItsStepWhetherTheStepRanOrNot)
 {
     std::vector<VImportStep> steps{Step({"a", 1}, L""), Step({"b", 1}, L""), Step({"c", 1}, L"")};

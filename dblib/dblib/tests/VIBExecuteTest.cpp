@@ -165,7 +165,7 @@ TEST_F(DirectExecution, LongTextBlobIsReadInPieces)
     ISC_QUAD id{};
     std::memcpy(&id, result.GetField(0, 1).Entry().sqldata, sizeof(id));
     std::vector<std::string> pieces;
-    ReadTextBlobPieces(db->Handle(), transaction, id,
+    ReadTextBlobPieces(*db, transaction, id,
                        [&pieces](const char* bytes, size_t count) { pieces.emplace_back(bytes, count); });
     EXPECT_EQ(pieces, (std::vector<std::string>{text.substr(0, 80), text.substr(80, 80), text.substr(160)}));
 }
@@ -184,6 +184,8 @@ TEST_F(DirectExecution, TextBlobThatCannotBeOpenedIsAnError)
     column.sqldata = reinterpret_cast<char*>(&id);
     column.sqlind = &indicator;
     VIBDataHandlerParameter rows;
+    // As a query stores its connection before the rows.
+    rows.database = &*db;
     rows.SetColumns(area.Get());
     EXPECT_THROW(rows.AddRow(area.Get(), db->Handle(), transaction), VIBException);
     EXPECT_EQ(rows.GetRowCount(), 0u);

@@ -14,8 +14,6 @@
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -140,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvBlockRefusal,
 
 namespace
 {
+// Ways 11 to 13, coded "№11" to "№13", none with a period of the switches.
+std::vector<std::pair<int, std::string>> ThreeWays()
+{
+    return {{11, "№11"}, {12, "№12"}, {13, "№13"}};
+}
+
 // The codes of a connection that the server ended.
 constexpr ISC_STATUS kLostConnection[] = {isc_att_shutdown, isc_shutdown, isc_network_error, isc_net_read_err,
                                           isc_net_write_err, isc_lost_db_connection};
@@ -195,19 +199,12 @@ private:
 // that the test holds: the import ends with the error, not with totals, and nothing of it stays.
 TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheErrorAndLeavesNothing)
 {
-    AddWay(1, kDirection, 0, 11, kWay);
-    AddDistance(1, "7");
-    AddSection(1, 11, 1, "5, 0", "12, 500");
     std::vector<std::vector<std::string>> lines;
     for (std::size_t row = 0; row < kRows; ++row)
         lines.push_back({"", "", std::to_string(row), std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000),
                          "1/11", "прш", "Вправо", ""});
-    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", lines}})}, {}});
+    const auto [path, own] = SwitchImportOfItsOwn({{11, kWay}}, lines);
     Exec("create unique index tg_test_switch_num on tpl_switch (num)");
-    const auto settings = VTestDbSettings::FromEnvironment();
-    const auto own = boost::make_shared<VIBDatabase>();
-    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                 settings.password.c_str(), VConnectLogging::Quiet);
     // A period long ended of another way holds the row, whose number the second block writes: the way imported into
     // is free, so that the import waits in its block.
     Exec("insert into adm_way (id, adm_direction_id, code) values (12, 1, '2')");
@@ -240,21 +237,7 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
 // and nothing of it stays.
 TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithItsError)
 {
-    AddDistance(1, "7");
-    std::vector<VGorsCsvWay> ways;
-    for (int way = 11; way <= 13; ++way)
-    {
-        const std::string code = "№" + std::to_string(way);
-        AddWay(1, kDirection, 0, way, code);
-        AddSection(way, way, 1, "5, 0", "12, 500");
-        ways.push_back({"Москва — Курск", kDirection, code,
-                        {{"7", {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}}}}});
-    }
-    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы", 2, ways, {}});
-    const auto settings = VTestDbSettings::FromEnvironment();
-    const auto own = boost::make_shared<VIBDatabase>();
-    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                 settings.password.c_str(), VConnectLogging::Quiet);
+    const auto [path, own] = SwitchImportOfItsOwn(ThreeWays(), {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
     // The period that the import makes first, made by the test and not yet committed.
     VIBTransaction hold;
     database->StartTransaction(hold);
@@ -354,21 +337,7 @@ TEST_P(GorsCsvBlockRefusal, AConnectionEndedBeforeTheStructureIsReadEndsTheImpor
 // told as made meanwhile, not as a failed insert, and the import goes on to its end with the other ways' rows in.
 TEST_F(GorsCsvDbTest, APeriodAnotherProgramMadeMeanwhileIsToldAndTheImportGoesOn)
 {
-    AddDistance(1, "7");
-    std::vector<VGorsCsvWay> ways;
-    for (int way = 11; way <= 13; ++way)
-    {
-        const std::string code = "№" + std::to_string(way);
-        AddWay(1, kDirection, 0, way, code);
-        AddSection(way, way, 1, "5, 0", "12, 500");
-        ways.push_back(
-            {"Москва — Курск", kDirection, code, {{"7", {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}}}}});
-    }
-    const std::wstring path = Write("стрелки.csv", {"Стрелочные переводы", 2, ways, {}});
-    const auto settings = VTestDbSettings::FromEnvironment();
-    const auto own = boost::make_shared<VIBDatabase>();
-    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                 VConnectLogging::Quiet);
+    const auto [path, own] = SwitchImportOfItsOwn(ThreeWays(), {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
     VIBTransaction hold;
     database->StartTransaction(hold);
     database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, "

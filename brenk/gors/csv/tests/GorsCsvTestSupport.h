@@ -11,8 +11,15 @@
 #include "baselib/platform/WidePaths.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
 #include <chrono>
 #include <cstdio>
+#include <utility>
+
+inline const char* const kDirection = "Д'4--";
+inline const char* const kWay = "№1'--";
 
 class GorsCsvDbTest : public GorsDbTest
 {
@@ -44,6 +51,33 @@ protected:
         const std::filesystem::path path = folder / name;
         WriteGorsCsv(path, table);
         return platform::ToWide(path);
+    }
+
+    // The switches of an import that runs over a connection of its own on the server, as another program's: the
+    // ways of the direction kDirection, each by its id and code, on track distance 7 over km 5 to 12.5, and the
+    // switch file of each way's rows; the file's path and the connection.
+    struct VSwitchImport
+    {
+        std::wstring path;
+        boost::shared_ptr<VIBDatabase> own;
+    };
+    VSwitchImport SwitchImportOfItsOwn(const std::vector<std::pair<int, std::string>>& ways,
+                                       const std::vector<std::vector<std::string>>& rows)
+    {
+        AddDistance(1, "7");
+        std::vector<VGorsCsvWay> file;
+        for (const auto& [id, code] : ways)
+        {
+            AddWay(1, kDirection, 0, id, code);
+            AddSection(id, id, 1, "5, 0", "12, 500");
+            file.push_back({"Москва — Курск", kDirection, code, {{"7", rows}}});
+        }
+        VSwitchImport import{Write("стрелки.csv", {"Стрелочные переводы", 2, file, {}}),
+                             boost::make_shared<VIBDatabase>()};
+        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+        import.own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                            settings.password.c_str(), VConnectLogging::Quiet);
+        return import;
     }
 
     // The import in a transaction of the test's own, as the editor lends its transaction, committed after.
@@ -78,9 +112,6 @@ protected:
 
 // The period dates as "YYYY-MM-DD".
 #define DATES "cast(start_date as varchar(10)), cast(end_date as varchar(10))"
-
-inline const char* const kDirection = "Д'4--";
-inline const char* const kWay = "№1'--";
 
 inline VGorsCsvWay Way(std::vector<VGorsCsvDistance> distances)
 {
