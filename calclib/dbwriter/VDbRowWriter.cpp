@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -99,6 +100,13 @@ void VDbRowWriter::Assign(const std::string& name)
     valueColumns.clear();
     boundTexts.clear();
     literals.clear();
+}
+
+std::vector<VIBField> VDbRowWriter::TakeValues()
+{
+    std::vector<VIBField> taken = std::move(values);
+    Assign(std::string(table));
+    return taken;
 }
 
 bool VDbRowWriter::HasColumn(const std::string& column) const
