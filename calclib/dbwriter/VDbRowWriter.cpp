@@ -153,7 +153,8 @@ bool VDbRowWriter::AddInt(const std::string& column, std::int64_t value)
 {
     if (HasColumn(column))
         return false;
-    return AddBound(column, MakeSqlNumberField(std::to_string(value)));
+    // The field that MakeSqlNumberField makes of the integer's literal, without writing and reading it.
+    return AddBound(column, MakeInt64Param(value));
 }
 
 bool VDbRowWriter::AddBool(const std::string& column, std::uint8_t value)
