@@ -6,6 +6,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <charconv>
 #include <cmath>
 #include <locale>
 
@@ -59,7 +60,13 @@ std::vector<VAprinfoIndexRecord> MakeApproachSections(double begin, double end)
 
 std::wstring FormatWayCoord(const VWayCoord& coord)
 {
-    return std::to_wstring(coord.km) + L":" + std::to_wstring(std::lround(coord.m));
+    // The digits as std::to_wstring writes them, without its formatted output: the passport imports describe every
+    // row they write by its coordinates.
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof(text), coord.km).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, text + sizeof(text), std::lround(coord.m)).ptr;
+    return std::wstring(text, end);
 }
 
 VIBDataHandlerParameter RunAprinfoQuery(VAprinfo& aprinfo, VIBDatabase& database, VIBTransaction& transaction,

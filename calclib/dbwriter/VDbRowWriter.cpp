@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -101,6 +102,13 @@ void VDbRowWriter::Assign(const std::string& name)
     literals.clear();
 }
 
+std::vector<VIBField> VDbRowWriter::TakeValues()
+{
+    std::vector<VIBField> taken = std::move(values);
+    Assign(std::string(table));
+    return taken;
+}
+
 bool VDbRowWriter::HasColumn(const std::string& column) const
 {
     if (literals.contains(column))
@@ -145,7 +153,8 @@ bool VDbRowWriter::AddInt(const std::string& column, std::int64_t value)
 {
     if (HasColumn(column))
         return false;
-    return AddBound(column, MakeSqlNumberField(std::to_string(value)));
+    // The field that MakeSqlNumberField makes of the integer's literal, without writing and reading it.
+    return AddBound(column, MakeInt64Param(value));
 }
 
 bool VDbRowWriter::AddBool(const std::string& column, std::uint8_t value)

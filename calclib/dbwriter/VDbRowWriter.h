@@ -59,6 +59,9 @@ public:
     void LimitTexts(const std::map<std::string, std::size_t>& lengths);
 
     const std::vector<VIBField>& GetValues() const { return values; }
+    // The bound values moved out, for a caller that keeps a built statement's values without the row; the row is
+    // left without columns, as Assign leaves it.
+    std::vector<VIBField> TakeValues();
     std::string BuildInsert() const;
     std::string BuildSelect(const std::string& selectList) const;
     std::string BuildUpdate(const std::string& condition) const;

@@ -77,8 +77,10 @@ VIBField& VIBField::operator=(const VIBField& other)
 }
 
 VIBField::VIBField(VIBField&& other) noexcept
-    : entry(other.entry), data(std::move(other.data)), indicator(std::move(other.indicator))
+    : entry(other.entry), data(std::move(other.data)), indicator(other.indicator)
 {
+    if (entry.sqlind != nullptr)
+        entry.sqlind = &indicator;
     other.entry.sqldata = nullptr;
     other.entry.sqlind = nullptr;
 }
@@ -89,7 +91,9 @@ VIBField& VIBField::operator=(VIBField&& other) noexcept
     {
         entry = other.entry;
         data = std::move(other.data);
-        indicator = std::move(other.indicator);
+        indicator = other.indicator;
+        if (entry.sqlind != nullptr)
+            entry.sqlind = &indicator;
         other.entry.sqldata = nullptr;
         other.entry.sqlind = nullptr;
     }
@@ -101,7 +105,7 @@ VIBField::~VIBField() = default;
 void VIBField::Release()
 {
     data.reset();
-    indicator.reset();
+    indicator = 0;
     entry = XSQLVAR{};
 }
 
@@ -120,8 +124,8 @@ void VIBField::CopyFrom(const XSQLVAR& source)
             entry.sqldata = data.get();
         }
     }
-    indicator = std::make_unique<short>(source.sqlind != nullptr ? *source.sqlind : 0);
-    entry.sqlind = indicator.get();
+    indicator = source.sqlind != nullptr ? *source.sqlind : 0;
+    entry.sqlind = &indicator;
 }
 
 void VIBField::Assign(short type, const void* value, int size)
@@ -159,8 +163,8 @@ void VIBField::Assign(short type, const void* value, int size)
             std::memcpy(data.get(), value, static_cast<size_t>(size));
     }
     entry.sqldata = data.get();
-    indicator = std::make_unique<short>(0);
-    entry.sqlind = indicator.get();
+    indicator = 0;
+    entry.sqlind = &indicator;
 }
 
 void VIBField::SetNames(const XSQLVAR& source)

@@ -1,7 +1,8 @@
 #pragma once
 
 // One SQL value as the Firebird client describes it: type code, scale, subtype, length, an owned data buffer and
-// an owned null indicator, and the column, table, owner and alias names of its descriptor entry.
+// a null indicator of its own (held in the field, so that a value costs one allocation), and the column, table,
+// owner and alias names of its descriptor entry.
 
 #include <ibase.h>
 
@@ -20,7 +21,8 @@ public:
     explicit VIBField(const XSQLVAR& entry);
     VIBField(const VIBField& other);
     VIBField& operator=(const VIBField& other);
-    // Moving hands both buffers over and leaves the source without them.
+    // Moving hands the data buffer over (its address stays) with the indicator's value, and leaves the source
+    // without them.
     VIBField(VIBField&& other) noexcept;
     VIBField& operator=(VIBField&& other) noexcept;
     ~VIBField();
@@ -55,7 +57,7 @@ private:
 
     XSQLVAR entry;
     std::unique_ptr<char[]> data;
-    std::unique_ptr<short> indicator;
+    short indicator = 0;
 };
 
 // A text bound as a statement parameter, in the connection's character set (WIN1251); an empty text is a text of

@@ -37,6 +37,7 @@ bool WayDistanceRecord::SameKey(const std::wstring& direction, const std::wstrin
 void WayDistanceRecord::AddSection(const DistanceSection& section)
 {
     sections.push_back(section);
+    described.clear();
     for (std::int32_t km = section.startKm; km <= section.endKm; ++km)
         kmGrid.emplace(km, -1);
     kmGridCompleted = false;
@@ -66,12 +67,15 @@ bool WayDistanceRecord::CompleteKmGrid(bool force)
     return true;
 }
 
-std::wstring WayDistanceRecord::Describe() const
+const std::wstring& WayDistanceRecord::Describe() const
 {
-    std::wstring text = directionCode + L"-" + wayCode + L" ПЧ-" + distanceCode + L" (";
+    if (!described.empty())
+        return described;
+    described = directionCode + L"-" + wayCode + L" ПЧ-" + distanceCode + L" (";
     for (std::size_t i = 0; i < sections.size(); ++i)
-        text += (i == 0 ? L"" : L";") + sections[i].Describe();
-    return text + L")";
+        described += (i == 0 ? L"" : L";") + sections[i].Describe();
+    described += L")";
+    return described;
 }
 
 VWayCoord ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset)

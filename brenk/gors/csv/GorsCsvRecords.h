@@ -58,8 +58,12 @@ struct WayDistanceRecord
     bool IsKmGridComplete() const;
     // When a length is known (or when forced), every unknown one becomes 1000; false when nothing changed.
     bool CompleteKmGrid(bool force);
-    // "direction-way ПЧ-distance (section;section)".
-    std::wstring Describe() const;
+    // "direction-way ПЧ-distance (section;section)", made at the first call after the last section came: the lines
+    // of a record all begin their descriptions with it.
+    const std::wstring& Describe() const;
+
+private:
+    mutable std::wstring described;
 };
 
 // One period table of one way (and one train type in apr_speed_tr_period) to bring up to date.

@@ -510,13 +510,6 @@ void VGorsCsvRun::RunPeriodUpdates()
 
 std::size_t VGorsCsvRun::RunReplacements()
 {
-    // The looked-up ids are found first: the run does not look at the database while a block is on its way.
-    for (VInsert& insert : inserts)
-    {
-        StopIfAsked();
-        BindLookups(insert);
-    }
-    texts.assign(inserts.size(), {});
     refusals.assign(inserts.size(), std::nullopt);
     left.assign(units.size(), false);
     leftBeside.assign(units.size(), false);
@@ -692,15 +685,23 @@ bool VGorsCsvRun::RunDeletes()
     return refused;
 }
 
-std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts)
+std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end)
 {
-    std::map<std::string, std::vector<std::size_t>> byText;
+    std::map<const std::string*, std::vector<std::size_t>> byText;
     std::vector<const std::vector<std::size_t>*> firstSeen;
     for (std::size_t index = begin; index < end; ++index)
     {
         StopIfAsked();
-        texts[index] = inserts[index].row.BuildInsert();
-        std::vector<std::size_t>& rows = byText[texts[index]];
+        VInsert& insert = inserts[index];
+        if (insert.text == nullptr)
+        {
+            // Built once: the row keeps only its text (one of the run's) and its values, so that what made them goes
+            // while the blocks before it are on their way, not all at the run's end.
+            insert.text = &*insertTexts.insert(insert.row.BuildInsert()).first;
+            insert.values = insert.row.TakeValues();
+            insert.row = VDbRowWriter();
+        }
+        std::vector<std::size_t>& rows = byText[insert.text];
         if (rows.empty())
             firstSeen.push_back(&rows);
         rows.push_back(index);
@@ -761,17 +762,25 @@ bool VGorsCsvRun::RunInserts()
     std::size_t ofText = 0;
     for (const std::size_t end : fileEnds)
     {
-        std::vector<std::size_t> order = BatchOrder(begin, end, texts);
+        // The file's looked-up ids are bound while the blocks before it are on their way; a query of a value not
+        // found yet waits for them.
+        for (; boundEnd < end; ++boundEnd)
+        {
+            StopIfAsked();
+            BindLookups(inserts[boundEnd]);
+            inserts[boundEnd].lookups = {};
+        }
+        std::vector<std::size_t> order = BatchOrder(begin, end);
         std::erase_if(order, [&](std::size_t index) { return left[inserts[index].unit]; });
         for (std::size_t i = 0; i < order.size(); ++i)
         {
             StopIfAsked();
             const std::size_t index = order[i];
-            batch.Add(texts[index], inserts[index].row.GetValues(), index);
+            batch.Add(*inserts[index].text, inserts[index].values, index);
             ++sent;
             ++queued;
             ++ofText;
-            const bool runEnds = i + 1 == order.size() || texts[order[i + 1]] != texts[index];
+            const bool runEnds = i + 1 == order.size() || inserts[order[i + 1]].text != inserts[index].text;
             const bool cut = runEnds || ofText % VIBStatementBatch::kRows == 0;
             if (runEnds)
                 ofText = 0;
@@ -805,7 +814,7 @@ void VGorsCsvRun::LogInserts(std::size_t file, bool onlyFailed) const
         if (!left[insert.unit])
             lines.emplace_back(L"INSERT OK", LogLevelDebug);
         else if (refusal)
-            lines.emplace_back(Wide(texts[index]) + L"\n\n" + *refusal +
+            lines.emplace_back(Wide(*insert.text) + L"\n\n" + *refusal +
                                    (insert.description.empty() ? L"" : L"\n\n" + insert.description),
                                LogLevelError);
         else if (leftBeside[insert.unit])

@@ -140,10 +140,14 @@ public:
 private:
     struct VInsert
     {
+        // The row until its insert is built, then its text and values.
         VDbRowWriter row;
         std::wstring description;
+        // The looked-up columns until they are bound.
         std::vector<VLookedUpColumn> lookups;
         std::size_t unit = 0;
+        const std::string* text = nullptr;
+        std::vector<VIBField> values;
     };
     // What a lookup's query found for its values: the one id, none, or several (or a failed query: the rows then
     // keep the query, and the server tells each row's fate).
@@ -182,8 +186,8 @@ private:
     bool RunDeletes();
     // One pass of the inserts of the units not left; whether the database refused a row (its unit now left).
     bool RunInserts();
-    // The inserts begin to end (one file's), their texts set, in the order they go to the server.
-    std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end, std::vector<std::string>& texts);
+    // The inserts begin to end (one file's), built, in the order they go to the server.
+    std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end);
     // The looked-up columns of the row as their queries found.
     void BindLookups(VInsert& insert);
     // The lookup with its queries and values, a period's spelled out from its key.
@@ -222,6 +226,8 @@ private:
     // The ids of the periods valid today that the period update found or made.
     std::map<PeriodKey, std::int64_t> currentPeriods;
     std::vector<VInsert> inserts;
+    // The inserts whose looked-up columns are bound: those of the files sent so far.
+    std::size_t boundEnd = 0;
     // Where the inserts of each file walked whole end, and its units' table kind.
     std::vector<std::size_t> fileEnds;
     std::vector<int> fileKinds;
@@ -234,8 +240,8 @@ private:
     std::map<std::size_t, std::optional<std::set<std::pair<std::string, std::int64_t>>>> rowsTaken;
     std::size_t lineRecord = 0;
     int walkedKind = 0;
-    // The inserts' texts and the database's refusals of them, and the files told in the log.
-    std::vector<std::string> texts;
+    // The inserts' texts, each once, and the database's refusals of the inserts, and the files told in the log.
+    std::set<std::string> insertTexts;
     std::vector<std::optional<std::wstring>> refusals;
     std::size_t logged = 0;
     std::size_t kept = 0;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -37,6 +39,32 @@ double BoundDouble(const VIBField& field)
     return value;
 }
 } // namespace
+
+TEST(VDbRowWriter, AnIntegerIsBoundAsTheFieldOfItsLiteralAndTheTakenValuesLeaveTheRowEmpty)
+{
+    for (const std::int64_t value : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-3}, std::int64_t{1234567890123},
+                                     std::numeric_limits<std::int64_t>::max(),
+                                     std::numeric_limits<std::int64_t>::min()})
+    {
+        VDbRowWriter row;
+        row.Assign("t");
+        row.AddInt("a", value);
+        const VIBField literal = MakeSqlNumberField(std::to_string(value));
+        const XSQLVAR& bound = row.GetValues().at(0).Entry();
+        EXPECT_EQ(bound.sqltype, literal.Entry().sqltype) << value;
+        EXPECT_EQ(bound.sqlscale, literal.Entry().sqlscale) << value;
+        EXPECT_EQ(bound.sqllen, literal.Entry().sqllen) << value;
+        EXPECT_EQ(BoundNumber(row.GetValues()[0]), BoundNumber(literal)) << value;
+        EXPECT_FALSE(row.GetValues()[0].IsNull()) << value;
+
+        const std::vector<VIBField> taken = row.TakeValues();
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(BoundNumber(taken[0]), std::to_string(value) + "e0");
+        EXPECT_TRUE(row.IsEmpty());
+        EXPECT_TRUE(row.GetValues().empty());
+        EXPECT_EQ(row.GetTable(), "t");
+    }
+}
 
 TEST(VDbRowWriter, BoundColumnsKeepTheirOrderBeforeSortedLiterals)
 {

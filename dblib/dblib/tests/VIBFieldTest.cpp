@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -165,6 +166,30 @@ TEST_F(IBField, MovingHandsTheBuffersOver)
     const VIBField copy(target);
     EXPECT_NE(copy.Entry().sqldata, data);
     EXPECT_EQ(copy.GetText(classic), L"abc");
+}
+
+TEST_F(IBField, ANullStaysNullWhereverTheFieldMovesAndItsEntryPointsAtItsOwnIndicator)
+{
+    VIBField source = Fetched<ISC_LONG>(SQL_LONG + 1, 17, 0, -1);
+    VIBField moved(std::move(source));
+    EXPECT_TRUE(moved.IsNull());
+    EXPECT_FALSE(source.IsNull());
+    EXPECT_EQ(source.Entry().sqlind, nullptr);
+    VIBField assigned = Fetched<ISC_LONG>(SQL_LONG + 1, 5);
+    assigned = std::move(moved);
+    EXPECT_TRUE(assigned.IsNull());
+    const VIBField copy(assigned);
+    EXPECT_TRUE(copy.IsNull());
+    EXPECT_NE(copy.Entry().sqlind, assigned.Entry().sqlind);
+    // The values of a row grow in a vector, which moves them.
+    std::vector<VIBField> row;
+    for (int i = 0; i < 100; ++i)
+        row.push_back(Fetched<ISC_LONG>(SQL_LONG + 1, i, 0, i % 3 == 0 ? -1 : 0));
+    for (int i = 0; i < 100; ++i)
+    {
+        EXPECT_EQ(row[i].IsNull(), i % 3 == 0) << i;
+        EXPECT_EQ(row[i].Entry().sqlind != nullptr ? *row[i].Entry().sqlind : 1, i % 3 == 0 ? -1 : 0) << i;
+    }
 }
 
 TEST_F(IBField, OutputBuffersTurnVaryingIntoFixedTextKeepingTheNullableBit)
