@@ -9,6 +9,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -20,6 +21,26 @@
 
 namespace
 {
+const char* const kChecks = "select trim(rdb$constraint_name) || '|' || trim(rdb$relation_name) from "
+                            "rdb$relation_constraints where rdb$constraint_type = 'CHECK'";
+// A check constraint's own triggers go with it.
+const char* const kTriggers = "select trim(rdb$trigger_name) from rdb$triggers where coalesce(rdb$system_flag, 0) = 0 "
+                              "and rdb$trigger_name not in (select rdb$trigger_name from rdb$check_constraints)";
+
+// The rows of now that before lacks.
+std::vector<std::string> Added(const std::vector<std::string>& before, std::vector<std::string> now)
+{
+    std::erase_if(now, [&before](const std::string& row)
+                  { return std::find(before.begin(), before.end(), row) != before.end(); });
+    return now;
+}
+
+// An identifier as the database gave it, quoted.
+std::string QuotedName(const std::string& name)
+{
+    return '"' + name + '"';
+}
+
 std::unique_ptr<VScratchDatabase>& ProgramDatabase()
 {
     static std::unique_ptr<VScratchDatabase> database;
@@ -71,10 +92,43 @@ void VPassportDbTest::UseTestDatabase(const boost::shared_ptr<VIBDatabase>& conn
     Exec("insert into adm_road (code, name, start_date) values ('1', 'Первая', '2000-01-01')");
     folder = root.Path() / folderName;
     std::filesystem::create_directories(folder);
+    checksBefore = Rows(kChecks);
+    triggersBefore = Rows(kTriggers);
+}
+
+std::vector<std::string> VPassportDbTest::AddedChecks()
+{
+    return Added(checksBefore, Rows(kChecks));
+}
+
+std::vector<std::string> VPassportDbTest::AddedTriggers()
+{
+    return Added(triggersBefore, Rows(kTriggers));
 }
 
 void VPassportDbTest::CloseTestDatabase()
 {
+    // A connection that the test ended leaves the database to the next test's own check.
+    if (!database->Responds())
+    {
+        database->Disconnect();
+        return;
+    }
+    try
+    {
+        for (const std::string& check : AddedChecks())
+        {
+            const std::size_t bar = check.find('|');
+            Exec("alter table " + QuotedName(check.substr(bar + 1)) + " drop constraint " +
+                 QuotedName(check.substr(0, bar)));
+        }
+        for (const std::string& trigger : AddedTriggers())
+            Exec("drop trigger " + QuotedName(trigger));
+    }
+    catch (...)
+    {
+        ADD_FAILURE() << "the test's check constraints and triggers stay in the database";
+    }
     database->Disconnect();
 }
 

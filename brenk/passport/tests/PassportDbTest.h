@@ -28,6 +28,9 @@ protected:
     void OpenTestDatabase(const std::string& folderName);
     // The same over a database object the test connected itself (the first-run database through the embedded engine).
     void UseTestDatabase(const boost::shared_ptr<VIBDatabase>& connected, const std::string& folderName);
+    // Drops the check constraints and the triggers that the test added (a refusal it puts where the rows go), so that
+    // the next test of the program, or the same test repeated, finds the database as the test found it; then
+    // disconnects.
     void CloseTestDatabase();
 
     // Runs the statement in a committed transaction of its own.
@@ -53,6 +56,14 @@ protected:
     TempFolder root;
     std::filesystem::path folder;
     boost::shared_ptr<VIBDatabase> database;
+
+private:
+    // The check constraints ("name|table") and the triggers that the test added, and those of the database when it
+    // began.
+    std::vector<std::string> AddedChecks();
+    std::vector<std::string> AddedTriggers();
+    std::vector<std::string> checksBefore;
+    std::vector<std::string> triggersBefore;
 };
 
 // An SQL text literal, apostrophes doubled.
