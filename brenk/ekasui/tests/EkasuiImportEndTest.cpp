@@ -75,6 +75,25 @@ VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line,
             }};
 }
 
+// The package of one direction and its way in the folder "пакет ЕКАСУИ" under root, and the context of its run on the
+// database as the application's user.
+void OneWayPackage(const std::filesystem::path& root, const boost::shared_ptr<VIBDatabase>& database,
+                   const VTestDbSettings& settings, VEkasuiImportContext& context)
+{
+    const std::filesystem::path folder = root / "пакет ЕКАСУИ";
+    std::filesystem::create_directories(folder);
+    WriteEkasuiRows(folder / "UP.xml", "UP",
+                    {{{"UP_NOM", "100"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}}},
+                    "2024-05-01T10:20:30");
+    WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
+    context.folder = platform::ToWide(folder);
+    context.packageName = L"bpd_17_2024-05-01";
+    context.database = database;
+    context.mainTransaction = std::make_shared<VIBTransaction>();
+    context.applicationUser = settings.user;
+    context.applicationPassword = settings.password;
+}
+
 // A disk of the database that its first-run database and the package's rows fit on, and less room left on it than a
 // write needs (16 MB), more than the engine's reads and a transaction under way take.
 constexpr std::size_t kDisk = 64u << 20;
@@ -132,19 +151,8 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
     SetServiceAdminAccount({settings.user, settings.password});
     SetApplicationDbAccount({settings.user, settings.password});
     const boost::shared_ptr<VIBDatabase> database = Connect();
-    const std::filesystem::path folder = root.Path() / "пакет ЕКАСУИ";
-    std::filesystem::create_directories(folder);
-    WriteEkasuiRows(folder / "UP.xml", "UP",
-                    {{{"UP_NOM", "100"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}}},
-                    "2024-05-01T10:20:30");
-    WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
     VEkasuiImportContext context;
-    context.folder = platform::ToWide(folder);
-    context.packageName = L"bpd_17_2024-05-01";
-    context.database = database;
-    context.mainTransaction = std::make_shared<VIBTransaction>();
-    context.applicationUser = settings.user;
-    context.applicationPassword = settings.password;
+    OneWayPackage(root.Path(), database, settings, context);
     auto* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
     frame->Show();
 
@@ -223,19 +231,8 @@ bool TellsTheSummaryWhenTheDiskFills()
             database->ExecuteImmediate(transaction, sql.c_str());
         database->Commit(transaction);
     }
-    const std::filesystem::path folder = root.Path() / "пакет ЕКАСУИ";
-    std::filesystem::create_directories(folder);
-    WriteEkasuiRows(folder / "UP.xml", "UP",
-                    {{{"UP_NOM", "100"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}}},
-                    "2024-05-01T10:20:30");
-    WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
     VEkasuiImportContext context;
-    context.folder = platform::ToWide(folder);
-    context.packageName = L"bpd_17_2024-05-01";
-    context.database = database;
-    context.mainTransaction = std::make_shared<VIBTransaction>();
-    context.applicationUser = settings.user;
-    context.applicationPassword = settings.password;
+    OneWayPackage(root.Path(), database, settings, context);
     auto* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
     frame->Show();
     const auto fill = [&disk](VEkasuiImportContext&)
