@@ -3,8 +3,8 @@
 // The names of the scratch files and folders that tests and benchmarks make in the suite's own folder of this user
 // in the system's temporary folder: "<kind><process id><rest>" (kind "tg-test-", rest "-<random>" or ".log"). A run
 // killed before its end leaves its scratch; the next helper of its kind removes that (a folder whole) when its process
-// has ended, through the suite's one sweep of leftovers of ended processes. Only the suite's folder is swept, and in the
-// temporary folder itself the scratch of the suite's earlier layout: a file of the user's named alike
+// has ended, through the suite's one sweep of leftovers of ended processes. Only the suite's folder is swept, and in
+// the temporary folder itself the scratch of the suite's earlier layout: a file of the user's named alike
 // ("script-2024.sql") beside it stays. A live process's scratch stays.
 
 #include "baselib/platform/FileReplacement.h"

@@ -154,8 +154,8 @@ std::vector<fs::path> OldLayoutScratchOf(pid_t process)
 {
     std::vector<fs::path> names;
     for (const auto& [kind, rest] : OldLayoutScratchNames)
-        names.push_back(fs::temp_directory_path() /
-                        (std::string(kind) + std::to_string(process) + std::string(rest == RandomRest ? "-4711" : rest)));
+        names.push_back(fs::temp_directory_path() / (std::string(kind) + std::to_string(process) +
+                                                     std::string(rest == RandomRest ? "-4711" : rest)));
     return names;
 }
 
