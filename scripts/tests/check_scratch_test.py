@@ -21,6 +21,10 @@ BASE_FILES = {
         'Case{L"xdg-open \\"/tmp/Мои документы/отчёт.html\\""},\n'
         'setenv("HOME", "/tmp/some-home", 1);\n'
         '// once std::filesystem::temp_directory_path() / "old"\n'
+        '/* std::ofstream("/tmp/curve-card.png") wrote the card here */\n'
+        '/*\n * The shape was "/tmp/поездки.XXXXXX", from P_tmpdir.\n */\n'
+        "constexpr int Points = 100'000; // not fs::temp_directory_path()\n"
+        "constexpr char Quote = '\"'; // nor tmpfile()\n"
         'const int lock = ::open("/var/tmp/tg-server-users.lock", O_RDONLY | O_CREAT, 0666);\n'
     ),
     "baselib/folders/tests/TemporaryScratch.h": 'const auto folder = std::filesystem::temp_directory_path();\n',
@@ -46,6 +50,8 @@ class CheckScratch(unittest.TestCase):
             ("a wxWidgets temporary file", "testkit", 'file = wxFileName::CreateTempFileName("brenk-databases");\n'),
             ("the C library's temporary file", "tests", 'FILE* scratch = tmpfile();\n'),
             ("the folder of the C library", "tests", 'std::string folder = P_tmpdir;\n'),
+            ("a file written after a comment", "tests", '/* the card */ std::ofstream("/tmp/card.png") << png;\n'),
+            ("after a separated number", "tests", "const auto p = fs::temp_directory_path() / \"1'000\"; // x\n"),
         ]
         for name, folder, line in cases:
             with self.subTest(name):

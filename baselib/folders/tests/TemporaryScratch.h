@@ -3,8 +3,8 @@
 // The names of the scratch files and folders that tests and benchmarks make in the suite's own folder of this user
 // in the system's temporary folder: "<kind><process id><rest>" (kind "tg-test-", rest "-<random>" or ".log"). A run
 // killed before its end leaves its scratch; the next helper of its kind removes that (a folder whole) when its process
-// has ended, through the suite's one sweep of leftovers of ended processes. Only the suite's folder is swept, and in the
-// temporary folder itself the scratch of the suite's earlier layout: a file of the user's named alike
+// has ended, through the suite's one sweep of leftovers of ended processes. Only the suite's folder is swept, and in
+// the temporary folder itself the scratch of the suite's earlier layout: a file of the user's named alike
 // ("script-2024.sql") beside it stays. A live process's scratch stays.
 
 #include "baselib/platform/FileReplacement.h"
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -93,15 +94,30 @@ inline constexpr std::pair<std::string_view, std::string_view> OldLayoutScratchN
     {"fuzz-", "-unpack"},
 };
 
-// The process whose scratch of the earlier layout the name is (OldLayoutScratchNames); 0 for any other name.
+// The number above every process id of this system (its pid_max, or the kernel's own bound when unreadable).
+inline pid_t ProcessIdLimit()
+{
+    static const pid_t limit = []
+    {
+        constexpr long long KernelLimit = 4194304;
+        std::ifstream file("/proc/sys/kernel/pid_max");
+        long long read = 0;
+        return static_cast<pid_t>(file >> read && read > 0 && read <= KernelLimit ? read : KernelLimit);
+    }();
+    return limit;
+}
+
+// The process whose scratch of the earlier layout the name is (OldLayoutScratchNames); 0 for any other name, and for
+// one whose number no process of this system has (a leading zero, a date beyond the range of process ids), which a
+// user gave it.
 inline pid_t ProcessOfOldLayoutScratch(std::string_view name)
 {
     for (const auto& [kind, shape] : OldLayoutScratchNames)
     {
         const pid_t process = ProcessOfScratch(name, kind);
-        if (process == 0)
+        const std::string_view after = name.substr(std::min(kind.size(), name.size()));
+        if (process == 0 || process >= ProcessIdLimit() || after.front() == '0')
             continue;
-        const std::string_view after = name.substr(kind.size());
         const std::string_view rest = after.substr(std::min(after.find_first_not_of("0123456789"), after.size()));
         const bool random = shape == RandomRest && rest.size() > 1 && rest.front() == '-' &&
                             rest.find_first_not_of("0123456789", 1) == std::string_view::npos;

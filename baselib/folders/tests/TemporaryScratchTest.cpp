@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,7 +123,8 @@ TEST(TemporaryScratch, AKilledRunsScratchGoesWithTheNextOfItsKindAndALiveProcess
 
 namespace
 {
-// The process id of a child that ran the part and was killed by SIGKILL; 0 when it did not tell it.
+// The process id of a child that ran the part and was killed by SIGKILL; 0 when it did not tell it, or when the part
+// did not find its work done (told by the child itself, as another test's sweep may take its leftovers right after).
 template <class Part> pid_t KilledRunOf(const Part& part)
 {
     int told[2];
@@ -131,7 +133,8 @@ template <class Part> pid_t KilledRunOf(const Part& part)
     RunProgramsAtOnce(1,
                       [&](int)
                       {
-                          part();
+                          if (!part())
+                              return 3;
                           const pid_t self = ::getpid();
                           if (::write(told[1], &self, sizeof self) != sizeof self)
                               return 1;
@@ -151,8 +154,8 @@ std::vector<fs::path> OldLayoutScratchOf(pid_t process)
 {
     std::vector<fs::path> names;
     for (const auto& [kind, rest] : OldLayoutScratchNames)
-        names.push_back(fs::temp_directory_path() /
-                        (std::string(kind) + std::to_string(process) + std::string(rest == RandomRest ? "-4711" : rest)));
+        names.push_back(fs::temp_directory_path() / (std::string(kind) + std::to_string(process) +
+                                                     std::string(rest == RandomRest ? "-4711" : rest)));
     return names;
 }
 
@@ -175,19 +178,28 @@ void MakeScratch(const std::vector<fs::path>& paths)
 // user's.
 TEST(TemporaryScratch, TheEarlierLayoutsScratchOfAnEndedRunGoesWithTheNextRun)
 {
-    const pid_t killed = KilledRunOf([] { MakeScratch(OldLayoutScratchOf(::getpid())); });
+    const pid_t killed = KilledRunOf(
+        []
+        {
+            const std::vector<fs::path> made = OldLayoutScratchOf(::getpid());
+            MakeScratch(made);
+            return std::ranges::all_of(made, [](const fs::path& path) { return fs::exists(path); });
+        });
     ASSERT_GT(killed, 0);
     const std::vector<fs::path> gone = OldLayoutScratchOf(killed);
-    for (const fs::path& path : gone)
-        ASSERT_TRUE(fs::exists(path)) << path;
     const VLiveProcess live;
     ASSERT_GT(live.process, 0);
     std::vector<fs::path> kept = OldLayoutScratchOf(live.process);
     MakeScratch(kept);
     const std::string ended = std::to_string(killed);
+    // Numbers that no process of this system has: with a leading zero, or above the system's range of process ids
+    // (a date, "tg-bench-20250101").
+    const std::string never = std::to_string(ProcessIdLimit() + killed);
     for (const std::string& name : {"tg-test-" + ended + "-мой", "tg-test-" + ended + "-12.txt",
                                     "fuzz-" + ended + "-мой.c4f", "inm-fuzz-" + ended + ".inm.bak",
-                                    "tg-other-" + ended, "tg-bench-" + ended + "-12-", "fuzz-" + ended})
+                                    "tg-other-" + ended, "tg-bench-" + ended + "-12-", "fuzz-" + ended,
+                                    "tg-bench-" + never, "fuzz-" + never + "-logs", "tg-test-0" + ended + "-12",
+                                    "ride-fuzz-00" + ended + ".c4f"})
     {
         kept.push_back(fs::temp_directory_path() / name);
         std::ofstream(kept.back()) << "моё";

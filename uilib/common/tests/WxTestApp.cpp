@@ -191,7 +191,8 @@ int VModalDialogRecorder::Enter(wxDialog* dialog)
 std::string CapturePath(const std::string& name)
 {
     const std::filesystem::path build(UILIB_TEST_OUTPUT_DIR);
-    return (::access(build.c_str(), W_OK) == 0 ? build / name : TemporaryScratchPath("tg-capture-", "-" + name)).string();
+    return (::access(build.c_str(), W_OK) == 0 ? build / name : TemporaryScratchPath("tg-capture-", "-" + name))
+        .string();
 }
 
 namespace
