@@ -699,7 +699,16 @@ void VEkasuiEntityRun::Insert(VIBStatement& insert, const VEkasuiRow& row)
 void VEkasuiEntityRun::Execute(VIBStatement& insert, const VEkasuiRow& row, std::uint32_t* counted)
 {
     batch.Add(insert.GetText(), insert.GetValues(), {{&insert, {}}, row, counted});
+    SendEarly();
     CountCommit();
+}
+
+void VEkasuiEntityRun::SendEarly()
+{
+    if (starting >= SentBlock || batch.Queued() < starting)
+        return;
+    batch.SendQueued();
+    starting *= 2;
 }
 
 void VEkasuiEntityRun::Inserted(const VPendingInsert& sent, const std::exception_ptr& refusal)

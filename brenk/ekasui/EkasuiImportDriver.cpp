@@ -284,6 +284,32 @@ long CountOf(VEkasuiImportContext& context, VIBTransaction& transaction, const c
 {
     return ParseWholeInt32(QueryFirstValue(context.database, transaction, sql)).value_or(-1);
 }
+
+// The line of the directions and ways used, and the package's version after a whole run that reached a direction.
+void StoreUsedAndVersion(VEkasuiImportContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
+                         long wayRows, bool whole)
+{
+    const long directions = CountOf(context, transaction, "select count(id) from adm_direction");
+    const long ways = CountOf(context, transaction, "select count(id) from adm_way");
+    const std::wstring used = (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
+                                              L"путей: %ld из %ld") %
+                               directions % static_cast<unsigned long>(context.directionNames.size()) % ways %
+                               wayRows)
+                                  .str();
+    VLogStream(LogLevelInfo) << used;
+    reporter.ReportInfo(used);
+    if (whole && directions >= 1 &&
+        IsAfterHronoDate(context.packageVersion,
+                         GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
+        SetEkasuiVersion(context.database, transaction, context.roadCode, L"up", context.packageVersion);
+}
+
+// What the database refused after the run (a full disk): logged, and told in the box of an import not done whole.
+void TellRefused(wxWindow* parent, const std::wstring& text)
+{
+    VLogStream(LogLevelError) << text;
+    ImportSummaryBox(parent, false)(text);
+}
 } // namespace
 
 bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std::vector<bool>& checked,
@@ -341,14 +367,24 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     }
 
     // The counts and the stored version are read in a transaction that sees what the importers committed; over a
-    // connection made again when the run lost its own.
+    // connection made again when the run lost its own. A database that refuses the commit or the new transaction (a
+    // full disk) is told with the summary, which it keeps from being stored.
     reporter.reset();
-    if (database.Responds())
-        database.Commit(transaction);
-    else if (!ConnectAgainAfterTheRun(database, transaction, main, context, run, ImportSummaryBox(parent, false)))
+    try
+    {
+        if (database.Responds())
+            database.Commit(transaction);
+        else if (!ConnectAgainAfterTheRun(database, transaction, main, context, run, ImportSummaryBox(parent, false)))
+            return true;
+        database.StartTransaction(transaction);
+        reporter = DriverReporter(context, transaction);
+    }
+    catch (...)
+    {
+        TellRefused(parent, SummaryNotStoredText(run.Summary(context.Summary()),
+                                                 CurrentExceptionText(VErrorText::FullText)));
         return true;
-    database.StartTransaction(transaction);
-    reporter = DriverReporter(context, transaction);
+    }
 
     const bool whole = !run.EndedEarly();
     // A drop while the summary is stored is told in its box alone.
@@ -357,26 +393,22 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
             ImportSummaryBox(parent, whole), ImportSummaryBox(parent, false)))
         return true;
 
-    const long directions = CountOf(context, transaction, "select count(id) from adm_direction");
-    const long ways = CountOf(context, transaction, "select count(id) from adm_way");
-    const std::wstring used = (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
-                                              L"путей: %ld из %ld") %
-                               directions % static_cast<unsigned long>(context.directionNames.size()) % ways %
-                               static_cast<long>(check.wayRows))
-                                  .str();
-    VLogStream(LogLevelInfo) << used;
-    reporter->ReportInfo(used);
-    if (whole && directions >= 1 &&
-        IsAfterHronoDate(context.packageVersion,
-                         GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
-        SetEkasuiVersion(context.database, transaction, context.roadCode, L"up", context.packageVersion);
-    reporter.reset();
-    exit.Commit();
-    // The kilometres' starts that the run cleared are computed again when it ended before the administrative
-    // structure's step did it.
-    if (!whole)
-        RecalculateKmStarts(context.database);
-    if (Active(main))
-        database.CommitRetaining(*main);
+    // What follows the stored summary, refused by the database (a full disk), is told after it.
+    try
+    {
+        StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows), whole);
+        reporter.reset();
+        exit.Commit();
+        // The kilometres' starts that the run cleared are computed again when it ended before the administrative
+        // structure's step did it.
+        if (!whole)
+            RecalculateKmStarts(context.database);
+        if (Active(main))
+            database.CommitRetaining(*main);
+    }
+    catch (...)
+    {
+        TellRefused(parent, L"Окончание импорта не сохранено в базе: " + CurrentExceptionText(VErrorText::FullText));
+    }
     return true;
 }

@@ -19,7 +19,9 @@ class wxWindow;
 // Runs the importers of the checked slots (by line of the entity list). When the main window's transaction holds
 // unsaved changes, confirmPendingChanges is asked first (the import commits that transaction): false leaves the
 // import before anything is written. False when the import did not get past that question. Database errors of
-// the driver's own statements go on to the caller, and so does a package that cannot be copied (VSimpleException).
+// the driver's own statements before the importers run go on to the caller, and so does a package that cannot be
+// copied (VSimpleException); once they have run, a refusal of the database (a full disk) is told in a box, with the
+// summary when it keeps the summary from being stored.
 bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std::vector<bool>& checked,
                      const std::vector<VEkasuiImporter>& importers,
                      const std::function<bool()>& confirmPendingChanges);

@@ -135,12 +135,18 @@ private:
     {
         batch.Flush();
         EndSentGroup();
+        starting = VIBStatementBatch::kRows;
     }
     void Settle()
     {
         batch.Settle();
         EndSentGroup();
+        starting = VIBStatementBatch::kRows;
     }
+    // While the server waits for the first block after a flush, the inserts go as soon as one EXECUTE BLOCK of them
+    // is queued, then in blocks twice as large each time up to SentBlock: the server starts on the rows while the
+    // next ones are read.
+    void SendEarly();
 
     // The starts of the group's way in one pass. A refusal of the database refuses the group, as a refused row's
     // does: its rows go again one by one with the trigger keeping the starts, and the run goes on.
@@ -294,6 +300,8 @@ private:
     VEkasuiRowSavepoint rowSavepoint;
     bool groupRefused = false;
     VIBNotedBatch<VPendingInsert> batch;
+    // The inserts queued at which the next block goes early (SendEarly); SentBlock once the blocks run full.
+    std::size_t starting = VIBStatementBatch::kRows;
     std::vector<VGroupedRow> group;
     std::set<std::pair<const VEkasuiTarget*, std::int32_t>> groupIds;
     // The group on its way, and the rows of the group sent last that the database took.

@@ -109,6 +109,11 @@ public:
         if (inFlight)
             Told(Landed());
     }
+    // How many statements wait for the next block (with a block size; without one none waits).
+    std::size_t Queued() const
+    {
+        return queued.size();
+    }
     // How many blocks had their outcomes told while the next block was on its way.
     std::size_t Overlapped() const
     {

@@ -157,19 +157,22 @@ void VIBStatementBatch::Flush()
         RunAlone();
         return;
     }
+    // The rows' values go into the block's parameters, and back into their rows when the block fails.
     std::vector<VIBField> params;
     params.reserve(queued.size() * shape.declarations.size());
-    for (const std::vector<VIBField>& row : queued)
-        params.insert(params.end(), row.begin(), row.end());
+    for (std::vector<VIBField>& row : queued)
+        params.insert(params.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
     try
     {
         // The log shows a block's text when it is first sent; the same block again, with the values of other rows,
         // only at the SQL trace's level, so that a run of rows writes lines by its blocks' shapes, not by its rows.
         const VQueryTraceAtSqlLevel sentBefore(!shape.traced.insert(queued.size()).second);
         // A full block comes again while the rows of its text go on; a shorter one ends them.
-        database.ExecuteCachedWithParams(transaction, BlockText(shape, queued.size()), params,
-                                         queued.size() == shape.rows ? VFirstExecution::Prepared
-                                                                     : VFirstExecution::Direct);
+        const bool full = queued.size() == shape.rows;
+        if (full && shape.fullText.empty())
+            shape.fullText = BlockText(shape, shape.rows);
+        database.ExecuteCachedWithParams(transaction, full ? shape.fullText : BlockText(shape, queued.size()), params,
+                                         full ? VFirstExecution::Prepared : VFirstExecution::Direct);
     }
     catch (...)
     {
@@ -183,6 +186,10 @@ void VIBStatementBatch::Flush()
                               L"выполняются по одному.") %
                queued.size() % CurrentErrorText(VErrorText::Text) % MaskSqlSecrets(StringToWString(queuedText)))
                   .str());
+        auto value = std::make_move_iterator(params.begin());
+        for (std::vector<VIBField>& row : queued)
+            for (VIBField& field : row)
+                field = *value++;
         RunAlone();
         return;
     }

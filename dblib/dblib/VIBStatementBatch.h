@@ -46,6 +46,8 @@ private:
         std::vector<std::string> declarations;
         std::size_t rows = 0;
         std::set<std::size_t> traced;
+        // The text of a block of the most statements, made at its first run.
+        std::string fullText;
     };
 
 public:

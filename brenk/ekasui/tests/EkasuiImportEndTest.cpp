@@ -1,10 +1,14 @@
 // The EKASUI driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
 // rest of the process. On the suite's database on the server and on a first-run database of the embedded engine.
+// And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
+// a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
 #include "brenk/ekasui/EkasuiImportDriver.h"
 
+#include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/tests/WaitFor.h"
@@ -24,6 +28,8 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+
+#include <iostream>
 
 #include <signal.h>
 #include <unistd.h>
@@ -67,6 +73,18 @@ VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line,
                 context.AppendSummary(line);
                 context.database->Commit(transaction);
             }};
+}
+
+// A disk of the database that its first-run database and the package's rows fit on, and less room left on it than a
+// write needs (16 MB), more than the engine's reads and a transaction under way take.
+constexpr std::size_t kDisk = 64u << 20;
+constexpr std::size_t kLeft = 8u << 20;
+
+bool Check(bool condition, const std::string& what)
+{
+    if (!condition)
+        std::cerr << "failed: " << what << std::endl;
+    return condition;
 }
 
 const std::vector<std::string> kSetUp{"delete from srv_report",
@@ -179,3 +197,94 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiImportEnd, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+namespace
+{
+// The disk fills while the importer's step runs: the step ends with its rows committed, then the database refuses
+// the driver's next transaction. The driver tells the summary, with that it is not stored and why, and nothing
+// escapes it.
+bool TellsTheSummaryWhenTheDiskFills()
+{
+    if (!Check(EnterOwnMountNamespace(), "a mount namespace of its own"))
+        return false;
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    TempFolder root;
+    SmallFileSystem disk(kDisk, root.Path() / "диск базы");
+    if (!Check(disk.Mounted(), disk.SkipReason()))
+        return false;
+    const auto database = ConnectFirstRunDatabase(disk.Path(), TG_SQL_DIR);
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        for (const std::string& sql : kSetUp)
+            database->ExecuteImmediate(transaction, sql.c_str());
+        database->Commit(transaction);
+    }
+    const std::filesystem::path folder = root.Path() / "пакет ЕКАСУИ";
+    std::filesystem::create_directories(folder);
+    WriteEkasuiRows(folder / "UP.xml", "UP",
+                    {{{"UP_NOM", "100"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}}},
+                    "2024-05-01T10:20:30");
+    WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
+    VEkasuiImportContext context;
+    context.folder = platform::ToWide(folder);
+    context.packageName = L"bpd_17_2024-05-01";
+    context.database = database;
+    context.mainTransaction = std::make_shared<VIBTransaction>();
+    context.applicationUser = settings.user;
+    context.applicationPassword = settings.password;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+    frame->Show();
+    const auto fill = [&disk](VEkasuiImportContext&)
+    {
+        disk.Fill();
+        disk.Leave(kLeft);
+    };
+    std::string escaped;
+    std::vector<VShownDialog> shown;
+    {
+        const VModalDialogRecorder boxes(wxID_YES);
+        try
+        {
+            RunEkasuiImport(frame, context, std::vector<bool>(27, true), {AuditingImporter(14, L"первый", fill)},
+                            [] { return true; });
+        }
+        catch (...)
+        {
+            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+        }
+        shown = boxes.GetDialogs();
+    }
+    const std::string told = shown.empty() ? std::string() : shown.back().message.utf8_string();
+    const bool ok =
+        Check(escaped.empty(), "nothing escapes the driver: " + escaped) &&
+        Check(told.find("первый") != std::string::npos && told.find("Итог импорта не сохранён в базе") !=
+                                                                  std::string::npos &&
+                  told.find("мало места") != std::string::npos,
+              "the summary told with the disk's refusal: " + told) &&
+        Check(database->GetOpenTransactionCount() == 0, "no transaction left open");
+    disk.Unfill();
+    const bool stayed =
+        Check(Rows(*database, "select description from srv_report where entity = 'way' order by id") ==
+                  std::vector<std::string>{"первый", "первый, конец"},
+              "the step's rows stay") &&
+        Check(Rows(*database, "select description from srv_report where description starting with "
+                              "'Импортировано:'")
+                  .empty(),
+              "no summary stored");
+    frame->Destroy();
+    database->Disconnect();
+    return ok && stayed;
+}
+} // namespace
+
+TEST(EkasuiImportFullDisk, ADiskThatFillsDuringTheRunIsToldWithTheSummaryAndNothingEscapesTheDriver)
+{
+    if (LacksRoot())
+        GTEST_SKIP() << "a small disk needs root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(TellsTheSummaryWhenTheDiskFills() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
