@@ -248,3 +248,38 @@ TEST_F(StatementBatch, ABatchWhoseConnectionIsLostEndsWithThatErrorAndTellsNoSta
     }
     EXPECT_TRUE(Stored().empty());
 }
+
+TEST_F(StatementBatch, NullValuesOfARefusedBlockStayNullWhenItsStatementsRunAloneAndInTheirRefusals)
+{
+    const auto null = []
+    {
+        XSQLVAR entry{};
+        short indicator = -1;
+        char none = 0;
+        entry.sqltype = SQL_TEXT + 1;
+        entry.sqldata = &none;
+        entry.sqlind = &indicator;
+        return VIBField(entry);
+    };
+    const std::string text = "insert into batch_t (id, name, note) values (?, ?, ?)";
+    std::vector<bool> refusedNull;
+    VIBStatementBatch batch(*db, transaction,
+                            VIBStatementBatch::VDoneWithValues(
+                                [&](std::size_t, const std::exception_ptr& refusal, const std::vector<VIBField>& values)
+                                {
+                                    if (refusal)
+                                        refusedNull.push_back(values.at(1).IsNull() && !values.at(2).IsNull());
+                                }));
+    // Every other row without a name; the key of row 5 comes twice, so the block is refused and runs row by row.
+    for (std::int32_t id = 1; id <= 20; ++id)
+        batch.Add(text, {MakeInt32Param(id), id % 2 == 0 ? null() : MakeTextParam(L"имя"), MakeTextParam(L"п")});
+    batch.Add(text, {MakeInt32Param(5), null(), MakeTextParam(L"п")});
+    batch.Flush();
+    EXPECT_EQ(refusedNull, std::vector<bool>{true});
+    VIBDataHandlerParameter rows;
+    db->ExecuteQuery(transaction, "select id from batch_t where name is null and note = 'п' order by id", rows);
+    std::vector<std::int64_t> ids;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        ids.push_back(rows.GetField(row, 0).GetInt());
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
+}
