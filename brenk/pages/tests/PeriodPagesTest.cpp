@@ -283,6 +283,24 @@ TEST_F(PeriodPagesTest, APeriodSavedWhileAnImportWritesTheWayMeetsItsLock)
     EXPECT_EQ(Held(direction), Texts{L"Правка"});
 }
 
+// What the user changed of the way before, unsaved (here a section's period), holds the way's record of changes in
+// the editor's own transaction: a period saved then is held by nothing of another program's and goes in at once.
+TEST_F(PeriodPagesTest, APeriodSavedAfterAnUnsavedEditOfTheWayGoesIn)
+{
+    ShowPages({L"Тип скреплений"});
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    VDBGrid* periods = Grid(L"Тип скреплений");
+    ASSERT_NE(Held("select count(*) from srv_way_change where adm_way_id = " + Way1), Texts{L"0"});
+    database->ExecuteImmediate(
+        *transaction, ("update tpl_dist_section_period set end_date = end_date where adm_way_id = " + Way1).c_str());
+    const std::vector<std::wstring> boxes = AddRefusedRow(periods, {L"2030-01-01", L"2031-01-01"});
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : WStringToUtf8(boxes[0]));
+    EXPECT_EQ(Held("select count(*) from apr_rails_brace_period where adm_way_id = " + Way1 +
+                   " and start_date = '2030-01-01'"),
+              Texts{L"1"});
+}
+
 TEST_F(PeriodPagesTest, TheStationChainGoesDownFromTheStationToTheFunctionsOfABinding)
 {
     pages->SetViewMode(1);
