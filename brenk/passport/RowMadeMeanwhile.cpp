@@ -111,10 +111,14 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
 }
 
 // Locks the way in the transaction of a look as LockWayRows does, all but the rows that the asking transaction holds
-// itself, which no other program holds and the look would only wait for.
+// itself, which no other program holds and the look would only wait for. A way that the look does not see (the asking
+// transaction's new way, unsaved) is no other program's: nothing to lock then.
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked)
 {
+    VIBDataHandlerParameter way;
+    if (Query(database, look, "select id from adm_way where id = ?", {MakeInt64Param(wayId)}, false, way) == 0)
+        return;
     if (asked.empty())
     {
         LockWayRows(database, look, wayId, false);
