@@ -95,6 +95,52 @@ std::optional<std::vector<std::int64_t>> LockWayRows(VIBDatabase& database, VIBT
     return seen;
 }
 
+// The ids of the way's rows of SRV_WAY_CHANGE that the transaction holds itself: of its own version, which it wrote
+// (its edit of the way, whose trigger writes them, or its own row made) or locked.
+std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
+{
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(transaction,
+                             "select id from srv_way_change where adm_way_id = ? and "
+                             "rdb$record_version = current_transaction",
+                             {MakeInt64Param(wayId)}, rows);
+    std::vector<std::int64_t> ids;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        ids.push_back(rows.GetField(row, 0).GetInt());
+    return ids;
+}
+
+// Locks the way in the transaction of a look as LockWayRows does, all but the rows that the asking transaction holds
+// itself, which no other program holds and the look would only wait for. A way that the look does not see (the asking
+// transaction's new way, unsaved) is no other program's: nothing to lock then.
+void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
+                    const std::vector<std::int64_t>& asked)
+{
+    VIBDataHandlerParameter way;
+    if (Query(database, look, "select id from adm_way where id = ?", {MakeInt64Param(wayId)}, false, way) == 0)
+        return;
+    if (asked.empty())
+    {
+        LockWayRows(database, look, wayId, false);
+        return;
+    }
+    VIBDataHandlerParameter rows;
+    Query(database, look, "select id from srv_way_change where adm_way_id = ?", {MakeInt64Param(wayId)}, false, rows);
+    bool own = false;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        const std::int64_t id = rows.GetField(row, 0).GetInt();
+        own = own || id == -wayId;
+        if (std::find(asked.begin(), asked.end(), id) != asked.end())
+            continue;
+        VIBDataHandlerParameter locked;
+        Query(database, look, "select id from srv_way_change where id = ? with lock", {MakeInt64Param(id)}, true,
+              locked);
+    }
+    if (!own && std::find(asked.begin(), asked.end(), -wayId) == asked.end())
+        database.ExecuteSqlWithParams(look, MakeWayChange, {MakeInt64Param(-wayId), MakeInt64Param(wayId)});
+}
+
 // The ids of the way's periods of the kind as the transaction sees them.
 std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                                     std::int64_t wayId)
@@ -152,13 +198,14 @@ enum class VWayNow
 VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods, std::int64_t wayId)
 {
     const std::vector<std::int64_t> seen = PeriodIds(database, transaction, periods, wayId);
+    const std::vector<std::int64_t> asked = RowsHeldBy(database, transaction, wayId);
     VIBTransaction now;
     database.StartTransactionWaitingAtMost(now, 1);
     VIBTransactionGuard guard(database, now);
     bool held = false;
     try
     {
-        LockWayRows(database, now, wayId, false);
+        LockWayRowsBut(database, now, wayId, asked);
     }
     catch (const VIBException& error)
     {
@@ -255,19 +302,15 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
 bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,
                       std::wstring* refusal)
 {
-    VIBDataHandlerParameter own;
-    database.QueryWithParams(transaction,
-                             "select count(*) from srv_way_change where adm_way_id = ? and id = ? and "
-                             "rdb$record_version = current_transaction",
-                             {MakeInt64Param(wayId), MakeInt64Param(-wayId)}, own);
-    if (own.GetField(0, 0).GetInt() > 0)
+    const std::vector<std::int64_t> asked = RowsHeldBy(database, transaction, wayId);
+    if (std::find(asked.begin(), asked.end(), -wayId) != asked.end())
         return false;
     VIBTransaction now;
     database.StartTransactionWaitingAtMost(now, 1);
     VIBTransactionGuard guard(database, now);
     try
     {
-        LockWayRows(database, now, wayId, false);
+        LockWayRowsBut(database, now, wayId, asked);
     }
     catch (const VIBException& error)
     {

@@ -53,8 +53,9 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
                           std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr);
 
 // Whether LockWayForItsPeriods would wait now for another program's transaction that holds the way: a look of a
-// moment (a second) from a transaction of its own, which undoes what it made, unless the transaction holds the way
-// already; held, the program log and refusal (when given) tell it as LockWayForItsPeriods does. For a window that must
-// not wait as long as its transaction's bound.
+// moment (a second) from a transaction of its own, which undoes what it made and leaves alone the way's rows that the
+// transaction holds itself (its unsaved edit of the way), unless the transaction holds the way already; held, the
+// program log and refusal (when given) tell it as LockWayForItsPeriods does. A way that no other program sees yet
+// (the transaction's new way) is held by none. For a window that must not wait as long as its transaction's bound.
 bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,
                       std::wstring* refusal = nullptr);

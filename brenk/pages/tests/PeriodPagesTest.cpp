@@ -283,6 +283,44 @@ TEST_F(PeriodPagesTest, APeriodSavedWhileAnImportWritesTheWayMeetsItsLock)
     EXPECT_EQ(Held(direction), Texts{L"Правка"});
 }
 
+// What the user changed of the way before, unsaved (here a section's period), holds the way's record of changes in
+// the editor's own transaction: a period saved then is held by nothing of another program's and goes in at once.
+TEST_F(PeriodPagesTest, APeriodSavedAfterAnUnsavedEditOfTheWayGoesIn)
+{
+    ShowPages({L"Тип скреплений"});
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    VDBGrid* periods = Grid(L"Тип скреплений");
+    ASSERT_NE(Held("select count(*) from srv_way_change where adm_way_id = " + Way1), Texts{L"0"});
+    database->ExecuteImmediate(
+        *transaction, ("update tpl_dist_section_period set end_date = end_date where adm_way_id = " + Way1).c_str());
+    const std::vector<std::wstring> boxes = AddRefusedRow(periods, {L"2030-01-01", L"2031-01-01"});
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : WStringToUtf8(boxes[0]));
+    EXPECT_EQ(Held("select count(*) from apr_rails_brace_period where adm_way_id = " + Way1 +
+                   " and start_date = '2030-01-01'"),
+              Texts{L"1"});
+}
+
+// A way that the user added, unsaved, gets its periods in the same work: its rows are the editor's own.
+TEST_F(PeriodPagesTest, APeriodOfAnUnsavedNewWayGoesIn)
+{
+    ShowPages({L"Тип скреплений"});
+    database->ExecuteImmediate(*transaction, "insert into adm_way (adm_direction_id, code) values ((select id from "
+                                             "adm_direction where code='100'), '3')");
+    Choose(Grid(L"Направления"), 0);
+    VDBGrid* ways = Grid(L"Главные пути");
+    ways->Reload();
+    const Texts codes = Column(*ways, 0);
+    const auto added = std::find(codes.begin(), codes.end(), L"3");
+    ASSERT_NE(added, codes.end());
+    Choose(ways, static_cast<int>(added - codes.begin()));
+    const std::vector<std::wstring> boxes = AddRefusedRow(Grid(L"Тип скреплений"), {L"2030-01-01", L"2031-01-01"});
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : WStringToUtf8(boxes[0]));
+    EXPECT_EQ(Held("select count(*) from apr_rails_brace_period p join adm_way w on w.id = p.adm_way_id where w.code "
+                   "= '3' and p.start_date = '2030-01-01'"),
+              Texts{L"1"});
+}
+
 TEST_F(PeriodPagesTest, TheStationChainGoesDownFromTheStationToTheFunctionsOfABinding)
 {
     pages->SetViewMode(1);
