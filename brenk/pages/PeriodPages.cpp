@@ -80,7 +80,8 @@ VDetailPage LockingPeriods(VDetailPage page, const std::wstring& table)
     return page;
 }
 
-VDetailPage PeriodPage(const std::wstring& grid, const std::wstring& table)
+// A page of the periods of the table, a period's row found by its dates through the condition given.
+VDetailPage PeriodPageFindingRowsBy(const std::wstring& grid, const std::wstring& table, const wchar_t* datesCondition)
 {
     return LockingPeriods(WayRowsPage({grid,
                                        table,
@@ -91,24 +92,20 @@ VDetailPage PeriodPage(const std::wstring& grid, const std::wstring& table)
                                        PeriodDates,
                                        {},
                                        PeriodIdColumn,
-                                       L"start_date='$OLD_#0' and end_date='$OLD_#1'"}),
+                                       datesCondition}),
                           table);
+}
+
+VDetailPage PeriodPage(const std::wstring& grid, const std::wstring& table)
+{
+    return PeriodPageFindingRowsBy(grid, table, L"start_date='$OLD_#0' and end_date='$OLD_#1'");
 }
 
 // Curve and zero-line periods compare their stored dates as dates.
 VDetailPage CurvePeriodPage(const std::wstring& grid, const std::wstring& table)
 {
-    return LockingPeriods(WayRowsPage({grid,
-                                       table,
-                                       PeriodColumns,
-                                       table,
-                                       L"ADM_WAY_ID",
-                                       L"start_date descending, id",
-                                       PeriodDates,
-                                       {},
-                                       PeriodIdColumn,
-                                       L"cast(start_date as date)='$OLD_#0' and cast(end_date as date)='$OLD_#1'"}),
-                          table);
+    return PeriodPageFindingRowsBy(grid, table,
+                                   L"cast(start_date as date)='$OLD_#0' and cast(end_date as date)='$OLD_#1'");
 }
 
 // The periods of the order speeds of high-speed trains: per train type.

@@ -422,6 +422,17 @@ VIBField MakeInt64Param(std::int64_t value)
     return field;
 }
 
+VIBField MakeNullTextParam()
+{
+    XSQLVAR entry{};
+    short indicator = -1;
+    char none = 0;
+    entry.sqltype = SQL_TEXT + 1;
+    entry.sqldata = &none;
+    entry.sqlind = &indicator;
+    return VIBField(entry);
+}
+
 VIBField MakeDoubleParam(double value)
 {
     VIBField field;

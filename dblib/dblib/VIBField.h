@@ -69,6 +69,8 @@ VIBField MakeInt64Param(std::int64_t value);
 VIBField MakeDoubleParam(double value);
 // A date bound as a DATE statement parameter.
 VIBField MakeDateParam(ISC_DATE value);
+// A NULL bound as a text, which the server takes for a parameter of any type.
+VIBField MakeNullTextParam();
 
 // Bytes of a value of the given type code (used unchanged: 521 is the only nullable code accepted).
 // Refuses varying text and the types this layer does not read.

@@ -55,25 +55,13 @@ bool IsTextBlob(const XSQLVAR& entry)
     return (entry.sqltype & ~1) == SQL_BLOB && entry.sqlsubtype == 1;
 }
 
-// A NULL bound as a text, which the server takes for a parameter of any type.
-VIBField NullTextParam()
-{
-    XSQLVAR entry{};
-    short indicator = -1;
-    char none = 0;
-    entry.sqltype = SQL_TEXT + 1;
-    entry.sqldata = &none;
-    entry.sqlind = &indicator;
-    return VIBField(entry);
-}
-
 // The bound values of a statement, NULL as a NULL text.
 std::vector<VIBField> TextParams(const VGridStatement& statement)
 {
     std::vector<VIBField> params;
     params.reserve(statement.values.size());
     for (const VGridValue& value : statement.values)
-        params.push_back(value ? MakeTextParam(*value) : NullTextParam());
+        params.push_back(value ? MakeTextParam(*value) : MakeNullTextParam());
     return params;
 }
 

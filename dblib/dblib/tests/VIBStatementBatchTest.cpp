@@ -251,16 +251,6 @@ TEST_F(StatementBatch, ABatchWhoseConnectionIsLostEndsWithThatErrorAndTellsNoSta
 
 TEST_F(StatementBatch, NullValuesOfARefusedBlockStayNullWhenItsStatementsRunAloneAndInTheirRefusals)
 {
-    const auto null = []
-    {
-        XSQLVAR entry{};
-        short indicator = -1;
-        char none = 0;
-        entry.sqltype = SQL_TEXT + 1;
-        entry.sqldata = &none;
-        entry.sqlind = &indicator;
-        return VIBField(entry);
-    };
     const std::string text = "insert into batch_t (id, name, note) values (?, ?, ?)";
     std::vector<bool> refusedNull;
     VIBStatementBatch batch(*db, transaction,
@@ -272,8 +262,9 @@ TEST_F(StatementBatch, NullValuesOfARefusedBlockStayNullWhenItsStatementsRunAlon
                                 }));
     // Every other row without a name; the key of row 5 comes twice, so the block is refused and runs row by row.
     for (std::int32_t id = 1; id <= 20; ++id)
-        batch.Add(text, {MakeInt32Param(id), id % 2 == 0 ? null() : MakeTextParam(L"имя"), MakeTextParam(L"п")});
-    batch.Add(text, {MakeInt32Param(5), null(), MakeTextParam(L"п")});
+        batch.Add(text,
+                  {MakeInt32Param(id), id % 2 == 0 ? MakeNullTextParam() : MakeTextParam(L"имя"), MakeTextParam(L"п")});
+    batch.Add(text, {MakeInt32Param(5), MakeNullTextParam(), MakeTextParam(L"п")});
     batch.Flush();
     EXPECT_EQ(refusedNull, std::vector<bool>{true});
     VIBDataHandlerParameter rows;
