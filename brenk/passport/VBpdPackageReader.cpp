@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -160,7 +161,18 @@ std::vector<VBpdPackageReader::VFileCheck> VBpdPackageReader::CheckFiles(VRowTes
     for (std::size_t i = 0; i <= helperCount; ++i)
         checkers.push_back(std::unique_ptr<VBpdPackageReader>(new VBpdPackageReader(*this, counts)));
     std::vector<VWorkerThread> helpers(helperCount);
+    // The first failure of any thread, the one that stopped the others: what they throw then says only that.
+    std::mutex failing;
     std::exception_ptr failure;
+    const auto fail = [&](std::exception_ptr error)
+    {
+        {
+            const std::lock_guard lock(failing);
+            if (!failure)
+                failure = std::move(error);
+        }
+        ended.request_stop();
+    };
     try
     {
         for (std::size_t i = 0; i < helperCount; ++i)
@@ -173,8 +185,7 @@ std::vector<VBpdPackageReader::VFileCheck> VBpdPackageReader::CheckFiles(VRowTes
                 }
                 catch (...)
                 {
-                    ended.request_stop();
-                    throw;
+                    fail(std::current_exception());
                 }
             };
             try
@@ -197,13 +208,12 @@ std::vector<VBpdPackageReader::VFileCheck> VBpdPackageReader::CheckFiles(VRowTes
     }
     catch (...)
     {
-        failure = std::current_exception();
-        ended.request_stop();
+        fail(std::current_exception());
     }
-    // Every helper has ended before the check goes on or fails: what a helper threw fails it when this thread did not.
+    // Every helper has ended before the check goes on or fails.
     for (VWorkerThread& helper : helpers)
-        if (std::exception_ptr error = helper.Wait(); error && !failure)
-            failure = error;
+        if (std::exception_ptr error = helper.Wait())
+            fail(std::move(error));
     if (failure)
         std::rethrow_exception(failure);
     std::vector<VFileCheck> checks;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,4 +272,52 @@ TEST(BpdPackageCheck, ALaterFileIsCheckedWhileAnEarlierOneIsStillOnItsWay)
     EXPECT_EQ(reader->Problems()[0].file, L"nakl.02.xml");
     EXPECT_EQ(reader->Problems()[0].fault, VPackageFileFault::Broken);
     EXPECT_EQ(log.Texts(LogLevelError).size(), 1u);
+}
+
+namespace
+{
+// Set once the test of a row of the third file has failed.
+std::atomic<bool> thirdFileFailed{false};
+
+// Fails at the third file's first row; on the first file's first row waits (a while at most) for that failure, so
+// that the first file is still being checked when another thread fails.
+bool FailsInTheThirdFile(const VBpdPackageReader& row)
+{
+    const std::wstring id = row.GetAttribute(L"id").value_or(L"");
+    if (id == L"2.0")
+    {
+        thirdFileFailed = true;
+        throw std::logic_error("третий файл");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (id == L"0.0" && !thirdFileFailed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return true;
+}
+} // namespace
+
+TEST(BpdPackageCheck, AFailureOnAnyThreadIsTheOneTheCheckGives)
+{
+    // The thread checking the third file fails while the caller's thread is in the first one: the check fails with
+    // that failure, not with the stop that it made the other threads take.
+    // The first file long enough that the other thread's stop meets the caller's thread among its rows.
+    TempFolder temp;
+    for (int file = 0; file < 3; ++file)
+        temp.Write(FileName(file), Header(file + 1, 3) +
+                                       Rows(std::vector<VRow>(file == 0 ? 50000 : 100, VRow{file, true}), file) +
+                                       "</objects>");
+    thirdFileFailed = false;
+    try
+    {
+        VBpdPackageReader reader(temp.Wide(), L"nakl", &FailsInTheThirdFile);
+        ADD_FAILURE() << "the check went through";
+    }
+    catch (const std::logic_error& error)
+    {
+        EXPECT_STREQ(error.what(), "третий файл");
+    }
+    catch (const std::exception& error)
+    {
+        ADD_FAILURE() << "the check failed with " << error.what();
+    }
 }

@@ -243,6 +243,12 @@ TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)
     };
     const auto cut = [](const std::filesystem::path& file)
     { std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2); };
+    // The file and every one after it gone: the package count asks for files that no longer follow.
+    const auto removeToEnd = [](const std::filesystem::path& file)
+    {
+        std::filesystem::remove(file);
+        std::filesystem::remove(file.parent_path() / "CAT.02.xml");
+    };
     const auto restamp = [](const std::filesystem::path& file)
     {
         std::string text = ReadFileBytes(file);
@@ -284,6 +290,21 @@ TEST_F(GorsEntityImport, APackageFileLeftOutChangesNoWayItCouldHold)
          {"E|-3|Файл CAT.01.xml не загружен: номер пакета 1 вместо 2", lost},
          {},
          ""},
+        {"the last two files missing",
+         1,
+         removeToEnd,
+         true,
+         {"E|-2|Файл CAT.01.xml не существует.",
+          "E|-3|Не загружено файлов пакета: 1 из 3. Данные не очищены и не загружены: 0 из 2"},
+         {},
+         ""},
+        {"the last two files missing, added without clearing",
+         1,
+         removeToEnd,
+         false,
+         {"E|-2|Файл CAT.01.xml не существует."},
+         {11, 12},
+         "I|-1|Импортировано категорий пути: 2 из 2, не загружено файлов: 1 из 3"},
         {"a later file cut, added without clearing",
          1,
          cut,
