@@ -1,0 +1,157 @@
+// The EKASUI driver when the server ends the import's connection under a run, over the suite's database on the real
+// server.
+
+#include "brenk/ekasui/tests/EkasuiImportFixture.h"
+
+// The server ends the import's connection under an importer (its attachment deleted by another connection), with or
+// without an edit in the caller's transaction that the import was allowed to commit at its end: the run ends before
+// that importer's step, the connection is made again, and the summary of the run ended early is shown and stored,
+// saying that the edit, gone with the connection, was not saved; nothing of the broken importer stays, the next one
+// never ran, and the package's version is not stored.
+struct VDroppedConnectionCase
+{
+    const char* name;
+    bool edit;
+    // What the box and the stored summary say.
+    std::wstring told;
+};
+
+void PrintTo(const VDroppedConnectionCase& dropped, std::ostream* out)
+{
+    *out << dropped.name;
+}
+
+class EkasuiDroppedConnection : public EkasuiImport, public ::testing::WithParamInterface<VDroppedConnectionCase>
+{
+};
+
+TEST_P(EkasuiDroppedConnection, TheRunEndsEarlyAndItsSummaryIsShownAndStoredOverTheConnectionMadeAgain)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    Context(L"bpd_17_2024", false);
+    if (GetParam().edit)
+    {
+        database->StartTransaction(*transaction);
+        database->ExecuteImmediate(*transaction, "insert into adm_road (code, name) values ('18', 'Правка')");
+    }
+    const VEkasuiImporter dropped = ConnectionDropper(true);
+    const auto boxes = Run({dropped, CountingImporter()});
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().message.find(GetParam().told), wxString::npos) << boxes.back().message;
+    EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
+    ASSERT_TRUE(database->IsConnected());
+    const auto summaries = Rows("select description from srv_report where description starting with 'Импортировано:'");
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_NE(summaries[0].find(WStringToUtf8(GetParam().told)), std::string::npos) << summaries[0];
+    EXPECT_EQ(summaries[0].find("путей: 2 из 2"), std::string::npos) << "the next importer ran: " << summaries[0];
+    EXPECT_EQ(Rows("select count(*) from adm_road where code = '18'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from adm_direction where code = 'X'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from srv_ekasui where entity = 'up'"), std::vector<std::string>{"0"});
+    EXPECT_FALSE(context->Running());
+    // Only the caller's transaction, made again, when it had one.
+    EXPECT_EQ(database->GetOpenTransactionCount(), GetParam().edit ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EkasuiDroppedConnection,
+    ::testing::Values(VDroppedConnectionCase{"None", false, L"Импорт прерван на шаге «Тип шпал» через "},
+                      VDroppedConnectionCase{"Pending", true, L"Несохранённые изменения потеряны"}),
+    [](const ::testing::TestParamInfo<VDroppedConnectionCase>& info) { return std::string(info.param.name); });
+
+// The connection lost under a later importer keeps the audit row of an earlier importer whose file the package
+// lacks, as that importer's own transaction kept it: the row is stored before the later step starts.
+TEST_F(EkasuiImport, TheAuditRowOfAMissingFileOutlivesTheConnectionLostUnderALaterImporter)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    Context(L"bpd_17_2024", false);
+    const VEkasuiImporter dropped = ConnectionDropper(false);
+    Run({ChamferedJointImporter, dropped});
+    ASSERT_TRUE(database->IsConnected());
+    EXPECT_EQ(Rows("select type_bug || '|' || code_bug || '|' || entity || '|' || description from srv_report where "
+                   "code_bug = -2"),
+              std::vector<std::string>{"E|-2|upsext|Файл UPSEXT.xml не существует."});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// While it lives, the server ends the connection that writes the audit row of the missing file UPSEXT.xml: a trigger
+// of that row notes that it was reached and waits for a row that the test holds, and the test, once the note is
+// there, deletes the writer's attachment from a connection of its own and lets the row go. The trigger is dropped at
+// the end; its two small tables, which the connection made again after the run holds while it lives, stay, and are
+// made anew by the next run.
+class VAttachmentEndedByTheMissingFileRow
+{
+public:
+    explicit VAttachmentEndedByTheMissingFileRow(const std::string& writer)
+    {
+        const auto& suite = VSuiteDatabase::Instance();
+        suite.Run({"recreate table test_gate (id integer)", "recreate table test_gate_reached (id integer)",
+                   "insert into test_gate values (1)",
+                   "create trigger test_end_writer for srv_report after insert as begin if (new.description "
+                   "containing 'UPSEXT') then begin in autonomous transaction do insert into test_gate_reached "
+                   "values (1); update test_gate set id = 2; end end"});
+        holder = suite.Connect();
+        holder->StartTransaction(hold);
+        holder->ExecuteImmediate(hold, "update test_gate set id = 3");
+        ender = std::thread(
+            [this, writer]
+            {
+                reached = WaitFor(
+                    [] {
+                        return QueryInteger(*VSuiteDatabase::Instance().Connect(),
+                                            "select count(*) from test_gate_reached") > 0;
+                    });
+                VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = " + writer});
+                holder->Rollback(hold);
+            });
+    }
+    ~VAttachmentEndedByTheMissingFileRow()
+    {
+        ender.join();
+        holder->Disconnect();
+        VSuiteDatabase::Instance().Run({"drop trigger test_end_writer"});
+    }
+    VAttachmentEndedByTheMissingFileRow(const VAttachmentEndedByTheMissingFileRow&) = delete;
+    VAttachmentEndedByTheMissingFileRow& operator=(const VAttachmentEndedByTheMissingFileRow&) = delete;
+
+    bool reached = false;
+
+private:
+    boost::shared_ptr<VIBDatabase> holder;
+    VIBTransaction hold;
+    std::thread ender;
+};
+
+// The connection lost between two steps, where no later importer meets it (the driver writes the audit row of a
+// missing file, and no worker comes after): the run ends at that step and is told and stored over the connection
+// made again as the run ended early by the lost connection, and the package's version is not stored.
+TEST_F(EkasuiImport, AConnectionLostBetweenTheStepsEndsTheRunThereAndIsToldAsLost)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    Context(L"bpd_17_2024", false);
+    std::vector<VShownDialog> boxes;
+    bool reached = false;
+    {
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        const std::wstring writer = QueryFirstValue(database, reading, "select current_connection from rdb$database");
+        database->Commit(reading);
+        VAttachmentEndedByTheMissingFileRow ending(WStringToUtf8(writer));
+        boxes = Run({ChamferedJointImporter});
+        reached = ending.reached;
+    }
+    ASSERT_TRUE(reached);
+    ASSERT_FALSE(boxes.empty());
+    const std::wstring ended =
+        L"Импорт прерван на шаге «" + EkasuiEntityTitles().at(ChamferedJointImporter.slot) + L"»";
+    const std::wstring lost = L"Соединение с базой потеряно во время импорта";
+    EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
+    EXPECT_NE(boxes.back().message.find(ended), wxString::npos) << boxes.back().message;
+    EXPECT_NE(boxes.back().message.find(lost), wxString::npos) << boxes.back().message;
+    ASSERT_TRUE(database->IsConnected());
+    const auto summaries = Rows("select description from srv_report where description starting with 'Импортировано:'");
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_NE(summaries[0].find(WStringToUtf8(ended)), std::string::npos) << summaries[0];
+    EXPECT_NE(summaries[0].find(WStringToUtf8(lost)), std::string::npos) << summaries[0];
+    EXPECT_EQ(Rows("select count(*) from srv_ekasui where entity = 'up'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
