@@ -8,11 +8,12 @@
 
 VPreparedInserts::~VPreparedInserts()
 {
-    for (auto& [text, handle] : statements)
+    for (auto& statement : statements)
     {
         // A statement the client cannot drop any more (the connection ended) is let go.
         ISC_STATUS_ARRAY status{};
-        database.Release(status, [&] { return isc_dsql_free_statement(status, &handle, DSQL_drop); });
+        isc_stmt_handle* handle = &statement.second;
+        database.Release(status, [&status, handle] { return isc_dsql_free_statement(status, handle, DSQL_drop); });
     }
 }
 
