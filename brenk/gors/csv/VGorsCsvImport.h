@@ -140,10 +140,11 @@ public:
 private:
     struct VInsert
     {
-        // The row until its insert is built, then its text and values.
+        // The row's columns as the file gave them; once its statement is made, the row is emptied and the text and
+        // values below hold it.
         VDbRowWriter row;
         std::wstring description;
-        // The looked-up columns until they are bound.
+        // The columns whose ids are looked up; emptied when their ids are bound into the values.
         std::vector<VLookedUpColumn> lookups;
         std::size_t unit = 0;
         const std::string* text = nullptr;
