@@ -21,17 +21,40 @@ std::optional<std::int64_t> IdOf(VIBDatabase& database, VIBTransaction& transact
         return std::nullopt;
     return rows.GetField(0, 0).GetInt();
 }
+
+std::optional<std::int64_t> WayOf(VIBDatabase& database, VIBTransaction& transaction,
+                                  const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    return IdOf(database, transaction,
+                "select w.id from adm_way w join adm_direction d on d.id = w.adm_direction_id where w.code = ? and "
+                "d.code = ?",
+                {MakeTextParam(wayCode), MakeTextParam(directionCode)});
+}
+
+
+// The reason for the user, with what was not written.
+[[noreturn]] void Refuse(const std::wstring& refusal, const wchar_t* unwritten)
+{
+    throw VSimpleException(refusal + L". " + unwritten + L"; изменения, сделанные раньше, остаются несохранёнными.",
+                           L"");
+}
 } // namespace
+
+void LookAtWayForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
+                      const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    const std::optional<std::int64_t> way = WayOf(database, transaction, directionCode, wayCode);
+    const std::wstring what = L"Строка пути " + directionCode + L" - " + wayCode + L" в таблице «" + grid + L"»";
+    std::wstring refusal;
+    if (way && WayHeldByAnother(database, transaction, *way, what, &refusal))
+        Refuse(refusal, L"Строка не записана");
+}
 
 void LockWayForPeriodPage(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                           const std::wstring& directionCode, const std::wstring& wayCode,
                           const std::optional<std::wstring>& trainType)
 {
-    const std::optional<std::int64_t> way =
-        IdOf(database, transaction,
-             "select w.id from adm_way w join adm_direction d on d.id = w.adm_direction_id where w.code = ? and "
-             "d.code = ?",
-             {MakeTextParam(wayCode), MakeTextParam(directionCode)});
+    const std::optional<std::int64_t> way = WayOf(database, transaction, directionCode, wayCode);
     if (!way)
         return;
     VPeriodKind periods{periodTable, std::nullopt};
@@ -45,6 +68,5 @@ void LockWayForPeriodPage(VIBDatabase& database, VIBTransaction& transaction, co
     if (!WayHeldByAnother(database, transaction, *way, what, &refusal) &&
         LockWayForItsPeriods(database, transaction, periods, *way, what, &refusal))
         return;
-    throw VSimpleException(refusal + L". Период не записан; изменения, сделанные раньше, остаются несохранёнными.",
-                           L"");
+    Refuse(refusal, L"Период не записан");
 }

@@ -41,7 +41,8 @@ struct VDetailPage
     // Minimal widths of columns in pixels, given before the templates.
     std::vector<std::pair<int, int>> minimalWidths;
     // The period table whose periods the grid writes (none: empty): its inserts and updates lock the chosen main way
-    // first, as every writer of a way's periods does (PeriodLock.h).
+    // first, as every writer of a way's periods does (PeriodLock.h). Every write of a grid whose templates name the
+    // chosen main way, a period's delete too, looks first whether another program holds the way.
     std::string periodTable = {};
 };
 

@@ -683,6 +683,32 @@ bool VTablePages::GuardHolds(const VMasterLink& link) const
                        });
 }
 
+void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page)
+{
+    const auto namesWay = [](const VPageQuery& query)
+    {
+        return std::any_of(query.keys.begin(), query.keys.end(),
+                           [](const VPageKey& key) { return key.grid == MainWays; });
+    };
+    if (!namesWay(page.insert) && !namesWay(page.update) && !namesWay(page.remove))
+    {
+        grid.SetWriteCheck(nullptr);
+        return;
+    }
+    grid.SetWriteCheck(
+        [this, name = page.grid, table = page.periodTable](VDBGrid::VWrite kind, const VGridRecord& record)
+        {
+            const std::wstring direction = KeyText({Directions, 0});
+            const std::wstring way = KeyText({MainWays, 0});
+            if (table.empty() || kind == VDBGrid::VWrite::Delete)
+                return LookAtWayForPage(*database, *transaction, name, direction, way);
+            // The train type of a period of the high-speed trains is its third column, by name.
+            const std::optional<std::wstring> trainType =
+                table == "APR_SPEED_TR_PERIOD" && record.size() > 2 ? record[2] : std::nullopt;
+            LockWayForPeriodPage(*database, *transaction, table, direction, way, trainType);
+        });
+}
+
 std::wstring VTablePages::KeyText(const VPageKey& key) const
 {
     return Grid(key.grid)->GetCurrentRowValue(key.column);
@@ -702,16 +728,7 @@ void VTablePages::GiveTemplates(const VDetailPage& page)
     for (const auto& [column, width] : page.minimalWidths)
         grid->SetColMinimalWidth(column, width);
     grid->SetQueries(bound(page.select), bound(page.insert), bound(page.update), bound(page.remove));
-    if (!page.periodTable.empty())
-        grid->SetWriteCheck(
-            [this, table = page.periodTable](const VGridRecord& written)
-            {
-                // The train type of a period of the high-speed trains is its third column, by name.
-                const std::optional<std::wstring> trainType =
-                    table == "APR_SPEED_TR_PERIOD" && written.size() > 2 ? written[2] : std::nullopt;
-                LockWayForPeriodPage(*database, *transaction, table, KeyText({Directions, 0}), KeyText({MainWays, 0}),
-                                     trainType);
-            });
+    GiveWriteCheck(*grid, page);
     for (const auto& [column, query] : page.choices)
         grid->SetColumnChoices(column, bound(query));
     // A shown grid has reloaded: without rows it chooses none, and its own details must not keep another row's.

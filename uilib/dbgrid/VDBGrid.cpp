@@ -407,14 +407,14 @@ bool VDBGrid::EnsureTransaction()
     return false;
 }
 
-bool VDBGrid::Execute(const VGridStatement& statement, const VGridRecord* written)
+bool VDBGrid::Execute(const VGridStatement& statement, VWrite kind, const VGridRecord& record)
 {
     if (!EnsureTransaction())
         return false;
     try
     {
-        if (writeCheck && written != nullptr)
-            writeCheck(*written);
+        if (writeCheck)
+            writeCheck(kind, record);
         database->ExecuteCachedWithParams(*transaction, WStringToString(statement.text), TextParams(statement));
         return true;
     }
@@ -515,7 +515,8 @@ void VDBGrid::DeleteRecord()
             if (!EnsureTransaction())
                 return;
             // A row whose delete failed stays: it is still in the table.
-            if (Execute(BindGridTemplate(deleteTemplate, columnNames, &GetRecord(*row), nullptr), nullptr))
+            if (Execute(BindGridTemplate(deleteTemplate, columnNames, &GetRecord(*row), nullptr), VWrite::Delete,
+                        GetRecord(*row)))
                 RemoveRow(*row);
         }
     }
@@ -543,8 +544,8 @@ bool VDBGrid::ApplyInsert()
     HideCellEditControl();
     if (currentRow < 0 || currentRow >= GetNumberRows())
         return false;
-    if (!Execute(BindGridTemplate(insertTemplate, columnNames, nullptr, &GetRecord(currentRow)),
-                 &GetRecord(currentRow)))
+    if (!Execute(BindGridTemplate(insertTemplate, columnNames, nullptr, &GetRecord(currentRow)), VWrite::Insert,
+                 GetRecord(currentRow)))
         return false;
     editMode = VGridEditMode::Browsing;
     if (GetNumberCols() > 0 && addedRow < GetNumberRows())
@@ -560,7 +561,7 @@ bool VDBGrid::ApplyUpdate()
     if (currentRow < 0 || currentRow >= GetNumberRows())
         return false;
     if (!Execute(BindGridTemplate(updateTemplate, columnNames, &changedRecord, &GetRecord(currentRow)),
-                 &GetRecord(currentRow)))
+                 VWrite::Update, GetRecord(currentRow)))
         return false;
     // The record now holds what the grid shows: a further change of it starts from these values.
     changedRecord = GetRecord(currentRow);

@@ -61,11 +61,18 @@ public:
     // command off. The keys of a template are bound in place of its '%s' (VGridStatement.h).
     void SetQueries(const VGridTemplate& select, const VGridTemplate& insert, const VGridTemplate& update,
                     const VGridTemplate& remove);
-    // A check of the owner's, run in the shared transaction before the insert or update template with the record that
-    // it writes (none: no check): it throws, a VException with the reason for the user, to keep the statement from
+    // A check of the owner's, run in the shared transaction before the insert, update or delete template with the
+    // kind of the write and the record that it writes (an insert's or update's new values) or deletes (the row as
+    // read) (none: no check): it throws, a VException with the reason for the user, to keep the statement from
     // running, and the grid shows the error as it shows a refused statement's; the transaction keeps what was done in
     // it before.
-    using WriteCheck = std::function<void(const VGridRecord& written)>;
+    enum class VWrite
+    {
+        Insert,
+        Update,
+        Delete,
+    };
+    using WriteCheck = std::function<void(VWrite kind, const VGridRecord& record)>;
     void SetWriteCheck(WriteCheck check) { writeCheck = std::move(check); }
     // The choice query of a column's field in the row editor; "%n" stands for the editor's field n.
     void SetColumnChoices(std::size_t column, const VGridTemplate& query);
@@ -146,8 +153,8 @@ private:
     void EnableMenuItems();
     // Starts the shared transaction when it is not active; false after a shown error.
     bool EnsureTransaction();
-    // The statement in the shared transaction, after the write check of the record it writes (none: a delete).
-    bool Execute(const VGridStatement& statement, const VGridRecord* written);
+    // The statement in the shared transaction, after the write check of the record it writes or deletes.
+    bool Execute(const VGridStatement& statement, VWrite kind, const VGridRecord& record);
     // Column widths and row heights fitted to the texts.
     void FitToContents();
     int BestSize(int row, int col, bool width);

@@ -11,6 +11,8 @@
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -280,6 +282,77 @@ TEST_F(PeriodPagesTest, APeriodSavedWhileAnImportWritesTheWayMeetsItsLock)
     other->Disconnect();
     AddRow(periods, {L"2030-01-01", L"2031-01-01"});
     EXPECT_EQ(Held(made), Texts{L"1"});
+    EXPECT_EQ(Held(direction), Texts{L"Правка"});
+}
+
+// The lock waits that the connection's transactions met so far, as the server counts them.
+std::int64_t RecordWaits(VIBDatabase& database)
+{
+    VIBTransaction look;
+    database.StartReadOnlyTransaction(look);
+    const std::vector<std::wstring> waits =
+        ReadRows(database, look,
+                 "select s.mon$record_waits from mon$attachments a join mon$record_stats s on s.mon$stat_id = "
+                 "a.mon$stat_id where a.mon$attachment_id = current_connection");
+    database.Commit(look);
+    return std::stoll(waits.at(0));
+}
+
+// Every other write of the way's rows while another program's import writes the way, a period's delete and the
+// changes of its objects, meets the same look: one short wait, the reason told, nothing written, and the user's
+// unsaved work stays as it was; once the import has ended, the write goes in.
+TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<std::wstring>()> write;
+        std::string readBack;
+        Texts stored;
+    };
+    const std::string objects = "from apr_waycat o join apr_waycat_period p on p.id = o.apr_waycat_period_id where "
+                                "p.start_date = '2020-01-01' and p.adm_way_id = " +
+                                Way1;
+    const std::vector<Case> cases{
+        {"a period deleted", [this] { return RefusedDelete(Grid(L"Категория"), 1); },
+         "select count(*) from apr_waycat_period where adm_way_id = " + Way1, {L"2"}},
+        {"an object changed",
+         [this] { return RefusedEdit(Grid(L"Категория: объекты"), WXK_F2, {L"", L"", L"12"}); },
+         "select o.end_km " + objects, {L"11"}},
+        {"an object added",
+         [this] { return AddRefusedRow(Grid(L"Категория: объекты"), {L"20", L"0", L"21", L"0", L"2"}); },
+         "select count(*) " + objects, {L"1"}},
+    };
+    ShowPages({L"Категория"});
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    const std::string direction = "select name from adm_direction where code = '100'";
+    database->ExecuteImmediate(*transaction, "update adm_direction set name = 'Правка' where code = '100'");
+    const auto other = VSuiteDatabase::Instance().Connect();
+    VIBTransaction import;
+    other->StartTransaction(import);
+    other->ExecuteImmediate(import, ("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
+                                     Way1 + ", '2040-01-01', '2041-01-01')")
+                                        .c_str());
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Choose(Grid(L"Категория"), 0);
+        Choose(Grid(L"Категория: объекты"), 0);
+        const std::int64_t waits = RecordWaits(*database);
+        const std::vector<std::wstring> boxes = test.write();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(L"путь занят другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
+        EXPECT_EQ(RecordWaits(*database), waits + 1);
+        EXPECT_EQ(Held(test.readBack), test.stored);
+        EXPECT_EQ(Held(direction), Texts{L"Правка"});
+    }
+    other->Rollback(import);
+    other->Disconnect();
+    Grid(L"Категория: объекты")->Reload();
+    Choose(Grid(L"Категория: объекты"), 0);
+    ChangeRow(Grid(L"Категория: объекты"), 2, L"12");
+    EXPECT_EQ(Held("select o.end_km " + objects), Texts{L"12"});
     EXPECT_EQ(Held(direction), Texts{L"Правка"});
 }
 

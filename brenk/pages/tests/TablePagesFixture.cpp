@@ -210,6 +210,11 @@ void AddRow(VDBGrid* grid, const std::vector<std::wstring>& texts)
 
 std::vector<std::wstring> AddRefusedRow(VDBGrid* grid, const std::vector<std::wstring>& texts)
 {
+    return RefusedEdit(grid, WXK_INSERT, texts);
+}
+
+std::vector<std::wstring> RefusedEdit(VDBGrid* grid, int key, const std::vector<std::wstring>& texts)
+{
     VModalDialogRecorder dialogs(AnswerInTurn({Drive(
                                                    [&texts](wxDialog* shown)
                                                    {
@@ -224,11 +229,23 @@ std::vector<std::wstring> AddRefusedRow(VDBGrid* grid, const std::vector<std::ws
                                                            shown->EndModal(wxID_CANCEL);
                                                    }),
                                                Reply(wxID_OK)}));
-    PressKey(grid, WXK_INSERT);
+    PressKey(grid, key);
     std::vector<std::wstring> boxes;
     for (const VShownDialog& dialog : dialogs.GetDialogs())
         if (!dialog.message.empty())
             boxes.push_back(dialog.message.ToStdWstring());
+    return boxes;
+}
+
+std::vector<std::wstring> RefusedDelete(VDBGrid* grid, int row)
+{
+    Choose(grid, row);
+    VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), Reply(wxID_OK)}));
+    PressKey(grid, WXK_DELETE);
+    std::vector<std::wstring> boxes;
+    // The first box is the question.
+    for (std::size_t n = 1; n < dialogs.GetDialogs().size(); ++n)
+        boxes.push_back(dialogs.GetDialogs()[n].message.ToStdWstring());
     return boxes;
 }
 

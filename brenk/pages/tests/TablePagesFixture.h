@@ -46,6 +46,11 @@ void AddRow(VDBGrid* grid, const std::vector<std::wstring>& texts);
 // Ins in the grid with the texts typed in turn and "Закрыть", as AddRow does, for a row that the grid refuses: the
 // messages of the boxes shown meanwhile; the row editor, left open, is then closed as the user closes it.
 std::vector<std::wstring> AddRefusedRow(VDBGrid* grid, const std::vector<std::wstring>& texts);
+// The same for the key (Ins, F2) that opens the row editor.
+std::vector<std::wstring> RefusedEdit(VDBGrid* grid, int key, const std::vector<std::wstring>& texts);
+// Del on the row, answered Yes, for a row that the grid refuses to delete: the messages of the boxes shown after the
+// question.
+std::vector<std::wstring> RefusedDelete(VDBGrid* grid, int row);
 // F2 on the current row with the text typed into one field.
 void ChangeRow(VDBGrid* grid, int field, const std::wstring& text);
 // Del on the row whose first cell is the text, answered Yes; false when no row shows it.
