@@ -46,7 +46,7 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
                 L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(periodTable);
             // The way, locked, holds off another program's period meanwhile; one that it made is read again,
             // and it is this one's once this transaction sees it with these dates.
-            if (LockWayForItsPeriods(database, transaction, {periodTable, std::nullopt}, way->second, what))
+            if (TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what))
             {
                 ids = DatedPeriods(database, transaction, params, periodTable);
                 if (ids.empty())

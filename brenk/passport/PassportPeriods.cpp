@@ -49,6 +49,13 @@ std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& 
     return ids;
 }
 
+// No period for the way's rows, for the reason told.
+VPeriodLookup NotLoaded(const std::wstring& refusal)
+{
+    WriteLog(LogLevelError, refusal + L": данные пути не загружены; повторите импорт");
+    return {VPeriodAnswer::Failed, 0};
+}
+
 VPeriodLookup Answer(const std::vector<std::int64_t>& ids)
 {
     if (ids.size() == 1)
@@ -91,14 +98,19 @@ std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& 
     return made.GetField(0, 0).GetInt();
 }
 
-// The way's current periods once its row is locked: those that another program committed meanwhile too, or its new
-// one; none when another program holds the way or made a period this transaction cannot see.
-std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
-                                   const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t wayId)
+std::wstring PeriodWhat(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode)
 {
-    const std::wstring what = L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " +
-                              StringToWString(table.periodTable);
-    if (!LockWayForItsPeriods(database, transaction, {table.periodTable, table.trainType}, wayId, what))
+    return L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(table.periodTable);
+}
+
+// The way's current periods once its row is locked: those that another program committed meanwhile too, or its new
+// one; none when another program holds the way or made a period this transaction cannot see, with the reason.
+std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                                   const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t wayId,
+                                   std::wstring& refusal)
+{
+    const std::wstring what = PeriodWhat(table, directionCode, wayCode);
+    if (!TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId, what, &refusal))
         return {};
     // A transaction that reads what others committed sees their period now.
     if (auto current = CurrentPeriods(database, transaction, table, directionCode, wayCode); !current.empty())
@@ -106,6 +118,7 @@ std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transa
     if (const auto made = InsertPeriod(database, transaction, table, wayId, what))
         return {*made};
     // Another program's period of the same start: the one to use, once this transaction sees it.
+    refusal = what + L" создан другой программой во время импорта";
     return CurrentPeriods(database, transaction, table, directionCode, wayCode);
 }
 } // namespace
@@ -139,11 +152,10 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
         const auto way = ways.find(directionCode + L" - " + wayCode);
         if (way == ways.end())
             return {VPeriodAnswer::WayUnknown, 0};
-        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second);
+        std::wstring refusal;
+        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal);
         if (again.empty())
-            WriteLog(LogLevelError, L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " +
-                                        StringToWString(table.periodTable) + L" создан другой программой во время "
-                                        L"импорта: данные пути не загружены; повторите импорт");
+            return NotLoaded(refusal);
         return Answer(again);
     }
     catch (...)

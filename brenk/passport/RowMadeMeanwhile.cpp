@@ -188,13 +188,14 @@ enum class VWayNow
     Free,
     // Another program holds the way still, or wrote it once this look began.
     Held,
-    // Another program committed a period of the kind that the asking transaction cannot see.
+    // Nothing holds it, and another program committed a period of the kind that the asking transaction cannot see.
     MadeMeanwhile,
 };
 
 // The way as a transaction begun now finds it: it locks the way for a moment (undoing what it made) and then reads the
 // periods in the same view, so that a period whose program committed before the look is read, and one that a program
-// still makes or committed during it holds the lock off: none slips between the two.
+// still makes or committed during it holds the lock off: none slips between the two. A way held past the moment is
+// held, whatever periods the look reads.
 VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods, std::int64_t wayId)
 {
     const std::vector<std::int64_t> seen = PeriodIds(database, transaction, periods, wayId);
@@ -202,7 +203,6 @@ VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPerio
     VIBTransaction now;
     database.StartTransactionWaitingAtMost(now, 1);
     VIBTransactionGuard guard(database, now);
-    bool held = false;
     try
     {
         LockWayRowsBut(database, now, wayId, asked);
@@ -211,12 +211,14 @@ VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPerio
     {
         if (!HeldByAnother(error))
             throw;
-        held = true;
+        // Held still: the reason, whatever the periods read say, which a look without the lock cannot tell apart
+        // from the periods that the asking transaction removed itself and the look still sees.
+        return VWayNow::Held;
     }
     const std::vector<std::int64_t> committed = PeriodIds(database, now, periods, wayId);
     if (!std::includes(seen.begin(), seen.end(), committed.begin(), committed.end()))
         return VWayNow::MadeMeanwhile;
-    return held ? VWayNow::Held : VWayNow::Free;
+    return VWayNow::Free;
 }
 
 // Tells why the way was not locked: to the program log with the engine's text, to the caller in words for the user.
@@ -226,6 +228,39 @@ bool Refuse(const std::wstring& what, const std::wstring& why, const std::wstrin
     if (refusal != nullptr)
         *refusal = what + why;
     return false;
+}
+
+// The transaction's own note of a way that another program held when it looked, which goes with the transaction: the
+// server keeps it beside the transaction's locks, so that no later period of the way waits again meanwhile.
+std::wstring HeldNoteOf(std::int64_t wayId)
+{
+    return L"WAY_HELD_" + std::to_wstring(wayId);
+}
+
+bool NotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
+{
+    VIBDataHandlerParameter note;
+    database.QueryCachedWithParams(transaction, "select rdb$get_context('USER_TRANSACTION', ?) from rdb$database",
+                                   {MakeTextParam(HeldNoteOf(wayId))}, note);
+    return note.GetRowCount() == 1 && !note.GetField(0, 0).IsNull();
+}
+
+void NoteHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
+{
+    VIBDataHandlerParameter set;
+    try
+    {
+        database.QueryCachedWithParams(transaction,
+                                       "select rdb$set_context('USER_TRANSACTION', ?, '1') from rdb$database",
+                                       {MakeTextParam(HeldNoteOf(wayId))}, set);
+    }
+    catch (const VIBException& error)
+    {
+        // The server keeps a thousand notes of a transaction: a way past them is looked at again, a moment each time.
+        if (database.IsLost())
+            throw;
+        VLogStream(LogLevelDebug) << L"Отметка занятого пути " << wayId << L": " << error.GetFullText();
+    }
 }
 
 const wchar_t MadeMeanwhile[] = L" создан другой программой во время этой работы";
@@ -319,4 +354,17 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
         return !Refuse(what, Busy, error.GetFullText(), refusal);
     }
     return false;
+}
+
+bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                      std::int64_t wayId, const std::wstring& what, std::wstring* refusal)
+{
+    if (NotedHeld(database, transaction, wayId))
+        return Refuse(what, Busy, L"занят при первом обращении к пути в этой работе", refusal);
+    if (WayHeldByAnother(database, transaction, wayId, what, refusal))
+    {
+        NoteHeld(database, transaction, wayId);
+        return false;
+    }
+    return LockWayForItsPeriods(database, transaction, periods, wayId, what, refusal);
 }

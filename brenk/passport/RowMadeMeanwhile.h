@@ -59,3 +59,11 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
 // (the transaction's new way) is held by none. For a window that must not wait as long as its transaction's bound.
 bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,
                       std::wstring* refusal = nullptr);
+
+// For an import, which writes many ways and must wait for none of them long (the editor's unsaved edit of a way
+// holds it until the user saves): the look of WayHeldByAnother first, then LockWayForItsPeriods. A way found held is
+// refused, and noted in the transaction, so that every later call for it in the same transaction refuses it at once
+// with the same words, without another wait: a way waits a moment once at most, whatever number of its periods the
+// import looks up. Its rows are left to the caller to keep. A way that the transaction holds already is taken at once.
+bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                      std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr);

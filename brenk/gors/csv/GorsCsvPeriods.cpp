@@ -128,7 +128,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         VGuardedKey unique{key.table, {"adm_way_id", "start_date"}};
         if (!key.trainType.empty())
             unique.columns.emplace_back("enu_type_train_id");
-        if (!LockWayForItsPeriods(database, transaction, PeriodKindOf(key), key.wayId, what) ||
+        if (!TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, what) ||
             !InsertUnlessMadeMeanwhile(
                 database, transaction, unique,
                 [&]

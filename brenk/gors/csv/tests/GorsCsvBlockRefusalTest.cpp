@@ -245,7 +245,7 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
                                      "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
     VImportOnItsThread import(*own, path);
-    // The import waits at the way's lock, which the held period's change of the way takes, or at the table's key.
+    // The import looks at the way's lock, which the held period's change of the way takes.
     const bool waited = WaitFor([this]
                                 { return AnotherConnectionRuns("with lock") ||
                                          AnotherConnectionRuns("insert into tpl_switch_period"); });
@@ -333,9 +333,9 @@ TEST_P(GorsCsvBlockRefusal, AConnectionEndedBeforeTheStructureIsReadEndsTheImpor
 }
 
 // The import over a connection of its own on three ways without a period of the table, the first way's new period
-// waiting on the server for the key of a period that the test holds and then commits: the other program's period is
-// told as made meanwhile, not as a failed insert, and the import goes on to its end with the other ways' rows in.
-TEST_F(GorsCsvDbTest, APeriodAnotherProgramMadeMeanwhileIsToldAndTheImportGoesOn)
+// looked at a moment while another program makes one of the way, which the test holds and then commits: the way is
+// told busy, not its period as a failed insert, and the import goes on to its end with the other ways' rows in.
+TEST_F(GorsCsvDbTest, APeriodAnotherProgramMakesMeanwhileRefusesItsWayAndTheImportGoesOn)
 {
     const auto [path, own] = SwitchImportOfItsOwn(ThreeWays(), {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
     VIBTransaction hold;
@@ -344,7 +344,7 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMadeMeanwhileIsToldAndTheImportGoesOn
                                      "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
     VImportOnItsThread import(*own, path);
-    // The import waits at the way's lock, which the held period's change of the way takes, or at the table's key.
+    // The import looks at the way's lock, which the held period's change of the way takes.
     const bool waited = WaitFor([this]
                                 { return AnotherConnectionRuns("with lock") ||
                                          AnotherConnectionRuns("insert into tpl_switch_period"); });
@@ -353,13 +353,13 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMadeMeanwhileIsToldAndTheImportGoesOn
     own->Disconnect();
     ASSERT_TRUE(waited);
     EXPECT_TRUE(import.totals.has_value()) << WStringToUtf8(import.error);
-    bool toldMeanwhile = false;
+    bool toldBusy = false;
     for (const std::wstring& text : LogSince(logged))
     {
-        toldMeanwhile = toldMeanwhile || text.find(L"создан другой программой") != std::wstring::npos;
+        toldBusy = toldBusy || text.find(L"путь занят другой программой") != std::wstring::npos;
         EXPECT_EQ(text.find(L"insert into tpl_switch_period"), std::wstring::npos) << WStringToUtf8(text);
     }
-    EXPECT_TRUE(toldMeanwhile);
+    EXPECT_TRUE(toldBusy);
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"3"});
     EXPECT_EQ(Rows("select p.adm_way_id from tpl_switch s join tpl_switch_period p on p.id = s.tpl_switch_period_id "
                    "order by 1"),

@@ -7,6 +7,8 @@
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/folders/tests/ProgramsAtOnce.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
@@ -14,6 +16,7 @@
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -94,6 +98,22 @@ protected:
             file = (local.Path() / "Прежняя база.fdb").string();
             CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
         }
+        Use(Connect());
+    }
+
+    // A database of today's scripts, of the test's kind, in use.
+    void UseCurrent()
+    {
+        if (GetParam() == VDatabaseKind::Server)
+        {
+            OpenTestDatabase("пакет ГОРС");
+            serverPath = database->GetPath();
+            Use(database);
+            return;
+        }
+        ShutDownTheEngineAtExit();
+        file = (local.Path() / "База.fdb").string();
+        CreateEmbeddedDatabase(file, settings.user, TG_SQL_DIR);
         Use(Connect());
     }
 
@@ -628,18 +648,7 @@ TEST_P(GorsPeriodKeys, APeriodOfAnotherTrainTypeMadeMeanwhileRefusesNothing)
 // whatever words the message tells it in.
 TEST_P(GorsPeriodKeys, EveryGuardedKeyOfTheSchemaTellsARowMadeMeanwhile)
 {
-    if (GetParam() == VDatabaseKind::Server)
-    {
-        OpenTestDatabase("пакет ГОРС");
-        Use(database);
-    }
-    else
-    {
-        ShutDownTheEngineAtExit();
-        file = (local.Path() / "База.fdb").string();
-        CreateEmbeddedDatabase(file, settings.user, TG_SQL_DIR);
-        Use(Connect());
-    }
+    UseCurrent();
     Exec("create table usr_marks (adm_way_id bigint not null, start_date date not null)");
     Exec("create unique index usr_mark_of_way on usr_marks (adm_way_id, start_date)");
     Exec("create table usr_notes (adm_way_id bigint not null, start_date date not null, constraint \"ключ заметок\" "
@@ -710,6 +719,111 @@ TEST_P(GorsPeriodKeys, AConflictInATriggerIsNoRowMadeMeanwhile)
                  VIBException);
     database->Rollback(import);
     EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"0"});
+}
+
+// The lock waits that the connection's transactions met so far, as the server counts them.
+std::int64_t RecordWaits(VIBDatabase& connection)
+{
+    VIBTransaction look;
+    connection.StartReadOnlyTransaction(look);
+    VIBDataHandlerParameter waits;
+    connection.QueryWithParams(look,
+                               "select s.mon$record_waits from mon$attachments a join mon$record_stats s on "
+                               "s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection",
+                               {}, waits);
+    connection.Commit(look);
+    return waits.GetField(0, 0).GetInt();
+}
+
+// The editor's unsaved edit of a way (its transaction holds the way's record of changes through the trigger) holds
+// an import that makes the way's period a moment once: the import waits once, refuses the way with the reason, keeps
+// its stored rows and imports the other ways; every later period of the way in the same work is refused without a
+// wait. The ways' stored rows are of periods that have ended.
+TEST_P(GorsPeriodKeys, AWayHeldByTheEditorsUnsavedEditIsRefusedAfterOneShortWait)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    for (const char* way : {"11", "12"})
+    {
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '1970-01-01', '2000-01-01')");
+        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_brace_type_id) values (") +
+             way + ", 50, 0, 51, 0, 7)");
+    }
+    const auto editor = Connect();
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
+                                "'2000-01-01', '2001-01-01')");
+    std::vector<VGorsRow> rows = Braces(3);
+    for (VGorsRow row : Braces(3))
+    {
+        std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second = "2";
+        rows.push_back(row);
+    }
+    WriteGorsRows(folder, "SCR", rows);
+    const std::int64_t waits = RecordWaits(*database);
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, GorsRailsBraceImporter());
+            done = true;
+        });
+    // Ended while the editor still holds the way; the editor's work is let go when it did not, so that the import
+    // ends.
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    const std::int64_t importWaits = RecordWaits(*database);
+    // Another period of the way in the same work: refused at once, with the reason.
+    VIBTransaction again;
+    database->StartTransaction(again);
+    for (const char* table : {"APR_RAILS_BRACE", "APR_CROSSTIE", "APR_WAYCAT"})
+        EXPECT_EQ(FindCurrentPeriod(*database, again, context.ways, PeriodTableOf(table), L"100", L"1").answer,
+                  VPeriodAnswer::Failed)
+            << table;
+    database->Rollback(again);
+    editor->Rollback(unsaved);
+    importing.join();
+    editor->Disconnect();
+    EXPECT_EQ(importWaits, waits + 1);
+    EXPECT_EQ(RecordWaits(*database), importWaits + 1);
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                   "r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|50", "12|1", "12|2", "12|3", "12|50"}));
+    std::size_t told = 0;
+    for (const std::string& text : log.Texts(LogLevelWarn))
+        told += text.find("путь занят другой программой") != std::string::npos &&
+                text.find("100 - 1") != std::string::npos;
+    EXPECT_EQ(told, 4u);
+}
+
+// A way's periods that the transaction removed itself are no other program's: the way held by another program is
+// told busy, not its periods made meanwhile.
+TEST_P(GorsPeriodKeys, AWayHeldAfterItsOwnPeriodsWereRemovedIsToldBusy)
+{
+    UseCurrent();
+    Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (11, '1970-01-01', "
+         "'9999-12-31')");
+    // The way without a record of changes: the import's removal and the editor's period make each their own.
+    Exec("delete from srv_way_change");
+    const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
+    VIBTransaction import;
+    database->StartTransactionWaitingAtMost(import, 1);
+    database->ExecuteSql(import, "delete from apr_rails_brace_period where adm_way_id = 11");
+    const auto editor = Connect();
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    ASSERT_TRUE(LockWayForItsPeriods(*editor, unsaved, braces, 11, L"Период"));
+    std::wstring refusal;
+    EXPECT_FALSE(LockWayForItsPeriods(*database, import, braces, 11, L"Период", &refusal));
+    EXPECT_NE(refusal.find(L"путь занят другой программой"), std::wstring::npos) << WStringToUtf8(refusal);
+    editor->Rollback(unsaved);
+    editor->Disconnect();
+    database->Rollback(import);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
