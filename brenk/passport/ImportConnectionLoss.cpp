@@ -52,3 +52,27 @@ bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction,
         return false;
     }
 }
+
+bool BeginTheSummary(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
+                     const std::function<void(const std::wstring& line)>& appendSummary,
+                     const std::function<std::wstring()>& summary, const std::function<void()>& begun,
+                     const std::function<void(const std::wstring& text)>& tellNotStored)
+{
+    try
+    {
+        if (database.Responds())
+            database.Commit(transaction);
+        else if (!ConnectAgainAfterTheRun(database, transaction, main, appendSummary, summary, tellNotStored))
+            return false;
+        database.StartTransaction(transaction);
+        begun();
+        return true;
+    }
+    catch (...)
+    {
+        const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
+        VLogStream(LogLevelError) << L"Итог импорта не сохранён: " << reason;
+        tellNotStored(SummaryNotStoredText(summary(), reason));
+        return false;
+    }
+}
