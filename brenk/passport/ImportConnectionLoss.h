@@ -21,8 +21,9 @@ std::wstring SummaryNotStoredText(const std::wstring& summary, const std::wstrin
 
 // The connection is made again as it was made; its transactions ended with it: the run's (transaction) is left
 // unstarted, and the caller's that was open (main) is begun anew. appendSummary gets the line that the connection
-// was lost, and, when main held edits, which the import was to commit at its end, the line that they were lost with
-// it. When the connection cannot be made, tellNotStored gets the text of the box: the summary and that it
+// was lost (or, when the program's end aborted it, that the import was stopped as the program ends:
+// ImportStoppedText), and, when main held edits, which the import was to commit at its end, the line that they were
+// lost with it. When the connection cannot be made, tellNotStored gets the text of the box: the summary and that it
 // is not stored; false is returned.
 bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
                              const std::function<void(const std::wstring& line)>& appendSummary,
