@@ -2,18 +2,25 @@
 // window's transaction after the summary is stored, and the summary's transaction over the connection made again
 // after the server ended the run's own. Each refusal is told in a box of an import not done whole, with the database's
 // message; nothing escapes the driver. The refusals are database triggers on the transactions' start and commit.
+// And what a run ended early leaves of the kilometres' cached starts for the readers and the next run.
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/passport/VImportRun.h"
+#include "baselib/types/VWayCoord.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 
 #include <wx/app.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +148,49 @@ TEST_P(GorsImportEndRefusal, ATransactionRefusedAfterTheConnectionIsMadeAgainIsT
                    " and description starting with 'Импортировано:'"),
               std::vector<std::string>{"0"});
     other->Disconnect();
+}
+
+// A run ended between its ways, whose step clears the kilometres' cached starts, and its administrative structure, whose
+// step computes them, with its end not stored, leaves the starts empty. The programs that read coordinates meanwhile
+// get them from the kilometres' lengths, as the cache would give them; the next run computes the cache again.
+TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordinatesAndTheNextRunComputesThem)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 7, 0, 800, 800)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 10, 0, 1500, 1500)");
+    const std::vector<std::string> cached{"3|3000", "7|7200", "10|10000"};
+    const std::string starts = "select km, coalesce(cast(abs_start as integer), -1) from tpl_nst_km order by km";
+    ASSERT_EQ(Rows(starts), cached);
+    const auto coordinates = [this]
+    {
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        VIBTransactionGuard end(*database, reading);
+        std::vector<double> read;
+        for (const VWayCoord& at : {VWayCoord(2, 500), VWayCoord(3, 100), VWayCoord(5, 0), VWayCoord(7, 700),
+                                    VWayCoord(12, 30)})
+            read.push_back(GetAbsCoordFast(database, reading, L"11", at));
+        return read;
+    };
+    const std::vector<double> right{2500, 3100, 5200, 7900, 12530};
+    ASSERT_EQ(coordinates(), right);
+
+    ClearKmStarts(database);
+    EXPECT_EQ(Rows(starts), (std::vector<std::string>{"3|-1", "7|-1", "10|-1"}));
+    EXPECT_EQ(coordinates(), right);
+
+    WriteGorsRows(folder, "CAT", GorsKilometreRows(0, 1, {"cat", "4"}));
+    std::vector<bool> categories(GorsImporters().size(), false);
+    categories[std::find(GorsImporters().begin(), GorsImporters().end(), &GorsWayCategoryImporter()) -
+               GorsImporters().begin()] = true;
+    VModalDialogRecorder boxes;
+    EXPECT_TRUE(RunGorsImport(nullptr, context, categories, [] { return true; }));
+    EXPECT_EQ(Rows(starts), cached);
+    EXPECT_EQ(coordinates(), right);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsImportEndRefusal,
