@@ -24,6 +24,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <boost/format.hpp>
@@ -78,6 +79,7 @@ private:
 // What the driver's work between the slots uses.
 struct VEkasuiDriverRun
 {
+    wxWindow* parent;
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
     std::unique_ptr<VSrvReporter>& reporter;
@@ -89,16 +91,18 @@ struct VEkasuiDriverRun
     bool missingWaits = false;
 };
 
-// After the kilometres: the statistics of the indexes of the tables that the import has written so far.
+// After the kilometres: the statistics of the indexes of the tables that the import has written so far. A refusal of
+// this work between the steps is shown, and the run goes on.
 void AfterKilometres(VEkasuiDriverRun& run)
 {
-    run.statistics.RenewWritten();
+    ShowingErrors(run.parent, [&run] { run.statistics.RenewWritten(); });
 }
 
-// After the administrative structure: the absolute starts of the kilometres.
+// After the administrative structure: the absolute starts of the kilometres; cleared, they are computed from the
+// kilometres' lengths until the next run computes them.
 void AfterAdministration(VEkasuiDriverRun& run)
 {
-    RecalculateKmStarts(run.context.database);
+    ShowingErrors(run.parent, [&run] { RecalculateKmStarts(run.context.database); });
 }
 
 // How the driver ends a line of the entity list.
@@ -363,7 +367,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);
         VWrittenTableStatistics statistics(database);
-        VEkasuiDriverRun driver{context, transaction, reporter, statistics, {}};
+        VEkasuiDriverRun driver{parent, context, transaction, reporter, statistics, {}};
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
         // its statements.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });

@@ -1,6 +1,6 @@
 // The EKASUI driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
-// rest of the process; and when the database refuses to store a version of the run. On the suite's database on the
-// server and on a first-run database of the embedded engine.
+// rest of the process; and when the database refuses to store a version of the run, or the work between its steps. On
+// the suite's database on the server and on a first-run database of the embedded engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
@@ -279,6 +279,62 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsToldInTheSummaryAndTheRu
         }
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
+    database->Disconnect();
+}
+
+// The database refuses the work between the steps, the kilometres' starts computed after the administrative
+// structure: the refusal is shown, the run goes on to its end, and its summary is told and stored; the starts stay
+// empty, for the next run to compute.
+TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummary)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    const auto exec = [&database](const std::string& sql)
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        database->ExecuteImmediate(transaction, sql.c_str());
+        database->Commit(transaction);
+    };
+    exec("insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'");
+    exec("insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way");
+    exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
+         "tpl_nst_km_period");
+    exec("create or alter exception tg_starts_refused 'пересчёт не выполняется'");
+    exec("create or alter trigger tg_refuse_starts for tpl_nst_km before update as begin if (new.abs_start is not "
+         "null and rdb$get_context('USER_SESSION', 'tg_refuse_starts') = '1') then exception tg_starts_refused; end");
+    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_starts', '1') from rdb$database");
+    VEkasuiImportContext context;
+    OneWayPackage(root.Path(), database, settings, context);
+    std::string escaped;
+    std::vector<VShownDialog> shown;
+    {
+        const VModalDialogRecorder boxes(wxID_YES);
+        try
+        {
+            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true),
+                            {AuditingImporter(14, L"первый", [](VEkasuiImportContext&) {})}, [] { return true; });
+        }
+        catch (...)
+        {
+            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+        }
+        shown = boxes.GetDialogs();
+    }
+    exec("drop trigger tg_refuse_starts");
+    EXPECT_EQ(escaped, "");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].message.utf8_string().find("пересчёт не выполняется"), std::string::npos)
+        << shown[0].message.utf8_string();
+    EXPECT_EQ(shown[1].title, wxString(L"Результаты импорта"));
+    EXPECT_NE(shown[1].message.utf8_string().find("первый"), std::string::npos);
+    EXPECT_EQ(Rows(*database, "select count(*) from srv_report where description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows(*database, "select coalesce(abs_start, -1) from tpl_nst_km"), std::vector<std::string>{"-1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }
 
