@@ -354,9 +354,14 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     const VPackageCheck check = CheckEkasuiPackage(parent, context, transaction, reporter);
     if (!check.goOn)
     {
-        // The refusal is kept: its audit rows tell why the package was not imported.
-        reporter.reset();
-        exit.Commit();
+        // The refusal is kept: its audit rows tell why the package was not imported; a commit that the database
+        // refuses is told after the refusal.
+        AfterTheSummary(parent,
+                        [&]
+                        {
+                            reporter.reset();
+                            exit.Commit();
+                        });
         return true;
     }
 

@@ -1,6 +1,7 @@
 // The EKASUI driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
-// rest of the process; and when the database refuses to store a version of the run, or the work between its steps. On
-// the suite's database on the server and on a first-run database of the embedded engine.
+// rest of the process; and when the database refuses to store a version of the run, the work between its steps, or
+// the audit of a package refused. On the suite's database on the server and on a first-run database of the embedded
+// engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
@@ -334,6 +335,57 @@ TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummar
     EXPECT_EQ(Rows(*database, "select count(*) from srv_report where description starting with 'Импортировано:'"),
               std::vector<std::string>{"1"});
     EXPECT_EQ(Rows(*database, "select coalesce(abs_start, -1) from tpl_nst_km"), std::vector<std::string>{"-1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
+// A package that the checks refuse (its UP.xml missing) keeps the audit rows that tell why; the database refuses their
+// commit: that is told, and nothing escapes the driver.
+TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    const auto exec = [&database](const std::string& sql)
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        database->ExecuteImmediate(transaction, sql.c_str());
+        database->Commit(transaction);
+    };
+    exec("create or alter exception tg_audit_refused 'аудит не сохраняется'");
+    exec("create or alter trigger tg_refuse_audit on transaction commit as begin if (rdb$get_context('USER_SESSION', "
+         "'tg_refuse_audit') = '1' and exists (select 1 from srv_report where rdb$record_version = "
+         "current_transaction)) then exception tg_audit_refused; end");
+    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_audit', '1') from rdb$database");
+    VEkasuiImportContext context;
+    OneWayPackage(root.Path(), database, settings, context);
+    std::filesystem::remove(platform::ToPath(context.folder) / "UP.xml");
+    std::string escaped;
+    std::vector<VShownDialog> shown;
+    {
+        const VModalDialogRecorder boxes(wxID_YES);
+        try
+        {
+            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
+        }
+        catch (...)
+        {
+            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+        }
+        shown = boxes.GetDialogs();
+    }
+    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_audit', null) from rdb$database");
+    exec("drop trigger tg_refuse_audit");
+    EXPECT_EQ(escaped, "");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = shown.back().message.utf8_string();
+    EXPECT_NE(told.find("Окончание импорта не сохранено в базе: "), std::string::npos) << told;
+    EXPECT_NE(told.find("аудит не сохраняется"), std::string::npos) << told;
+    EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }
