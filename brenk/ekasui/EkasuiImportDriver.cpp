@@ -305,20 +305,19 @@ VEkasuiUsed ReadUsed(VEkasuiImportContext& context, VIBTransaction& transaction)
 // commit stores with it: a refusal is a line of the summary.
 void StoreVersion(VEkasuiImportContext& context, VIBTransaction& transaction, const VEkasuiUsed& used)
 {
-    if (used.directions >= 1 &&
-        IsAfterHronoDate(context.packageVersion,
-                         GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
+    if (used.directions >= 1 && IsAfterHronoDate(context.packageVersion, GetEkasuiVersion(context.database, transaction,
+                                                                                          context.roadCode, L"up")))
         SetEkasuiVersion(context, transaction, context.roadCode, L"up", context.packageVersion);
 }
 
 // The line of the directions and ways used.
 void ReportUsed(VEkasuiImportContext& context, VSrvReporter& reporter, const VEkasuiUsed& used, long wayRows)
 {
-    const std::wstring line = (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
-                                              L"путей: %ld из %ld") %
-                               used.directions % static_cast<unsigned long>(context.directionNames.size()) %
-                               used.ways % wayRows)
-                                  .str();
+    const std::wstring line =
+        (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
+                        L"путей: %ld из %ld") %
+         used.directions % static_cast<unsigned long>(context.directionNames.size()) % used.ways % wayRows)
+            .str();
     VLogStream(LogLevelInfo) << line;
     reporter.ReportInfo(line);
 }

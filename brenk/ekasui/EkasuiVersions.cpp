@@ -1,10 +1,10 @@
 #include "brenk/ekasui/EkasuiVersions.h"
 
-#include "brenk/ekasui/VEkasuiEntityContext.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/ekasui/VEkasuiEntityContext.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"

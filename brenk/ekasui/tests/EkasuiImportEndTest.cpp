@@ -242,14 +242,11 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsToldInTheSummaryAndTheRu
                             .c_str());
         VEkasuiImportContext context;
         OneWayPackage(root.Path(), database, settings, context);
-        WriteEkasuiRows(platform::ToPath(context.folder) / "ISO.xml", "ISO",
-                        EkasuiStampedRows({{{"SITEID", "17"},
-                                            {"UP_NOM", "100"},
-                                            {"PUT_NOM", "1"},
-                                            {"ISOID", "401"},
-                                            {"KM", "3"},
-                                            {"M", "40"}}}),
-                        "2024-01-15T00:00:00");
+        WriteEkasuiRows(
+            platform::ToPath(context.folder) / "ISO.xml", "ISO",
+            EkasuiStampedRows(
+                {{{"SITEID", "17"}, {"UP_NOM", "100"}, {"PUT_NOM", "1"}, {"ISOID", "401"}, {"KM", "3"}, {"M", "40"}}}),
+            "2024-01-15T00:00:00");
         std::vector<VShownDialog> shown;
         {
             const VModalDialogRecorder boxes(wxID_YES);

@@ -25,7 +25,8 @@ void AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
     }
     catch (...)
     {
-        const std::wstring text = L"Окончание импорта не сохранено в базе: " + CurrentExceptionText(VErrorText::FullText);
+        const std::wstring text =
+            L"Окончание импорта не сохранено в базе: " + CurrentExceptionText(VErrorText::FullText);
         VLogStream(LogLevelError) << text;
         ImportSummaryBox(parent, false)(text);
     }

@@ -496,8 +496,7 @@ TEST_F(ImportRunDb, AWorkersRequestAbortedByTheProgramsEndIsToldAsTheImportStopp
         if (byTheEnd)
             EXPECT_EQ(told[0], ImportStoppedText);
         else
-            EXPECT_EQ(told[0].rfind(L"Импорт прерван ошибкой: ", 0), 0u)
-                << WStringToUtf8(told[0]);
+            EXPECT_EQ(told[0].rfind(L"Импорт прерван ошибкой: ", 0), 0u) << WStringToUtf8(told[0]);
         // The abort reached the test's own connection too.
         database->Disconnect();
         database->Connect(VConnectLogging::Quiet);

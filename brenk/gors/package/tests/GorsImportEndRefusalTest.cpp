@@ -9,9 +9,9 @@
 
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/types/VWayCoord.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/passport/VImportRun.h"
-#include "baselib/types/VWayCoord.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
@@ -150,9 +150,9 @@ TEST_P(GorsImportEndRefusal, ATransactionRefusedAfterTheConnectionIsMadeAgainIsT
     other->Disconnect();
 }
 
-// A run ended between its ways, whose step clears the kilometres' cached starts, and its administrative structure, whose
-// step computes them, with its end not stored, leaves the starts empty. The programs that read coordinates meanwhile
-// get them from the kilometres' lengths, as the cache would give them; the next run computes the cache again.
+// A run ended between its ways, whose step clears the kilometres' cached starts, and its administrative structure,
+// whose step computes them, with its end not stored, leaves the starts empty. The programs that read coordinates
+// meanwhile get them from the kilometres' lengths, as the cache would give them; the next run computes the cache again.
 TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordinatesAndTheNextRunComputesThem)
 {
     EnsureWxStarted();
@@ -171,8 +171,8 @@ TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordina
         database->StartTransaction(reading);
         VIBTransactionGuard end(*database, reading);
         std::vector<double> read;
-        for (const VWayCoord& at : {VWayCoord(2, 500), VWayCoord(3, 100), VWayCoord(5, 0), VWayCoord(7, 700),
-                                    VWayCoord(12, 30)})
+        for (const VWayCoord& at :
+             {VWayCoord(2, 500), VWayCoord(3, 100), VWayCoord(5, 0), VWayCoord(7, 700), VWayCoord(12, 30)})
             read.push_back(GetAbsCoordFast(database, reading, L"11", at));
         return read;
     };
