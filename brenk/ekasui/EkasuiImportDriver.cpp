@@ -24,12 +24,14 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <boost/format.hpp>
 
 #include <wx/msgdlg.h>
 
+#include <optional>
 #include <stop_token>
 
 namespace
@@ -77,6 +79,7 @@ private:
 // What the driver's work between the slots uses.
 struct VEkasuiDriverRun
 {
+    wxWindow* parent;
     VEkasuiImportContext& context;
     VIBTransaction& transaction;
     std::unique_ptr<VSrvReporter>& reporter;
@@ -88,16 +91,18 @@ struct VEkasuiDriverRun
     bool missingWaits = false;
 };
 
-// After the kilometres: the statistics of the indexes of the tables that the import has written so far.
+// After the kilometres: the statistics of the indexes of the tables that the import has written so far. A refusal of
+// this work between the steps is shown, and the run goes on.
 void AfterKilometres(VEkasuiDriverRun& run)
 {
-    run.statistics.RenewWritten();
+    ShowingErrors(run.parent, [&run] { run.statistics.RenewWritten(); });
 }
 
-// After the administrative structure: the absolute starts of the kilometres.
+// After the administrative structure: the absolute starts of the kilometres; cleared, they are computed from the
+// kilometres' lengths until the next run computes them.
 void AfterAdministration(VEkasuiDriverRun& run)
 {
-    RecalculateKmStarts(run.context.database);
+    ShowingErrors(run.parent, [&run] { RecalculateKmStarts(run.context.database); });
 }
 
 // How the driver ends a line of the entity list.
@@ -283,30 +288,38 @@ long CountOf(VEkasuiImportContext& context, VIBTransaction& transaction, const c
     return ParseWholeInt32(QueryFirstValue(context.database, transaction, sql)).value_or(-1);
 }
 
-// The line of the directions and ways used, and the package's version after a whole run that reached a direction.
-void StoreUsedAndVersion(VEkasuiImportContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
-                         long wayRows, bool whole)
+// The directions and ways that the database holds after the run, read in the transaction of the summary.
+struct VEkasuiUsed
 {
-    const long directions = CountOf(context, transaction, "select count(id) from adm_direction");
-    const long ways = CountOf(context, transaction, "select count(id) from adm_way");
-    const std::wstring used = (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
-                                              L"путей: %ld из %ld") %
-                               directions % static_cast<unsigned long>(context.directionNames.size()) % ways %
-                               wayRows)
-                                  .str();
-    VLogStream(LogLevelInfo) << used;
-    reporter.ReportInfo(used);
-    if (whole && directions >= 1 &&
-        IsAfterHronoDate(context.packageVersion,
-                         GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
-        SetEkasuiVersion(context.database, transaction, context.roadCode, L"up", context.packageVersion);
+    long directions;
+    long ways;
+};
+
+VEkasuiUsed ReadUsed(VEkasuiImportContext& context, VIBTransaction& transaction)
+{
+    return {CountOf(context, transaction, "select count(id) from adm_direction"),
+            CountOf(context, transaction, "select count(id) from adm_way")};
 }
 
-// What the database refused after the run (a full disk): logged, and told in the box of an import not done whole.
-void TellRefused(wxWindow* parent, const std::wstring& text)
+// The package's version after a whole run that reached a direction, in the transaction of the summary, which its
+// commit stores with it: a refusal is a line of the summary.
+void StoreVersion(VEkasuiImportContext& context, VIBTransaction& transaction, const VEkasuiUsed& used)
 {
-    VLogStream(LogLevelError) << text;
-    ImportSummaryBox(parent, false)(text);
+    if (used.directions >= 1 && IsAfterHronoDate(context.packageVersion, GetEkasuiVersion(context.database, transaction,
+                                                                                          context.roadCode, L"up")))
+        SetEkasuiVersion(context, transaction, context.roadCode, L"up", context.packageVersion);
+}
+
+// The line of the directions and ways used.
+void ReportUsed(VEkasuiImportContext& context, VSrvReporter& reporter, const VEkasuiUsed& used, long wayRows)
+{
+    const std::wstring line =
+        (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
+                        L"путей: %ld из %ld") %
+         used.directions % static_cast<unsigned long>(context.directionNames.size()) % used.ways % wayRows)
+            .str();
+    VLogStream(LogLevelInfo) << line;
+    reporter.ReportInfo(line);
 }
 } // namespace
 
@@ -340,9 +353,14 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     const VPackageCheck check = CheckEkasuiPackage(parent, context, transaction, reporter);
     if (!check.goOn)
     {
-        // The refusal is kept: its audit rows tell why the package was not imported.
-        reporter.reset();
-        exit.Commit();
+        // The refusal is kept: its audit rows tell why the package was not imported; a commit that the database
+        // refuses is told after the refusal.
+        AfterTheSummary(parent,
+                        [&]
+                        {
+                            reporter.reset();
+                            exit.Commit();
+                        });
         return true;
     }
 
@@ -353,7 +371,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);
         VWrittenTableStatistics statistics(database);
-        VEkasuiDriverRun driver{context, transaction, reporter, statistics, {}};
+        VEkasuiDriverRun driver{parent, context, transaction, reporter, statistics, {}};
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
         // its statements.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
@@ -370,45 +388,48 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     // connection made again when the run lost its own. A database that refuses the commit or the new transaction (a
     // full disk) is told with the summary, which it keeps from being stored.
     reporter.reset();
+    if (!BeginTheSummary(
+            database, transaction, main, context, run, [&] { reporter = DriverReporter(context, transaction); },
+            ImportSummaryBox(parent, false)))
+        return true;
+
+    const bool whole = !run.EndedEarly();
+    // The package's version goes before the summary, so that its refusal is told in it; a read that the database
+    // refuses leaves it unstored and is told in the summary too.
+    std::optional<VEkasuiUsed> used;
     try
     {
-        if (database.Responds())
-            database.Commit(transaction);
-        else if (!ConnectAgainAfterTheRun(database, transaction, main, context, run, ImportSummaryBox(parent, false)))
-            return true;
-        database.StartTransaction(transaction);
-        reporter = DriverReporter(context, transaction);
+        used = ReadUsed(context, transaction);
+        if (whole)
+            StoreVersion(context, transaction, *used);
     }
     catch (...)
     {
-        TellRefused(parent, SummaryNotStoredText(run.Summary(context.Summary()),
-                                                 CurrentExceptionText(VErrorText::FullText)));
-        return true;
+        const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
+        VLogStream(LogLevelError) << reason;
+        context.AppendSummary(L"Версия пакета не сохранена: " + reason);
+        ++context.versionsNotStored;
     }
-
-    const bool whole = !run.EndedEarly();
     // A drop while the summary is stored is told in its box alone.
     if (!ReportImportSummary(
             run.Summary(context.Summary()), *reporter, [&] { database.CommitRetaining(transaction); },
-            ImportSummaryBox(parent, whole), ImportSummaryBox(parent, false)))
+            ImportSummaryBox(parent, whole && context.versionsNotStored == 0), ImportSummaryBox(parent, false)))
         return true;
 
     // What follows the stored summary, refused by the database (a full disk), is told after it.
-    try
-    {
-        StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows), whole);
-        reporter.reset();
-        exit.Commit();
-        // The kilometres' starts that the run cleared are computed again when it ended before the administrative
-        // structure's step did it.
-        if (!whole)
-            RecalculateKmStarts(context.database);
-        if (Active(main))
-            database.CommitRetaining(*main);
-    }
-    catch (...)
-    {
-        TellRefused(parent, L"Окончание импорта не сохранено в базе: " + CurrentExceptionText(VErrorText::FullText));
-    }
+    AfterTheSummary(parent,
+                    [&]
+                    {
+                        if (used)
+                            ReportUsed(context, *reporter, *used, static_cast<long>(check.wayRows));
+                        reporter.reset();
+                        exit.Commit();
+                        // The kilometres' starts that the run cleared are computed again when it ended before the
+                        // administrative structure's step did it.
+                        if (!whole)
+                            RecalculateKmStarts(context.database);
+                        if (Active(main))
+                            database.CommitRetaining(*main);
+                    });
     return true;
 }

@@ -4,8 +4,10 @@
 // (EkasuiImportStructure.h), the package checks, the default kilometre length, then the checked slots of the entity
 // list in their order on the import engine (VImportRun), each importer on a worker thread of its own that starts with a
 // handshake, is followed on the progress window and is joined before the next one starts; after the kilometres' slot
-// the index statistics, after the administrative structure's the absolute starts; at the end the summary box, its audit
-// rows and the version stamp of the package. The checks and every importer read a copy of the package (folder or
+// the index statistics, after the administrative structure's the absolute starts (a refusal of either shown, the run
+// going on); at the end the version stamp of the package, the summary box and its audit rows: a version that the
+// database refuses to store, the package's or an importer's, is a line of the summary, and the box tells the import
+// as not done whole. The checks and every importer read a copy of the package (folder or
 // unpacked ZIP) taken before the checks (VPackageSnapshot).
 
 #include "brenk/ekasui/EkasuiImporters.h"
@@ -20,8 +22,8 @@ class wxWindow;
 // unsaved changes, confirmPendingChanges is asked first (the import commits that transaction): false leaves the
 // import before anything is written. False when the import did not get past that question. Database errors of
 // the driver's own statements before the importers run go on to the caller, and so does a package that cannot be
-// copied (VSimpleException); once they have run, a refusal of the database (a full disk) is told in a box, with the
-// summary when it keeps the summary from being stored.
+// copied (VSimpleException); once they have run, and when the checks refused the package, a refusal of the database
+// (a full disk) is told in a box, with the summary when it keeps the summary from being stored.
 bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std::vector<bool>& checked,
                      const std::vector<VEkasuiImporter>& importers,
                      const std::function<bool()>& confirmPendingChanges);

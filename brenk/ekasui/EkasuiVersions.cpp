@@ -4,6 +4,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/ekasui/VEkasuiEntityContext.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -34,9 +35,10 @@ std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VI
                            {MakeTextParam(roadCode), MakeTextParam(entity)});
 }
 
-void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
-                      const std::wstring& roadCode, const std::wstring& entity, const std::wstring& version)
+void SetEkasuiVersion(VEkasuiEntityContext& context, VIBTransaction& transaction, const std::wstring& roadCode,
+                      const std::wstring& entity, const std::wstring& version)
 {
+    const boost::shared_ptr<VIBDatabase>& database = context.database;
     try
     {
         const auto road = FindEkasuiRoad(database, transaction, roadCode);
@@ -54,7 +56,10 @@ void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransac
     }
     catch (...)
     {
-        WriteLog(LogLevelError, L"SetEkasuiVersion: " + CurrentErrorText(VErrorText::FullText));
+        const std::wstring reason = CurrentErrorText(VErrorText::FullText);
+        WriteLog(LogLevelError, L"SetEkasuiVersion: " + reason);
+        context.AppendSummary(L"Версия данных «" + entity + L"» не сохранена: " + reason);
+        ++context.versionsNotStored;
     }
 }
 

@@ -3,7 +3,9 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/CurrentError.h"
+#include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VOpenConnections.h"
 
 bool ImportConnectionLost(VIBDatabase& database) noexcept
 {
@@ -29,7 +31,9 @@ bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction,
                              const std::function<void(const std::wstring& text)>& tellNotStored)
 {
     const bool mainOpen = main != nullptr && main->handle != 0;
-    appendSummary(L"Соединение с базой потеряно во время импорта");
+    // The program's end aborts every connection once its bound has passed: that is no loss of the connection.
+    appendSummary(VOpenConnections::Instance().Ended() ? ImportStoppedText
+                                                       : L"Соединение с базой потеряно во время импорта");
     if (mainOpen && main->executed)
         appendSummary(L"Несохранённые изменения потеряны: соединение с базой прервано до их сохранения");
     transaction = VIBTransaction();
@@ -49,6 +53,30 @@ bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction,
         const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
         VLogStream(LogLevelError) << L"Итог импорта не сохранён: " << reason;
         tellNotStored(SummaryNotStoredText(summary(), L"соединение с базой прервано и не восстановлено.\n" + reason));
+        return false;
+    }
+}
+
+bool BeginTheSummary(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
+                     const std::function<void(const std::wstring& line)>& appendSummary,
+                     const std::function<std::wstring()>& summary, const std::function<void()>& begun,
+                     const std::function<void(const std::wstring& text)>& tellNotStored)
+{
+    try
+    {
+        if (database.Responds())
+            database.Commit(transaction);
+        else if (!ConnectAgainAfterTheRun(database, transaction, main, appendSummary, summary, tellNotStored))
+            return false;
+        database.StartTransaction(transaction);
+        begun();
+        return true;
+    }
+    catch (...)
+    {
+        const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
+        VLogStream(LogLevelError) << L"Итог импорта не сохранён: " << reason;
+        tellNotStored(SummaryNotStoredText(summary(), reason));
         return false;
     }
 }

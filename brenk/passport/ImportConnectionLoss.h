@@ -3,7 +3,9 @@
 // An import whose connection the server ended or the network lost during its run: the run ends at the step that
 // met it once the connection no longer responds (ImportConnectionLost, what ends the run, VImportRun::EndWhen),
 // during a step's work or between two steps, and the driver makes the connection again after the run to store the
-// summary of the run ended early (ConnectAgainAfterTheRun).
+// summary of the run ended early (ConnectAgainAfterTheRun). The one way a driver goes from its run to its summary
+// (BeginTheSummary): a connection made again or a database that refuses the next transaction is told with the
+// summary, never escapes.
 
 #include <functional>
 #include <string>
@@ -19,9 +21,10 @@ std::wstring SummaryNotStoredText(const std::wstring& summary, const std::wstrin
 
 // The connection is made again as it was made; its transactions ended with it: the run's (transaction) is left
 // unstarted, and the caller's that was open (main) is begun anew. appendSummary gets the line that the connection
-// was lost, and, when main held edits, which the import was to commit at its end, the line that they were lost with
-// it. When the connection
-// cannot be made, tellNotStored gets the text of the box: the summary and that it is not stored; false is returned.
+// was lost (or, when the program's end aborted it, that the import was stopped as the program ends:
+// ImportStoppedText), and, when main held edits, which the import was to commit at its end, the line that they were
+// lost with it. When the connection cannot be made, tellNotStored gets the text of the box: the summary and that it
+// is not stored; false is returned.
 bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
                              const std::function<void(const std::wstring& line)>& appendSummary,
                              const std::function<std::wstring()>& summary,
@@ -36,4 +39,25 @@ bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction,
     return ConnectAgainAfterTheRun(
         database, transaction, main, [&context](const std::wstring& line) { context.AppendSummary(line); },
         [&run, &context] { return run.Summary(context.Summary()); }, tellNotStored);
+}
+
+// From the run to its summary: the run's transaction committed while the connection responds, or else the connection
+// made again (ConnectAgainAfterTheRun); then the transaction begun anew and begun (the summary's writer made in it).
+// A database that refuses any of it (a full disk, a transaction refused) is logged and told by tellNotStored with the
+// summary, which it keeps from being stored (SummaryNotStoredText); nothing escapes. True when the summary goes on
+// to be stored.
+bool BeginTheSummary(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
+                     const std::function<void(const std::wstring& line)>& appendSummary,
+                     const std::function<std::wstring()>& summary, const std::function<void()>& begun,
+                     const std::function<void(const std::wstring& text)>& tellNotStored);
+
+// The same for a driver's run over its context.
+template <class Context, class Run>
+bool BeginTheSummary(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main, Context& context,
+                     const Run& run, const std::function<void()>& begun,
+                     const std::function<void(const std::wstring& text)>& tellNotStored)
+{
+    return BeginTheSummary(
+        database, transaction, main, [&context](const std::wstring& line) { context.AppendSummary(line); },
+        [&run, &context] { return run.Summary(context.Summary()); }, begun, tellNotStored);
 }

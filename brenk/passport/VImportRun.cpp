@@ -11,6 +11,7 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "dblib/dblib/VOpenConnections.h"
 
 #include <boost/format.hpp>
 
@@ -242,7 +243,10 @@ void GuardImportWork(const std::wstring& name, const std::function<void()>& work
         }
         catch (const VException& failure)
         {
-            message = L"Импорт прерван ошибкой: " + failure.GetFullText();
+            // A request that the program's end aborted (its connection, once the end's bound passed) fails as on a
+            // lost connection: the import was stopped, nothing was lost.
+            message = VOpenConnections::Instance().Ended() ? std::wstring(ImportStoppedText)
+                                                           : L"Импорт прерван ошибкой: " + failure.GetFullText();
         }
         catch (const std::exception& failure)
         {

@@ -138,7 +138,8 @@ bool ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter, co
                          const std::function<void(const std::wstring& text)>& tellNotStored);
 
 // The guard of every worker's work: whatever escapes it is logged with the importer's name as "Импорт прерван
-// ошибкой: " and its text, written into the audit trail by writeBreak (which rolls the work back first) and told by
+// ошибкой: " and its text (a stop, and an error of the database once the program's end has aborted the connections,
+// as ImportStoppedText), written into the audit trail by writeBreak (which rolls the work back first) and told by
 // tellSummary. Nothing leaves the guard; a failing writeBreak is logged.
 void GuardImportWork(const std::wstring& name, const std::function<void()>& work,
                      const std::function<void(const std::wstring& message)>& writeBreak,

@@ -140,14 +140,48 @@ VIBStatementBatch::VIBStatementBatch(VIBDatabase& database, VIBTransaction& tran
 
 void VIBStatementBatch::Add(const std::string& text, std::vector<VIBField> params)
 {
-    if (!queued.empty() && (text != queuedText || queued.size() >= std::max<std::size_t>(1, ShapeOf(text).rows)))
-        Flush();
+    try
+    {
+        if (!queued.empty() && (text != queuedText || queued.size() >= std::max<std::size_t>(1, ShapeOf(text).rows)))
+            Flush();
+    }
+    catch (...)
+    {
+        // The statement given is given up with the queued ones: its index is passed over as theirs are.
+        if (database.IsLost())
+        {
+            GiveUpOnLoss();
+            ++next;
+        }
+        throw;
+    }
     if (queued.empty())
         queuedText = text;
     queued.push_back(std::move(params));
 }
 
 void VIBStatementBatch::Flush()
+{
+    try
+    {
+        RunQueued();
+    }
+    catch (...)
+    {
+        GiveUpOnLoss();
+        throw;
+    }
+}
+
+void VIBStatementBatch::GiveUpOnLoss()
+{
+    if (!database.IsLost())
+        return;
+    next += queued.size();
+    queued.clear();
+}
+
+void VIBStatementBatch::RunQueued()
 {
     if (queued.empty())
         return;
@@ -203,14 +237,13 @@ void VIBStatementBatch::Flush()
 
 void VIBStatementBatch::RunAlone()
 {
-    std::vector<std::vector<VIBField>> rows;
-    rows.swap(queued);
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    // What a lost connection leaves of the rows is given up with them (GiveUpOnLoss).
+    while (!queued.empty())
     {
         std::exception_ptr refusal;
         try
         {
-            database.ExecuteCachedWithParams(transaction, queuedText, rows[i]);
+            database.ExecuteCachedWithParams(transaction, queuedText, queued.front());
         }
         catch (...)
         {
@@ -218,7 +251,9 @@ void VIBStatementBatch::RunAlone()
                 throw;
             refusal = std::current_exception();
         }
-        done(next++, refusal, refusal ? rows[i] : std::vector<VIBField>());
+        std::vector<VIBField> row = std::move(queued.front());
+        queued.erase(queued.begin());
+        done(next++, refusal, refusal ? row : std::vector<VIBField>());
     }
 }
 

@@ -72,9 +72,14 @@ public:
     // runs first when the text differs from the queued statements' or the block is full.
     void Add(const std::string& text, std::vector<VIBField> params);
     // Runs what is queued.
+    // A connection lost while the batch sends ends it with the connection's error, once: what was queued is given up
+    // (never told, its indexes passed over), so that nothing of it runs again, also once the connection is made anew;
+    // the statements added then run as any others.
     void Flush();
 
 private:
+    void RunQueued();
+    void GiveUpOnLoss();
     VShape& ShapeOf(const std::string& text);
     void Describe(const std::string& text, VShape& shape);
     std::string CharacterSet(short id, int& bytesPerCharacter);

@@ -1,10 +1,12 @@
 #include "repair/ui/RepairEstimateRequest.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "calclib/dbwriter/RideWriter.h"
 #include "repair/estimate/VRepairEstimate.h"
@@ -25,6 +27,22 @@ const wchar_t* const YearAfterNotEntered = L"Файл 'через год пос�
 bool Given(const VFileName& ride)
 {
     return !ride.GetName().empty();
+}
+
+// The estimate committed: the text of what the ride file did not take (StoreRepairEstimateInRide), or none when the
+// database refused the commit, with the refusal in refused; the estimate's scope rolls its transaction back then.
+std::optional<std::wstring> Committed(VRepairEstimate& estimate, std::wstring& refused)
+{
+    try
+    {
+        return estimate.Commit();
+    }
+    catch (...)
+    {
+        refused = L"Оценка ремонта не сохранена в базе: " + CurrentExceptionText(VErrorText::FullText);
+        WriteLog(LogLevelError, refused);
+        return std::nullopt;
+    }
 }
 
 // Enters the rides that msr_trail lacks, in their order; whether each got in is checked by the caller. What the
@@ -90,10 +108,12 @@ VEstimateOutcome StartRepairEstimate(bool reestimate, boost::shared_ptr<VIBDatab
         message += estimate.GetError();
         return VEstimateOutcome::Failed;
     }
-    const std::wstring unstored = estimate.Commit();
+    const std::optional<std::wstring> unstored = Committed(estimate, message);
+    if (!unstored)
+        return VEstimateOutcome::Failed;
     message = estimate.GetNotice();
-    if (!unstored.empty())
-        message += (message.empty() ? L"" : L"\n\n") + unstored;
+    if (!unstored->empty())
+        message += (message.empty() ? L"" : L"\n\n") + *unstored;
     if (!registered.empty())
         message += (message.empty() ? L"" : L"\n\n") + registered.substr(0, registered.find_last_not_of(L'\n') + 1);
     return VEstimateOutcome::Estimated;
@@ -127,6 +147,7 @@ std::wstring StartYearAfterEstimate(boost::shared_ptr<VIBDatabase> database, std
     VRepairEstimate estimate(database, repairId, createProgress);
     if (!estimate.EstimateYearAfter(yearAfter))
         return estimate.GetError();
-    estimate.Commit();
-    return std::wstring();
+    std::wstring refused;
+    Committed(estimate, refused);
+    return refused;
 }

@@ -34,6 +34,7 @@ VEstimateOutcome StartRepairEstimate(bool reestimate, boost::shared_ptr<VIBDatab
                                      std::wstring& message, const VProgressFactory& createProgress = {});
 
 // Adds the СССП of the ride a year after to the stored estimate of the repair, the ride entered with its curves
-// first when it is not registered. Empty on success, else the reason.
+// first when it is not registered. Empty on success, else the reason (a refused commit told as StartRepairEstimate
+// tells it).
 std::wstring StartYearAfterEstimate(boost::shared_ptr<VIBDatabase> database, std::int32_t repairId,
                                     const VFileName& yearAfter, const VProgressFactory& createProgress = {});

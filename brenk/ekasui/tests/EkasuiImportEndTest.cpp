@@ -1,5 +1,7 @@
 // The EKASUI driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
-// rest of the process. On the suite's database on the server and on a first-run database of the embedded engine.
+// rest of the process; and when the database refuses to store a version of the run, the work between its steps, or
+// the audit of a package refused. On the suite's database on the server and on a first-run database of the embedded
+// engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
@@ -12,6 +14,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/tests/WaitFor.h"
+#include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -201,6 +204,186 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
     EXPECT_EQ(Rows(*database, "select entity || ' ' || ekasui_ver from srv_ekasui"), std::vector<std::string>{});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     frame->Destroy();
+    database->Disconnect();
+}
+
+// The database refuses to store one version of the run: an importer's (the insulated joints') or the package's
+// own. The rows stay, the summary names the version not stored and the box tells the import as not done whole; the
+// other version is stored. The refusal is a trigger that refuses only in the session of the import's connection.
+TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsToldInTheSummaryAndTheRunIsNotDone)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    struct Case
+    {
+        const char* refused;
+        const char* stored;
+    };
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    const auto exec = [&database](const std::string& sql)
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        database->ExecuteImmediate(transaction, sql.c_str());
+        database->Commit(transaction);
+    };
+    for (const Case& test : {Case{"", "iso up"}, Case{"iso", "up"}, Case{"up", "iso"}})
+    {
+        SCOPED_TRACE(std::string("refused: ") + test.refused);
+        for (const char* table : {"srv_report", "srv_ekasui", "apr_insulated_joint"})
+            exec(std::string("delete from ") + table);
+        exec("create or alter exception tg_version_refused 'версия не сохраняется'");
+        exec("create or alter trigger tg_refuse_version for srv_ekasui before insert or update as begin if (new.entity "
+             "= rdb$get_context('USER_SESSION', 'tg_refuse_version')) then exception tg_version_refused; end");
+        Rows(*database, ("select rdb$set_context('USER_SESSION', 'tg_refuse_version', '" + std::string(test.refused) +
+                         "') from rdb$database")
+                            .c_str());
+        VEkasuiImportContext context;
+        OneWayPackage(root.Path(), database, settings, context);
+        WriteEkasuiRows(
+            platform::ToPath(context.folder) / "ISO.xml", "ISO",
+            EkasuiStampedRows(
+                {{{"SITEID", "17"}, {"UP_NOM", "100"}, {"PUT_NOM", "1"}, {"ISOID", "401"}, {"KM", "3"}, {"M", "40"}}}),
+            "2024-01-15T00:00:00");
+        std::vector<VShownDialog> shown;
+        {
+            const VModalDialogRecorder boxes(wxID_YES);
+            EXPECT_TRUE(RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {InsulatedJointImporter},
+                                        [] { return true; }));
+            shown = boxes.GetDialogs();
+        }
+        exec("drop trigger tg_refuse_version");
+        const std::string notStored = std::string("Версия данных «") + test.refused + "» не сохранена: ";
+        const std::vector<std::string> summary =
+            Rows(*database, "select description from srv_report where description starting with 'Импортировано:'");
+        ASSERT_EQ(summary.size(), 1u);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(Rows(*database, "select count(*) from apr_insulated_joint"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Rows(*database, "select list(entity, ' ') from (select entity from srv_ekasui order by entity)"),
+                  std::vector<std::string>{test.stored});
+        if (*test.refused == '\0')
+        {
+            EXPECT_EQ(shown.back().title, wxString(L"Результаты импорта"));
+            EXPECT_EQ(summary[0].find("не сохранена"), std::string::npos) << summary[0];
+        }
+        else
+        {
+            EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
+            EXPECT_NE(summary[0].find(notStored), std::string::npos) << summary[0];
+            EXPECT_NE(summary[0].find("версия не сохраняется"), std::string::npos) << summary[0];
+            EXPECT_NE(shown.back().message.utf8_string().find(notStored), std::string::npos);
+        }
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    }
+    database->Disconnect();
+}
+
+// The database refuses the work between the steps, the kilometres' starts computed after the administrative
+// structure: the refusal is shown, the run goes on to its end, and its summary is told and stored; the starts stay
+// empty, for the next run to compute.
+TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummary)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    const auto exec = [&database](const std::string& sql)
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        database->ExecuteImmediate(transaction, sql.c_str());
+        database->Commit(transaction);
+    };
+    exec("insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'");
+    exec("insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way");
+    exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
+         "tpl_nst_km_period");
+    exec("create or alter exception tg_starts_refused 'пересчёт не выполняется'");
+    exec("create or alter trigger tg_refuse_starts for tpl_nst_km before update as begin if (new.abs_start is not "
+         "null and rdb$get_context('USER_SESSION', 'tg_refuse_starts') = '1') then exception tg_starts_refused; end");
+    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_starts', '1') from rdb$database");
+    VEkasuiImportContext context;
+    OneWayPackage(root.Path(), database, settings, context);
+    std::string escaped;
+    std::vector<VShownDialog> shown;
+    {
+        const VModalDialogRecorder boxes(wxID_YES);
+        try
+        {
+            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true),
+                            {AuditingImporter(14, L"первый", [](VEkasuiImportContext&) {})}, [] { return true; });
+        }
+        catch (...)
+        {
+            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+        }
+        shown = boxes.GetDialogs();
+    }
+    exec("drop trigger tg_refuse_starts");
+    EXPECT_EQ(escaped, "");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].message.utf8_string().find("пересчёт не выполняется"), std::string::npos)
+        << shown[0].message.utf8_string();
+    EXPECT_EQ(shown[1].title, wxString(L"Результаты импорта"));
+    EXPECT_NE(shown[1].message.utf8_string().find("первый"), std::string::npos);
+    EXPECT_EQ(Rows(*database, "select count(*) from srv_report where description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows(*database, "select coalesce(abs_start, -1) from tpl_nst_km"), std::vector<std::string>{"-1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
+// A package that the checks refuse (its UP.xml missing) keeps the audit rows that tell why; the database refuses their
+// commit: that is told, and nothing escapes the driver.
+TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    const auto exec = [&database](const std::string& sql)
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        database->ExecuteImmediate(transaction, sql.c_str());
+        database->Commit(transaction);
+    };
+    exec("create or alter exception tg_audit_refused 'аудит не сохраняется'");
+    exec("create or alter trigger tg_refuse_audit on transaction commit as begin if (rdb$get_context('USER_SESSION', "
+         "'tg_refuse_audit') = '1' and exists (select 1 from srv_report where rdb$record_version = "
+         "current_transaction)) then exception tg_audit_refused; end");
+    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_audit', '1') from rdb$database");
+    VEkasuiImportContext context;
+    OneWayPackage(root.Path(), database, settings, context);
+    std::filesystem::remove(platform::ToPath(context.folder) / "UP.xml");
+    std::string escaped;
+    std::vector<VShownDialog> shown;
+    {
+        const VModalDialogRecorder boxes(wxID_YES);
+        try
+        {
+            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
+        }
+        catch (...)
+        {
+            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+        }
+        shown = boxes.GetDialogs();
+    }
+    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_audit', null) from rdb$database");
+    exec("drop trigger tg_refuse_audit");
+    EXPECT_EQ(escaped, "");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = shown.back().message.utf8_string();
+    EXPECT_NE(told.find("Окончание импорта не сохранено в базе: "), std::string::npos) << told;
+    EXPECT_NE(told.find("аудит не сохраняется"), std::string::npos) << told;
+    EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }
 

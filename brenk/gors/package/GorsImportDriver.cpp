@@ -103,6 +103,8 @@ struct VGorsDriverRun
     VIBTransaction& transaction;
     std::unique_ptr<VSrvReporter>& reporter;
     VWrittenTableStatistics& statistics;
+    // The entity of the driver's rows: "import_gors", then "import" from the kilometres on.
+    std::string entity = "import_gors";
 };
 
 // How long the removal of the ways waits for a row that another transaction holds.
@@ -252,7 +254,8 @@ void AfterKilometres(VGorsDriverRun& run)
 {
     ShowingErrors(run.parent, [&run] { run.statistics.RenewWritten(); });
     VGorsImportContext& context = run.context;
-    run.reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import", context.database,
+    run.entity = "import";
+    run.reporter = std::make_unique<VSrvReporter>(false, context.importNumber, run.entity, context.database,
                                                   run.transaction, &context.ways);
 }
 
@@ -428,6 +431,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     if (!ShowingErrors(parent, [&context, &transaction] { RecalcNstKmAbsStart(context.database, transaction); }))
         CommitAndGoOn(database, transaction);
 
+    std::string entity;
     {
         VProgressWindow progress(2, L"Импорт данных из БПД ГОРС", false, parent);
         VWrittenTableStatistics statistics(database);
@@ -440,18 +444,22 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         // The window has no cancel button: the run goes through unless an importer does not start or the program
         // is asked to end (SIGTERM), when the summary names the step it reached.
         run.Run(progress, EngineSteps(driver, checked));
+        entity = driver.entity;
     }
 
-    // The summary goes over a connection made again when the run lost its own.
-    if (!database.Responds())
-    {
-        reporter.reset();
-        if (!ConnectAgainAfterTheRun(database, transaction, main, context, run, ImportSummaryBox(parent, false)))
-            return true;
-        database.StartTransaction(transaction);
-        reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors", context.database,
-                                                  transaction, &context.ways);
-    }
+    // The summary goes in a transaction of its own that sees what the run committed, over a connection made again
+    // when the run lost its own; a database that refuses the commit or the new transaction (a full disk) is told with
+    // the summary, which it keeps from being stored.
+    reporter.reset();
+    if (!BeginTheSummary(
+            database, transaction, main, context, run,
+            [&]
+            {
+                reporter = std::make_unique<VSrvReporter>(false, context.importNumber, entity, context.database,
+                                                          transaction, &context.ways);
+            },
+            ImportSummaryBox(parent, false)))
+        return true;
     // Rows refused, stored rows kept because their replacements were refused, or steps not run: the run is not done,
     // and the box says so.
     const bool done = context.keptStored == 0 && context.refusedRows == 0 && !run.EndedEarly();
@@ -464,7 +472,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
             exit.Commit();
         },
         ImportSummaryBox(parent, done), ImportSummaryBox(parent, false));
+    // The main window's transaction, committed so that it sees the new data; refused by the database, told after the
+    // summary.
     if (stored && main != nullptr && main->handle != 0)
-        CommitAndGoOn(database, *main);
+        AfterTheSummary(parent, [&database, main] { CommitAndGoOn(database, *main); });
     return true;
 }

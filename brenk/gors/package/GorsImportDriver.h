@@ -6,7 +6,9 @@
 // starts, while it shows their progress; the ways, the kilometres and the administrative structure are each followed
 // by the driver's work after them, whether they ran or not. An importer that ends early or breaks off by an error
 // puts its reason into the summary, and the run goes on with the next one. At the end the summary is shown and
-// written as an audit row.
+// written as an audit row, in a transaction of its own over the connection made again when the run lost its own; a
+// refusal of the database there, or of the main window's commit after it, is told in a box (BeginTheSummary,
+// AfterTheSummary), never escapes.
 
 #include "brenk/gors/package/VGorsImportContext.h"
 #include "brenk/gors/package/VGorsImportRun.h"

@@ -2,6 +2,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "brenk/passport/VImportRun.h"
 #include "uilib/common/VMessageBox.h"
 
@@ -14,6 +15,21 @@ std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent,
         VMessageBox(text, whole ? L"Результаты импорта" : L"Импорт выполнен не полностью",
                     wxOK | (whole ? wxICON_INFORMATION : wxICON_WARNING), parent);
     };
+}
+
+void AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
+{
+    try
+    {
+        work();
+    }
+    catch (...)
+    {
+        const std::wstring text =
+            L"Окончание импорта не сохранено в базе: " + CurrentExceptionText(VErrorText::FullText);
+        VLogStream(LogLevelError) << text;
+        ImportSummaryBox(parent, false)(text);
+    }
 }
 
 void TellImportStopped(const std::wstring& title, wxWindow* parent)

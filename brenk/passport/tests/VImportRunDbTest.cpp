@@ -13,7 +13,9 @@
 #include "brenk/passport/tests/PassportDbTest.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "dblib/dblib/VOpenConnections.h"
 #include "dblib/dblib/tests/ProgramEndPassed.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <condition_variable>
 #include <functional>
@@ -436,18 +438,21 @@ TEST_F(ImportRunDb, ARefusedSummaryRowIsToldOnceAndTheRunsOtherAuditRowsAreKept)
 }
 
 // An import whose connection the program's end aborted makes no connection again to store its summary: the summary is
-// told once as not stored, with why, and nothing waits on a new connection.
+// told once as not stored, with why, and nothing waits on a new connection. Its summary says that the program's end
+// stopped it, not that the connection was lost.
 TEST_F(ImportRunDb, ASummaryAfterTheProgramsEndIsToldAsNotStoredWithoutAConnectionMadeAgain)
 {
     std::vector<std::wstring> told;
+    std::vector<std::wstring> lines;
     VIBTransaction transaction;
     {
         const VProgramEndPassed end;
         EXPECT_FALSE(ConnectAgainAfterTheRun(
-            *database, transaction, nullptr, [](const std::wstring&) {}, [] { return std::wstring(L" \u2022 a"); },
-            [&told](const std::wstring& text) { told.push_back(text); }));
+            *database, transaction, nullptr, [&lines](const std::wstring& line) { lines.push_back(line); },
+            [] { return std::wstring(L" \u2022 a"); }, [&told](const std::wstring& text) { told.push_back(text); }));
         EXPECT_FALSE(database->IsConnected());
     }
+    EXPECT_EQ(lines, std::vector<std::wstring>{ImportStoppedText});
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].rfind(L"Импортировано:\n\n \u2022 a\n\nИтог импорта не сохранён в базе: соединение с базой "
                             L"прервано и не восстановлено.\n",
@@ -456,6 +461,46 @@ TEST_F(ImportRunDb, ASummaryAfterTheProgramsEndIsToldAsNotStoredWithoutAConnecti
         << WStringToString(told[0]);
     EXPECT_NE(told[0].find(L"Программа завершается"), std::wstring::npos) << WStringToString(told[0]);
     database->Connect(VConnectLogging::Quiet);
+}
+
+// A worker whose request fails because its connection was aborted, by the program's end or by the server: the
+// program's end tells the import stopped as the program ends, the server's end tells the error.
+TEST_F(ImportRunDb, AWorkersRequestAbortedByTheProgramsEndIsToldAsTheImportStopped)
+{
+    for (const bool byTheEnd : {true, false})
+    {
+        SCOPED_TRACE(byTheEnd ? "the program's end" : "the server");
+        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+        VIBDatabase worker;
+        worker.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                       settings.password.c_str(), VConnectLogging::Quiet);
+        VIBTransaction transaction;
+        worker.StartTransaction(transaction);
+        std::vector<std::wstring> told;
+        {
+            std::optional<VProgramEndPassed> end;
+            if (byTheEnd)
+            {
+                end.emplace();
+                VOpenConnections::Instance().AbortAll();
+            }
+            else
+                Exec("delete from mon$attachments where mon$attachment_id <> current_connection and "
+                     "mon$system_flag = 0");
+            GuardImportWork(
+                L"шаг", [&] { worker.ExecuteImmediate(transaction, "update srv_report set code_bug = 0 where 1 = 0"); },
+                [](const std::wstring&) {}, [&told](const std::wstring& message) { told.push_back(message); });
+        }
+        worker.Disconnect();
+        ASSERT_EQ(told.size(), 1u);
+        if (byTheEnd)
+            EXPECT_EQ(told[0], ImportStoppedText);
+        else
+            EXPECT_EQ(told[0].rfind(L"Импорт прерван ошибкой: ", 0), 0u) << WStringToUtf8(told[0]);
+        // The abort reached the test's own connection too.
+        database->Disconnect();
+        database->Connect(VConnectLogging::Quiet);
+    }
 }
 
 // What ends the run (the connection lost) met between two steps, in the hook of a step without a worker: the run

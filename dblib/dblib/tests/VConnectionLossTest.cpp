@@ -173,3 +173,72 @@ TEST(ConnectionLoss, EveryRequestOfALostConnectionFailsAtOnceWithTheCodesOfTheLo
         ender.Disconnect();
     }
 }
+
+// The server ends a batch's connection while rows of one text are queued: a full block (told by the add that would
+// send it), a shorter one, and a text that runs alone (no markers). The batch ends with the loss once; the rows queued
+// run nowhere, neither by a later flush nor over the connection made anew, their indexes passed over; the rows added
+// then run as any others.
+TEST(ConnectionLoss, ABatchGivesUpItsQueuedRowsWithTheLossAndTellsItOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int queued;
+        bool alone;
+        // The indexes told done and the rows of the table at the end (its own one and those stored).
+        std::vector<std::size_t> told;
+        std::int64_t stored;
+    };
+    const std::size_t full = VIBStatementBatch::kRows;
+    for (const VKind kind : {VKind::Server, VKind::Embedded})
+        for (const Case& test : {Case{"a full block", VIBStatementBatch::kRows, false, {full + 1}, 2},
+                                 Case{"a shorter block", 3, false, {3}, 2}, Case{"alone", 3, true, {0, 1, 3}, 2}})
+        {
+            SCOPED_TRACE(std::string(kind == VKind::Server ? "server, " : "embedded, ") + test.name);
+            const VLockedRow row(kind);
+            VIBDatabase lost;
+            row.Connect(lost);
+            VIBTransaction open;
+            lost.StartTransaction(open);
+            const std::int64_t id = QueryInteger(lost, "select current_connection from rdb$database");
+            std::vector<std::size_t> told;
+            VIBStatementBatch batch(lost, open,
+                                    [&told](std::size_t index, const std::exception_ptr&) { told.push_back(index); });
+            int key = 10;
+            const auto add = [&]
+            {
+                if (test.alone)
+                    batch.Add("insert into t (id, x) select max(id) + 1, 7 from t", {});
+                else
+                    batch.Add("insert into t (id, x) values (?, 7)", {MakeInt32Param(key++)});
+            };
+            for (int added = 0; added < test.queued; ++added)
+                add();
+            {
+                VIBDatabase ender;
+                row.Connect(ender);
+                VIBTransaction ending;
+                ender.StartTransaction(ending);
+                ender.ExecuteImmediate(
+                    ending, ("delete from mon$attachments where mon$attachment_id = " + std::to_string(id)).c_str());
+                ender.Commit(ending);
+                ender.Disconnect();
+            }
+            if (test.queued == VIBStatementBatch::kRows)
+                EXPECT_THROW(add(), VIBException);
+            else
+                EXPECT_THROW(batch.Flush(), VIBException);
+            EXPECT_NO_THROW(batch.Flush());
+            lost.Disconnect();
+            row.Connect(lost);
+            lost.StartTransaction(open);
+            EXPECT_NO_THROW(batch.Flush());
+            add();
+            batch.Flush();
+            lost.Commit(open);
+            EXPECT_EQ(told, test.told);
+            EXPECT_EQ(QueryInteger(lost, "select count(*) from t"), test.stored);
+            EXPECT_EQ(QueryInteger(lost, "select count(*) from t where x is distinct from 7 and id <> 1"), 0);
+            lost.Disconnect();
+        }
+}

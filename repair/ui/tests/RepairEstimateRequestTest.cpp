@@ -1,6 +1,6 @@
 // The year-after request over the suite database of the real server: a repair with a stored estimate on two
 // registered test-kit rides, and a ride a year after not yet registered, dated at the edges of the half year after
-// the ride after the repair.
+// the ride after the repair; and its commit refused by the database.
 
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "repair/ui/RepairEstimateRequest.h"
 #include "uilib/lists/tests/RepairTestData.h"
 
@@ -89,5 +90,37 @@ TEST_F(RepairYearAfterRequest, TheHalfYearWarningEndsAtExactly180Days)
         // The next case asks again of an estimate without its year after.
         Exec("delete from repair_sssp_in_year");
     }
+    EXPECT_EQ(shared->GetOpenTransactionCount(), 0u);
+}
+
+// The database refuses the commit of the estimate's transaction (a trigger refuses a commit that carries rows of the
+// year after): the request says so with the database's reason instead of throwing, stores none of the year after,
+// keeps the estimate before and leaves no transaction open.
+TEST_F(RepairYearAfterRequest, ACommitThatTheDatabaseRefusesIsTheRequestsAnswer)
+{
+    const std::int32_t repair = AddRepair({2024, 5, 10}, {2024, 5, 20}, 8, 100, 9, 500);
+    const VDateTime afterDate(2024, 6, 3, 9, 0, 0);
+    const std::int64_t before = RegisterRide(WriteRide("до ремонта.c4f", {2024, 4, 2, 8, 0, 0}));
+    const std::int64_t after = RegisterRide(WriteRide("после ремонта.c4f", afterDate));
+    AddEstimate(repair, before, after, "2024-06-05 10:00:00");
+    Exec("insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1, speed2) values (" +
+         std::to_string(repair) + ", 8, 100, 9, 500, 120, 80)");
+    Exec("create or alter exception tg_estimate_refused 'оценка не сохраняется'");
+    Exec("create or alter trigger tg_refuse_estimate on transaction commit as begin if (exists (select 1 from "
+         "repair_sssp_in_year where rdb$record_version = current_transaction)) then exception tg_estimate_refused; "
+         "end");
+    // The connection of the request meets the database's triggers as they are when it attaches.
+    shared->Disconnect();
+    shared->Connect(VConnectLogging::Quiet);
+    const VFileName ride(
+        platform::ToWide(WriteRide("через год.c4f", VDateTime::FromTimeT(afterDate.ToTimeT() + 200 * 86400))));
+    std::wstring answer;
+    EXPECT_NO_THROW(answer = StartYearAfterEstimate(shared, repair, ride));
+    Exec("drop trigger tg_refuse_estimate");
+    EXPECT_EQ(answer.rfind(L"Оценка ремонта не сохранена в базе: ", 0), 0u) << WStringToUtf8(answer);
+    EXPECT_NE(answer.find(L"оценка не сохраняется"), std::wstring::npos) << WStringToUtf8(answer);
+    EXPECT_EQ(QueryInteger(db, "select count(*) from repair_sssp_in_year"), 0);
+    EXPECT_EQ(QueryInteger(db, "select count(*) from repair_estim where repair_project_id = " + std::to_string(repair)),
+              1);
     EXPECT_EQ(shared->GetOpenTransactionCount(), 0u);
 }

@@ -1,0 +1,197 @@
+// The GORS driver when the database refuses what follows the run, on both kinds of database: the commit of the main
+// window's transaction after the summary is stored, and the summary's transaction over the connection made again
+// after the server ended the run's own. Each refusal is told in a box of an import not done whole, with the database's
+// message; nothing escapes the driver. The refusals are database triggers on the transactions' start and commit.
+// And what a run ended early leaves of the kilometres' cached starts for the readers and the next run.
+
+#include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
+
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/types/VWayCoord.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/passport/VImportRun.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "uilib/database/VEditBaseDialog.h"
+
+#include <wx/app.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using GorsImportEndRefusal = GorsWayCategoryDbTest;
+
+// Another connection to the test's database, made as the test's own was.
+std::unique_ptr<VIBDatabase> Another(const VIBDatabase& database)
+{
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    auto other = std::make_unique<VIBDatabase>();
+    if (database.GetServer().empty())
+        other->ConnectEmbedded(database.GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                               VConnectLogging::Quiet);
+    else
+        other->Connect(database.GetServer().c_str(), database.GetPath().c_str(), settings.user.c_str(),
+                       settings.password.c_str(), VConnectLogging::Quiet);
+    return other;
+}
+
+void ExecOn(VIBDatabase& database, const std::string& sql)
+{
+    VIBTransaction own;
+    database.StartTransaction(own);
+    database.ExecuteImmediate(own, sql.c_str());
+    database.Commit(own);
+}
+
+struct VRunEnd
+{
+    std::string escaped;
+    std::vector<VShownDialog> boxes;
+};
+
+VRunEnd RunTheImport(VGorsImportContext& context)
+{
+    VRunEnd end;
+    VModalDialogRecorder boxes;
+    try
+    {
+        RunGorsImport(nullptr, context, std::vector<bool>(GorsImporters().size(), true), [] { return true; });
+    }
+    catch (...)
+    {
+        end.escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+    }
+    end.boxes = boxes.GetDialogs();
+    return end;
+}
+} // namespace
+
+// The main window's transaction, which the driver commits after the stored summary so that the window sees the new
+// data, is refused its commit: the summary stays stored and shown, the refusal is told after it, and the window's
+// transaction stays open for it to end.
+TEST_P(GorsImportEndRefusal, ARefusedCommitOfTheMainTransactionIsToldAfterTheSummary)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
+    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
+    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    Exec("create or alter exception tg_commit_refused 'главная транзакция не сохраняется'");
+    Exec("create trigger tg_refuse_commit on transaction commit as begin if (rdb$get_context('USER_TRANSACTION', "
+         "'tg_refuse') = '1') then exception tg_commit_refused; end");
+    context.mainTransaction = std::make_shared<VIBTransaction>();
+    VIBTransaction& main = *context.mainTransaction;
+    database->StartTransaction(main);
+    VIBDataHandlerParameter marked;
+    database->ExecuteQuery(main, "select rdb$set_context('USER_TRANSACTION', 'tg_refuse', '1') from rdb$database",
+                           marked);
+
+    const VRunEnd end = RunTheImport(context);
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_EQ(end.boxes.size(), 2u);
+    EXPECT_NE(end.boxes[0].message.utf8_string().find("Импортировано:"), std::string::npos);
+    EXPECT_EQ(end.boxes[1].title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = end.boxes[1].message.utf8_string();
+    EXPECT_EQ(told.rfind("Окончание импорта не сохранено в базе: ", 0), 0u) << told;
+    EXPECT_NE(told.find("главная транзакция не сохраняется"), std::string::npos) << told;
+    EXPECT_NE(main.handle, 0);
+    database->Rollback(main);
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
+                   " and description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The server ends the run's connection during the run; the connection is made again, and the database then refuses
+// the transaction of the summary (every transaction of a connection made after the run's was ended): the summary is
+// told with that it is not stored and why, nothing is stored, and no transaction is left open.
+TEST_P(GorsImportEndRefusal, ATransactionRefusedAfterTheConnectionIsMadeAgainIsToldWithTheSummary)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
+    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
+    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    Exec("recreate table tg_refused_after (id bigint)");
+    Exec("create or alter exception tg_start_refused 'транзакция не начинается'");
+    Exec("create trigger tg_refuse_start on transaction start as begin if (exists (select 1 from tg_refused_after "
+         "where current_connection > id)) then exception tg_start_refused; end");
+    const std::string id = Rows("select current_connection from rdb$database").at(0);
+    const std::unique_ptr<VIBDatabase> other = Another(*database);
+    // At the first turn of the events (the progress window's) the run's connection ends, and every connection made
+    // after it is refused its transactions.
+    wxTheApp->CallAfter(
+        [&other, id]
+        {
+            ExecOn(*other, "insert into tg_refused_after (id) values (current_connection)");
+            ExecOn(*other, "delete from mon$attachments where mon$attachment_id = " + id);
+        });
+
+    const VRunEnd end = RunTheImport(context);
+    ExecOn(*other, "delete from tg_refused_after");
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_FALSE(end.boxes.empty());
+    EXPECT_EQ(end.boxes.back().title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = end.boxes.back().message.utf8_string();
+    EXPECT_NE(told.find("Импорт прерван на шаге «"), std::string::npos) << told;
+    EXPECT_NE(told.find("Итог импорта не сохранён в базе: "), std::string::npos) << told;
+    EXPECT_NE(told.find("транзакция не начинается"), std::string::npos) << told;
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
+                   " and description starting with 'Импортировано:'"),
+              std::vector<std::string>{"0"});
+    other->Disconnect();
+}
+
+// A run ended between its ways, whose step clears the kilometres' cached starts, and its administrative structure,
+// whose step computes them, with its end not stored, leaves the starts empty. The programs that read coordinates
+// meanwhile get them from the kilometres' lengths, as the cache would give them; the next run computes the cache again.
+TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordinatesAndTheNextRunComputesThem)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 7, 0, 800, 800)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 10, 0, 1500, 1500)");
+    const std::vector<std::string> cached{"3|3000", "7|7200", "10|10000"};
+    const std::string starts = "select km, coalesce(cast(abs_start as integer), -1) from tpl_nst_km order by km";
+    ASSERT_EQ(Rows(starts), cached);
+    const auto coordinates = [this]
+    {
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        VIBTransactionGuard end(*database, reading);
+        std::vector<double> read;
+        for (const VWayCoord& at :
+             {VWayCoord(2, 500), VWayCoord(3, 100), VWayCoord(5, 0), VWayCoord(7, 700), VWayCoord(12, 30)})
+            read.push_back(GetAbsCoordFast(database, reading, L"11", at));
+        return read;
+    };
+    const std::vector<double> right{2500, 3100, 5200, 7900, 12530};
+    ASSERT_EQ(coordinates(), right);
+
+    ClearKmStarts(database);
+    EXPECT_EQ(Rows(starts), (std::vector<std::string>{"3|-1", "7|-1", "10|-1"}));
+    EXPECT_EQ(coordinates(), right);
+
+    WriteGorsRows(folder, "CAT", GorsKilometreRows(0, 1, {"cat", "4"}));
+    std::vector<bool> categories(GorsImporters().size(), false);
+    categories[std::find(GorsImporters().begin(), GorsImporters().end(), &GorsWayCategoryImporter()) -
+               GorsImporters().begin()] = true;
+    VModalDialogRecorder boxes;
+    EXPECT_TRUE(RunGorsImport(nullptr, context, categories, [] { return true; }));
+    EXPECT_EQ(Rows(starts), cached);
+    EXPECT_EQ(coordinates(), right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GorsImportEndRefusal,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
