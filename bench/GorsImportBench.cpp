@@ -171,6 +171,11 @@ void GorsPackageImport(benchmark::State& state)
             // of each table after the delete collects them.
             for (const char* table : {"adm_direction", "adm_way", "apr_waycat_period", "apr_waycat"})
                 suite.Count(std::string("select count(*) from ") + table);
+            // The pages that the collection changed stay in the server's cache until a commit that writes the
+            // directions writes them too, which would be the run's first: a direction made and taken back in one
+            // committed transaction writes them before the run, as the floor's fresh database has none to write.
+            suite.Exec("execute block as begin insert into adm_direction (id, code, name, enu_dir_type_id) values "
+                       "(-1, '-1', '-1', 0); delete from adm_direction where id = -1; end");
             memory.Start();
             first = import(package);
             memory.Stop();

@@ -7,7 +7,9 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -104,10 +106,11 @@ std::wstring PeriodWhat(const VPeriodTable& table, const std::wstring& direction
 }
 
 // The way's current periods once its row is locked: those that another program committed meanwhile too, or its new
-// one; none when another program holds the way or made a period this transaction cannot see, with the reason.
+// one (made); none when another program holds the way or made a period this transaction cannot see, with the
+// reason.
 std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
                                    const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t wayId,
-                                   std::wstring& refusal)
+                                   std::wstring& refusal, bool& made)
 {
     const std::wstring what = PeriodWhat(table, directionCode, wayCode);
     if (!TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId, what, &refusal))
@@ -115,8 +118,11 @@ std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transa
     // A transaction that reads what others committed sees their period now.
     if (auto current = CurrentPeriods(database, transaction, table, directionCode, wayCode); !current.empty())
         return current;
-    if (const auto made = InsertPeriod(database, transaction, table, wayId, what))
-        return {*made};
+    if (const auto id = InsertPeriod(database, transaction, table, wayId, what))
+    {
+        made = true;
+        return {*id};
+    }
     // Another program's period of the same start: the one to use, once this transaction sees it.
     refusal = what + L" создан другой программой во время импорта";
     return CurrentPeriods(database, transaction, table, directionCode, wayCode);
@@ -140,23 +146,29 @@ VPeriodTable PeriodTableOf(const std::string& dataTable)
     return {dataTable, dataTable + "_PERIOD", std::nullopt};
 }
 
-VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
-                                const VPeriodTable& table, const std::wstring& directionCode,
-                                const std::wstring& wayCode)
+namespace
+{
+// FindCurrentPeriod past its first look, which firstLook gives.
+VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
+                       const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode,
+                       const std::function<std::vector<std::int64_t>()>& firstLook)
 {
     try
     {
-        const auto current = CurrentPeriods(database, transaction, table, directionCode, wayCode);
+        const auto current = firstLook();
         if (!current.empty())
             return Answer(current);
         const auto way = ways.find(directionCode + L" - " + wayCode);
         if (way == ways.end())
             return {VPeriodAnswer::WayUnknown, 0};
         std::wstring refusal;
-        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal);
+        bool made = false;
+        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal, made);
         if (again.empty())
             return NotLoaded(refusal);
-        return Answer(again);
+        VPeriodLookup lookup = Answer(again);
+        lookup.made = made;
+        return lookup;
     }
     catch (...)
     {
@@ -165,4 +177,63 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
                                     CurrentErrorText(VErrorText::FullText));
     }
     return {VPeriodAnswer::Failed, 0};
+}
+} // namespace
+
+VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
+                                const VPeriodTable& table, const std::wstring& directionCode,
+                                const std::wstring& wayCode)
+{
+    return FindFrom(database, transaction, ways, table, directionCode, wayCode,
+                    [&] { return CurrentPeriods(database, transaction, table, directionCode, wayCode); });
+}
+
+VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
+                                const VPeriodTable& table, const std::wstring& directionCode,
+                                const std::wstring& wayCode, const std::vector<std::int64_t>& current)
+{
+    return FindFrom(database, transaction, ways, table, directionCode, wayCode, [&current] { return current; });
+}
+
+std::vector<std::optional<std::vector<std::int64_t>>> CurrentPeriodsOfWays(VIBDatabase& database,
+                                                                           VIBTransaction& transaction,
+                                                                           const VPeriodTable& table,
+                                                                           const std::vector<VPeriodWay>& ways)
+{
+    // Every chunk has the same text, so that one prepared statement takes them all: the last one repeats its last
+    // way. A way's row with its codes stands for the way that they name, which the keys of the directions and ways
+    // hold once: its periods are those that the look by the codes finds.
+    constexpr std::size_t Chunk = 32;
+    std::string sql = "select w.id, d.code, w.code, a.id from adm_way w join adm_direction d on d.id = "
+                      "w.adm_direction_id left join " +
+                      table.periodTable +
+                      " a on a.adm_way_id = w.id and a.start_date <= current_date and current_date <= a.end_date" +
+                      (table.trainType ? " and a.enu_type_train_id = ?" : "") + " where w.id in (?";
+    for (std::size_t i = 1; i < Chunk; ++i)
+        sql += ", ?";
+    sql += ")";
+    std::vector<std::optional<std::vector<std::int64_t>>> current(ways.size());
+    for (std::size_t first = 0; first < ways.size(); first += Chunk)
+    {
+        const std::size_t end = std::min(first + Chunk, ways.size());
+        std::vector<VIBField> params;
+        if (table.trainType)
+            params.push_back(MakeInt32Param(*table.trainType));
+        for (std::size_t i = 0; i < Chunk; ++i)
+            params.push_back(MakeInt64Param(ways[std::min(first + i, end - 1)].id));
+        VIBDataHandlerParameter rows;
+        database.QueryCachedWithParams(transaction, sql, params, rows);
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            for (std::size_t i = first; i < end; ++i)
+            {
+                const VPeriodWay& way = ways[i];
+                if (rows.GetField(row, 0).GetInt() != way.id || ReadText(rows, row, 1) != way.directionCode ||
+                    ReadText(rows, row, 2) != way.wayCode)
+                    continue;
+                std::vector<std::int64_t>& ids = current[i] ? *current[i] : current[i].emplace();
+                if (!rows.GetField(row, 3).IsNull())
+                    ids.push_back(rows.GetField(row, 3).GetInt());
+            }
+    }
+    return current;
 }

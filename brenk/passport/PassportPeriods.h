@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct VIBTransaction;
 class VIBDatabase;
@@ -48,6 +49,8 @@ struct VPeriodLookup
 {
     VPeriodAnswer answer = VPeriodAnswer::Failed;
     std::int64_t id = 0;
+    // The lookup made the period, in the caller's transaction: no row of the data table refers to it yet.
+    bool made = false;
 };
 
 // Finds the way's current period in the table, or makes it, in the caller's transaction. The codes are bound to
@@ -55,3 +58,25 @@ struct VPeriodLookup
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                                 const VPeriodTable& table, const std::wstring& directionCode,
                                 const std::wstring& wayCode);
+
+// A way whose period is looked up: its codes and its id in the way table.
+struct VPeriodWay
+{
+    std::wstring directionCode;
+    std::wstring wayCode;
+    std::int64_t id = 0;
+};
+
+// The current periods of the ways in the table, read in a few queries, as FindCurrentPeriod's first look reads them
+// for each way alone: by the index of the way; none for a way whose row the transaction does not see with its codes
+// (FindCurrentPeriod then looks at it by its codes itself). For a lookup of many ways ahead; throws what the
+// database throws.
+std::vector<std::optional<std::vector<std::int64_t>>> CurrentPeriodsOfWays(VIBDatabase& database,
+                                                                           VIBTransaction& transaction,
+                                                                           const VPeriodTable& table,
+                                                                           const std::vector<VPeriodWay>& ways);
+
+// As FindCurrentPeriod, with the way's current periods as CurrentPeriodsOfWays read them in the same transaction.
+VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
+                                const VPeriodTable& table, const std::wstring& directionCode,
+                                const std::wstring& wayCode, const std::vector<std::int64_t>& current);

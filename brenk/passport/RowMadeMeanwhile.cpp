@@ -141,9 +141,10 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
         database.ExecuteSqlWithParams(look, MakeWayChange, {MakeInt64Param(-wayId), MakeInt64Param(wayId)});
 }
 
-// The ids of the way's periods of the kind as the transaction sees them.
+// The ids of the way's periods of the kind as the transaction sees them; the statement cached for a transaction that
+// makes many periods.
 std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                                    std::int64_t wayId)
+                                    std::int64_t wayId, bool cached)
 {
     std::string sql = "select id from " + periods.table + " where adm_way_id = ?";
     std::vector<VIBField> params{MakeInt64Param(wayId)};
@@ -153,7 +154,7 @@ std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& trans
         params.push_back(MakeInt32Param(*periods.trainType));
     }
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction, sql.c_str(), params, rows);
+    Query(database, transaction, sql.c_str(), params, cached, rows);
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         ids.push_back(rows.GetField(row, 0).GetInt());
@@ -167,7 +168,7 @@ std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& trans
 bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                             std::int64_t wayId, const std::vector<std::int64_t>& seen)
 {
-    const std::vector<std::int64_t> seenPeriods = PeriodIds(database, transaction, periods, wayId);
+    const std::vector<std::int64_t> seenPeriods = PeriodIds(database, transaction, periods, wayId, true);
     VIBTransaction now;
     database.StartReadOnlyTransaction(now);
     VIBTransactionGuard guard(database, now);
@@ -176,7 +177,7 @@ bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, 
     bool written = false;
     for (std::size_t row = 0; row < changes.GetRowCount(); ++row)
         written = written || std::find(seen.begin(), seen.end(), changes.GetField(row, 0).GetInt()) == seen.end();
-    const std::vector<std::int64_t> committed = written ? PeriodIds(database, now, periods, wayId) : seenPeriods;
+    const std::vector<std::int64_t> committed = written ? PeriodIds(database, now, periods, wayId, false) : seenPeriods;
     guard.CommitOrRollback();
     return !std::includes(seenPeriods.begin(), seenPeriods.end(), committed.begin(), committed.end());
 }
@@ -198,7 +199,7 @@ enum class VWayNow
 // held, whatever periods the look reads.
 VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods, std::int64_t wayId)
 {
-    const std::vector<std::int64_t> seen = PeriodIds(database, transaction, periods, wayId);
+    const std::vector<std::int64_t> seen = PeriodIds(database, transaction, periods, wayId, true);
     const std::vector<std::int64_t> asked = RowsHeldBy(database, transaction, wayId);
     VIBTransaction now;
     database.StartTransactionWaitingAtMost(now, 1);
@@ -215,7 +216,7 @@ VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPerio
         // from the periods that the asking transaction removed itself and the look still sees.
         return VWayNow::Held;
     }
-    const std::vector<std::int64_t> committed = PeriodIds(database, now, periods, wayId);
+    const std::vector<std::int64_t> committed = PeriodIds(database, now, periods, wayId, false);
     if (!std::includes(seen.begin(), seen.end(), committed.begin(), committed.end()))
         return VWayNow::MadeMeanwhile;
     return VWayNow::Free;

@@ -117,12 +117,13 @@ VImportOutcome VImportRun::Run(VProgressInterface& progress, const std::vector<V
 
 bool VImportRun::RunStep(VProgressInterface& progress, const VImportStep& step) const
 {
-    progress.SetMessage(StepBar, step.preparing);
-    progress.Update();
     VImportCounter counter;
     const std::unique_ptr<VImportWorker> worker = step.worker(counter);
-    // Left early, by an exception too, the thread is asked to stop and joined: it is never left behind.
+    // Left early, by an exception too, the thread is asked to stop and joined: it is never left behind. The worker
+    // starts before the display is drawn, so that the step's first queries do not wait for the drawing.
     std::jthread thread([&worker](std::stop_token stop) { worker->Work(stop); });
+    progress.SetMessage(StepBar, step.preparing);
+    progress.Update();
     if (!worker->WaitForStart())
     {
         VLogStream(LogLevelError) << L"Не удалось запустить поточную функцию импорта";

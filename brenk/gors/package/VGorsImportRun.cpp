@@ -241,18 +241,37 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
 void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
 {
     Await();
+    std::vector<VPeriodWay> ways;
     for (const std::vector<std::wstring>& key : reader->Keys())
     {
-        StopIfAsked();
         const std::wstring& directionCode = key.at(0);
         const std::wstring& wayCode = key.at(1);
         const auto type = context.directionTypes.find(directionCode);
-        if (type == context.directionTypes.end() || !ModeKeeps(context, type->second, directionCode) ||
-            !context.ways.contains(directionCode + L" - " + wayCode) ||
-            periods.contains(PeriodCacheKey(table, directionCode, wayCode)))
-            continue;
+        const auto way = context.ways.find(directionCode + L" - " + wayCode);
+        if (type != context.directionTypes.end() && ModeKeeps(context, type->second, directionCode) &&
+            way != context.ways.end() && !periods.contains(PeriodCacheKey(table, directionCode, wayCode)))
+            ways.push_back({directionCode, wayCode, way->second});
+    }
+    // The current periods of all the ways first, in a few queries; where that fails, each way looks itself and
+    // meets the failure.
+    std::vector<std::optional<std::vector<std::int64_t>>> current(ways.size());
+    try
+    {
+        current = CurrentPeriodsOfWays(*context.database, transaction, table, ways);
+    }
+    catch (...)
+    {
+        current.assign(ways.size(), std::nullopt);
+    }
+    for (std::size_t i = 0; i < ways.size(); ++i)
+    {
+        StopIfAsked();
+        const std::wstring& directionCode = ways[i].directionCode;
+        const std::wstring& wayCode = ways[i].wayCode;
         const VPeriodLookup lookup =
-            FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
+            current[i] ? FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode,
+                                           *current[i])
+                       : FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
         if (lookup.answer == VPeriodAnswer::Found)
         {
             TakePeriod(table, directionCode, wayCode, lookup);
@@ -321,7 +340,7 @@ std::optional<std::int64_t> VGorsImportRun::TakePeriod(const VPeriodTable& table
                           .str());
         if (VStoredRows& periodRows = stored.at(periodKey); !periodRows.tracked)
         {
-            Track(periodRows, table.dataTable);
+            Track(periodRows, table.dataTable, lookup.made);
             periodRows.direction = directionCode;
             if (unknownWays.contains({table.dataTable, directionCode}))
                 RefuseAnywhere(periodRows);
@@ -381,10 +400,15 @@ const VGorsImportRun::VPlaceColumns& VGorsImportRun::PlaceColumns(const std::str
     return placeColumns.emplace(table, std::move(found)).first->second;
 }
 
-void VGorsImportRun::Track(VStoredRows& rows, const std::string& table)
+void VGorsImportRun::Track(VStoredRows& rows, const std::string& table, bool none)
 {
     const VPlaceColumns& columns = PlaceColumns(table);
     if (!columns.id)
+        return;
+    rows.tracked = true;
+    rows.table = table;
+    rows.columns = columns;
+    if (none)
         return;
     const std::string start = "coalesce(t." + columns.startKm + ", 0), coalesce(t." + columns.startM + ", 0)";
     const std::string end =
@@ -392,9 +416,6 @@ void VGorsImportRun::Track(VStoredRows& rows, const std::string& table)
     VIBDataHandlerParameter found;
     context.database->QueryCachedWithParams(transaction, "select t.id, " + start + ", " + end + " from " + rows.rows,
                                             rows.values, found);
-    rows.tracked = true;
-    rows.table = table;
-    rows.columns = columns;
     for (std::size_t row = 0; row < found.GetRowCount(); ++row)
     {
         const VGorsStretch at{

@@ -433,8 +433,9 @@ private:
     void RefuseAnywhere(VStoredRows& rows) const;
     // The place columns of a data table, read once per run from the schema.
     const VPlaceColumns& PlaceColumns(const std::string& table);
-    // A period key's stored rows read one by one, when its table has place columns and ids.
-    void Track(VStoredRows& rows, const std::string& table);
+    // A period key's stored rows read one by one, when its table has place columns and ids; of a period that the
+    // run's lookup made (none), not read.
+    void Track(VStoredRows& rows, const std::string& table, bool none);
     // The columns that an insert's text names, in the order of its values, read once per text.
     const std::vector<std::string>& InsertColumns(const std::string& text);
     // The update by id of a table's row with an insert's columns, and its values for the row of the plan.

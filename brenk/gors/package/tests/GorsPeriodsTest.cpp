@@ -1,14 +1,24 @@
 // The current period of a way on the real server: found, made after the latest ended one, or refused when the
-// way has two.
+// way has two; the look ahead of many ways finds what each way's own look finds.
 
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
+#include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
 class GorsPeriods : public GorsDbTest
+{
+};
+
+// The periods of many ways looked at ahead.
+class GorsPeriodsAhead : public GorsDbTest
 {
 };
 } // namespace
@@ -88,4 +98,63 @@ TEST_F(GorsPeriods, AWayOutsideTheWayTableGetsNoPeriod)
     context.database->Commit(transaction);
     EXPECT_EQ(lookup.answer, VPeriodAnswer::WayUnknown);
     EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"0"});
+}
+
+TEST_F(GorsPeriodsAhead, FindTheCurrentPeriodsThatEachWayFindsAlone)
+{
+    // More ways than one query of the look takes, in every state of their periods by turns: none, one current, one
+    // ended, two current, and a way with a current period whose code the way table holds otherwise than the database
+    // (renamed since), which its look by its codes does not find.
+    constexpr int Ways = 75;
+    const std::vector<std::string> states{"none", "current", "ended", "two", "renamed"};
+    std::vector<VPeriodWay> ways;
+    for (int way = 1; way <= Ways; ++way)
+    {
+        const std::string code = std::to_string(way);
+        const std::string& state = states[static_cast<std::size_t>(way) % states.size()];
+        AddWay(1, "Д'1", 0, 100 + way, code);
+        if (state == "current" || state == "two" || state == "renamed")
+            Exec("insert into apr_waycat_period (adm_way_id, start_date) values (" + std::to_string(100 + way) +
+                 ", current_date - 5)");
+        if (state == "two")
+            Exec("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
+                 std::to_string(100 + way) + ", current_date - 3, current_date + 3)");
+        if (state == "ended")
+            Exec("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
+                 std::to_string(100 + way) + ", current_date - 400, current_date - 10)");
+        if (state == "renamed")
+            Exec("update adm_way set code = 'x" + code + "' where id = " + std::to_string(100 + way));
+        ways.push_back({L"Д'1", Utf8ToWString(code), 100 + way});
+    }
+    const VPeriodTable table = PeriodTableOf("APR_WAYCAT");
+    // Each way alone, and then all of them looked at ahead, each in a transaction taken back.
+    const auto look = [&](bool ahead)
+    {
+        std::vector<VPeriodLookup> lookups;
+        VIBTransaction transaction;
+        context.database->StartTransaction(transaction);
+        const auto current = ahead ? CurrentPeriodsOfWays(*context.database, transaction, table, ways)
+                                   : std::vector<std::optional<std::vector<std::int64_t>>>(ways.size());
+        for (std::size_t i = 0; i < ways.size(); ++i)
+            lookups.push_back(current[i] ? FindCurrentPeriod(*context.database, transaction, context.ways, table,
+                                                             ways[i].directionCode, ways[i].wayCode, *current[i])
+                                         : FindCurrentPeriod(*context.database, transaction, context.ways, table,
+                                                             ways[i].directionCode, ways[i].wayCode));
+        context.database->Rollback(transaction);
+        return lookups;
+    };
+    const std::vector<VPeriodLookup> alone = look(false);
+    const std::vector<VPeriodLookup> ahead = look(true);
+    ASSERT_EQ(ahead.size(), alone.size());
+    for (std::size_t i = 0; i < ways.size(); ++i)
+    {
+        SCOPED_TRACE("way " + std::to_string(i + 1) + ": " + states[(i + 1) % states.size()]);
+        EXPECT_EQ(ahead[i].answer, alone[i].answer);
+        EXPECT_EQ(ahead[i].made, alone[i].made);
+        // A period made is new in each transaction; one found is the same.
+        if (!alone[i].made)
+            EXPECT_EQ(ahead[i].id, alone[i].id);
+    }
+    // Nothing of the looks stays.
+    EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"75"});
 }
