@@ -288,38 +288,23 @@ long CountOf(VEkasuiImportContext& context, VIBTransaction& transaction, const c
     return ParseWholeInt32(QueryFirstValue(context.database, transaction, sql)).value_or(-1);
 }
 
-// The directions and ways that the database holds after the run, read in the transaction of the summary.
-struct VEkasuiUsed
+// The line of the directions and ways used, and the package's version after a whole run that reached a direction.
+void StoreUsedAndVersion(VEkasuiImportContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
+                         long wayRows, bool whole)
 {
-    long directions;
-    long ways;
-};
-
-VEkasuiUsed ReadUsed(VEkasuiImportContext& context, VIBTransaction& transaction)
-{
-    return {CountOf(context, transaction, "select count(id) from adm_direction"),
-            CountOf(context, transaction, "select count(id) from adm_way")};
-}
-
-// The package's version after a whole run that reached a direction, in the transaction of the summary, which its
-// commit stores with it: a refusal is a line of the summary.
-void StoreVersion(VEkasuiImportContext& context, VIBTransaction& transaction, const VEkasuiUsed& used)
-{
-    if (used.directions >= 1 && IsAfterHronoDate(context.packageVersion, GetEkasuiVersion(context.database, transaction,
-                                                                                          context.roadCode, L"up")))
-        SetEkasuiVersion(context, transaction, context.roadCode, L"up", context.packageVersion);
-}
-
-// The line of the directions and ways used.
-void ReportUsed(VEkasuiImportContext& context, VSrvReporter& reporter, const VEkasuiUsed& used, long wayRows)
-{
-    const std::wstring line =
-        (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
-                        L"путей: %ld из %ld") %
-         used.directions % static_cast<unsigned long>(context.directionNames.size()) % used.ways % wayRows)
-            .str();
-    VLogStream(LogLevelInfo) << line;
-    reporter.ReportInfo(line);
+    const long directions = CountOf(context, transaction, "select count(id) from adm_direction");
+    const long ways = CountOf(context, transaction, "select count(id) from adm_way");
+    const std::wstring used = (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
+                                              L"путей: %ld из %ld") %
+                               directions % static_cast<unsigned long>(context.directionNames.size()) % ways %
+                               wayRows)
+                                  .str();
+    VLogStream(LogLevelInfo) << used;
+    reporter.ReportInfo(used);
+    if (whole && directions >= 1 &&
+        IsAfterHronoDate(context.packageVersion,
+                         GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
+        SetEkasuiVersion(context.database, transaction, context.roadCode, L"up", context.packageVersion);
 }
 } // namespace
 
@@ -394,34 +379,18 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         return true;
 
     const bool whole = !run.EndedEarly();
-    // The package's version goes before the summary, so that its refusal is told in it; a read that the database
-    // refuses leaves it unstored and is told in the summary too.
-    std::optional<VEkasuiUsed> used;
-    try
-    {
-        used = ReadUsed(context, transaction);
-        if (whole)
-            StoreVersion(context, transaction, *used);
-    }
-    catch (...)
-    {
-        const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
-        VLogStream(LogLevelError) << reason;
-        context.AppendSummary(L"Версия пакета не сохранена: " + reason);
-        ++context.versionsNotStored;
-    }
     // A drop while the summary is stored is told in its box alone.
     if (!ReportImportSummary(
             run.Summary(context.Summary()), *reporter, [&] { database.CommitRetaining(transaction); },
-            ImportSummaryBox(parent, whole && context.versionsNotStored == 0), ImportSummaryBox(parent, false)))
+            ImportSummaryBox(parent, whole), ImportSummaryBox(parent, false)))
         return true;
 
     // What follows the stored summary, refused by the database (a full disk), is told after it.
     AfterTheSummary(parent,
                     [&]
                     {
-                        if (used)
-                            ReportUsed(context, *reporter, *used, static_cast<long>(check.wayRows));
+                        StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows),
+                                            whole);
                         reporter.reset();
                         exit.Commit();
                         // The kilometres' starts that the run cleared are computed again when it ended before the

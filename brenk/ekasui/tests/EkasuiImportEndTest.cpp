@@ -1,7 +1,7 @@
 // The EKASUI driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
-// rest of the process; and when the database refuses to store a version of the run, the work between its steps, or
-// the audit of a package refused. On the suite's database on the server and on a first-run database of the embedded
-// engine.
+// rest of the process; and when the database refuses to store a version of the run (logged, the run going on), the
+// work between its steps, or the audit of a package refused. On the suite's database on the server and on a
+// first-run database of the embedded engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
@@ -9,6 +9,8 @@
 
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -32,6 +34,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include <signal.h>
@@ -208,9 +211,10 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
 }
 
 // The database refuses to store one version of the run: an importer's (the insulated joints') or the package's
-// own. The rows stay, the summary names the version not stored and the box tells the import as not done whole; the
-// other version is stored. The refusal is a trigger that refuses only in the session of the import's connection.
-TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsToldInTheSummaryAndTheRunIsNotDone)
+// own. The refusal is logged and goes no further: the rows are committed, the summary is stored and told as of an
+// import done, and the other version is stored. The refusal is a trigger that refuses only in the session of the
+// import's connection.
+TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCommitted)
 {
     EnsureWxStarted();
     const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
@@ -248,6 +252,7 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsToldInTheSummaryAndTheRu
                 {{{"SITEID", "17"}, {"UP_NOM", "100"}, {"PUT_NOM", "1"}, {"ISOID", "401"}, {"KM", "3"}, {"M", "40"}}}),
             "2024-01-15T00:00:00");
         std::vector<VShownDialog> shown;
+        const VLogCapture log;
         {
             const VModalDialogRecorder boxes(wxID_YES);
             EXPECT_TRUE(RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {InsulatedJointImporter},
@@ -255,26 +260,22 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsToldInTheSummaryAndTheRu
             shown = boxes.GetDialogs();
         }
         exec("drop trigger tg_refuse_version");
-        const std::string notStored = std::string("Версия данных «") + test.refused + "» не сохранена: ";
         const std::vector<std::string> summary =
             Rows(*database, "select description from srv_report where description starting with 'Импортировано:'");
         ASSERT_EQ(summary.size(), 1u);
+        EXPECT_EQ(summary[0].find("версия не сохраняется"), std::string::npos) << summary[0];
         ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().title, wxString(L"Результаты импорта"));
         EXPECT_EQ(Rows(*database, "select count(*) from apr_insulated_joint"), std::vector<std::string>{"1"});
         EXPECT_EQ(Rows(*database, "select list(entity, ' ') from (select entity from srv_ekasui order by entity)"),
                   std::vector<std::string>{test.stored});
-        if (*test.refused == '\0')
-        {
-            EXPECT_EQ(shown.back().title, wxString(L"Результаты импорта"));
-            EXPECT_EQ(summary[0].find("не сохранена"), std::string::npos) << summary[0];
-        }
-        else
-        {
-            EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
-            EXPECT_NE(summary[0].find(notStored), std::string::npos) << summary[0];
-            EXPECT_NE(summary[0].find("версия не сохраняется"), std::string::npos) << summary[0];
-            EXPECT_NE(shown.back().message.utf8_string().find(notStored), std::string::npos);
-        }
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        const auto refusals =
+            std::count_if(errors.begin(), errors.end(),
+                          [](const std::string& line)
+                          { return line.starts_with("SetEkasuiVersion: ") && line.find("версия не сохраняется") !=
+                                                                                   std::string::npos; });
+        EXPECT_EQ(refusals, *test.refused == '\0' ? 0 : 1);
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
     database->Disconnect();
