@@ -24,7 +24,6 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
-#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <boost/format.hpp>
@@ -92,17 +91,18 @@ struct VEkasuiDriverRun
 };
 
 // After the kilometres: the statistics of the indexes of the tables that the import has written so far. A refusal of
-// this work between the steps is shown, and the run goes on.
+// this work between the steps is shown, and the run goes on (ShowingRefusalsBetweenSteps).
 void AfterKilometres(VEkasuiDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { run.statistics.RenewWritten(); });
+    ShowingRefusalsBetweenSteps(run.parent, *run.context.database, [&run] { run.statistics.RenewWritten(); });
 }
 
 // After the administrative structure: the absolute starts of the kilometres; cleared, they are computed from the
 // kilometres' lengths until the next run computes them.
 void AfterAdministration(VEkasuiDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { RecalculateKmStarts(run.context.database); });
+    ShowingRefusalsBetweenSteps(run.parent, *run.context.database,
+                                [&run] { RecalculateKmStarts(run.context.database); });
 }
 
 // How the driver ends a line of the entity list.

@@ -240,19 +240,21 @@ void RemoveWaysNotGiven(VGorsDriverRun& run)
 
 // After the ways: the ways that the package no longer gives removed when the user says so, the context's tables
 // read anew; the kilometres' absolute starts are cleared (not in the driver's transaction, begun before the ways
-// were removed) and computed anew after the administrative structure.
+// were removed) and computed anew after the administrative structure. A refusal of any of this work between the steps
+// is shown and the run goes on; a connection lost ends the run there (ShowingRefusalsBetweenSteps).
 void AfterWays(VGorsDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { RemoveWaysNotGiven(run); });
-    ShowingErrors(run.parent, [&run] { ReadGorsTables(run.context); });
-    ShowingErrors(run.parent, [&run] { ClearKmStarts(run.context.database); });
+    VIBDatabase& database = *run.context.database;
+    ShowingRefusalsBetweenSteps(run.parent, database, [&run] { RemoveWaysNotGiven(run); });
+    ShowingRefusalsBetweenSteps(run.parent, database, [&run] { ReadGorsTables(run.context); });
+    ShowingRefusalsBetweenSteps(run.parent, database, [&run] { ClearKmStarts(run.context.database); });
 }
 
 // After the kilometres: the statistics of the indexes of the tables that the run has written so far; the driver's
 // rows carry the entity "import" from now on.
 void AfterKilometres(VGorsDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { run.statistics.RenewWritten(); });
+    ShowingRefusalsBetweenSteps(run.parent, *run.context.database, [&run] { run.statistics.RenewWritten(); });
     VGorsImportContext& context = run.context;
     run.entity = "import";
     run.reporter = std::make_unique<VSrvReporter>(false, context.importNumber, run.entity, context.database,
@@ -261,7 +263,8 @@ void AfterKilometres(VGorsDriverRun& run)
 
 void AfterAdministration(VGorsDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { RecalculateKmStarts(run.context.database); });
+    ShowingRefusalsBetweenSteps(run.parent, *run.context.database,
+                                [&run] { RecalculateKmStarts(run.context.database); });
 }
 
 // One importer of the run with the driver's work that follows it.

@@ -3,7 +3,9 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/CurrentError.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/VImportRun.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
 
 #include <wx/defs.h>
@@ -15,6 +17,20 @@ std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent,
         VMessageBox(text, whole ? L"Результаты импорта" : L"Импорт выполнен не полностью",
                     wxOK | (whole ? wxICON_INFORMATION : wxICON_WARNING), parent);
     };
+}
+
+void ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const std::function<void()>& work)
+{
+    try
+    {
+        work();
+    }
+    catch (...)
+    {
+        if (ImportConnectionLost(database))
+            throw;
+        ShowCurrentError(parent);
+    }
 }
 
 void AfterTheSummary(wxWindow* parent, const std::function<void()>& work)

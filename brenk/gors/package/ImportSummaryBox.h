@@ -1,11 +1,18 @@
 #pragma once
 
-// The boxes that end a passport import: its summary, titled by whether the import went through whole, or its stop.
+// The boxes of a passport import's driver: what the database refuses of its work between the steps, and the boxes
+// that end the import: its summary, titled by whether the import went through whole, or its stop.
 
 #include <functional>
 #include <string>
 
+class VIBDatabase;
 class wxWindow;
+
+// The driver's work between two steps of its run (the kilometres' starts, the index statistics): what the database
+// refuses of it is shown over parent (may be null) and the run goes on; a connection lost meanwhile or ended by the
+// program's end (ImportConnectionLost) goes on to the run, which ends at that step and tells it once, in its summary.
+void ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const std::function<void()>& work);
 
 // Shows a text in a box over parent (may be null): "Результаты импорта" when the import is whole, a warning box
 // "Импорт выполнен не полностью" when it is not.

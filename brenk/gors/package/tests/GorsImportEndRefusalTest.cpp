@@ -9,7 +9,9 @@
 
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "baselib/types/VWayCoord.h"
+#include "brenk/gors/package/GorsAdministrationImport.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -191,6 +194,59 @@ TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordina
     EXPECT_TRUE(RunGorsImport(nullptr, context, categories, [] { return true; }));
     EXPECT_EQ(Rows(starts), cached);
     EXPECT_EQ(coordinates(), right);
+}
+
+// The server ends the run's connection while the driver computes the kilometres' starts again after the
+// administrative structure, work between the steps: the run ends there and tells the loss once, in its summary stored
+// over the connection made again; no error box comes before it. The kilometre update of that computation notes that
+// it was reached and waits for a row that another connection holds, which then deletes the run's attachment.
+TEST_P(GorsImportEndRefusal, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceInTheSummary)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
+    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
+    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
+    Exec("recreate table tg_gate (id integer)");
+    Exec("recreate table tg_gate_reached (id integer)");
+    Exec("insert into tg_gate values (1)");
+    Exec("create trigger tg_end_at_starts for tpl_nst_km before update as begin if (new.abs_start is not null) then "
+         "begin in autonomous transaction do insert into tg_gate_reached values (1); update tg_gate set id = 2; end "
+         "end");
+    const std::string id = Rows("select current_connection from rdb$database").at(0);
+    const std::unique_ptr<VIBDatabase> other = Another(*database);
+    VIBTransaction hold;
+    other->StartTransaction(hold);
+    other->ExecuteImmediate(hold, "update tg_gate set id = 3");
+    bool reached = false;
+    std::thread ender(
+        [&]
+        {
+            reached = WaitFor([&] { return QueryInteger(*other, "select count(*) from tg_gate_reached") > 0; });
+            if (reached)
+                ExecOn(*other, "delete from mon$attachments where mon$attachment_id = " + id);
+            other->Rollback(hold);
+        });
+    const VRunEnd end = RunTheImport(context);
+    ender.join();
+    ExecOn(*other, "drop trigger tg_end_at_starts");
+    other->Disconnect();
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_EQ(end.boxes.size(), 1u) << end.boxes.front().message;
+    EXPECT_EQ(end.boxes[0].title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = end.boxes[0].message.utf8_string();
+    EXPECT_NE(told.find("Импорт прерван на шаге «" + WStringToUtf8(GorsAdministrationImporter().title) + "»"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("Соединение с базой потеряно во время импорта"), std::string::npos) << told;
+    ASSERT_TRUE(database->IsConnected());
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
+                   " and description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsImportEndRefusal,
