@@ -385,20 +385,22 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
             ImportSummaryBox(parent, whole), ImportSummaryBox(parent, false)))
         return true;
 
-    // What follows the stored summary, refused by the database (a full disk), is told after it.
-    AfterTheSummary(parent,
-                    [&]
-                    {
-                        StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows),
-                                            whole);
-                        reporter.reset();
-                        exit.Commit();
-                        // The kilometres' starts that the run cleared are computed again when it ended before the
-                        // administrative structure's step did it.
-                        if (!whole)
-                            RecalculateKmStarts(context.database);
-                        if (Active(main))
-                            database.CommitRetaining(*main);
-                    });
+    // What follows the stored summary, refused by the database (a full disk), is told after it: the run's end, then,
+    // each on its own, the kilometres' starts that the run cleared, computed again when it ended before the
+    // administrative structure's step did it, and the main window's transaction, committed so that it sees the new
+    // data, which a refused computation of the starts (another program holding a kilometre) does not keep from it.
+    if (!AfterTheSummary(parent,
+                         [&]
+                         {
+                             StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows),
+                                                 whole);
+                             reporter.reset();
+                             exit.Commit();
+                         }))
+        return true;
+    if (!whole)
+        AfterTheSummary(parent, [&context] { RecalculateKmStarts(context.database); });
+    if (Active(main))
+        AfterTheSummary(parent, [&database, main] { database.CommitRetaining(*main); });
     return true;
 }

@@ -33,11 +33,12 @@ void ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const 
     }
 }
 
-void AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
+bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
 {
     try
     {
         work();
+        return true;
     }
     catch (...)
     {
@@ -46,6 +47,7 @@ void AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
         VLogStream(LogLevelError) << text;
         ImportSummaryBox(parent, false)(text);
     }
+    return false;
 }
 
 void TellImportStopped(const std::wstring& title, wxWindow* parent)

@@ -21,7 +21,8 @@ std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent,
 // The work of a driver after its summary is stored (the caller's transaction committed, the package's version, the
 // kilometres' starts): what the database refuses of it (a full disk, a refused commit) is logged and told after the
 // summary in the box of an import not done whole ("Окончание импорта не сохранено в базе: " and why); nothing escapes.
-void AfterTheSummary(wxWindow* parent, const std::function<void()>& work);
+// True when the work ended without a refusal.
+bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work);
 
 // The end of an import stopped as the program ends (VImportStopped), whose changes were taken back: logged under the
 // title and told in a box over parent (may be null) that says so (ImportStoppedText), never with totals.
