@@ -76,8 +76,9 @@ TEST_F(EkasuiImport, TheAuditRowOfAMissingFileOutlivesTheConnectionLostUnderALat
 // While it lives, the server ends the connection that writes a row (by default the audit row of the missing file
 // UPSEXT.xml): a trigger of that row (of the table and event, when the condition holds) notes that it was reached and
 // waits for a row that the test holds, and the test, once the note is there, deletes the writer's attachment from a
-// connection of its own and lets the row go. The trigger is dropped at the end; its two small tables, which the
-// connection made again after the run holds while it lives, stay, and are made anew by the next run.
+// connection of its own and lets the row go. The trigger is dropped at the end (made anew over one a killed run left);
+// its two small tables, which the connection made again after the run holds while it lives, stay, and are made anew
+// by the next run.
 class VAttachmentEndedByTheMissingFileRow
 {
 public:
@@ -88,7 +89,7 @@ public:
         const auto& suite = VSuiteDatabase::Instance();
         suite.Run({"recreate table test_gate (id integer)", "recreate table test_gate_reached (id integer)",
                    "insert into test_gate values (1)",
-                   "create trigger test_end_writer for " + tableAndEvent + " as begin if (" + condition +
+                   "create or alter trigger test_end_writer for " + tableAndEvent + " as begin if (" + condition +
                        ") then begin in autonomous transaction do insert into test_gate_reached values (1); update "
                        "test_gate set id = 2; end end"});
         holder = suite.Connect();

@@ -1,7 +1,8 @@
 // The EKASUI driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
-// rest of the process; and when the database refuses to store a version of the run (logged, the run going on), the
-// work between its steps, or the audit of a package refused. On the suite's database on the server and on a
-// first-run database of the embedded engine.
+// rest of the process, also when the database then refuses to compute the kilometres' starts again at its end; and
+// when the database refuses to store a version of the run (logged, the run going on), the work between its steps, or
+// the audit of a package refused. On the suite's database on the server and on a first-run database of the embedded
+// engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
