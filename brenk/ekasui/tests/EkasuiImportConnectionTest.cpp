@@ -75,10 +75,10 @@ TEST_F(EkasuiImport, TheAuditRowOfAMissingFileOutlivesTheConnectionLostUnderALat
 
 // While it lives, the server ends the connection that writes a row (by default the audit row of the missing file
 // UPSEXT.xml) or commits it: a trigger of the event (a table's, or the commit's), when the condition holds, notes that
-// it was reached and waits for a row that the test holds, and the test, once the note is there, deletes the writer's attachment from a
-// connection of its own and lets the row go. The trigger is dropped at the end (made anew over one a killed run left);
-// its two small tables, which the connection made again after the run holds while it lives, stay, and are made anew
-// by the next run.
+// it was reached and waits for a row that the test holds, and the test, once the note is there, deletes the writer's
+// attachment from a connection of its own and lets the row go. The trigger is dropped at the end (made anew over one a
+// killed run left); its two small tables, which the connection made again after the run holds while it lives, stay, and
+// are made anew by the next run.
 class VAttachmentEndedByTheMissingFileRow
 {
 public:
@@ -89,7 +89,8 @@ public:
         suite.Run({"recreate table test_gate (id integer)", "recreate table test_gate_reached (id bigint)",
                    "insert into test_gate values (1)",
                    "create or alter trigger test_end_writer " + event + " as begin if (" + condition +
-                       ") then begin in autonomous transaction do insert into test_gate_reached values (current_connection); update "
+                       ") then begin in autonomous transaction do insert into test_gate_reached values "
+                       "(current_connection); update "
                        "test_gate set id = 2; end end"});
         holder = suite.Connect();
         holder->StartTransaction(hold);
@@ -190,8 +191,8 @@ TEST_F(EkasuiImport, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceInTheSumma
 
 // The connection lost as the driver commits the run's transaction on its way to the summary (the audit row of a
 // missing file waits in it): the connection is made again and the summary of the run is stored over it, telling the
-// loss, as when the loss comes after the run's last step and before that commit. The commit's trigger is seen by connections made after it, so the
-// import's connection is made again first.
+// loss, as when the loss comes after the run's last step and before that commit. The commit's trigger is seen by
+// connections made after it, so the import's connection is made again first.
 TEST_F(EkasuiImport, AConnectionLostAsTheRunsTransactionIsCommittedIsToldInTheSummaryStoredOverANewOne)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});

@@ -339,11 +339,11 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCo
         EXPECT_EQ(Rows(*database, "select list(entity, ' ') from (select entity from srv_ekasui order by entity)"),
                   std::vector<std::string>{test.stored});
         const std::vector<std::string> errors = log.Texts(LogLevelError);
-        const auto refusals =
-            std::count_if(errors.begin(), errors.end(),
-                          [](const std::string& line)
-                          { return line.starts_with("SetEkasuiVersion: ") && line.find("версия не сохраняется") !=
-                                                                                   std::string::npos; });
+        const auto refusals = std::count_if(errors.begin(), errors.end(),
+                                            [](const std::string& line) {
+                                                return line.starts_with("SetEkasuiVersion: ") &&
+                                                       line.find("версия не сохраняется") != std::string::npos;
+                                            });
         EXPECT_EQ(refusals, *test.refused == '\0' ? 0 : 1);
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
