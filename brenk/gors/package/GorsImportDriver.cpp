@@ -429,9 +429,10 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
     // A run cut short between its ways and its administrative structure left the kilometres' starts cleared: the
     // empty ones are computed again before this run goes on, committed with the run's opening rows by the commit
-    // that ends their computation and keeps the transaction (one commit, not two); when it fails, the opening rows
-    // are committed alone.
-    if (!ShowingErrors(parent, [&context, &transaction] { RecalcNstKmAbsStart(context.database, transaction); }))
+    // that ends their computation and keeps the transaction (one commit, not two); when the database refuses it, the
+    // opening rows are committed alone, and a connection lost goes on to the caller (ShowingRefusalsBetweenSteps).
+    if (!ShowingRefusalsBetweenSteps(parent, database,
+                                     [&context, &transaction] { RecalcNstKmAbsStart(context.database, transaction); }))
         CommitAndGoOn(database, transaction);
 
     std::string entity;

@@ -19,11 +19,12 @@ std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent,
     };
 }
 
-void ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const std::function<void()>& work)
+bool ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const std::function<void()>& work)
 {
     try
     {
         work();
+        return true;
     }
     catch (...)
     {
@@ -31,6 +32,7 @@ void ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const 
             throw;
         ShowCurrentError(parent);
     }
+    return false;
 }
 
 bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work)

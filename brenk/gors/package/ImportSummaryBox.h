@@ -9,10 +9,11 @@
 class VIBDatabase;
 class wxWindow;
 
-// The driver's work between two steps of its run (the kilometres' starts, the index statistics): what the database
-// refuses of it is shown over parent (may be null) and the run goes on; a connection lost meanwhile or ended by the
-// program's end (ImportConnectionLost) goes on to the run, which ends at that step and tells it once, in its summary.
-void ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const std::function<void()>& work);
+// The driver's work between two steps of its run, or before the first (the kilometres' starts, the index statistics):
+// what the database refuses of it is shown over parent (may be null) and the run goes on; a connection lost meanwhile
+// or ended by the program's end (ImportConnectionLost) goes on to the run, which ends at that step and tells it once,
+// in its summary (before the first step, to the driver's caller). True when the work ended without a refusal.
+bool ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const std::function<void()>& work);
 
 // Shows a text in a box over parent (may be null): "Результаты импорта" when the import is whole, a warning box
 // "Импорт выполнен не полностью" when it is not.
