@@ -159,11 +159,11 @@ private:
         // breaks off or is killed leaves the old structure whole, never a road without one.
         if (context.filter == VEkasuiFilter::All)
             unitWriter.RemoveOldStructure();
-        SetEkasuiVersion(context, transaction, run.road, L"podr", unitsVersion);
+        SetEkasuiVersion(context.database, transaction, run.road, L"podr", unitsVersion);
         unitWriter.WriteDistances(nod);
         for (int level = 1; level < AdmLevelCount; ++level)
             unitWriter.WriteUnits(level);
-        SetEkasuiVersion(context, transaction, run.road, L"podrgr", bordersVersion);
+        SetEkasuiVersion(context.database, transaction, run.road, L"podrgr", bordersVersion);
         borderWriter.WriteBorders(package, unitWriter);
         Result(false);
         return true;

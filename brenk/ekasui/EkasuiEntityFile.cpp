@@ -156,5 +156,5 @@ void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& trans
     reporter.ReportInfo(L"Импортировано " + line);
     VLogStream(LogLevelInfo) << L"Импортировано " << line;
     context.AppendSummary(line);
-    SetEkasuiVersion(context, transaction, file.road, entity.entity, file.reader->GetVersionDate());
+    SetEkasuiVersion(context.database, transaction, file.road, entity.entity, file.reader->GetVersionDate());
 }

@@ -24,7 +24,6 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
-#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <boost/format.hpp>
@@ -92,17 +91,18 @@ struct VEkasuiDriverRun
 };
 
 // After the kilometres: the statistics of the indexes of the tables that the import has written so far. A refusal of
-// this work between the steps is shown, and the run goes on.
+// this work between the steps is shown, and the run goes on (ShowingRefusalsBetweenSteps).
 void AfterKilometres(VEkasuiDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { run.statistics.RenewWritten(); });
+    ShowingRefusalsBetweenSteps(run.parent, *run.context.database, [&run] { run.statistics.RenewWritten(); });
 }
 
 // After the administrative structure: the absolute starts of the kilometres; cleared, they are computed from the
 // kilometres' lengths until the next run computes them.
 void AfterAdministration(VEkasuiDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { RecalculateKmStarts(run.context.database); });
+    ShowingRefusalsBetweenSteps(run.parent, *run.context.database,
+                                [&run] { RecalculateKmStarts(run.context.database); });
 }
 
 // How the driver ends a line of the entity list.
@@ -288,38 +288,23 @@ long CountOf(VEkasuiImportContext& context, VIBTransaction& transaction, const c
     return ParseWholeInt32(QueryFirstValue(context.database, transaction, sql)).value_or(-1);
 }
 
-// The directions and ways that the database holds after the run, read in the transaction of the summary.
-struct VEkasuiUsed
+// The line of the directions and ways used, and the package's version after a whole run that reached a direction.
+void StoreUsedAndVersion(VEkasuiImportContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
+                         long wayRows, bool whole)
 {
-    long directions;
-    long ways;
-};
-
-VEkasuiUsed ReadUsed(VEkasuiImportContext& context, VIBTransaction& transaction)
-{
-    return {CountOf(context, transaction, "select count(id) from adm_direction"),
-            CountOf(context, transaction, "select count(id) from adm_way")};
-}
-
-// The package's version after a whole run that reached a direction, in the transaction of the summary, which its
-// commit stores with it: a refusal is a line of the summary.
-void StoreVersion(VEkasuiImportContext& context, VIBTransaction& transaction, const VEkasuiUsed& used)
-{
-    if (used.directions >= 1 && IsAfterHronoDate(context.packageVersion, GetEkasuiVersion(context.database, transaction,
-                                                                                          context.roadCode, L"up")))
-        SetEkasuiVersion(context, transaction, context.roadCode, L"up", context.packageVersion);
-}
-
-// The line of the directions and ways used.
-void ReportUsed(VEkasuiImportContext& context, VSrvReporter& reporter, const VEkasuiUsed& used, long wayRows)
-{
-    const std::wstring line =
-        (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
-                        L"путей: %ld из %ld") %
-         used.directions % static_cast<unsigned long>(context.directionNames.size()) % used.ways % wayRows)
-            .str();
-    VLogStream(LogLevelInfo) << line;
-    reporter.ReportInfo(line);
+    const long directions = CountOf(context, transaction, "select count(id) from adm_direction");
+    const long ways = CountOf(context, transaction, "select count(id) from adm_way");
+    const std::wstring used = (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
+                                              L"путей: %ld из %ld") %
+                               directions % static_cast<unsigned long>(context.directionNames.size()) % ways %
+                               wayRows)
+                                  .str();
+    VLogStream(LogLevelInfo) << used;
+    reporter.ReportInfo(used);
+    if (whole && directions >= 1 &&
+        IsAfterHronoDate(context.packageVersion,
+                         GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
+        SetEkasuiVersion(context.database, transaction, context.roadCode, L"up", context.packageVersion);
 }
 } // namespace
 
@@ -394,42 +379,28 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         return true;
 
     const bool whole = !run.EndedEarly();
-    // The package's version goes before the summary, so that its refusal is told in it; a read that the database
-    // refuses leaves it unstored and is told in the summary too.
-    std::optional<VEkasuiUsed> used;
-    try
-    {
-        used = ReadUsed(context, transaction);
-        if (whole)
-            StoreVersion(context, transaction, *used);
-    }
-    catch (...)
-    {
-        const std::wstring reason = CurrentExceptionText(VErrorText::FullText);
-        VLogStream(LogLevelError) << reason;
-        context.AppendSummary(L"Версия пакета не сохранена: " + reason);
-        ++context.versionsNotStored;
-    }
     // A drop while the summary is stored is told in its box alone.
     if (!ReportImportSummary(
             run.Summary(context.Summary()), *reporter, [&] { database.CommitRetaining(transaction); },
-            ImportSummaryBox(parent, whole && context.versionsNotStored == 0), ImportSummaryBox(parent, false)))
+            ImportSummaryBox(parent, whole), ImportSummaryBox(parent, false)))
         return true;
 
-    // What follows the stored summary, refused by the database (a full disk), is told after it.
-    AfterTheSummary(parent,
-                    [&]
-                    {
-                        if (used)
-                            ReportUsed(context, *reporter, *used, static_cast<long>(check.wayRows));
-                        reporter.reset();
-                        exit.Commit();
-                        // The kilometres' starts that the run cleared are computed again when it ended before the
-                        // administrative structure's step did it.
-                        if (!whole)
-                            RecalculateKmStarts(context.database);
-                        if (Active(main))
-                            database.CommitRetaining(*main);
-                    });
+    // What follows the stored summary, refused by the database (a full disk), is told after it: the run's end, then,
+    // each on its own, the kilometres' starts that the run cleared, computed again when it ended before the
+    // administrative structure's step did it, and the main window's transaction, committed so that it sees the new
+    // data, which a refused computation of the starts (another program holding a kilometre) does not keep from it.
+    if (!AfterTheSummary(parent,
+                         [&]
+                         {
+                             StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows),
+                                                 whole);
+                             reporter.reset();
+                             exit.Commit();
+                         }))
+        return true;
+    if (!whole)
+        AfterTheSummary(parent, [&context] { RecalculateKmStarts(context.database); });
+    if (Active(main))
+        AfterTheSummary(parent, [&database, main] { database.CommitRetaining(*main); });
     return true;
 }

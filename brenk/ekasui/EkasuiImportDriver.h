@@ -5,10 +5,8 @@
 // list in their order on the import engine (VImportRun), each importer on a worker thread of its own that starts with a
 // handshake, is followed on the progress window and is joined before the next one starts; after the kilometres' slot
 // the index statistics, after the administrative structure's the absolute starts (a refusal of either shown, the run
-// going on); at the end the version stamp of the package, the summary box and its audit rows: a version that the
-// database refuses to store, the package's or an importer's, is a line of the summary, and the box tells the import
-// as not done whole. The checks and every importer read a copy of the package (folder or
-// unpacked ZIP) taken before the checks (VPackageSnapshot).
+// going on); at the end the summary box, its audit rows and the version stamp of the package. The checks and every
+// importer read a copy of the package (folder or unpacked ZIP) taken before the checks (VPackageSnapshot).
 
 #include "brenk/ekasui/EkasuiImporters.h"
 

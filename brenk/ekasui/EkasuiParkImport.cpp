@@ -121,7 +121,7 @@ private:
         file.ExpectReadWhole();
         context.database->CommitRetaining(transaction);
         FinishStationStage(context, reporter, L"парков: %d из %d", imported, file.total, true);
-        SetEkasuiVersion(context, transaction, file.road, L"park", file.Version());
+        SetEkasuiVersion(context.database, transaction, file.road, L"park", file.Version());
         FictitiousParks(insert);
         return file.roadId;
     }
@@ -301,7 +301,7 @@ private:
         }
         file.ExpectReadWhole();
         FinishStationStage(context, reporter, L"путей: %d из %d", imported, file.total, false);
-        SetEkasuiVersion(context, transaction, file.road, L"stw_way", file.Version());
+        SetEkasuiVersion(context.database, transaction, file.road, L"stw_way", file.Version());
         context.database->CommitRetaining(transaction);
         return true;
     }

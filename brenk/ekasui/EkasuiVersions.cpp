@@ -4,7 +4,6 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "brenk/ekasui/VEkasuiEntityContext.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -35,10 +34,9 @@ std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VI
                            {MakeTextParam(roadCode), MakeTextParam(entity)});
 }
 
-void SetEkasuiVersion(VEkasuiEntityContext& context, VIBTransaction& transaction, const std::wstring& roadCode,
-                      const std::wstring& entity, const std::wstring& version)
+void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                      const std::wstring& roadCode, const std::wstring& entity, const std::wstring& version)
 {
-    const boost::shared_ptr<VIBDatabase>& database = context.database;
     try
     {
         const auto road = FindEkasuiRoad(database, transaction, roadCode);
@@ -56,10 +54,7 @@ void SetEkasuiVersion(VEkasuiEntityContext& context, VIBTransaction& transaction
     }
     catch (...)
     {
-        const std::wstring reason = CurrentErrorText(VErrorText::FullText);
-        WriteLog(LogLevelError, L"SetEkasuiVersion: " + reason);
-        context.AppendSummary(L"Версия данных «" + entity + L"» не сохранена: " + reason);
-        ++context.versionsNotStored;
+        WriteLog(LogLevelError, L"SetEkasuiVersion: " + CurrentErrorText(VErrorText::FullText));
     }
 }
 

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-class VEkasuiEntityContext;
 class VIBDatabase;
 class VSrvReporter;
 struct VIBTransaction;
@@ -27,13 +26,11 @@ std::optional<std::int64_t> FindEkasuiRoad(const boost::shared_ptr<VIBDatabase>&
 std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                               const std::wstring& roadCode, const std::wstring& entity);
 
-// Stores the version of the entity of the road on the context's database, updating its row or inserting it. A road
-// unknown to ADM_ROAD is written to the program log and goes no further. A refusal of the database is logged too,
-// and told in the run's summary ("Версия данных «entity» не сохранена: " and why) and counted
-// (versionsNotStored): the imported rows stay, the next update is filtered against the older version, and the run
-// is told as not done whole.
-void SetEkasuiVersion(VEkasuiEntityContext& context, VIBTransaction& transaction, const std::wstring& roadCode,
-                      const std::wstring& entity, const std::wstring& version);
+// Stores the version of the entity of the road, updating its row or inserting it. A road unknown to ADM_ROAD and
+// a refusal of the database are written to the program log and go no further: the imported rows stay, the next
+// update is filtered against the older version.
+void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                      const std::wstring& roadCode, const std::wstring& entity, const std::wstring& version);
 
 // Whether a date passes the threshold (a stored version), both read as dates to the minute: always when the
 // threshold is no date (shorter than 10 characters, none stored); otherwise when the date is a full date and time

@@ -110,9 +110,6 @@ public:
     // The driver's side: the stop of the thread that runs the importer, none after it.
     void UseStop(std::stop_token token) { stop = std::move(token); }
     std::wstring Summary() const;
-    // How many versions the database refused to store (SetEkasuiVersion) in this run: the run is then not done whole.
-    // Written by the importer that runs, read by the driver after it is joined.
-    int versionsNotStored = 0;
 
 private:
     VImportCounter* progress = nullptr;

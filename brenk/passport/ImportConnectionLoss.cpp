@@ -57,6 +57,28 @@ bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction,
     }
 }
 
+namespace
+{
+// The run's transaction committed over its connection; false when the connection no longer responds, before the
+// commit or in it. A refusal of a connection that still responds goes on to the caller.
+bool CommittedOverItsConnection(VIBDatabase& database, VIBTransaction& transaction)
+{
+    if (!database.Responds())
+        return false;
+    try
+    {
+        database.Commit(transaction);
+        return true;
+    }
+    catch (...)
+    {
+        if (ImportConnectionLost(database))
+            return false;
+        throw;
+    }
+}
+} // namespace
+
 bool BeginTheSummary(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
                      const std::function<void(const std::wstring& line)>& appendSummary,
                      const std::function<std::wstring()>& summary, const std::function<void()>& begun,
@@ -64,9 +86,8 @@ bool BeginTheSummary(VIBDatabase& database, VIBTransaction& transaction, VIBTran
 {
     try
     {
-        if (database.Responds())
-            database.Commit(transaction);
-        else if (!ConnectAgainAfterTheRun(database, transaction, main, appendSummary, summary, tellNotStored))
+        if (!CommittedOverItsConnection(database, transaction) &&
+            !ConnectAgainAfterTheRun(database, transaction, main, appendSummary, summary, tellNotStored))
             return false;
         database.StartTransaction(transaction);
         begun();

@@ -41,11 +41,11 @@ bool ConnectAgainAfterTheRun(VIBDatabase& database, VIBTransaction& transaction,
         [&run, &context] { return run.Summary(context.Summary()); }, tellNotStored);
 }
 
-// From the run to its summary: the run's transaction committed while the connection responds, or else the connection
-// made again (ConnectAgainAfterTheRun); then the transaction begun anew and begun (the summary's writer made in it).
-// A database that refuses any of it (a full disk, a transaction refused) is logged and told by tellNotStored with the
-// summary, which it keeps from being stored (SummaryNotStoredText); nothing escapes. True when the summary goes on
-// to be stored.
+// From the run to its summary: the run's transaction committed while the connection responds, or else, also when the
+// connection is lost in that commit, the connection made again (ConnectAgainAfterTheRun); then the transaction begun
+// anew and begun (the summary's writer made in it). A database that refuses any of it (a full disk, a transaction
+// refused) is logged and told by tellNotStored with the summary, which it keeps from being stored
+// (SummaryNotStoredText); nothing escapes. True when the summary goes on to be stored.
 bool BeginTheSummary(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction* main,
                      const std::function<void(const std::wstring& line)>& appendSummary,
                      const std::function<std::wstring()>& summary, const std::function<void()>& begun,

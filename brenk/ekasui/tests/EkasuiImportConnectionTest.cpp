@@ -73,34 +73,38 @@ TEST_F(EkasuiImport, TheAuditRowOfAMissingFileOutlivesTheConnectionLostUnderALat
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
-// While it lives, the server ends the connection that writes the audit row of the missing file UPSEXT.xml: a trigger
-// of that row notes that it was reached and waits for a row that the test holds, and the test, once the note is
-// there, deletes the writer's attachment from a connection of its own and lets the row go. The trigger is dropped at
-// the end; its two small tables, which the connection made again after the run holds while it lives, stay, and are
-// made anew by the next run.
+// While it lives, the server ends the connection that writes a row (by default the audit row of the missing file
+// UPSEXT.xml) or commits it: a trigger of the event (a table's, or the commit's), when the condition holds, notes that
+// it was reached and waits for a row that the test holds, and the test, once the note is there, deletes the writer's
+// attachment from a connection of its own and lets the row go. The trigger is dropped at the end (made anew over one a
+// killed run left); its two small tables, which the connection made again after the run holds while it lives, stay, and
+// are made anew by the next run.
 class VAttachmentEndedByTheMissingFileRow
 {
 public:
-    explicit VAttachmentEndedByTheMissingFileRow(const std::string& writer)
+    explicit VAttachmentEndedByTheMissingFileRow(const std::string& event = "for srv_report after insert",
+                                                 const std::string& condition = "new.description containing 'UPSEXT'")
     {
         const auto& suite = VSuiteDatabase::Instance();
-        suite.Run({"recreate table test_gate (id integer)", "recreate table test_gate_reached (id integer)",
+        suite.Run({"recreate table test_gate (id integer)", "recreate table test_gate_reached (id bigint)",
                    "insert into test_gate values (1)",
-                   "create trigger test_end_writer for srv_report after insert as begin if (new.description "
-                   "containing 'UPSEXT') then begin in autonomous transaction do insert into test_gate_reached "
-                   "values (1); update test_gate set id = 2; end end"});
+                   "create or alter trigger test_end_writer " + event + " as begin if (" + condition +
+                       ") then begin in autonomous transaction do insert into test_gate_reached values "
+                       "(current_connection); update "
+                       "test_gate set id = 2; end end"});
         holder = suite.Connect();
         holder->StartTransaction(hold);
         holder->ExecuteImmediate(hold, "update test_gate set id = 3");
         ender = std::thread(
-            [this, writer]
+            [this]
             {
                 reached = WaitFor(
                     [] {
                         return QueryInteger(*VSuiteDatabase::Instance().Connect(),
                                             "select count(*) from test_gate_reached") > 0;
                     });
-                VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = " + writer});
+                VSuiteDatabase::Instance().Run({"delete from mon$attachments where mon$attachment_id = (select first 1 "
+                                                "id from test_gate_reached)"});
                 holder->Rollback(hold);
             });
     }
@@ -131,11 +135,7 @@ TEST_F(EkasuiImport, AConnectionLostBetweenTheStepsEndsTheRunThereAndIsToldAsLos
     std::vector<VShownDialog> boxes;
     bool reached = false;
     {
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        const std::wstring writer = QueryFirstValue(database, reading, "select current_connection from rdb$database");
-        database->Commit(reading);
-        VAttachmentEndedByTheMissingFileRow ending(WStringToUtf8(writer));
+        VAttachmentEndedByTheMissingFileRow ending;
         boxes = Run({ChamferedJointImporter});
         reached = ending.reached;
     }
@@ -153,5 +153,68 @@ TEST_F(EkasuiImport, AConnectionLostBetweenTheStepsEndsTheRunThereAndIsToldAsLos
     EXPECT_NE(summaries[0].find(WStringToUtf8(ended)), std::string::npos) << summaries[0];
     EXPECT_NE(summaries[0].find(WStringToUtf8(lost)), std::string::npos) << summaries[0];
     EXPECT_EQ(Rows("select count(*) from srv_ekasui where entity = 'up'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The connection lost in the driver's own work between two steps, the kilometres' starts computed again after the
+// administrative structure: the run ends at that step and tells the loss once, in its summary stored over the
+// connection made again, as when a step meets it; no error box comes before the summary's.
+TEST_F(EkasuiImport, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceInTheSummary)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_road (code, name) values ('17', 'Московская')",
+         "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Москва — Тверь', 0)",
+         "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'",
+         "insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way",
+         "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
+         "tpl_nst_km_period"});
+    Context(L"bpd_17_2024", false);
+    std::vector<VShownDialog> boxes;
+    bool reached = false;
+    {
+        VAttachmentEndedByTheMissingFileRow ending("for tpl_nst_km before update", "new.abs_start is not null");
+        boxes = Run({});
+        reached = ending.reached;
+    }
+    ASSERT_TRUE(reached);
+    ASSERT_EQ(boxes.size(), 1u) << boxes.front().message;
+    const std::wstring ended = L"Импорт прерван на шаге «" + EkasuiEntityTitles().at(1) + L"»";
+    EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
+    EXPECT_NE(boxes.back().message.find(ended), wxString::npos) << boxes.back().message;
+    EXPECT_NE(boxes.back().message.find(L"Соединение с базой потеряно во время импорта"), wxString::npos)
+        << boxes.back().message;
+    ASSERT_TRUE(database->IsConnected());
+    EXPECT_EQ(Rows("select count(*) from srv_report where description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The connection lost as the driver commits the run's transaction on its way to the summary (the audit row of a
+// missing file waits in it): the connection is made again and the summary of the run is stored over it, telling the
+// loss, as when the loss comes after the run's last step and before that commit. The commit's trigger is seen by
+// connections made after it, so the import's connection is made again first.
+TEST_F(EkasuiImport, AConnectionLostAsTheRunsTransactionIsCommittedIsToldInTheSummaryStoredOverANewOne)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    std::vector<VShownDialog> boxes;
+    bool reached = false;
+    {
+        VAttachmentEndedByTheMissingFileRow ending(
+            "on transaction commit",
+            "exists (select 1 from srv_report where rdb$record_version = current_transaction and code_bug = -2)");
+        database->Disconnect();
+        database->Connect(VConnectLogging::Quiet);
+        Context(L"bpd_17_2024", false);
+        boxes = Run({ChamferedJointImporter});
+        reached = ending.reached;
+    }
+    ASSERT_TRUE(reached);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes.back().message.find(L"Соединение с базой потеряно во время импорта"), wxString::npos)
+        << boxes.back().message;
+    EXPECT_EQ(boxes.back().message.find(L"Итог импорта не сохранён"), wxString::npos) << boxes.back().message;
+    ASSERT_TRUE(database->IsConnected());
+    EXPECT_EQ(Rows("select count(*) from srv_report where description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }

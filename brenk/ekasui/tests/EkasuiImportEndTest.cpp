@@ -1,5 +1,6 @@
 // The EKASUI driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
-// rest of the process; and when the database refuses to store a version of the run, the work between its steps, or
+// rest of the process, also when the database then refuses to compute the kilometres' starts again at its end; and
+// when the database refuses to store a version of the run (logged, the run going on), the work between its steps, or
 // the audit of a package refused. On the suite's database on the server and on a first-run database of the embedded
 // engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
@@ -9,6 +10,8 @@
 
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -32,6 +35,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include <signal.h>
@@ -207,10 +211,79 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
     database->Disconnect();
 }
 
+// A run cut short by the signal, whose kilometres' starts the database then refuses to compute again at the end (as
+// when another program holds a kilometre): the refusal is told after the summary, and the main window's edit, which
+// the import was allowed to commit at its end, is committed all the same, so that the window sees the new data.
+TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStillCommitsTheMainWindowsEdit)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    const auto exec = [&database](const std::string& sql)
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        database->ExecuteImmediate(transaction, sql.c_str());
+        database->Commit(transaction);
+    };
+    exec("insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'");
+    exec("insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way");
+    exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
+         "tpl_nst_km_period");
+    exec("create or alter exception tg_starts_refused 'пересчёт не выполняется'");
+    exec("create or alter trigger tg_refuse_starts for tpl_nst_km before update as begin if (new.abs_start is not "
+         "null and rdb$get_context('USER_SESSION', 'tg_refuse_starts') = '1') then exception tg_starts_refused; end");
+    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_starts', '1') from rdb$database");
+    VEkasuiImportContext context;
+    OneWayPackage(root.Path(), database, settings, context);
+    database->StartTransaction(*context.mainTransaction);
+    database->ExecuteImmediate(*context.mainTransaction, "insert into adm_road (code, name) values ('18', 'Правка')");
+    VProgramTermination::Instance().Take([] {});
+    const auto signal = [](VEkasuiImportContext& running)
+    {
+        ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+        const auto asked = [&running]
+        {
+            try
+            {
+                running.StopIfAsked();
+                return false;
+            }
+            catch (const VSimpleException&)
+            {
+                return true;
+            }
+        };
+        EXPECT_TRUE(WaitFor(asked));
+    };
+    std::vector<VShownDialog> shown;
+    {
+        const VModalDialogRecorder boxes(wxID_YES);
+        EXPECT_TRUE(RunEkasuiImport(nullptr, context, std::vector<bool>(27, true),
+                                    {AuditingImporter(15, L"второй", signal)}, [] { return true; }));
+        shown = boxes.GetDialogs();
+    }
+    exec("drop trigger tg_refuse_starts");
+    EXPECT_TRUE(VProgramTermination::Instance().IsRequested());
+    EXPECT_EQ(Rows(*database, "select count(*) from srv_report where description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().message.utf8_string().find("пересчёт не выполняется"), std::string::npos)
+        << shown.back().message.utf8_string();
+    EXPECT_EQ(Rows(*database, "select count(*) from adm_road where code = '18'"), std::vector<std::string>{"1"});
+    if (context.mainTransaction->handle != 0)
+        database->Rollback(*context.mainTransaction);
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
 // The database refuses to store one version of the run: an importer's (the insulated joints') or the package's
-// own. The rows stay, the summary names the version not stored and the box tells the import as not done whole; the
-// other version is stored. The refusal is a trigger that refuses only in the session of the import's connection.
-TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsToldInTheSummaryAndTheRunIsNotDone)
+// own. The refusal is logged and goes no further: the rows are committed, the summary is stored and told as of an
+// import done, and the other version is stored. The refusal is a trigger that refuses only in the session of the
+// import's connection.
+TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCommitted)
 {
     EnsureWxStarted();
     const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
@@ -248,6 +321,7 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsToldInTheSummaryAndTheRu
                 {{{"SITEID", "17"}, {"UP_NOM", "100"}, {"PUT_NOM", "1"}, {"ISOID", "401"}, {"KM", "3"}, {"M", "40"}}}),
             "2024-01-15T00:00:00");
         std::vector<VShownDialog> shown;
+        const VLogCapture log;
         {
             const VModalDialogRecorder boxes(wxID_YES);
             EXPECT_TRUE(RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {InsulatedJointImporter},
@@ -255,26 +329,22 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsToldInTheSummaryAndTheRu
             shown = boxes.GetDialogs();
         }
         exec("drop trigger tg_refuse_version");
-        const std::string notStored = std::string("Версия данных «") + test.refused + "» не сохранена: ";
         const std::vector<std::string> summary =
             Rows(*database, "select description from srv_report where description starting with 'Импортировано:'");
         ASSERT_EQ(summary.size(), 1u);
+        EXPECT_EQ(summary[0].find("версия не сохраняется"), std::string::npos) << summary[0];
         ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().title, wxString(L"Результаты импорта"));
         EXPECT_EQ(Rows(*database, "select count(*) from apr_insulated_joint"), std::vector<std::string>{"1"});
         EXPECT_EQ(Rows(*database, "select list(entity, ' ') from (select entity from srv_ekasui order by entity)"),
                   std::vector<std::string>{test.stored});
-        if (*test.refused == '\0')
-        {
-            EXPECT_EQ(shown.back().title, wxString(L"Результаты импорта"));
-            EXPECT_EQ(summary[0].find("не сохранена"), std::string::npos) << summary[0];
-        }
-        else
-        {
-            EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
-            EXPECT_NE(summary[0].find(notStored), std::string::npos) << summary[0];
-            EXPECT_NE(summary[0].find("версия не сохраняется"), std::string::npos) << summary[0];
-            EXPECT_NE(shown.back().message.utf8_string().find(notStored), std::string::npos);
-        }
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        const auto refusals = std::count_if(errors.begin(), errors.end(),
+                                            [](const std::string& line) {
+                                                return line.starts_with("SetEkasuiVersion: ") &&
+                                                       line.find("версия не сохраняется") != std::string::npos;
+                                            });
+        EXPECT_EQ(refusals, *test.refused == '\0' ? 0 : 1);
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
     database->Disconnect();

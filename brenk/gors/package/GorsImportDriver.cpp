@@ -240,19 +240,21 @@ void RemoveWaysNotGiven(VGorsDriverRun& run)
 
 // After the ways: the ways that the package no longer gives removed when the user says so, the context's tables
 // read anew; the kilometres' absolute starts are cleared (not in the driver's transaction, begun before the ways
-// were removed) and computed anew after the administrative structure.
+// were removed) and computed anew after the administrative structure. A refusal of any of this work between the steps
+// is shown and the run goes on; a connection lost ends the run there (ShowingRefusalsBetweenSteps).
 void AfterWays(VGorsDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { RemoveWaysNotGiven(run); });
-    ShowingErrors(run.parent, [&run] { ReadGorsTables(run.context); });
-    ShowingErrors(run.parent, [&run] { ClearKmStarts(run.context.database); });
+    VIBDatabase& database = *run.context.database;
+    ShowingRefusalsBetweenSteps(run.parent, database, [&run] { RemoveWaysNotGiven(run); });
+    ShowingRefusalsBetweenSteps(run.parent, database, [&run] { ReadGorsTables(run.context); });
+    ShowingRefusalsBetweenSteps(run.parent, database, [&run] { ClearKmStarts(run.context.database); });
 }
 
 // After the kilometres: the statistics of the indexes of the tables that the run has written so far; the driver's
 // rows carry the entity "import" from now on.
 void AfterKilometres(VGorsDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { run.statistics.RenewWritten(); });
+    ShowingRefusalsBetweenSteps(run.parent, *run.context.database, [&run] { run.statistics.RenewWritten(); });
     VGorsImportContext& context = run.context;
     run.entity = "import";
     run.reporter = std::make_unique<VSrvReporter>(false, context.importNumber, run.entity, context.database,
@@ -261,7 +263,8 @@ void AfterKilometres(VGorsDriverRun& run)
 
 void AfterAdministration(VGorsDriverRun& run)
 {
-    ShowingErrors(run.parent, [&run] { RecalculateKmStarts(run.context.database); });
+    ShowingRefusalsBetweenSteps(run.parent, *run.context.database,
+                                [&run] { RecalculateKmStarts(run.context.database); });
 }
 
 // One importer of the run with the driver's work that follows it.
@@ -426,9 +429,10 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
     // A run cut short between its ways and its administrative structure left the kilometres' starts cleared: the
     // empty ones are computed again before this run goes on, committed with the run's opening rows by the commit
-    // that ends their computation and keeps the transaction (one commit, not two); when it fails, the opening rows
-    // are committed alone.
-    if (!ShowingErrors(parent, [&context, &transaction] { RecalcNstKmAbsStart(context.database, transaction); }))
+    // that ends their computation and keeps the transaction (one commit, not two); when the database refuses it, the
+    // opening rows are committed alone, and a connection lost goes on to the caller (ShowingRefusalsBetweenSteps).
+    if (!ShowingRefusalsBetweenSteps(parent, database,
+                                     [&context, &transaction] { RecalcNstKmAbsStart(context.database, transaction); }))
         CommitAndGoOn(database, transaction);
 
     std::string entity;

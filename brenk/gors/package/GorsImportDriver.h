@@ -27,7 +27,8 @@ const std::vector<const VGorsImporter*>& GorsImporters();
 // before anything is written. The importers read a copy of the package taken then (VPackageSnapshot). With
 // "Очищать направления-пути перед импортом" every package of the copy is first read to its end: a file that is
 // not whole, or a missing UP or WAY package, leaves the import before anything is cleared. False when the import
-// did not run (the reason shown over the parent).
+// did not run (the reason shown over the parent). Database errors of the driver's own statements before the first
+// step (a connection lost among them) go on to the caller, with nothing of the run stored.
 bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vector<bool>& checked,
                    const std::function<bool()>& confirmPendingChanges);
 

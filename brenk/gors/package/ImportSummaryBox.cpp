@@ -3,7 +3,9 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/CurrentError.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/VImportRun.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
 
 #include <wx/defs.h>
@@ -17,11 +19,28 @@ std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent,
     };
 }
 
-void AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
+bool ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const std::function<void()>& work)
 {
     try
     {
         work();
+        return true;
+    }
+    catch (...)
+    {
+        if (ImportConnectionLost(database))
+            throw;
+        ShowCurrentError(parent);
+    }
+    return false;
+}
+
+bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
+{
+    try
+    {
+        work();
+        return true;
     }
     catch (...)
     {
@@ -30,6 +49,7 @@ void AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
         VLogStream(LogLevelError) << text;
         ImportSummaryBox(parent, false)(text);
     }
+    return false;
 }
 
 void TellImportStopped(const std::wstring& title, wxWindow* parent)

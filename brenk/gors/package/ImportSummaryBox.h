@@ -1,11 +1,19 @@
 #pragma once
 
-// The boxes that end a passport import: its summary, titled by whether the import went through whole, or its stop.
+// The boxes of a passport import's driver: what the database refuses of its work between the steps, and the boxes
+// that end the import: its summary, titled by whether the import went through whole, or its stop.
 
 #include <functional>
 #include <string>
 
+class VIBDatabase;
 class wxWindow;
+
+// The driver's work between two steps of its run, or before the first (the kilometres' starts, the index statistics):
+// what the database refuses of it is shown over parent (may be null) and the run goes on; a connection lost meanwhile
+// or ended by the program's end (ImportConnectionLost) goes on to the run, which ends at that step and tells it once,
+// in its summary (before the first step, to the driver's caller). True when the work ended without a refusal.
+bool ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const std::function<void()>& work);
 
 // Shows a text in a box over parent (may be null): "Результаты импорта" when the import is whole, a warning box
 // "Импорт выполнен не полностью" when it is not.
@@ -14,7 +22,8 @@ std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent,
 // The work of a driver after its summary is stored (the caller's transaction committed, the package's version, the
 // kilometres' starts): what the database refuses of it (a full disk, a refused commit) is logged and told after the
 // summary in the box of an import not done whole ("Окончание импорта не сохранено в базе: " and why); nothing escapes.
-void AfterTheSummary(wxWindow* parent, const std::function<void()>& work);
+// True when the work ended without a refusal.
+bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work);
 
 // The end of an import stopped as the program ends (VImportStopped), whose changes were taken back: logged under the
 // title and told in a box over parent (may be null) that says so (ImportStoppedText), never with totals.

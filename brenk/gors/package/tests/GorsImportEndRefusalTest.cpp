@@ -9,7 +9,9 @@
 
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "baselib/types/VWayCoord.h"
+#include "brenk/gors/package/GorsAdministrationImport.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -49,6 +52,56 @@ void ExecOn(VIBDatabase& database, const std::string& sql)
     database.ExecuteImmediate(own, sql.c_str());
     database.Commit(own);
 }
+
+// While it lives, the server ends the test's connection (the import's) once it computes a kilometre's start: the
+// kilometre's update notes that it was reached and waits for a row that another connection holds, which then
+// deletes the import's attachment and lets the row go.
+class VImportConnectionEnder
+{
+public:
+    explicit VImportConnectionEnder(VIBDatabase& database) : other(Another(database))
+    {
+        ExecOn(database, "recreate table tg_gate (id integer)");
+        ExecOn(database, "recreate table tg_gate_reached (id integer)");
+        ExecOn(database, "insert into tg_gate values (1)");
+        ExecOn(database, "create or alter trigger tg_end_at_starts for tpl_nst_km before update as begin if "
+                         "(new.abs_start is not null) then begin in autonomous transaction do insert into "
+                         "tg_gate_reached values (1); update tg_gate set id = 2; end end");
+        const std::string id = std::to_string(QueryInteger(database, "select current_connection from rdb$database"));
+        other->StartTransaction(hold);
+        other->ExecuteImmediate(hold, "update tg_gate set id = 3");
+        ender = std::thread(
+            [this, id]
+            {
+                reached = WaitFor([this] { return QueryInteger(*other, "select count(*) from tg_gate_reached") > 0; });
+                if (reached)
+                    ExecOn(*other, "delete from mon$attachments where mon$attachment_id = " + id);
+                other->Rollback(hold);
+            });
+    }
+    ~VImportConnectionEnder()
+    {
+        if (ender.joinable())
+            ender.join();
+        ExecOn(*other, "drop trigger tg_end_at_starts");
+        other->Disconnect();
+    }
+    VImportConnectionEnder(const VImportConnectionEnder&) = delete;
+    VImportConnectionEnder& operator=(const VImportConnectionEnder&) = delete;
+
+    // Waits for the end of the connection, or for the wait's limit without one: whether the kilometre was reached.
+    bool Reached()
+    {
+        ender.join();
+        return reached;
+    }
+
+private:
+    std::unique_ptr<VIBDatabase> other;
+    VIBTransaction hold;
+    bool reached = false;
+    std::thread ender;
+};
 
 struct VRunEnd
 {
@@ -191,6 +244,67 @@ TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordina
     EXPECT_TRUE(RunGorsImport(nullptr, context, categories, [] { return true; }));
     EXPECT_EQ(Rows(starts), cached);
     EXPECT_EQ(coordinates(), right);
+}
+
+// The server ends the run's connection while the driver computes the kilometres' starts again after the
+// administrative structure, work between the steps: the run ends there and tells the loss once, in its summary stored
+// over the connection made again; no error box comes before it. The kilometre update of that computation notes that
+// it was reached and waits for a row that another connection holds, which then deletes the run's attachment.
+TEST_P(GorsImportEndRefusal, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceInTheSummary)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
+    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
+    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
+    VImportConnectionEnder ending(*database);
+    const VRunEnd end = RunTheImport(context);
+    const bool reached = ending.Reached();
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_EQ(end.boxes.size(), 1u) << end.boxes.front().message;
+    EXPECT_EQ(end.boxes[0].title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = end.boxes[0].message.utf8_string();
+    EXPECT_NE(told.find("Импорт прерван на шаге «" + WStringToUtf8(GorsAdministrationImporter().title) + "»"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("Соединение с базой потеряно во время импорта"), std::string::npos) << told;
+    ASSERT_TRUE(database->IsConnected());
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
+                   " and description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The server ends the run's connection while the driver, before the first step, computes the kilometres' starts that
+// a run cut short left empty: the import goes no further and its one error goes to the caller, whose box tells it
+// once; nothing of the run is stored.
+TEST_P(GorsImportEndRefusal, AConnectionLostBeforeTheFirstStepGoesToTheCallerOnce)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
+    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
+    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
+    ClearKmStarts(database);
+    VRunEnd end;
+    bool reached = false;
+    {
+        VImportConnectionEnder ending(*database);
+        end = RunTheImport(context);
+        reached = ending.Reached();
+    }
+    ASSERT_TRUE(reached);
+    EXPECT_NE(end.escaped, "");
+    EXPECT_TRUE(end.boxes.empty()) << end.boxes.front().message;
+    database->Disconnect();
+    database->Connect(VConnectLogging::Quiet);
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber)),
+              std::vector<std::string>{"0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsImportEndRefusal,
