@@ -108,6 +108,10 @@ std::vector<std::string> VPassportDbTest::AddedTriggers()
 
 void VPassportDbTest::CloseTestDatabase()
 {
+    // A set-up that stopped before its connection was made (a first-run database that could not be made) leaves
+    // nothing to close.
+    if (!database)
+        return;
     // A connection that the test ended leaves the database to the next test's own check.
     if (!database->Responds())
     {
