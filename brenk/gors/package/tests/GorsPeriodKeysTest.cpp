@@ -8,6 +8,7 @@
 
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/FreshProcess.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/PassportPeriods.h"
@@ -58,8 +59,7 @@ protected:
 
     // The programs of the embedded kind are forked from a process that has not loaded the engine: a fork copies none
     // of the engine's threads, and a lock that one of them held stays held in the child, which then never ends (and
-    // its parent, at its exit, waits for the lock too). So the embedded kind runs the work in a fresh process of this
-    // test program, which GoogleTest starts on this test alone, whatever tests the process ran before; the child
+    // its parent, at its exit, waits for the lock too). So the embedded kind runs the work in a fresh process, which
     // removes what it made.
     void WithoutTheEngineLoaded(const std::function<void()>& work)
     {
@@ -68,20 +68,16 @@ protected:
             work();
             return;
         }
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        const auto child = [this, &work]
-        {
-            work();
-            const bool failed = HasFailure();
-            TearDown();
-            database.reset();
-            std::filesystem::remove_all(local.Path());
-            std::filesystem::remove_all(root.Path());
-            TearDownTestSuite();
-            fb_shutdown(0, fb_shutrsn_app_stopped);
-            std::_Exit(failed ? 1 : 0);
-        };
-        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+        InAFreshProcess(work,
+                        [this]
+                        {
+                            TearDown();
+                            database.reset();
+                            std::filesystem::remove_all(local.Path());
+                            std::filesystem::remove_all(root.Path());
+                            TearDownTestSuite();
+                            fb_shutdown(0, fb_shutrsn_app_stopped);
+                        });
     }
 
     // A new connection to the test's database.
