@@ -33,15 +33,17 @@ TEST(PassportDbIsolation, RowsThatATestLeavesAreNotThereForTheNextTestOfTheProce
     {
         VPassportFixture first;
         ASSERT_NO_FATAL_FAILURE(first.Open());
-        // A distance of road "1" with a ПЧУ under it, which holds the distance when the roads are emptied.
-        first.Exec("insert into adm_distantion (id, adm_road_id, code, name) select 100, id, '7', 'ПЧ-7' from adm_road "
-                   "where code = '1'");
-        first.Exec("insert into adm_pchu (id, adm_distantion_id, code) values (100, 100, '1')");
+        // A second road with its division and a distance under it, as the administration tests make them: the
+        // emptying of the roads cannot take the division while the distance holds it.
+        first.Exec("insert into adm_road (id, code, name, start_date) values (2, '2', 'Вторая', '2000-01-01')");
+        first.Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+        first.Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', "
+                   "'Чужая')");
         first.Close();
     }
     VPassportFixture next;
     ASSERT_NO_THROW(next.Open());
-    EXPECT_EQ(next.Rows("select count(*) from adm_pchu"), std::vector<std::string>{"0"});
+    EXPECT_EQ(next.Rows("select count(*) from adm_road"), std::vector<std::string>{"1"});
     EXPECT_EQ(next.Rows("select count(*) from adm_distantion"), std::vector<std::string>{"0"});
     next.Close();
     VPassportFixture::Drop();
