@@ -26,7 +26,7 @@
 
 TEST(BrenkFirstRun, TheTablesOfTheFirstRunDatabaseShowTheirRowsInSizedPanes)
 {
-    InAFreshProcess(
+    InAFreshProcessAsStarted(
         [&]
         {
             const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
@@ -58,7 +58,7 @@ TEST(BrenkFirstRun, TheTablesOfTheFirstRunDatabaseShowTheirRowsInSizedPanes)
 
 TEST(BrenkFirstRun, TheIndexStatisticsOfTheFirstRunDatabaseEndWithTheNoticesAndAFreshSharedTransaction)
 {
-    InAFreshProcess(
+    InAFreshProcessAsStarted(
         [&]
         {
             const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);

@@ -54,7 +54,7 @@ std::unique_ptr<VRepairMainFrame> OpenAsTheProgram()
 
 TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
 {
-    InAFreshProcess(
+    InAFreshProcessAsStarted(
         [&]
         {
             const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
@@ -127,7 +127,7 @@ TEST(RepairFirstRun, TheSampleRepairIsListedSelectedByAClickAndEvaluated)
 
 TEST(RepairFirstRun, ASavedLayoutThatSquashesTheRepairListGivesWayToTheDefault)
 {
-    InAFreshProcess(
+    InAFreshProcessAsStarted(
         [&]
         {
             const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
@@ -206,7 +206,7 @@ class RepairFirstRunEstimate : public ::testing::TestWithParam<bool>
 // the database a first start makes and on one whose curve rows keep the older link to their section.
 TEST_P(RepairFirstRunEstimate, TheSampleRepairOverItsCurveIsEvaluatedAgainAndDeletedWithItsCurveRows)
 {
-    InAFreshProcess(
+    InAFreshProcessAsStarted(
         [&]
         {
             const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
