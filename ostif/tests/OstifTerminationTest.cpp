@@ -1,7 +1,6 @@
 // The log manager's end on SIGTERM during a search: the search sees the request as its cancel and stops, the main
 // window stays until the search has returned and is closed back in the event loop.
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "ostif/tests/LogFolderFixture.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/program/VProgramTermination.h"
+#include "uilib/program/tests/VRequestedEnd.h"
 
 namespace
 {
@@ -52,6 +52,7 @@ TEST(OstifTermination, ASignalDuringASearchStopsItAndTheWindowClosesOnceItHasRet
     wxTheApp->SetTopWindow(frame);
     frame->Show();
     // As the program takes the signals, with its close of the top window.
+    VRequestedEnd end;
     VProgramTermination::Instance().Take({});
     VProgramTermination::Instance().WindowBuilt();
 
@@ -75,7 +76,7 @@ TEST(OstifTermination, ASignalDuringASearchStopsItAndTheWindowClosesOnceItHasRet
         [&]
         {
             // The signal comes inside the search's first progress step.
-            wxTheApp->CallAfter([] { std::raise(SIGTERM); });
+            wxTheApp->CallAfter([&end] { end.Signal(); });
             frame->GetSearchPanel()->GetSearchText()->ChangeValue(wxString::FromUTF8("кот"));
             wxCommandEvent search(wxEVT_BUTTON, VOstifFrame::ID_SEARCH_BUTTON);
             search.SetEventObject(frame->GetSearchPanel()->GetSearchButton());

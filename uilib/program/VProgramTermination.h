@@ -59,6 +59,9 @@ protected:
     void Exit(wxDialog* dialog) override;
 
 private:
+    // A test that asks for the end in its own process brings the process back to before it, for its next test.
+    friend class VProgramTerminationTestAccess;
+
     VProgramTermination();
     ~VProgramTermination() override;
     static void OnSignal(int signal);

@@ -40,11 +40,16 @@ public:
         worker.Start(
             [this, bound]
             {
-                while (::sem_wait(&Wake()) != 0 && errno == EINTR)
+                // Every signal sets the bound (a second one while it runs, or after it passed, changes nothing of
+                // it), until the process ends.
+                while (!stopping)
                 {
+                    while (::sem_wait(&Wake()) != 0 && errno == EINTR)
+                    {
+                    }
+                    if (!stopping)
+                        VOpenConnections::Instance().AbortAllAfter(bound);
                 }
-                if (!stopping)
-                    VOpenConnections::Instance().AbortAllAfter(bound);
             });
     }
     VSignalWait(const VSignalWait&) = delete;

@@ -40,6 +40,7 @@
 #include "uilib/lists/VFileListCtrl.h"
 #include "uilib/lists/VListModel.h"
 #include "uilib/program/VProgramTermination.h"
+#include "uilib/program/tests/VRequestedEnd.h"
 
 #include <wx/combobox.h>
 #include <wx/weakref.h>
@@ -241,10 +242,11 @@ TEST_F(ImportCommands, PprCodesFromTheSelectedRideItselfAreRefusedInTheLog)
 }
 
 // The program asked to end (a signal) once the measurement file is chosen: the import of the file into a station ride
-// stops at its window's first look, no ride file is made, and the main window closes. The end stays asked for the
-// rest of the process, which runs this test alone.
+// stops at its window's first look, no ride file is made, and the main window closes. The end is undone after the
+// test, for the next test of the process.
 TEST_F(ImportCommands, TheProgramsEndStopsTheImportOfAMeasurementFileAndLeavesNoStationRide)
 {
+    const VRequestedEnd end;
     for (const char* sql :
          {"insert into adm_road (id, code, name) values (901, '77', 'Тестовая')",
           "insert into adm_station (id, code, name, adm_road_id) values (901, '230100', 'Ключ', 901)",

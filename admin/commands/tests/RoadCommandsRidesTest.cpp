@@ -2,6 +2,7 @@
 // database and out again, its statements, its maximum speeds, and the end of the program during a run.
 
 #include "admin/commands/tests/RoadCommandsFixture.h"
+#include "uilib/program/tests/VRequestedEnd.h"
 
 // A ride with its passport curves marked, written into the database by "Занесение поездки в базу" in a program
 // started as the workstation starts: every curve row carries the curve's card.
@@ -472,11 +473,12 @@ class RoadCommandsEnd : public RoadCommandsThreeRides, public testing::WithParam
 
 // The program asked to end (a signal) while the first of three rides is evaluated: the end cancels that ride, which
 // stores nothing, the two after it are not started, and the log says so once, with no ride counted as failed; the
-// window closes. The end stays asked for the rest of the process, which runs this test alone.
+// window closes. The end is undone after the test, for the next test of the process.
 TEST_P(RoadCommandsEnd, TheEndOfTheProgramDuringARunEndsTheRunOfItsRides)
 {
     const VEndedRun& run = GetParam();
     // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
+    const VRequestedEnd end;
     VProgramTermination& termination = VProgramTermination::Instance();
     // The maximum speeds are a command of the developer's menu items.
     DEVELOPER_MODE::Mutable().SetValue(true);
@@ -570,11 +572,12 @@ class RoadCommandsRideRunEnd : public RoadCommandsThreeRides, public testing::Wi
 };
 
 // The program asked to end (a signal) before the run begins: the run looks at its window before its first ride and
-// ends there, no ride begun and every file as it was, the log saying so once; the window closes. The end stays asked
-// for the rest of the process, which runs this test alone.
+// ends there, no ride begun and every file as it was, the log saying so once; the window closes. The end is undone
+// after the test, for the next test of the process.
 TEST_P(RoadCommandsRideRunEnd, TheEndOfTheProgramEndsTheRunBeforeItsNextRide)
 {
     const VRideRun& run = GetParam();
+    const VRequestedEnd end;
     VProgramTermination& termination = VProgramTermination::Instance();
     VAdminMainFrame& window = OpenOverThreeRides();
     VLogCapture log;

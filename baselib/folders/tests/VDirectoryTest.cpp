@@ -34,9 +34,8 @@ TEST(Directory, PerUserFoldersAreCreatedBelowVornek3)
 
 TEST(Directory, InstanceIsOneObjectBesideTheProgram)
 {
-    // The first use in this process builds the layout in the profile folder of the moment.
-    TempFolder temp;
-    setenv("HOME", temp.Path().c_str(), 1);
+    // The first use in this process builds the layout in the profile folder of the moment: the test run's home, which
+    // the process keeps for the tests after this one.
     const VDirectory& first = VDirectory::Instance();
     EXPECT_EQ(&first, &VDirectory::Instance());
     EXPECT_EQ(first.GetSqlDir().GetFullName(), GetProgramFileName().GetPath() + L"sql");

@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -225,11 +226,39 @@ TEST(FileName, RemoveOldLogsTakesOnlyOutdatedLogsOfThePrefix)
     EXPECT_TRUE(fs::exists(oldText));
 }
 
+namespace
+{
+// The user's data folder, where the trash is, at the folder while it lives; as it was after, for the tests that
+// come after in the process.
+class VTrashHome
+{
+public:
+    explicit VTrashHome(const std::string& folder)
+    {
+        if (const char* old = std::getenv("XDG_DATA_HOME"); old != nullptr)
+            saved = old;
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~VTrashHome()
+    {
+        if (saved)
+            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    VTrashHome(const VTrashHome&) = delete;
+    VTrashHome& operator=(const VTrashHome&) = delete;
+
+private:
+    std::optional<std::string> saved;
+};
+} // namespace
+
 TEST(FileName, RecycleBinMovesTheFileIntoTheUserTrash)
 {
     TempFolder temp;
     const std::string trashHome = (temp.Path() / "data").string();
-    setenv("XDG_DATA_HOME", trashHome.c_str(), 1);
+    const VTrashHome home(trashHome);
     const fs::path trash = temp.Path() / "data" / "Trash";
 
     const fs::path first = temp.Write("ride 1.c4f", "first");
@@ -250,7 +279,6 @@ TEST(FileName, RecycleBinMovesTheFileIntoTheUserTrash)
 
     EXPECT_FALSE(VFileName(temp.Wide() + L"/missing.c4f").MoveToRecycleBin());
     EXPECT_FALSE(fs::exists(trash / "info" / "missing.c4f.trashinfo"));
-    unsetenv("XDG_DATA_HOME");
 }
 
 TEST(FileName, RecycleBinFallsBackToRemovalWithoutATrash)
@@ -259,11 +287,10 @@ TEST(FileName, RecycleBinFallsBackToRemovalWithoutATrash)
     // A plain file where the trash folder would be: no trash can be made there.
     temp.Write("blocked", "");
     const std::string trashHome = (temp.Path() / "blocked").string();
-    setenv("XDG_DATA_HOME", trashHome.c_str(), 1);
+    const VTrashHome home(trashHome);
     const fs::path file = temp.Write("ride.c4f", "data");
     EXPECT_TRUE(VFileName(platform::ToWide(file)).MoveToRecycleBin());
     EXPECT_FALSE(fs::exists(file));
-    unsetenv("XDG_DATA_HOME");
 }
 
 TEST(FileName, CyrillicNamesReachTheFileSystemUnderTheCLocale)

@@ -1,9 +1,17 @@
 // The main of every test program: the tests run in the locale the suite's programs take, texts and file names in
-// UTF-8 whatever the session of whoever runs them; a test whose suite could not be set up fails.
+// UTF-8 whatever the session of whoever runs them, each test from that locale; a test whose suite could not be set
+// up fails.
 
 #include "baselib/platform/PlatformLocale.h"
+#include "baselib/platform/tests/FreshProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -19,12 +27,55 @@ class VFailTestsOfAFailedSuite : public testing::EmptyTestEventListener
             ADD_FAILURE() << "not run: the set-up of its suite failed (above)";
     }
 };
+
+// Every test begins in the locale that the program took at its start, as the suite's programs run: a locale that an
+// earlier test of the process set (the C locale of a test of the narrow conversions) is not left for the next one.
+class VStartLocaleForEachTest : public testing::EmptyTestEventListener
+{
+public:
+    VStartLocaleForEachTest() : start(std::setlocale(LC_ALL, nullptr)) {}
+
+private:
+    void OnTestStart(const testing::TestInfo&) override { std::setlocale(LC_ALL, start.c_str()); }
+
+    std::string start;
+};
+
+// The environment of the test program at its start, as a copy that no later change reaches.
+struct VStartEnvironment
+{
+    std::vector<std::string> variables;
+    std::vector<char*> pointers;
+};
+
+VStartEnvironment& StartEnvironment()
+{
+    static VStartEnvironment start;
+    return start;
+}
+
+void KeepTheStartEnvironment()
+{
+    VStartEnvironment& start = StartEnvironment();
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        start.variables.emplace_back(*variable);
+    for (std::string& variable : start.variables)
+        start.pointers.push_back(variable.data());
+    start.pointers.push_back(nullptr);
+}
 } // namespace
+
+char** TestProgramStartEnvironment()
+{
+    return StartEnvironment().pointers.data();
+}
 
 int main(int argc, char** argv)
 {
+    KeepTheStartEnvironment();
     platform::UseUtf8CodeSet();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new VFailTestsOfAFailedSuite);
+    testing::UnitTest::GetInstance()->listeners().Append(new VStartLocaleForEachTest);
     return RUN_ALL_TESTS();
 }

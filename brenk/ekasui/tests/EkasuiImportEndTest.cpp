@@ -1,8 +1,7 @@
-// The EKASUI driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
-// rest of the process, also when the database then refuses to compute the kilometres' starts again at its end; and
-// when the database refuses to store a version of the run (logged, the run going on), the work between its steps, or
-// the audit of a package refused. On the suite's database on the server and on a first-run database of the embedded
-// engine.
+// The EKASUI driver when the program gets SIGTERM during a run, the request undone after the test for the next test of
+// the process: also when the database then refuses to compute the kilometres' starts again at its end; and when the
+// database refuses to store a version of the run (logged, the run going on), the work between its steps, or the audit
+// of a package refused. On the suite's database on the server and on a first-run database of the embedded engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
@@ -31,15 +30,13 @@
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 #include "uilib/program/VProgramTermination.h"
+#include "uilib/program/tests/VRequestedEnd.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
 
 #include <algorithm>
 #include <iostream>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace
 {
@@ -165,11 +162,12 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
 
     // The signal as the system sends it, taken by the program's end on the GUI thread while the first importer's
     // step waits; the main window's close is left to the test.
+    VRequestedEnd end;
     VProgramTermination::Instance().Take([] {});
     // The importer goes on once the run has asked its thread to stop, as it would at a later row.
-    const auto signal = [](VEkasuiImportContext& running)
+    const auto signal = [&end](VEkasuiImportContext& running)
     {
-        ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+        ASSERT_NO_FATAL_FAILURE(end.Signal());
         const auto asked = [&running]
         {
             try
@@ -240,10 +238,11 @@ TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStil
     OneWayPackage(root.Path(), database, settings, context);
     database->StartTransaction(*context.mainTransaction);
     database->ExecuteImmediate(*context.mainTransaction, "insert into adm_road (code, name) values ('18', 'Правка')");
+    VRequestedEnd end;
     VProgramTermination::Instance().Take([] {});
-    const auto signal = [](VEkasuiImportContext& running)
+    const auto signal = [&end](VEkasuiImportContext& running)
     {
-        ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+        ASSERT_NO_FATAL_FAILURE(end.Signal());
         const auto asked = [&running]
         {
             try

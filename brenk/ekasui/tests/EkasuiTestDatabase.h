@@ -1,7 +1,7 @@
 #pragma once
 
-// The EKASUI import tests' situation: one database of the suite's schema on the real server per test program, a
-// connection per test with the road "1", a Cyrillic package folder and the importers' context over both.
+// The EKASUI import tests' situation: a database of the suite's schema on the real server per test, a
+// connection to it with the road "1", a Cyrillic package folder and the importers' context over both.
 
 #include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"

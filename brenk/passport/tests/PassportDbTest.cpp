@@ -41,9 +41,16 @@ std::string QuotedName(const std::string& name)
     return '"' + name + '"';
 }
 
-std::unique_ptr<VScratchDatabase>& ProgramDatabase()
+// The test program's database: its name, and the database of the test that runs now.
+struct VProgramDatabase
 {
-    static std::unique_ptr<VScratchDatabase> database;
+    std::string name;
+    std::unique_ptr<VScratchDatabase> made;
+};
+
+VProgramDatabase& ProgramDatabase()
+{
+    static VProgramDatabase database;
     return database;
 }
 } // namespace
@@ -61,22 +68,29 @@ void VPassportDbTest::MakeProgramDatabase(const std::string& name)
     std::setlocale(LC_CTYPE, "C.UTF-8");
     const auto settings = VTestDbSettings::FromEnvironment();
     SetServiceAdminAccount({settings.user, settings.password});
-    ProgramDatabase() = std::make_unique<VScratchDatabase>(
-        name, VScratchCharset::Utf8,
-        std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+    ProgramDatabase().name = name;
+    ProgramDatabase().made.reset();
 }
 
 void VPassportDbTest::DropProgramDatabase()
 {
-    ProgramDatabase().reset();
+    ProgramDatabase().made.reset();
 }
 
 void VPassportDbTest::OpenTestDatabase(const std::string& folderName)
 {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     const auto settings = VTestDbSettings::FromEnvironment();
+    // Each test has a database of its own, restored from the template's copy in a tenth of a second: whatever an
+    // earlier test of the same process left (rows the emptying below does not reach, a killed child's writes) is
+    // not there.
+    VProgramDatabase& program = ProgramDatabase();
+    program.made.reset();
+    program.made = std::make_unique<VScratchDatabase>(
+        program.name, VScratchCharset::Utf8,
+        std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
     const auto connected = boost::make_shared<VIBDatabase>();
-    connected->Connect(settings.server.c_str(), ProgramDatabase()->Path().c_str(), settings.user.c_str(),
+    connected->Connect(settings.server.c_str(), program.made->Path().c_str(), settings.user.c_str(),
                        settings.password.c_str(), VConnectLogging::Quiet);
     UseTestDatabase(connected, folderName);
 }
@@ -108,6 +122,10 @@ std::vector<std::string> VPassportDbTest::AddedTriggers()
 
 void VPassportDbTest::CloseTestDatabase()
 {
+    // A set-up that stopped before its connection was made (a first-run database that could not be made) leaves
+    // nothing to close.
+    if (!database)
+        return;
     // A connection that the test ended leaves the database to the next test's own check.
     if (!database->Responds())
     {

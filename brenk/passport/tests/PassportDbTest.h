@@ -1,8 +1,9 @@
 #pragma once
 
-// What the database tests of the passport imports share: one database of the suite's schema on the real server per
-// test program, a connection per test to it emptied of the audit rows, the directions and the roads but for the
-// road "1", a Cyrillic package folder, and committed statements and queries in transactions of their own.
+// What the database tests of the passport imports share: a database of the suite's schema on the real server per
+// test, whatever tests its process ran before, a connection to it emptied of the audit rows, the directions and the
+// roads but for the road "1", a Cyrillic package folder, and committed statements and queries in transactions of their
+// own.
 
 #include "baselib/folders/tests/TempFolder.h"
 
@@ -20,11 +21,13 @@ class VIBDatabase;
 class VPassportDbTest : public ::testing::Test
 {
 protected:
-    // The test program's database, made once under the name.
+    // The name of the test program's databases: each test that opens one gets a database of its own (OpenTestDatabase),
+    // dropped when the next is made or at the end of the suite.
     static void MakeProgramDatabase(const std::string& name);
     static void DropProgramDatabase();
 
-    // Connects the test's database object and empties the tables; the package folder is made under the name.
+    // Makes the test's own database, connects the test's database object and empties the tables; the package folder
+    // is made under the name.
     void OpenTestDatabase(const std::string& folderName);
     // The same over a database object the test connected itself (the first-run database through the embedded engine).
     void UseTestDatabase(const boost::shared_ptr<VIBDatabase>& connected, const std::string& folderName);

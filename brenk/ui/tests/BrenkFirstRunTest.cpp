@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 
+#include "baselib/platform/tests/FreshProcess.h"
 #include "brenk/pages/VTablePages.h"
 #include "brenk/ui/VBrenkApp.h"
 #include "brenk/ui/VBrenkLists.h"
@@ -25,53 +26,63 @@
 
 TEST(BrenkFirstRun, TheTablesOfTheFirstRunDatabaseShowTheirRowsInSizedPanes)
 {
-    const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
-    ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
-    EnsureWxStarted();
-    VBrenkMainFrame* window = nullptr;
-    {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        window = static_cast<VBrenkMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); }));
-        PumpEvents();
-        EXPECT_TRUE(boxes.GetDialogs().empty());
-    }
-    const std::unique_ptr<VBrenkMainFrame> frame(window);
-    ASSERT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
-    EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
+    InAFreshProcessAsStarted(
+        [&]
+        {
+            const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+            ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+            EnsureWxStarted();
+            VBrenkMainFrame* window = nullptr;
+            {
+                VModalDialogRecorder boxes(wxID_CANCEL);
+                window = static_cast<VBrenkMainFrame*>(
+                    OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); }));
+                PumpEvents();
+                EXPECT_TRUE(boxes.GetDialogs().empty());
+            }
+            const std::unique_ptr<VBrenkMainFrame> frame(window);
+            ASSERT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
+            EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
 
-    VTablePages& pages = frame->GetLists().GetPages();
-    EXPECT_EQ(pages.Grid(L"Направления")->GetNumberRows(), 1) << "the direction of the test passport";
-    EXPECT_EQ(pages.Grid(L"Главные пути")->GetNumberRows(), 1) << "its way";
-    for (const wchar_t* name : {L"Дороги", L"НОД", L"Дистанции", L"ПЧУ", L"ПД", L"ПДБ"})
-    {
-        const VDBGrid& grid = *pages.Grid(name);
-        EXPECT_GE(grid.GetSize().GetHeight(), (MinimumListRows + 1) * grid.GetDefaultRowSize())
-            << wxString(name) << ": " << grid.GetSize().GetHeight() << " px";
-    }
+            VTablePages& pages = frame->GetLists().GetPages();
+            EXPECT_EQ(pages.Grid(L"Направления")->GetNumberRows(), 1) << "the direction of the test passport";
+            EXPECT_EQ(pages.Grid(L"Главные пути")->GetNumberRows(), 1) << "its way";
+            for (const wchar_t* name : {L"Дороги", L"НОД", L"Дистанции", L"ПЧУ", L"ПД", L"ПДБ"})
+            {
+                const VDBGrid& grid = *pages.Grid(name);
+                EXPECT_GE(grid.GetSize().GetHeight(), (MinimumListRows + 1) * grid.GetDefaultRowSize())
+                    << wxString(name) << ": " << grid.GetSize().GetHeight() << " px";
+            }
+        });
 }
 
 TEST(BrenkFirstRun, TheIndexStatisticsOfTheFirstRunDatabaseEndWithTheNoticesAndAFreshSharedTransaction)
 {
-    const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
-    ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
-    EnsureWxStarted();
-    VBrenkMainFrame* window = nullptr;
-    {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        window = static_cast<VBrenkMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); }));
-        PumpEvents();
-    }
-    const std::unique_ptr<VBrenkMainFrame> frame(window);
-    ASSERT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
-    ASSERT_TRUE(frame->GetSession().GetDatabase()->GetServer().empty());
+    InAFreshProcessAsStarted(
+        [&]
+        {
+            const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+            ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+            EnsureWxStarted();
+            VBrenkMainFrame* window = nullptr;
+            {
+                VModalDialogRecorder boxes(wxID_CANCEL);
+                window = static_cast<VBrenkMainFrame*>(
+                    OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); }));
+                PumpEvents();
+            }
+            const std::unique_ptr<VBrenkMainFrame> frame(window);
+            ASSERT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
+            ASSERT_TRUE(frame->GetSession().GetDatabase()->GetServer().empty());
 
-    VModalDialogRecorder boxes(wxID_OK);
-    wxCommandEvent command(wxEVT_MENU, VBrenkMainFrame::IdUpdateIndexStatistics);
-    command.SetEventObject(frame.get());
-    frame->ProcessWindowEvent(command);
-    ASSERT_EQ(boxes.GetDialogs().size(), 2u) << boxes.GetDialogs().back().message;
-    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Операция может занять продолжительное время.");
-    EXPECT_EQ(boxes.GetDialogs()[1].message.utf8_string(), "Обновление статистики индексов завершено.");
-    EXPECT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
-    EXPECT_NE(frame->GetSession().GetTransaction()->handle, 0u);
+            VModalDialogRecorder boxes(wxID_OK);
+            wxCommandEvent command(wxEVT_MENU, VBrenkMainFrame::IdUpdateIndexStatistics);
+            command.SetEventObject(frame.get());
+            frame->ProcessWindowEvent(command);
+            ASSERT_EQ(boxes.GetDialogs().size(), 2u) << boxes.GetDialogs().back().message;
+            EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Операция может занять продолжительное время.");
+            EXPECT_EQ(boxes.GetDialogs()[1].message.utf8_string(), "Обновление статистики индексов завершено.");
+            EXPECT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
+            EXPECT_NE(frame->GetSession().GetTransaction()->handle, 0u);
+        });
 }

@@ -2,6 +2,7 @@
 // stop, and when the program ends while the stop asks whether to save.
 
 #include "kesp/ui/tests/MainFrameFixture.h"
+#include "uilib/program/tests/VRequestedEnd.h"
 
 namespace
 {
@@ -420,10 +421,11 @@ TEST_F(MainFrame, AStopQuestionThatTheEndOfTheProgramCancelsKeepsTheRideForTheNe
 }
 
 // The end of the program comes while the stop question is on the display: the toolkit's box is cancelled as a
-// signal cancels it, the sections stay for the next start and the log says so, and the window closes. The end stays
-// asked for the rest of the process, which runs this test alone.
+// signal cancels it, the sections stay for the next start and the log says so, and the window closes. The end is
+// undone after the test, for the next test of the process.
 TEST_F(MainFrame, TheEndOfTheProgramWhileTheStopQuestionIsShownKeepsTheRideAndClosesTheWindow)
 {
+    const VRequestedEnd end;
     VProgramTermination& termination = VProgramTermination::Instance();
     VKespMainFrame& window = Open();
     // As the program's start says once its window is up: the end closes it.

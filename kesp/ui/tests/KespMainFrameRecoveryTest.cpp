@@ -2,6 +2,7 @@
 // crashed run left and evaluates the recovered ride, and a first start on the first-run database.
 
 #include "kesp/ui/tests/MainFrameFixture.h"
+#include "uilib/program/tests/VRequestedEnd.h"
 
 TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
 {
@@ -75,10 +76,11 @@ TEST_F(MainFrame, AStartAfterACrashGivesTheRecoveredRideTheResultsOfAFinishedRid
 // The program is asked to end (a signal) while the start evaluates the ride it recovered: the evaluation runs as an
 // operation with its progress window, which takes the request as its cancel and is waited for. The ride file stays
 // whole, as it was written, and a later re-decoding evaluates it; no document of the cut evaluation is left in the
-// spooler folder; the window closes. The end stays asked for the rest of the process, which runs this test alone.
+// spooler folder; the window closes. The end is undone after the test, for the next test of the process.
 TEST_F(MainFrame, TheEndOfTheProgramDuringTheRecoveredRidesEvaluationCancelsItAndLeavesTheFileWhole)
 {
     // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
+    const VRequestedEnd end;
     VProgramTermination& termination = VProgramTermination::Instance();
     ride.AddDefect({PRM_WIDTH, 60, 20, 10});
     ASSERT_NO_FATAL_FAILURE(LeaveSectionOfAKilledRun());

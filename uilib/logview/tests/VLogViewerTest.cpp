@@ -182,25 +182,33 @@ TEST(LogViewer, ShowsTheRecordsTheLogHoldsAndKeepsFollowingWhenTheOldestGo)
 
 TEST(LogViewer, DebugCommandTogglesTheThresholdAndTheCheckMark)
 {
+    // The log may hold as many records as it keeps already (an earlier test of the process filled it): then the
+    // debug record takes the place of the oldest held one, and the rows are counted against what is shown after.
     LogWindow window;
     GetProgramLog().SetLevel(LogLevelInfo);
+    WriteLog(LogLevelInfo, L"сведения");
     WriteLog(LogLevelDebug, L"отладка");
     window.viewer->Update();
     const long withoutDebug = window.viewer->GetItemCount();
+    EXPECT_EQ(window.viewer->OnGetItemText(withoutDebug - 1, 2), wxString::FromUTF8("сведения"));
     EXPECT_FALSE(window.viewer->PrepareContextMenu().IsChecked(VLogViewer::IdToggleDebug));
 
     wxCommandEvent toggle(wxEVT_MENU, VLogViewer::IdToggleDebug);
     window.viewer->GetEventHandler()->ProcessEvent(toggle);
     EXPECT_EQ(GetProgramLog().GetLevel(), LogLevelDebug);
-    EXPECT_GT(window.viewer->GetItemCount(), withoutDebug);
+    const long withDebug = window.viewer->GetItemCount();
+    EXPECT_GE(withDebug, withoutDebug);
     EXPECT_TRUE(window.viewer->PrepareContextMenu().IsChecked(VLogViewer::IdToggleDebug));
-    EXPECT_EQ(window.viewer->OnGetItemText(window.viewer->GetItemCount() - 1, 1), "debug");
-    EXPECT_EQ(window.viewer->OnGetItemAttr(window.viewer->GetItemCount() - 1)->GetTextColour(),
-              wxColour(128, 128, 128));
+    EXPECT_EQ(window.viewer->OnGetItemText(withDebug - 1, 1), "debug");
+    EXPECT_EQ(window.viewer->OnGetItemText(withDebug - 1, 2), wxString::FromUTF8("отладка"));
+    EXPECT_EQ(window.viewer->OnGetItemAttr(withDebug - 1)->GetTextColour(), wxColour(128, 128, 128));
 
     window.viewer->GetEventHandler()->ProcessEvent(toggle);
     EXPECT_EQ(GetProgramLog().GetLevel(), LogLevelInfo);
-    EXPECT_EQ(window.viewer->GetItemCount(), withoutDebug);
+    const long shown = window.viewer->GetItemCount();
+    EXPECT_EQ(shown, withDebug - 1);
+    EXPECT_LE(shown, withoutDebug);
+    EXPECT_EQ(window.viewer->OnGetItemText(shown - 1, 2), wxString::FromUTF8("сведения"));
 }
 
 TEST(LogViewer, ArchiveCommandAsksForTheFileAndCancelWritesNothing)

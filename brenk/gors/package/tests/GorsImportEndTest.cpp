@@ -1,18 +1,24 @@
-// The GORS driver when the program gets SIGTERM during a run, in a process of its own: the request stays for the
-// rest of the process. The run ends before its next step, and its summary says so and names that step.
+// The GORS driver when the program gets SIGTERM during a run: the run ends before its next step, and its summary says
+// so and names that step. The request is undone after the test, for the next test of the process; and the tests that
+// come after such a request in one process, on both kinds of database.
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
+#include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VOpenConnections.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/program/VProgramTermination.h"
-
-#include <signal.h>
-#include <unistd.h>
+#include "uilib/program/tests/VRequestedEnd.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,8 +30,9 @@ TEST_F(GorsDbTest, ARunEndedBySigtermIsStoredAsEndedEarlyAndNamesTheStepItReache
     WriteGorsRows(folder, "UP", {{{"up_nom", "1000"}, {"type", "Направление"}, {"name", "Главное"}}});
     WriteGorsRows(folder, "WAY", {{{"up_nom", "1000"}, {"nom", "1"}}});
     // The signal as the system sends it, taken by the program's end; the main window's close is left to the test.
+    VRequestedEnd end;
     VProgramTermination::Instance().Take([] {});
-    ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(end.Signal());
     const auto& importers = GorsImporters();
     {
         VModalDialogRecorder boxes;
@@ -53,3 +60,45 @@ TEST_F(GorsDbTest, ARunEndedBySigtermIsStoredAsEndedEarlyAndNamesTheStepItReache
                    "'Импортировано:'"),
               std::vector<std::string>{std::to_string(reached - importers.begin())});
 }
+
+namespace
+{
+using GorsProgramEnd = GorsWayCategoryDbTest;
+
+// The folder of the embedded engine's file emptied, for a first-run database made in it anew.
+void Empty(const std::filesystem::path& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove_all(entry.path());
+}
+} // namespace
+
+// The order of events of a test program that runs all its tests in one process: a test asks for the program's end by
+// SIGTERM, the end's bound passes and aborts the connections, the next set-up of a database is refused, and the end
+// is undone. The refused set-up closes without a connection, and the set-up after the undone end connects and stays.
+TEST_P(GorsProgramEnd, ASetUpThatTheProgramsEndRefusedClosesAndTheSetUpAfterTheUndoneEndConnects)
+{
+    EnsureWxStarted();
+    {
+        VRequestedEnd end;
+        VProgramTermination::Instance().Take([] {});
+        ASSERT_NO_FATAL_FAILURE(end.Signal());
+        ASSERT_TRUE(WaitFor([] { return VOpenConnections::Instance().Ended(); }, std::chrono::seconds(60)));
+        EXPECT_FALSE(database->Responds());
+        CloseTestDatabase();
+        database.reset();
+        Empty(local.Path());
+        EXPECT_ANY_THROW(GorsWayCategoryDbTest::SetUp());
+        EXPECT_FALSE(database);
+        CloseTestDatabase();
+    }
+    // No signal is left for the toolkit to hand over later.
+    PumpEvents();
+    EXPECT_FALSE(VProgramTermination::Instance().IsRequested());
+    Empty(local.Path());
+    GorsWayCategoryDbTest::SetUp();
+    EXPECT_EQ(Rows("select code from adm_way where id = 11"), std::vector<std::string>{"1"});
+    EXPECT_FALSE(VOpenConnectionsTestAccess::BoundBegun());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GorsProgramEnd, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

@@ -10,6 +10,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/FreshProcess.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/PassportPeriods.h"
@@ -58,6 +59,29 @@ protected:
         if (database)
             CloseTestDatabase();
         release.reset();
+    }
+
+    // The programs of the embedded kind are forked from a process that has not loaded the engine: a fork copies none
+    // of the engine's threads, and a lock that one of them held stays held in the child, which then never ends (and
+    // its parent, at its exit, waits for the lock too). So the embedded kind runs the work in a fresh process, which
+    // removes what it made.
+    void WithoutTheEngineLoaded(const std::function<void()>& work)
+    {
+        if (GetParam() == VDatabaseKind::Server)
+        {
+            work();
+            return;
+        }
+        InAFreshProcess(work,
+                        [this]
+                        {
+                            TearDown();
+                            database.reset();
+                            std::filesystem::remove_all(local.Path());
+                            std::filesystem::remove_all(root.Path());
+                            TearDownTestSuite();
+                            fb_shutdown(0, fb_shutrsn_app_stopped);
+                        });
     }
 
     // A new connection to the test's database.
@@ -133,63 +157,67 @@ const char RowsOutsideTheFirstPeriod[] =
 
 TEST_P(GorsPeriodKeys, TwoProgramsImportingOneRoadAtOnceGiveTheWayOnePeriod)
 {
-    if (GetParam() == VDatabaseKind::Server)
-    {
-        OpenTestDatabase("пакет ГОРС");
-        serverPath = database->GetPath();
-        Use(database);
-        Exec("delete from apr_rails_brace_period");
-    }
-    else
-    {
-        // The engine is loaded in the programs alone, each its own, as two programs of the suite load it.
-        file = (local.Path() / "Первая база.fdb").string();
-        folder = root.Path() / "пакет ГОРС";
-        std::filesystem::create_directories(folder);
-        context.folder = platform::ToWide(folder);
-        const auto made = RunProgramsAtOnce(
-            1,
-            [this](int)
-            {
-                CreateEmbeddedDatabase(file, settings.user, TG_SQL_DIR);
-                {
-                    VPassportDbTest::database = Connect();
-                    Use(VPassportDbTest::database);
-                    VPassportDbTest::database->Disconnect();
-                }
-                fb_shutdown(0, fb_shutrsn_app_stopped);
-                return 0;
-            });
-        ASSERT_EQ(made, std::vector<int>{0});
-    }
-    // Enough rows that each program's transaction, begun before either commits, is open when the other makes the
-    // period.
-    WriteGorsRows(folder, "SCR", Braces(2000));
-    const std::vector<int> codes = RunProgramsAtOnce(
-        2,
-        [this](int)
+    WithoutTheEngineLoaded(
+        [this]
         {
-            // The program's own context: the forked copy of the test's, over a connection of its own.
-            const auto own = Connect();
-            context.database = own;
-            VImportCounter progress;
-            RunGorsImporter(context, progress, GorsRailsBraceImporter());
-            own->Disconnect();
+            if (GetParam() == VDatabaseKind::Server)
+            {
+                OpenTestDatabase("пакет ГОРС");
+                serverPath = database->GetPath();
+                Use(database);
+                Exec("delete from apr_rails_brace_period");
+            }
+            else
+            {
+                // The engine is loaded in the programs alone, each its own, as two programs of the suite load it.
+                file = (local.Path() / "Первая база.fdb").string();
+                folder = root.Path() / "пакет ГОРС";
+                std::filesystem::create_directories(folder);
+                context.folder = platform::ToWide(folder);
+                const auto made = RunProgramsAtOnce(1,
+                                                    [this](int)
+                                                    {
+                                                        CreateEmbeddedDatabase(file, settings.user, TG_SQL_DIR);
+                                                        {
+                                                            VPassportDbTest::database = Connect();
+                                                            Use(VPassportDbTest::database);
+                                                            VPassportDbTest::database->Disconnect();
+                                                        }
+                                                        fb_shutdown(0, fb_shutrsn_app_stopped);
+                                                        return 0;
+                                                    });
+                ASSERT_EQ(made, std::vector<int>{0});
+            }
+            // Enough rows that each program's transaction, begun before either commits, is open when the other makes
+            // the period.
+            WriteGorsRows(folder, "SCR", Braces(2000));
+            const std::vector<int> codes =
+                RunProgramsAtOnce(2,
+                                  [this](int)
+                                  {
+                                      // The program's own context: the forked copy of the test's, over a connection of
+                                      // its own.
+                                      const auto own = Connect();
+                                      context.database = own;
+                                      VImportCounter progress;
+                                      RunGorsImporter(context, progress, GorsRailsBraceImporter());
+                                      own->Disconnect();
+                                      if (GetParam() == VDatabaseKind::Embedded)
+                                          fb_shutdown(0, fb_shutrsn_app_stopped);
+                                      return 0;
+                                  });
+            EXPECT_EQ(codes, (std::vector<int>{0, 0}));
             if (GetParam() == VDatabaseKind::Embedded)
-                fb_shutdown(0, fb_shutrsn_app_stopped);
-            return 0;
+            {
+                ShutDownTheEngineAtExit();
+                database = Connect();
+            }
+            EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
+            EXPECT_EQ(Rows(RowsOutsideTheFirstPeriod), std::vector<std::string>{"0"});
+            // The rows of one program at least, whole.
+            const std::string rows = Rows("select count(*) from apr_rails_brace").at(0);
+            EXPECT_TRUE(rows == "2000" || rows == "4000") << rows;
         });
-    EXPECT_EQ(codes, (std::vector<int>{0, 0}));
-    if (GetParam() == VDatabaseKind::Embedded)
-    {
-        ShutDownTheEngineAtExit();
-        database = Connect();
-    }
-    EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"1"});
-    EXPECT_EQ(Rows(RowsOutsideTheFirstPeriod), std::vector<std::string>{"0"});
-    // The rows of one program at least, whole.
-    const std::string rows = Rows("select count(*) from apr_rails_brace").at(0);
-    EXPECT_TRUE(rows == "2000" || rows == "4000") << rows;
 }
 
 TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpAndImports)
@@ -221,10 +249,11 @@ TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpA
     // The key holds now, in every table that lacked it; a second import finds nothing to bring up.
     EXPECT_THROW(Exec("insert into apr_rails_brace_period (adm_way_id, start_date) values (11, '2000-01-01')"),
                  std::exception);
-    EXPECT_EQ(Rows("select count(*) from rdb$relations r where trim(r.rdb$relation_name) like '%\\_PERIOD' escape '\\' and "
-                   "coalesce(r.rdb$system_flag, 0) = 0 and not exists (select 1 from rdb$relation_constraints c "
-                   "where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')"),
-              std::vector<std::string>{"0"});
+    EXPECT_EQ(
+        Rows("select count(*) from rdb$relations r where trim(r.rdb$relation_name) like '%\\_PERIOD' escape '\\' and "
+             "coalesce(r.rdb$system_flag, 0) = 0 and not exists (select 1 from rdb$relation_constraints c "
+             "where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')"),
+        std::vector<std::string>{"0"});
     const std::wstring first = context.Summary();
     {
         VModalDialogRecorder boxes;
@@ -285,47 +314,52 @@ TEST_P(GorsPeriodKeys, TheBringUpNeverMergesAUsersRows)
 // added, and the keys hold.
 TEST_P(GorsPeriodKeys, TwoProgramsBringingADatabaseUpAtOnceTellItDone)
 {
-    if (GetParam() == VDatabaseKind::Server)
-    {
-        release = std::make_unique<VScratchDatabase>(
-            "ГОРС прежнего выпуска", VScratchCharset::Utf8,
-            std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
-        serverPath = release->Path();
-    }
-    else
-    {
-        // Made in a program of its own, so that the engine is loaded in the programs alone.
-        file = (local.Path() / "Прежняя база.fdb").string();
-        const auto made = RunProgramsAtOnce(1,
-                                            [this](int)
-                                            {
-                                                CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
-                                                fb_shutdown(0, fb_shutrsn_app_stopped);
-                                                return 0;
-                                            });
-        ASSERT_EQ(made, std::vector<int>{0});
-    }
-    const std::vector<int> codes = RunProgramsAtOnce(
-        2,
-        [this](int)
+    WithoutTheEngineLoaded(
+        [this]
         {
-            const auto own = Connect();
-            const std::wstring told = BringUpPeriodKeys(*own);
-            own->Disconnect();
+            if (GetParam() == VDatabaseKind::Server)
+            {
+                release = std::make_unique<VScratchDatabase>(
+                    "ГОРС прежнего выпуска", VScratchCharset::Utf8,
+                    std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
+                serverPath = release->Path();
+            }
+            else
+            {
+                // Made in a program of its own, so that the engine is loaded in the programs alone.
+                file = (local.Path() / "Прежняя база.fdb").string();
+                const auto made = RunProgramsAtOnce(1,
+                                                    [this](int)
+                                                    {
+                                                        CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
+                                                        fb_shutdown(0, fb_shutrsn_app_stopped);
+                                                        return 0;
+                                                    });
+                ASSERT_EQ(made, std::vector<int>{0});
+            }
+            const std::vector<int> codes = RunProgramsAtOnce(
+                2,
+                [this](int)
+                {
+                    const auto own = Connect();
+                    const std::wstring told = BringUpPeriodKeys(*own);
+                    own->Disconnect();
+                    if (GetParam() == VDatabaseKind::Embedded)
+                        fb_shutdown(0, fb_shutrsn_app_stopped);
+                    // 0: told added, 1: told nothing (the other had added them before), 2: told not added.
+                    if (told.find(L"не дополнена") != std::wstring::npos)
+                        std::fprintf(stderr, "%s\n", WStringToUtf8(told).c_str());
+                    return told.empty() ? 1 : told.find(L"не дополнена") == std::wstring::npos ? 0 : 2;
+                });
+            std::vector<int> sorted = codes;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_TRUE(sorted == (std::vector<int>{0, 0}) || sorted == (std::vector<int>{0, 1}))
+                << codes[0] << codes[1];
             if (GetParam() == VDatabaseKind::Embedded)
-                fb_shutdown(0, fb_shutrsn_app_stopped);
-            // 0: told added, 1: told nothing (the other had added them before), 2: told not added.
-            if (told.find(L"не дополнена") != std::wstring::npos)
-                std::fprintf(stderr, "%s\n", WStringToUtf8(told).c_str());
-            return told.empty() ? 1 : told.find(L"не дополнена") == std::wstring::npos ? 0 : 2;
+                ShutDownTheEngineAtExit();
+            database = Connect();
+            EXPECT_EQ(BringUpPeriodKeys(*database), L"");
         });
-    std::vector<int> sorted = codes;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_TRUE(sorted == (std::vector<int>{0, 0}) || sorted == (std::vector<int>{0, 1})) << codes[0] << codes[1];
-    if (GetParam() == VDatabaseKind::Embedded)
-        ShutDownTheEngineAtExit();
-    database = Connect();
-    EXPECT_EQ(BringUpPeriodKeys(*database), L"");
 }
 
 // The merge keeps the end that the users' rows show: of the period with rows under it, the latest of them, or the
@@ -384,8 +418,9 @@ TEST_P(GorsPeriodKeys, OnlyTheGuardedKeyTellsARowMadeMeanwhile)
     database->StartTransaction(transaction);
     const auto insert = [&](const char* sql)
     { return [&, sql] { database->ExecuteSqlWithParams(transaction, sql, {}); }; };
-    EXPECT_FALSE(InsertUnlessMadeMeanwhile(*database, transaction, keyOfA, insert("insert into usr_two_keys values "
-                                                                                  "(1, 2)"),
+    EXPECT_FALSE(InsertUnlessMadeMeanwhile(*database, transaction, keyOfA,
+                                           insert("insert into usr_two_keys values "
+                                                  "(1, 2)"),
                                            L"Строка"));
     try
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The GORS import tests' situation: one database of the suite's schema on the real server per test program, a
-// connection per test with the road "1" of the generated packages, a Cyrillic package folder and the import
+// The GORS import tests' situation: a database of the suite's schema on the real server per test, a
+// connection to it with the road "1" of the generated packages, a Cyrillic package folder and the import
 // context over both.
 
 #include "brenk/gors/package/VGorsImportContext.h"
