@@ -652,9 +652,11 @@ TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWou
         SCOPED_TRACE(c.name);
         Exec("delete from apr_waycat");
         Exec("delete from apr_waycat_period");
-        Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (5, 11, '2000-01-01')");
+        // The stored period's id is one that the table's identity does not reach while the suite's tests run: a
+        // period that an earlier test or case made takes the identity's next ids.
+        Exec("insert into apr_waycat_period (id, adm_way_id, start_date) values (1000005, 11, '2000-01-01')");
         Exec("insert into apr_waycat (id, apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
-             "values (77, 5, 1, 0, 5, 0, 3)");
+             "values (77, 1000005, 1, 0, 5, 0, 3)");
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::vector<VGorsRow> rows = c.rows;
@@ -669,7 +671,7 @@ TEST_F(GorsEntityImport, ThePeriodsLookedUpAheadAreThoseThatTheRowsThemselvesWou
         context.clearData = !c.update;
         Run(GorsWayCategoryImporter());
         context.clearData = true;
-        EXPECT_EQ(Rows("select adm_way_id || ':' || iif(id = 5, '5', 'new') from apr_waycat_period order by 1"),
+        EXPECT_EQ(Rows("select adm_way_id || ':' || iif(id = 1000005, '5', 'new') from apr_waycat_period order by 1"),
                   c.periods);
         EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1, 2"), c.data);
         EXPECT_EQ(Refusals().size(), c.refusals) << ::testing::PrintToString(Refusals());

@@ -127,6 +127,8 @@ TEST_F(GorsPeriodsAhead, FindTheCurrentPeriodsThatEachWayFindsAlone)
         ways.push_back({L"Д'1", Utf8ToWString(code), 100 + way});
     }
     const VPeriodTable table = PeriodTableOf("APR_WAYCAT");
+    // The ways that the look ahead answered itself.
+    std::vector<bool> answered;
     // Each way alone, and then all of them looked at ahead, each in a transaction taken back.
     const auto look = [&](bool ahead)
     {
@@ -135,6 +137,8 @@ TEST_F(GorsPeriodsAhead, FindTheCurrentPeriodsThatEachWayFindsAlone)
         context.database->StartTransaction(transaction);
         const auto current = ahead ? CurrentPeriodsOfWays(*context.database, transaction, table, ways)
                                    : std::vector<std::optional<std::vector<std::int64_t>>>(ways.size());
+        for (std::size_t i = 0; ahead && i < current.size(); ++i)
+            answered.push_back(current[i].has_value());
         for (std::size_t i = 0; i < ways.size(); ++i)
             lookups.push_back(current[i] ? FindCurrentPeriod(*context.database, transaction, context.ways, table,
                                                              ways[i].directionCode, ways[i].wayCode, *current[i])
@@ -150,6 +154,9 @@ TEST_F(GorsPeriodsAhead, FindTheCurrentPeriodsThatEachWayFindsAlone)
     {
         SCOPED_TRACE("way " + std::to_string(i + 1) + ": " + states[(i + 1) % states.size()]);
         EXPECT_EQ(ahead[i].answer, alone[i].answer);
+        // The look ahead answers every way whose row carries the codes that the way table holds: none of them is
+        // left to a look of its own.
+        EXPECT_EQ(answered.at(i), states[(i + 1) % states.size()] != "renamed");
         EXPECT_EQ(ahead[i].made, alone[i].made);
         // A period made is new in each transaction; one found is the same.
         if (!alone[i].made)
