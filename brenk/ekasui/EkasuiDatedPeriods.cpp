@@ -45,18 +45,21 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
             const std::wstring what =
                 L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(periodTable);
             // The way, locked, holds off another program's period meanwhile; one that it made is read again,
-            // and it is this one's once this transaction sees it with these dates.
-            if (TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what))
+            // and it is this one's once this transaction sees it with these dates. A way that another program
+            // holds is told so, with no period.
+            std::wstring refusal;
+            if (!TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what, &refusal))
             {
-                ids = DatedPeriods(database, transaction, params, periodTable);
-                if (ids.empty())
-                    InsertUnlessMadeMeanwhile(
-                        database, transaction, {periodTable, {"adm_way_id", "start_date"}},
-                        [&]
-                        { database.ExecuteCachedWithParams(transaction, insert, params, VFirstExecution::Prepared); },
-                        what);
-                ids = DatedPeriods(database, transaction, params, periodTable);
+                VLogStream(LogLevelError) << refusal << L": строки не загружены";
+                return {VPeriodAnswer::Failed, 0};
             }
+            ids = DatedPeriods(database, transaction, params, periodTable);
+            if (ids.empty())
+                InsertUnlessMadeMeanwhile(
+                    database, transaction, {periodTable, {"adm_way_id", "start_date"}},
+                    [&] { database.ExecuteCachedWithParams(transaction, insert, params, VFirstExecution::Prepared); },
+                    what);
+            ids = DatedPeriods(database, transaction, params, periodTable);
             if (ids.empty())
                 VLogStream(LogLevelError) << what
                                           << L" с датами этих строк создан другой программой во время импорта "

@@ -232,7 +232,9 @@ bool Refuse(const std::wstring& what, const std::wstring& why, const std::wstrin
 }
 
 // The transaction's own note of a way that another program held when it looked, which goes with the transaction: the
-// server keeps it beside the transaction's locks, so that no later period of the way waits again meanwhile.
+// server keeps it beside the transaction's locks, so that no later period of the way waits again meanwhile. The note
+// holds the number of the transaction that made it: a commit that retains the transaction after its writes keeps its
+// notes but gives it a new number, and the work that goes on after the commit looks at the way again.
 std::wstring HeldNoteOf(std::int64_t wayId)
 {
     return L"WAY_HELD_" + std::to_wstring(wayId);
@@ -241,9 +243,11 @@ std::wstring HeldNoteOf(std::int64_t wayId)
 bool NotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
 {
     VIBDataHandlerParameter note;
-    database.QueryCachedWithParams(transaction, "select rdb$get_context('USER_TRANSACTION', ?) from rdb$database",
+    database.QueryCachedWithParams(transaction,
+                                   "select count(*) from rdb$database where rdb$get_context('USER_TRANSACTION', ?) = "
+                                   "cast(current_transaction as varchar(20))",
                                    {MakeTextParam(HeldNoteOf(wayId))}, note);
-    return note.GetRowCount() == 1 && !note.GetField(0, 0).IsNull();
+    return note.GetRowCount() == 1 && note.GetField(0, 0).GetInt() > 0;
 }
 
 void NoteHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
@@ -252,7 +256,8 @@ void NoteHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t w
     try
     {
         database.QueryCachedWithParams(transaction,
-                                       "select rdb$set_context('USER_TRANSACTION', ?, '1') from rdb$database",
+                                       "select rdb$set_context('USER_TRANSACTION', ?, current_transaction) from "
+                                       "rdb$database",
                                        {MakeTextParam(HeldNoteOf(wayId))}, set);
     }
     catch (const VIBException& error)

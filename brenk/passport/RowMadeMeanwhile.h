@@ -64,6 +64,7 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
 // holds it until the user saves): the look of WayHeldByAnother first, then LockWayForItsPeriods. A way found held is
 // refused, and noted in the transaction, so that every later call for it in the same transaction refuses it at once
 // with the same words, without another wait: a way waits a moment once at most, whatever number of its periods the
-// import looks up. Its rows are left to the caller to keep. A way that the transaction holds already is taken at once.
+// import looks up. A commit that retains the transaction after its writes ends the note: the next step looks again.
+// Its rows are left to the caller to keep. A way that the transaction holds already is taken at once.
 bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                       std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr);

@@ -407,22 +407,24 @@ bool VDBGrid::EnsureTransaction()
     return false;
 }
 
-bool VDBGrid::Execute(const VGridStatement& statement, VWrite kind, const VGridRecord& record)
+VDBGrid::VExecuted VDBGrid::Execute(const VGridStatement& statement, VWrite kind, const VGridRecord& record)
 {
     if (!EnsureTransaction())
-        return false;
+        return VExecuted::Failed;
+    VExecuted failed = VExecuted::Refused;
     try
     {
         if (writeCheck)
             writeCheck(kind, record);
+        failed = VExecuted::Failed;
         database->ExecuteCachedWithParams(*transaction, WStringToString(statement.text), TextParams(statement));
-        return true;
+        return VExecuted::Done;
     }
     catch (...)
     {
         ShowError();
     }
-    return false;
+    return failed;
 }
 
 void VDBGrid::InsertRow(int row)
@@ -514,9 +516,13 @@ void VDBGrid::DeleteRecord()
         {
             if (!EnsureTransaction())
                 return;
-            // A row whose delete failed stays: it is still in the table.
-            if (Execute(BindGridTemplate(deleteTemplate, columnNames, &GetRecord(*row), nullptr), VWrite::Delete,
-                        GetRecord(*row)))
+            // A row whose delete failed stays: it is still in the table. The write check refuses for the grid:
+            // the rows after it would be refused the same, each with its own wait and box.
+            const VExecuted executed = Execute(BindGridTemplate(deleteTemplate, columnNames, &GetRecord(*row), nullptr),
+                                               VWrite::Delete, GetRecord(*row));
+            if (executed == VExecuted::Refused)
+                break;
+            if (executed == VExecuted::Done)
                 RemoveRow(*row);
         }
     }
@@ -544,8 +550,8 @@ bool VDBGrid::ApplyInsert()
     HideCellEditControl();
     if (currentRow < 0 || currentRow >= GetNumberRows())
         return false;
-    if (!Execute(BindGridTemplate(insertTemplate, columnNames, nullptr, &GetRecord(currentRow)), VWrite::Insert,
-                 GetRecord(currentRow)))
+    if (Execute(BindGridTemplate(insertTemplate, columnNames, nullptr, &GetRecord(currentRow)), VWrite::Insert,
+                GetRecord(currentRow)) != VExecuted::Done)
         return false;
     editMode = VGridEditMode::Browsing;
     if (GetNumberCols() > 0 && addedRow < GetNumberRows())
@@ -560,8 +566,8 @@ bool VDBGrid::ApplyUpdate()
     HideCellEditControl();
     if (currentRow < 0 || currentRow >= GetNumberRows())
         return false;
-    if (!Execute(BindGridTemplate(updateTemplate, columnNames, &changedRecord, &GetRecord(currentRow)),
-                 VWrite::Update, GetRecord(currentRow)))
+    if (Execute(BindGridTemplate(updateTemplate, columnNames, &changedRecord, &GetRecord(currentRow)), VWrite::Update,
+                GetRecord(currentRow)) != VExecuted::Done)
         return false;
     // The record now holds what the grid shows: a further change of it starts from these values.
     changedRecord = GetRecord(currentRow);

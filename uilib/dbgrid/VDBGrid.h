@@ -153,8 +153,15 @@ private:
     void EnableMenuItems();
     // Starts the shared transaction when it is not active; false after a shown error.
     bool EnsureTransaction();
+    // How a statement of the grid ended: run, failed or refused by the write check (either shown as an error).
+    enum class VExecuted
+    {
+        Done,
+        Failed,
+        Refused,
+    };
     // The statement in the shared transaction, after the write check of the record it writes or deletes.
-    bool Execute(const VGridStatement& statement, VWrite kind, const VGridRecord& record);
+    VExecuted Execute(const VGridStatement& statement, VWrite kind, const VGridRecord& record);
     // Column widths and row heights fitted to the texts.
     void FitToContents();
     int BestSize(int row, int col, bool width);

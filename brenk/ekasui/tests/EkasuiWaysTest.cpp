@@ -1,11 +1,18 @@
 // The way and period resolution of EKASUI rows on the real server with the suite's schema.
 
 #include "brenk/ekasui/EkasuiWays.h"
+#include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/PassportDate.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 namespace
 {
@@ -120,4 +127,37 @@ TEST_F(EkasuiWays, CurrentPeriodsAreFoundMadeOnceAndConflictsRefused)
                   "1011|" + Rows("select cast(current_date as varchar(10)) from rdb$database")[0] + "|9999-12-31",
                   "1012|2000-01-01|9999-12-31", "1012|2001-01-01|9999-12-31", "1013|2000-01-01|2010-05-31",
                   "1013|2010-06-01|9999-12-31"}));
+}
+
+// A way that another program holds (the editor's unsaved edit of it) has no period of the dates made: the import is
+// told that the way is busy, not that another program made the period meanwhile.
+TEST_F(EkasuiWays, ADatedPeriodOfAWayThatAnotherProgramHoldsIsToldBusy)
+{
+    // The way's record of changes, which the editor's edit holds.
+    Exec("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1011, '2000-01-01', '2001-01-01')");
+    const auto settings = VTestDbSettings::FromEnvironment();
+    const auto editor = boost::make_shared<VIBDatabase>();
+    editor->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                    settings.password.c_str(), VConnectLogging::Quiet);
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1011, "
+                                "'2001-01-01', '2002-01-01')");
+    ISC_DATE start = 0;
+    ISC_DATE end = 0;
+    ASSERT_TRUE(TextToSqlDate(L"2024-01-10", start) && TextToSqlDate(L"2024-01-20", end));
+    const VWayTable ways{{L"100 - 1", 1011}};
+    VLogCapture log;
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    EXPECT_EQ(
+        FindDatedPeriod(*context.database, transaction, ways, "APR_TEMPSPEED_PERIOD", L"100", L"1", start, end).answer,
+        VPeriodAnswer::Failed);
+    context.database->Rollback(transaction);
+    editor->Rollback(unsaved);
+    editor->Disconnect();
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("путь занят другой программой"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find("создан другой программой"), std::string::npos) << errors[0];
 }

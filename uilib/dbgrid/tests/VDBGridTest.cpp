@@ -272,6 +272,30 @@ TEST_F(DBGridTest, FailedDeleteKeepsItsRowAndTheOthersGo)
     EXPECT_EQ(grid->GetCellValue(1, 0), wxString(L"3"));
 }
 
+// The owner's write check refuses for the grid, not for a row: a delete of several rows that it refuses is told once
+// and tries no further row, and every row stays.
+TEST_F(DBGridTest, ADeleteThatTheWriteCheckRefusesIsToldOnceAndKeepsEveryRow)
+{
+    int checks = 0;
+    grid->SetWriteCheck(
+        [&checks](VDBGrid::VWrite, const VGridRecord&)
+        {
+            ++checks;
+            throw VSimpleException(L"Путь занят другой программой", L"");
+        });
+    const std::vector<std::string> before = Held();
+    grid->SelectRow(0);
+    grid->SelectRow(1, true);
+    grid->SelectRow(2, true);
+    VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), Reply(wxID_OK)}));
+    PressKey(grid, WXK_DELETE);
+    EXPECT_EQ(checks, 1);
+    ASSERT_EQ(dialogs.GetDialogs().size(), 2u);
+    EXPECT_EQ(dialogs.GetDialogs()[1].title, wxString(L"Ошибка"));
+    EXPECT_EQ(Held(), before);
+    EXPECT_EQ(grid->GetNumberRows(), 3);
+}
+
 TEST_F(DBGridTest, CsvSaveThenLoadGivesTheSameRows)
 {
     const std::wstring separator = GetListSeparator();

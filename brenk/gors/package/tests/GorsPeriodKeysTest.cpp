@@ -861,4 +861,45 @@ TEST_P(GorsPeriodKeys, AWayHeldAfterItsOwnPeriodsWereRemovedIsToldBusy)
     database->Rollback(import);
 }
 
+// A way refused while another program held it is refused so for the rest of the import's step only: the step, in
+// which the import wrote other ways' rows, committed retaining its transaction or beginning it again, and the other
+// program done with the way, the import takes the way for its next period.
+TEST_P(GorsPeriodKeys, AWayRefusedInAStepIsTakenInTheNextOnceTheOtherProgramLetItGo)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    // The way's record of changes, which the editor's edit holds.
+    Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (11, '1970-01-01', "
+         "'2000-01-01')");
+    const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
+    for (const auto& [retaining, start] : {std::pair{true, L"2000-01-01"}, std::pair{false, L"2001-01-01"}})
+    {
+        const auto editor = Connect();
+        VIBTransaction unsaved;
+        editor->StartTransaction(unsaved);
+        editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
+                                    "'2000-01-01', '2001-01-01')");
+        VIBTransaction import;
+        database->StartTransaction(import);
+        EXPECT_FALSE(TakeWayForImport(*database, import, braces, 11, L"Период")) << retaining;
+        database->ExecuteSqlWithParams(import,
+                                       "insert into apr_crosstie_period (adm_way_id, start_date, end_date) values (12, "
+                                       "cast(? as date), '9999-12-31')",
+                                       {MakeTextParam(start)});
+        editor->Rollback(unsaved);
+        editor->Disconnect();
+        if (retaining)
+            database->CommitRetaining(import);
+        else
+        {
+            database->Commit(import);
+            database->StartTransaction(import);
+        }
+        std::wstring refusal;
+        EXPECT_TRUE(TakeWayForImport(*database, import, braces, 11, L"Период", &refusal))
+            << retaining << " " << WStringToUtf8(refusal);
+        database->Rollback(import);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
