@@ -11,6 +11,7 @@
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/VImportRun.h"
@@ -34,7 +35,10 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
+#include <memory>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 namespace
 {
@@ -867,6 +871,21 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     // A stop seen while the last rows were told is no success either.
     StopIfAsked();
     const VGorsCsvTotals totals{inserts.size() + kept, failures, filesNotRead};
+    // The rows, all told, go on a worker while the server renews the statistics and the kilometre starts (here,
+    // when no thread can be made).
+    VWorkerThread freeing;
+    try
+    {
+        freeing.Start(
+            [rows = std::make_shared<std::vector<VInsert>>(std::exchange(inserts, {}))]
+            {
+                rows->clear();
+                rows->shrink_to_fit();
+            });
+    }
+    catch (const std::system_error&)
+    {
+    }
     // The import's own statements go by keys whatever the statistics say: the tables it changed by much get theirs
     // once its rows are in.
     statistics.RenewChanged();
