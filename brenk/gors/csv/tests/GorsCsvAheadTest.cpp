@@ -1,0 +1,149 @@
+// The GORS passport CSV import whose later files are walked while the rows of the first go to the server, on both
+// kinds of database: the log tells the walk's messages of every file before the periods' and the rows' messages, a
+// refused row of a file walked ahead in its place among its file's rows, and a cancel once the files ahead are walked
+// (the bar of the rows grown by theirs) ends the import with nothing of it left.
+
+#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+
+#include "baselib/progress/tests/VQuietProgress.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/passport/VImportRun.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using GorsCsvAhead = GorsCsvBothKindsTest;
+
+// The program log at the debug level while it lives, so that every row's lines are seen.
+class VDebugLog
+{
+public:
+    VDebugLog() { GetProgramLog().SetLevel(LogLevelDebug); }
+    ~VDebugLog() { GetProgramLog().SetLevel(LogLevelInfo); }
+    VDebugLog(const VDebugLog&) = delete;
+    VDebugLog& operator=(const VDebugLog&) = delete;
+};
+
+// A switch line of the way at the row's place; a number of 33 characters, which the column does not take, refuses it.
+std::vector<std::string> SwitchLine(std::size_t row, bool refused, const std::string& mark = "1/11")
+{
+    const std::string number = std::to_string(row);
+    return {"", "", refused ? std::string(33 - number.size(), '7') + number : number,
+            std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000), mark, "прш", "Вправо", ""};
+}
+
+// The progress window cancelled once its bar takes more than the rows of the first file: the rows of the files
+// walked ahead have joined the rows' bar.
+class VCancelWhenTheBarGrows : public VQuietProgress
+{
+public:
+    explicit VCancelWhenTheBarGrows(unsigned first) : first(first) {}
+    void SetRange(unsigned, unsigned range) override { grown = grown || range > first; }
+    bool IsCancelled() override { return grown; }
+
+    bool grown = false;
+
+private:
+    unsigned first;
+};
+} // namespace
+
+// Generated from seeds: a kilometre file whose way holds two periods of its table valid today (a tie that the period
+// update tells), then a switch file walked ahead with a line of an unknown mark and a refused row at places of the
+// seed's. The unknown mark is told before the tie, and the switch rows are told in the file's order, the refused one
+// with its error right after its description, every other as not loaded.
+TEST_P(GorsCsvAhead, TheLogTellsTheWalkFirstAndARefusedRowOfAFileAheadInItsPlace)
+{
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2001-01-01', '9999-12-31')");
+    const VDebugLog debug;
+    for (const unsigned seed : {1u, 2u, 3u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const std::size_t rows = std::uniform_int_distribution<std::size_t>(1100, 2600)(random);
+        const std::size_t refused = std::uniform_int_distribution<std::size_t>(1, rows - 2)(random);
+        std::size_t unknown = std::uniform_int_distribution<std::size_t>(0, rows - 1)(random);
+        if (unknown == refused)
+            ++unknown;
+        std::vector<std::vector<std::string>> switches;
+        std::vector<std::string> numbers;
+        for (std::size_t row = 0; row < rows; ++row)
+        {
+            switches.push_back(SwitchLine(row, row == refused, row == unknown ? "1/99" : "1/11"));
+            if (row != unknown)
+                numbers.push_back(switches.back()[2]);
+        }
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals =
+            Import({Write("стрелки " + std::to_string(seed) + ".csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+                    Write("км " + std::to_string(seed) + ".csv",
+                          {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}, {"", "", "8", "1010", ""}}}})}, {}})});
+        EXPECT_EQ(totals.rows, numbers.size() + 2);
+        const std::vector<std::wstring> log = LogSince(logStart);
+        const std::size_t logEnd = GetProgramLog().GetVisibleCount();
+        const auto at = [&](const wchar_t* text)
+        {
+            return std::find_if(log.begin(), log.end(),
+                                [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+        };
+        ASSERT_NE(at(L"Неизвестная марка стрелки"), log.end());
+        ASSERT_NE(at(L"более одного ответа"), log.end());
+        EXPECT_LT(at(L"Неизвестная марка стрелки"), at(L"более одного ответа"));
+        // The switch rows' descriptions in the file's order, each followed by its outcome: the refused row's error (its
+        // insert's text first), every other row's "not loaded".
+        std::vector<std::string> told;
+        for (std::size_t i = logStart; i + 1 < logEnd; ++i)
+        {
+            const VLogRecord& line = GetProgramLog().GetVisibleRecord(i);
+            const std::size_t place = line.GetText().find(L" стрелка ");
+            if (line.GetLevel() != LogLevelDebug || line.IsContinuation() || place == std::wstring::npos)
+                continue;
+            const std::wstring& text = line.GetText();
+            told.push_back(WStringToUtf8(text.substr(place + 9, text.find(L' ', place + 9) - place - 9)));
+            const VLogRecord& outcome = GetProgramLog().GetVisibleRecord(i + 1);
+            const bool isRefused = told.back().size() == 33;
+            EXPECT_EQ(outcome.GetLevel(), isRefused ? LogLevelError : LogLevelWarn) << told.back();
+            EXPECT_NE(outcome.GetText().find(isRefused ? L"insert into tpl_switch" : L"не загружена"),
+                      std::wstring::npos)
+                << WStringToUtf8(outcome.GetText());
+        }
+        EXPECT_EQ(told, numbers);
+        EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
+    }
+}
+
+// The kilometres, then switches and way categories walked ahead: cancelled once those are walked and their rows join
+// the bar, while the rows go, the import ends as stopped and nothing of it stays, its periods neither.
+TEST_P(GorsCsvAhead, ACancelOnceTheFilesAheadAreWalkedLeavesNothing)
+{
+    std::vector<std::vector<std::string>> switches;
+    std::vector<std::vector<std::string>> categories;
+    for (std::size_t row = 0; row < 3000; ++row)
+    {
+        switches.push_back(SwitchLine(row, false));
+        const std::string km = std::to_string(5 + row / 500);
+        const std::size_t m = row % 500 * 2;
+        categories.push_back({"", "", km + "." + std::to_string(m), km + "." + std::to_string(m + 1), "2", ""});
+    }
+    VCancelWhenTheBarGrows progress(10);
+    VIBTransaction lent;
+    EXPECT_THROW(ImportGorsPassportCsv(
+                     *context.database, lent,
+                     {Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+                      Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+                      Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})},
+                     &progress),
+                 VImportStopped);
+    context.database->Commit(lent);
+    EXPECT_TRUE(progress.grown);
+    for (const char* table : {"tpl_nst_km", "tpl_switch", "apr_waycat", "tpl_nst_km_period", "tpl_switch_period",
+                              "apr_waycat_period"})
+        EXPECT_EQ(Rows(std::string("select count(*) from ") + table), std::vector<std::string>{"0"}) << table;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
