@@ -146,4 +146,30 @@ TEST_P(GorsCsvAhead, ACancelOnceTheFilesAheadAreWalkedLeavesNothing)
         EXPECT_EQ(Rows(std::string("select count(*) from ") + table), std::vector<std::string>{"0"}) << table;
 }
 
+// Switches with a refused row, then way categories walked ahead, whose period the first pass makes: the pass taken
+// back takes the period with it, and the next one makes it again and writes every category row with it, the one
+// period of the way's categories.
+TEST_P(GorsCsvAhead, ARetryAfterARefusedRowWritesTheRowsAheadWithTheirPeriodMadeAgain)
+{
+    std::vector<std::vector<std::string>> switches;
+    std::vector<std::vector<std::string>> categories;
+    for (std::size_t row = 0; row < 1500; ++row)
+    {
+        switches.push_back(SwitchLine(row, row == 700));
+        const std::string km = std::to_string(5 + row / 500);
+        const std::size_t m = row % 500 * 2;
+        categories.push_back({"", "", km + "." + std::to_string(m), km + "." + std::to_string(m + 1), "2", ""});
+    }
+    const VGorsCsvTotals totals =
+        Import({Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+                Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
+    EXPECT_EQ(totals.rows, switches.size() + categories.size());
+    EXPECT_EQ(totals.failures, switches.size());
+    EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat_period where adm_way_id = 11"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat c join apr_waycat_period p on p.id = c.apr_waycat_period_id "
+                   "where p.adm_way_id = 11"),
+              std::vector<std::string>{std::to_string(categories.size())});
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
