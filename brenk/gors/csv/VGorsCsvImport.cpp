@@ -770,11 +770,14 @@ bool VGorsCsvRun::RunInserts()
     std::size_t ofText = 0;
     for (std::size_t file = 0;; ++file)
     {
-        // Once the rows of the files walked are queued, the files ahead left are walked while the block sent last
-        // goes; then the periods and deletes of those follow (a refused delete ends the pass), and their rows. The
-        // rows queued wait for the rows after them, so that the outcomes are told where they were before.
+        // Once the rows of the files walked are queued, they go while the files ahead left are walked; then the
+        // periods and deletes of those follow (a refused delete ends the pass), and their rows. The outcomes told
+        // meanwhile are of units that no file ahead has.
         if (hold && file == filesBefore)
         {
+            batch.SendQueued();
+            queued = 0;
+            ofText = 0;
             if (CatchUp())
             {
                 refused = true;

@@ -185,8 +185,9 @@ private:
     std::map<PeriodKey, std::int64_t> UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping);
     // How many of the files (sorted by kind) are walked before anything is written: those whose walk reads what
     // the writes of a kind before them change (the structures place themselves on the kilometres' lengths that the
-    // database holds), and one at least. The rest are walked ahead, while the rows before them go to the server;
-    // the repairs, which read the projects stored, come after every kind that writes projects.
+    // database holds), one at least, and the others of the last one's table kind. The rest are walked ahead, while
+    // the rows before them go to the server; the repairs, which read the projects stored, come after every kind
+    // that writes projects.
     static std::size_t WalkedFirst(const std::vector<VCsvFile>& files);
     // Walks the next file ahead, its messages written at once: they come before those that wait.
     void WalkAhead();

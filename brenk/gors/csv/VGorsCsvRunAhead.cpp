@@ -15,11 +15,16 @@
 
 std::size_t VGorsCsvRun::WalkedFirst(const std::vector<VCsvFile>& files)
 {
-    // The kinds up to the structures: the kilometres' lengths and the structures, which read them.
+    // The kinds up to the structures: the kilometres' lengths and the structures, which read them; then the files of
+    // the last one's table kind, so that no unit of a file ahead is one of a file walked first.
     constexpr int kLastReadingKind = 3;
-    const auto walked = static_cast<std::size_t>(
+    const auto tableKind = [](int kind) { return kind == 2 ? 1 : kind; };
+    auto walked = static_cast<std::size_t>(
         std::count_if(files.begin(), files.end(), [](const VCsvFile& file) { return file.kind <= kLastReadingKind; }));
-    return std::max<std::size_t>(walked, 1);
+    walked = std::min(std::max<std::size_t>(walked, 1), files.size());
+    while (walked > 0 && walked < files.size() && tableKind(files[walked].kind) == tableKind(files[walked - 1].kind))
+        ++walked;
+    return walked;
 }
 
 std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping)
