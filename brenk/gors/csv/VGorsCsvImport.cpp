@@ -755,6 +755,9 @@ bool VGorsCsvRun::RunInserts()
     std::size_t sent = 0;
     const auto logTold = [&]
     {
+        // Held, the rows' outcomes come after the periods and deletes of the files ahead, made later.
+        if (hold)
+            hold->Segment(RowsSegment());
         for (; !refused && logged < sentEnds.size(); ++logged)
         {
             std::size_t last = logged;

@@ -198,9 +198,11 @@ private:
     // At a pass after the first: the periods that the first pass's files ahead made (taken back with the pass)
     // made again, quietly (their messages were told), and their new ids bound in the rows that have them.
     void RedoPeriodsAhead();
-    // The segments of the messages held: a period key's, a delete text's, in the order they are told in.
+    // The segments of the messages held: a period key's, a delete text's, the rows' outcomes, in the order they are
+    // told in.
     static std::string PeriodSegment(const PeriodKey& key);
     static std::string DeleteSegment(const std::string& text);
+    static std::string RowsSegment();
     // The unit of the record (by index) in the table kind walked: the rows of a track distance in one table, the
     // non-standard and the missing kilometres together, as both replace rows of one kilometre table.
     std::size_t UnitOf(std::size_t record);

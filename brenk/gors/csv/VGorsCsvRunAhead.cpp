@@ -111,3 +111,8 @@ std::string VGorsCsvRun::DeleteSegment(const std::string& text)
 {
     return "2" + text;
 }
+
+std::string VGorsCsvRun::RowsSegment()
+{
+    return "3";
+}

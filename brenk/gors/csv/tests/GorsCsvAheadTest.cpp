@@ -172,4 +172,30 @@ TEST_P(GorsCsvAhead, ARetryAfterARefusedRowWritesTheRowsAheadWithTheirPeriodMade
               std::vector<std::string>{std::to_string(categories.size())});
 }
 
+// Kilometres and structures walked first, enough of them that the kilometres' rows are told before the files ahead
+// are caught up with, and switches ahead whose way holds two periods of their table valid today (a tie that the period
+// update tells): as in a run that walks every file first, the tie is told before any row's outcome.
+TEST_P(GorsCsvAhead, ThePeriodsOfTheFilesAheadAreToldBeforeTheRowsOfTheFilesWalkedFirst)
+{
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '2001-01-01', '9999-12-31')");
+    const VDebugLog debug;
+    std::vector<std::vector<std::string>> bridges;
+    for (std::size_t row = 0; row < 3000; ++row)
+        bridges.push_back({"", "", std::to_string(5 + row % 7), std::to_string(row / 7 + 20), "10", "б", ""});
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+            Write("мосты.csv", {"Мосты и тоннели", 2, {Way({{"7", bridges}})}, {}}),
+            Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", {SwitchLine(1, false)}}})}, {}})});
+    const std::vector<std::wstring> log = LogSince(logStart);
+    const auto at = [&](const wchar_t* text)
+    {
+        return std::find_if(log.begin(), log.end(),
+                            [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+    };
+    ASSERT_NE(at(L"более одного ответа"), log.end());
+    ASSERT_NE(at(L"INSERT OK"), log.end());
+    EXPECT_LT(at(L"более одного ответа"), at(L"INSERT OK"));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
