@@ -196,7 +196,8 @@ private:
     // Nothing once nothing is ahead.
     bool CatchUp();
     // At a pass after the first: the periods that the first pass's files ahead made (taken back with the pass)
-    // made again, quietly (their messages were told), and their new ids bound in the rows that have them.
+    // made again, and their new ids bound in the rows that have them; a period not made again (its failure told)
+    // leaves the units of its rows.
     void RedoPeriodsAhead();
     // The segments of the messages held: a period key's, a delete text's, the rows' outcomes, in the order they are
     // told in.
@@ -277,6 +278,8 @@ private:
         const std::pair<const PeriodKey, std::int64_t>* period = nullptr;
     };
     std::vector<VPeriodSlot> periodSlots;
+    // The periods made in the first pass that a later one could not make again.
+    std::set<PeriodKey> periodsLost;
     // The ids of the periods valid today that the period update found or made.
     std::map<PeriodKey, std::int64_t> currentPeriods;
     std::vector<VInsert> inserts;

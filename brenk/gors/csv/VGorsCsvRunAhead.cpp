@@ -79,25 +79,41 @@ bool VGorsCsvRun::CatchUp()
 
 void VGorsCsvRun::RedoPeriodsAhead()
 {
-    std::set<PeriodKey> made;
-    std::set_difference(periods.begin(), periods.end(), periodsBefore.begin(), periodsBefore.end(),
-                        std::inserter(made, made.end()));
-    if (made.empty())
-        return;
+    // The periods whose id the rows were given are made again told: a failure now is the pass's own; the others
+    // quietly, as what they told was told.
+    std::set<PeriodKey> given;
+    std::set<PeriodKey> others;
+    for (const PeriodKey& key : periods)
+        if (!periodsBefore.contains(key) && !periodsLost.contains(key))
+            (currentPeriods.contains(key) ? given : others).insert(key);
     std::map<PeriodKey, std::int64_t> ids;
+    if (!given.empty())
+        ids = UpdatePeriodsOf(given, false);
+    if (!others.empty())
     {
         const VLogMute told;
-        ids = UpdatePeriodsOf(made, false);
+        ids.merge(UpdatePeriodsOf(others, false));
     }
-    // A period that is not made again keeps its id: the rows that name it are refused, each with its error.
     for (const auto& [key, id] : ids)
         if (const auto known = currentPeriods.find(key); known != currentPeriods.end())
             known->second = id;
         else
             currentPeriods.emplace(key, id);
+    for (const PeriodKey& key : given)
+        if (!ids.contains(key))
+            periodsLost.insert(key);
+    // A row that names a period not made again would name the one taken back: its unit keeps what it holds.
+    bool leaving = false;
     for (const VPeriodSlot& slot : periodSlots)
-        if (VInsert& insert = inserts[slot.insert]; insert.text != nullptr)
+        if (VInsert& insert = inserts[slot.insert]; periodsLost.contains(slot.period->first))
+        {
+            leaving = leaving || !left[insert.unit];
+            left[insert.unit] = true;
+        }
+        else if (insert.text != nullptr)
             insert.values[slot.value] = MakeInt64Param(slot.period->second);
+    if (leaving)
+        LeaveSharing();
 }
 
 std::string VGorsCsvRun::PeriodSegment(const PeriodKey& key)

@@ -198,4 +198,39 @@ TEST_P(GorsCsvAhead, ThePeriodsOfTheFilesAheadAreToldBeforeTheRowsOfTheFilesWalk
     EXPECT_LT(at(L"более одного ответа"), at(L"INSERT OK"));
 }
 
+// Switches with a refused row, then way categories walked ahead, whose period the first pass makes and the database
+// refuses to make again when the pass is taken back (as when another program has taken the way meanwhile): that
+// refusal is told, and the category rows are kept out as not loaded, none sent with the id of the period taken back.
+TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainIsToldAndItsRowsAreNotLoaded)
+{
+    std::vector<std::vector<std::string>> switches;
+    std::vector<std::vector<std::string>> categories;
+    for (std::size_t row = 0; row < 3; ++row)
+    {
+        switches.push_back(SwitchLine(row, row == 1));
+        categories.push_back({"", "", "5." + std::to_string(row * 10), "5." + std::to_string(row * 10 + 5), "2", ""});
+    }
+    Exec("create sequence tg_test_ahead_periods");
+    Exec("create exception tg_test_ahead_periods 'refused'");
+    Exec("create trigger tg_test_ahead_periods for apr_waycat_period before insert as begin "
+         "if (gen_id(tg_test_ahead_periods, 1) > 1) then exception tg_test_ahead_periods; end");
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals =
+        Import({Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+                Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
+    Exec("drop trigger tg_test_ahead_periods");
+    Exec("drop sequence tg_test_ahead_periods");
+    Exec("drop exception tg_test_ahead_periods");
+    const std::vector<std::wstring> log = LogSince(logStart);
+    const auto told = [&](const wchar_t* text)
+    {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+    };
+    EXPECT_TRUE(told(L"insert into apr_waycat_period"));
+    EXPECT_FALSE(told(L"FOREIGN KEY"));
+    EXPECT_EQ(totals.failures, switches.size() + categories.size());
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
