@@ -15,6 +15,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogHold.h"
 #include "baselib/log/VLogMute.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -107,7 +108,7 @@ void VProgramLog::Write(const VLogRecord& record)
 
 void VProgramLog::Write(std::span<const VLogRecord> records)
 {
-    if (VLogMute::Muted())
+    if (VLogMute::Muted() || VLogHold::Keep(*this, records))
         return;
     std::lock_guard<std::mutex> lock(mutex);
     // The whole message goes to the file in one write, so that its lines stay together even for readers

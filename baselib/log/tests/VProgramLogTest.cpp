@@ -20,6 +20,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VLogHold.h"
 #include "baselib/log/VLogMute.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -434,4 +435,49 @@ TEST(ProgramLog, ADiskThatFillsDuringAWriteOfManyRecordsLeavesWholeLinesAndTheLi
             EXPECT_EQ(lines[i], "2024-02-03 04:05:06.007 [  4|debug]  INSERT INTO строка " + std::to_string(i));
         EXPECT_EQ(lines.back(), "2024-02-03 04:05:06.007 [  3| info]  После");
     }
+}
+
+// A hold keeps what its own thread writes until it is released, the segments in the order of their keys whatever
+// order they were written in, each one's lines in theirs; a pause writes at once, a mute drops, and another thread's
+// lines go at once; what is kept when the hold goes is written.
+TEST(ProgramLog, AHoldWritesItsThreadsLinesBySegmentWhenReleased)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/held.log", LogLevelInfo);
+    const auto texts = [&]
+    {
+        std::vector<std::string> written;
+        for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "held.log").substr(3)))
+            written.push_back(line.substr(37));
+        return written;
+    };
+    log.Write(VLogRecord(L"before", LogLevelInfo));
+    {
+        VLogHold hold;
+        hold.Segment("2 b");
+        log.Write(VLogRecord(L"b1", LogLevelInfo));
+        hold.Segment("1 a");
+        log.Write(VLogRecord(L"a1", LogLevelInfo));
+        hold.Segment("2 b");
+        log.Write(VLogRecord(L"b2", LogLevelInfo));
+        {
+            const VLogHold::VPause pause;
+            log.Write(VLogRecord(L"paused", LogLevelInfo));
+        }
+        {
+            const VLogMute quiet;
+            log.Write(VLogRecord(L"muted", LogLevelInfo));
+        }
+        std::thread([&] { log.Write(VLogRecord(L"beside", LogLevelInfo)); }).join();
+        EXPECT_EQ(texts(), (std::vector<std::string>{"before", "paused", "beside"}));
+        hold.Release();
+        log.Write(VLogRecord(L"released", LogLevelInfo));
+        EXPECT_EQ(texts(), (std::vector<std::string>{"before", "paused", "beside", "a1", "b1", "b2", "released"}));
+    }
+    {
+        VLogHold hold;
+        log.Write(VLogRecord(L"kept to the end", LogLevelInfo));
+    }
+    EXPECT_EQ(texts().back(), "kept to the end");
 }

@@ -11,6 +11,7 @@
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/VImportRun.h"
@@ -34,7 +35,10 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
+#include <memory>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 namespace
 {
@@ -128,15 +132,6 @@ const VGorsCsvKind* KindOf(int key)
     return nullptr;
 }
 } // namespace
-
-struct VGorsCsvRun::VCsvFile
-{
-    std::vector<VCsvLine> rows;
-    std::wstring path;
-    int kind = 0;
-    // Whether the last line ends with its line feed.
-    bool lastLineEnded = true;
-};
 
 const std::vector<VGorsCsvKind>& GorsCsvKinds()
 {
@@ -454,6 +449,14 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
     return true;
 }
 
+void VGorsCsvRun::WalkOne(const VCsvFile& file)
+{
+    path = &file.path;
+    Message(KindOf(file.kind)->title);
+    WalkFile(file);
+    path = nullptr;
+}
+
 void VGorsCsvRun::NotRead(const std::wstring& reason)
 {
     WriteLog(LogLevelError, reason);
@@ -498,14 +501,7 @@ void VGorsCsvRun::RunPeriodUpdates()
 {
     Message(L"Обновление периодов действия");
     StartBar(periods.size());
-    currentPeriods = UpdatePeriods(
-        database, transaction, periods, records,
-        [this]
-        {
-            StopIfAsked();
-            Step();
-        },
-        day);
+    currentPeriods = UpdatePeriodsOf(periods, true);
 }
 
 std::size_t VGorsCsvRun::RunReplacements()
@@ -513,16 +509,22 @@ std::size_t VGorsCsvRun::RunReplacements()
     refusals.assign(inserts.size(), std::nullopt);
     left.assign(units.size(), false);
     leftBeside.assign(units.size(), false);
-    DropDeletesOfEmptyTables();
-    // All deletes go before all inserts: the non-standard and the missing kilometres replace rows of one table.
-    // A pass with a refusal, of a delete (its inserts not sent) or of an insert, is taken back whole and runs again
-    // without the units left; each pass leaves one more at least, so the passes end.
+    DropDeletesOfEmptyTables(0);
+    // All deletes of the files walked go before their inserts: the non-standard and the missing kilometres replace
+    // rows of one table; the files ahead are walked while the first pass's rows go (CatchUp). A pass with a refusal,
+    // of a delete (its inserts not sent) or of an insert, is taken back whole, the periods that it made among it, and
+    // runs again without the units left, its periods made again first; each pass leaves one more at least, so the
+    // passes end.
     std::size_t toldBefore = 0;
-    for (;;)
+    for (bool first = true;; first = false)
     {
         database.ExecuteImmediate(transaction, "savepoint gors_csv_replace");
         toldBefore = logged;
-        if (!RunDeletes() && !RunInserts())
+        if (!first)
+            RedoPeriodsAhead();
+        if (RunDeletes(0))
+            CatchUp();
+        else if (!RunInserts())
             break;
         database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_replace");
         LeaveSharing();
@@ -537,12 +539,12 @@ std::size_t VGorsCsvRun::RunReplacements()
                                                   [&](const VInsert& insert) { return left[insert.unit]; }));
 }
 
-void VGorsCsvRun::DropDeletesOfEmptyTables()
+void VGorsCsvRun::DropDeletesOfEmptyTables(std::size_t begin)
 {
     // A first run finds its tables empty: one look at all the tables spares it the deletes, which find nothing there.
     std::map<std::string, bool> holdsRows;
-    for (const VBoundStatement& statement : deletes)
-        if (const auto parts = TableAndCondition(statement))
+    for (auto statement = deletes.begin() + static_cast<std::ptrdiff_t>(begin); statement != deletes.end(); ++statement)
+        if (const auto parts = TableAndCondition(*statement))
             holdsRows.emplace(parts->first, true);
     if (holdsRows.empty())
         return;
@@ -568,12 +570,13 @@ void VGorsCsvRun::DropDeletesOfEmptyTables()
     std::size_t column = 0;
     for (auto& [table, holds] : holdsRows)
         holds = rows.GetField(0, column++).GetInt() != 0;
-    std::erase_if(deletes,
-                  [&](const VBoundStatement& statement)
-                  {
-                      const auto parts = TableAndCondition(statement);
-                      return parts && !holdsRows.at(parts->first);
-                  });
+    deletes.erase(std::remove_if(deletes.begin() + static_cast<std::ptrdiff_t>(begin), deletes.end(),
+                                 [&](const VBoundStatement& statement)
+                                 {
+                                     const auto parts = TableAndCondition(statement);
+                                     return parts && !holdsRows.at(parts->first);
+                                 }),
+                  deletes.end());
 }
 
 std::optional<std::set<std::pair<std::string, std::int64_t>>> VGorsCsvRun::RowsTakenBy(std::size_t unit)
@@ -649,14 +652,17 @@ void VGorsCsvRun::LeaveSharing()
     }
 }
 
-bool VGorsCsvRun::RunDeletes()
+bool VGorsCsvRun::RunDeletes(std::size_t begin)
 {
-    Message(L"Удаление устаревших данных");
-    StartBar(deletes.size() + inserts.size());
+    if (begin == 0)
+    {
+        Message(L"Удаление устаревших данных");
+        StartBar(deletes.size() + inserts.size());
+    }
     // The deletes of one text (a table's, every way's and section's) go one after another, so that each text is
     // prepared once and its runs go to the server in blocks; the deletes of one table never cover the same rows
     // twice, so their order does not change what goes.
-    std::stable_sort(deletes.begin(), deletes.end(),
+    std::stable_sort(deletes.begin() + static_cast<std::ptrdiff_t>(begin), deletes.end(),
                      [](const VBoundStatement& a, const VBoundStatement& b) { return a.text < b.text; });
     // A refused delete is logged with its text, its values and the server's error, and leaves its unit.
     bool refused = false;
@@ -665,6 +671,8 @@ bool VGorsCsvRun::RunDeletes()
                                      {
                                          if (refusal)
                                          {
+                                             if (hold)
+                                                 hold->Segment(DeleteSegment(deletes[index].text));
                                              WriteLog(LogLevelError, Wide(deletes[index].text) + L"\n" +
                                                                          ValuesText(deletes[index].params) + L"\n\n" +
                                                                          RefusalText(refusal, database));
@@ -673,7 +681,7 @@ bool VGorsCsvRun::RunDeletes()
                                          }
                                          Step();
                                      });
-    for (std::size_t index = 0; index < deletes.size(); ++index)
+    for (std::size_t index = begin; index < deletes.size(); ++index)
     {
         StopIfAsked();
         if (left[deletes[index].unit])
@@ -747,6 +755,9 @@ bool VGorsCsvRun::RunInserts()
     std::size_t sent = 0;
     const auto logTold = [&]
     {
+        // Held, the rows' outcomes come after the periods and deletes of the files ahead, made later.
+        if (hold)
+            hold->Segment(RowsSegment());
         for (; !refused && logged < sentEnds.size(); ++logged)
         {
             std::size_t last = logged;
@@ -760,14 +771,31 @@ bool VGorsCsvRun::RunInserts()
     // The rows queued since the last block went, and those of the text last queued among them.
     std::size_t queued = 0;
     std::size_t ofText = 0;
-    for (const std::size_t end : fileEnds)
+    for (std::size_t file = 0;; ++file)
     {
+        // Once the rows of the files walked are queued, they go while the files ahead left are walked; then the
+        // periods and deletes of those follow (a refused delete ends the pass), and their rows. The outcomes told
+        // meanwhile are of units that no file ahead has.
+        if (hold && file == filesBefore)
+        {
+            batch.SendQueued();
+            queued = 0;
+            ofText = 0;
+            if (CatchUp())
+            {
+                refused = true;
+                break;
+            }
+        }
+        if (file == fileEnds.size())
+            break;
+        const std::size_t end = fileEnds[file];
         // The file's looked-up ids are bound while the blocks before it are on their way; a query of a value not
         // found yet waits for them.
         for (; boundEnd < end; ++boundEnd)
         {
             StopIfAsked();
-            BindLookups(inserts[boundEnd]);
+            BindLookups(boundEnd);
             inserts[boundEnd].lookups = {};
         }
         std::vector<std::size_t> order = BatchOrder(begin, end);
@@ -790,6 +818,9 @@ bool VGorsCsvRun::RunInserts()
             queued = 0;
             ofText = 0;
             logTold();
+            // A file ahead is walked while the block goes.
+            if (aheadWalked < ahead.size())
+                WalkAhead();
         }
         sentEnds.push_back(sent);
         begin = end;
@@ -852,21 +883,44 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     std::stable_sort(files.begin(), files.end(), [](const VCsvFile& a, const VCsvFile& b) { return a.kind < b.kind; });
 
     StartBar(files.size());
-    for (const VCsvFile& file : files)
+    const std::size_t head = WalkedFirst(files);
+    for (std::size_t index = 0; index < files.size(); ++index)
     {
+        if (index >= head)
+        {
+            ahead.push_back(&files[index]);
+            continue;
+        }
         StopIfAsked();
-        path = &file.path;
-        Message(KindOf(file.kind)->title);
-        WalkFile(file);
+        WalkOne(files[index]);
         Step();
     }
-    path = nullptr;
+    // What the import tells of its periods, deletes and rows waits until the files ahead are walked and told.
+    if (!ahead.empty())
+        hold.emplace();
+    filesBefore = fileEnds.size();
     RunPeriodUpdates();
+    periodsBefore = periods;
     VNstKmCacheDeferral kmCache(database, transaction);
     const std::size_t failures = RunReplacements();
     // A stop seen while the last rows were told is no success either.
     StopIfAsked();
     const VGorsCsvTotals totals{inserts.size() + kept, failures, filesNotRead};
+    // The rows, all told, go on a worker while the server renews the statistics and the kilometre starts (here,
+    // when no thread can be made).
+    VWorkerThread freeing;
+    try
+    {
+        freeing.Start(
+            [rows = std::make_shared<std::vector<VInsert>>(std::exchange(inserts, {}))]
+            {
+                rows->clear();
+                rows->shrink_to_fit();
+            });
+    }
+    catch (const std::system_error&)
+    {
+    }
     // The import's own statements go by keys whatever the statistics say: the tables it changed by much get theirs
     // once its rows are in.
     statistics.RenewChanged();

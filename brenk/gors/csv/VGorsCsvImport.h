@@ -8,13 +8,15 @@
 // of the data lines after them. The files are read first; the handler of each table kind turns its data lines into
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
-// log. A track distance whose delete or row of a table the database refuses keeps its rows of that table (the
+// log. The files after the kilometres and structures are walked while the rows before them go to the server, their
+// periods and deletes after; the log tells everything as a run that walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of that table (the
 // non-standard and missing kilometres together), and so does each distance of the way whose delete would take one
 // of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's error
 // and the other rows of the distances kept as not loaded.
 
 #include "brenk/gors/csv/GorsCsvPeriods.h"
 #include "brenk/gors/csv/GorsCsvRecords.h"
+#include "baselib/log/VLogHold.h"
 #include "brenk/passport/VImportWindowStop.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
@@ -161,14 +163,47 @@ private:
     void ReadStructure();
     // The lengths of the grid's kilometres that the database holds today.
     void FillKmGridFromDatabase(WayDistanceRecord& record);
-    struct VCsvFile;
+    struct VCsvFile
+    {
+        std::vector<VCsvLine> rows;
+        std::wstring path;
+        int kind = 0;
+        // Whether the last line ends with its line feed.
+        bool lastLineEnded = true;
+    };
     // Whether the file read whole: its registrations are taken back when its last line, without a line end, is
     // no whole line of its table (neither taken nor past its table's layout check).
     bool WalkFile(const VCsvFile& file);
+    // The file walked as the file being walked, its kind's title in the window.
+    void WalkOne(const VCsvFile& file);
     // The file's lines, or none (its reason named in the log and the totals) when it cannot be read or decoded.
     std::optional<VCsvFile> ReadFile(const std::wstring& file);
     void NotRead(const std::wstring& reason);
     void RunPeriodUpdates();
+    // Brings the keys' periods up to date (bar 0 a step a key when stepping); the ids of those valid today. While
+    // the import's messages wait, each key's go in order among all the keys'.
+    std::map<PeriodKey, std::int64_t> UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping);
+    // How many of the files (sorted by kind) are walked before anything is written: those whose walk reads what
+    // the writes of a kind before them change (the structures place themselves on the kilometres' lengths that the
+    // database holds), one at least, and the others of the last one's table kind. The rest are walked ahead, while
+    // the rows before them go to the server; the repairs, which read the projects stored, come after every kind
+    // that writes projects.
+    static std::size_t WalkedFirst(const std::vector<VCsvFile>& files);
+    // Walks the next file ahead, its messages written at once: they come before those that wait.
+    void WalkAhead();
+    // Walks the files ahead that are left, brings their periods up to date, drops and runs their deletes and writes
+    // what the import's messages held, in their order; whether the database refused a delete (its unit now left).
+    // Nothing once nothing is ahead.
+    bool CatchUp();
+    // At a pass after the first: the periods that the first pass's files ahead made (taken back with the pass)
+    // made again, and their new ids bound in the rows that have them; a period not made again (its failure told)
+    // leaves the units of its rows.
+    void RedoPeriodsAhead();
+    // The segments of the messages held: a period key's, a delete text's, the rows' outcomes, in the order they are
+    // told in.
+    static std::string PeriodSegment(const PeriodKey& key);
+    static std::string DeleteSegment(const std::string& text);
+    static std::string RowsSegment();
     // The unit of the record (by index) in the table kind walked: the rows of a track distance in one table, the
     // non-standard and the missing kilometres together, as both replace rows of one kilometre table.
     std::size_t UnitOf(std::size_t record);
@@ -176,21 +211,22 @@ private:
     // and the pass runs again without the refused rows' units, which keep what they held; the failures.
     std::size_t RunReplacements();
     // Drops the deletes from tables that hold no row (their unit's rows go in all the same).
-    void DropDeletesOfEmptyTables();
+    void DropDeletesOfEmptyTables(std::size_t begin);
     // The stored rows (by table and id) that the unit's deletes take; none when they cannot be found.
     std::optional<std::set<std::pair<std::string, std::int64_t>>> RowsTakenBy(std::size_t unit);
     // Leaves every unit of a table kind and way whose deletes take a stored row that a unit left would replace
     // (a kilometre's or a point's at their border, a stretch from one into the other), and so on from each unit it
     // leaves, so that a refused row keeps all it was to replace and no other unit's delete takes it.
     void LeaveSharing();
-    // The deletes of the units not left; whether the database refused one (its unit now left).
-    bool RunDeletes();
+    // The deletes from begin on of the units not left (the first of a pass starts the bar); whether the database
+    // refused one (its unit now left).
+    bool RunDeletes(std::size_t begin);
     // One pass of the inserts of the units not left; whether the database refused a row (its unit now left).
     bool RunInserts();
     // The inserts begin to end (one file's), built, in the order they go to the server.
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end);
-    // The looked-up columns of the row as their queries found.
-    void BindLookups(VInsert& insert);
+    // The looked-up columns of the row (by index) as their queries found.
+    void BindLookups(std::size_t index);
     // The lookup with its queries and values, a period's spelled out from its key.
     VLookedUpColumn Spelled(const VLookedUpColumn& lookup) const;
     // What the lookup's query finds for the value of every row that has the lookup, read together the first time;
@@ -224,6 +260,26 @@ private:
     // The deletes registered, by record (its index) and name.
     std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::set<PeriodKey> periods;
+    // The periods brought up to date before the first pass (the rest, of the files ahead, are made in it).
+    std::set<PeriodKey> periodsBefore;
+    // The files walked while the rows before them go, and how many of them are walked; the import's messages held
+    // meanwhile (none once they are told).
+    std::vector<const VCsvFile*> ahead;
+    std::size_t aheadWalked = 0;
+    std::optional<VLogHold> hold;
+    // Where the files walked ahead and their deletes begin.
+    std::size_t filesBefore = 0;
+    std::size_t deletesAhead = 0;
+    // The values of the rows that hold the id of a period made in a pass: the row (by index), the value, the period.
+    struct VPeriodSlot
+    {
+        std::size_t insert = 0;
+        std::size_t value = 0;
+        const std::pair<const PeriodKey, std::int64_t>* period = nullptr;
+    };
+    std::vector<VPeriodSlot> periodSlots;
+    // The periods made in the first pass that a later one could not make again.
+    std::set<PeriodKey> periodsLost;
     // The ids of the periods valid today that the period update found or made.
     std::map<PeriodKey, std::int64_t> currentPeriods;
     std::vector<VInsert> inserts;

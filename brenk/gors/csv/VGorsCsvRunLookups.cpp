@@ -75,13 +75,17 @@ bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
     return true;
 }
 
-void VGorsCsvRun::BindLookups(VInsert& insert)
+void VGorsCsvRun::BindLookups(std::size_t index)
 {
+    VInsert& insert = inserts[index];
     for (const VLookedUpColumn& given : insert.lookups)
     {
         if (given.period)
             if (const auto known = currentPeriods.find(*given.period); known != currentPeriods.end())
             {
+                // A period made in the pass is made again, of another id, when the pass is taken back.
+                if (!periodsBefore.contains(*given.period))
+                    periodSlots.push_back({index, insert.row.GetValues().size(), &*known});
                 insert.row.AddInt(given.column, known->second);
                 continue;
             }

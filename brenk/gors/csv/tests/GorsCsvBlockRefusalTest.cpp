@@ -153,8 +153,8 @@ constexpr ISC_STATUS kLostConnection[] = {isc_att_shutdown, isc_shutdown, isc_ne
 class VImportOnItsThread
 {
 public:
-    VImportOnItsThread(VIBDatabase& own, std::wstring path)
-        : thread([this, &own, path = std::move(path)] { Run(own, path); })
+    VImportOnItsThread(VIBDatabase& own, std::vector<std::wstring> paths)
+        : thread([this, &own, paths = std::move(paths)] { Run(own, paths); })
     {
     }
     ~VImportOnItsThread() { Join(); }
@@ -172,12 +172,12 @@ public:
     bool lost = false;
 
 private:
-    void Run(VIBDatabase& own, const std::wstring& path)
+    void Run(VIBDatabase& own, const std::vector<std::wstring>& paths)
     {
         try
         {
             VIBTransaction lent;
-            totals = ImportGorsPassportCsv(own, lent, {path}, nullptr);
+            totals = ImportGorsPassportCsv(own, lent, paths, nullptr);
             own.Commit(lent);
         }
         catch (const VIBException& thrown)
@@ -194,6 +194,44 @@ private:
     std::thread thread;
 };
 } // namespace
+
+// The switches, then repairs walked ahead over a connection of its own: the repairs' look at the way's evaluated
+// projects waits for the switches' first block, which waits on the server for a row that the test holds, and the
+// connection ends meanwhile. The import ends with the error, not with totals, and nothing of it stays.
+TEST_F(GorsCsvDbTest, AConnectionEndedWhileAFileAheadWaitsForTheBlockBeforeItEndsTheImportAndLeavesNothing)
+{
+    std::vector<std::vector<std::string>> lines;
+    for (std::size_t row = 0; row < kRows; ++row)
+        lines.push_back({"", "", std::to_string(row), std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000),
+                         "1/11", "прш", "Вправо", ""});
+    const auto [path, own] = SwitchImportOfItsOwn({{11, kWay}}, lines);
+    const std::wstring repairs =
+        Write("ремонты.csv", {"Виды ремонта", 2,
+                              {Way({{"7", {{"", "", "6.0", "6.900", "Средний ремонт пути", "15.06.2021", ""}}}})}, {}});
+    Exec("create unique index tg_test_switch_num on tpl_switch (num)");
+    Exec("insert into adm_way (id, adm_direction_id, code) values (12, 1, '2')");
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (900, 12, '2000-01-01', "
+         "'2000-12-31')");
+    // The row that the first block writes.
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('512', 1, 0, 900)");
+    VImportOnItsThread import(*own, {path, repairs});
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch ("); });
+    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    database->Rollback(hold);
+    import.Join();
+    own->Disconnect();
+    Exec("drop index tg_test_switch_num");
+    ASSERT_TRUE(waited);
+    EXPECT_FALSE(import.totals.has_value());
+    EXPECT_TRUE(import.lost || import.error.find(L"connection shutdown") != std::wstring::npos ||
+                import.error.find(L"Error writing data to the connection") != std::wstring::npos)
+        << WStringToUtf8(import.error);
+    for (const char* table : {"tpl_switch", "repair_project"})
+        EXPECT_EQ(Rows(std::string("select count(*) from ") + table), std::vector<std::string>{"0"}) << table;
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"1"});
+}
 
 // The import over a connection of its own, its connection ended while its second block waits on the server for a row
 // that the test holds: the import ends with the error, not with totals, and nothing of it stays.
@@ -213,7 +251,7 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
     VIBTransaction hold;
     database->StartTransaction(hold);
     database->ExecuteImmediate(hold, "insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('1536', 1, 0, 900)");
-    VImportOnItsThread import(*own, path);
+    VImportOnItsThread import(*own, {path});
     // The rows' block, not a read of the table's periods before it.
     const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch ("); });
     Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
@@ -244,7 +282,7 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
     database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, "
                                      "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
-    VImportOnItsThread import(*own, path);
+    VImportOnItsThread import(*own, {path});
     // The import looks at the way's lock, which the held period's change of the way takes.
     const bool waited = WaitFor([this]
                                 { return AnotherConnectionRuns("with lock") ||
@@ -343,7 +381,7 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMakesMeanwhileRefusesItsWayAndTheImpo
     database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, "
                                      "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
-    VImportOnItsThread import(*own, path);
+    VImportOnItsThread import(*own, {path});
     // The import looks at the way's lock, which the held period's change of the way takes.
     const bool waited = WaitFor([this]
                                 { return AnotherConnectionRuns("with lock") ||

@@ -1,0 +1,53 @@
+#pragma once
+
+// While one lives on a thread, the program log keeps what that thread writes instead of writing it, in segments:
+// Release writes the segments in the order of their keys, each one's messages in the order they came, so that a
+// worker that runs its later steps before an earlier one has ended still tells them in their order. A pause on the
+// thread writes at once while it lives (the messages of a step that comes before all those kept). What is still
+// kept when the hold goes is written then. A mute on the thread (VLogMute) drops what it writes, held or not.
+
+#include "baselib/log/VProgramLog.h"
+
+#include <map>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+class VLogHold
+{
+public:
+    VLogHold();
+    // Writes what is kept.
+    ~VLogHold();
+    VLogHold(const VLogHold&) = delete;
+    VLogHold& operator=(const VLogHold&) = delete;
+
+    // The segment that the thread's next messages go to; the first is "".
+    void Segment(std::string key);
+    // Writes what is kept, the segments in the order of their keys; the thread writes at once from then on.
+    void Release();
+
+    // Keeps the records for the log when a hold lives on the calling thread and no pause; whether it did.
+    static bool Keep(VProgramLog& log, std::span<const VLogRecord> records);
+
+    // The thread's messages written at once while it lives.
+    class VPause
+    {
+    public:
+        VPause();
+        ~VPause();
+        VPause(const VPause&) = delete;
+        VPause& operator=(const VPause&) = delete;
+
+    private:
+        VLogHold* paused;
+    };
+
+private:
+    // By segment, each message with its log.
+    std::map<std::string, std::vector<std::pair<VProgramLog*, VLogRecord>>> kept;
+    std::string segment;
+    VLogHold* outer;
+    bool released = false;
+};

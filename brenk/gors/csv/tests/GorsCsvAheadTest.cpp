@@ -1,0 +1,236 @@
+// The GORS passport CSV import whose later files are walked while the rows of the first go to the server, on both
+// kinds of database: the log tells the walk's messages of every file before the periods' and the rows' messages, a
+// refused row of a file walked ahead in its place among its file's rows, and a cancel once the files ahead are walked
+// (the bar of the rows grown by theirs) ends the import with nothing of it left.
+
+#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+
+#include "baselib/progress/tests/VQuietProgress.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/passport/VImportRun.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using GorsCsvAhead = GorsCsvBothKindsTest;
+
+// The program log at the debug level while it lives, so that every row's lines are seen.
+class VDebugLog
+{
+public:
+    VDebugLog() { GetProgramLog().SetLevel(LogLevelDebug); }
+    ~VDebugLog() { GetProgramLog().SetLevel(LogLevelInfo); }
+    VDebugLog(const VDebugLog&) = delete;
+    VDebugLog& operator=(const VDebugLog&) = delete;
+};
+
+// A switch line of the way at the row's place; a number of 33 characters, which the column does not take, refuses it.
+std::vector<std::string> SwitchLine(std::size_t row, bool refused, const std::string& mark = "1/11")
+{
+    const std::string number = std::to_string(row);
+    return {"", "", refused ? std::string(33 - number.size(), '7') + number : number,
+            std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000), mark, "прш", "Вправо", ""};
+}
+
+// The progress window cancelled once its bar takes more than the rows of the first file: the rows of the files
+// walked ahead have joined the rows' bar.
+class VCancelWhenTheBarGrows : public VQuietProgress
+{
+public:
+    explicit VCancelWhenTheBarGrows(unsigned first) : first(first) {}
+    void SetRange(unsigned, unsigned range) override { grown = grown || range > first; }
+    bool IsCancelled() override { return grown; }
+
+    bool grown = false;
+
+private:
+    unsigned first;
+};
+} // namespace
+
+// Generated from seeds: a kilometre file whose way holds two periods of its table valid today (a tie that the period
+// update tells), then a switch file walked ahead with a line of an unknown mark and a refused row at places of the
+// seed's. The unknown mark is told before the tie, and the switch rows are told in the file's order, the refused one
+// with its error right after its description, every other as not loaded.
+TEST_P(GorsCsvAhead, TheLogTellsTheWalkFirstAndARefusedRowOfAFileAheadInItsPlace)
+{
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2001-01-01', '9999-12-31')");
+    const VDebugLog debug;
+    for (const unsigned seed : {1u, 2u, 3u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const std::size_t rows = std::uniform_int_distribution<std::size_t>(1100, 2600)(random);
+        const std::size_t refused = std::uniform_int_distribution<std::size_t>(1, rows - 2)(random);
+        std::size_t unknown = std::uniform_int_distribution<std::size_t>(0, rows - 1)(random);
+        if (unknown == refused)
+            ++unknown;
+        std::vector<std::vector<std::string>> switches;
+        std::vector<std::string> numbers;
+        for (std::size_t row = 0; row < rows; ++row)
+        {
+            switches.push_back(SwitchLine(row, row == refused, row == unknown ? "1/99" : "1/11"));
+            if (row != unknown)
+                numbers.push_back(switches.back()[2]);
+        }
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals =
+            Import({Write("стрелки " + std::to_string(seed) + ".csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+                    Write("км " + std::to_string(seed) + ".csv",
+                          {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}, {"", "", "8", "1010", ""}}}})}, {}})});
+        EXPECT_EQ(totals.rows, numbers.size() + 2);
+        const std::vector<std::wstring> log = LogSince(logStart);
+        const std::size_t logEnd = GetProgramLog().GetVisibleCount();
+        const auto at = [&](const wchar_t* text)
+        {
+            return std::find_if(log.begin(), log.end(),
+                                [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+        };
+        ASSERT_NE(at(L"Неизвестная марка стрелки"), log.end());
+        ASSERT_NE(at(L"более одного ответа"), log.end());
+        EXPECT_LT(at(L"Неизвестная марка стрелки"), at(L"более одного ответа"));
+        // The switch rows' descriptions in the file's order, each followed by its outcome: the refused row's error (its
+        // insert's text first), every other row's "not loaded".
+        std::vector<std::string> told;
+        for (std::size_t i = logStart; i + 1 < logEnd; ++i)
+        {
+            const VLogRecord& line = GetProgramLog().GetVisibleRecord(i);
+            const std::size_t place = line.GetText().find(L" стрелка ");
+            if (line.GetLevel() != LogLevelDebug || line.IsContinuation() || place == std::wstring::npos)
+                continue;
+            const std::wstring& text = line.GetText();
+            told.push_back(WStringToUtf8(text.substr(place + 9, text.find(L' ', place + 9) - place - 9)));
+            const VLogRecord& outcome = GetProgramLog().GetVisibleRecord(i + 1);
+            const bool isRefused = told.back().size() == 33;
+            EXPECT_EQ(outcome.GetLevel(), isRefused ? LogLevelError : LogLevelWarn) << told.back();
+            EXPECT_NE(outcome.GetText().find(isRefused ? L"insert into tpl_switch" : L"не загружена"),
+                      std::wstring::npos)
+                << WStringToUtf8(outcome.GetText());
+        }
+        EXPECT_EQ(told, numbers);
+        EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
+    }
+}
+
+// The kilometres, then switches and way categories walked ahead: cancelled once those are walked and their rows join
+// the bar, while the rows go, the import ends as stopped and nothing of it stays, its periods neither.
+TEST_P(GorsCsvAhead, ACancelOnceTheFilesAheadAreWalkedLeavesNothing)
+{
+    std::vector<std::vector<std::string>> switches;
+    std::vector<std::vector<std::string>> categories;
+    for (std::size_t row = 0; row < 3000; ++row)
+    {
+        switches.push_back(SwitchLine(row, false));
+        const std::string km = std::to_string(5 + row / 500);
+        const std::size_t m = row % 500 * 2;
+        categories.push_back({"", "", km + "." + std::to_string(m), km + "." + std::to_string(m + 1), "2", ""});
+    }
+    VCancelWhenTheBarGrows progress(10);
+    VIBTransaction lent;
+    EXPECT_THROW(ImportGorsPassportCsv(
+                     *context.database, lent,
+                     {Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+                      Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+                      Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})},
+                     &progress),
+                 VImportStopped);
+    context.database->Commit(lent);
+    EXPECT_TRUE(progress.grown);
+    for (const char* table : {"tpl_nst_km", "tpl_switch", "apr_waycat", "tpl_nst_km_period", "tpl_switch_period",
+                              "apr_waycat_period"})
+        EXPECT_EQ(Rows(std::string("select count(*) from ") + table), std::vector<std::string>{"0"}) << table;
+}
+
+// Switches with a refused row, then way categories walked ahead, whose period the first pass makes: the pass taken
+// back takes the period with it, and the next one makes it again and writes every category row with it, the one
+// period of the way's categories.
+TEST_P(GorsCsvAhead, ARetryAfterARefusedRowWritesTheRowsAheadWithTheirPeriodMadeAgain)
+{
+    std::vector<std::vector<std::string>> switches;
+    std::vector<std::vector<std::string>> categories;
+    for (std::size_t row = 0; row < 1500; ++row)
+    {
+        switches.push_back(SwitchLine(row, row == 700));
+        const std::string km = std::to_string(5 + row / 500);
+        const std::size_t m = row % 500 * 2;
+        categories.push_back({"", "", km + "." + std::to_string(m), km + "." + std::to_string(m + 1), "2", ""});
+    }
+    const VGorsCsvTotals totals =
+        Import({Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+                Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
+    EXPECT_EQ(totals.rows, switches.size() + categories.size());
+    EXPECT_EQ(totals.failures, switches.size());
+    EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat_period where adm_way_id = 11"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from apr_waycat c join apr_waycat_period p on p.id = c.apr_waycat_period_id "
+                   "where p.adm_way_id = 11"),
+              std::vector<std::string>{std::to_string(categories.size())});
+}
+
+// Kilometres and structures walked first, enough of them that the kilometres' rows are told before the files ahead
+// are caught up with, and switches ahead whose way holds two periods of their table valid today (a tie that the period
+// update tells): as in a run that walks every file first, the tie is told before any row's outcome.
+TEST_P(GorsCsvAhead, ThePeriodsOfTheFilesAheadAreToldBeforeTheRowsOfTheFilesWalkedFirst)
+{
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '2001-01-01', '9999-12-31')");
+    const VDebugLog debug;
+    std::vector<std::vector<std::string>> bridges;
+    for (std::size_t row = 0; row < 3000; ++row)
+        bridges.push_back({"", "", std::to_string(5 + row % 7), std::to_string(row / 7 + 20), "10", "б", ""});
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+            Write("мосты.csv", {"Мосты и тоннели", 2, {Way({{"7", bridges}})}, {}}),
+            Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", {SwitchLine(1, false)}}})}, {}})});
+    const std::vector<std::wstring> log = LogSince(logStart);
+    const auto at = [&](const wchar_t* text)
+    {
+        return std::find_if(log.begin(), log.end(),
+                            [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+    };
+    ASSERT_NE(at(L"более одного ответа"), log.end());
+    ASSERT_NE(at(L"INSERT OK"), log.end());
+    EXPECT_LT(at(L"более одного ответа"), at(L"INSERT OK"));
+}
+
+// Switches with a refused row, then way categories walked ahead, whose period the first pass makes and the database
+// refuses to make again when the pass is taken back (as when another program has taken the way meanwhile): that
+// refusal is told, and the category rows are kept out as not loaded, none sent with the id of the period taken back.
+TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainIsToldAndItsRowsAreNotLoaded)
+{
+    std::vector<std::vector<std::string>> switches;
+    std::vector<std::vector<std::string>> categories;
+    for (std::size_t row = 0; row < 3; ++row)
+    {
+        switches.push_back(SwitchLine(row, row == 1));
+        categories.push_back({"", "", "5." + std::to_string(row * 10), "5." + std::to_string(row * 10 + 5), "2", ""});
+    }
+    Exec("create sequence tg_test_ahead_periods");
+    Exec("create exception tg_test_ahead_periods 'refused'");
+    Exec("create trigger tg_test_ahead_periods for apr_waycat_period before insert as begin "
+         "if (gen_id(tg_test_ahead_periods, 1) > 1) then exception tg_test_ahead_periods; end");
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals =
+        Import({Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+                Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
+    Exec("drop trigger tg_test_ahead_periods");
+    Exec("drop sequence tg_test_ahead_periods");
+    Exec("drop exception tg_test_ahead_periods");
+    const std::vector<std::wstring> log = LogSince(logStart);
+    const auto told = [&](const wchar_t* text)
+    {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+    };
+    EXPECT_TRUE(told(L"insert into apr_waycat_period"));
+    EXPECT_FALSE(told(L"FOREIGN KEY"));
+    EXPECT_EQ(totals.failures, switches.size() + categories.size());
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
