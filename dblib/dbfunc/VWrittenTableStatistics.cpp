@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale>
+#include <utility>
 
 namespace
 {
@@ -30,8 +31,9 @@ std::string Quoted(const std::string& name)
 }
 } // namespace
 
-VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting)
-    : database(database), counting(counting)
+VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting,
+                                                 std::set<std::string> unplanned)
+    : database(database), counting(counting), unplanned(std::move(unplanned))
 {
     try
     {
@@ -80,7 +82,8 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     for (const auto& [name, writes] : ReadWrites())
     {
         VWrites& at = tables[name];
-        const bool written = writes.inserts != at.inserts || writes.deletes != at.deletes;
+        const bool written =
+            (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
         at = writes;
         if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes))))
             renewed.push_back(name);

@@ -25,7 +25,10 @@ public:
     // The counts of the connection's writes so far are where the import starts. The rows are counted in counting
     // (an import that writes in the caller's transaction, uncommitted), or else in a transaction of its own. Where the
     // counts cannot be read (a connection that failed), that is logged and nothing is ever renewed.
-    explicit VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting = nullptr);
+    // The tables of unplanned (upper case) are never renewed: written by the import, read by none of its plans (its
+    // audit), whatever their size.
+    explicit VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting = nullptr,
+                                     std::set<std::string> unplanned = {});
 
     // After a step: the tables whose size the writes since their statistics were taken changed by much have their
     // indexes' statistics renewed; their names (upper case), in order. A failure is written to the program log, and
@@ -64,6 +67,7 @@ private:
 
     VIBDatabase& database;
     VIBTransaction* counting;
+    std::set<std::string> unplanned;
     // The writes by table counted at the last look, and whether they could be read at the start.
     std::map<std::string, VWrites> tables;
     // The writes by table counted when their statistics were last taken here, or at the start.

@@ -355,7 +355,8 @@ TEST_F(EkasuiImport, ImportersWithoutTheirFilesStartNoTransactionOfTheirOwn)
 
 // A full import over the driver whose sleeper types fill a table of no rows: once that step has written them, the
 // statistics of the table's indexes see its rows, while a table the import does not write keeps the statistics it
-// had, though its rows grew after they were taken.
+// had, though its rows grew after they were taken, and so does the audit table that it writes for the files that the
+// package lacks.
 TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTableItDoesNotWrite)
 {
     constexpr int Sleepers = 3000;
@@ -382,12 +383,17 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
                      table + "' order by 1")
                         .c_str());
     };
-    for (const char* table : {"APR_CROSSTIE", "SRV_ERROR_TYPES"})
+    // The audit table, which every step writes and no statement of the import reads, of 300 earlier rows.
+    VSuiteDatabase::Instance().Run({"execute block as declare i integer = 0; begin while (i < 300) do begin insert "
+                                    "into srv_report (type_bug, code_bug, description) values ('I', 0, 'прежняя'); "
+                                    "i = i + 1; end end"});
+    for (const char* table : {"APR_CROSSTIE", "SRV_ERROR_TYPES", "SRV_REPORT"})
         for (const std::string& index : indexesOf(table))
             VSuiteDatabase::Instance().Run({"set statistics index " + index.substr(0, index.find(' '))});
     VSuiteDatabase::Instance().Run({"execute block as declare i integer = 0; begin while (i < 300) do begin insert "
                                     "into srv_error_types (constr_name) values ('нетронутая'); i = i + 1; end end"});
     const std::vector<std::string> untouched = indexesOf("SRV_ERROR_TYPES");
+    const std::vector<std::string> audit = indexesOf("SRV_REPORT");
 
     Context(L"bpd_17_2024-05-01", false);
     const auto boxes = Run(EkasuiImporters());
@@ -398,6 +404,7 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
                               .at(0)),
                 1.0 / Sleepers, 1e-6);
     EXPECT_EQ(indexesOf("SRV_ERROR_TYPES"), untouched);
+    EXPECT_EQ(indexesOf("SRV_REPORT"), audit);
     VSuiteDatabase::Instance().Run({"delete from srv_error_types"});
 }
 
