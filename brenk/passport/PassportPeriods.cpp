@@ -94,7 +94,8 @@ std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& 
 // The way's current periods once its row is locked: those that another program committed meanwhile too, or its new
 // one; none when another program holds the way or made a period this transaction cannot see.
 std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
-                                   const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t wayId)
+                                   const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t wayId,
+                                   bool& made)
 {
     const std::wstring what = L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " +
                               StringToWString(table.periodTable);
@@ -103,8 +104,11 @@ std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transa
     // A transaction that reads what others committed sees their period now.
     if (auto current = CurrentPeriods(database, transaction, table, directionCode, wayCode); !current.empty())
         return current;
-    if (const auto made = InsertPeriod(database, transaction, table, wayId, what))
-        return {*made};
+    if (const auto inserted = InsertPeriod(database, transaction, table, wayId, what))
+    {
+        made = true;
+        return {*inserted};
+    }
     // Another program's period of the same start: the one to use, once this transaction sees it.
     return CurrentPeriods(database, transaction, table, directionCode, wayCode);
 }
@@ -139,12 +143,15 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
         const auto way = ways.find(directionCode + L" - " + wayCode);
         if (way == ways.end())
             return {VPeriodAnswer::WayUnknown, 0};
-        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second);
+        bool made = false;
+        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second, made);
         if (again.empty())
             WriteLog(LogLevelError, L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " +
                                         StringToWString(table.periodTable) + L" создан другой программой во время "
                                         L"импорта: данные пути не загружены; повторите импорт");
-        return Answer(again);
+        VPeriodLookup answer = Answer(again);
+        answer.made = made;
+        return answer;
     }
     catch (...)
     {

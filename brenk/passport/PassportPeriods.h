@@ -47,6 +47,8 @@ struct VPeriodLookup
 {
     VPeriodAnswer answer = VPeriodAnswer::Failed;
     std::int64_t id = 0;
+    // Found as the period that the lookup made in the caller's transaction: no row of any table holds it yet.
+    bool made = false;
 };
 
 // Finds the way's current period in the table, or makes it, in the caller's transaction. The codes are bound to
