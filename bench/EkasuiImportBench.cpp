@@ -296,7 +296,8 @@ const std::vector<VStoredCount>& StoredCounts()
 struct VEkasuiBenchSuite : VSuiteBenchDatabase
 {
     // Without the program log, as the result writers' benchmarks run (bench/RepairResultsBench.cpp).
-    explicit VEkasuiBenchSuite(bool programLog = true) : VSuiteBenchDatabase("ekasui-import-bench")
+    explicit VEkasuiBenchSuite(bool programLog = true, std::size_t ways = kWays)
+        : VSuiteBenchDatabase("ekasui-import-bench")
     {
         if (programLog)
             log.emplace("ekasui");
@@ -306,9 +307,10 @@ struct VEkasuiBenchSuite : VSuiteBenchDatabase
         // The level norms need the road's default НОД.
         Exec("insert into adm_nod (adm_road_id, code, name) values (17, '1', 'По умолчанию')");
         Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1, '1000', 'Главное', 0)");
-        Exec("execute block as declare w integer = 1; begin while (w <= 10) do begin insert into adm_way (id, "
-             "adm_direction_id, code) values (:w, 1, :w); insert into adm_ekasui_code (id, adm_way_id, adm_road_id, "
-             "ekasui_id) values (:w, :w, 17, 'A-' || :w); w = w + 1; end end");
+        Exec("execute block as declare w integer = 1; begin while (w <= " + std::to_string(ways) +
+             ") do begin insert into adm_way (id, adm_direction_id, code) values (:w, 1, :w); insert into "
+             "adm_ekasui_code (id, adm_way_id, adm_road_id, ekasui_id) values (:w, :w, 17, 'A-' || :w); w = w + 1; "
+             "end end");
     }
 
     // The first table of the package's files whose stored rows differ from a whole import of them; empty when none
@@ -424,10 +426,11 @@ void IndexSourceIds(const VEkasuiBenchSuite& suite)
             suite.Exec("create index bench_" + table + "_bpd on " + table + " (bpd_id)");
 }
 
-// The whole of NAKL.xml on one way, as a road's long way or the monthly update of one file gives it.
-VBenchPackage NaklPackage(std::size_t rows, bool update)
+// The whole of NAKL.xml on one way, as a road's long way or the monthly update of one file gives it, or spread
+// evenly over ways.
+VBenchPackage NaklPackage(std::size_t rows, bool update, std::size_t ways = 1)
 {
-    return VBenchPackage(rows, update, {EntityFile("NAKL")}, 1);
+    return VBenchPackage(rows, update, {EntityFile("NAKL")}, ways);
 }
 
 // An update package that changes every row of NAKL.xml on one way, over as many rows stored by the full import of
@@ -492,14 +495,22 @@ BENCHMARK(EkasuiUpdateAgainstFullImport)
 // The rows that the full import of NAKL.xml on one way stores, inserted through the suite's statement batch
 // (VIBStatementBatch, 64 rows an EXECUTE BLOCK) with every value bound and a commit every 10,000 rows, into a
 // database of their own in the state that the import started from (its tables empty, never written), under a
-// period of the way made for each table as the import makes them: the bolt slots (TYPE "0" the norm 2, "1" the
-// norm 1), then each long rail string for both rails. Seconds; a refused row throws.
+// period of each way made for each table before, as the import makes them: the bolt slots (TYPE "0" the norm 2, "1"
+// the norm 1), then each long rail string for both rails, way by way. Seconds; a refused row throws.
 double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
 {
-    for (const char* table : kNaklTables)
-        suite.Exec(std::string("insert into ") + table + "_period (adm_way_id, start_date) values (1, current_date)");
-    const std::int64_t boltslotPeriod = suite.Count("select min(id) from apr_boltslot_period");
-    const std::int64_t longRailPeriod = suite.Count("select min(id) from apr_long_rails_period");
+    // The periods of each table by way (counted from 0).
+    std::vector<std::int64_t> boltslotPeriods;
+    std::vector<std::int64_t> longRailPeriods;
+    for (std::size_t way = 1; way <= package.ways; ++way)
+    {
+        for (const char* table : kNaklTables)
+            suite.Exec(std::string("insert into ") + table + "_period (adm_way_id, start_date) values (" +
+                       std::to_string(way) + ", current_date)");
+        const std::string ofWay = " where adm_way_id = " + std::to_string(way);
+        boltslotPeriods.push_back(suite.Count("select id from apr_boltslot_period" + ofWay));
+        longRailPeriods.push_back(suite.Count("select id from apr_long_rails_period" + ofWay));
+    }
     return Timed(
         [&]
         {
@@ -520,8 +531,10 @@ double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
                     suite.database->StartTransaction(transaction);
                 }
             };
-            const auto section = [](std::int64_t period, std::size_t step)
+            const auto section = [&package](const std::vector<std::int64_t>& periods, std::size_t row)
             {
+                const std::int64_t period = periods[row / package.perWay];
+                const std::size_t step = row % package.perWay;
                 const auto km = static_cast<std::int32_t>(step / 2 + 1);
                 const double m = step % 2 == 0 ? 0.0 : 500.0;
                 return std::vector<VIBField>{MakeInt64Param(period), MakeInt32Param(km), MakeDoubleParam(m),
@@ -535,18 +548,20 @@ double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
                 return params;
             };
             for (std::size_t row = 0; row < package.rows; ++row)
-                if (row % 3 != 2)
+                if (row % package.perWay % 3 != 2)
                 {
-                    std::vector<VIBField> params = section(boltslotPeriod, row);
-                    params.push_back(MakeInt32Param(row % 3 == 0 ? 2 : 1));
+                    std::vector<VIBField> params = section(boltslotPeriods, row);
+                    params.push_back(MakeInt32Param(row % package.perWay % 3 == 0 ? 2 : 1));
                     add("insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, "
                         "enu_norma_diameter_id, rowstamp, bpd_id, ekasui_road_id) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                         tail(std::move(params), row));
                 }
-            for (std::size_t row = 2; row < package.rows; row += 3)
+            for (std::size_t row = 0; row < package.rows; ++row)
                 for (const std::int32_t side : {1, -1})
                 {
-                    std::vector<VIBField> params = section(longRailPeriod, row);
+                    if (row % package.perWay % 3 != 2)
+                        break;
+                    std::vector<VIBField> params = section(longRailPeriods, row);
                     params.push_back(MakeTextParam(L" "));
                     params.push_back(MakeInt32Param(side));
                     add("insert into apr_long_rails (apr_long_rails_period_id, start_km, start_m, end_km, end_m, num, "
@@ -560,7 +575,9 @@ double BatchFloor(const VEkasuiBenchSuite& suite, const VBenchPackage& package)
         });
 }
 
-// The first run of NAKL.xml on one way against the floor of the same rows through the suite's batch, both without
+// The first run of NAKL.xml on one way (the second argument: on as many ways, the rows spread evenly, as a road's
+// package brings thousands of ways, so that what each way costs shows) against the floor of the same rows through
+// the suite's batch, both without
 // the program log, in interleaved pairs: the import's first run into a new database, then the floor into another
 // new one, so that both start from the same empty tables (a floor into the pages that a delete of the import's
 // rows freed would be cheaper than any first run). import_per_floor is the floor's summed time over the import's (the
@@ -573,7 +590,8 @@ void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
         state.SkipWithError("no X display (DISPLAY)");
         return;
     }
-    const VBenchPackage package = NaklPackage(static_cast<std::size_t>(state.range(0)), false);
+    const auto ways = static_cast<std::size_t>(state.range(1));
+    const VBenchPackage package = NaklPackage(static_cast<std::size_t>(state.range(0)), false, ways);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
     frame->Show();
     double importSeconds = 0.0;
@@ -581,7 +599,7 @@ void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
     VPairedShares pairs;
     for (auto _ : state)
     {
-        VEkasuiBenchSuite suite(false);
+        VEkasuiBenchSuite suite(false, ways);
         VBoxAnswers boxes;
         bool ran = false;
         const double elapsed = Timed([&] { ran = ImportFolder(frame, suite, package); });
@@ -593,7 +611,7 @@ void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
             break;
         }
         state.SetIterationTime(elapsed);
-        VEkasuiBenchSuite floorSuite(false);
+        VEkasuiBenchSuite floorSuite(false, ways);
         const double floor = BatchFloor(floorSuite, package);
         if (const std::string floorMismatch = floorSuite.Mismatch(package); !floorMismatch.empty())
         {
@@ -607,13 +625,16 @@ void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     state.counters["rows"] = static_cast<double>(package.rows);
+    state.counters["ways"] = static_cast<double>(ways);
     state.counters["floor_s"] = floorSeconds;
     state.counters["import_per_floor"] = importSeconds > 0 ? floorSeconds / importSeconds : 0.0;
     pairs.Report(state, "import_per_floor");
 }
 BENCHMARK(EkasuiFirstRunAgainstBatchFloor)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({10000, 10})
+    ->Args({10000, 100})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

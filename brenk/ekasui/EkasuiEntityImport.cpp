@@ -576,8 +576,12 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
         return cached->second;
     // The lookup may make the period, and a full import empties it: after the rows sent before.
     Flush();
+    // A way that the run has not met yet is entered first, so that its period is looked up once.
+    const bool met = context.ways.contains(row.key);
+    if (!met)
+        ResolveWay(row);
     VPeriodLookup lookup = LookUp(row, keys, dates);
-    if (lookup.answer == VPeriodAnswer::WayUnknown && ResolveWay(row))
+    if (lookup.answer == VPeriodAnswer::WayUnknown && met && ResolveWay(row))
         lookup = LookUp(row, keys, dates);
     std::optional<std::int64_t> id;
     if (lookup.answer == VPeriodAnswer::Found)
@@ -590,7 +594,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
         VLogStream(LogLevelError) << (keys.logHead.empty() ? keys.head : keys.logHead) << where << L". " << keys.tail;
         Audit(row, VSrvKind::Error, entity.periodCode, keys.head + where);
     }
-    return Enter(key, keys, id);
+    return Enter(key, keys, id, lookup.made);
 }
 
 VPeriodLookup VEkasuiEntityRun::LookUp(const VEkasuiRow& row, const VEkasuiKeys& keys,
@@ -627,12 +631,12 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
 }
 
 std::optional<std::int64_t> VEkasuiEntityRun::Enter(const std::wstring& key, VEkasuiKeys& keys,
-                                                    std::optional<std::int64_t> id)
+                                                    std::optional<std::int64_t> id, bool made)
 {
     keys.found[key] = id;
     if (id && !update && entity.updatesInPlace)
         stored.Meet(*id);
-    else if (id && !update)
+    else if (id && !update && !made)
         keys.unreplaced.insert(*id);
     return id;
 }

@@ -355,7 +355,8 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
 
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);
-        VWrittenTableStatistics statistics(database);
+        // The audit rows that each step writes are read by no statement of the import.
+        VWrittenTableStatistics statistics(database, nullptr, {SrvReportTable});
         VEkasuiDriverRun driver{parent, context, transaction, reporter, statistics, {}};
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
         // its statements.

@@ -234,7 +234,9 @@ private:
 
     // Keeps the key's period (or way) for the run; a full import replaces its stored rows (those it may delete)
     // with the first of its rows that the database takes.
-    std::optional<std::int64_t> Enter(const std::wstring& key, VEkasuiKeys& keys, std::optional<std::int64_t> id);
+    // A period that the lookup made holds no stored rows to empty.
+    std::optional<std::int64_t> Enter(const std::wstring& key, VEkasuiKeys& keys, std::optional<std::int64_t> id,
+                                      bool made = false);
 
     // The stored rows of the period (or way) that a full import may delete, off other roads' stretches.
     void EmptyStored(const VEkasuiKeys& keys, std::int64_t id);

@@ -164,9 +164,10 @@ std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& trans
 
 // Whether another program that took no lock committed the way's first rows after the transaction began, of which it
 // saw the rows seen, and with them a period of the kind that the transaction cannot see. Periods that the transaction
-// removed itself are no other program's while no other program wrote the way meanwhile.
-bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                            std::int64_t wayId, const std::vector<std::int64_t>& seen)
+// removed itself are no other program's while no other program wrote the way meanwhile. The way's rows of changes
+// and its periods of the kind are read from a transaction begun now.
+bool FirstRowsMadeMeanwhileApart(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                                 std::int64_t wayId, const std::vector<std::int64_t>& seen)
 {
     const std::vector<std::int64_t> seenPeriods = PeriodIds(database, transaction, periods, wayId, true);
     VIBTransaction now;
@@ -180,6 +181,49 @@ bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, 
     const std::vector<std::int64_t> committed = written ? PeriodIds(database, now, periods, wayId, false) : seenPeriods;
     guard.CommitOrRollback();
     return !std::includes(seenPeriods.begin(), seenPeriods.end(), committed.begin(), committed.end());
+}
+
+// The longest list of ids that the statement below takes (",1,5,9,").
+constexpr std::size_t IdListLength = 8000;
+
+// The same in one statement, prepared once for the transaction, which a transaction that makes the periods of many
+// ways asks once a way: the way's periods of the kind as the transaction sees them, listed, then in a transaction
+// begun now (an autonomous one, which sees what the others committed) the way's rows of changes against those seen
+// and, when one is new, its periods against those listed. The lists are of a bounded length: a way of more rows is
+// asked apart.
+bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                            std::int64_t wayId, const std::vector<std::int64_t>& seen)
+{
+    std::string seenList = ",";
+    for (const std::int64_t id : seen)
+        seenList += std::to_string(id) + ",";
+    if (seenList.size() > IdListLength)
+        return FirstRowsMadeMeanwhileApart(database, transaction, periods, wayId, seen);
+    const std::string ofKind = "select id from " + periods.table + " where adm_way_id = :w" +
+                               (periods.trainType ? " and enu_type_train_id = :t" : "") + " into :id do ";
+    const std::string length = std::to_string(IdListLength);
+    const std::string sql =
+        "execute block (w bigint = ?, seen varchar(" + length + ") = ?" +
+        (periods.trainType ? ", t integer = ?" : "") + ") returns (answer smallint) as declare id bigint; declare " +
+        "listed varchar(" + length + ") = ','; declare written smallint = 0; begin answer = 0; for " + ofKind +
+        "if (char_length(listed) + 21 > " + length + ") then answer = 2; else listed = listed || id || ','; if "
+        "(answer = 0) then in autonomous transaction do begin for select id from srv_way_change where adm_way_id = "
+        ":w into :id do if (position(',' || id || ',' in seen) = 0) then written = 1; if (written = 1) then for " +
+        ofKind + "if (position(',' || id || ',' in listed) = 0) then answer = 1; end suspend; end";
+    std::vector<VIBField> params{MakeInt64Param(wayId), MakeTextParam(StringToWString(seenList))};
+    if (periods.trainType)
+        params.push_back(MakeInt32Param(*periods.trainType));
+    VIBDataHandlerParameter answer;
+    Query(database, transaction, sql.c_str(), params, true, answer);
+    switch (answer.GetField(0, 0).GetInt())
+    {
+    case 0:
+        return false;
+    case 1:
+        return true;
+    default:
+        return FirstRowsMadeMeanwhileApart(database, transaction, periods, wayId, seen);
+    }
 }
 
 // What a transaction begun now finds of the way.

@@ -59,7 +59,7 @@ VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, std::stri
     : database(database), transaction(transaction), ways(ways), importNumber(importNumber), entity(std::move(entity)),
       updateMode(updateMode)
 {
-    insert = std::make_unique<VIBStatement>(database, transaction, "SRV_REPORT");
+    insert = std::make_unique<VIBStatement>(database, transaction, SrvReportTable);
     insert->AddInt64("adm_way_id", IB_PARAM_NULLABLE);
     insert->AddInt32("import_num", IB_PARAM_REQUIRED);
     insert->AddVarchar("description", IB_PARAM_REQUIRED, 1000);

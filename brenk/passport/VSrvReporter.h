@@ -16,6 +16,9 @@
 #include <string>
 #include <utility>
 
+// The table of the audit rows.
+inline constexpr char SrvReportTable[] = "SRV_REPORT";
+
 class VIBDatabase;
 class VIBStatement;
 struct VIBTransaction;

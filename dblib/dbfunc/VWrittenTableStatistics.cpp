@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale>
+#include <utility>
 
 namespace
 {
@@ -30,8 +31,9 @@ std::string Quoted(const std::string& name)
 }
 } // namespace
 
-VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting)
-    : database(database), counting(counting)
+VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting,
+                                                 std::set<std::string> unplanned)
+    : database(database), counting(counting), unplanned(std::move(unplanned))
 {
     try
     {
@@ -80,7 +82,8 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     for (const auto& [name, writes] : ReadWrites())
     {
         VWrites& at = tables[name];
-        const bool written = writes.inserts != at.inserts || writes.deletes != at.deletes;
+        const bool written =
+            (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
         at = writes;
         if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes))))
             renewed.push_back(name);
@@ -92,14 +95,16 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     return renewed;
 }
 
-std::int64_t VWrittenTableStatistics::WrittenSinceRenewal(const std::string& table, const VWrites& writes)
+VWrittenTableStatistics::VWrites VWrittenTableStatistics::WrittenSinceRenewal(const std::string& table,
+                                                                              const VWrites& writes)
 {
     const VWrites& at = renewedAt[table];
-    return (writes.inserts - at.inserts) + (writes.deletes - at.deletes);
+    return {writes.inserts - at.inserts, writes.deletes - at.deletes};
 }
 
-bool VWrittenTableStatistics::ChangedMuch(const std::string& table, std::int64_t writtenSinceRenewal)
+bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrites& sinceRenewal)
 {
+    const std::int64_t writtenSinceRenewal = sinceRenewal.inserts + sinceRenewal.deletes;
     if (writtenSinceRenewal < MuchRows)
         return false;
     // The rows that the statistics saw: one over the selectivity of the table's most selective index (a unique
@@ -114,11 +119,15 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table, std::int64_t
                              {MakeTextParam(StringToWString(table))}, seen);
     const VIBField& selectivity = seen.GetField(0, 0);
     const std::int64_t statisticsRows = selectivity.IsNull() ? 0 : std::llround(1 / selectivity.GetDouble());
-    if (2 * writtenSinceRenewal < statisticsRows)
+    // Statistics of no rows, and since then only the connection's inserts, at least MuchRows of them: the table holds
+    // them now (unless another connection deleted them meanwhile, when the statistics are merely taken early), so it
+    // is not read whole to be counted, which a first fill of a large table would cost.
+    const bool filledFromNothing = statisticsRows == 0 && sinceRenewal.deletes == 0;
+    if (filledFromNothing || 2 * writtenSinceRenewal < statisticsRows)
     {
         if (own.handle != 0)
             exit.CommitOrRollback();
-        return false;
+        return filledFromNothing;
     }
     VIBDataHandlerParameter count;
     database.ExecuteQuery(reading, ("select count(*) from " + Quoted(table)).c_str(), count);

@@ -25,7 +25,10 @@ public:
     // The counts of the connection's writes so far are where the import starts. The rows are counted in counting
     // (an import that writes in the caller's transaction, uncommitted), or else in a transaction of its own. Where the
     // counts cannot be read (a connection that failed), that is logged and nothing is ever renewed.
-    explicit VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting = nullptr);
+    // The tables of unplanned (upper case) are never renewed: written by the import, read by none of its plans (its
+    // audit), whatever their size.
+    explicit VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting = nullptr,
+                                     std::set<std::string> unplanned = {});
 
     // After a step: the tables whose size the writes since their statistics were taken changed by much have their
     // indexes' statistics renewed; their names (upper case), in order. A failure is written to the program log, and
@@ -48,20 +51,23 @@ private:
     };
     std::vector<std::string> Renew(bool onlyMuch);
     // The rows the connection inserted and deleted in the table since its statistics were last taken here (or since
-    // the start): the most by which the connection can have changed its size.
-    std::int64_t WrittenSinceRenewal(const std::string& table, const VWrites& writes);
+    // the start): their sum is the most by which the connection can have changed its size.
+    VWrites WrittenSinceRenewal(const std::string& table, const VWrites& writes);
     // The connection's writes by user table, and the connection's id, from the engine's counters of the connection.
     std::map<std::string, VWrites> ReadWrites();
     // The name of the user table of the relation id; null for a system table.
     const std::string* TableNamed(std::int32_t relation);
     // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the
-    // whole table) only where the connection's writes since the last renewal could have made such a change.
-    bool ChangedMuch(const std::string& table, std::int64_t writtenSinceRenewal);
+    // whole table) only where the connection's writes since the last renewal could have made such a change and do
+    // not tell it alone: a table whose statistics saw no rows and that the connection only inserted into since is
+    // taken as changed by what it inserted.
+    bool ChangedMuch(const std::string& table, const VWrites& sinceRenewal);
     // The statistics of the tables' indexes taken anew, in one transaction.
     void TakeStatistics(const std::vector<std::string>& tables);
 
     VIBDatabase& database;
     VIBTransaction* counting;
+    std::set<std::string> unplanned;
     // The writes by table counted at the last look, and whether they could be read at the start.
     std::map<std::string, VWrites> tables;
     // The writes by table counted when their statistics were last taken here, or at the start.

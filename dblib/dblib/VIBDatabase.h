@@ -12,6 +12,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -230,6 +231,7 @@ public:
     template <class Request> ISC_STATUS Send(ISC_STATUS* vector, Request&& request)
     {
         loss.RefuseWhenLost(__FILE__, __LINE__);
+        requests.fetch_add(1, std::memory_order_relaxed);
         const ISC_STATUS result = std::forward<Request>(request)();
         loss.Note(vector);
         return result;
@@ -241,12 +243,16 @@ public:
     {
         if (loss.IsLost())
             return false;
+        requests.fetch_add(1, std::memory_order_relaxed);
         std::forward<Request>(request)();
         loss.Note(vector);
         return true;
     }
     // Whether a call on the connection told it lost since it was made.
     bool IsLost() const { return loss.IsLost(); }
+    // The requests sent on this object's connections so far (Send and Release): the round trips to the server that
+    // a piece of work costs, as the cost tests count them.
+    std::uint64_t Requests() const { return requests.load(std::memory_order_relaxed); }
 
 private:
     // The tests attach as if to a server of another version, which this server cannot be made to report.
@@ -293,6 +299,8 @@ private:
     std::string embeddedFile;
     VIBStatusVector status{};
     VConnectionLoss loss;
+    // Counted from the threads that share the connection (an import's sender and its reader).
+    std::atomic<std::uint64_t> requests = 0;
     std::set<isc_tr_handle> openTransactions;
     std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> statementCaches;
     bool peakKnown = false;

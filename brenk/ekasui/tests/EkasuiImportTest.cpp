@@ -355,7 +355,8 @@ TEST_F(EkasuiImport, ImportersWithoutTheirFilesStartNoTransactionOfTheirOwn)
 
 // A full import over the driver whose sleeper types fill a table of no rows: once that step has written them, the
 // statistics of the table's indexes see its rows, while a table the import does not write keeps the statistics it
-// had, though its rows grew after they were taken.
+// had, though its rows grew after they were taken, and so does the audit table that it writes for the files that the
+// package lacks.
 TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTableItDoesNotWrite)
 {
     constexpr int Sleepers = 3000;
@@ -382,12 +383,17 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
                      table + "' order by 1")
                         .c_str());
     };
-    for (const char* table : {"APR_CROSSTIE", "SRV_ERROR_TYPES"})
+    // The audit table, which every step writes and no statement of the import reads, of 300 earlier rows.
+    VSuiteDatabase::Instance().Run({"execute block as declare i integer = 0; begin while (i < 300) do begin insert "
+                                    "into srv_report (type_bug, code_bug, description) values ('I', 0, 'прежняя'); "
+                                    "i = i + 1; end end"});
+    for (const char* table : {"APR_CROSSTIE", "SRV_ERROR_TYPES", "SRV_REPORT"})
         for (const std::string& index : indexesOf(table))
             VSuiteDatabase::Instance().Run({"set statistics index " + index.substr(0, index.find(' '))});
     VSuiteDatabase::Instance().Run({"execute block as declare i integer = 0; begin while (i < 300) do begin insert "
                                     "into srv_error_types (constr_name) values ('нетронутая'); i = i + 1; end end"});
     const std::vector<std::string> untouched = indexesOf("SRV_ERROR_TYPES");
+    const std::vector<std::string> audit = indexesOf("SRV_REPORT");
 
     Context(L"bpd_17_2024-05-01", false);
     const auto boxes = Run(EkasuiImporters());
@@ -398,6 +404,7 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
                               .at(0)),
                 1.0 / Sleepers, 1e-6);
     EXPECT_EQ(indexesOf("SRV_ERROR_TYPES"), untouched);
+    EXPECT_EQ(indexesOf("SRV_REPORT"), audit);
     VSuiteDatabase::Instance().Run({"delete from srv_error_types"});
 }
 
@@ -695,4 +702,65 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
         ASSERT_FALSE(boxes.empty());
         EXPECT_NE(boxes.back().message.find(test.summaryLine), wxString::npos) << boxes.back().message;
     }
+}
+
+// The round trips of a full import to the server that a way adds: NAKL.xml of the same rows on each way (bolt slots
+// of both norms and a long rail string, each table on a period of the way that the import makes), on one way and on
+// many ways of a direction that the database holds, each run over tables that hold none of its rows, counted against
+// each other in the same test. A way costs what its periods need (the way entered, its period asked for, the way
+// locked and looked at from a transaction begun now, the period made) and its row blocks: the first row of a period
+// that the import made goes with the others, without a savepoint, a delete of the stored rows it has none of and a
+// statement of its own, and a way is entered before its period is asked for, once.
+TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
+{
+    constexpr int RowsAWay = 6;
+    const auto requestsOf = [this](int ways)
+    {
+        VSuiteDatabase::Instance().Run(
+            {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
+             "delete from apr_boltslot_period", "delete from apr_long_rails_period", "delete from adm_direction",
+             "delete from adm_road",
+             "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
+             "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+             "execute block as declare w integer = 1; declare n integer = " + std::to_string(ways) +
+                 "; begin while (w <= n) do begin insert into adm_way (adm_direction_id, "
+                 "code) select id, :w from adm_direction where code = '100'; w = w + 1; end end"});
+        std::vector<VGorsRow> wayRows;
+        std::vector<VGorsRow> rows;
+        for (int way = 1; way <= ways; ++way)
+        {
+            wayRows.push_back({{"UP_NOM", "100"}, {"NOM", std::to_string(way)}});
+            for (int step = 0; step < RowsAWay; ++step)
+                rows.push_back({{"SITEID", "17"},
+                                {"UP_NOM", "100"},
+                                {"PUT_NOM", std::to_string(way)},
+                                {"NAKLID", std::to_string(way * 100 + step)},
+                                {"BEGIN_KM", std::to_string(step + 1)},
+                                {"BEGIN_M", "0"},
+                                {"END_KM", std::to_string(step + 1)},
+                                {"END_M", "900"},
+                                {"TYPE", std::to_string(step % 3)},
+                                {"ROWSTAMP", std::to_string(5400000000LL + way * 100 + step)}});
+        }
+        WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
+        WriteEkasuiRows(folder / "WAY.XML", "WAY", wayRows);
+        WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+        Context(L"bpd_17_2024-05-01", false);
+        const std::uint64_t before = database->Requests();
+        const auto boxes = Run(EkasuiImporters());
+        const std::uint64_t sent = database->Requests() - before;
+        EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) "
+                       "from rdb$database"),
+                  std::vector<std::string>{std::to_string(ways * RowsAWay * 2 / 3) + " " +
+                                           std::to_string(ways * RowsAWay / 3 * 2)});
+        return static_cast<long long>(sent);
+    };
+    constexpr int Ways = 8;
+    const long long one = requestsOf(1);
+    const long long many = requestsOf(Ways);
+    // The requests of both tables of NAKL.xml on a way (bolt slots and long rails): each query, insert and
+    // transaction of its periods two or three, its two row blocks; 61 before the first rows of the periods the import
+    // made went with the others.
+    constexpr long long AWay = 34;
+    EXPECT_LE(many - one, (Ways - 1) * AWay) << one << " " << many;
 }

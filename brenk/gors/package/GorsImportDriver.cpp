@@ -23,6 +23,7 @@
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VPackageSnapshot.h"
+#include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -438,7 +439,8 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     std::string entity;
     {
         VProgressWindow progress(2, L"Импорт данных из БПД ГОРС", false, parent);
-        VWrittenTableStatistics statistics(database);
+        // The audit rows that each step writes are read by no statement of the import.
+        VWrittenTableStatistics statistics(database, nullptr, {SrvReportTable});
         VGorsDriverRun driver{parent, context, transaction, reporter, statistics};
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
         // its statements; a failure of that is logged and the run goes on.

@@ -61,6 +61,59 @@ std::vector<std::string> WriteAndRenew(VIBDatabase& database)
     return statistics.RenewChanged();
 }
 
+// A step's writes into the table on the connection, and what the renewal after it does: whether it renews the
+// table, and whether it reads the table whole to count its rows first.
+struct VStepWrites
+{
+    const char* name;
+    std::vector<std::string> statements;
+    bool renewed;
+    bool readsWhole;
+};
+
+// Each step on a table made anew, renewed after it: the table renewed as the case says, and the rows of the table
+// read by the renewal either none or every row the table holds.
+void RenewAfterEachStep(VIBDatabase& database)
+{
+    const std::string fill = "execute block as declare i integer = 0; begin while (i < 2000) do begin insert into "
+                             "tg_written (id) values (:i); i = i + 1; end end";
+    const std::vector<VStepWrites> steps{
+        // A first fill: what the connection inserted tells the change.
+        {"filled from nothing", {fill}, true, false},
+        // Rows deleted as well: only the count tells what the table holds.
+        {"filled and emptied again", {fill, "delete from tg_written"}, false, true},
+        {"filled after a row was deleted", {"insert into tg_written (id) values (-1)", "delete from tg_written", fill},
+         true, true},
+    };
+    const auto shared = boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
+    for (const VStepWrites& step : steps)
+    {
+        Execute(database, {"drop table tg_written"});
+        Execute(database, {"create table tg_written (id integer primary key)"});
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        const std::int32_t relation = std::stoi(QueryFirstValue(
+            shared, transaction, "select rdb$relation_id from rdb$relations where rdb$relation_name = 'TG_WRITTEN'"));
+        database.Commit(transaction);
+        VWrittenTableStatistics statistics(database);
+        Execute(database, step.statements);
+        const auto read = [&database, relation]
+        {
+            const auto counts = database.RelationCounts(isc_info_read_seq_count).second;
+            const auto found = counts.find(relation);
+            return found == counts.end() ? std::int64_t{0} : found->second;
+        };
+        const std::int64_t before = read();
+        const std::vector<std::string> renewed = statistics.RenewChanged();
+        const std::int64_t readByRenewal = read() - before;
+        database.StartTransaction(transaction);
+        const std::int64_t held = std::stoll(QueryFirstValue(shared, transaction, "select count(*) from tg_written"));
+        database.Commit(transaction);
+        EXPECT_EQ(renewed, step.renewed ? std::vector<std::string>{Table} : std::vector<std::string>()) << step.name;
+        EXPECT_EQ(readByRenewal, step.readsWhole ? held : 0) << step.name;
+    }
+}
+
 struct VServerUser
 {
     std::string name;
@@ -185,4 +238,21 @@ TEST_F(WrittenTableStatistics, TheConnectionsCountsAreTheRowsItWroteAndAnotherCo
     EXPECT_NE(otherConnection, connection);
     EXPECT_FALSE(none.contains(relation));
     other.Disconnect();
+}
+
+TEST_F(WrittenTableStatistics, AFirstFillIsRenewedWithoutReadingTheTableAndWritesWithDeletesCountItFirst)
+{
+    RenewAfterEachStep(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, AFirstFillIsRenewedWithoutReadingTheTableAndWritesWithDeletesCountItFirst)
+{
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "первый запуск.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    RenewAfterEachStep(database);
+    database.Disconnect();
 }
