@@ -9,6 +9,7 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <locale>
 #include <optional>
@@ -358,8 +359,20 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
 }
 
 bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                      std::int64_t wayId, const std::wstring& what, std::wstring* refusal)
+                      std::int64_t wayId, const std::wstring& what, std::wstring* refusal, const VWaysLooked* looked)
 {
+    if (looked != nullptr && looked->ways.contains(wayId))
+        switch (looked->ways.at(wayId))
+        {
+        case VWayLooked::Own:
+        case VWayLooked::Free:
+            return LockWayForItsPeriods(database, transaction, periods, wayId, what, refusal);
+        case VWayLooked::Held:
+            NoteHeld(database, transaction, wayId);
+            return Refuse(what, Busy, L"занят при обращении к путям шага", refusal);
+        case VWayLooked::NotedHeld:
+            return Refuse(what, Busy, L"занят при первом обращении к пути в этой работе", refusal);
+        }
     if (NotedHeld(database, transaction, wayId))
         return Refuse(what, Busy, L"занят при первом обращении к пути в этой работе", refusal);
     if (WayHeldByAnother(database, transaction, wayId, what, refusal))
@@ -368,4 +381,135 @@ bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const 
         return false;
     }
     return LockWayForItsPeriods(database, transaction, periods, wayId, what, refusal);
+}
+
+namespace
+{
+// The ways of a statement of the look: every chunk has the same text, so that one prepared statement takes them all,
+// the last one repeating its last way.
+constexpr std::size_t WaysAtOnce = 32;
+
+std::string WayList()
+{
+    std::string list = "(?";
+    for (std::size_t i = 1; i < WaysAtOnce; ++i)
+        list += ", ?";
+    return list + ")";
+}
+
+std::vector<VIBField> ChunkParams(const std::vector<std::int64_t>& wayIds, std::size_t first)
+{
+    const std::size_t end = std::min(first + WaysAtOnce, wayIds.size());
+    std::vector<VIBField> params;
+    for (std::size_t i = 0; i < WaysAtOnce; ++i)
+        params.push_back(MakeInt64Param(wayIds[std::min(first + i, end - 1)]));
+    return params;
+}
+
+// What the transaction tells of the ways itself, in one query a chunk: its notes of ways held and its own rows of
+// them, the rows of those ways alone. The ways left to look at, which it neither noted nor wrote, go to free.
+void AskTheTransaction(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds,
+                       VWaysLooked& looked, std::vector<std::int64_t>& free)
+{
+    const std::string sql = "select w.id, rdb$get_context('USER_TRANSACTION', 'WAY_HELD_' || w.id), c.id from "
+                            "adm_way w left join srv_way_change c on c.adm_way_id = w.id and c.rdb$record_version = "
+                            "current_transaction where w.id in " +
+                            WayList() +
+                            " and (c.id is not null or rdb$get_context('USER_TRANSACTION', 'WAY_HELD_' || w.id) is "
+                            "not null)";
+    for (std::size_t first = 0; first < wayIds.size(); first += WaysAtOnce)
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryCachedWithParams(transaction, sql, ChunkParams(wayIds, first), rows);
+        // Per way: noted, its own row written, other rows of it written.
+        std::unordered_map<std::int64_t, std::array<bool, 3>> told;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        {
+            const std::int64_t wayId = rows.GetField(row, 0).GetInt();
+            std::array<bool, 3>& way = told[wayId];
+            way[0] = way[0] || !rows.GetField(row, 1).IsNull();
+            if (!rows.GetField(row, 2).IsNull())
+                (rows.GetField(row, 2).GetInt() == -wayId ? way[1] : way[2]) = true;
+        }
+        for (std::size_t i = first; i < std::min(first + WaysAtOnce, wayIds.size()); ++i)
+        {
+            const auto way = told.find(wayIds[i]);
+            if (way == told.end())
+                free.push_back(wayIds[i]);
+            else if (way->second[0])
+                looked.ways[wayIds[i]] = VWayLooked::NotedHeld;
+            else if (way->second[1])
+                looked.ways[wayIds[i]] = VWayLooked::Own;
+        }
+    }
+}
+
+// Locks the ways' rows in the look by the chunk, and makes the ways' own rows that it does not see: a chunk that meets
+// a row held goes whole to held.
+void LockByTheChunk(VIBDatabase& database, VIBTransaction& look, const std::vector<std::int64_t>& wayIds,
+                    VWaysLooked& looked, std::vector<std::int64_t>& held)
+{
+    const std::string lock = "select id from srv_way_change where adm_way_id in " + WayList() + " with lock";
+    const std::string make = "insert into srv_way_change (id, adm_way_id) select -w.id, w.id from adm_way w where "
+                             "w.id in " +
+                             WayList() + " and not exists (select 1 from srv_way_change c where c.id = -w.id)";
+    for (std::size_t first = 0; first < wayIds.size(); first += WaysAtOnce)
+    {
+        const std::size_t end = std::min(first + WaysAtOnce, wayIds.size());
+        const std::vector<VIBField> params = ChunkParams(wayIds, first);
+        try
+        {
+            VIBDataHandlerParameter locked;
+            database.QueryCachedWithParams(look, lock, params, locked);
+            database.ExecuteCachedWithParams(look, make, params);
+        }
+        catch (const VIBException& error)
+        {
+            if (!HeldByAnother(error))
+                throw;
+            held.insert(held.end(), wayIds.begin() + first, wayIds.begin() + end);
+            continue;
+        }
+        for (std::size_t i = first; i < end; ++i)
+            looked.ways[wayIds[i]] = VWayLooked::Free;
+    }
+}
+} // namespace
+
+VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds)
+{
+    VWaysLooked looked;
+    if (wayIds.empty())
+        return looked;
+    std::vector<std::int64_t> free;
+    AskTheTransaction(database, transaction, wayIds, looked, free);
+    if (free.empty())
+        return looked;
+    std::vector<std::int64_t> held;
+    {
+        VIBTransaction look;
+        database.StartTransactionWithoutWaiting(look);
+        VIBTransactionGuard guard(database, look);
+        LockByTheChunk(database, look, free, looked, held);
+    }
+    if (held.empty())
+        return looked;
+    // The ways of a chunk that met a row held, one by one: a way held waits a moment, the others take none.
+    VIBTransaction look;
+    database.StartTransactionWaitingAtMost(look, 1);
+    VIBTransactionGuard guard(database, look);
+    for (const std::int64_t wayId : held)
+        try
+        {
+            LockWayRowsBut(database, look, wayId, {});
+            looked.ways[wayId] = VWayLooked::Free;
+        }
+        catch (const VIBException& error)
+        {
+            if (!HeldByAnother(error))
+                throw;
+            VLogStream(LogLevelDebug) << L"Путь " << wayId << L" занят: " << error.GetFullText();
+            looked.ways[wayId] = VWayLooked::Held;
+        }
+    return looked;
 }

@@ -136,6 +136,9 @@ public:
     // 255), then is refused as an update conflict (isc_update_conflict): for work on the GUI thread that must not
     // wait without end.
     VIBTransaction& StartTransactionWaitingAtMost(VIBTransaction& transaction, unsigned char lockTimeoutSeconds);
+    // A snapshot transaction refused at once (isc_update_conflict, isc_lock_conflict) at a row that another
+    // transaction holds: for a look at many rows whose holder is found row by row afterwards.
+    VIBTransaction& StartTransactionWithoutWaiting(VIBTransaction& transaction);
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
     void Commit(VIBTransaction& transaction);
@@ -230,6 +233,7 @@ public:
     template <class Request> ISC_STATUS Send(ISC_STATUS* vector, Request&& request)
     {
         loss.RefuseWhenLost(__FILE__, __LINE__);
+        ++requestsSent;
         const ISC_STATUS result = std::forward<Request>(request)();
         loss.Note(vector);
         return result;
@@ -247,6 +251,8 @@ public:
     }
     // Whether a call on the connection told it lost since it was made.
     bool IsLost() const { return loss.IsLost(); }
+    // The requests that Send made on the connection so far: the round trips that a test counts.
+    std::uint64_t RequestsSent() const { return requestsSent; }
 
 private:
     // The tests attach as if to a server of another version, which this server cannot be made to report.
@@ -293,6 +299,7 @@ private:
     std::string embeddedFile;
     VIBStatusVector status{};
     VConnectionLoss loss;
+    std::uint64_t requestsSent = 0;
     std::set<isc_tr_handle> openTransactions;
     std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> statementCaches;
     bool peakKnown = false;
