@@ -61,12 +61,6 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
 bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,
                       std::wstring* refusal = nullptr);
 
-// For an import, which writes many ways and must wait for none of them long (the editor's unsaved edit of a way
-// holds it until the user saves): the look of WayHeldByAnother first, then LockWayForItsPeriods. A way found held is
-// refused, and noted in the transaction, so that every later call for it in the same transaction refuses it at once
-// with the same words, without another wait: a way waits a moment once at most, whatever number of its periods the
-// import looks up. Its rows are left to the caller to keep. A way that the transaction holds already is taken at once.
-// A way that looked (LookAtWays, in the same transaction) tells is taken or refused as it found it, without a look.
 // What a look at many ways ahead (LookAtWays) found of each way that it could tell.
 enum class VWayLooked
 {
@@ -88,11 +82,17 @@ struct VWaysLooked
 // TakeWayForImport's look, for the ways that an import's step is about to take, in a few statements for them all: the
 // transaction's notes and own rows of the ways in one query for some dozens of ways, their rows locked some dozens of
 // ways a statement in one transaction of a look that does not wait; a group that meets a row held falls back to its
-// ways one by one in a transaction that waits a moment, so that only a way held waits, once. A way that it cannot tell (a way whose rows
-// the transaction wrote in part, one that the transaction does not see) is left out, for TakeWayForImport's own look.
-// Throws what the database throws.
+// ways one by one in a transaction that waits a moment, so that only a way held waits, once. A way whose rows the
+// transaction wrote in part, which it cannot tell, is left out, for TakeWayForImport's own look. Throws what the
+// database throws.
 VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds);
 
+// For an import, which writes many ways and must wait for none of them long (the editor's unsaved edit of a way
+// holds it until the user saves): the look of WayHeldByAnother first, then LockWayForItsPeriods. A way found held is
+// refused, and noted in the transaction, so that every later call for it in the same transaction refuses it at once
+// with the same words, without another wait: a way waits a moment once at most, whatever number of its periods the
+// import looks up. Its rows are left to the caller to keep. A way that the transaction holds already is taken at once.
+// A way that looked (LookAtWays, in the same transaction) tells is taken or refused as it found it, without a look.
 bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                       std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr,
                       const VWaysLooked* looked = nullptr);
