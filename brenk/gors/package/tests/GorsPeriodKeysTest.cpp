@@ -887,8 +887,9 @@ TEST_P(GorsPeriodKeys, TakingManyWaysLookedAtAheadCostsAboutTheLookOfOne)
     database->Rollback(import);
 }
 
-// Among free ways looked at together, only the way that the editor's unsaved edit holds is refused, after one short
-// wait, with its reason; the others are taken, and the held way's later periods in the work are refused at once.
+// Among free ways looked at together, one of them edited by the import itself, only the way that the editor's unsaved
+// edit holds is refused, after one short wait, with its reason; the others are taken, and the held way's later periods
+// in the work are refused at once.
 TEST_P(GorsPeriodKeys, AHeldWayAmongFreeOnesLookedAtTogetherIsTheOnlyOneRefused)
 {
     UseCurrent();
@@ -908,6 +909,11 @@ TEST_P(GorsPeriodKeys, AHeldWayAmongFreeOnesLookedAtTogetherIsTheOnlyOneRefused)
     const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
     VIBTransaction import;
     database->StartTransaction(import);
+    // A way that the import has edited itself holds its record of changes, which holds the import off no way.
+    database->ExecuteSqlWithParams(import,
+                                   "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (?, "
+                                   "'2000-01-01', '2001-01-01')",
+                                   {MakeInt64Param(ways[3])});
     const std::int64_t waits = RecordWaits(*database);
     const VWaysLooked looked = LookAtWays(*database, import, ways);
     for (const std::int64_t way : ways)
