@@ -110,10 +110,10 @@ std::wstring PeriodWhat(const VPeriodTable& table, const std::wstring& direction
 // reason.
 std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
                                    const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t wayId,
-                                   std::wstring& refusal, bool& made)
+                                   std::wstring& refusal, bool& made, const VWaysLooked* looked)
 {
     const std::wstring what = PeriodWhat(table, directionCode, wayCode);
-    if (!TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId, what, &refusal))
+    if (!TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId, what, &refusal, looked))
         return {};
     // A transaction that reads what others committed sees their period now.
     if (auto current = CurrentPeriods(database, transaction, table, directionCode, wayCode); !current.empty())
@@ -151,7 +151,8 @@ namespace
 // FindCurrentPeriod past its first look, which firstLook gives.
 VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                        const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode,
-                       const std::function<std::vector<std::int64_t>()>& firstLook)
+                       const std::function<std::vector<std::int64_t>()>& firstLook,
+                       const VWaysLooked* looked = nullptr)
 {
     try
     {
@@ -163,7 +164,8 @@ VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const
             return {VPeriodAnswer::WayUnknown, 0};
         std::wstring refusal;
         bool made = false;
-        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal, made);
+        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal, made,
+                                      looked);
         if (again.empty())
             return NotLoaded(refusal);
         VPeriodLookup lookup = Answer(again);
@@ -190,9 +192,11 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
 
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                                 const VPeriodTable& table, const std::wstring& directionCode,
-                                const std::wstring& wayCode, const std::vector<std::int64_t>& current)
+                                const std::wstring& wayCode, const std::vector<std::int64_t>& current,
+                                const VWaysLooked* looked)
 {
-    return FindFrom(database, transaction, ways, table, directionCode, wayCode, [&current] { return current; });
+    return FindFrom(
+        database, transaction, ways, table, directionCode, wayCode, [&current] { return current; }, looked);
 }
 
 std::vector<std::optional<std::vector<std::int64_t>>> CurrentPeriodsOfWays(VIBDatabase& database,

@@ -17,6 +17,7 @@
 #include <vector>
 
 struct VIBTransaction;
+struct VWaysLooked;
 class VIBDatabase;
 
 // The period table and data table of a data table name or a train-type marker ("___SPEED_SAPSAN___" and the
@@ -76,7 +77,9 @@ std::vector<std::optional<std::vector<std::int64_t>>> CurrentPeriodsOfWays(VIBDa
                                                                            const VPeriodTable& table,
                                                                            const std::vector<VPeriodWay>& ways);
 
-// As FindCurrentPeriod, with the way's current periods as CurrentPeriodsOfWays read them in the same transaction.
+// As FindCurrentPeriod, with the way's current periods as CurrentPeriodsOfWays read them in the same transaction,
+// and the way taken for a new period as looked (LookAtWays, when given) found it.
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                                 const VPeriodTable& table, const std::wstring& directionCode,
-                                const std::wstring& wayCode, const std::vector<std::int64_t>& current);
+                                const std::wstring& wayCode, const std::vector<std::int64_t>& current,
+                                const VWaysLooked* looked = nullptr);

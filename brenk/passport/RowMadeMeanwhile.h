@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct VIBTransaction;
@@ -60,11 +61,39 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
 bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,
                       std::wstring* refusal = nullptr);
 
+// What a look at many ways ahead (LookAtWays) found of each way that it could tell.
+enum class VWayLooked
+{
+    // The transaction holds the way already: taken without a look.
+    Own,
+    // Nothing held it when looked at: taken without a look of its own.
+    Free,
+    // Another program held it past the look's moment: refused at once, and noted in the transaction.
+    Held,
+    // Noted held in the transaction before: refused at once.
+    NotedHeld,
+};
+
+struct VWaysLooked
+{
+    std::unordered_map<std::int64_t, VWayLooked> ways;
+};
+
+// TakeWayForImport's look, for the ways that an import's step is about to take, in a few statements for them all: the
+// transaction's notes and own rows of the ways in one query for some dozens of ways, their rows locked some dozens of
+// ways a statement in one transaction of a look that does not wait; a group that meets a row held falls back to its
+// ways one by one in a transaction that waits a moment, so that only a way held waits, once. A way whose rows the
+// transaction wrote in part, which it cannot tell, is left out, for TakeWayForImport's own look. Throws what the
+// database throws.
+VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds);
+
 // For an import, which writes many ways and must wait for none of them long (the editor's unsaved edit of a way
 // holds it until the user saves): the look of WayHeldByAnother first, then LockWayForItsPeriods. A way found held is
 // refused, and noted in the transaction, so that every later call for it in the same transaction refuses it at once
 // with the same words, without another wait: a way waits a moment once at most, whatever number of its periods the
 // import looks up. A commit that retains the transaction after its writes ends the note: the next step looks again.
-// Its rows are left to the caller to keep. A way that the transaction holds already is taken at once.
+// Its rows are left to the caller to keep. A way that the transaction holds already is taken at once. A way that
+// LookAtWays looked at in the same transaction is taken or refused as that look found it, without a look of its own.
 bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                      std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr);
+                      std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr,
+                      const VWaysLooked* looked = nullptr);

@@ -481,6 +481,13 @@ VIBTransaction& VIBDatabase::StartTransactionWaitingAtMost(VIBTransaction& trans
     return Start(transaction, block, sizeof(block));
 }
 
+VIBTransaction& VIBDatabase::StartTransactionWithoutWaiting(VIBTransaction& transaction)
+{
+    RefuseWritesOnAFullDisk();
+    static const char block[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
+    return Start(transaction, block, sizeof(block));
+}
+
 void VIBDatabase::RefuseWritesOnAFullDisk() const
 {
     if (claim)

@@ -137,6 +137,9 @@ public:
     // 255), then is refused as an update conflict (isc_update_conflict): for work on the GUI thread that must not
     // wait without end.
     VIBTransaction& StartTransactionWaitingAtMost(VIBTransaction& transaction, unsigned char lockTimeoutSeconds);
+    // A snapshot transaction refused at once (isc_update_conflict, isc_lock_conflict) at a row that another
+    // transaction holds: for a look at many rows whose holder is found row by row afterwards.
+    VIBTransaction& StartTransactionWithoutWaiting(VIBTransaction& transaction);
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
     void Commit(VIBTransaction& transaction);

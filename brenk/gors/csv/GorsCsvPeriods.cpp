@@ -81,11 +81,20 @@ VPeriodKind PeriodKindOf(const PeriodKey& key)
     return {key.table, static_cast<std::int32_t>(std::stol(key.trainType))};
 }
 
+// Whether UpdatePeriodAfter makes the key a new period after what its latest periods are: none yet, or one alone
+// that has ended by today.
+bool MakesAPeriod(const VLatestPeriods& latest, const std::chrono::year_month_day& today)
+{
+    using namespace std::chrono;
+    return latest.count == 0 || (latest.count == 1 && latest.end && sys_days(*latest.end) <= sys_days(today));
+}
+
 // Brings the key's period up to date after what its latest periods are; the id of the period valid today when it is
 // the latest one or the one made (none: its rows' subquery finds it).
 bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                        const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error,
-                       std::optional<std::int64_t>& current, const std::chrono::year_month_day& today)
+                       std::optional<std::int64_t>& current, const std::chrono::year_month_day& today,
+                       const VWaysLooked* looked = nullptr)
 {
     if (latest.count > 1)
     {
@@ -102,9 +111,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         // Where another period holds today too, the rows' subquery refuses them as before: the latest is no choice.
         if (HoldsToday(latest, today) && latest.holdingToday == 1)
             current = latest.id;
-        if (!latest.end)
-            return true;
-        if (sys_days(*latest.end) > sys_days(today))
+        if (!MakesAPeriod(latest, today))
             return true;
         // The latest period has ended: the new one follows it and holds today, up to the distance-section
         // period's end while that lies ahead.
@@ -128,7 +135,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         VGuardedKey unique{key.table, {"adm_way_id", "start_date"}};
         if (!key.trainType.empty())
             unique.columns.emplace_back("enu_type_train_id");
-        if (!TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, what) ||
+        if (!TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, what, nullptr, looked) ||
             !InsertUnlessMadeMeanwhile(
                 database, transaction, unique,
                 [&]
@@ -247,6 +254,31 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
                           { return latest[places[static_cast<std::size_t>(rows.GetField(row, 0).GetInt())]]; });
     }
 }
+
+// The ways of a table that UpdatePeriodAfter makes new periods, after their latest periods read, looked at together
+// before they are taken; none looked at where the look fails, each way then looking itself.
+VWaysLooked LookAtTheWaysMade(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& ways,
+                              const std::map<std::int32_t, VLatestPeriods>& latest,
+                              const std::chrono::year_month_day& today)
+{
+    std::vector<std::int64_t> made;
+    for (const std::int64_t way : ways)
+    {
+        const auto found = latest.find(static_cast<std::int32_t>(way));
+        if (MakesAPeriod(found == latest.end() ? VLatestPeriods{} : found->second, today))
+            made.push_back(way);
+    }
+    try
+    {
+        return LookAtWays(database, transaction, made);
+    }
+    catch (const std::exception&)
+    {
+        if (database.IsLost())
+            throw;
+    }
+    return {};
+}
 } // namespace
 
 bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
@@ -296,6 +328,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
     std::size_t table = 0;
     std::map<std::int32_t, VLatestPeriods> latest;
     bool readWhole = false;
+    VWaysLooked looked;
     for (const PeriodKey& key : periods)
     {
         atKey();
@@ -307,6 +340,8 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
             readWhole = readAll || ReadLatestPeriods(database, transaction, key, tables[table].second, today, latest);
             if (readAll)
                 latest = std::move(ofTables[table]);
+            looked = readWhole ? LookAtTheWaysMade(database, transaction, tables[table].second, latest, today)
+                               : VWaysLooked{};
         }
         std::wstring error;
         std::optional<std::int64_t> current;
@@ -316,7 +351,8 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         {
             const auto found = latest.find(key.wayId);
             UpdatePeriodAfter(database, transaction, key, records,
-                              found == latest.end() ? VLatestPeriods{} : found->second, error, current, today);
+                              found == latest.end() ? VLatestPeriods{} : found->second, error, current, today,
+                              &looked);
         }
         if (!error.empty())
             WriteLog(LogLevelError, error);

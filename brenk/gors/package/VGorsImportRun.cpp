@@ -9,6 +9,7 @@
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -263,6 +264,20 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     {
         current.assign(ways.size(), std::nullopt);
     }
+    // The ways without a current period, which the lookups take for their new ones, looked at in a few statements.
+    VWaysLooked looked;
+    try
+    {
+        std::vector<std::int64_t> taken;
+        for (std::size_t i = 0; i < ways.size(); ++i)
+            if (current[i] && current[i]->empty())
+                taken.push_back(ways[i].id);
+        looked = LookAtWays(*context.database, transaction, taken);
+    }
+    catch (...)
+    {
+        looked.ways.clear();
+    }
     for (std::size_t i = 0; i < ways.size(); ++i)
     {
         StopIfAsked();
@@ -270,7 +285,7 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
         const std::wstring& wayCode = ways[i].wayCode;
         const VPeriodLookup lookup =
             current[i] ? FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode,
-                                           *current[i])
+                                           *current[i], &looked)
                        : FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
         if (lookup.answer == VPeriodAnswer::Found)
         {

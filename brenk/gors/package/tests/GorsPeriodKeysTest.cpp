@@ -125,6 +125,18 @@ protected:
         Use(Connect());
     }
 
+    // Ways of direction "100" from the id first on, coded by their ids, with no period or record of changes.
+    std::vector<std::int64_t> NewWays(int first, int count)
+    {
+        std::vector<std::int64_t> ids;
+        for (int id = first; id < first + count; ++id)
+        {
+            InsertWay(1, "100", 0, id, std::to_string(id));
+            ids.push_back(id);
+        }
+        return ids;
+    }
+
     // A database of today's scripts, of the test's kind, in use.
     void UseCurrent()
     {
@@ -903,3 +915,97 @@ TEST_P(GorsPeriodKeys, AWayRefusedInAStepIsTakenInTheNextOnceTheOtherProgramLetI
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// The look at the ways that a step takes costs its statements by the dozen: the round trips of taking forty ways
+// looked at ahead, past the locks that the ways' periods take anyway, are few more than those of one way, whether the
+// ways are free or the transaction's own already.
+TEST_P(GorsPeriodKeys, TakingManyWaysLookedAtAheadCostsAboutTheLookOfOne)
+{
+    UseCurrent();
+    const std::vector<std::int64_t> many = NewWays(100, 40);
+    const std::vector<std::int64_t> single = NewWays(200, 3);
+    const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
+    VIBTransaction import;
+    database->StartTransaction(import);
+    const auto sent = [&](const std::function<void()>& work)
+    {
+        const std::uint64_t before = database->Requests();
+        work();
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    const auto lock = [&](std::int64_t way)
+    { return sent([&] { ASSERT_TRUE(LockWayForItsPeriods(*database, import, braces, way, L"Период")); }); };
+    // The round trips of taking the ways past those of their locks alone.
+    const auto look = [&](const std::vector<std::int64_t>& ways, std::int64_t eachLock)
+    {
+        return sent(
+                   [&]
+                   {
+                       const VWaysLooked looked = LookAtWays(*database, import, ways);
+                       for (const std::int64_t way : ways)
+                           ASSERT_TRUE(TakeWayForImport(*database, import, braces, way, L"Период", nullptr, &looked))
+                               << way;
+                   }) -
+               static_cast<std::int64_t>(ways.size()) * eachLock;
+    };
+    // The statements of a lock prepared first.
+    lock(single[0]);
+    const std::int64_t freeLock = lock(single[1]);
+    const std::int64_t one = look({single[2]}, freeLock);
+    const std::int64_t forty = look(many, freeLock);
+    EXPECT_LE(forty, 2 * one) << "one way: " << one << ", a free way's lock: " << freeLock;
+    const std::int64_t ownLock = lock(single[0]);
+    const std::int64_t ownOne = look({single[1]}, ownLock);
+    const std::int64_t ownForty = look(many, ownLock);
+    // A way's row fetched, which the client takes from its buffer of rows.
+    EXPECT_LE(ownForty, 2 * ownOne + static_cast<std::int64_t>(many.size()))
+        << "one way: " << ownOne << ", an own way's lock: " << ownLock;
+    database->Rollback(import);
+}
+
+// Among free ways looked at together, one of them edited by the import itself, only the way that the editor's unsaved
+// edit holds is refused, after one short wait, with its reason; the others are taken, and the held way's later periods
+// in the work are refused at once.
+TEST_P(GorsPeriodKeys, AHeldWayAmongFreeOnesLookedAtTogetherIsTheOnlyOneRefused)
+{
+    UseCurrent();
+    const std::vector<std::int64_t> ways = NewWays(100, 40);
+    // Every way with passport data of its own already, which its record of changes tells.
+    for (const std::int64_t way : ways)
+        Exec("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" + std::to_string(way) +
+             ", '1980-01-01', '1981-01-01')");
+    const std::int64_t heldWay = ways[17];
+    const auto editor = Connect();
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    editor->ExecuteSqlWithParams(unsaved,
+                                 "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (?, "
+                                 "'2000-01-01', '2001-01-01')",
+                                 {MakeInt64Param(heldWay)});
+    const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
+    VIBTransaction import;
+    database->StartTransaction(import);
+    // A way that the import has edited itself holds its record of changes, which holds the import off no way.
+    database->ExecuteSqlWithParams(import,
+                                   "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (?, "
+                                   "'2000-01-01', '2001-01-01')",
+                                   {MakeInt64Param(ways[3])});
+    const std::int64_t waits = RecordWaits(*database);
+    const VWaysLooked looked = LookAtWays(*database, import, ways);
+    for (const std::int64_t way : ways)
+    {
+        std::wstring refusal;
+        EXPECT_EQ(TakeWayForImport(*database, import, braces, way, L"Период", &refusal, &looked), way != heldWay)
+            << way;
+        EXPECT_EQ(refusal.find(L"путь занят другой программой") != std::wstring::npos, way == heldWay) << way;
+    }
+    EXPECT_EQ(RecordWaits(*database), waits + 1);
+    const VWaysLooked again = LookAtWays(*database, import, {heldWay});
+    std::wstring refusal;
+    EXPECT_FALSE(TakeWayForImport(*database, import, braces, heldWay, L"Период", &refusal, &again));
+    EXPECT_NE(refusal.find(L"путь занят другой программой"), std::wstring::npos) << WStringToUtf8(refusal);
+    EXPECT_EQ(RecordWaits(*database), waits + 1);
+    database->Rollback(import);
+    editor->Rollback(unsaved);
+    editor->Disconnect();
+}
