@@ -97,11 +97,12 @@ std::optional<std::vector<std::int64_t>> LockWayRows(VIBDatabase& database, VIBT
 }
 
 // The ids of the way's rows of SRV_WAY_CHANGE that the transaction holds itself: of its own version, which it wrote
-// (its edit of the way, whose trigger writes them, or its own row made) or locked.
+// (its edit of the way, whose trigger writes them, or its own row made) or locked. Its statement is cached: an import
+// asks it for every way it makes periods of.
 std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
 {
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(transaction,
+    database.QueryCachedWithParams(transaction,
                              "select id from srv_way_change where adm_way_id = ? and "
                              "rdb$record_version = current_transaction",
                              {MakeInt64Param(wayId)}, rows);

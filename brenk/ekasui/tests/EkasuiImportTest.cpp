@@ -759,8 +759,10 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     const long long one = requestsOf(1);
     const long long many = requestsOf(Ways);
     // The requests of both tables of NAKL.xml on a way (bolt slots and long rails): each query, insert and
-    // transaction of its periods two or three, its two row blocks; 61 before the first rows of the periods the import
-    // made went with the others.
-    constexpr long long AWay = 34;
+    // transaction of its periods two or three, its two row blocks (34; 61 before the first rows of the periods the
+    // import made went with the others), and the look at the way before its first period is made, whether another
+    // program holds it (a transaction of its own that locks the way's rows a moment: 63 for the two tables, the way
+    // held by the import itself at the second).
+    constexpr long long AWay = 34 + 63;
     EXPECT_LE(many - one, (Ways - 1) * AWay) << one << " " << many;
 }
