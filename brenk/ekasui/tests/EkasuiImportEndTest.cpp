@@ -53,6 +53,33 @@ std::vector<std::string> Rows(VIBDatabase& database, const char* sql)
     return rows;
 }
 
+// A statement in a transaction of its own, committed.
+void ExecuteCommitted(VIBDatabase& database, const std::string& sql)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    database.ExecuteImmediate(transaction, sql.c_str());
+    database.Commit(transaction);
+}
+
+// A way of the direction 100 with a kilometre, whose start the database refuses to compute again in this session
+// (as when another program holds the kilometre): the trigger "tg_refuse_starts", which the test drops.
+void RefuseTheStartsInThisSession(VIBDatabase& database)
+{
+    ExecuteCommitted(
+        database, "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'");
+    ExecuteCommitted(database,
+                     "insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way");
+    ExecuteCommitted(database,
+                     "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, "
+                     "1200, 1200 from tpl_nst_km_period");
+    ExecuteCommitted(database, "create or alter exception tg_starts_refused 'пересчёт не выполняется'");
+    ExecuteCommitted(database, "create or alter trigger tg_refuse_starts for tpl_nst_km before update as begin if "
+                               "(new.abs_start is not null and rdb$get_context('USER_SESSION', 'tg_refuse_starts') = "
+                               "'1') then exception tg_starts_refused; end");
+    Rows(database, "select rdb$set_context('USER_SESSION', 'tg_refuse_starts', '1') from rdb$database");
+}
+
 // An importer of the slot that writes an audit row, calls then, asks whether it is to stop as the importers do at
 // each row, writes a second one and a summary line, and commits them.
 VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line,
@@ -219,21 +246,8 @@ TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStil
     SetServiceAdminAccount({settings.user, settings.password});
     SetApplicationDbAccount({settings.user, settings.password});
     const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql)
-    {
-        VIBTransaction transaction;
-        database->StartTransaction(transaction);
-        database->ExecuteImmediate(transaction, sql.c_str());
-        database->Commit(transaction);
-    };
-    exec("insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'");
-    exec("insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way");
-    exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
-         "tpl_nst_km_period");
-    exec("create or alter exception tg_starts_refused 'пересчёт не выполняется'");
-    exec("create or alter trigger tg_refuse_starts for tpl_nst_km before update as begin if (new.abs_start is not "
-         "null and rdb$get_context('USER_SESSION', 'tg_refuse_starts') = '1') then exception tg_starts_refused; end");
-    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_starts', '1') from rdb$database");
+    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
+    RefuseTheStartsInThisSession(*database);
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
     database->StartTransaction(*context.mainTransaction);
@@ -294,13 +308,7 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCo
         const char* stored;
     };
     const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql)
-    {
-        VIBTransaction transaction;
-        database->StartTransaction(transaction);
-        database->ExecuteImmediate(transaction, sql.c_str());
-        database->Commit(transaction);
-    };
+    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
     for (const Case& test : {Case{"", "iso up"}, Case{"iso", "up"}, Case{"up", "iso"}})
     {
         SCOPED_TRACE(std::string("refused: ") + test.refused);
@@ -359,21 +367,8 @@ TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummar
     SetServiceAdminAccount({settings.user, settings.password});
     SetApplicationDbAccount({settings.user, settings.password});
     const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql)
-    {
-        VIBTransaction transaction;
-        database->StartTransaction(transaction);
-        database->ExecuteImmediate(transaction, sql.c_str());
-        database->Commit(transaction);
-    };
-    exec("insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'");
-    exec("insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way");
-    exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
-         "tpl_nst_km_period");
-    exec("create or alter exception tg_starts_refused 'пересчёт не выполняется'");
-    exec("create or alter trigger tg_refuse_starts for tpl_nst_km before update as begin if (new.abs_start is not "
-         "null and rdb$get_context('USER_SESSION', 'tg_refuse_starts') = '1') then exception tg_starts_refused; end");
-    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_starts', '1') from rdb$database");
+    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
+    RefuseTheStartsInThisSession(*database);
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
     std::string escaped;
@@ -414,13 +409,7 @@ TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
     SetServiceAdminAccount({settings.user, settings.password});
     SetApplicationDbAccount({settings.user, settings.password});
     const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql)
-    {
-        VIBTransaction transaction;
-        database->StartTransaction(transaction);
-        database->ExecuteImmediate(transaction, sql.c_str());
-        database->Commit(transaction);
-    };
+    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
     exec("create or alter exception tg_audit_refused 'аудит не сохраняется'");
     exec("create or alter trigger tg_refuse_audit on transaction commit as begin if (rdb$get_context('USER_SESSION', "
          "'tg_refuse_audit') = '1' and exists (select 1 from srv_report where rdb$record_version = "
@@ -508,22 +497,20 @@ bool TellsTheSummaryWhenTheDiskFills()
         shown = boxes.GetDialogs();
     }
     const std::string told = shown.empty() ? std::string() : shown.back().message.utf8_string();
-    const bool ok =
-        Check(escaped.empty(), "nothing escapes the driver: " + escaped) &&
-        Check(told.find("первый") != std::string::npos && told.find("Итог импорта не сохранён в базе") !=
-                                                                  std::string::npos &&
-                  told.find("мало места") != std::string::npos,
-              "the summary told with the disk's refusal: " + told) &&
-        Check(database->GetOpenTransactionCount() == 0, "no transaction left open");
+    const bool ok = Check(escaped.empty(), "nothing escapes the driver: " + escaped) &&
+                    Check(told.find("первый") != std::string::npos &&
+                              told.find("Итог импорта не сохранён в базе") != std::string::npos &&
+                              told.find("мало места") != std::string::npos,
+                          "the summary told with the disk's refusal: " + told) &&
+                    Check(database->GetOpenTransactionCount() == 0, "no transaction left open");
     disk.Unfill();
-    const bool stayed =
-        Check(Rows(*database, "select description from srv_report where entity = 'way' order by id") ==
-                  std::vector<std::string>{"первый", "первый, конец"},
-              "the step's rows stay") &&
-        Check(Rows(*database, "select description from srv_report where description starting with "
-                              "'Импортировано:'")
-                  .empty(),
-              "no summary stored");
+    const bool stayed = Check(Rows(*database, "select description from srv_report where entity = 'way' order by id") ==
+                                  std::vector<std::string>{"первый", "первый, конец"},
+                              "the step's rows stay") &&
+                        Check(Rows(*database, "select description from srv_report where description starting with "
+                                              "'Импортировано:'")
+                                  .empty(),
+                              "no summary stored");
     frame->Destroy();
     database->Disconnect();
     return ok && stayed;
