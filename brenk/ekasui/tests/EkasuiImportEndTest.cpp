@@ -80,6 +80,26 @@ void RefuseTheStartsInThisSession(VIBDatabase& database)
     Rows(database, "select rdb$set_context('USER_SESSION', 'tg_refuse_starts', '1') from rdb$database");
 }
 
+// SIGTERM sent from an importer's step, which goes on once the run has asked its thread to stop, as it would at a
+// later row.
+void SignalAndWaitForTheStop(VRequestedEnd& end, VEkasuiImportContext& running)
+{
+    ASSERT_NO_FATAL_FAILURE(end.Signal());
+    const auto asked = [&running]
+    {
+        try
+        {
+            running.StopIfAsked();
+            return false;
+        }
+        catch (const VSimpleException&)
+        {
+            return true;
+        }
+    };
+    EXPECT_TRUE(WaitFor(asked));
+}
+
 // An importer of the slot that writes an audit row, calls then, asks whether it is to stop as the importers do at
 // each row, writes a second one and a summary line, and commits them.
 VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line,
@@ -191,24 +211,7 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
     // step waits; the main window's close is left to the test.
     VRequestedEnd end;
     VProgramTermination::Instance().Take([] {});
-    // The importer goes on once the run has asked its thread to stop, as it would at a later row.
-    const auto signal = [&end](VEkasuiImportContext& running)
-    {
-        ASSERT_NO_FATAL_FAILURE(end.Signal());
-        const auto asked = [&running]
-        {
-            try
-            {
-                running.StopIfAsked();
-                return false;
-            }
-            catch (const VSimpleException&)
-            {
-                return true;
-            }
-        };
-        EXPECT_TRUE(WaitFor(asked));
-    };
+    const auto signal = [&end](VEkasuiImportContext& running) { SignalAndWaitForTheStop(end, running); };
     const auto nothing = [](VEkasuiImportContext&) {};
     {
         const VModalDialogRecorder boxes(wxID_YES);
@@ -254,23 +257,7 @@ TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStil
     database->ExecuteImmediate(*context.mainTransaction, "insert into adm_road (code, name) values ('18', 'Правка')");
     VRequestedEnd end;
     VProgramTermination::Instance().Take([] {});
-    const auto signal = [&end](VEkasuiImportContext& running)
-    {
-        ASSERT_NO_FATAL_FAILURE(end.Signal());
-        const auto asked = [&running]
-        {
-            try
-            {
-                running.StopIfAsked();
-                return false;
-            }
-            catch (const VSimpleException&)
-            {
-                return true;
-            }
-        };
-        EXPECT_TRUE(WaitFor(asked));
-    };
+    const auto signal = [&end](VEkasuiImportContext& running) { SignalAndWaitForTheStop(end, running); };
     std::vector<VShownDialog> shown;
     {
         const VModalDialogRecorder boxes(wxID_YES);
