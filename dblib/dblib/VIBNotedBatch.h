@@ -16,10 +16,13 @@
 // (then the next goes once the refusals are told); at most one block waits behind the one on its way, for its
 // caller waits then for the one on its way. A block of inserts only, each table of one text, goes to the
 // server by text, so that each text's rows fill their EXECUTE BLOCKs; any other block goes in its order. What the
-// sender throws (a lost connection) comes out of Settle, Flush or Commit on the caller's thread; the block's notes
-// are dropped with it. The sender is joined when the batch goes, after the block on its way, whose outcomes are not
+// sender throws comes out of Settle, Flush or Commit on the caller's thread; the block's notes are dropped with it.
+// A connection lost gives up every statement not told yet with its note, on the caller's thread as on the sender's,
+// as VIBStatementBatch gives up its rows: nothing of them goes once the connection is made anew, and a batch used
+// again then tells its new statements with their own notes. The sender is joined when the batch goes, after the block on its way, whose outcomes are not
 // told.
 
+#include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -69,7 +72,8 @@ public:
     // too (AwaitWriterOf). A transaction has one writer: a batch made while another is its writer sends on its
     // caller's thread, each statement after the other's blocks, as without a block size.
     VIBNotedBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done, std::size_t block = 0)
-        : done(std::move(done)), block(transaction.writer.Get() != nullptr ? 0 : block), transaction(transaction),
+        : done(std::move(done)), block(transaction.writer.Get() != nullptr ? 0 : block), database(database),
+          transaction(transaction),
           batch(database, transaction,
                 VIBStatementBatch::VDoneWithValues(
                     [this](std::size_t, const std::exception_ptr& refusal, const std::vector<VIBField>& values)
@@ -94,7 +98,7 @@ public:
     {
         if (block == 0)
         {
-            batch.Add(text, std::move(params));
+            GivingUpOnLoss([&] { batch.Add(text, std::move(params)); });
             notes.push_back(std::move(note));
             return;
         }
@@ -128,7 +132,7 @@ public:
             return;
         if (block == 0)
         {
-            batch.Flush();
+            GivingUpOnLoss([this] { batch.Flush(); });
             return;
         }
         Send({});
@@ -264,6 +268,7 @@ private:
             // The sender stopped with it: its job has ended.
             const std::exception_ptr failure = sender.Wait();
             notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(landed->statements.size()));
+            GiveUpOnLoss();
             std::rethrow_exception(failure);
         }
         return std::move(landed->landed);
@@ -329,6 +334,7 @@ private:
                 behind = nullptr;
             }
             Reclaim(next);
+            GiveUpOnLoss();
             throw;
         }
         {
@@ -372,6 +378,31 @@ private:
         made->commit = commit;
         made->heldBack = heldBack;
         return made;
+    }
+
+    // What the batch sends on the caller's thread: a connection lost gives up the notes of the statements that
+    // VIBStatementBatch gave up, every one not told.
+    template <class Work> void GivingUpOnLoss(Work&& work)
+    {
+        try
+        {
+            work();
+        }
+        catch (...)
+        {
+            GiveUpOnLoss();
+            throw;
+        }
+    }
+
+    // After a failure: a connection lost gives up what is queued and every note not told, so that nothing of it
+    // goes once the connection is made anew.
+    void GiveUpOnLoss()
+    {
+        if (!database.IsLost())
+            return;
+        queued.clear();
+        notes.clear();
     }
 
     // A block that never went is queued again, before what was queued after it.
@@ -528,6 +559,7 @@ private:
 
     VDone done;
     std::size_t block;
+    VIBDatabase& database;
     VIBTransaction& transaction;
     std::deque<Note> notes;
     VIBStatementBatch batch;

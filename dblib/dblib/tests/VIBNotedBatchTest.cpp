@@ -192,6 +192,53 @@ TEST_F(NotedBatch, ABlockWhoseSenderThrowsDropsOnlyItsNotesAndTheBlockHandedBehi
     }
 }
 
+// The server ends the batch's connection (another deletes its attachment) while statements are queued, on the
+// caller's thread and with a sender that has a block on its way and one queued behind it: the batch ends with the
+// connection's error, and once the connection is made anew the batch used again tells only its new statement, with
+// its own note, and stores nothing of what was given up.
+TEST_F(NotedBatch, AConnectionLostGivesUpTheNotesOfTheStatementsGivenUpSoThatABatchUsedAgainTellsItsOwn)
+{
+    for (const std::size_t block : {std::size_t{0}, std::size_t{4}})
+    {
+        SCOPED_TRACE(block);
+        VIBDatabase lost;
+        Connect(lost);
+        VIBTransaction open;
+        lost.StartTransaction(open);
+        VIBDataHandlerParameter id;
+        lost.ExecuteQuery(open, "select current_connection from rdb$database", id);
+        Run({("delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt()))
+                 .c_str()});
+        std::vector<int> told;
+        {
+            VIBNotedBatch<int> batch(
+                lost, open, [&told](int& note, const std::exception_ptr&) { told.push_back(note); }, block);
+            const auto insert = [&batch](int note)
+            {
+                batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(note), MakeTextParam(L"б")},
+                          note);
+            };
+            EXPECT_ANY_THROW({
+                for (int note = 1; note <= 6; ++note)
+                    insert(note);
+                batch.Flush();
+            });
+            EXPECT_TRUE(lost.IsLost());
+            lost.Disconnect();
+            Connect(lost);
+            lost.StartTransaction(open);
+            insert(10);
+            batch.Flush();
+        }
+        VIBDataHandlerParameter stored;
+        lost.ExecuteQuery(open, "select list(id) from noted_b", stored);
+        lost.Rollback(open);
+        lost.Disconnect();
+        EXPECT_EQ(told, std::vector<int>{10});
+        EXPECT_EQ(stored.GetField(0, 0).GetText(std::locale::classic()), L"10");
+    }
+}
+
 TEST_F(NotedBatch, ABlockIsToldWhileTheNextGoesUnlessTheDatabaseRefusedSomeOfIt)
 {
     // Blocks of four inserts, some rows refused by the key at places drawn from the seed: a refusal's done finds
