@@ -478,9 +478,11 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
             exit.Commit();
         },
         ImportSummaryBox(parent, done), ImportSummaryBox(parent, false));
-    // The main window's transaction, committed so that it sees the new data; refused by the database, told after the
-    // summary.
-    if (stored && main != nullptr && main->handle != 0)
-        AfterTheSummary(parent, [&database, main] { CommitAndGoOn(database, *main); });
+    // The main window's transaction, committed so that it sees the new data, and begun again; a refused commit is told
+    // after the summary as the end not saved, a refused beginning as the import saved without the window's next
+    // transaction.
+    if (stored && main != nullptr && main->handle != 0 &&
+        AfterTheSummary(parent, [&database, main] { database.Commit(*main); }))
+        BeginAfterTheImport(parent, [&database, main] { database.StartTransaction(*main); });
     return true;
 }

@@ -35,7 +35,11 @@ bool ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const 
     return false;
 }
 
-bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
+namespace
+{
+// The work; what it throws is logged and shown in the box as the text that told makes of the error's.
+bool Telling(const std::function<void()>& work, const std::function<std::wstring(const std::wstring&)>& told,
+             const std::function<void(const std::wstring& text)>& box)
 {
     try
     {
@@ -44,12 +48,31 @@ bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
     }
     catch (...)
     {
-        const std::wstring text =
-            L"Окончание импорта не сохранено в базе: " + CurrentExceptionText(VErrorText::FullText);
+        const std::wstring text = told(CurrentExceptionText(VErrorText::FullText));
         VLogStream(LogLevelError) << text;
-        ImportSummaryBox(parent, false)(text);
+        box(text);
     }
     return false;
+}
+} // namespace
+
+bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
+{
+    return Telling(
+        work, [](const std::wstring& error) { return L"Окончание импорта не сохранено в базе: " + error; },
+        ImportSummaryBox(parent, false));
+}
+
+bool BeginAfterTheImport(wxWindow* parent, const std::function<void()>& begin)
+{
+    return Telling(
+        begin,
+        [](const std::wstring& error)
+        {
+            return L"Импорт сохранён в базе, но новая транзакция главного окна не начата: " + error +
+                   L"\nОкно начнёт её при следующем обращении к базе; если ошибка повторится, переподключитесь к базе.";
+        },
+        [parent](const std::wstring& text) { VMessageBox(text, L"Результаты импорта", wxOK | wxICON_WARNING, parent); });
 }
 
 void TellImportStopped(const std::wstring& title, wxWindow* parent)

@@ -25,6 +25,12 @@ std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent,
 // True when the work ended without a refusal.
 bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work);
 
+// The main window's next transaction, begun once its work, with the import's, is committed after the summary: what
+// the database refuses of the beginning alone is logged and told over parent as such (the import saved, the window's
+// next transaction not begun, which the window begins at its next use of the database, and a reconnect when the
+// refusal stays); nothing escapes. True when the transaction began.
+bool BeginAfterTheImport(wxWindow* parent, const std::function<void()>& begin);
+
 // The end of an import stopped as the program ends (VImportStopped), whose changes were taken back: logged under the
 // title and told in a box over parent (may be null) that says so (ImportStoppedText), never with totals.
 void TellImportStopped(const std::wstring& title, wxWindow* parent);

@@ -162,6 +162,54 @@ TEST_P(GorsImportEndRefusal, ARefusedCommitOfTheMainTransactionIsToldAfterTheSum
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
+// The main window's transaction commits after the stored summary, and the database refuses the beginning of its next
+// one alone: the box tells the import saved and the window's next transaction not begun, with why and what the user
+// can do, never the end as not saved; the import's rows and the window's own work are in the database, no transaction
+// is left open, and the window's next one begins.
+TEST_P(GorsImportEndRefusal, ARefusedBeginningAfterTheMainWindowsCommitIsToldAsTheImportSaved)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
+    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
+    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    Exec("recreate table tg_window_work (id integer)");
+    Exec("create or alter exception tg_start_refused 'транзакция не начинается'");
+    // The window's commit asks that the next transaction of its connection be refused once.
+    Exec("create trigger tg_ask_refusal on transaction commit as begin if (rdb$get_context('USER_TRANSACTION', "
+         "'tg_refuse') = '1') then rdb$set_context('USER_SESSION', 'tg_refuse_start', '1'); end");
+    Exec("create trigger tg_refuse_start on transaction start as begin if (rdb$get_context('USER_SESSION', "
+         "'tg_refuse_start') = '1') then begin rdb$set_context('USER_SESSION', 'tg_refuse_start', null); exception "
+         "tg_start_refused; end end");
+    context.mainTransaction = std::make_shared<VIBTransaction>();
+    VIBTransaction& main = *context.mainTransaction;
+    database->StartTransaction(main);
+    database->ExecuteImmediate(main, "insert into tg_window_work values (7)");
+    VIBDataHandlerParameter marked;
+    database->ExecuteQuery(main, "select rdb$set_context('USER_TRANSACTION', 'tg_refuse', '1') from rdb$database",
+                           marked);
+
+    const VRunEnd end = RunTheImport(context);
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_EQ(end.boxes.size(), 2u);
+    EXPECT_NE(end.boxes[0].message.utf8_string().find("Импортировано:"), std::string::npos);
+    EXPECT_EQ(end.boxes[1].title, wxString(L"Результаты импорта"));
+    const std::string told = end.boxes[1].message.utf8_string();
+    EXPECT_EQ(told.find("не сохранено"), std::string::npos) << told;
+    EXPECT_EQ(told.rfind("Импорт сохранён в базе, но новая транзакция главного окна не начата: ", 0), 0u) << told;
+    EXPECT_NE(told.find("транзакция не начинается"), std::string::npos) << told;
+    EXPECT_NE(told.find("переподключитесь к базе"), std::string::npos) << told;
+    EXPECT_EQ(main.handle, 0);
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    EXPECT_EQ(Rows("select count(*) from tg_window_work"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
+                   " and description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    database->StartTransaction(main);
+    EXPECT_NE(main.handle, 0);
+    database->Rollback(main);
+}
+
 // The server ends the run's connection during the run; the connection is made again, and the database then refuses
 // the transaction of the summary (every transaction of a connection made after the run's was ended): the summary is
 // told with that it is not stored and why, nothing is stored, and no transaction is left open.
