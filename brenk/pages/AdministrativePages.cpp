@@ -150,7 +150,9 @@ std::vector<VMasterLink> AdministrativeLinks()
         {L"update ADM_WAY set code='$NEW_#0' where " + wayIdentity, {Direction}},
         {L"delete from ADM_WAY where " + wayIdentity, {Direction}},
         {},
-        {}};
+        {},
+        {},
+        1};
 
     return {
         {L"Дороги", true, {}, false, {nods, stations}, {L"НОД"}},

@@ -43,10 +43,16 @@ std::optional<std::int64_t> WayOf(VIBDatabase& database, VIBTransaction& transac
 void LookAtWayForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
                       const std::wstring& directionCode, const std::wstring& wayCode)
 {
-    const std::optional<std::int64_t> way = WayOf(database, transaction, directionCode, wayCode);
+    if (const std::optional<std::int64_t> way = WayOf(database, transaction, directionCode, wayCode))
+        LookAtWayRowForPage(database, transaction, grid, *way, directionCode, wayCode);
+}
+
+void LookAtWayRowForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
+                         std::int64_t wayId, const std::wstring& directionCode, const std::wstring& wayCode)
+{
     const std::wstring what = L"Строка пути " + directionCode + L" - " + wayCode + L" в таблице «" + grid + L"»";
     std::wstring refusal;
-    if (way && WayHeldByAnother(database, transaction, *way, what, &refusal))
+    if (WayHeldByAnother(database, transaction, wayId, what, &refusal))
         Refuse(refusal, L"Строка не записана");
 }
 

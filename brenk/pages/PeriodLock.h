@@ -8,6 +8,7 @@
 // period. A way that another program holds refuses the write at once, with the reason for the user, and what the
 // user did before stays unsaved, neither committed nor undone.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ class VIBDatabase;
 // Throws a VException with the reason for the user when another program holds the way.
 void LookAtWayForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
                       const std::wstring& directionCode, const std::wstring& wayCode);
+// The same look at the way of the id, a row of the grid that lists the main ways themselves, named by its codes.
+void LookAtWayRowForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
+                         std::int64_t wayId, const std::wstring& directionCode, const std::wstring& wayCode);
 
 // Looks so, then locks the way of the codes for a period of the table, of the train type named (in
 // APR_SPEED_TR_PERIOD); a way that the codes do not name is left to the statement to refuse. Throws a VException with

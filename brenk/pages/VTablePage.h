@@ -10,6 +10,7 @@
 #include "uilib/dbgrid/VGridStatement.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,9 @@ struct VDetailPage
     // first, as every writer of a way's periods does (PeriodLock.h). Every write of a grid whose templates name the
     // chosen main way, a period's delete too, looks first whether another program holds the way.
     std::string periodTable = {};
+    // The column of the row's identifier in a grid whose rows are the main ways themselves (none: another grid): a
+    // change or delete of a stored way looks first whether another program holds it, as the writes of its rows do.
+    std::optional<std::size_t> wayIdColumn = std::nullopt;
 };
 
 // A master grid and what choosing one of its rows does.

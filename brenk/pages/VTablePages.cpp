@@ -690,18 +690,40 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page)
         return std::any_of(query.keys.begin(), query.keys.end(),
                            [](const VPageKey& key) { return key.grid == MainWays; });
     };
+    if (page.wayIdColumn)
+    {
+        // A way being added has no identifier yet: no other program sees it. The rows of a delete of many are ways
+        // of their own, each looked at.
+        grid.SetWriteCheck(
+            [this, name = page.grid, column = *page.wayIdColumn](VDBGrid::VWrite, const VGridRecord& record, bool)
+            {
+                if (column >= record.size() || !record[column])
+                    return;
+                LookAtWayRowForPage(*database, *transaction, name, std::stoll(*record[column]),
+                                    KeyText({Directions, 0}), record.empty() ? L"" : record[0].value_or(L""));
+            });
+        return;
+    }
     if (!namesWay(page.insert) && !namesWay(page.update) && !namesWay(page.remove))
     {
         grid.SetWriteCheck(nullptr);
         return;
     }
+    // The rows of a write of many rows are of one way: the look before its first row stands for them all, which that
+    // row's write makes the transaction's own. A period grid locks the way before each period it writes, at once
+    // after the first, which holds the way's own row.
     grid.SetWriteCheck(
-        [this, name = page.grid, table = page.periodTable](VDBGrid::VWrite kind, const VGridRecord& record)
+        [this, name = page.grid, table = page.periodTable](VDBGrid::VWrite kind, const VGridRecord& record,
+                                                           bool following)
         {
             const std::wstring direction = KeyText({Directions, 0});
             const std::wstring way = KeyText({MainWays, 0});
             if (table.empty() || kind == VDBGrid::VWrite::Delete)
-                return LookAtWayForPage(*database, *transaction, name, direction, way);
+            {
+                if (!following)
+                    LookAtWayForPage(*database, *transaction, name, direction, way);
+                return;
+            }
             // The train type of a period of the high-speed trains is its third column, by name.
             const std::optional<std::wstring> trainType =
                 table == "APR_SPEED_TR_PERIOD" && record.size() > 2 ? record[2] : std::nullopt;

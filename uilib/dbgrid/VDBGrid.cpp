@@ -415,9 +415,10 @@ VDBGrid::VExecuted VDBGrid::Execute(const VGridStatement& statement, VWrite kind
     try
     {
         if (writeCheck)
-            writeCheck(kind, record);
+            writeCheck(kind, record, following);
         failed = VExecuted::Failed;
         database->ExecuteCachedWithParams(*transaction, WStringToString(statement.text), TextParams(statement));
+        following = manyRows;
         return VExecuted::Done;
     }
     catch (...)
@@ -512,6 +513,7 @@ void VDBGrid::DeleteRecord()
     else
     {
         const std::vector<int> rows = GetSelectedRows();
+        const VManyRowWrite write(*this);
         for (auto row = rows.rbegin(); row != rows.rend(); ++row)
         {
             if (!EnsureTransaction())
@@ -655,6 +657,7 @@ bool VDBGrid::LoadRows(const std::wstring& path)
     if (rows->empty())
         return false;
     const std::vector<std::size_t> columns = GetVisibleColumns();
+    const VManyRowWrite write(*this);
     for (std::size_t j = 0; j < rows->size(); ++j)
     {
         const int row = static_cast<int>(j);

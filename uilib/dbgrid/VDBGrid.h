@@ -65,14 +65,15 @@ public:
     // kind of the write and the record that it writes (an insert's or update's new values) or deletes (the row as
     // read) (none: no check): it throws, a VException with the reason for the user, to keep the statement from
     // running, and the grid shows the error as it shows a refused statement's; the transaction keeps what was done in
-    // it before.
+    // it before. A write of many rows (the delete of the rows selected, the load of a file's rows) tells the check of
+    // each row after the first one that went in (following), so that one look of the owner's stands for the write.
     enum class VWrite
     {
         Insert,
         Update,
         Delete,
     };
-    using WriteCheck = std::function<void(VWrite kind, const VGridRecord& record)>;
+    using WriteCheck = std::function<void(VWrite kind, const VGridRecord& record, bool following)>;
     void SetWriteCheck(WriteCheck check) { writeCheck = std::move(check); }
     // The choice query of a column's field in the row editor; "%n" stands for the editor's field n.
     void SetColumnChoices(std::size_t column, const VGridTemplate& query);
@@ -162,6 +163,18 @@ private:
     };
     // The statement in the shared transaction, after the write check of the record it writes or deletes.
     VExecuted Execute(const VGridStatement& statement, VWrite kind, const VGridRecord& record);
+    // While it lives, the statements are the rows of one write: each after the first that went in follows it.
+    class VManyRowWrite
+    {
+    public:
+        explicit VManyRowWrite(VDBGrid& grid) : grid(grid) { grid.manyRows = true; }
+        ~VManyRowWrite() { grid.manyRows = grid.following = false; }
+        VManyRowWrite(const VManyRowWrite&) = delete;
+        VManyRowWrite& operator=(const VManyRowWrite&) = delete;
+
+    private:
+        VDBGrid& grid;
+    };
     // Column widths and row heights fitted to the texts.
     void FitToContents();
     int BestSize(int row, int col, bool width);
@@ -205,6 +218,9 @@ private:
     int rememberedCol = 0;
     std::map<std::size_t, VGridTemplate> choiceQueries;
     WriteCheck writeCheck;
+    // A write of many rows is being made, and a row of it went in.
+    bool manyRows = false;
+    bool following = false;
     wxFindReplaceData findData;
     wxFindReplaceDialog* findDialog = nullptr;
     wxMenu contextMenu;

@@ -298,9 +298,20 @@ std::int64_t RecordWaits(VIBDatabase& database)
     return std::stoll(waits.at(0));
 }
 
+// The transactions that the server began so far: a write's own count is the difference, taken around it.
+std::int64_t TransactionNumber(VIBDatabase& database)
+{
+    VIBTransaction look;
+    database.StartReadOnlyTransaction(look);
+    const std::vector<std::wstring> number = ReadRows(database, look, "select current_transaction from rdb$database");
+    database.Commit(look);
+    return std::stoll(number.at(0));
+}
+
 // Every other write of the way's rows while another program's import writes the way, a period's delete and the
-// changes of its objects, meets the same look: one short wait, the reason told, nothing written, and the user's
-// unsaved work stays as it was; once the import has ended, the write goes in.
+// changes of its objects, and a change or delete of the way itself in the grid of main ways, meets the same look: one
+// short wait, the reason told, nothing written, and the user's unsaved work stays as it was; once the import has
+// ended, the write goes in.
 TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtOnce)
 {
     struct Case
@@ -313,6 +324,7 @@ TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtO
     const std::string objects = "from apr_waycat o join apr_waycat_period p on p.id = o.apr_waycat_period_id where "
                                 "p.start_date = '2020-01-01' and p.adm_way_id = " +
                                 Way1;
+    const std::string way = "select count(*) from adm_way where id = " + Way1;
     const std::vector<Case> cases{
         {"a period deleted", [this] { return RefusedDelete(Grid(L"Категория"), 1); },
          "select count(*) from apr_waycat_period where adm_way_id = " + Way1, {L"2"}},
@@ -322,6 +334,8 @@ TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtO
         {"an object added",
          [this] { return AddRefusedRow(Grid(L"Категория: объекты"), {L"20", L"0", L"21", L"0", L"2"}); },
          "select count(*) " + objects, {L"1"}},
+        {"the way renamed", [this] { return RefusedEdit(Grid(L"Главные пути"), WXK_F2, {L"7"}); }, way, {L"1"}},
+        {"the way deleted", [this] { return RefusedDelete(Grid(L"Главные пути"), 0); }, way, {L"1"}},
     };
     ShowPages({L"Категория"});
     Choose(Grid(L"Направления"), 0);
@@ -337,6 +351,7 @@ TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtO
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
+        Choose(Grid(L"Главные пути"), 0);
         Choose(Grid(L"Категория"), 0);
         Choose(Grid(L"Категория: объекты"), 0);
         const std::int64_t waits = RecordWaits(*database);
@@ -349,11 +364,49 @@ TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtO
     }
     other->Rollback(import);
     other->Disconnect();
+    Choose(Grid(L"Главные пути"), 0);
+    Choose(Grid(L"Категория"), 0);
     Grid(L"Категория: объекты")->Reload();
     Choose(Grid(L"Категория: объекты"), 0);
     ChangeRow(Grid(L"Категория: объекты"), 2, L"12");
     EXPECT_EQ(Held("select o.end_km " + objects), Texts{L"12"});
     EXPECT_EQ(Held(direction), Texts{L"Правка"});
+    ChangeRow(Grid(L"Главные пути"), 0, L"7");
+    EXPECT_EQ(Held("select count(*) from adm_way where code = '7'"), Texts{L"1"});
+}
+
+// A delete of many rows of the way looks at the way once, before its first row: it makes the server begin as many
+// transactions as a delete of one row.
+TEST_F(PeriodPagesTest, ADeleteOfManyRowsOfTheWayLooksAtTheWayOnce)
+{
+    ShowPages({L"Категория"});
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    Choose(Grid(L"Категория"), 0);
+    VDBGrid* objects = Grid(L"Категория: объекты");
+    for (int km = 40; km < 44; ++km)
+        AddRow(objects, {std::to_wstring(km), L"0", std::to_wstring(km + 1), L"0", L"2"});
+    const std::string stored = "select count(*) from apr_waycat o join apr_waycat_period p on p.id = "
+                               "o.apr_waycat_period_id where p.start_date = '2020-01-01' and p.adm_way_id = " +
+                               Way1;
+    ASSERT_EQ(Held(stored), Texts{L"5"});
+    const auto begunByDelete = [this, objects](int rows)
+    {
+        objects->Reload();
+        objects->ClearSelection();
+        for (int row = 0; row < rows; ++row)
+            objects->SelectRow(row, row > 0);
+        const std::int64_t before = TransactionNumber(*database);
+        {
+            VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES)}));
+            PressKey(objects, WXK_DELETE);
+            EXPECT_EQ(dialogs.GetDialogs().size(), 1u);
+        }
+        return TransactionNumber(*database) - before;
+    };
+    const std::int64_t one = begunByDelete(1);
+    EXPECT_EQ(begunByDelete(3), one);
+    EXPECT_EQ(Held(stored), Texts{L"1"});
 }
 
 // What the user changed of the way before, unsaved (here a section's period), holds the way's record of changes in

@@ -278,7 +278,7 @@ TEST_F(DBGridTest, ADeleteThatTheWriteCheckRefusesIsToldOnceAndKeepsEveryRow)
 {
     int checks = 0;
     grid->SetWriteCheck(
-        [&checks](VDBGrid::VWrite, const VGridRecord&)
+        [&checks](VDBGrid::VWrite, const VGridRecord&, bool)
         {
             ++checks;
             throw VSimpleException(L"Путь занят другой программой", L"");
