@@ -6,6 +6,8 @@
 #include "brenk/pages/PeriodQueries.h"
 #include "brenk/pages/tests/TablePagesFixture.h"
 
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -375,38 +377,54 @@ TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtO
     EXPECT_EQ(Held("select count(*) from adm_way where code = '7'"), Texts{L"1"});
 }
 
-// A delete of many rows of the way looks at the way once, before its first row: it makes the server begin as many
-// transactions as a delete of one row.
-TEST_F(PeriodPagesTest, ADeleteOfManyRowsOfTheWayLooksAtTheWayOnce)
+// A write of many rows of the way, a delete of the rows selected or a load of a file's rows, looks at the way once,
+// before its first row: it makes the server begin as many transactions as the same write of one row.
+TEST_F(PeriodPagesTest, AWriteOfManyRowsOfTheWayLooksAtTheWayOnce)
 {
     ShowPages({L"Категория"});
     Choose(Grid(L"Направления"), 0);
     Choose(Grid(L"Главные пути"), 0);
     Choose(Grid(L"Категория"), 0);
     VDBGrid* objects = Grid(L"Категория: объекты");
-    for (int km = 40; km < 44; ++km)
-        AddRow(objects, {std::to_wstring(km), L"0", std::to_wstring(km + 1), L"0", L"2"});
     const std::string stored = "select count(*) from apr_waycat o join apr_waycat_period p on p.id = "
                                "o.apr_waycat_period_id where p.start_date = '2020-01-01' and p.adm_way_id = " +
                                Way1;
-    ASSERT_EQ(Held(stored), Texts{L"5"});
-    const auto begunByDelete = [this, objects](int rows)
+    ASSERT_EQ(Held(stored), Texts{L"1"});
+    const TempFolder folder;
+    const std::wstring oneRow = platform::ToWide(folder.Path() / "Одна строка.csv");
+    const std::wstring threeRows = platform::ToWide(folder.Path() / "Три строки.csv");
+    ASSERT_TRUE(objects->SaveRows(oneRow));
+    AddRow(objects, {L"40", L"0", L"41", L"0", L"2"});
+    AddRow(objects, {L"42", L"0", L"43", L"0", L"2"});
+    ASSERT_TRUE(objects->SaveRows(threeRows));
+    const auto begun = [this, objects](const std::function<void()>& write)
     {
         objects->Reload();
-        objects->ClearSelection();
-        for (int row = 0; row < rows; ++row)
-            objects->SelectRow(row, row > 0);
         const std::int64_t before = TransactionNumber(*database);
+        write();
+        return TransactionNumber(*database) - before;
+    };
+    const auto loaded = [objects](const std::wstring& file) { return [objects, file] { objects->LoadRows(file); }; };
+    const auto deleted = [objects](int rows)
+    {
+        return [objects, rows]
         {
+            objects->ClearSelection();
+            for (int row = 0; row < rows; ++row)
+                objects->SelectRow(row, row > 0);
             VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES)}));
             PressKey(objects, WXK_DELETE);
             EXPECT_EQ(dialogs.GetDialogs().size(), 1u);
-        }
-        return TransactionNumber(*database) - before;
+        };
     };
-    const std::int64_t one = begunByDelete(1);
-    EXPECT_EQ(begunByDelete(3), one);
-    EXPECT_EQ(Held(stored), Texts{L"1"});
+    const std::int64_t threeDeleted = begun(deleted(3));
+    ASSERT_EQ(Held(stored), Texts{L"0"});
+    const std::int64_t oneLoaded = begun(loaded(oneRow));
+    ASSERT_EQ(Held(stored), Texts{L"1"});
+    EXPECT_EQ(threeDeleted, begun(deleted(1)));
+    ASSERT_EQ(Held(stored), Texts{L"0"});
+    EXPECT_EQ(begun(loaded(threeRows)), oneLoaded);
+    EXPECT_EQ(Held(stored), Texts{L"3"});
 }
 
 // What the user changed of the way before, unsaved (here a section's period), holds the way's record of changes in
