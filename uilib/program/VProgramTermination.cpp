@@ -36,6 +36,15 @@ bool IsGtkDialog(void* window)
     return window != nullptr && dialogType != nullptr && isA != nullptr && isA(window, dialogType()) != 0;
 }
 
+// Whether the window of the toolkit is on the screen: a native message box, which is no shown window of the
+// toolkit's own classes, while its dialog loop runs.
+bool IsMapped(void* window)
+{
+    using Flag = int (*)(void* widget);
+    const auto mapped = ToolkitCall<Flag>("gtk_widget_get_mapped");
+    return window != nullptr && mapped != nullptr && mapped(window) != 0;
+}
+
 // A GTK dialog (a native message box of the toolkit, a dialog of the toolkit's own) runs the dialog loop of GTK, not
 // a modal loop of the suite: it ends on a response, here the one of its cancel button. A dialog of the toolkit that
 // is no GTK dialog (the print dialog's wrapper) ends with the GTK dialog it shows.
@@ -89,7 +98,7 @@ struct VToolkitList
 // answered through their own loops): the file chooser's overwrite question, the print dialog of a print command. Each
 // runs the dialog loop of GTK inside the call that shows it, with nothing of the suite above it; none when the toolkit
 // lacks the calls.
-std::vector<void*> ToolkitDialogs(const std::vector<wxDialog*>& known)
+std::vector<void*> ToolkitDialogs(const std::vector<wxWeakRef<wxDialog>>& known)
 {
     using List = VToolkitList* (*)();
     using Free = void (*)(VToolkitList * list);
@@ -210,8 +219,17 @@ void VProgramTermination::Proceed()
     close();
 }
 
+void VProgramTermination::ForgetDialogsNotShown()
+{
+    // The one cancelled last is still on its way out.
+    const auto notShown = [this](const wxWeakRef<wxDialog>& dialog)
+    { return dialog == nullptr || (dialog != ending && !dialog->IsShown() && !IsMapped(dialog->GetHandle())); };
+    std::erase_if(open, notShown);
+}
+
 bool VProgramTermination::EndInnermostDialog()
 {
+    ForgetDialogsNotShown();
     // A dialog of the toolkit's own lies above every dialog of the suite and every operation: the call that shows it
     // returns only once it is answered.
     if (EndToolkitDialog())
@@ -301,22 +319,26 @@ int VProgramTermination::Enter(wxDialog* dialog)
 {
     if (requested)
         return wxID_CANCEL;
-    open.push_back(dialog);
+    ForgetDialogsNotShown();
+    open.emplace_back(dialog);
     return wxID_NONE;
 }
 
 void VProgramTermination::Exit(wxDialog* dialog)
 {
-    open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
+    std::erase_if(open, [dialog](const wxWeakRef<wxDialog>& entered) { return entered == dialog; });
     if (dialog == ending)
         ending = nullptr;
     if (requested)
         ProceedLater();
 }
 
-VProgramTermination::VOperation::VOperation() : under(Instance().open.size())
+VProgramTermination::VOperation::VOperation()
 {
-    Instance().operations.push_back(this);
+    VProgramTermination& termination = Instance();
+    termination.ForgetDialogsNotShown();
+    under = termination.open.size();
+    termination.operations.push_back(this);
 }
 
 VProgramTermination::VOperation::~VOperation()

@@ -16,7 +16,9 @@
 #include <functional>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/weakref.h>
 
 class wxIdleEvent;
 
@@ -50,7 +52,7 @@ public:
     private:
         friend class VProgramTermination;
         // How many dialogs were open when it began: those run it, and end only after it.
-        std::size_t under;
+        std::size_t under = 0;
     };
 
 protected:
@@ -71,6 +73,9 @@ private:
     // One step: cancels the innermost dialog above the running operation, or waits (for that dialog's return, the
     // operation's end, a yield's end or the main window), or closes the main window.
     void Proceed();
+    // A dialog that a hook registered before this one answered was never shown, and the toolkit tells no hook its
+    // end: the dialogs noted as open that are gone or not on the screen are forgotten.
+    void ForgetDialogsNotShown();
     // Whether a dialog is open above the running operation; the innermost is cancelled.
     bool EndInnermostDialog();
     // Whether a modal dialog of the toolkit's own is open, one that no hook of the suite sees (the file chooser's
@@ -86,10 +91,10 @@ private:
     void OnIdle(wxIdleEvent& event);
 
     std::function<void()> close;
-    std::vector<wxDialog*> open;
+    std::vector<wxWeakRef<wxDialog>> open;
     std::vector<const VOperation*> operations;
     // The dialog cancelled last, until it has returned.
-    wxDialog* ending = nullptr;
+    wxWeakRef<wxDialog> ending;
     // The GTK dialog of the toolkit's own answered last, until it is unmapped.
     void* answered = nullptr;
     bool requested = false;

@@ -1,6 +1,7 @@
 // The main window of the on-board program after a crash or a cut evaluation: the start writes the sections a
 // crashed run left and evaluates the recovered ride, and a first start on the first-run database.
 
+#include "baselib/platform/tests/FreshProcess.h"
 #include "kesp/ui/tests/MainFrameFixture.h"
 #include "uilib/program/tests/VRequestedEnd.h"
 
@@ -202,11 +203,14 @@ TEST_F(MainFrame, AStartAfterACancelledRecoveredEvaluationEvaluatesTheRideAgain)
 
 // A first start on the path of scripts/run: the sample rides program has made and registered the first-run database
 // with the test passport in a fresh home; the window opens on it through the embedded engine, says so in its log
-// without a clean status dressed as an error, and a ride over the passport reads it from that database.
+// without a clean status dressed as an error, and a ride over the passport reads it from that database. The home is
+// the process's before the suite's folders are first asked for: the test runs in a fresh process of its own.
 class KespFirstRun : public MainFrame
 {
 protected:
-    void SetUp() override
+    void SetUp() override {}
+
+    void Prepare()
     {
         run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
         ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
@@ -223,37 +227,44 @@ protected:
 
 TEST_F(KespFirstRun, TheWindowOpensOnTheFirstRunDatabaseAndARideReadsItsPassport)
 {
-    VKespMainFrame& window = Open();
-    EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Zidezizi duzur [Локальная база данных]");
-    ASSERT_TRUE(window.GetDatabase().IsConnected());
-    std::string log;
-    for (const auto& entry : fs::directory_iterator(run.home / "Vornek3" / "log"))
-        if (entry.path().filename().string().starts_with("kesp["))
+    InAFreshProcessAsStarted(
+        [&]
         {
-            std::ifstream in(entry.path());
-            log.append(std::istreambuf_iterator<char>(in), {});
-        }
-    for (const char* wrong : {"Success!", "Отсутствует конфигурационный файл", "Не удалось подключиться", "|error]"})
-        EXPECT_EQ(log.find(wrong), std::string::npos) << wrong << "\n" << log;
+            Prepare();
+            ASSERT_FALSE(HasFatalFailure());
+            VKespMainFrame& window = Open();
+            EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Zidezizi duzur [Локальная база данных]");
+            ASSERT_TRUE(window.GetDatabase().IsConnected());
+            std::string log;
+            for (const auto& entry : fs::directory_iterator(run.home / "Vornek3" / "log"))
+                if (entry.path().filename().string().starts_with("kesp["))
+                {
+                    std::ifstream in(entry.path());
+                    log.append(std::istreambuf_iterator<char>(in), {});
+                }
+            for (const char* wrong :
+                 {"Success!", "Отсутствует конфигурационный файл", "Не удалось подключиться", "|error]"})
+                EXPECT_EQ(log.find(wrong), std::string::npos) << wrong << "\n" << log;
 
-    auto description = Describe(SourceInmFast);
-    EXPECT_EQ(description->route.front().database.name, L"Локальная база данных");
-    const fs::path inm = run.home / "поездка.inm";
-    WriteInmFile(inm, RideFrames(ride, 0, 1200, 9));
-    description->source.file = VFileName(platform::ToWide(inm));
-    ASSERT_TRUE(DescribeInmSource(description->source));
-    VModalDialogRecorder recorder(wxID_YES);
-    ASSERT_TRUE(window.PrepareRide(description));
-    ASSERT_TRUE(description->route.front().aprinfo);
-    EXPECT_EQ(description->route.front().aprinfo->GetDirectionText(), L"12345-1 (Москва - Петушки)")
-        << "the passport of the first-run database";
-    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+            auto description = Describe(SourceInmFast);
+            EXPECT_EQ(description->route.front().database.name, L"Локальная база данных");
+            const fs::path inm = run.home / "поездка.inm";
+            WriteInmFile(inm, RideFrames(ride, 0, 1200, 9));
+            description->source.file = VFileName(platform::ToWide(inm));
+            ASSERT_TRUE(DescribeInmSource(description->source));
+            VModalDialogRecorder recorder(wxID_YES);
+            ASSERT_TRUE(window.PrepareRide(description));
+            ASSERT_TRUE(description->route.front().aprinfo);
+            EXPECT_EQ(description->route.front().aprinfo->GetDirectionText(), L"12345-1 (Москва - Петушки)")
+                << "the passport of the first-run database";
+            ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
 
-    // The kilometres of the ride are listed; the list shows several rows and a left click selects the first.
-    VKespKmList& kms = *window.GetKmList();
-    ASSERT_GT(kms.GetItemCount(), 0);
-    EXPECT_TRUE(ShowsRows(kms, MinimumListRows)) << kms.GetClientSize().GetHeight() << " px";
-    ClickFirstRow(kms);
-    PumpEvents();
-    EXPECT_NE(kms.GetItemState(0, wxLIST_STATE_SELECTED), 0);
+            // The kilometres of the ride are listed; the list shows several rows and a left click selects the first.
+            VKespKmList& kms = *window.GetKmList();
+            ASSERT_GT(kms.GetItemCount(), 0);
+            EXPECT_TRUE(ShowsRows(kms, MinimumListRows)) << kms.GetClientSize().GetHeight() << " px";
+            ClickFirstRow(kms);
+            PumpEvents();
+            EXPECT_NE(kms.GetItemState(0, wxLIST_STATE_SELECTED), 0);
+        });
 }

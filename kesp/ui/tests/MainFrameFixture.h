@@ -162,6 +162,8 @@ protected:
             << broadcasts.GetPort() << "\nDatabaseUser=" << db.settings.user
             << "\nDatabasePassword=" << db.settings.password << "\n";
     }
+    // The sections that the test's windows left in their folders go with the test, so that the next test of the
+    // process starts as in a process of its own: a window's stop writes every section of its folder.
     void TearDown() override
     {
         if (frame != nullptr)
@@ -169,6 +171,9 @@ protected:
             frame->Destroy();
             PumpEvents();
         }
+        for (const VRideDirectory& directory : directories)
+            for (const std::uint64_t section : directory.ListTempSections(false))
+                fs::remove_all(directory.TempSectionFolder(section));
     }
 
     VKespMainFrame& Open()
@@ -176,6 +181,7 @@ protected:
         frame = CreateKespMainFrame();
         frame->Show();
         PumpEvents();
+        directories.push_back(frame->GetRideControl().GetDirectory());
         return *frame;
     }
 
@@ -359,6 +365,7 @@ protected:
     VTestUdpListener broadcasts;
     testkit::VSyntheticRide ride;
     VKespMainFrame* frame = nullptr;
+    std::vector<VRideDirectory> directories;
 };
 
 // An overstep as a detector leaves it, restricting the speed.

@@ -154,16 +154,11 @@ class ReportFrame : public RepairDb
 protected:
     static void SetUpTestSuite()
     {
-        // The settings and log folders of this process alone, before the folders are first asked for.
-        home = new TempFolder;
-        setenv("HOME", home->Path().c_str(), 1);
+        // The settings and log folders of this process alone, before the folders are first asked for: one home for
+        // every suite of the process, as the folders stay those of their first use.
+        static const TempFolder home;
+        setenv("HOME", home.Path().c_str(), 1);
         RepairDb::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        RepairDb::TearDownTestSuite();
-        delete home;
-        home = nullptr;
     }
 
     void SetUp() override
@@ -247,7 +242,6 @@ protected:
     }
     std::string Settings() { return ReadFile(ConfigFile(".report")); }
 
-    static inline TempFolder* home = nullptr;
     TempFolder folder;
     const std::filesystem::path documents = folder.Path() / "мои документы";
     std::unique_ptr<VReportMainFrame> frame;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include <wx/fileconf.h>
 
@@ -18,6 +17,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TemporaryScratch.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
@@ -106,7 +106,7 @@ bool OpensOnANearlyFullDisk()
 
 TEST(NearlyFullDisk, TheEmbeddedDatabaseOpensAndReadsWhileItsWritesAreRefused)
 {
-    if (::geteuid() != 0)
+    if (LacksRoot())
         GTEST_SKIP() << "a small disk needs root";
     EXPECT_EXIT(std::_Exit(OpensOnANearlyFullDisk() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }

@@ -45,8 +45,10 @@ std::vector<std::wstring> Sorted(std::vector<std::wstring> texts)
 class TrailList : public AprinfoDb
 {
 protected:
+    // Each test adds its rows with their ids to a database of its own, made again from the template.
     void SetUp() override
     {
+        SetUpTestSuite();
         AprinfoDb::SetUp();
         for (const char* sql : {
                  "insert into adm_road (id, code, name) values (2, '18', 'Горьковская')",

@@ -9,6 +9,8 @@
 //   context menu: a context menu of the main window;
 //   overwrite question: a save dialog asked to save over a file that is there, its question of the toolkit's own up;
 //   print dialog: the print dialog of a print command;
+//   answered before shown: a message box and a dialog that a hook of the process registered before the program's end
+//              answers in place of the user, so that the toolkit never shows them, the dialog kept;
 //   held row:  an operation whose worker's request waits for a row that the test holds (the test database named by
 //              TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD and TG_PROBE_DATABASE), until the request returns;
 //   held row on the GUI thread: the same request made by a command on the GUI thread, no event handled meanwhile;
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <wx/app.h>
@@ -33,6 +36,7 @@
 #include <wx/frame.h>
 #include <wx/memconf.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/print.h>
 #include <wx/timer.h>
@@ -351,12 +355,40 @@ void RunPrintDialog(wxFrame& frame)
                                                                                              : "error"));
 }
 
+// The title of the dialogs that VAnswerBeforeShowing answers.
+const char* const AnsweredBeforeShown = "Ответ без окна";
+
+// A hook of the process registered before the program's end, as a test's or a tool's: it answers the dialogs of its
+// title itself, and the toolkit tells no hook their end.
+class VAnswerBeforeShowing : public wxModalDialogHook
+{
+public:
+    VAnswerBeforeShowing() { Register(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        return dialog->GetTitle() == wxString::FromUTF8(AnsweredBeforeShown) ? wxID_OK : wxID_NONE;
+    }
+};
+
+// A message box and a dialog that the hook answers; the dialog stays until the main window goes.
+void RunDialogsAnsweredBeforeShown(wxFrame& frame)
+{
+    wxMessageBox(wxString::FromUTF8("Вопрос"), wxString::FromUTF8(AnsweredBeforeShown), wxYES_NO, &frame);
+    auto* kept = new wxDialog(&frame, wxID_ANY, wxString::FromUTF8(AnsweredBeforeShown));
+    kept->ShowModal();
+    Say("answered before shown");
+}
+
 class VProbeApp : public wxApp
 {
 public:
     bool OnInit() override
     {
         const std::string scenario = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
+        if (scenario == "answered before shown")
+            earlierHook = std::make_unique<VAnswerBeforeShowing>();
         wxFrame* frame = OpenProgramMainWindow(*this, [] { return new VProbeFrame; });
         CallAfter(
             [frame, scenario]
@@ -377,6 +409,8 @@ public:
                     RunOverwriteQuestion(*frame);
                 else if (scenario == "print dialog")
                     RunPrintDialog(*frame);
+                else if (scenario == "answered before shown")
+                    RunDialogsAnsweredBeforeShown(*frame);
                 else if (scenario == "held row")
                     RunHeldRow(false);
                 else if (scenario == "held row, reconnect")
@@ -386,6 +420,9 @@ public:
             });
         return true;
     }
+
+private:
+    std::unique_ptr<VAnswerBeforeShowing> earlierHook;
 };
 } // namespace
 

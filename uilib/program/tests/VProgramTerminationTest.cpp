@@ -178,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "overwrite question",
                  {"question shown", "chooser returned 5101", "frame closed"}},
         // The print dialog runs inside the print command's call.
-        VEndCase{"ThePrintDialog", "print dialog", {"print dialog shown", "print returned cancelled", "frame closed"}}),
+        VEndCase{"ThePrintDialog", "print dialog", {"print dialog shown", "print returned cancelled", "frame closed"}},
+        // Dialogs that a hook registered before the end answered, which the toolkit never showed, hold nothing up.
+        VEndCase{
+            "DialogsAnsweredBeforeTheyWereShown", "answered before shown", {"answered before shown", "frame closed"}}),
     [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });
 
 // A request that waits for a row another program holds keeps the program from its end, on a worker (its operation
