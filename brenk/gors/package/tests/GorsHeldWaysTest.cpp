@@ -3,6 +3,11 @@
 
 #include "brenk/gors/package/tests/GorsPeriodKeysFixture.h"
 
+#include "baselib/folders/tests/SmallFileSystem.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/tests/RootTests.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
@@ -10,6 +15,8 @@
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -32,7 +39,84 @@ std::vector<std::int64_t> CurrentBracePeriods(VIBDatabase& database, VIBTransact
         ids.push_back(rows.GetField(row, 0).GetInt());
     return ids;
 }
+
+bool Check(bool condition, const std::string& what)
+{
+    if (!condition)
+        std::cerr << "failed: " << what << std::endl;
+    return condition;
+}
+
+// The disk of the database filling after the current periods of a step's ways were read ahead and before the look
+// at the ways without one: the look is refused, and so is the way's own look after it; the way is told not loaded
+// with the disk's refusal, no period of it is written, and the import's transaction is left as it was, for its
+// caller to end.
+bool TellsTheWayNotLoadedWhenTheDiskFillsBeforeTheLook()
+{
+    if (!Check(EnterOwnMountNamespace(), "a mount namespace of its own"))
+        return false;
+    TempFolder root;
+    SmallFileSystem disk(64u << 20, root.Path() / "диск базы");
+    if (!Check(disk.Mounted(), disk.SkipReason()))
+        return false;
+    const auto database = ConnectFirstRunDatabase(disk.Path(), TG_SQL_DIR);
+    {
+        VIBTransaction setUp;
+        database->StartTransaction(setUp);
+        database->ExecuteImmediate(setUp, "insert into adm_direction (id, code, name, enu_dir_type_id) values (1, "
+                                          "'100', 'Направление 100', 0)");
+        database->ExecuteImmediate(setUp, "insert into adm_way (id, adm_direction_id, code) values (11, 1, '1')");
+        database->Commit(setUp);
+    }
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    const VWayTable ways{{L"100 - 1", 11}};
+    VIBTransaction import;
+    database->StartTransaction(import);
+    const auto current = CurrentPeriodsOfWays(*database, import, braces, {{L"100", L"1", 11}});
+    if (!Check(current.size() == 1 && current[0] && current[0]->empty(), "the way read ahead without a period"))
+        return false;
+    disk.Fill();
+    disk.Leave(8u << 20);
+    VLogCapture log;
+    VWaysLooked looked;
+    std::string lookRefused;
+    try
+    {
+        looked = LookAtWays(*database, import, {11});
+    }
+    catch (...)
+    {
+        lookRefused = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+    }
+    const VPeriodLookup lookup = FindCurrentPeriod(*database, import, ways, braces, L"100", L"1", *current[0], &looked);
+    std::string told;
+    for (const std::string& text : log.Texts(LogLevelError))
+        told += text + "\n";
+    const bool ok =
+        Check(lookRefused.find("мало места") != std::string::npos, "the look refused by the disk: " + lookRefused) &&
+        Check(lookup.answer == VPeriodAnswer::Failed, "the way's period not found") &&
+        Check(told.find("100 - 1") != std::string::npos && told.find("мало места") != std::string::npos,
+              "the way told with the disk's refusal: " + told);
+    disk.Unfill();
+    const bool kept = Check(CurrentBracePeriods(*database, import, 11).empty(), "no period of the way written");
+    database->Rollback(import);
+    VIBTransaction after;
+    database->StartTransaction(after);
+    const bool none = Check(CurrentBracePeriods(*database, after, 11).empty(), "no period of the way stored");
+    database->Rollback(after);
+    database->Disconnect();
+    return ok && kept && none;
+}
 } // namespace
+
+TEST(GorsHeldWaysFullDisk, AWayIsToldNotLoadedWithTheDisksRefusalWhenTheDiskFillsBeforeTheLook)
+{
+    if (LacksRoot())
+        GTEST_SKIP() << "a small disk needs root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(TellsTheWayNotLoadedWhenTheDiskFillsBeforeTheLook() ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
+}
 
 // A way that another program renames after the import read the ways keeps its one current period: the import's later
 // step finds the way's period by the way, not by the codes that the way had, whether the codes now name no way or
