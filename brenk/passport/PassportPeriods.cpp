@@ -173,12 +173,19 @@ VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const
     try
     {
         const auto current = firstLook();
+        const auto way = ways.find(directionCode + L" - " + wayCode);
+        std::wstring refusal;
+        // The rows that the import writes into the way's current period hold the way's record of changes too (the
+        // tables' triggers): the way is taken first, so that another program's hold of it refuses the way after a
+        // moment instead of holding every statement of its rows.
+        if (current.size() == 1 && way != ways.end() &&
+            !TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, way->second,
+                              PeriodWhat(table, directionCode, wayCode), &refusal, looked))
+            return NotLoaded(refusal);
         if (!current.empty())
             return Answer(current);
-        const auto way = ways.find(directionCode + L" - " + wayCode);
         if (way == ways.end())
             return {VPeriodAnswer::WayUnknown, 0};
-        std::wstring refusal;
         bool made = false;
         const auto again =
             MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal, made, looked);

@@ -157,6 +157,50 @@ TEST_P(GorsHeldWays, AWayRenamedByAnotherProgramDuringAnImportKeepsItsOneCurrent
     }
 }
 
+// The editor's unsaved edit of a way whose current period the import writes into (the rows' triggers would meet the
+// edit at every statement): the way is refused after one short wait with its reason, looked at alone or with the
+// others of its step, and its period is not given to the rows.
+TEST_P(GorsHeldWays, AWayWithACurrentPeriodThatTheEditorHoldsIsRefusedAfterOneShortWait)
+{
+    UseCurrent();
+    Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (11, 11, '2020-01-01', "
+         "'9999-12-31')");
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    for (const bool together : {false, true})
+    {
+        SCOPED_TRACE(together ? "looked at with the step's ways" : "looked at alone");
+        const auto editor = Connect();
+        VIBTransaction unsaved;
+        editor->StartTransaction(unsaved);
+        editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
+                                    "'2000-01-01', '2001-01-01')");
+        VIBTransaction import;
+        database->StartTransaction(import);
+        const std::int64_t waits = RecordWaits(*database);
+        VLogCapture log;
+        VPeriodLookup lookup;
+        if (together)
+        {
+            const auto current = CurrentPeriodsOfWays(*database, import, braces, {{L"100", L"1", 11}});
+            ASSERT_TRUE(current[0]);
+            const VWaysLooked looked = LookAtWays(*database, import, {11});
+            lookup = FindCurrentPeriod(*database, import, context.ways, braces, L"100", L"1", *current[0], &looked);
+        }
+        else
+            lookup = FindCurrentPeriod(*database, import, context.ways, braces, L"100", L"1");
+        EXPECT_EQ(lookup.answer, VPeriodAnswer::Failed);
+        EXPECT_EQ(RecordWaits(*database), waits + 1);
+        std::size_t told = 0;
+        for (const std::string& text : log.Texts(LogLevelError))
+            told += text.find("путь занят другой программой") != std::string::npos &&
+                    text.find("100 - 1") != std::string::npos;
+        EXPECT_EQ(told, 1u);
+        database->Rollback(import);
+        editor->Rollback(unsaved);
+        editor->Disconnect();
+    }
+}
+
 // The ways of a step looked at together: a way that the editor's unsaved edit held is refused for the rest of the
 // step without another wait, and taken in the next step once the editor let it go, whether the step's commit
 // retained the import's transaction or began it again.
