@@ -3,21 +3,29 @@
 
 #include "brenk/gors/package/tests/GorsPeriodKeysFixture.h"
 
+#include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
+
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -199,6 +207,62 @@ TEST_P(GorsHeldWays, AWayWithACurrentPeriodThatTheEditorHoldsIsRefusedAfterOneSh
         editor->Rollback(unsaved);
         editor->Disconnect();
     }
+}
+
+// The package run over two ways of current periods, the editor's unsaved edit holding one of them: the run ends while
+// the editor still holds it, after one short wait, the held way refused with its reason and its stored rows kept, the
+// other way's rows imported.
+TEST_P(GorsHeldWays, APackageRunIntoCurrentPeriodsRefusesTheWayThatTheEditorHoldsAfterOneShortWait)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    for (const char* way : {"11", "12"})
+    {
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_brace_type_id) values (") +
+             way + ", 1, 0, 2, 0, 7)");
+    }
+    const auto editor = Connect();
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
+                                "'2000-01-01', '2001-01-01')");
+    std::vector<VGorsRow> rows = GorsKilometreRows(1, 3, {"type", "0"});
+    for (VGorsRow row : GorsKilometreRows(1, 3, {"type", "0"}))
+    {
+        std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second = "2";
+        rows.push_back(row);
+    }
+    WriteGorsRows(folder, "SCR", rows);
+    const std::int64_t waits = RecordWaits(*database);
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, GorsRailsBraceImporter());
+            done = true;
+        });
+    // Ended while the editor still holds the way; the editor's work is let go when it did not, so that the import
+    // ends.
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    const std::int64_t importWaits = RecordWaits(*database);
+    editor->Rollback(unsaved);
+    importing.join();
+    editor->Disconnect();
+    EXPECT_EQ(importWaits, waits + 1);
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.enu_brace_type_id from apr_rails_brace r join "
+                   "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|7", "12|1|15", "12|2|15"}));
+    std::size_t told = 0;
+    for (const std::string& text : log.Texts(LogLevelWarn))
+        told +=
+            text.find("путь занят другой программой") != std::string::npos && text.find("100 - 1") != std::string::npos;
+    EXPECT_GE(told, 1u);
 }
 
 // The ways of a step looked at together: a way that the editor's unsaved edit held is refused for the rest of the
