@@ -29,15 +29,14 @@ constexpr std::array<VTrainMarker, 5> TrainMarkers{{
     {"___SPEED_ALLEGRO_NK___", 8},
 }};
 
-// The ids of the way's current periods in the table; the codes (and the train type) bound.
-std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& transaction,
-                                         const VPeriodTable& table, const std::wstring& directionCode,
-                                         const std::wstring& wayCode)
+// The ids of the current periods in the table of the way that the condition names, its values bound (and the train
+// type).
+std::vector<std::int64_t> CurrentPeriodsWhere(VIBDatabase& database, VIBTransaction& transaction,
+                                              const VPeriodTable& table, const std::string& way,
+                                              std::vector<VIBField> params)
 {
-    std::string sql = "select a.id from " + table.periodTable +
-                      " a join adm_way w on w.id = a.adm_way_id join adm_direction d on d.id = w.adm_direction_id"
-                      " where d.code = ? and w.code = ? and a.start_date <= current_date and current_date <= a.end_date";
-    std::vector<VIBField> params{MakeTextParam(directionCode), MakeTextParam(wayCode)};
+    std::string sql = "select a.id from " + table.periodTable + " a" + way +
+                      " and a.start_date <= current_date and current_date <= a.end_date";
     if (table.trainType)
     {
         sql += " and a.enu_type_train_id = ?";
@@ -49,6 +48,24 @@ std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& 
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         ids.push_back(rows.GetField(row, 0).GetInt());
     return ids;
+}
+
+// The ids of the current periods of the way that the codes name now.
+std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                                         const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    return CurrentPeriodsWhere(database, transaction, table,
+                               " join adm_way w on w.id = a.adm_way_id join adm_direction d on d.id = "
+                               "w.adm_direction_id where d.code = ? and w.code = ?",
+                               {MakeTextParam(directionCode), MakeTextParam(wayCode)});
+}
+
+// The ids of the way's current periods: of the way itself, whatever codes another program gave it meanwhile, or gave
+// another way.
+std::vector<std::int64_t> CurrentPeriodsOf(VIBDatabase& database, VIBTransaction& transaction,
+                                           const VPeriodTable& table, std::int64_t wayId)
+{
+    return CurrentPeriodsWhere(database, transaction, table, " where a.adm_way_id = ?", {MakeInt64Param(wayId)});
 }
 
 // No period for the way's rows, for the reason told.
@@ -77,16 +94,15 @@ VGuardedKey PeriodKeyOf(const VPeriodTable& table)
 // Inserts the way's new open period, beginning the day after its latest ended one, and gives its id. The table's
 // unique key (the way, its train type, the start) holds the period once: when another program made it meanwhile, the
 // insert waits for that program's transaction and is refused once it commits; none then.
-std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& transaction,
-                                         const VPeriodTable& table, std::int32_t wayId, const std::wstring& what)
+std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                                         std::int32_t wayId, const std::wstring& what)
 {
     const std::string train = table.trainType ? " and a.enu_type_train_id = ?" : "";
-    const std::string sql = "insert into " + table.periodTable + "(adm_way_id, start_date, end_date" +
-                            (table.trainType ? ", enu_type_train_id" : "") +
-                            ") values(?, coalesce((select max(a.end_date) + 1 from " + table.periodTable +
-                            " a where a.adm_way_id = ? and a.end_date < current_date" + train +
-                            "), cast('1970-01-01' as date)), '9999-12-31'" + (table.trainType ? ", ?" : "") +
-                            ") returning id";
+    const std::string sql =
+        "insert into " + table.periodTable + "(adm_way_id, start_date, end_date" +
+        (table.trainType ? ", enu_type_train_id" : "") + ") values(?, coalesce((select max(a.end_date) + 1 from " +
+        table.periodTable + " a where a.adm_way_id = ? and a.end_date < current_date" + train +
+        "), cast('1970-01-01' as date)), '9999-12-31'" + (table.trainType ? ", ?" : "") + ") returning id";
     std::vector<VIBField> params{MakeInt32Param(wayId), MakeInt32Param(wayId)};
     if (table.trainType)
     {
@@ -94,8 +110,9 @@ std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& 
         params.push_back(MakeInt32Param(*table.trainType));
     }
     VIBDataHandlerParameter made;
-    if (!InsertUnlessMadeMeanwhile(database, transaction, PeriodKeyOf(table),
-                                   [&] { database.QueryCachedWithParams(transaction, sql, params, made); }, what))
+    if (!InsertUnlessMadeMeanwhile(
+            database, transaction, PeriodKeyOf(table),
+            [&] { database.QueryCachedWithParams(transaction, sql, params, made); }, what))
         return std::nullopt;
     return made.GetField(0, 0).GetInt();
 }
@@ -116,7 +133,7 @@ std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transa
     if (!TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId, what, &refusal, looked))
         return {};
     // A transaction that reads what others committed sees their period now.
-    if (auto current = CurrentPeriods(database, transaction, table, directionCode, wayCode); !current.empty())
+    if (auto current = CurrentPeriodsOf(database, transaction, table, wayId); !current.empty())
         return current;
     if (const auto id = InsertPeriod(database, transaction, table, wayId, what))
     {
@@ -125,7 +142,7 @@ std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transa
     }
     // Another program's period of the same start: the one to use, once this transaction sees it.
     refusal = what + L" создан другой программой во время импорта";
-    return CurrentPeriods(database, transaction, table, directionCode, wayCode);
+    return CurrentPeriodsOf(database, transaction, table, wayId);
 }
 } // namespace
 
@@ -151,21 +168,27 @@ namespace
 // FindCurrentPeriod past its first look, which firstLook gives.
 VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                        const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode,
-                       const std::function<std::vector<std::int64_t>()>& firstLook,
-                       const VWaysLooked* looked = nullptr)
+                       const std::function<std::vector<std::int64_t>()>& firstLook, const VWaysLooked* looked = nullptr)
 {
     try
     {
         const auto current = firstLook();
+        const auto way = ways.find(directionCode + L" - " + wayCode);
+        std::wstring refusal;
+        // The rows that the import writes into the way's current period hold the way's record of changes too (the
+        // tables' triggers): the way is taken first, so that another program's hold of it refuses the way after a
+        // moment instead of holding every statement of its rows.
+        if (current.size() == 1 && way != ways.end() &&
+            !TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, way->second,
+                              PeriodWhat(table, directionCode, wayCode), &refusal, looked))
+            return NotLoaded(refusal);
         if (!current.empty())
             return Answer(current);
-        const auto way = ways.find(directionCode + L" - " + wayCode);
         if (way == ways.end())
             return {VPeriodAnswer::WayUnknown, 0};
-        std::wstring refusal;
         bool made = false;
-        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal, made,
-                                      looked);
+        const auto again =
+            MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal, made, looked);
         if (again.empty())
             return NotLoaded(refusal);
         VPeriodLookup lookup = Answer(again);
@@ -186,8 +209,14 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
                                 const VPeriodTable& table, const std::wstring& directionCode,
                                 const std::wstring& wayCode)
 {
+    // A way that the import knows is looked up by its id: another program may rename it meanwhile.
+    const auto way = ways.find(directionCode + L" - " + wayCode);
     return FindFrom(database, transaction, ways, table, directionCode, wayCode,
-                    [&] { return CurrentPeriods(database, transaction, table, directionCode, wayCode); });
+                    [&]
+                    {
+                        return way == ways.end() ? CurrentPeriods(database, transaction, table, directionCode, wayCode)
+                                                 : CurrentPeriodsOf(database, transaction, table, way->second);
+                    });
 }
 
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,

@@ -5,9 +5,11 @@
 // whose rows give the validity of a way's data. A way without a current period gets a new open one (up to
 // 9999-12-31) that begins the day after its latest ended period, or on 1970-01-01. The train-type speeds share
 // APR_SPEED_TR_PERIOD, one period row per way and train type; their importers name a marker in place of a table.
-// A new period is made with the way taken for the import (TakeWayForImport, RowMadeMeanwhile.h): two programs at once
-// make one current period of the way, whatever starts they would choose, and a way that another program holds (the
-// editor's unsaved edit of it) refuses its period after a moment's wait, once in the import's work.
+// A new period is made, and a current one given to the import's rows, with the way taken for the import
+// (TakeWayForImport, RowMadeMeanwhile.h): two programs at once make one current period of the way, whatever starts
+// they would choose, and a way that another program holds (the editor's unsaved edit of it) refuses its period after a
+// moment's wait, once in the import's work, rather than hold each statement of its rows. A way that the import knows
+// is looked up by its id, whatever codes another program gives it meanwhile.
 
 #include "brenk/passport/VSrvReporter.h"
 

@@ -3,6 +3,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/WayChangeRows.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
@@ -16,6 +17,12 @@
 
 namespace
 {
+using way_change::HeldByAnother;
+using way_change::LockWayRows;
+using way_change::LockWayRowsBut;
+using way_change::Query;
+using way_change::RowsHeldBy;
+
 std::string Upper(std::string text)
 {
     for (char& c : text)
@@ -48,100 +55,6 @@ bool IsTheKey(VIBDatabase& database, VIBTransaction& transaction, const std::wst
     return !columns.empty() && columns == wanted;
 }
 
-bool HeldByAnother(const VIBException& error)
-{
-    return error.HasCode(isc_update_conflict) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict) ||
-           error.HasCode(isc_deadlock) || error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup);
-}
-
-// Every write of a way's rows, its periods' too, records the way in its rows of SRV_WAY_CHANGE (the tables'
-// triggers), which holds those rows until the write commits: the lock takes the rows that the transaction sees, so
-// that it holds nothing that users of other tables wait for. A row made by another program that this transaction
-// cannot see yet (a way's first one) holds nothing against it: the writers of periods meet besides on the way's own
-// row there, of the id minus the way's, which the first of them makes as the triggers make the way's rows (without a
-// time of change: it changes nothing) and which every later one locks. The unique id holds two programs' rows of one
-// way apart whatever each sees: the second waits for the first and is refused once that commits.
-const char LockWayChanges[] = "select id from srv_way_change where adm_way_id = ? with lock";
-const char MakeWayChange[] = "insert into srv_way_change (id, adm_way_id) values (?, ?)";
-
-// The rows of the statement of the way; its statement cached, for a transaction that makes many periods.
-std::size_t Query(VIBDatabase& database, VIBTransaction& transaction, const char* sql,
-                  const std::vector<VIBField>& params, bool cached, VIBDataHandlerParameter& rows)
-{
-    if (cached)
-        database.QueryCachedWithParams(transaction, sql, params, rows);
-    else
-        database.QueryWithParams(transaction, sql, params, rows);
-    return rows.GetRowCount();
-}
-
-// Locks the way so in the transaction. When the transaction made the way's own row now, which no other program sees
-// yet, the ids of the way's rows that it saw: a row made meanwhile by a program that took no lock is one that this
-// transaction cannot see either.
-std::optional<std::vector<std::int64_t>> LockWayRows(VIBDatabase& database, VIBTransaction& transaction,
-                                                     std::int64_t wayId, bool cached)
-{
-    VIBDataHandlerParameter locked;
-    const std::size_t count = Query(database, transaction, LockWayChanges, {MakeInt64Param(wayId)}, cached, locked);
-    std::vector<std::int64_t> seen;
-    for (std::size_t row = 0; row < count; ++row)
-        seen.push_back(locked.GetField(row, 0).GetInt());
-    if (std::find(seen.begin(), seen.end(), -wayId) != seen.end())
-        return std::nullopt;
-    const std::vector<VIBField> params{MakeInt64Param(-wayId), MakeInt64Param(wayId)};
-    if (cached)
-        database.ExecuteCachedWithParams(transaction, MakeWayChange, params);
-    else
-        database.ExecuteSqlWithParams(transaction, MakeWayChange, params);
-    return seen;
-}
-
-// The ids of the way's rows of SRV_WAY_CHANGE that the transaction holds itself: of its own version, which it wrote
-// (its edit of the way, whose trigger writes them, or its own row made) or locked. Its statement is cached: an import
-// asks it for every way it makes periods of.
-std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
-{
-    VIBDataHandlerParameter rows;
-    database.QueryCachedWithParams(transaction,
-                             "select id from srv_way_change where adm_way_id = ? and "
-                             "rdb$record_version = current_transaction",
-                             {MakeInt64Param(wayId)}, rows);
-    std::vector<std::int64_t> ids;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        ids.push_back(rows.GetField(row, 0).GetInt());
-    return ids;
-}
-
-// Locks the way in the transaction of a look as LockWayRows does, all but the rows that the asking transaction holds
-// itself, which no other program holds and the look would only wait for. A way that the look does not see (the asking
-// transaction's new way, unsaved) is no other program's: nothing to lock then.
-void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
-                    const std::vector<std::int64_t>& asked)
-{
-    VIBDataHandlerParameter way;
-    if (Query(database, look, "select id from adm_way where id = ?", {MakeInt64Param(wayId)}, false, way) == 0)
-        return;
-    if (asked.empty())
-    {
-        LockWayRows(database, look, wayId, false);
-        return;
-    }
-    VIBDataHandlerParameter rows;
-    Query(database, look, "select id from srv_way_change where adm_way_id = ?", {MakeInt64Param(wayId)}, false, rows);
-    bool own = false;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        const std::int64_t id = rows.GetField(row, 0).GetInt();
-        own = own || id == -wayId;
-        if (std::find(asked.begin(), asked.end(), id) != asked.end())
-            continue;
-        VIBDataHandlerParameter locked;
-        Query(database, look, "select id from srv_way_change where id = ? with lock", {MakeInt64Param(id)}, true,
-              locked);
-    }
-    if (!own && std::find(asked.begin(), asked.end(), -wayId) == asked.end())
-        database.ExecuteSqlWithParams(look, MakeWayChange, {MakeInt64Param(-wayId), MakeInt64Param(wayId)});
-}
 
 // The ids of the way's periods of the kind as the transaction sees them; the statement cached for a transaction that
 // makes many periods.
@@ -431,172 +344,4 @@ bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const 
         return false;
     }
     return LockWayForItsPeriods(database, transaction, periods, wayId, what, refusal);
-}
-
-namespace
-{
-// The ways of a statement of the look: every chunk has the same text, so that one prepared statement takes them all,
-// the last one repeating its last way.
-constexpr std::size_t WaysAtOnce = 32;
-
-std::string WayList()
-{
-    std::string list = "(?";
-    for (std::size_t i = 1; i < WaysAtOnce; ++i)
-        list += ", ?";
-    return list + ")";
-}
-
-std::vector<VIBField> ChunkParams(const std::vector<std::int64_t>& wayIds, std::size_t first)
-{
-    const std::size_t end = std::min(first + WaysAtOnce, wayIds.size());
-    std::vector<VIBField> params;
-    for (std::size_t i = 0; i < WaysAtOnce; ++i)
-        params.push_back(MakeInt64Param(wayIds[std::min(first + i, end - 1)]));
-    return params;
-}
-
-// A way to look at, with the ids of its rows that the asking transaction holds itself (its own edit of the way).
-struct VWayToLook
-{
-    std::int64_t id = 0;
-    std::vector<std::int64_t> own;
-};
-
-// What the transaction tells of the ways itself, in one query a chunk: its notes of ways held and its own rows of
-// them, the rows of those ways alone. The ways left to look at, which it neither noted nor holds, go to free with
-// their rows that it holds.
-void AskTheTransaction(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds,
-                       VWaysLooked& looked, std::vector<VWayToLook>& free)
-{
-    // A note counts in the transaction of the number that made it (HeldNoteOf).
-    const std::string noted =
-        "rdb$get_context('USER_TRANSACTION', 'WAY_HELD_' || w.id) = cast(current_transaction as varchar(20))";
-    const std::string sql = "select w.id, iif(" + noted + ", 1, null), c.id from adm_way w left join srv_way_change c "
-                            "on c.adm_way_id = w.id and c.rdb$record_version = current_transaction where w.id in " +
-                            WayList() + " and (c.id is not null or " + noted + ")";
-    for (std::size_t first = 0; first < wayIds.size(); first += WaysAtOnce)
-    {
-        VIBDataHandlerParameter rows;
-        database.QueryCachedWithParams(transaction, sql, ChunkParams(wayIds, first), rows);
-        std::unordered_map<std::int64_t, bool> noted;
-        std::unordered_map<std::int64_t, std::vector<std::int64_t>> own;
-        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        {
-            const std::int64_t wayId = rows.GetField(row, 0).GetInt();
-            noted[wayId] = noted[wayId] || !rows.GetField(row, 1).IsNull();
-            if (!rows.GetField(row, 2).IsNull())
-                own[wayId].push_back(rows.GetField(row, 2).GetInt());
-        }
-        for (std::size_t i = first; i < std::min(first + WaysAtOnce, wayIds.size()); ++i)
-        {
-            const std::int64_t wayId = wayIds[i];
-            const std::vector<std::int64_t>& held = own[wayId];
-            if (noted[wayId])
-                looked.ways[wayId] = VWayLooked::NotedHeld;
-            else if (std::find(held.begin(), held.end(), -wayId) != held.end())
-                looked.ways[wayId] = VWayLooked::Own;
-            else
-                free.push_back({wayId, held});
-        }
-    }
-}
-
-// The ways of one lock of the look, from first on: at most WaysAtOnce ways with at most WaysAtOnce rows that the
-// asking transaction holds. A way of more such rows is left to TakeWayForImport's own look.
-std::size_t NextGroup(const std::vector<VWayToLook>& ways, std::size_t first, std::vector<VIBField>& params)
-{
-    std::vector<std::int64_t> group;
-    std::vector<std::int64_t> own;
-    std::size_t next = first;
-    for (; next < ways.size() && group.size() < WaysAtOnce; ++next)
-    {
-        if (ways[next].own.size() > WaysAtOnce)
-            continue;
-        if (own.size() + ways[next].own.size() > WaysAtOnce)
-            break;
-        group.push_back(ways[next].id);
-        own.insert(own.end(), ways[next].own.begin(), ways[next].own.end());
-    }
-    params = group.empty() ? std::vector<VIBField>() : ChunkParams(group, 0);
-    // No row of the table has the id 0.
-    for (std::size_t i = 0; i < WaysAtOnce; ++i)
-        params.push_back(MakeInt64Param(i < own.size() ? own[i] : 0));
-    return next;
-}
-
-// Locks the ways' rows in the look a group a statement, all but those that the asking transaction holds, and makes
-// the ways' own rows that it does not see: a group that meets a row held goes whole to held.
-void LockByTheGroup(VIBDatabase& database, VIBTransaction& look, const std::vector<VWayToLook>& ways,
-                    VWaysLooked& looked, std::vector<VWayToLook>& held)
-{
-    const std::string lock =
-        "select id from srv_way_change where adm_way_id in " + WayList() + " and id not in " + WayList() + " with lock";
-    const std::string make = "insert into srv_way_change (id, adm_way_id) select -w.id, w.id from adm_way w where "
-                             "w.id in " +
-                             WayList() + " and not exists (select 1 from srv_way_change c where c.id = -w.id)";
-    std::vector<VIBField> params;
-    for (std::size_t first = 0, next = 0; first < ways.size(); first = next)
-    {
-        next = NextGroup(ways, first, params);
-        if (params.size() == WaysAtOnce)
-            continue;
-        try
-        {
-            VIBDataHandlerParameter locked;
-            database.QueryCachedWithParams(look, lock, params, locked);
-            database.ExecuteCachedWithParams(look, make, {params.begin(), params.begin() + WaysAtOnce});
-        }
-        catch (const VIBException& error)
-        {
-            if (!HeldByAnother(error))
-                throw;
-            for (std::size_t i = first; i < next; ++i)
-                if (ways[i].own.size() <= WaysAtOnce)
-                    held.push_back(ways[i]);
-            continue;
-        }
-        for (std::size_t i = first; i < next; ++i)
-            if (ways[i].own.size() <= WaysAtOnce)
-                looked.ways[ways[i].id] = VWayLooked::Free;
-    }
-}
-} // namespace
-
-VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds)
-{
-    VWaysLooked looked;
-    if (wayIds.empty())
-        return looked;
-    std::vector<VWayToLook> free;
-    AskTheTransaction(database, transaction, wayIds, looked, free);
-    if (free.empty())
-        return looked;
-    std::vector<VWayToLook> held;
-    {
-        VIBTransaction look;
-        database.StartTransactionWithoutWaiting(look);
-        VIBTransactionGuard guard(database, look);
-        LockByTheGroup(database, look, free, looked, held);
-    }
-    if (held.empty())
-        return looked;
-    // The ways of a group that met a row held, one by one: a way held waits a moment, the others take none.
-    VIBTransaction look;
-    database.StartTransactionWaitingAtMost(look, 1);
-    VIBTransactionGuard guard(database, look);
-    for (const VWayToLook& way : held)
-        try
-        {
-            LockWayRowsBut(database, look, way.id, way.own);
-            looked.ways[way.id] = VWayLooked::Free;
-        }
-        catch (const VIBException& error)
-        {
-            if (!HeldByAnother(error))
-                throw;
-            VLogStream(LogLevelDebug) << L"Путь " << way.id << L" занят: " << error.GetFullText();
-            looked.ways[way.id] = VWayLooked::Held;
-        }
-    return looked;
 }

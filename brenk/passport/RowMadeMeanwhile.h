@@ -11,11 +11,12 @@
 // release may lack the key: the writers of a way's periods lock the way first, so that a second program's
 // insert waits for the first one's transaction and is refused once that commits.
 
+#include "brenk/passport/WaysLook.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct VIBTransaction;
@@ -60,32 +61,6 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
 // (the transaction's new way) is held by none. For a window that must not wait as long as its transaction's bound.
 bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,
                       std::wstring* refusal = nullptr);
-
-// What a look at many ways ahead (LookAtWays) found of each way that it could tell.
-enum class VWayLooked
-{
-    // The transaction holds the way already: taken without a look.
-    Own,
-    // Nothing held it when looked at: taken without a look of its own.
-    Free,
-    // Another program held it past the look's moment: refused at once, and noted in the transaction.
-    Held,
-    // Noted held in the transaction before: refused at once.
-    NotedHeld,
-};
-
-struct VWaysLooked
-{
-    std::unordered_map<std::int64_t, VWayLooked> ways;
-};
-
-// TakeWayForImport's look, for the ways that an import's step is about to take, in a few statements for them all: the
-// transaction's notes and own rows of the ways in one query for some dozens of ways, their rows locked some dozens of
-// ways a statement in one transaction of a look that does not wait; a group that meets a row held falls back to its
-// ways one by one in a transaction that waits a moment, so that only a way held waits, once. A way whose rows the
-// transaction wrote in part, which it cannot tell, is left out, for TakeWayForImport's own look. Throws what the
-// database throws.
-VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds);
 
 // For an import, which writes many ways and must wait for none of them long (the editor's unsaved edit of a way
 // holds it until the user saves): the look of WayHeldByAnother first, then LockWayForItsPeriods. A way found held is

@@ -340,9 +340,9 @@ TEST_P(EkasuiBlockImport, AnUpdateOfManyGroupsEndsAsItsRowsOneByOneAndTheSameUpd
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiBlockImport, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
 // The import over a connection of its own, of a file of 3,500 bolt slots whose second row the table's check refuses;
-// its first statements wait on the sender for a row that the test holds (the insert of a bolt slot of the way's
-// period, whose trigger the import's inserts meet), and a step commit falls due in the first block, which the refused
-// row holds back.
+// its first statements wait on the sender for a row that the test holds (the insert of a bolt slot of another way,
+// on a key of the table that the test adds and the import's first row shares: the import's way is held by none), and
+// a step commit falls due in the first block, which the refused row holds back.
 class EkasuiHeldBlock : public EkasuiDbTest
 {
 protected:
@@ -350,8 +350,11 @@ protected:
     {
         EkasuiDbTest::SetUp();
         AddWay(1, "11000", 0, 1, "1");
+        AddWay(1, "11000", 0, 2, "2");
         Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
+        Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (901, 2, '2000-01-01')");
         Exec("alter table apr_boltslot add constraint tg_no_metre_7 check (start_m <> 7)");
+        Exec("create unique index tg_held_start on apr_boltslot (start_km, start_m)");
         std::vector<VGorsRow> rows;
         for (int km = 1; km <= 3500; ++km)
             rows.push_back({{"SITEID", "1"},
@@ -379,16 +382,18 @@ protected:
         if (context.database->IsConnected())
             context.database->Disconnect();
         Exec("delete from apr_boltslot");
+        Exec("drop index tg_held_start");
         Exec("alter table apr_boltslot drop constraint tg_no_metre_7");
         EkasuiDbTest::TearDown();
     }
 
-    // A row of the way's period inserted and not committed: the run's statements wait for it.
-    void Hold()
+    // The other way's row of the start of the file's first row, inserted and not committed: the run's statements
+    // wait for it. Or the rows that the statement given holds.
+    void Hold(const std::string& holding = "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, "
+                                           "end_km, end_m) values (901, 1, 0, 1, 500)")
     {
         database->StartTransaction(hold);
-        database->ExecuteImmediate(hold, "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, "
-                                         "end_km, end_m) values (900, 5000, 0, 5000, 500)");
+        database->ExecuteImmediate(hold, holding.c_str());
     }
 
     // Lets the held row go, for the run's statements to go on.
@@ -465,7 +470,8 @@ TEST_F(EkasuiHeldBlock, AnUpdateBrokenOffWhileAGroupIsOnItsWayKeepsNothingOfTheU
             context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
                                       settings.password.c_str(), VConnectLogging::Quiet);
         }
-        Hold();
+        // The stored row of the first group, which the update replaces.
+        Hold(RowsLocked("apr_boltslot", "bpd_id = 1"));
         const std::size_t earlier = context.Summary().size();
         std::jthread worker;
         const bool waited = StartWaiting(worker);

@@ -422,8 +422,8 @@ TEST_F(EkasuiEntityImport, AFailingAuditRowIsLoggedAndTheImportGoesOn)
 {
     Exec("insert into apr_insulated_joint_period (id, adm_way_id, start_date) values (1, 1, '2020-01-01')");
     // A way table that names a way no longer in the database: the audit row of the way's bad row is refused.
-    context.ways[L"11000 - 1"] = 999999;
-    Write("ISO", {{{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}, {"KM", "x"}, {"M", "1"}},
+    context.ways[L"11000 - 2"] = 999999;
+    Write("ISO", {{{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "2"}, {"ISOID", "1"}, {"KM", "x"}, {"M", "1"}},
                   {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "2"}, {"KM", "2"}, {"M", "2"}}});
     Run(InsulatedJointImporter);
     EXPECT_EQ(Rows("select bpd_id, apr_insulated_joint_period_id from apr_insulated_joint"), Lines{"2|1"});

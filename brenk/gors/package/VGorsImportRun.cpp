@@ -264,13 +264,14 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     {
         current.assign(ways.size(), std::nullopt);
     }
-    // The ways without a current period, which the lookups take for their new ones, looked at in a few statements.
+    // The ways that the lookups take, for their new periods or for the rows of their current one, looked at in a few
+    // statements.
     VWaysLooked looked;
     try
     {
         std::vector<std::int64_t> taken;
         for (std::size_t i = 0; i < ways.size(); ++i)
-            if (current[i] && current[i]->empty())
+            if (current[i] && current[i]->size() <= 1)
                 taken.push_back(ways[i].id);
         looked = LookAtWays(*context.database, transaction, taken);
     }

@@ -18,6 +18,16 @@
 
 class VIBDatabase;
 
+// A statement that locks the rows of the table that the condition picks until its transaction ends, as a program that
+// is about to change them does, without writing them: none of the table's triggers runs, so that the way's record of
+// changes, which the looks at a way lock, stays free. A statement of another program that changes one of the rows
+// waits for it; a look at the way does not. For RunKilledWhileHolding and the tests' own holds.
+inline std::string RowsLocked(const std::string& table, const std::string& condition)
+{
+    return "execute block as declare id bigint; begin for select id from " + table + " where " + condition +
+           " with lock into :id do begin end end";
+}
+
 class VPassportDbTest : public ::testing::Test
 {
 protected:
@@ -45,10 +55,10 @@ protected:
     long long RecordReads(const std::string& table, bool inStorageOrderOnly = false);
     // A direction of the kind (inserted, or updated by its id) and a way of it.
     void InsertWay(int directionId, const std::string& directionCode, int type, int wayId, const std::string& wayCode);
-    // Holds the rows that the update statement locks in a transaction of the test, runs the work in a child process
-    // over a connection of its own to the test's database and kills the child once the condition holds (checked here)
-    // or two minutes have passed, then lets the rows go; true when the condition held. The work that waits for a
-    // held row is killed there, and the test sees what such a run leaves.
+    // Holds the rows that the statement (an update, RowsLocked) locks in a transaction of the test, runs the work in a
+    // child process over a connection of its own to the test's database and kills the child once the condition holds
+    // (checked here) or two minutes have passed, then lets the rows go; true when the condition held. The work that
+    // waits for a held row is killed there, and the test sees what such a run leaves.
     bool RunKilledWhileHolding(const std::string& holdingUpdate,
                                const std::function<void(const boost::shared_ptr<VIBDatabase>&)>& work,
                                const std::function<bool()>& reached);

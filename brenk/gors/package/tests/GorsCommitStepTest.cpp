@@ -333,9 +333,10 @@ TEST_F(GorsCommitSteps, APeriodThatABrokenRunLeftEmptyIsTheNextRunsOwn)
 
 TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunAndLeavesNothingOfIt)
 {
-    // The import over a connection of its own; the rows of its first step, which the batch's sender sends, wait for
-    // the stored row km 1 - 5 that the test holds, and the server ends the import's connection meanwhile: a step of
-    // a few rows sent whole, and a step whose first block is on its way while the loop reads its next rows.
+    // The import over a connection of its own; the rows of its first step, which the batch's sender sends, wait at
+    // the update of the stored row km 1 - 5 that the test holds locked, and the server ends the import's connection
+    // meanwhile: a step of a few rows sent whole, and a step whose first block is on its way while the loop reads its
+    // next rows.
     struct Case
     {
         const char* name;
@@ -351,8 +352,8 @@ TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunA
         std::vector<VGorsRow> rows;
         for (int i = 0; i < sent.before; ++i)
             rows.push_back(Category(std::to_string(100 + i), "0", std::to_string(101 + i), "0", "4"));
-        for (const VGorsRow& row : {Category("10", "0", "11", "0", "4"), Category("11", "0", "12", "0", "4"),
-                                    Category("12", "0", "13", "0", "4"), Category("1", "0", "3", "0", "4"),
+        for (const VGorsRow& row : {Category("1", "0", "3", "0", "4"), Category("10", "0", "11", "0", "4"),
+                                    Category("11", "0", "12", "0", "4"), Category("12", "0", "13", "0", "4"),
                                     Category("20", "0", "21", "0", "4"), Category("21", "0", "22", "0", "4")})
             rows.push_back(row);
         std::filesystem::remove_all(folder);
@@ -367,9 +368,9 @@ TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunA
         --context.importNumber;
         VIBTransaction hold;
         database->StartTransaction(hold);
-        database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where id = 77");
+        database->ExecuteImmediate(hold, RowsLocked("apr_waycat", "id = 77").c_str());
         std::thread import([this] { Run(GorsWayCategoryImporter()); });
-        const bool waited = WaitFor([this] { return AnotherConnectionRuns("execute block"); });
+        const bool waited = WaitFor([this] { return AnotherConnectionRuns("update apr_waycat"); });
         Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
         database->Rollback(hold);
         import.join();

@@ -308,7 +308,7 @@ TEST_F(GorsKilometreStructureImport, AStopWhileAStepIsOnItsWayEndsTheRunAfterTha
                               settings.password.c_str(), VConnectLogging::Quiet);
     VIBTransaction hold;
     database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "update tpl_nst_km set end_m = end_m where km = 5");
+    database->ExecuteImmediate(hold, RowsLocked("tpl_nst_km", "km = 5").c_str());
     std::stop_source stop;
     progress = std::make_unique<VImportCounter>();
     std::thread import([&] { RunGorsImporter(context, *progress, GorsKilometreImporter(), stop.get_token()); });

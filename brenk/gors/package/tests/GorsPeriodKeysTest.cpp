@@ -4,6 +4,7 @@
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/tests/GorsPeriodKeysFixture.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/folders/tests/ProgramsAtOnce.h"
@@ -41,124 +42,6 @@ std::vector<VGorsRow> Braces(int kilometres)
 {
     return GorsKilometreRows(1, kilometres + 1, {"type", "0"});
 }
-
-class GorsPeriodKeys : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
-{
-protected:
-    // The database of either kind is made and connected by the test itself.
-    void SetUp() override
-    {
-        settings = VTestDbSettings::FromEnvironment();
-        context.folder.clear();
-        context.importNumber = -1;
-        context.directionTypes[L"100"] = 0;
-        context.ways[L"100 - 1"] = 11;
-    }
-    void TearDown() override
-    {
-        if (database)
-            CloseTestDatabase();
-        release.reset();
-    }
-
-    // The programs of the embedded kind are forked from a process that has not loaded the engine: a fork copies none
-    // of the engine's threads, and a lock that one of them held stays held in the child, which then never ends (and
-    // its parent, at its exit, waits for the lock too). So the embedded kind runs the work in a fresh process, which
-    // removes what it made.
-    void WithoutTheEngineLoaded(const std::function<void()>& work)
-    {
-        if (GetParam() == VDatabaseKind::Server)
-        {
-            work();
-            return;
-        }
-        InAFreshProcess(work,
-                        [this]
-                        {
-                            TearDown();
-                            database.reset();
-                            std::filesystem::remove_all(local.Path());
-                            std::filesystem::remove_all(root.Path());
-                            TearDownTestSuite();
-                            fb_shutdown(0, fb_shutrsn_app_stopped);
-                        });
-    }
-
-    // A new connection to the test's database.
-    boost::shared_ptr<VIBDatabase> Connect() const
-    {
-        const auto connected = boost::make_shared<VIBDatabase>();
-        if (GetParam() == VDatabaseKind::Server)
-            connected->Connect(settings.server.c_str(), serverPath.c_str(), settings.user.c_str(),
-                               settings.password.c_str(), VConnectLogging::Quiet);
-        else
-            connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(),
-                                       VConnectLogging::Quiet);
-        return connected;
-    }
-
-    // The test's database over the connection, emptied, with way 11 ("1" of direction "100") and the package folder.
-    void Use(const boost::shared_ptr<VIBDatabase>& connected)
-    {
-        UseTestDatabase(connected, "пакет ГОРС");
-        InsertWay(1, "100", 0, 11, "1");
-        context.database = database;
-        context.folder = platform::ToWide(folder);
-    }
-
-    // A database of the last release, of the test's kind, in use.
-    void UseRelease()
-    {
-        if (GetParam() == VDatabaseKind::Server)
-        {
-            release = std::make_unique<VScratchDatabase>(
-                "ГОРС прежнего выпуска", VScratchCharset::Utf8,
-                std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
-            serverPath = release->Path();
-        }
-        else
-        {
-            ShutDownTheEngineAtExit();
-            file = (local.Path() / "Прежняя база.fdb").string();
-            CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
-        }
-        Use(Connect());
-    }
-
-    // Ways of direction "100" from the id first on, coded by their ids, with no period or record of changes.
-    std::vector<std::int64_t> NewWays(int first, int count)
-    {
-        std::vector<std::int64_t> ids;
-        for (int id = first; id < first + count; ++id)
-        {
-            InsertWay(1, "100", 0, id, std::to_string(id));
-            ids.push_back(id);
-        }
-        return ids;
-    }
-
-    // A database of today's scripts, of the test's kind, in use.
-    void UseCurrent()
-    {
-        if (GetParam() == VDatabaseKind::Server)
-        {
-            OpenTestDatabase("пакет ГОРС");
-            serverPath = database->GetPath();
-            Use(database);
-            return;
-        }
-        ShutDownTheEngineAtExit();
-        file = (local.Path() / "База.fdb").string();
-        CreateEmbeddedDatabase(file, settings.user, TG_SQL_DIR);
-        Use(Connect());
-    }
-
-    VTestDbSettings settings;
-    std::unique_ptr<VScratchDatabase> release;
-    std::string serverPath;
-    std::string file;
-    TempFolder local;
-};
 
 // The periods of way 11 in the rails brace table and the rows of each: "period|rows".
 const char PeriodsOfWay11[] = "select count(*) from apr_rails_brace_period p where p.adm_way_id = 11";
@@ -766,20 +649,6 @@ TEST_P(GorsPeriodKeys, AConflictInATriggerIsNoRowMadeMeanwhile)
                  VIBException);
     database->Rollback(import);
     EXPECT_EQ(Rows(PeriodsOfWay11), std::vector<std::string>{"0"});
-}
-
-// The lock waits that the connection's transactions met so far, as the server counts them.
-std::int64_t RecordWaits(VIBDatabase& connection)
-{
-    VIBTransaction look;
-    connection.StartReadOnlyTransaction(look);
-    VIBDataHandlerParameter waits;
-    connection.QueryWithParams(look,
-                               "select s.mon$record_waits from mon$attachments a join mon$record_stats s on "
-                               "s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection",
-                               {}, waits);
-    connection.Commit(look);
-    return waits.GetField(0, 0).GetInt();
 }
 
 // The editor's unsaved edit of a way (its transaction holds the way's record of changes through the trigger) holds

@@ -85,7 +85,7 @@ TEST_F(GorsEntityImport, AKillAfterCommitStepsLeavesNoOldRowBesideANewOneAndTheR
     const std::vector<std::string> committed{"11|1|0|1|500|4", "11|1|500|3|0|4", "11|3|0|3|500|3", "11|3|500|4|0|4",
                                              "21|1|0|2|0|3"};
     const bool blocked = RunKilledWhileHolding(
-        "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 6",
+        RowsLocked("apr_waycat", "apr_waycat_period_id = 6"),
         [&](const boost::shared_ptr<VIBDatabase>& own)
         {
             context.database = own;
@@ -377,7 +377,7 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
         // opened yet, changes.
         VIBTransaction hold;
         database->StartTransaction(hold);
-        database->ExecuteImmediate(hold, "update apr_waycat set enu_waycat_id = 3 where apr_waycat_period_id = 5");
+        database->ExecuteImmediate(hold, RowsLocked("apr_waycat", "apr_waycat_period_id = 5").c_str());
         const auto settings = VTestDbSettings::FromEnvironment();
         const auto own = boost::make_shared<VIBDatabase>();
         own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),

@@ -1,0 +1,37 @@
+#pragma once
+
+// A look at the ways that an import's step is about to take, in a few statements for them all, for the step's own
+// takes of the ways (TakeWayForImport, RowMadeMeanwhile.h).
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+struct VIBTransaction;
+class VIBDatabase;
+
+// What a look at many ways ahead (LookAtWays) found of each way that it could tell.
+enum class VWayLooked
+{
+    // The transaction holds the way already: taken without a look.
+    Own,
+    // Nothing held it when looked at: taken without a look of its own.
+    Free,
+    // Another program held it past the look's moment: refused at once, and noted in the transaction.
+    Held,
+    // Noted held in the transaction before: refused at once.
+    NotedHeld,
+};
+
+struct VWaysLooked
+{
+    std::unordered_map<std::int64_t, VWayLooked> ways;
+};
+
+// TakeWayForImport's look, for the ways that an import's step is about to take, in a few statements for them all: the
+// transaction's notes and own rows of the ways in one query for some dozens of ways, their rows locked some dozens of
+// ways a statement in one transaction of a look that does not wait; a group that meets a row held falls back to its
+// ways one by one in a transaction that waits a moment, so that only a way held waits, once. A way whose rows the
+// transaction wrote in part, which it cannot tell, is left out, for TakeWayForImport's own look. Throws what the
+// database throws.
+VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds);
