@@ -284,12 +284,9 @@ struct VWaysTaken
     std::map<PeriodKey, bool> taken;
 };
 
-VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction,
-                                      const std::set<PeriodKey>& keys,
-                                      const std::function<const std::map<std::int32_t, VLatestPeriods>*(
-                                          const PeriodKey&)>& read,
-                                      const std::chrono::year_month_day& today,
-                                      const std::function<void(const PeriodKey&)>& atTake)
+VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& keys,
+                       const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read,
+                       const std::chrono::year_month_day& today, const std::function<void(const PeriodKey&)>& atTake)
 {
     std::map<std::int64_t, const PeriodKey*> firstOfWay;
     for (const PeriodKey& key : keys)
@@ -322,8 +319,7 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction,
         {
             if (database.IsLost())
                 throw;
-            WriteLog(LogLevelError, L"Ошибка БД: " + WhatOf(*key) + L"\n\n" +
-                                        StringToWString(database.GetErrorText()));
+            WriteLog(LogLevelError, L"Ошибка БД: " + WhatOf(*key) + L"\n\n" + StringToWString(database.GetErrorText()));
         }
         result.taken.emplace(*key, took);
     }

@@ -46,7 +46,12 @@ std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<Pe
             if (stepping)
                 Step();
         },
-        day, [&](const PeriodKey& key) { telling.Segment(PeriodSegment(key)); });
+        day,
+        [&](const PeriodKey& key)
+        {
+            telling.Segment(PeriodSegment(key));
+            StopIfAsked();
+        });
 }
 
 void VGorsCsvRun::WalkAhead()
