@@ -1,6 +1,8 @@
 #include "baselib/log/VLogHold.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -9,7 +11,7 @@ namespace
 thread_local VLogHold* holding = nullptr;
 } // namespace
 
-VLogHold::VLogHold() : outer(std::exchange(holding, this))
+VLogHold::VLogHold(std::size_t keptBytes) : bound(keptBytes), outer(std::exchange(holding, this))
 {
 }
 
@@ -32,23 +34,44 @@ void VLogHold::Release()
         holding = outer;
     // A run of one log's messages goes in one write.
     std::vector<VLogRecord> run;
-    for (const auto& [key, messages] : kept)
+    for (const auto& [key, segment] : kept)
+    {
+        const auto& messages = segment.messages;
         for (std::size_t i = 0; i < messages.size(); ++i)
         {
             run.push_back(messages[i].second);
             if (i + 1 == messages.size() || messages[i + 1].first != messages[i].first)
                 messages[i].first->Write(std::exchange(run, {}));
         }
+        for (const auto& [log, count] : segment.leftOut)
+            log->Write(VLogRecord(L"Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): " +
+                                      std::to_wstring(count.first),
+                                  count.second));
+    }
     kept.clear();
+}
+
+void VLogHold::KeepOne(VProgramLog& log, const VLogRecord& record)
+{
+    VSegment& kept = this->kept[segment];
+    const std::size_t bytes = record.GetText().size() * sizeof(wchar_t) + sizeof(VLogRecord);
+    if (record.GetLevel() > LogLevelWarn && keptBytes + bytes > bound)
+    {
+        auto& [count, level] = kept.leftOut.try_emplace(&log, 0, record.GetLevel()).first->second;
+        ++count;
+        level = std::min(level, record.GetLevel());
+        return;
+    }
+    keptBytes += bytes;
+    kept.messages.emplace_back(&log, record);
 }
 
 bool VLogHold::Keep(VProgramLog& log, std::span<const VLogRecord> records)
 {
     if (holding == nullptr)
         return false;
-    auto& segment = holding->kept[holding->segment];
     for (const VLogRecord& record : records)
-        segment.emplace_back(&log, record);
+        holding->KeepOne(log, record);
     return true;
 }
 

@@ -5,9 +5,13 @@
 // worker that runs its later steps before an earlier one has ended still tells them in their order. A pause on the
 // thread writes at once while it lives (the messages of a step that comes before all those kept). What is still
 // kept when the hold goes is written then. A mute on the thread (VLogMute) drops what it writes, held or not.
+// What a hold keeps is bounded: once the texts kept pass the bound, a message below the warnings is no longer kept
+// but counted, and its segment tells the count in one line after what it kept, at the level of the most serious
+// message left out; warnings and errors are always kept, in their place.
 
 #include "baselib/log/VProgramLog.h"
 
+#include <cstddef>
 #include <map>
 #include <span>
 #include <string>
@@ -17,7 +21,10 @@
 class VLogHold
 {
 public:
-    VLogHold();
+    // The bytes of text kept before the messages below the warnings are counted instead.
+    static constexpr std::size_t kKeptBytes = 4 << 20;
+
+    explicit VLogHold(std::size_t keptBytes = kKeptBytes);
     // Writes what is kept.
     ~VLogHold();
     VLogHold(const VLogHold&) = delete;
@@ -45,8 +52,17 @@ public:
     };
 
 private:
-    // By segment, each message with its log.
-    std::map<std::string, std::vector<std::pair<VProgramLog*, VLogRecord>>> kept;
+    // The messages of a segment with their logs, and those left out, by log: how many and the most serious level.
+    struct VSegment
+    {
+        std::vector<std::pair<VProgramLog*, VLogRecord>> messages;
+        std::map<VProgramLog*, std::pair<std::size_t, int>> leftOut;
+    };
+    void KeepOne(VProgramLog& log, const VLogRecord& record);
+
+    std::map<std::string, VSegment> kept;
+    std::size_t bound;
+    std::size_t keptBytes = 0;
     std::string segment;
     VLogHold* outer;
     bool released = false;

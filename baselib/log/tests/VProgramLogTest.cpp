@@ -481,3 +481,43 @@ TEST(ProgramLog, AHoldWritesItsThreadsLinesBySegmentWhenReleased)
     }
     EXPECT_EQ(texts().back(), "kept to the end");
 }
+
+// Past its bound a hold keeps the warnings and errors in their places and counts what it leaves out, the count told
+// in its segment after what that kept, at the most serious level left out; a later hold has a bound of its own.
+TEST(ProgramLog, AHoldPastItsBoundKeepsTheWarningsAndCountsTheRestInTheirSegments)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/bounded.log", LogLevelDebug);
+    const auto texts = [&]
+    {
+        std::vector<std::string> written;
+        for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "bounded.log").substr(3)))
+            written.push_back(line.substr(37));
+        return written;
+    };
+    const std::string counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+    constexpr std::size_t Bound = 2 * (sizeof(VLogRecord) + 4 * sizeof(wchar_t));
+    {
+        VLogHold hold(Bound);
+        hold.Segment("2");
+        log.Write(VLogRecord(L"b1", LogLevelInfo));
+        log.Write(VLogRecord(L"b2", LogLevelDebug));
+        log.Write(VLogRecord(L"b3", LogLevelDebug));
+        hold.Segment("1");
+        log.Write(VLogRecord(L"a1", LogLevelInfo));
+        log.Write(VLogRecord(L"a2", LogLevelError));
+        log.Write(VLogRecord(L"a3", LogLevelWarn));
+        hold.Segment("2");
+        log.Write(VLogRecord(L"b4", LogLevelInfo));
+    }
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a2", "a3", counted + "1", "b1", "b2", counted + "2"}));
+    // Of the counts, the second segment's left out a debug line and an info line.
+    const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(temp.Path() / "bounded.log").substr(3));
+    EXPECT_NE(lines.at(5).substr(0, 37).find("info"), std::string::npos) << lines.at(5);
+    {
+        VLogHold hold(Bound);
+        log.Write(VLogRecord(L"c1", LogLevelDebug));
+    }
+    EXPECT_EQ(texts().back(), "c1");
+}

@@ -73,6 +73,12 @@ bool HoldsToday(const VLatestPeriods& latest, const std::chrono::year_month_day&
            sys_days(*latest.end) > sys_days(today);
 }
 
+// What the key's period is, in the messages.
+std::wstring WhatOf(const PeriodKey& key)
+{
+    return L"Период пути " + std::to_wstring(key.wayId) + L" в таблице " + StringToWString(key.table);
+}
+
 // The periods that the key makes: its table's, of its train type when it has one (its digits).
 VPeriodKind PeriodKindOf(const PeriodKey& key)
 {
@@ -90,11 +96,12 @@ bool MakesAPeriod(const VLatestPeriods& latest, const std::chrono::year_month_da
 }
 
 // Brings the key's period up to date after what its latest periods are; the id of the period valid today when it is
-// the latest one or the one made (none: its rows' subquery finds it).
+// the latest one or the one made (none: its rows' subquery finds it). Taken tells, when given, whether the way was
+// taken for the period before (TakeTheWays): a way refused makes no period, and one taken is not taken again.
 bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                        const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error,
                        std::optional<std::int64_t>& current, const std::chrono::year_month_day& today,
-                       const VWaysLooked* looked = nullptr)
+                       const VWaysLooked* looked = nullptr, std::optional<bool> taken = std::nullopt)
 {
     if (latest.count > 1)
     {
@@ -130,12 +137,15 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     {
         // The way, locked, holds off another program's period of any start, and the table's unique key
         // refuses the period that another program made meanwhile.
-        const std::wstring what = L"Период пути " + std::to_wstring(key.wayId) + L" в таблице " +
-                                  StringToWString(key.table);
+        const std::wstring what = WhatOf(key);
         VGuardedKey unique{key.table, {"adm_way_id", "start_date"}};
         if (!key.trainType.empty())
             unique.columns.emplace_back("enu_type_train_id");
-        if (!TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, what, nullptr, looked) ||
+        if (taken && !*taken)
+            return false;
+        const auto take = [&]
+        { return TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, what, nullptr, looked); };
+        if ((!taken && !take()) ||
             !InsertUnlessMadeMeanwhile(
                 database, transaction, unique,
                 [&]
@@ -255,29 +265,65 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
     }
 }
 
-// The ways of a table that UpdatePeriodAfter makes new periods, after their latest periods read, looked at together
-// before they are taken; none looked at where the look fails, each way then looking itself.
-VWaysLooked LookAtTheWaysMade(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& ways,
-                              const std::map<std::int32_t, VLatestPeriods>& latest,
-                              const std::chrono::year_month_day& today)
+// The latest periods of a key's way, as read (none: the way has no period of the key).
+const VLatestPeriods& LatestOf(const std::map<std::int32_t, VLatestPeriods>& latest, const PeriodKey& key)
 {
-    std::vector<std::int64_t> made;
-    for (const std::int64_t way : ways)
-    {
-        const auto found = latest.find(static_cast<std::int32_t>(way));
-        if (MakesAPeriod(found == latest.end() ? VLatestPeriods{} : found->second, today))
-            made.push_back(way);
-    }
+    static const VLatestPeriods none;
+    const auto found = latest.find(key.wayId);
+    return found == latest.end() ? none : found->second;
+}
+
+// Takes the ways that the keys (of read, the latest periods of their ways) make new periods of, each way once for the
+// first of its keys, in the order of the ways' ids: two imports at once then never hold each a way that the other
+// waits for. The ways are looked at together first (none looked at where the look fails, each way then looking
+// itself). atTake runs before each way is taken. Whether each of those keys' ways was taken, and the look for the
+// ways' other keys.
+struct VWaysTaken
+{
+    VWaysLooked looked;
+    std::map<PeriodKey, bool> taken;
+};
+
+VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& keys,
+                       const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read,
+                       const std::chrono::year_month_day& today, const std::function<void(const PeriodKey&)>& atTake)
+{
+    std::map<std::int64_t, const PeriodKey*> firstOfWay;
+    for (const PeriodKey& key : keys)
+        if (const auto* latest = read(key); latest != nullptr && MakesAPeriod(LatestOf(*latest, key), today))
+            firstOfWay.emplace(key.wayId, &key);
+    std::vector<std::int64_t> ways;
+    for (const auto& [way, key] : firstOfWay)
+        ways.push_back(way);
+    VWaysTaken result;
+    VWaysLooked& looked = result.looked;
     try
     {
-        return LookAtWays(database, transaction, made);
+        looked = LookAtWays(database, transaction, ways);
     }
     catch (const std::exception&)
     {
         if (database.IsLost())
             throw;
     }
-    return {};
+    for (const auto& [way, key] : firstOfWay)
+    {
+        if (atTake)
+            atTake(*key);
+        bool took = false;
+        try
+        {
+            took = TakeWayForImport(database, transaction, PeriodKindOf(*key), way, WhatOf(*key), nullptr, &looked);
+        }
+        catch (const std::exception&)
+        {
+            if (database.IsLost())
+                throw;
+            WriteLog(LogLevelError, L"Ошибка БД: " + WhatOf(*key) + L"\n\n" + StringToWString(database.GetErrorText()));
+        }
+        result.taken.emplace(*key, took);
+    }
+    return result;
 }
 } // namespace
 
@@ -310,49 +356,53 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
                                                 const std::set<PeriodKey>& periods,
                                                 const std::vector<WayDistanceRecord>& records,
                                                 const std::function<void()>& atKey,
-                                                const std::chrono::year_month_day& today)
+                                                const std::chrono::year_month_day& today,
+                                                const std::function<void(const PeriodKey&)>& atTake)
 {
     std::map<PeriodKey, std::int64_t> currentIds;
     // The latest periods of every table's (and train type's) ways are read together; where that fails, those of each
     // table's ways, and where that fails too, each way's own query runs and tells its error. The keys come by table
     // and train type.
     std::vector<std::pair<PeriodKey, std::vector<std::int64_t>>> tables;
+    std::map<PeriodKey, std::size_t> tableOf;
     for (const PeriodKey& key : periods)
     {
         if (tables.empty() || tables.back().first.table != key.table || tables.back().first.trainType != key.trainType)
             tables.push_back({key, {}});
         tables.back().second.push_back(key.wayId);
+        tableOf.emplace(key, tables.size() - 1);
     }
-    std::vector<std::map<std::int32_t, VLatestPeriods>> ofTables;
-    const bool readAll = ReadLatestPeriodsOfKeys(database, transaction, tables, today, ofTables);
-    std::size_t table = 0;
-    std::map<std::int32_t, VLatestPeriods> latest;
-    bool readWhole = false;
-    VWaysLooked looked;
+    std::vector<std::map<std::int32_t, VLatestPeriods>> latest;
+    std::vector<bool> readWhole(tables.size(), ReadLatestPeriodsOfKeys(database, transaction, tables, today, latest));
+    for (std::size_t table = 0; table < tables.size(); ++table)
+        if (!readWhole[table])
+        {
+            latest[table].clear();
+            readWhole[table] =
+                ReadLatestPeriods(database, transaction, tables[table].first, tables[table].second, today, latest[table]);
+        }
+    const VWaysTaken ways = TakeTheWays(
+        database, transaction, periods,
+        [&](const PeriodKey& key) -> const std::map<std::int32_t, VLatestPeriods>*
+        {
+            const std::size_t table = tableOf.at(key);
+            return readWhole[table] ? &latest[table] : nullptr;
+        },
+        today, atTake);
     for (const PeriodKey& key : periods)
     {
         atKey();
-        if (key.table != tables[table].first.table || key.trainType != tables[table].first.trainType)
-            ++table;
-        if (key.wayId == tables[table].second.front())
-        {
-            latest.clear();
-            readWhole = readAll || ReadLatestPeriods(database, transaction, key, tables[table].second, today, latest);
-            if (readAll)
-                latest = std::move(ofTables[table]);
-            looked = readWhole ? LookAtTheWaysMade(database, transaction, tables[table].second, latest, today)
-                               : VWaysLooked{};
-        }
+        const std::size_t table = tableOf.at(key);
         std::wstring error;
         std::optional<std::int64_t> current;
-        if (!readWhole)
+        if (!readWhole[table])
             UpdatePeriod(database, transaction, key, records, error, today);
         else
         {
-            const auto found = latest.find(key.wayId);
-            UpdatePeriodAfter(database, transaction, key, records,
-                              found == latest.end() ? VLatestPeriods{} : found->second, error, current, today,
-                              &looked);
+            const auto took = ways.taken.find(key);
+            UpdatePeriodAfter(database, transaction, key, records, LatestOf(latest[table], key), error, current, today,
+                              &ways.looked,
+                              took == ways.taken.end() ? std::nullopt : std::optional<bool>(took->second));
         }
         if (!error.empty())
             WriteLog(LogLevelError, error);

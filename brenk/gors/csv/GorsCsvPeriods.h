@@ -33,9 +33,13 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
 // once for all its ways (each way's own query where that fails); the errors go to the log. atKey runs before each
 // key. The ids of the keys' periods valid today that the reads and inserts gave: the latest period when it alone holds
 // today, the one made; a key left out is found by its rows' period query. Today is the day the run began, which its
-// rows' period subqueries take; each way's own query where the reads fail goes by the same day.
+// rows' period subqueries take; each way's own query where the reads fail goes by the same day. The ways that the
+// keys make new periods of are taken first, in the order of their ids, each for the first of its keys (atTake runs
+// before), so that two imports at once never hold each a way that the other waits for: the one that takes the first
+// way they share takes the others they share too, and only the other one is refused them.
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
                                                 const std::vector<WayDistanceRecord>& records,
                                                 const std::function<void()>& atKey,
-                                                const std::chrono::year_month_day& today = DayOf(VDateTime::Now()));
+                                                const std::chrono::year_month_day& today = DayOf(VDateTime::Now()),
+                                                const std::function<void(const PeriodKey&)>& atTake = {});

@@ -4,6 +4,7 @@
 
 #include "brenk/gors/csv/VGorsCsvImport.h"
 
+#include "baselib/log/VLogHold.h"
 #include "baselib/log/VLogMute.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "dblib/dblib/VIBField.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 
 std::size_t VGorsCsvRun::WalkedFirst(const std::vector<VCsvFile>& files)
@@ -29,19 +31,27 @@ std::size_t VGorsCsvRun::WalkedFirst(const std::vector<VCsvFile>& files)
 
 std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping)
 {
+    // The ways are taken in the order of their ids before the keys' periods are made in theirs: each key's messages
+    // are held in its segment, so that the log tells them key by key.
+    std::optional<VLogHold> own;
+    VLogHold& telling = hold ? *hold : own.emplace();
     auto next = keys.begin();
     return UpdatePeriods(
         database, transaction, keys, records,
         [&]
         {
-            if (hold)
-                hold->Segment(PeriodSegment(*next));
+            telling.Segment(PeriodSegment(*next));
             ++next;
             StopIfAsked();
             if (stepping)
                 Step();
         },
-        day);
+        day,
+        [&](const PeriodKey& key)
+        {
+            telling.Segment(PeriodSegment(key));
+            StopIfAsked();
+        });
 }
 
 void VGorsCsvRun::WalkAhead()

@@ -1,0 +1,98 @@
+// Two GORS CSV imports at once over connections of their own, on both kinds of database: the period updates of two
+// ways whose tables name them in opposite orders.
+
+#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+
+#include "baselib/time/tests/WaitFor.h"
+#include "brenk/gors/csv/GorsCsvPeriods.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace
+{
+using GorsCsvTwoImports = GorsCsvBothKindsTest;
+
+// One import's period update on a connection of its own, in a transaction that stays open until the test ends it.
+struct VPeriodUpdate
+{
+    VIBDatabase connection;
+    VIBTransaction transaction;
+    std::map<PeriodKey, std::int64_t> made;
+    std::string error;
+};
+} // namespace
+
+// The first import holds the first way it takes until the second has made or been refused its first period; then
+// both go on. Each takes the ways in the order of their ids, so the first takes both and the second is refused only
+// what the first holds: neither is left holding a way that the other is refused for. Taken in the tables' order, each
+// held the way the other wanted next, and both were refused one.
+TEST_P(GorsCsvTwoImports, TheImportThatTakesTheFirstWayMakesAllItsPeriodsAndNoneWaitsForTheOther)
+{
+    AddWay(1, kDirection, 0, 12, "2");
+    AddSection(2, 12, 1, "5, 0", "12, 500");
+    const auto settings = VTestDbSettings::FromEnvironment();
+    VPeriodUpdate first;
+    VPeriodUpdate second;
+    for (VPeriodUpdate* update : {&first, &second})
+    {
+        if (GetParam() == VDatabaseKind::Server)
+            update->connection.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                                       settings.password.c_str(), VConnectLogging::Quiet);
+        else
+            update->connection.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(),
+                                               settings.password.c_str(), VConnectLogging::Quiet);
+        update->connection.StartTransaction(update->transaction);
+    }
+    std::atomic<int> firstKeys = 0;
+    std::atomic<int> secondKeys = 0;
+    std::atomic<bool> stuck = false;
+    const auto run = [&](VPeriodUpdate& update, std::set<PeriodKey> keys, std::atomic<int>& done,
+                         const std::function<bool()>& mayGoOn)
+    {
+        try
+        {
+            update.made = UpdatePeriods(update.connection, update.transaction, keys, {},
+                                        [&]
+                                        {
+                                            if (done++ == 1 && !WaitFor(mayGoOn))
+                                                stuck = true;
+                                        });
+        }
+        catch (const std::exception& thrown)
+        {
+            update.error = thrown.what();
+        }
+    };
+    // The first import's tables name way 12 first, the second's way 11.
+    std::thread one(run, std::ref(first),
+                    std::set<PeriodKey>{{"tpl_nst_km_period", "", 12}, {"tpl_switch_period", "", 11}},
+                    std::ref(firstKeys), [&] { return secondKeys >= 2; });
+    const bool firstHolds = WaitFor([&] { return firstKeys >= 2; });
+    std::thread two(run, std::ref(second),
+                    std::set<PeriodKey>{{"tpl_nst_km_period", "", 11}, {"tpl_switch_period", "", 12}},
+                    std::ref(secondKeys), [] { return true; });
+    two.join();
+    one.join();
+    for (VPeriodUpdate* update : {&first, &second})
+    {
+        update->connection.Rollback(update->transaction);
+        update->connection.Disconnect();
+    }
+    ASSERT_TRUE(firstHolds);
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(first.error, "");
+    EXPECT_EQ(second.error, "");
+    EXPECT_EQ(first.made.size(), 2u);
+    EXPECT_EQ(second.made.size(), 0u);
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km_period"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvTwoImports,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
