@@ -2,6 +2,7 @@
 
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -268,16 +269,7 @@ VWaysLooked LookAtTheWaysMade(VIBDatabase& database, VIBTransaction& transaction
         if (MakesAPeriod(found == latest.end() ? VLatestPeriods{} : found->second, today))
             made.push_back(way);
     }
-    try
-    {
-        return LookAtWays(database, transaction, made);
-    }
-    catch (const std::exception&)
-    {
-        if (database.IsLost())
-            throw;
-    }
-    return {};
+    return AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, made); });
 }
 } // namespace
 
