@@ -20,6 +20,14 @@ bool ImportConnectionLost(VIBDatabase& database) noexcept
     }
 }
 
+void GoOnWhenLost(VIBDatabase& database)
+{
+    if (database.IsLost())
+        throw;
+    VLogStream(LogLevelDebug) << L"Работа наперёд для многих путей не выполнена, каждый путь выполнит её сам: "
+                              << CurrentExceptionText(VErrorText::FullText);
+}
+
 std::wstring SummaryNotStoredText(const std::wstring& summary, const std::wstring& why)
 {
     return L"Импортировано:\n\n" + summary + L"\n\nИтог импорта не сохранён в базе: " + why;

@@ -7,6 +7,8 @@
 // (BeginTheSummary): a connection made again or a database that refuses the next transaction is told with the
 // summary, never escapes.
 
+#include "baselib/strlib/VException.h"
+
 #include <functional>
 #include <string>
 
@@ -60,4 +62,25 @@ bool BeginTheSummary(VIBDatabase& database, VIBTransaction& transaction, VIBTran
     return BeginTheSummary(
         database, transaction, main, [&context](const std::wstring& line) { context.AppendSummary(line); },
         [&run, &context] { return run.Summary(context.Summary()); }, begun, tellNotStored);
+}
+
+// Within a handler of what work ahead threw (AheadUnlessLost): rethrows it when the connection is lost, else logs it.
+void GoOnWhenLost(VIBDatabase& database);
+
+// Work that an import does ahead for many ways at once, which each way does again itself where the work told nothing
+// of it (the grouped look at the ways, the read ahead of their periods, their new periods made together): a refusal
+// of the database while the connection holds (a statement refused, a full disk) gives nothing, and each way then
+// meets the refusal itself, with its own words; a lost connection goes on to the caller, which ends the run and tells
+// the loss once. The one rule of every caller of such work.
+template <class Work> auto AheadUnlessLost(VIBDatabase& database, Work&& work) -> decltype(work())
+{
+    try
+    {
+        return work();
+    }
+    catch (const VException&)
+    {
+        GoOnWhenLost(database);
+    }
+    return {};
 }

@@ -2,6 +2,7 @@
 
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -297,15 +298,7 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const
         ways.push_back(way);
     VWaysTaken result;
     VWaysLooked& looked = result.looked;
-    try
-    {
-        looked = LookAtWays(database, transaction, ways);
-    }
-    catch (const std::exception&)
-    {
-        if (database.IsLost())
-            throw;
-    }
+    looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
     for (const auto& [way, key] : firstOfWay)
     {
         if (atTake)

@@ -7,6 +7,8 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/ImportConnectionLoss.h"
+#include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <unordered_map>
 
 namespace
 {
@@ -253,41 +256,50 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
             way != context.ways.end() && !periods.contains(PeriodCacheKey(table, directionCode, wayCode)))
             ways.push_back({directionCode, wayCode, way->second});
     }
-    // The current periods of all the ways first, in a few queries; where that fails, each way looks itself and
-    // meets the failure.
-    std::vector<std::optional<std::vector<std::int64_t>>> current(ways.size());
-    try
-    {
-        current = CurrentPeriodsOfWays(*context.database, transaction, table, ways);
-    }
-    catch (...)
-    {
-        current.assign(ways.size(), std::nullopt);
-    }
+    // The current periods of all the ways first, in a few queries; where that tells nothing, each way looks itself
+    // and meets what refused it.
+    VIBDatabase& database = *context.database;
+    std::vector<std::optional<std::vector<std::int64_t>>> current =
+        AheadUnlessLost(database, [&] { return CurrentPeriodsOfWays(database, transaction, table, ways); });
+    current.resize(ways.size());
     // The ways that the lookups take, for their new periods or for the rows of their current one, looked at in a few
-    // statements.
-    VWaysLooked looked;
-    try
+    // statements, and those without a current period found free given their new periods in a few more.
+    std::vector<std::int64_t> taken;
+    std::vector<std::int64_t> withoutPeriod;
+    for (std::size_t i = 0; i < ways.size(); ++i)
+        if (current[i] && current[i]->size() <= 1)
+        {
+            taken.push_back(ways[i].id);
+            if (current[i]->empty())
+                withoutPeriod.push_back(ways[i].id);
+        }
+    const VWaysLooked looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
+    const std::unordered_map<std::int64_t, std::int64_t> made =
+        MakeNewPeriodsOfWays(database, transaction, table, withoutPeriod, looked);
+    // The other roads' stretches of the ways, which the stored rows that their rows replace keep.
+    if (context.clearData)
     {
-        std::vector<std::int64_t> taken;
-        for (std::size_t i = 0; i < ways.size(); ++i)
-            if (current[i] && current[i]->size() <= 1)
-                taken.push_back(ways[i].id);
-        looked = LookAtWays(*context.database, transaction, taken);
-    }
-    catch (...)
-    {
-        looked.ways.clear();
+        std::vector<std::int64_t> wayIds;
+        for (const VPeriodWay& way : ways)
+            wayIds.push_back(way.id);
+        AheadUnlessLost(database,
+                        [&]
+                        {
+                            ReadOtherRoads(wayIds);
+                            return true;
+                        });
     }
     for (std::size_t i = 0; i < ways.size(); ++i)
     {
         StopIfAsked();
         const std::wstring& directionCode = ways[i].directionCode;
         const std::wstring& wayCode = ways[i].wayCode;
+        const auto madeNow = current[i] && current[i]->empty() ? made.find(ways[i].id) : made.end();
         const VPeriodLookup lookup =
-            current[i] ? FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode,
-                                           *current[i], &looked)
-                       : FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
+            madeNow != made.end() ? VPeriodLookup{VPeriodAnswer::Found, madeNow->second, true}
+            : current[i] ? FindCurrentPeriod(database, transaction, context.ways, table, directionCode, wayCode,
+                                             *current[i], &looked)
+                         : FindCurrentPeriod(database, transaction, context.ways, table, directionCode, wayCode);
         if (lookup.answer == VPeriodAnswer::Found)
         {
             TakePeriod(table, directionCode, wayCode, lookup);
@@ -537,29 +549,80 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
            " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
 }
 
-const VGorsImportRun::VOtherRoads& VGorsImportRun::OtherRoads(std::int64_t wayId)
+namespace
 {
-    if (const auto known = otherRoads.find(wayId); known != otherRoads.end())
-        return known->second;
-    Await();
-    VIBDataHandlerParameter rows;
-    context.database->QueryCachedWithParams(
-        transaction,
-        "select s.start_km, s.start_m, s.end_km, s.end_m, r.code, s.tpl_dist_section_period_id from tpl_dist_section "
-        "s join adm_distantion d on d.id = s.adm_distantion_id join adm_road r on r.id = d.adm_road_id where "
-        "s.tpl_dist_section_period_id = (select first 1 p.id from tpl_dist_section_period p where p.adm_way_id = ? "
-        "order by p.end_date desc, p.start_date desc) and d.adm_road_id <> ?",
-        {MakeInt64Param(wayId), MakeInt64Param(roadId)}, rows);
-    VOtherRoads found;
+// The stretches of other roads than the package's in the latest distance period of the way (its id bound first, then
+// the road's).
+const char OtherRoadsOfWay[] =
+    "select s.start_km, s.start_m, s.end_km, s.end_m, r.code, s.tpl_dist_section_period_id, p.adm_way_id from "
+    "tpl_dist_section s join adm_distantion d on d.id = s.adm_distantion_id join adm_road r on r.id = d.adm_road_id "
+    "join tpl_dist_section_period p on p.id = s.tpl_dist_section_period_id where s.tpl_dist_section_period_id = "
+    "(select first 1 q.id from tpl_dist_section_period q where q.adm_way_id = ? order by q.end_date desc, "
+    "q.start_date desc) and d.adm_road_id <> ?";
+
+// The same for some dozens of ways (their ids bound, the last repeated, then the road's).
+constexpr std::size_t OtherRoadsAtOnce = 32;
+
+std::string OtherRoadsOfWays()
+{
+    std::string ways = "?";
+    for (std::size_t i = 1; i < OtherRoadsAtOnce; ++i)
+        ways += ", ?";
+    return "select s.start_km, s.start_m, s.end_km, s.end_m, r.code, s.tpl_dist_section_period_id, w.id from adm_way "
+           "w join tpl_dist_section s on s.tpl_dist_section_period_id = (select first 1 p.id from "
+           "tpl_dist_section_period p where p.adm_way_id = w.id order by p.end_date desc, p.start_date desc) join "
+           "adm_distantion d on d.id = s.adm_distantion_id join adm_road r on r.id = d.adm_road_id where w.id in (" +
+           ways + ") and d.adm_road_id <> ?";
+}
+} // namespace
+
+void VGorsImportRun::AddOtherRoads(const VIBDataHandlerParameter& rows)
+{
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
+        VOtherRoads& found = otherRoads[rows.GetField(row, 6).GetInt()];
         found.period = rows.GetField(row, 5).GetInt();
         found.stretches.push_back({static_cast<std::int32_t>(rows.GetField(row, 0).GetInt()),
                                    rows.GetField(row, 1).GetDouble(),
                                    static_cast<std::int32_t>(rows.GetField(row, 2).GetInt()),
                                    rows.GetField(row, 3).GetDouble(), ReadText(rows, row, 4)});
     }
-    return otherRoads.emplace(wayId, std::move(found)).first->second;
+}
+
+const VGorsImportRun::VOtherRoads& VGorsImportRun::OtherRoads(std::int64_t wayId)
+{
+    if (const auto known = otherRoads.find(wayId); known != otherRoads.end())
+        return known->second;
+    Await();
+    VIBDataHandlerParameter rows;
+    context.database->QueryCachedWithParams(transaction, OtherRoadsOfWay,
+                                            {MakeInt64Param(wayId), MakeInt64Param(roadId)}, rows);
+    AddOtherRoads(rows);
+    return otherRoads[wayId];
+}
+
+void VGorsImportRun::ReadOtherRoads(const std::vector<std::int64_t>& wayIds)
+{
+    std::vector<std::int64_t> unread;
+    for (const std::int64_t way : wayIds)
+        if (!otherRoads.contains(way))
+            unread.push_back(way);
+    Await();
+    const std::string sql = OtherRoadsOfWays();
+    for (std::size_t first = 0; first < unread.size(); first += OtherRoadsAtOnce)
+    {
+        const std::size_t end = std::min(first + OtherRoadsAtOnce, unread.size());
+        std::vector<VIBField> params;
+        for (std::size_t i = 0; i < OtherRoadsAtOnce; ++i)
+            params.push_back(MakeInt64Param(unread[std::min(first + i, end - 1)]));
+        params.push_back(MakeInt64Param(roadId));
+        VIBDataHandlerParameter rows;
+        context.database->QueryCachedWithParams(transaction, sql, params, rows);
+        AddOtherRoads(rows);
+        // A way that no other road holds keeps nothing.
+        for (std::size_t i = first; i < end; ++i)
+            otherRoads.try_emplace(unread[i]);
+    }
 }
 
 void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t km,

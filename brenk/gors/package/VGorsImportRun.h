@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+class VIBDataHandlerParameter;
 class VIBStatement;
 
 // What refused the row that was to replace stored rows.
@@ -120,7 +121,9 @@ public:
     // keeps, looked up before the rows while nothing is on its way to the server, so that the first row of a way
     // does not wait for the rows before it: the ways that the database has, whose current period the lookup finds
     // or makes; a lookup that tells none (two current periods, a failure) is told by the way's first row as its own
-    // lookup would be, and a failure ends the lookups ahead.
+    // lookup would be, and a failure ends the lookups ahead. The ways' current periods, the look at the ways without
+    // one, their new periods and their other roads (OtherRoads) go a few statements for many ways; where one of them
+    // is refused, each way does it itself, and a lost connection ends the run there (AheadUnlessLost).
     void LookUpPeriods(const VPeriodTable& table);
     // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
     // insert, and no others: for an importer that inserts a row after the row loop has gone on.
@@ -493,6 +496,10 @@ private:
     std::map<std::int64_t, VOtherRoads> otherRoads;
     // The way's other roads, read once a run: no importer of the package writes the distance sections.
     const VOtherRoads& OtherRoads(std::int64_t wayId);
+    // The other roads of the ways ahead, read in a few queries, as OtherRoads reads those of one way.
+    void ReadOtherRoads(const std::vector<std::int64_t>& wayIds);
+    // The rows of those queries (the stretch, its period and the way) into the ways' other roads.
+    void AddOtherRoads(const VIBDataHandlerParameter& rows);
     // Data table to the columns of a row's place, and an insert's text to its columns in the order of its values.
     std::map<std::string, VPlaceColumns> placeColumns;
     std::map<std::string, std::vector<std::string>> insertColumns;

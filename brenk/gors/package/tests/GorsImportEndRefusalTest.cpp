@@ -7,6 +7,7 @@
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
 
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
@@ -53,20 +54,25 @@ void ExecOn(VIBDatabase& database, const std::string& sql)
     database.Commit(own);
 }
 
-// While it lives, the server ends the test's connection (the import's) once it computes a kilometre's start: the
-// kilometre's update notes that it was reached and waits for a row that another connection holds, which then
-// deletes the import's attachment and lets the row go.
+// The trigger of a kilometre's start computed (the kilometre's update), which notes that it was reached and waits for
+// the row of the gate.
+const char AtTheKilometreStarts[] =
+    "create or alter trigger tg_end_at for tpl_nst_km before update as begin if (new.abs_start is not null) then "
+    "begin in autonomous transaction do insert into tg_gate_reached values (1); update tg_gate set id = 2; end end";
+
+// While it lives, the server ends the test's connection (the import's) once it runs the trigger given (tg_end_at):
+// the trigger notes that it was reached and waits, for a row that another connection holds, which then deletes the
+// import's attachment and lets the row go.
 class VImportConnectionEnder
 {
 public:
-    explicit VImportConnectionEnder(VIBDatabase& database) : other(Another(database))
+    explicit VImportConnectionEnder(VIBDatabase& database, const char* trigger = AtTheKilometreStarts)
+        : other(Another(database))
     {
         ExecOn(database, "recreate table tg_gate (id integer)");
         ExecOn(database, "recreate table tg_gate_reached (id integer)");
         ExecOn(database, "insert into tg_gate values (1)");
-        ExecOn(database, "create or alter trigger tg_end_at_starts for tpl_nst_km before update as begin if "
-                         "(new.abs_start is not null) then begin in autonomous transaction do insert into "
-                         "tg_gate_reached values (1); update tg_gate set id = 2; end end");
+        ExecOn(database, trigger);
         const std::string id = std::to_string(QueryInteger(database, "select current_connection from rdb$database"));
         other->StartTransaction(hold);
         other->ExecuteImmediate(hold, "update tg_gate set id = 3");
@@ -83,7 +89,7 @@ public:
     {
         if (ender.joinable())
             ender.join();
-        ExecOn(*other, "drop trigger tg_end_at_starts");
+        ExecOn(*other, "drop trigger tg_end_at");
         other->Disconnect();
     }
     VImportConnectionEnder(const VImportConnectionEnder&) = delete;
@@ -353,6 +359,50 @@ TEST_P(GorsImportEndRefusal, AConnectionLostBeforeTheFirstStepGoesToTheCallerOnc
     database->Connect(VConnectLogging::Quiet);
     EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber)),
               std::vector<std::string>{"0"});
+}
+
+// The server ends the run's connection while the import looks at the ways ahead whose new periods it makes (the look
+// of its own that does not wait, which a way's lock in it reaches): the run ends at that step and tells the loss once,
+// in its summary stored over the connection made again; no way's period lookup tells it before as its own failure.
+// The look's trigger notes that it was reached and then works until the connection ends: a look does not wait.
+TEST_P(GorsImportEndRefusal, AConnectionLostAtTheLookAtTheWaysIsToldOnceInTheSummary)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
+    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
+    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    WriteGorsRows(folder, "SCR", GorsKilometreRows(1, 3, {"type", "0"}));
+    VLogCapture log;
+    VRunEnd end;
+    bool reached = false;
+    {
+        VImportConnectionEnder ending(
+            *database, "create or alter trigger tg_end_at for srv_way_change before insert as declare i bigint = 0; "
+                       "begin if (new.id < 0 and exists (select 1 from mon$transactions t where t.mon$transaction_id "
+                       "= current_transaction and t.mon$lock_timeout = 0)) then begin in autonomous transaction do "
+                       "insert into tg_gate_reached values (1); while (i < 1000000000) do i = i + 1; end end");
+        end = RunTheImport(context);
+        reached = ending.Reached();
+    }
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_EQ(end.boxes.size(), 1u) << end.boxes.front().message;
+    const std::string told = end.boxes[0].message.utf8_string();
+    EXPECT_NE(told.find("Импорт прерван на шаге «" + WStringToUtf8(GorsRailsBraceImporter().title) + "»"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("Соединение с базой потеряно во время импорта"), std::string::npos) << told;
+    for (const std::string& line : log.Lines())
+    {
+        EXPECT_EQ(line.find("Период пути"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Не удалось определить период"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(database->IsConnected());
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
+                   " and description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from apr_rails_brace_period"), std::vector<std::string>{"0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsImportEndRefusal,

@@ -832,6 +832,41 @@ TEST_P(GorsPeriodKeys, TakingManyWaysLookedAtAheadCostsAboutTheLookOfOne)
     database->Rollback(import);
 }
 
+// A package's ways without a period of its table cost the import a few statements for them all: the round trips of
+// an import of forty such ways, a row each, are few more than those of one, each way's lookup and new period made
+// beside the others'. Each way gets its one period, with its row.
+TEST_P(GorsPeriodKeys, APackageOfFortyNewWaysCostsTheRequestsOfAboutOne)
+{
+    UseCurrent();
+    context.clearData = true;
+    const auto import = [&](int first, int count)
+    {
+        std::vector<VGorsRow> rows;
+        for (const std::int64_t way : NewWays(first, count))
+        {
+            context.ways[L"100 - " + std::to_wstring(way)] = way;
+            rows.push_back({{"up_nom", "100"},
+                            {"put_nom", std::to_string(way)},
+                            {"begin_km", "1"},
+                            {"begin_m", "0"},
+                            {"end_km", "2"},
+                            {"end_m", "0"},
+                            {"type", "0"}});
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        VImportCounter progress;
+        const std::uint64_t before = database->Requests();
+        RunGorsImporter(context, progress, GorsRailsBraceImporter());
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    const std::int64_t one = import(200, 1);
+    const std::int64_t forty = import(100, 40);
+    EXPECT_LE(forty - one, 39 * 3) << "one way: " << one << ", forty: " << forty;
+    EXPECT_EQ(Rows("select count(*), count(distinct p.adm_way_id), count(r.id) from apr_rails_brace_period p left join "
+                   "apr_rails_brace r on r.apr_rails_brace_period_id = p.id where p.end_date = '9999-12-31'"),
+              std::vector<std::string>{"41|41|41"});
+}
+
 // Among free ways looked at together, one of them edited by the import itself, only the way that the editor's unsaved
 // edit holds is refused, after one short wait, with its reason; the others are taken, and the held way's later periods
 // in the work are refused at once.
