@@ -34,6 +34,16 @@ std::int64_t IdOf(const std::wstring& text, const char* what)
 const wchar_t UnknownFailure[] = L"неизвестное исключение";
 } // namespace
 
+std::optional<std::int32_t> FindStoredEkasuiWay(VIBDatabase& database, VIBTransaction& transaction,
+                                                const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    if (directionCode.empty() || wayCode.empty() || !FitsConnectionCodePage(directionCode) ||
+        !FitsConnectionCodePage(wayCode))
+        return std::nullopt;
+    return ParseWholeInt32(
+        QueryFirstValueCached(database, transaction, WayQuery, {MakeTextParam(directionCode), MakeTextParam(wayCode)}));
+}
+
 bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction, std::wstring& wayId,
                       const std::wstring& directionCode, const std::wstring& wayCode)
 {
@@ -55,10 +65,10 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
                                   << L" - " << wayCode;
         return false;
     }
-    const std::vector<VIBField> wayParams{MakeTextParam(directionCode), MakeTextParam(wayCode)};
     try
     {
-        wayId = QueryFirstValueCached(*context.database, transaction, WayQuery, wayParams);
+        if (const auto stored = FindStoredEkasuiWay(*context.database, transaction, directionCode, wayCode))
+            wayId = std::to_wstring(*stored);
     }
     catch (const std::exception& error)
     {
@@ -119,11 +129,12 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
                 {MakeTextParam(wayCode), MakeInt64Param(direction)}, VFirstExecution::Prepared);
         },
         L"Путь " + directionCode + L" - " + wayCode);
-    wayId = QueryFirstValueCached(*context.database, transaction, WayQuery, wayParams);
+    const auto made = FindStoredEkasuiWay(*context.database, transaction, directionCode, wayCode);
     // The way that another program made is this one's once this transaction sees it.
-    if (wayId.empty())
+    if (!made)
         return false;
-    context.ways.emplace(directionCode + L" - " + wayCode, ParseWholeInt32(wayId).value_or(-2));
+    wayId = std::to_wstring(*made);
+    context.ways.emplace(directionCode + L" - " + wayCode, *made);
     return true;
 }
 

@@ -12,9 +12,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 class VEkasuiImportContext;
+class VIBDatabase;
 struct VIBTransaction;
 
 // The way coordinate that the operations give when there is none.
@@ -26,6 +28,12 @@ inline constexpr VWayCoord UndefinedWayCoord{std::numeric_limits<std::int32_t>::
 // not name, or a standard error of the way lookup. Errors of the database layer go on.
 bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction, std::wstring& wayId,
                       const std::wstring& directionCode, const std::wstring& wayCode);
+
+// The ADM_WAY id of the way that the database holds by its codes, asked as AdmWayProcessing asks it; none when it
+// holds none, or a code is empty or has a character that the connection's code page lacks. Nothing is logged or
+// made; errors of the database go on.
+std::optional<std::int32_t> FindStoredEkasuiWay(VIBDatabase& database, VIBTransaction& transaction,
+                                                const std::wstring& directionCode, const std::wstring& wayCode);
 
 // The way resolution that the driver gives the entity importers: AdmWayProcessing over the context, the id it
 // answers taken only when it is a whole number.

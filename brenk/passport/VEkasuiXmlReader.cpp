@@ -2,6 +2,8 @@
 
 #include "brenk/passport/PassportText.h"
 
+#include "baselib/strlib/Strings.h"
+
 VEkasuiXmlReader::VEkasuiXmlReader(const std::wstring& path, const std::wstring& rootName, const std::wstring& rowName,
                                    VEkasuiFields fields)
     : rootName(rootName), rowName(rowName), fields(fields)
@@ -52,13 +54,31 @@ bool VEkasuiXmlReader::Next()
 
 bool VEkasuiXmlReader::Skip()
 {
+    return Skip({});
+}
+
+bool VEkasuiXmlReader::Skip(const std::vector<std::wstring>& keeping)
+{
     // A row of child elements is whole only once they are read.
     if (fields == VEkasuiFields::ChildElements)
         return Next();
-    stream.KeepElementsOnly();
+    if (!skipping || keeping != kept)
+    {
+        std::vector<std::string> names;
+        for (const std::wstring& name : keeping)
+            names.push_back(WStringToUtf8(name));
+        stream.KeepElementsOnly(std::move(names));
+        skipping = true;
+        kept = keeping;
+    }
     row.clear();
     if (hasRow && stream.NextElement(1) && !stream.Failed())
+    {
+        for (const std::wstring& name : keeping)
+            if (const std::wstring* value = stream.Attribute(name))
+                row.emplace(name, *value);
         return true;
+    }
     hasRow = false;
     return false;
 }
