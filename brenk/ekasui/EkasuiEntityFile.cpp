@@ -38,7 +38,8 @@ VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttr
         ++whole.rows;
         std::pair<std::wstring, std::wstring> way{reader.GetAttribute(L"UP_NOM").value_or(std::wstring()),
                                                   reader.GetAttribute(wayAttribute).value_or(std::wstring())};
-        if (met.insert(way).second)
+        // The rows of a way mostly follow each other.
+        if ((whole.ways.empty() || way != whole.ways.back()) && met.insert(way).second)
             whole.ways.push_back(std::move(way));
     }
     whole.error = reader.GetError();

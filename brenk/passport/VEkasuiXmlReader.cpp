@@ -4,6 +4,8 @@
 
 #include "baselib/strlib/Strings.h"
 
+#include <algorithm>
+
 VEkasuiXmlReader::VEkasuiXmlReader(const std::wstring& path, const std::wstring& rootName, const std::wstring& rowName,
                                    VEkasuiFields fields)
     : rootName(rootName), rowName(rowName), fields(fields)
@@ -73,18 +75,20 @@ bool VEkasuiXmlReader::Skip(const std::vector<std::wstring>& keeping)
     }
     row.clear();
     if (hasRow && stream.NextElement(1) && !stream.Failed())
-    {
-        for (const std::wstring& name : keeping)
-            if (const std::wstring* value = stream.Attribute(name))
-                row.emplace(name, *value);
         return true;
-    }
     hasRow = false;
     return false;
 }
 
 std::optional<std::wstring> VEkasuiXmlReader::GetAttribute(const std::wstring& name) const
 {
+    // Of a row skipped, the attributes kept alone (rows that the parser read before the skip have all of theirs).
+    if (skipping)
+    {
+        const std::wstring* value =
+            hasRow && std::find(kept.begin(), kept.end(), name) != kept.end() ? stream.Attribute(name) : nullptr;
+        return value == nullptr ? std::nullopt : std::optional<std::wstring>(*value);
+    }
     const auto found = row.find(name);
     if (!hasRow || found == row.end())
         return std::nullopt;
