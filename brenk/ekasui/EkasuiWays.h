@@ -12,8 +12,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class VEkasuiImportContext;
 class VIBDatabase;
@@ -34,6 +37,12 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
 // made; errors of the database go on.
 std::optional<std::int32_t> FindStoredEkasuiWay(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::wstring& directionCode, const std::wstring& wayCode);
+
+// The ADM_WAY ids of those of the ways (direction and way codes) that the database holds, as FindStoredEkasuiWay
+// finds each, in a few queries for them all: a few dozen ways of a direction a query. Errors of the database go on.
+std::map<std::pair<std::wstring, std::wstring>, std::int32_t>
+FindStoredEkasuiWays(VIBDatabase& database, VIBTransaction& transaction,
+                     const std::vector<std::pair<std::wstring, std::wstring>>& ways);
 
 // The way resolution that the driver gives the entity importers: AdmWayProcessing over the context, the id it
 // answers taken only when it is a whole number.

@@ -15,26 +15,25 @@ namespace
 std::vector<VPeriodWay> WaysAhead(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                   const std::vector<std::pair<std::wstring, std::wstring>>& ways)
 {
+    std::vector<std::pair<std::wstring, std::wstring>> taken;
+    std::vector<std::pair<std::wstring, std::wstring>> unknown;
+    for (const auto& way : ways)
+        if (context.Takes(way.first, way.second).value_or(false))
+        {
+            taken.push_back(way);
+            if (!context.ways.contains(way.first + L" - " + way.second))
+                unknown.push_back(way);
+        }
+    const auto stored = FindStoredEkasuiWays(*context.database, transaction, unknown);
     std::vector<VPeriodWay> ahead;
-    for (const auto& [direction, way] : ways)
+    for (const auto& [direction, way] : taken)
     {
-        if (!context.Takes(direction, way).value_or(false))
-            continue;
         const std::wstring key = direction + L" - " + way;
-        std::optional<std::int64_t> id;
-        if (const auto known = context.ways.find(key); known != context.ways.end())
-        {
-            // The way table keeps a negative id for a way that could not be made.
-            if (known->second >= 0)
-                id = known->second;
-        }
-        else if (const auto stored = FindStoredEkasuiWay(*context.database, transaction, direction, way))
-        {
-            context.ways.emplace(key, *stored);
-            id = *stored;
-        }
-        if (id)
-            ahead.push_back({direction, way, *id});
+        if (const auto found = stored.find({direction, way}); found != stored.end())
+            context.ways.emplace(key, found->second);
+        // The way table keeps a negative id for a way that could not be made.
+        if (const auto known = context.ways.find(key); known != context.ways.end() && known->second >= 0)
+            ahead.push_back({direction, way, known->second});
     }
     return ahead;
 }
