@@ -29,7 +29,7 @@ std::vector<std::int64_t> DatedPeriods(VIBDatabase& database, VIBTransaction& tr
 
 VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                               const std::string& periodTable, const std::wstring& directionCode,
-                              const std::wstring& wayCode, ISC_DATE start, ISC_DATE end)
+                              const std::wstring& wayCode, ISC_DATE start, ISC_DATE end, const VWaysLooked* looked)
 {
     const auto way = ways.find(directionCode + L" - " + wayCode);
     if (way == ways.end())
@@ -48,7 +48,8 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
             // and it is this one's once this transaction sees it with these dates. A way that another program
             // holds is told so, with no period.
             std::wstring refusal;
-            if (!TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what, &refusal))
+            if (!TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what, &refusal,
+                                  looked))
             {
                 VLogStream(LogLevelError) << refusal << L": строки не загружены";
                 return {VPeriodAnswer::Failed, 0};

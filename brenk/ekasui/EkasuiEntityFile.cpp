@@ -14,6 +14,7 @@
 #include <boost/format.hpp>
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
@@ -22,15 +23,24 @@
 
 namespace
 {
-// The rows of the reader standing at its first row, read to its end unless the stop is asked for first.
-VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::stop_token& stop = std::stop_token())
+// The rows of the reader standing at its first row, and the ways that they name by their direction (UP_NOM) and the
+// way's attribute, read to its end unless the stop is asked for first.
+VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttribute,
+                           const std::stop_token& stop = std::stop_token())
 {
-    VEkasuiWholeFile whole{1, std::wstring()};
-    while (reader.Skip())
+    VEkasuiWholeFile whole{0, std::wstring(), {}};
+    std::set<std::pair<std::wstring, std::wstring>> met;
+    const std::vector<std::wstring> keeping{L"UP_NOM", wayAttribute};
+    for (bool more = true; more; more = reader.Skip(keeping))
     {
         if (stop.stop_requested())
             throw std::runtime_error("Чтение файла ЕКАСУИ прервано.");
         ++whole.rows;
+        std::pair<std::wstring, std::wstring> way{reader.GetAttribute(L"UP_NOM").value_or(std::wstring()),
+                                                  reader.GetAttribute(wayAttribute).value_or(std::wstring())};
+        // The rows of a way mostly follow each other.
+        if ((whole.ways.empty() || way != whole.ways.back()) && met.insert(way).second)
+            whole.ways.push_back(std::move(way));
     }
     whole.error = reader.GetError();
     return whole;
@@ -49,12 +59,12 @@ VEkasuiWholeFile CountRows(VEkasuiEntityContext& context, const VEkasuiEntity& e
         std::tuple(platform::ToWide(path), size, static_cast<std::int64_t>(changed.time_since_epoch().count()));
     if (!failed)
         if (const auto known = context.wholeFileRows.find(key); known != context.wholeFileRows.end())
-            return {known->second, std::wstring()};
-    const VEkasuiWholeFile whole = context.readAhead != nullptr
-                                       ? context.readAhead->Take({entity.file, entity.root, entity.row})
-                                       : RowsToEnd(*file.reader);
+            return known->second;
+    VEkasuiWholeFile whole = context.readAhead != nullptr
+                                 ? context.readAhead->Take({entity.file, entity.root, entity.row, entity.wayAttribute})
+                                 : RowsToEnd(*file.reader, entity.wayAttribute);
     if (!failed && whole.error.empty())
-        context.wholeFileRows[key] = whole.rows;
+        context.wholeFileRows[key] = whole;
     return whole;
 }
 } // namespace
@@ -62,14 +72,14 @@ VEkasuiWholeFile CountRows(VEkasuiEntityContext& context, const VEkasuiEntity& e
 VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file,
                                      const std::stop_token& stop)
 {
-    const auto& [name, root, row] = file;
+    const auto& [name, root, row, wayAttribute] = file;
     const auto path = FindPackageFile(platform::ToPath(folder), name);
     if (!path)
         return {0, L"Файл " + name + L" не существует."};
     VEkasuiXmlReader reader(platform::ToWide(*path), root, row, VEkasuiFields::Attributes);
     if (!reader.IsValid())
         return {0, reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError()};
-    return RowsToEnd(reader, stop);
+    return RowsToEnd(reader, wayAttribute, stop);
 }
 
 std::optional<std::wstring> EkasuiFileMissing(const std::wstring& folder, const VEkasuiEntity& entity)
@@ -130,6 +140,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     if (!whole.error.empty())
         return notLoadedEnd(notLoaded + L" " + whole.error);
     const std::uint32_t rows = whole.rows;
+    file.ways = whole.ways;
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
     file.notLoaded = notLoaded;
     context.Progress().Start(rows);

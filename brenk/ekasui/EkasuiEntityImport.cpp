@@ -187,6 +187,7 @@ void VEkasuiEntityRun::Rows()
     if (entity.updatesInPlace)
         stored.Load(targets.front(), update);
     const std::unique_ptr<VIBStatement> kindInsert = PrepareKindInsert();
+    LookAhead();
     std::vector<std::int32_t> coded(entity.codedColumns.size());
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
     for (bool more = true; more; more = reader->Next())
@@ -574,15 +575,24 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     }
     if (const auto cached = keys.found.find(key); cached != keys.found.end())
         return cached->second;
-    // The lookup may make the period, and a full import empties it: after the rows sent before.
-    Flush();
-    // A way that the run has not met yet is entered first, so that its period is looked up once.
-    const bool met = context.ways.contains(row.key);
-    if (!met)
-        ResolveWay(row);
-    VPeriodLookup lookup = LookUp(row, keys, dates);
-    if (lookup.answer == VPeriodAnswer::WayUnknown && met && ResolveWay(row))
+    // The lookup may make the period, and a full import empties it: after the rows sent before. The one current
+    // period read ahead is found without a word to the database.
+    const auto ahead = keys.dated ? keys.ahead.end() : keys.ahead.find(row.key);
+    if (ahead == keys.ahead.end() || ahead->second.size() != 1 || entity.updatesInPlace)
+        Flush();
+    VPeriodLookup lookup;
+    if (const auto failed = keys.failedAhead.find(key); failed != keys.failedAhead.end())
+        lookup = failed->second;
+    else
+    {
+        // A way that the run has not met yet is entered first, so that its period is looked up once.
+        const bool met = context.ways.contains(row.key);
+        if (!met)
+            ResolveWay(row);
         lookup = LookUp(row, keys, dates);
+        if (lookup.answer == VPeriodAnswer::WayUnknown && met && ResolveWay(row))
+            lookup = LookUp(row, keys, dates);
+    }
     std::optional<std::int64_t> id;
     if (lookup.answer == VPeriodAnswer::Found)
         id = lookup.id;
@@ -601,12 +611,17 @@ VPeriodLookup VEkasuiEntityRun::LookUp(const VEkasuiRow& row, const VEkasuiKeys&
                                        const std::optional<std::pair<ISC_DATE, ISC_DATE>>& dates)
 {
     if (!keys.dated)
+    {
+        if (const auto ahead = keys.ahead.find(row.key); ahead != keys.ahead.end())
+            return FindCurrentPeriod(*context.database, transaction, context.ways, keys.periodTable, row.direction,
+                                     row.way, ahead->second, &looked);
         return FindCurrentPeriod(*context.database, transaction, context.ways, keys.periodTable, row.direction,
                                  row.way);
+    }
     if (!dates)
         return {VPeriodAnswer::Failed, 0};
     return FindDatedPeriod(*context.database, transaction, context.ways, keys.periodTable.periodTable, row.direction,
-                           row.way, dates->first, dates->second);
+                           row.way, dates->first, dates->second, &looked);
 }
 
 std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasuiKeys& keys)
@@ -747,6 +762,12 @@ void VEkasuiEntityRun::CommitDue()
     commitDue = false;
     // On the sender after the rows queued, while the next block is read.
     batch.Commit([this] { CommitStep(*context.database, transaction, VStepCommitKind::Retaining); });
+    // The ways after the commit are looked at again, each at its first row.
+    looked.ways.clear();
+    for (VEkasuiTarget& target : targets)
+        target.keys.ahead.clear();
+    for (VEkasuiKeys& keys : kinds)
+        keys.ahead.clear();
 }
 
 void VEkasuiEntityRun::Finish()

@@ -247,6 +247,8 @@ struct VEkasuiEntityFile
     std::uint32_t total = 0;
     // "Файл NAKL.xml не загружен." (with the entity's caption when it has one).
     std::wstring notLoaded;
+    // The ways that the file's rows name, in the order of their first rows (VEkasuiWholeFile).
+    std::vector<std::pair<std::wstring, std::wstring>> ways;
 };
 
 // The entity file of the folder read to its end from its first row; the parser's message of a file that does not

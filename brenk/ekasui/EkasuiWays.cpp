@@ -10,9 +10,11 @@
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace
@@ -33,6 +35,57 @@ std::int64_t IdOf(const std::wstring& text, const char* what)
 // The text of a coordinate failure of no known kind.
 const wchar_t UnknownFailure[] = L"неизвестное исключение";
 } // namespace
+
+std::optional<std::int32_t> FindStoredEkasuiWay(VIBDatabase& database, VIBTransaction& transaction,
+                                                const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    if (directionCode.empty() || wayCode.empty() || !FitsConnectionCodePage(directionCode) ||
+        !FitsConnectionCodePage(wayCode))
+        return std::nullopt;
+    return ParseWholeInt32(
+        QueryFirstValueCached(database, transaction, WayQuery, {MakeTextParam(directionCode), MakeTextParam(wayCode)}));
+}
+
+std::map<std::pair<std::wstring, std::wstring>, std::int32_t>
+FindStoredEkasuiWays(VIBDatabase& database, VIBTransaction& transaction,
+                     const std::vector<std::pair<std::wstring, std::wstring>>& ways)
+{
+    // Every chunk has the same text, so that one prepared statement takes them all: the last one repeats its last
+    // way.
+    constexpr std::size_t Chunk = 32;
+    std::string sql = "select w.id, d.code, w.code from adm_way w join adm_direction d on d.id = w.adm_direction_id "
+                      "where d.code = ? and w.code in (?";
+    for (std::size_t i = 1; i < Chunk; ++i)
+        sql += ", ?";
+    sql += ")";
+    std::map<std::wstring, std::vector<std::wstring>> byDirection;
+    for (const auto& [direction, way] : ways)
+        if (!direction.empty() && !way.empty() && FitsConnectionCodePage(direction) && FitsConnectionCodePage(way))
+            byDirection[direction].push_back(way);
+    std::map<std::pair<std::wstring, std::wstring>, std::int32_t> stored;
+    for (const auto& [direction, codes] : byDirection)
+        for (std::size_t first = 0; first < codes.size(); first += Chunk)
+        {
+            const std::size_t end = std::min(first + Chunk, codes.size());
+            std::vector<VIBField> params{MakeTextParam(direction)};
+            for (std::size_t i = 0; i < Chunk; ++i)
+                params.push_back(MakeTextParam(codes[std::min(first + i, end - 1)]));
+            VIBDataHandlerParameter rows;
+            database.QueryCachedWithParams(transaction, sql, params, rows);
+            // A row with the codes asked stands for the way that they name; one of other codes that the database
+            // takes as equal is left to the way's own lookup.
+            const auto from = codes.begin() + static_cast<std::ptrdiff_t>(first);
+            const auto to = codes.begin() + static_cast<std::ptrdiff_t>(end);
+            for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            {
+                std::pair<std::wstring, std::wstring> way{ReadText(rows, row, 1), ReadText(rows, row, 2)};
+                const auto id = ParseWholeInt32(ReadText(rows, row, 0));
+                if (id && way.first == direction && std::find(from, to, way.second) != to)
+                    stored.emplace(std::move(way), *id);
+            }
+        }
+    return stored;
+}
 
 bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction, std::wstring& wayId,
                       const std::wstring& directionCode, const std::wstring& wayCode)
@@ -55,10 +108,10 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
                                   << L" - " << wayCode;
         return false;
     }
-    const std::vector<VIBField> wayParams{MakeTextParam(directionCode), MakeTextParam(wayCode)};
     try
     {
-        wayId = QueryFirstValueCached(*context.database, transaction, WayQuery, wayParams);
+        if (const auto stored = FindStoredEkasuiWay(*context.database, transaction, directionCode, wayCode))
+            wayId = std::to_wstring(*stored);
     }
     catch (const std::exception& error)
     {
@@ -119,11 +172,12 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
                 {MakeTextParam(wayCode), MakeInt64Param(direction)}, VFirstExecution::Prepared);
         },
         L"Путь " + directionCode + L" - " + wayCode);
-    wayId = QueryFirstValueCached(*context.database, transaction, WayQuery, wayParams);
+    const auto made = FindStoredEkasuiWay(*context.database, transaction, directionCode, wayCode);
     // The way that another program made is this one's once this transaction sees it.
-    if (wayId.empty())
+    if (!made)
         return false;
-    context.ways.emplace(directionCode + L" - " + wayCode, ParseWholeInt32(wayId).value_or(-2));
+    wayId = std::to_wstring(*made);
+    context.ways.emplace(directionCode + L" - " + wayCode, *made);
     return true;
 }
 

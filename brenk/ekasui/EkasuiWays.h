@@ -12,9 +12,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class VEkasuiImportContext;
+class VIBDatabase;
 struct VIBTransaction;
 
 // The way coordinate that the operations give when there is none.
@@ -26,6 +31,18 @@ inline constexpr VWayCoord UndefinedWayCoord{std::numeric_limits<std::int32_t>::
 // not name, or a standard error of the way lookup. Errors of the database layer go on.
 bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction, std::wstring& wayId,
                       const std::wstring& directionCode, const std::wstring& wayCode);
+
+// The ADM_WAY id of the way that the database holds by its codes, asked as AdmWayProcessing asks it; none when it
+// holds none, or a code is empty or has a character that the connection's code page lacks. Nothing is logged or
+// made; errors of the database go on.
+std::optional<std::int32_t> FindStoredEkasuiWay(VIBDatabase& database, VIBTransaction& transaction,
+                                                const std::wstring& directionCode, const std::wstring& wayCode);
+
+// The ADM_WAY ids of those of the ways (direction and way codes) that the database holds, as FindStoredEkasuiWay
+// finds each, in a few queries for them all: a few dozen ways of a direction a query. Errors of the database go on.
+std::map<std::pair<std::wstring, std::wstring>, std::int32_t>
+FindStoredEkasuiWays(VIBDatabase& database, VIBTransaction& transaction,
+                     const std::vector<std::pair<std::wstring, std::wstring>>& ways);
 
 // The way resolution that the driver gives the entity importers: AdmWayProcessing over the context, the id it
 // answers taken only when it is a whole number.

@@ -22,6 +22,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 class VIBDatabase;
 struct VIBTransaction;
@@ -50,15 +51,18 @@ std::optional<bool> EkasuiFilterTakes(VEkasuiFilter filter, const std::wstring& 
                                       const std::wstring& chosenWay, const std::map<std::wstring, std::int16_t>& kinds,
                                       const std::wstring& direction, const std::wstring& way);
 
-// An entity file read to its end: its rows from the first one, and the parser's message of a file that breaks off.
+// An entity file read to its end: its rows from the first one, the parser's message of a file that breaks off, and
+// the ways that its rows name (direction and way codes), each once, in the order of their first rows.
 struct VEkasuiWholeFile
 {
     std::uint32_t rows = 0;
     std::wstring error;
+    std::vector<std::pair<std::wstring, std::wstring>> ways;
 };
 
-// An entity file by its name ("NAKL.xml", any letter case in the folder), its root and the name of its rows.
-using VEkasuiFileKey = std::tuple<std::wstring, std::wstring, std::wstring>;
+// An entity file by its name ("NAKL.xml", any letter case in the folder), its root, the name of its rows and the
+// attribute of a row's way.
+using VEkasuiFileKey = std::tuple<std::wstring, std::wstring, std::wstring, std::wstring>;
 using VEkasuiFileReadAhead = VPackageReadAhead<VEkasuiFileKey, VEkasuiWholeFile>;
 
 class VEkasuiEntityContext
@@ -84,9 +88,9 @@ public:
     VEkasuiWayResolver resolveWay;
     // Insert attempts between two commits that keep the transaction open.
     std::uint32_t commitInterval = 10000;
-    // The rows of the package's files read whole, by the file as it was then (its path, size and time of change):
-    // the importers that read one file (the bolt slots and the long rails of NAKL.xml) count its rows once.
-    std::map<std::tuple<std::wstring, std::uintmax_t, std::int64_t>, std::uint32_t> wholeFileRows;
+    // The package's files read whole, by the file as it was then (its path, size and time of change): the importers
+    // that read one file (the bolt slots and the long rails of NAKL.xml) count its rows and gather its ways once.
+    std::map<std::tuple<std::wstring, std::uintmax_t, std::int64_t>, VEkasuiWholeFile> wholeFileRows;
     // The entity files of the run that the driver reads to their ends while the run goes on, while it does (none:
     // each importer reads its own).
     VEkasuiFileReadAhead* readAhead = nullptr;

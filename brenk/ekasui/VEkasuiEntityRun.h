@@ -20,6 +20,7 @@
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -228,6 +229,18 @@ private:
     VPeriodLookup LookUp(const VEkasuiRow& row, const VEkasuiKeys& keys,
                          const std::optional<std::pair<ISC_DATE, ISC_DATE>>& dates);
 
+    // Before the first row: the ways of the file that the filter takes and the database holds entered, their current
+    // periods in each period table of the rows read in a few queries, and the ways that lack one (all of them for
+    // periods of the rows' dates) looked at together (LookAtWays), so that a way's first row asks the database only
+    // what its period's making needs. Where that fails while the connection holds, each way looks itself; a lost
+    // connection goes on.
+    void LookAhead();
+
+    // In a full import, the periods of the rows' tables that the file's ways lack, made ahead of the rows for the ways
+    // that the look found free, as their first rows would make them: a way's first row then waits for no period. A
+    // way whose period is not made so is left to its first row, which tells why.
+    void MakeAhead(const std::vector<VPeriodWay>& ways);
+
     // The way of a table of ways, found (or made) once per way and run. None: skip the row (the first lookup
     // reported why).
     std::optional<std::int64_t> Way(const VEkasuiRow& row, VEkasuiKeys& keys);
@@ -305,4 +318,6 @@ private:
     VEkasuiRoadRows road;
     VEkasuiStoredRows stored;
     VEkasuiRowReader fields;
+    // What LookAhead found of the ways, until a step commit: the work after it looks again.
+    VWaysLooked looked;
 };

@@ -2,6 +2,10 @@
 
 #include "brenk/passport/PassportText.h"
 
+#include "baselib/strlib/Strings.h"
+
+#include <algorithm>
+
 VEkasuiXmlReader::VEkasuiXmlReader(const std::wstring& path, const std::wstring& rootName, const std::wstring& rowName,
                                    VEkasuiFields fields)
     : rootName(rootName), rowName(rowName), fields(fields)
@@ -52,10 +56,23 @@ bool VEkasuiXmlReader::Next()
 
 bool VEkasuiXmlReader::Skip()
 {
+    return Skip({});
+}
+
+bool VEkasuiXmlReader::Skip(const std::vector<std::wstring>& keeping)
+{
     // A row of child elements is whole only once they are read.
     if (fields == VEkasuiFields::ChildElements)
         return Next();
-    stream.KeepElementsOnly();
+    if (!skipping || keeping != kept)
+    {
+        std::vector<std::string> names;
+        for (const std::wstring& name : keeping)
+            names.push_back(WStringToUtf8(name));
+        stream.KeepElementsOnly(std::move(names));
+        skipping = true;
+        kept = keeping;
+    }
     row.clear();
     if (hasRow && stream.NextElement(1) && !stream.Failed())
         return true;
@@ -65,6 +82,13 @@ bool VEkasuiXmlReader::Skip()
 
 std::optional<std::wstring> VEkasuiXmlReader::GetAttribute(const std::wstring& name) const
 {
+    // Of a row skipped, the attributes kept alone (rows that the parser read before the skip have all of theirs).
+    if (skipping)
+    {
+        const std::wstring* value =
+            hasRow && std::find(kept.begin(), kept.end(), name) != kept.end() ? stream.Attribute(name) : nullptr;
+        return value == nullptr ? std::nullopt : std::optional<std::wstring>(*value);
+    }
     const auto found = row.find(name);
     if (!hasRow || found == row.end())
         return std::nullopt;

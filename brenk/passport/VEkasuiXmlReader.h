@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Where the fields of a row stand.
 enum class VEkasuiFields
@@ -33,6 +34,8 @@ public:
     // the rows after it, whose attributes the parser no longer keeps. Rows of child elements are read as Next reads
     // them.
     bool Skip();
+    // As Skip, keeping of the row the attributes of the names given (GetAttribute gives them, the others none).
+    bool Skip(const std::vector<std::wstring>& keeping);
 
     // A field of the current row; none when the row lacks it or there is no current row.
     std::optional<std::wstring> GetAttribute(const std::wstring& name) const;
@@ -56,4 +59,7 @@ private:
     std::wstring versionDate;
     bool hasRow = false;
     bool valid = false;
+    // The stream keeps only elements and the attributes kept (Skip).
+    bool skipping = false;
+    std::vector<std::wstring> kept;
 };

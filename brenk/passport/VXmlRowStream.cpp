@@ -5,6 +5,7 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -172,6 +173,14 @@ void VXmlRowStream::OnStart(void* self, const xmlChar* name, const xmlChar* pref
     stream->open.push_back(node.empty);
     if (!stream->everything)
     {
+        for (int i = 0; i < attributeCount && !stream->kept.empty(); ++i)
+        {
+            const xmlChar* const* attribute = attributes + 5 * i;
+            const auto* name = reinterpret_cast<const char*>(attribute[0]);
+            if (attribute[1] == nullptr &&
+                std::find(stream->kept.begin(), stream->kept.end(), name) != stream->kept.end())
+                node.attributes.emplace_back(FromXml(attribute[0]), FromXml(attribute[3], attribute[4]));
+        }
         stream->nodes.push_back(std::move(node));
         return;
     }

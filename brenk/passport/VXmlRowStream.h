@@ -53,8 +53,13 @@ public:
     void ReadChildTexts(VXmlRow& row);
 
     // What the parser reports from now on is its elements without their attributes, and no texts: for a walk that
-    // only counts elements.
-    void KeepElementsOnly() { everything = false; }
+    // only counts elements. The attributes of the names given (without a prefix) are kept, for a walk that gathers
+    // a few fields of the rows it counts.
+    void KeepElementsOnly(std::vector<std::string> attributes = {})
+    {
+        everything = false;
+        kept = std::move(attributes);
+    }
 
     // A parse error ended the walk: the parser's first message with its line; empty otherwise.
     bool Failed() const { return !error.empty(); }
@@ -119,4 +124,6 @@ private:
     // The current node is a start element that the walk has not entered.
     bool atStart = false;
     bool everything = true;
+    // The attributes kept besides the elements when not everything is (UTF-8 names).
+    std::vector<std::string> kept;
 };

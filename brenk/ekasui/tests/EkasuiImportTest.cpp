@@ -707,10 +707,10 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
 // The round trips of a full import to the server that a way adds: NAKL.xml of the same rows on each way (bolt slots
 // of both norms and a long rail string, each table on a period of the way that the import makes), on one way and on
 // many ways of a direction that the database holds, each run over tables that hold none of its rows, counted against
-// each other in the same test. A way costs what its periods need (the way entered, its period asked for, the way
-// locked and looked at from a transaction begun now, the period made) and its row blocks: the first row of a period
-// that the import made goes with the others, without a savepoint, a delete of the stored rows it has none of and a
-// statement of its own, and a way is entered before its period is asked for, once.
+// each other in the same test. A way costs what its periods need (the way locked, its period made) and its row
+// blocks: the first row of a period that the import made goes with the others, without a savepoint, a
+// delete of the stored rows it has none of and a statement of its own, and the file's ways are entered, have their
+// current periods read and are looked at from a transaction begun now together, ahead of the rows.
 TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
 {
     constexpr int RowsAWay = 6;
@@ -758,11 +758,11 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     constexpr int Ways = 8;
     const long long one = requestsOf(1);
     const long long many = requestsOf(Ways);
-    // The requests of both tables of NAKL.xml on a way (bolt slots and long rails): each query, insert and
-    // transaction of its periods two or three, its two row blocks (34; 61 before the first rows of the periods the
-    // import made went with the others), and the look at the way before its first period is made, whether another
-    // program holds it (a transaction of its own that locks the way's rows a moment: 63 for the two tables, the way
-    // held by the import itself at the second).
-    constexpr long long AWay = 34 + 63;
+    // The requests of both tables of NAKL.xml on a way (bolt slots and long rails): each query, insert and lock of
+    // its periods two or three, and its two row blocks (25). The way is found with the other ways of the file, and
+    // the look at it before its first period is made (whether another program holds it) goes with theirs too, a few
+    // statements for them all, as the reading of their current periods does (one look a way took 63 requests for
+    // the two tables).
+    constexpr long long AWay = 25;
     EXPECT_LE(many - one, (Ways - 1) * AWay) << one << " " << many;
 }

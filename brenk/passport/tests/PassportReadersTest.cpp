@@ -473,6 +473,25 @@ TEST(EkasuiXmlReader, SmallFilesOfSingleFaults)
     }
 }
 
+// A count of the rows that keeps a few of their fields (the ways that an entity file names): the fields of those
+// names alone, of every row (one that lacks a field gives none), never a field of a namespace prefix or another name.
+TEST(PassportXml, RowsCountedKeepOnlyTheFieldsAsked)
+{
+    TempFolder temp;
+    const fs::path path =
+        temp.Write("NAKL.xml", "<NAKL_result xmlns:p='urn:p'><nakl UP_NOM='1' PUT_NOM='2' NAKLID='7'/>"
+                               "<nakl p:UP_NOM='9' PUT_NOM='3' NAKLID='8'/><nakl UP_NOM='4' NAKLID='9'>"
+                               "<x UP_NOM='5'/></nakl><nakl PUT_NOM='6' UP_NOM='1'/></NAKL_result>");
+    VEkasuiXmlReader reader(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
+    ASSERT_TRUE(reader.IsValid());
+    std::vector<std::wstring> read;
+    const auto field = [&reader](const wchar_t* name) { return reader.GetAttribute(name).value_or(L"-"); };
+    while (reader.Skip({L"UP_NOM", L"PUT_NOM"}))
+        read.push_back(field(L"UP_NOM") + L" " + field(L"PUT_NOM") + L" " + field(L"NAKLID"));
+    EXPECT_EQ(read, (std::vector<std::wstring>{L"- 3 -", L"4 - -", L"1 6 -"}));
+    EXPECT_EQ(reader.GetError(), L"");
+}
+
 // The parser compares each attribute of an element with those before it: 50,000 took a minute and a half. So many
 // written in UTF-16 with names and values of U+4E22 (whose byte 0x22 is that of '"'), or declared as defaults that
 // the parser gives the element, end the file as well.
