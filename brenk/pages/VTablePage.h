@@ -48,6 +48,9 @@ struct VDetailPage
     // The column of the row's identifier in a grid whose rows are the main ways themselves (none: another grid): a
     // change or delete of a stored way looks first whether another program holds it, as the writes of its rows do.
     std::optional<std::size_t> wayIdColumn = std::nullopt;
+    // The column of the row's identifier in the grid of directions (none: another grid): a delete of a stored
+    // direction, which takes its main ways along, looks first whether another program holds one of them.
+    std::optional<std::size_t> directionIdColumn = std::nullopt;
 };
 
 // A master grid and what choosing one of its rows does.

@@ -704,6 +704,19 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page)
             });
         return;
     }
+    if (page.directionIdColumn)
+    {
+        // A change of a direction leaves its ways as they are.
+        grid.SetWriteCheck(
+            [this, name = page.grid, column = *page.directionIdColumn](VDBGrid::VWrite kind, const VGridRecord& record,
+                                                                       bool)
+            {
+                if (kind == VDBGrid::VWrite::Delete && column < record.size() && record[column])
+                    LookAtDirectionRowForPage(*database, *transaction, name, std::stoll(*record[column]),
+                                              record[0].value_or(L""));
+            });
+        return;
+    }
     if (!namesWay(page.insert) && !namesWay(page.update) && !namesWay(page.remove))
     {
         grid.SetWriteCheck(nullptr);

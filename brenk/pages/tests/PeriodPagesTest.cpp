@@ -311,9 +311,9 @@ std::int64_t TransactionNumber(VIBDatabase& database)
 }
 
 // Every other write of the way's rows while another program's import writes the way, a period's delete and the
-// changes of its objects, and a change or delete of the way itself in the grid of main ways, meets the same look: one
-// short wait, the reason told, nothing written, and the user's unsaved work stays as it was; once the import has
-// ended, the write goes in.
+// changes of its objects, a change or delete of the way itself in the grid of main ways and a delete of its
+// direction, which takes the way along, meets the same look: one short wait, the reason told, nothing written, and the
+// user's unsaved work stays as it was; once the import has ended, the write goes in.
 TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtOnce)
 {
     struct Case
@@ -338,6 +338,7 @@ TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtO
          "select count(*) " + objects, {L"1"}},
         {"the way renamed", [this] { return RefusedEdit(Grid(L"Главные пути"), WXK_F2, {L"7"}); }, way, {L"1"}},
         {"the way deleted", [this] { return RefusedDelete(Grid(L"Главные пути"), 0); }, way, {L"1"}},
+        {"the way's direction deleted", [this] { return RefusedDelete(Grid(L"Направления"), 0); }, way, {L"1"}},
     };
     ShowPages({L"Категория"});
     Choose(Grid(L"Направления"), 0);
