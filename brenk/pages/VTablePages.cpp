@@ -717,7 +717,7 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page)
             });
         return;
     }
-    if (!namesWay(page.insert) && !namesWay(page.update) && !namesWay(page.remove))
+    if (!page.ofChosenWay && !namesWay(page.insert) && !namesWay(page.update) && !namesWay(page.remove))
     {
         grid.SetWriteCheck(nullptr);
         return;
