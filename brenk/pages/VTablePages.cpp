@@ -597,6 +597,9 @@ std::wstring VTablePages::StatusWayText()
         return std::wstring();
     const std::wstring way = ways->GetCurrentRowValue(0);
     const std::wstring direction = directions->GetCurrentRowValue(0);
+    // The window's transaction, ended by a save or an import, begins at its next use, here as in the grids.
+    if (transaction->handle == 0)
+        database->StartTransaction(*transaction);
     VIBDataHandlerParameter result;
     database->QueryWithParams(
         *transaction,
