@@ -78,7 +78,10 @@ std::vector<VDetailPage> AdministrativeRootPages()
           {}},
          {L"delete from ADM_DIRECTION where " + direction, {}},
          {{2, {L"select name from ENU_DIR_TYPE", {}}}},
-         {}},
+         {},
+         {},
+         {},
+         3},
     };
 }
 

@@ -74,6 +74,7 @@ std::vector<VMasterLink> CurveLinks()
                                                    L"a.crv_start_km, a.crv_start_m",
                                                    L"crv_start_km='$OLD_#4' and crv_start_m='$OLD_#5'"});
     elementaryCurves.choices = {{3, {L"select norma from ENU_NORMA_WIDTH", {}}}};
+    elementaryCurves.ofChosenWay = true;
 
     VDetailPage plan = MakeDetailPage(
         {L"Кривые ДИ: план", L"APR_ZLINE_PLAN", L"a", L"APR_ZLINE_PLAN a left join ENU_SIDE s on s.id=a.ENU_SIDE_ID",

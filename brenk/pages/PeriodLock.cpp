@@ -7,6 +7,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <cstdint>
+#include <locale>
 #include <vector>
 
 namespace
@@ -54,6 +55,17 @@ void LookAtWayRowForPage(VIBDatabase& database, VIBTransaction& transaction, con
     std::wstring refusal;
     if (WayHeldByAnother(database, transaction, wayId, what, &refusal))
         Refuse(refusal, L"Строка не записана");
+}
+
+void LookAtDirectionRowForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
+                               std::int64_t directionId, const std::wstring& directionCode)
+{
+    VIBDataHandlerParameter ways;
+    database.QueryWithParams(transaction, "select id, code from adm_way where adm_direction_id = ? order by code",
+                             {MakeInt64Param(directionId)}, ways);
+    for (std::size_t row = 0; row < ways.GetRowCount(); ++row)
+        LookAtWayRowForPage(database, transaction, grid, ways.GetField(row, 0).GetInt(), directionCode,
+                            ways.GetField(row, 1).GetText(std::locale::classic()));
 }
 
 void LockWayForPeriodPage(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,

@@ -23,6 +23,10 @@ void LookAtWayForPage(VIBDatabase& database, VIBTransaction& transaction, const 
 // The same look at the way of the id, a row of the grid that lists the main ways themselves, named by its codes.
 void LookAtWayRowForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
                          std::int64_t wayId, const std::wstring& directionCode, const std::wstring& wayCode);
+// The same look at every main way of the direction of the id, which a delete of the direction takes along, for a row
+// of the grid of directions named by its code.
+void LookAtDirectionRowForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
+                               std::int64_t directionId, const std::wstring& directionCode);
 
 // Looks so, then locks the way of the codes for a period of the table, of the train type named (in
 // APR_SPEED_TR_PERIOD); a way that the codes do not name is left to the statement to refuse. Throws a VException with

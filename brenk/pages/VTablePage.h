@@ -48,6 +48,12 @@ struct VDetailPage
     // The column of the row's identifier in a grid whose rows are the main ways themselves (none: another grid): a
     // change or delete of a stored way looks first whether another program holds it, as the writes of its rows do.
     std::optional<std::size_t> wayIdColumn = std::nullopt;
+    // The column of the row's identifier in the grid of directions (none: another grid): a delete of a stored
+    // direction, which takes its main ways along, looks first whether another program holds one of them.
+    std::optional<std::size_t> directionIdColumn = std::nullopt;
+    // Whether the rows are the chosen main way's though the templates do not name the way (they name a master row of
+    // the way's, as the elementary curves name their curve): the writes look at the way as those of a grid that does.
+    bool ofChosenWay = false;
 };
 
 // A master grid and what choosing one of its rows does.

@@ -597,6 +597,9 @@ std::wstring VTablePages::StatusWayText()
         return std::wstring();
     const std::wstring way = ways->GetCurrentRowValue(0);
     const std::wstring direction = directions->GetCurrentRowValue(0);
+    // The window's transaction, ended by a save or an import, begins at its next use, here as in the grids.
+    if (transaction->handle == 0)
+        database->StartTransaction(*transaction);
     VIBDataHandlerParameter result;
     database->QueryWithParams(
         *transaction,
@@ -704,7 +707,20 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page)
             });
         return;
     }
-    if (!namesWay(page.insert) && !namesWay(page.update) && !namesWay(page.remove))
+    if (page.directionIdColumn)
+    {
+        // A change of a direction leaves its ways as they are.
+        grid.SetWriteCheck(
+            [this, name = page.grid, column = *page.directionIdColumn](VDBGrid::VWrite kind, const VGridRecord& record,
+                                                                       bool)
+            {
+                if (kind == VDBGrid::VWrite::Delete && column < record.size() && record[column])
+                    LookAtDirectionRowForPage(*database, *transaction, name, std::stoll(*record[column]),
+                                              record[0].value_or(L""));
+            });
+        return;
+    }
+    if (!page.ofChosenWay && !namesWay(page.insert) && !namesWay(page.update) && !namesWay(page.remove))
     {
         grid.SetWriteCheck(nullptr);
         return;

@@ -423,6 +423,9 @@ VDBGrid::VExecuted VDBGrid::Execute(const VGridStatement& statement, VWrite kind
     }
     catch (...)
     {
+        // The box lets time pass, in which another program may take what the rows before did not hold: the row
+        // after looks again, as the first did.
+        following = false;
         ShowError();
     }
     return failed;

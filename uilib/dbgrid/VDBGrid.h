@@ -66,7 +66,8 @@ public:
     // read) (none: no check): it throws, a VException with the reason for the user, to keep the statement from
     // running, and the grid shows the error as it shows a refused statement's; the transaction keeps what was done in
     // it before. A write of many rows (the delete of the rows selected, the load of a file's rows) tells the check of
-    // each row after the first one that went in (following), so that one look of the owner's stands for the write.
+    // each row after the first one that went in (following), so that one look of the owner's stands for the write;
+    // the row after a failed one is no longer following, for the failure's box let time pass.
     enum class VWrite
     {
         Insert,

@@ -311,9 +311,9 @@ std::int64_t TransactionNumber(VIBDatabase& database)
 }
 
 // Every other write of the way's rows while another program's import writes the way, a period's delete and the
-// changes of its objects, and a change or delete of the way itself in the grid of main ways, meets the same look: one
-// short wait, the reason told, nothing written, and the user's unsaved work stays as it was; once the import has
-// ended, the write goes in.
+// changes of its objects, a change or delete of the way itself in the grid of main ways and a delete of its
+// direction, which takes the way along, meets the same look: one short wait, the reason told, nothing written, and the
+// user's unsaved work stays as it was; once the import has ended, the write goes in.
 TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtOnce)
 {
     struct Case
@@ -338,6 +338,7 @@ TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtO
          "select count(*) " + objects, {L"1"}},
         {"the way renamed", [this] { return RefusedEdit(Grid(L"Главные пути"), WXK_F2, {L"7"}); }, way, {L"1"}},
         {"the way deleted", [this] { return RefusedDelete(Grid(L"Главные пути"), 0); }, way, {L"1"}},
+        {"the way's direction deleted", [this] { return RefusedDelete(Grid(L"Направления"), 0); }, way, {L"1"}},
     };
     ShowPages({L"Категория"});
     Choose(Grid(L"Направления"), 0);
@@ -425,6 +426,72 @@ TEST_F(PeriodPagesTest, AWriteOfManyRowsOfTheWayLooksAtTheWayOnce)
     ASSERT_EQ(Held(stored), Texts{L"0"});
     EXPECT_EQ(begun(loaded(threeRows)), oneLoaded);
     EXPECT_EQ(Held(stored), Texts{L"3"});
+}
+
+// The box of a row of a delete of many that the database refused lets time pass, in which another program's import
+// may take the way when no row before held it (one that another program had deleted meanwhile went in without a
+// change): the row after looks at the way again and is refused at once, instead of waiting for the import as long as
+// the transaction may.
+TEST_F(PeriodPagesTest, TheRowAfterARefusedRowOfADeleteOfManyLooksAtTheWayAgain)
+{
+    const std::string period =
+        "(select id from apr_waycat_period where start_date = '2020-01-01' and adm_way_id = " + Way1 + ")";
+    const auto other = VSuiteDatabase::Instance().Connect();
+    const auto committed = [&other](const std::string& sql)
+    {
+        VIBTransaction work;
+        other->StartTransaction(work);
+        other->ExecuteImmediate(work, sql.c_str());
+        other->Commit(work);
+    };
+    const std::string added = "from apr_waycat where apr_waycat_period_id = " + period + " and start_km in (40, 42)";
+    committed("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m) select " + period +
+              ", 40, 0, 41, 0 from rdb$database union all select " + period + ", 42, 0, 43, 0 from rdb$database");
+    struct VAddedGone
+    {
+        std::function<void()> remove;
+        ~VAddedGone() { remove(); }
+    } gone{[&] { committed("delete " + added); }};
+    // The window's transaction, begun with it, sees the rows added.
+    if (transaction->handle != 0)
+        database->Rollback(*transaction);
+    ShowPages({L"Категория"});
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    Choose(Grid(L"Категория"), 0);
+    VDBGrid* objects = Grid(L"Категория: объекты");
+    ASSERT_EQ(Column(*objects, 0), (Texts{L"10", L"40", L"42"}));
+    // The rows shown stay as read: the last is deleted by another program, the second changed once this transaction
+    // has begun, so that the delete of the last changes nothing and the second's is refused.
+    database->Rollback(*transaction);
+    committed("delete from apr_waycat where apr_waycat_period_id = " + period + " and start_km = 42");
+    database->StartTransaction(*transaction);
+    committed("update apr_waycat set end_m = 1 where apr_waycat_period_id = " + period + " and start_km = 40");
+    VIBTransaction import;
+    const auto importTakesTheWay = [&](wxDialog*)
+    {
+        other->StartTransaction(import);
+        other->ExecuteImmediate(import,
+                                ("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
+                                 Way1 + ", '2040-01-01', '2041-01-01')")
+                                    .c_str());
+        return int(wxID_OK);
+    };
+    std::vector<std::wstring> boxes;
+    {
+        objects->ClearSelection();
+        for (int row = 0; row < 3; ++row)
+            objects->SelectRow(row, row > 0);
+        VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), importTakesTheWay, Reply(wxID_OK)}));
+        PressKey(objects, WXK_DELETE);
+        for (const VShownDialog& dialog : dialogs.GetDialogs())
+            boxes.push_back(dialog.message.ToStdWstring());
+    }
+    if (import.handle != 0)
+        other->Rollback(import);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[2].find(L"путь занят другой программой"), std::wstring::npos) << WStringToUtf8(boxes[2]);
+    EXPECT_EQ(Held("select count(*) from apr_waycat where apr_waycat_period_id = " + period), Texts{L"2"});
 }
 
 // What the user changed of the way before, unsaved (here a section's period), holds the way's record of changes in

@@ -185,3 +185,19 @@ TEST_F(TablePagesTest, StatusBarNamesTheChosenWayInTheMainWaysMode)
     pages->SetViewMode(1);
     EXPECT_EQ(written[1], L"");
 }
+
+// Once the window's transaction is committed and no next one begun (a GORS import's end whose beginning of it the
+// database refused, which the window begins at its next use of the database), a way chosen is named in the status
+// bar as before, without an error.
+TEST_F(TablePagesTest, AWayChosenAfterTheWorkIsSavedIsNamedInTheStatusBar)
+{
+    std::array<std::wstring, 2> written;
+    pages->SetStatusListener([&written](const std::array<std::wstring, 2>& texts) { written = texts; });
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 0);
+    database->Commit(*transaction);
+    VModalDialogRecorder dialogs(AnswerInTurn({}));
+    Choose(Grid(L"Главные пути"), 1);
+    EXPECT_EQ(dialogs.GetDialogs().size(), 0u);
+    EXPECT_EQ(written[1].rfind(L"Направление 100 путь 2 - ", 0), 0u) << written[1];
+}

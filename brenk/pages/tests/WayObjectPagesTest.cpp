@@ -4,6 +4,10 @@
 
 #include "brenk/pages/tests/TablePagesFixture.h"
 
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+
 #include <string>
 #include <vector>
 
@@ -60,6 +64,36 @@ TEST_F(WayObjectPagesTest, PeriodAndCurveChosenRestrictTheCurvesAndTheirElementa
     curves->SetEditMode(VGridEditMode::Browsing);
     EXPECT_EQ(elementary->GetNumberRows(), 0);
     EXPECT_FALSE(elementary->GetContextMenu().IsEnabled(VDBGrid::ID_ADD_RECORD));
+}
+
+// The elementary curves are rows of the chosen way too, though their grid is named by the chosen curve alone: while
+// another program's import replaces the way's curves, a change of one is refused at once with the reason, nothing
+// written, instead of waiting for the import's rows as long as the transaction may; once the import has ended, it
+// goes in.
+TEST_F(WayObjectPagesTest, AnElementaryCurveChangedWhileAnImportReplacesTheWaysCurvesIsRefusedAtOnce)
+{
+    Show(L"Кривые ВЕЛТА: кривые");
+    Choose(Grid(L"Кривые ВЕЛТА"), 0);
+    Choose(Grid(L"Кривые ВЕЛТА: кривые"), 0);
+    VDBGrid* elementary = Grid(L"Кривые ВЕЛТА: элементарные кривые");
+    ASSERT_EQ(Column(*elementary, 0), Texts{L"900"});
+    const std::string radius =
+        "select cast(radius as integer) from apr_elcurve where crv_start_km = 12 and crv_start_m = 300";
+    const auto other = VSuiteDatabase::Instance().Connect();
+    VIBTransaction import;
+    other->StartTransaction(import);
+    other->ExecuteImmediate(import, "delete from apr_curve_period where start_date = '2023-01-01'");
+    Choose(elementary, 0);
+    const std::vector<std::wstring> boxes = RefusedEdit(elementary, WXK_F2, {L"950"});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"путь занят другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
+    EXPECT_EQ(Held(radius), Texts{L"900"});
+    other->Rollback(import);
+    other->Disconnect();
+    elementary->Reload();
+    Choose(elementary, 0);
+    ChangeRow(elementary, 0, L"950");
+    EXPECT_EQ(Held(radius), Texts{L"950"});
 }
 
 TEST_F(WayObjectPagesTest, ZeroLinePeriodChosenFillsThePlanAndTheLevel)
