@@ -32,23 +32,44 @@ void VLogHold::Release()
     released = true;
     if (holding == this)
         holding = outer;
+    for (const auto& [key, segment] : kept)
+        WriteSegment(segment);
+    kept.clear();
+}
+
+void VLogHold::WriteBefore(const std::string& key)
+{
+    const auto end = kept.lower_bound(key);
+    if (end == kept.begin())
+        return;
+    // Written as Release writes them, past this hold; the thread's own holding is back once they are.
+    struct VPassedOn
+    {
+        VLogHold* was;
+        ~VPassedOn() { holding = was; }
+    } const passed{std::exchange(holding, outer)};
+    for (auto segment = kept.begin(); segment != end; segment = kept.erase(segment))
+    {
+        keptBytes -= segment->second.bytes;
+        WriteSegment(segment->second);
+    }
+}
+
+void VLogHold::WriteSegment(const VSegment& segment)
+{
     // A run of one log's messages goes in one write.
     std::vector<VLogRecord> run;
-    for (const auto& [key, segment] : kept)
+    const auto& messages = segment.messages;
+    for (std::size_t i = 0; i < messages.size(); ++i)
     {
-        const auto& messages = segment.messages;
-        for (std::size_t i = 0; i < messages.size(); ++i)
-        {
-            run.push_back(messages[i].second);
-            if (i + 1 == messages.size() || messages[i + 1].first != messages[i].first)
-                messages[i].first->Write(std::exchange(run, {}));
-        }
-        for (const auto& [log, count] : segment.leftOut)
-            log->Write(VLogRecord(L"Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): " +
-                                      std::to_wstring(count.first),
-                                  count.second));
+        run.push_back(messages[i].second);
+        if (i + 1 == messages.size() || messages[i + 1].first != messages[i].first)
+            messages[i].first->Write(std::exchange(run, {}));
     }
-    kept.clear();
+    for (const auto& [log, count] : segment.leftOut)
+        log->Write(VLogRecord(L"Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): " +
+                                  std::to_wstring(count.first),
+                              count.second));
 }
 
 void VLogHold::KeepOne(VProgramLog& log, const VLogRecord& record)
@@ -63,6 +84,7 @@ void VLogHold::KeepOne(VProgramLog& log, const VLogRecord& record)
         return;
     }
     keptBytes += bytes;
+    kept.bytes += bytes;
     kept.messages.emplace_back(&log, record);
 }
 

@@ -34,6 +34,10 @@ public:
     void Segment(std::string key);
     // Writes what is kept, the segments in the order of their keys; the thread writes at once from then on.
     void Release();
+    // Writes what the segments ordered before the key keep, as Release would, and keeps the others and what comes:
+    // for a worker whose segments come to an end in their order, so that the log tells each one once it has ended
+    // rather than all once the hold goes.
+    void WriteBefore(const std::string& key);
 
     // Keeps the records for the log when a hold lives on the calling thread and no pause; whether it did.
     static bool Keep(VProgramLog& log, std::span<const VLogRecord> records);
@@ -57,8 +61,11 @@ private:
     {
         std::vector<std::pair<VProgramLog*, VLogRecord>> messages;
         std::map<VProgramLog*, std::pair<std::size_t, int>> leftOut;
+        // The bytes of the messages kept, of the hold's bound.
+        std::size_t bytes = 0;
     };
     void KeepOne(VProgramLog& log, const VLogRecord& record);
+    static void WriteSegment(const VSegment& segment);
 
     std::map<std::string, VSegment> kept;
     std::size_t bound;
