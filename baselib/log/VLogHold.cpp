@@ -1,5 +1,7 @@
 #include "baselib/log/VLogHold.h"
 
+#include "baselib/log/VLogMute.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -67,9 +69,22 @@ void VLogHold::WriteSegment(const VSegment& segment)
             messages[i].first->Write(std::exchange(run, {}));
     }
     for (const auto& [log, count] : segment.leftOut)
-        log->Write(VLogRecord(L"Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): " +
-                                  std::to_wstring(count.first),
-                              count.second));
+    {
+        // An outer hold that keeps what this one writes counts these with its own, whatever its bound lets in.
+        if (holding != nullptr && !VLogMute::Muted())
+            holding->LeaveOut(*log, count.first, count.second);
+        else
+            log->Write(VLogRecord(L"Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): " +
+                                      std::to_wstring(count.first),
+                                  count.second));
+    }
+}
+
+void VLogHold::LeaveOut(VProgramLog& log, std::size_t count, int level)
+{
+    auto& [left, most] = kept[segment].leftOut.try_emplace(&log, 0, level).first->second;
+    left += count;
+    most = std::min(most, level);
 }
 
 void VLogHold::KeepOne(VProgramLog& log, const VLogRecord& record)
@@ -78,9 +93,7 @@ void VLogHold::KeepOne(VProgramLog& log, const VLogRecord& record)
     const std::size_t bytes = record.GetText().size() * sizeof(wchar_t) + sizeof(VLogRecord);
     if (record.GetLevel() > LogLevelWarn && keptBytes + bytes > bound)
     {
-        auto& [count, level] = kept.leftOut.try_emplace(&log, 0, record.GetLevel()).first->second;
-        ++count;
-        level = std::min(level, record.GetLevel());
+        LeaveOut(log, 1, record.GetLevel());
         return;
     }
     keptBytes += bytes;

@@ -7,7 +7,8 @@
 // kept when the hold goes is written then. A mute on the thread (VLogMute) drops what it writes, held or not.
 // What a hold keeps is bounded: once the texts kept pass the bound, a message below the warnings is no longer kept
 // but counted, and its segment tells the count in one line after what it kept, at the level of the most serious
-// message left out; warnings and errors are always kept, in their place.
+// message left out; warnings and errors are always kept, in their place. A hold inside another passes its counts
+// to the outer one's segment, which tells them with its own.
 
 #include "baselib/log/VProgramLog.h"
 
@@ -65,6 +66,8 @@ private:
         std::size_t bytes = 0;
     };
     void KeepOne(VProgramLog& log, const VLogRecord& record);
+    // Counts messages of the log left out in the current segment, the most serious of them at the level.
+    void LeaveOut(VProgramLog& log, std::size_t count, int level);
     static void WriteSegment(const VSegment& segment);
 
     std::map<std::string, VSegment> kept;

@@ -555,3 +555,29 @@ TEST(ProgramLog, AHoldWritesItsSegmentsBeforeAKeyAndTheirTextLeavesItsBound)
     hold.Release();
     EXPECT_EQ(texts(), (std::vector<std::string>{"a1", counted + "1", "b1", "c1", "d1"}));
 }
+
+// A hold inside another, each past its bound: the outer one tells in one count what both left out of its segment.
+TEST(ProgramLog, AHoldInsideAnotherPassesItsCountToTheOuterOne)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/nested.log", LogLevelDebug);
+    const std::string counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+    constexpr std::size_t Bound = sizeof(VLogRecord) + 2 * sizeof(wchar_t);
+    {
+        VLogHold outer(Bound);
+        log.Write(VLogRecord(L"a1", LogLevelInfo));
+        log.Write(VLogRecord(L"a2", LogLevelInfo));
+        {
+            VLogHold inner(Bound);
+            log.Write(VLogRecord(L"b1", LogLevelInfo));
+            log.Write(VLogRecord(L"b2", LogLevelDebug));
+            log.Write(VLogRecord(L"b3", LogLevelInfo));
+        }
+    }
+    std::vector<std::string> written;
+    for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "nested.log").substr(3)))
+        written.push_back(line.substr(37));
+    // Of the outer's own, a2; of the inner's, b2 and b3 left out by it and b1 by the outer.
+    EXPECT_EQ(written, (std::vector<std::string>{"a1", counted + "4"}));
+}
