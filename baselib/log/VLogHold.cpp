@@ -1,5 +1,7 @@
 #include "baselib/log/VLogHold.h"
 
+#include "baselib/log/VLogMute.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -32,23 +34,57 @@ void VLogHold::Release()
     released = true;
     if (holding == this)
         holding = outer;
+    for (const auto& [key, segment] : kept)
+        WriteSegment(segment);
+    kept.clear();
+}
+
+void VLogHold::WriteBefore(const std::string& key)
+{
+    const auto end = kept.lower_bound(key);
+    if (end == kept.begin())
+        return;
+    // Written as Release writes them, past this hold; the thread's own holding is back once they are.
+    struct VPassedOn
+    {
+        VLogHold* was;
+        ~VPassedOn() { holding = was; }
+    } const passed{std::exchange(holding, outer)};
+    for (auto segment = kept.begin(); segment != end; segment = kept.erase(segment))
+    {
+        keptBytes -= segment->second.bytes;
+        WriteSegment(segment->second);
+    }
+}
+
+void VLogHold::WriteSegment(const VSegment& segment)
+{
     // A run of one log's messages goes in one write.
     std::vector<VLogRecord> run;
-    for (const auto& [key, segment] : kept)
+    const auto& messages = segment.messages;
+    for (std::size_t i = 0; i < messages.size(); ++i)
     {
-        const auto& messages = segment.messages;
-        for (std::size_t i = 0; i < messages.size(); ++i)
-        {
-            run.push_back(messages[i].second);
-            if (i + 1 == messages.size() || messages[i + 1].first != messages[i].first)
-                messages[i].first->Write(std::exchange(run, {}));
-        }
-        for (const auto& [log, count] : segment.leftOut)
+        run.push_back(messages[i].second);
+        if (i + 1 == messages.size() || messages[i + 1].first != messages[i].first)
+            messages[i].first->Write(std::exchange(run, {}));
+    }
+    for (const auto& [log, count] : segment.leftOut)
+    {
+        // An outer hold that keeps what this one writes counts these with its own, whatever its bound lets in.
+        if (holding != nullptr && !VLogMute::Muted())
+            holding->LeaveOut(*log, count.first, count.second);
+        else
             log->Write(VLogRecord(L"Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): " +
                                       std::to_wstring(count.first),
                                   count.second));
     }
-    kept.clear();
+}
+
+void VLogHold::LeaveOut(VProgramLog& log, std::size_t count, int level)
+{
+    auto& [left, most] = kept[segment].leftOut.try_emplace(&log, 0, level).first->second;
+    left += count;
+    most = std::min(most, level);
 }
 
 void VLogHold::KeepOne(VProgramLog& log, const VLogRecord& record)
@@ -57,12 +93,11 @@ void VLogHold::KeepOne(VProgramLog& log, const VLogRecord& record)
     const std::size_t bytes = record.GetText().size() * sizeof(wchar_t) + sizeof(VLogRecord);
     if (record.GetLevel() > LogLevelWarn && keptBytes + bytes > bound)
     {
-        auto& [count, level] = kept.leftOut.try_emplace(&log, 0, record.GetLevel()).first->second;
-        ++count;
-        level = std::min(level, record.GetLevel());
+        LeaveOut(log, 1, record.GetLevel());
         return;
     }
     keptBytes += bytes;
+    kept.bytes += bytes;
     kept.messages.emplace_back(&log, record);
 }
 

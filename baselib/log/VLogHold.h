@@ -7,7 +7,8 @@
 // kept when the hold goes is written then. A mute on the thread (VLogMute) drops what it writes, held or not.
 // What a hold keeps is bounded: once the texts kept pass the bound, a message below the warnings is no longer kept
 // but counted, and its segment tells the count in one line after what it kept, at the level of the most serious
-// message left out; warnings and errors are always kept, in their place.
+// message left out; warnings and errors are always kept, in their place. A hold inside another passes its counts
+// to the outer one's segment, which tells them with its own.
 
 #include "baselib/log/VProgramLog.h"
 
@@ -34,6 +35,10 @@ public:
     void Segment(std::string key);
     // Writes what is kept, the segments in the order of their keys; the thread writes at once from then on.
     void Release();
+    // Writes what the segments ordered before the key keep, as Release would, and keeps the others and what comes:
+    // for a worker whose segments come to an end in their order, so that the log tells each one once it has ended
+    // rather than all once the hold goes.
+    void WriteBefore(const std::string& key);
 
     // Keeps the records for the log when a hold lives on the calling thread and no pause; whether it did.
     static bool Keep(VProgramLog& log, std::span<const VLogRecord> records);
@@ -57,8 +62,13 @@ private:
     {
         std::vector<std::pair<VProgramLog*, VLogRecord>> messages;
         std::map<VProgramLog*, std::pair<std::size_t, int>> leftOut;
+        // The bytes of the messages kept, of the hold's bound.
+        std::size_t bytes = 0;
     };
     void KeepOne(VProgramLog& log, const VLogRecord& record);
+    // Counts messages of the log left out in the current segment, the most serious of them at the level.
+    void LeaveOut(VProgramLog& log, std::size_t count, int level);
+    static void WriteSegment(const VSegment& segment);
 
     std::map<std::string, VSegment> kept;
     std::size_t bound;

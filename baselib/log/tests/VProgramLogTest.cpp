@@ -521,3 +521,63 @@ TEST(ProgramLog, AHoldPastItsBoundKeepsTheWarningsAndCountsTheRestInTheirSegment
     }
     EXPECT_EQ(texts().back(), "c1");
 }
+
+// A hold that writes its segments before a key writes them as Release would, their counts after them, and keeps the
+// later ones to the end; what it wrote no longer counts towards its bound.
+TEST(ProgramLog, AHoldWritesItsSegmentsBeforeAKeyAndTheirTextLeavesItsBound)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/before.log", LogLevelDebug);
+    const auto texts = [&]
+    {
+        std::vector<std::string> written;
+        for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "before.log").substr(3)))
+            written.push_back(line.substr(37));
+        return written;
+    };
+    const std::string counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+    constexpr std::size_t Bound = 2 * (sizeof(VLogRecord) + 2 * sizeof(wchar_t));
+    VLogHold hold(Bound);
+    hold.Segment("3");
+    log.Write(VLogRecord(L"c1", LogLevelInfo));
+    hold.Segment("1");
+    log.Write(VLogRecord(L"a1", LogLevelInfo));
+    log.Write(VLogRecord(L"a2", LogLevelInfo));
+    hold.WriteBefore("2");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a1", counted + "1"}));
+    hold.Segment("2");
+    log.Write(VLogRecord(L"b1", LogLevelInfo));
+    hold.WriteBefore("3");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a1", counted + "1", "b1"}));
+    hold.Segment("4");
+    log.Write(VLogRecord(L"d1", LogLevelInfo));
+    hold.Release();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a1", counted + "1", "b1", "c1", "d1"}));
+}
+
+// A hold inside another, each past its bound: the outer one tells in one count what both left out of its segment.
+TEST(ProgramLog, AHoldInsideAnotherPassesItsCountToTheOuterOne)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/nested.log", LogLevelDebug);
+    const std::string counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+    constexpr std::size_t Bound = sizeof(VLogRecord) + 2 * sizeof(wchar_t);
+    {
+        VLogHold outer(Bound);
+        log.Write(VLogRecord(L"a1", LogLevelInfo));
+        log.Write(VLogRecord(L"a2", LogLevelInfo));
+        {
+            VLogHold inner(Bound);
+            log.Write(VLogRecord(L"b1", LogLevelInfo));
+            log.Write(VLogRecord(L"b2", LogLevelDebug));
+            log.Write(VLogRecord(L"b3", LogLevelInfo));
+        }
+    }
+    std::vector<std::string> written;
+    for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "nested.log").substr(3)))
+        written.push_back(line.substr(37));
+    // Of the outer's own, a2; of the inner's, b2 and b3 left out by it and b1 by the outer.
+    EXPECT_EQ(written, (std::vector<std::string>{"a1", counted + "4"}));
+}

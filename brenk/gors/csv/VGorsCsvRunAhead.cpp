@@ -32,7 +32,8 @@ std::size_t VGorsCsvRun::WalkedFirst(const std::vector<VCsvFile>& files)
 std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping)
 {
     // The ways are taken in the order of their ids before the keys' periods are made in theirs: each key's messages
-    // are held in its segment, so that the log tells them key by key.
+    // are held in its segment, so that the log tells them key by key. With no files ahead, a key's messages are
+    // written as the next key begins: a kill or a long wait meanwhile finds those of the keys made in the log.
     std::optional<VLogHold> own;
     VLogHold& telling = hold ? *hold : own.emplace();
     auto next = keys.begin();
@@ -40,6 +41,8 @@ std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<Pe
         database, transaction, keys, records,
         [&]
         {
+            if (own)
+                own->WriteBefore(PeriodSegment(*next));
             telling.Segment(PeriodSegment(*next));
             ++next;
             StopIfAsked();

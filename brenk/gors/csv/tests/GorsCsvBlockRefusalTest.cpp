@@ -307,6 +307,48 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"0"});
 }
 
+// Switches of three ways, way 11's period a tie that its update tells, way 12's period held up while it is made by a
+// trigger that waits for the test's transaction: the tie is in the log by then, the periods of a step told as the
+// import goes, not only once all of them are made (a kill meanwhile would leave the log without them).
+TEST_F(GorsCsvDbTest, APeriodOfAStepThatWaitsFindsThePeriodsBeforeItToldInTheLog)
+{
+    const auto [path, own] = SwitchImportOfItsOwn(ThreeWays(), {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '2001-01-01', '9999-12-31')");
+    Exec("recreate table tg_test_period_wait (id integer)");
+    Exec("insert into tg_test_period_wait (id) values (1)");
+    Exec("create or alter trigger tg_test_period_wait for tpl_switch_period before insert as begin "
+         "if (new.adm_way_id = 12) then update tg_test_period_wait set id = id; end");
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "update tg_test_period_wait set id = id");
+    const std::size_t logged = GetProgramLog().GetVisibleCount();
+    const auto toldTheTie = [&]
+    {
+        const std::vector<std::wstring> log = LogSince(logged);
+        return std::any_of(log.begin(), log.end(),
+                           [](const std::wstring& text)
+                           { return text.find(L"более одного ответа") != std::wstring::npos; });
+    };
+    VImportOnItsThread import(*own, {path});
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch_period"); });
+    const bool toldWhileWaiting = toldTheTie();
+    database->Rollback(hold);
+    import.Join();
+    own->Disconnect();
+    Exec("drop trigger tg_test_period_wait");
+    Exec("drop table tg_test_period_wait");
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(toldWhileWaiting);
+    EXPECT_TRUE(toldTheTie());
+    EXPECT_TRUE(import.totals.has_value()) << WStringToUtf8(import.error);
+    EXPECT_EQ(Rows("select p.adm_way_id from tpl_switch s join tpl_switch_period p on p.id = s.tpl_switch_period_id "
+                   "order by 1"),
+              (std::vector<std::string>{"12", "13"}));
+    Exec("delete from tpl_switch");
+    Exec("delete from tpl_switch_period");
+}
+
 namespace
 {
 // The import's progress window, which ends every other connection to the database from the test's own as the import
