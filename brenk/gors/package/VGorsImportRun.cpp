@@ -268,7 +268,7 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     for (std::size_t i = 0; i < ways.size(); ++i)
         if (current[i] && current[i]->empty())
             taken.push_back(ways[i].id);
-    const VWaysLooked looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
+    VWaysLooked looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
     const std::unordered_map<std::int64_t, std::int64_t> made =
         MakeNewPeriodsOfWays(database, transaction, table, taken, looked);
     // The other roads' stretches of the ways, which the stored rows that their rows replace keep.
