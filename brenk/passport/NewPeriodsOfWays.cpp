@@ -65,12 +65,25 @@ std::string MakingStatement(const VPeriodTable& table)
            "cast('1970-01-01' as date)), '9999-12-31'" + (table.trainType ? ", :t" : "") +
            ") returning id into :period_id; suspend; end end end";
 }
+
+// The ways of a statement that the database refused looked at again, as LookAtWays looked at them before: the
+// statement waited, up to the transaction's bound, for a way that another program took since (an editor's unsaved
+// edit), which its own lookup then finds held after a moment's look instead of waiting for it again. A way that the
+// look cannot tell, or all of them where the look is refused too, gets its lookup's own look.
+void LookAgain(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& ways,
+               VWaysLooked& looked)
+{
+    for (const std::int64_t way : ways)
+        looked.ways.erase(way);
+    const VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
+    looked.ways.insert(again.ways.begin(), again.ways.end());
+}
 } // namespace
 
 std::unordered_map<std::int64_t, std::int64_t> MakeNewPeriodsOfWays(VIBDatabase& database, VIBTransaction& transaction,
                                                                     const VPeriodTable& table,
                                                                     const std::vector<std::int64_t>& wayIds,
-                                                                    const VWaysLooked& looked)
+                                                                    VWaysLooked& looked)
 {
     std::vector<std::int64_t> taken;
     for (const std::int64_t way : wayIds)
@@ -98,7 +111,10 @@ std::unordered_map<std::int64_t, std::int64_t> MakeNewPeriodsOfWays(VIBDatabase&
                                               return answer;
                                           });
         if (!rows)
+        {
+            LookAgain(database, transaction, {taken.begin() + first, taken.begin() + end}, looked);
             continue;
+        }
         for (std::size_t row = 0; row < rows->GetRowCount(); ++row)
             made.emplace(rows->GetField(row, 0).GetInt(), rows->GetField(row, 1).GetInt());
     }

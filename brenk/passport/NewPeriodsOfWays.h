@@ -19,8 +19,10 @@ class VIBDatabase;
 // transaction: the ids of the periods made, by way. A way that this cannot make so is left out, taken and made by
 // FindCurrentPeriod itself with its words: another program made a period of the kind meanwhile, or one is current now,
 // or the way has too many rows to list; a statement that the database refuses (a row held past the wait's bound, a key
-// that refuses the period) leaves its ways out, as it undoes its work. A lost connection goes on to the caller.
+// that refuses the period) leaves its ways out, as it undoes its work, and looks at them again into looked, so that a
+// way that another program took since the look is refused after a moment's look, not waited for once more. A lost
+// connection goes on to the caller.
 std::unordered_map<std::int64_t, std::int64_t> MakeNewPeriodsOfWays(VIBDatabase& database, VIBTransaction& transaction,
                                                                     const VPeriodTable& table,
                                                                     const std::vector<std::int64_t>& wayIds,
-                                                                    const VWaysLooked& looked);
+                                                                    VWaysLooked& looked);

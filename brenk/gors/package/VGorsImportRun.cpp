@@ -256,6 +256,9 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
             way != context.ways.end() && !periods.contains(PeriodCacheKey(table, directionCode, wayCode)))
             ways.push_back({directionCode, wayCode, way->second});
     }
+    // The ways taken in the order of their ids, as every import takes them: two imports at once never hold each a way
+    // that the other waits for.
+    std::sort(ways.begin(), ways.end(), [](const VPeriodWay& a, const VPeriodWay& b) { return a.id < b.id; });
     // The current periods of all the ways first, in a few queries; where that tells nothing, each way looks itself
     // and meets what refused it.
     VIBDatabase& database = *context.database;
@@ -273,7 +276,7 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
             if (current[i]->empty())
                 withoutPeriod.push_back(ways[i].id);
         }
-    const VWaysLooked looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
+    VWaysLooked looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
     const std::unordered_map<std::int64_t, std::int64_t> made =
         MakeNewPeriodsOfWays(database, transaction, table, withoutPeriod, looked);
     // The other roads' stretches of the ways, which the stored rows that their rows replace keep.

@@ -1,14 +1,23 @@
 // The current period of a way on the real server: found, made after the latest ended one, or refused when the
 // way has two; the look ahead of many ways finds what each way's own look finds.
 
+#include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 
+#include <boost/make_shared.hpp>
+
+#include <locale>
 #include <optional>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -20,6 +29,16 @@ class GorsPeriods : public GorsDbTest
 // The periods of many ways looked at ahead.
 class GorsPeriodsAhead : public GorsDbTest
 {
+protected:
+    // Another program's connection to the test's database.
+    boost::shared_ptr<VIBDatabase> Another() const
+    {
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const auto other = boost::make_shared<VIBDatabase>();
+        other->Connect(settings.server.c_str(), context.database->GetPath().c_str(), settings.user.c_str(),
+                       settings.password.c_str(), VConnectLogging::Quiet);
+        return other;
+    }
 };
 } // namespace
 
@@ -164,4 +183,193 @@ TEST_F(GorsPeriodsAhead, FindTheCurrentPeriodsThatEachWayFindsAlone)
     }
     // Nothing of the looks stays.
     EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"75"});
+}
+
+// The new periods of a step's ways made a few dozen ways a statement give each way what its own lookup gives alone, in
+// every state that a way meets (no period, an ended one, a current one, the transaction's own, held by an editor's
+// unsaved edit, a period made meanwhile by another program, more rows of changes than a statement lists), for one way,
+// about a statement's worth and a few of them, and ways drawn from a seed in the period tables with and without a
+// train type.
+TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
+{
+    enum State { None, Ended, Current, Own, Held, Meanwhile, ManyRows, States };
+    const char* const names[] = {"none", "ended", "current", "own", "held", "meanwhile", "many rows"};
+    const auto other = Another();
+    const auto commitOther = [&](const std::string& sql)
+    {
+        VIBTransaction work;
+        other->StartTransaction(work);
+        other->ExecuteImmediate(work, sql.c_str());
+        other->Commit(work);
+    };
+    struct Run
+    {
+        int ways;
+        const char* table;
+        unsigned seed;
+    };
+    for (const Run run : {Run{1, "APR_WAYCAT", 1}, Run{31, "APR_WAYCAT", 2}, Run{32, "___SPEED_LASTOCHKA___", 3},
+                          Run{33, "APR_WAYCAT", 4}, Run{65, "___SPEED_LASTOCHKA___", 5}})
+    {
+        SCOPED_TRACE(std::to_string(run.ways) + " ways of " + run.table);
+        const VPeriodTable table = PeriodTableOf(run.table);
+        const std::string train = table.trainType ? std::to_string(*table.trainType) : "";
+        const std::string period = "insert into " + table.periodTable + " (adm_way_id, start_date, end_date" +
+                                   (table.trainType ? ", enu_type_train_id" : "") + ") values (";
+        const auto periodValues = [&](std::int64_t way, const std::string& dates)
+        { return period + std::to_string(way) + ", " + dates + (table.trainType ? ", " + train : "") + ")"; };
+        std::mt19937 random(run.seed);
+        std::vector<VPeriodWay> ways;
+        std::vector<State> states;
+        const int base = 1000 * run.ways;
+        for (int i = 0; i < run.ways; ++i)
+        {
+            const int id = base + i;
+            const State state = run.ways == 1 ? None : static_cast<State>(random() % States);
+            AddWay(1, "Д'1", 0, id, std::to_string(id));
+            ways.push_back({L"Д'1", Utf8ToWString(std::to_string(id)), id});
+            states.push_back(state);
+            const std::string way = std::to_string(id);
+            if (state == Ended || state == Meanwhile)
+                Exec(periodValues(id, "current_date - 400, current_date - 10"));
+            if (state == Current)
+                Exec(periodValues(id, "current_date - 5, '9999-12-31'"));
+            if (state == Held)
+                Exec("insert into srv_way_change (id, adm_way_id) values (" + std::to_string(5000000 + id) + ", " +
+                     way + ")");
+            if (state == ManyRows)
+                Exec("execute block as declare i integer = 0; begin while (i < 950) do begin insert into "
+                     "srv_way_change (id, adm_way_id) values (" +
+                     std::to_string(10000000 + id * 1000) + " + :i, " + way + "); i = i + 1; end end");
+        }
+        // The editor's unsaved edit of the held ways.
+        VIBTransaction editor;
+        other->StartTransaction(editor);
+        other->ExecuteImmediate(editor, ("update srv_way_change set adm_way_id = adm_way_id where id between " +
+                                         std::to_string(5000000 + base) + " and " +
+                                         std::to_string(5000000 + base + run.ways))
+                                            .c_str());
+        // Each way alone, then the ways with their new periods made together, each in a transaction taken back: the
+        // answers, and the periods that the transaction sees afterwards.
+        const auto look = [&](bool together)
+        {
+            VIBTransaction transaction;
+            context.database->StartTransaction(transaction);
+            for (std::size_t i = 0; i < ways.size(); ++i)
+            {
+                if (states[i] == Own)
+                    context.database->ExecuteImmediate(
+                        transaction, ("insert into srv_way_change (id, adm_way_id) values (-" +
+                                      std::to_string(ways[i].id) + ", " + std::to_string(ways[i].id) + ")")
+                                         .c_str());
+                if (states[i] == Meanwhile)
+                    commitOther(periodValues(ways[i].id, "current_date - 3, '9999-12-31'"));
+            }
+            std::vector<std::optional<std::vector<std::int64_t>>> current(ways.size());
+            VWaysLooked looked;
+            std::unordered_map<std::int64_t, std::int64_t> made;
+            if (together)
+            {
+                current = CurrentPeriodsOfWays(*context.database, transaction, table, ways);
+                std::vector<std::int64_t> taken;
+                for (std::size_t i = 0; i < ways.size(); ++i)
+                    if (current[i] && current[i]->empty())
+                        taken.push_back(ways[i].id);
+                looked = LookAtWays(*context.database, transaction, taken);
+                made = MakeNewPeriodsOfWays(*context.database, transaction, table, taken, looked);
+            }
+            std::vector<std::string> answers;
+            for (std::size_t i = 0; i < ways.size(); ++i)
+            {
+                const auto madeNow = made.find(ways[i].id);
+                const VPeriodLookup lookup =
+                    madeNow != made.end() ? VPeriodLookup{VPeriodAnswer::Found, madeNow->second, true}
+                    : current[i] ? FindCurrentPeriod(*context.database, transaction, context.ways, table,
+                                                     ways[i].directionCode, ways[i].wayCode, *current[i], &looked)
+                                 : FindCurrentPeriod(*context.database, transaction, context.ways, table,
+                                                     ways[i].directionCode, ways[i].wayCode);
+                answers.push_back(std::string(names[states[i]]) + ": " +
+                                  std::to_string(static_cast<int>(lookup.answer)) + (lookup.made ? " made" : ""));
+            }
+            VIBDataHandlerParameter rows;
+            const std::string periods =
+                "select adm_way_id || '|' || (start_date - current_date) || '|' || (end_date - current_date) from " +
+                table.periodTable + " where adm_way_id between ? and ? order by adm_way_id, start_date";
+            context.database->QueryWithParams(
+                transaction, periods.c_str(),
+                {MakeInt64Param(base), MakeInt64Param(base + run.ways - 1)}, rows);
+            for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+                answers.push_back(WStringToString(rows.GetField(row, 0).GetText(std::locale::classic())));
+            context.database->Rollback(transaction);
+            for (std::size_t i = 0; i < ways.size(); ++i)
+                if (states[i] == Meanwhile)
+                {
+                    const std::string way = std::to_string(ways[i].id);
+                    commitOther("delete from " + table.periodTable + " where adm_way_id = " + way +
+                                " and start_date = current_date - 3");
+                    commitOther("delete from srv_way_change where adm_way_id = " + way);
+                }
+            return answers;
+        };
+        const std::vector<std::string> alone = look(false);
+        EXPECT_EQ(look(true), alone);
+        other->Rollback(editor);
+    }
+}
+
+// A way that an editor takes between the look at the step's ways and the making of their new periods is waited for
+// once, up to the transaction's bound, and refused: the statement that met it leaves its ways to their own lookups,
+// which take the others and find the held way held after a moment's look, without a second wait of the bound. The
+// waits are counted by the server.
+TEST_F(GorsPeriodsAhead, AWayTakenAfterTheLookIsWaitedForOnce)
+{
+    AddWay(1, "Д'1", 0, 301, "301");
+    AddWay(1, "Д'1", 0, 302, "302");
+    Exec("insert into srv_way_change (id, adm_way_id) values (7000302, 302)");
+    const std::vector<VPeriodWay> ways{{L"Д'1", L"301", 301}, {L"Д'1", L"302", 302}};
+    const auto editor = Another();
+    VIBDataHandlerParameter own;
+    VIBTransaction ask;
+    context.database->StartReadOnlyTransaction(ask);
+    context.database->QueryWithParams(ask, "select current_connection from rdb$database", {}, own);
+    context.database->Commit(ask);
+    const std::int64_t importer = own.GetField(0, 0).GetInt();
+    const auto waits = [&]
+    {
+        VIBTransaction monitor;
+        editor->StartReadOnlyTransaction(monitor);
+        VIBDataHandlerParameter rows;
+        editor->QueryWithParams(monitor,
+                                "select r.mon$record_waits from mon$attachments a join "
+                                "mon$record_stats r on r.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = ?",
+                                {MakeInt64Param(importer)}, rows);
+        editor->Commit(monitor);
+        return rows.GetField(0, 0).GetInt();
+    };
+    const VPeriodTable table = PeriodTableOf("APR_WAYCAT");
+    // A bound of seconds stands for the import's minutes.
+    VIBTransaction transaction;
+    context.database->StartTransactionWaitingAtMost(transaction, 2);
+    const auto current = CurrentPeriodsOfWays(*context.database, transaction, table, ways);
+    VWaysLooked looked = LookAtWays(*context.database, transaction, {301, 302});
+    VIBTransaction edit;
+    editor->StartTransaction(edit);
+    editor->ExecuteImmediate(edit, "update srv_way_change set adm_way_id = adm_way_id where id = 7000302");
+    const std::int64_t before = waits();
+    const auto made = MakeNewPeriodsOfWays(*context.database, transaction, table, {301, 302}, looked);
+    const std::int64_t grouped = waits();
+    std::vector<VPeriodAnswer> answers;
+    for (std::size_t i = 0; i < ways.size(); ++i)
+        answers.push_back(made.contains(ways[i].id)
+                              ? VPeriodAnswer::Found
+                              : FindCurrentPeriod(*context.database, transaction, context.ways, table,
+                                                  ways[i].directionCode, ways[i].wayCode, *current[i], &looked)
+                                    .answer);
+    const std::int64_t after = waits();
+    context.database->Rollback(transaction);
+    editor->Rollback(edit);
+    EXPECT_EQ(answers, (std::vector<VPeriodAnswer>{VPeriodAnswer::Found, VPeriodAnswer::Failed}));
+    // The statement's wait of the bound and the look's moment; none in the lookups.
+    EXPECT_EQ(grouped - before, 2);
+    EXPECT_EQ(after - grouped, 0);
 }
