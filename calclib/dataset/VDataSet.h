@@ -645,6 +645,7 @@ private:
     // Header fields by offset.
     std::wstring HeaderText(std::size_t offset, std::size_t size) const;
     void SetHeaderText(std::size_t offset, std::size_t size, const std::wstring& text);
+    void SetShortWayText(const std::wstring& way);
 
     int openMode = 0;
     bool openCompleted = false;

@@ -99,6 +99,15 @@ void VDataSet::SetHeaderText(std::size_t offset, std::size_t size, const std::ws
     std::memcpy(header.data() + offset, bytes.data(), bytes.size());
 }
 
+void VDataSet::SetShortWayText(const std::wstring& way)
+{
+    // The short form is the first bytes of the long one, cut at the field's limit even within a character: a reader
+    // takes the long form when the two begin alike, and one cut at a character would read a way such as "12а" as 12.
+    const std::string bytes = WStringToUtf8(way).substr(0, ShortWaySize - 1);
+    std::memset(header.data() + H::WayText, 0, ShortWaySize);
+    std::memcpy(header.data() + H::WayText, bytes.data(), bytes.size());
+}
+
 VDateTime VDataSet::GetRideDate() const
 {
     return le::DateTime(header.data() + H::StartTime);
@@ -314,7 +323,7 @@ bool VDataSet::SetDirectionWay(const std::wstring& directionCode, const std::wst
     SetHeaderText(H::StationCodeText, CodeTextSize, L"");
     le::Store<std::int32_t>(header.data() + H::DirectionCode, 0);
     SetHeaderText(H::DirectionCodeText, CodeTextSize, directionCode);
-    SetHeaderText(H::WayText, ShortWaySize, way);
+    SetShortWayText(way);
     SetHeaderText(H::WayName, LongWaySize, way);
     if (!directionName.empty())
         SetHeaderText(H::DirectionName, LongTextSize, directionName);
@@ -336,7 +345,7 @@ bool VDataSet::SetStationWay(const std::wstring& stationCode, const std::wstring
     SetHeaderText(H::StationCodeText, CodeTextSize, stationCode);
     SetHeaderText(H::DirectionName, LongTextSize, stationName);
     SetHeaderText(H::StretchName, LongTextSize, parkName);
-    SetHeaderText(H::WayText, ShortWaySize, way);
+    SetShortWayText(way);
     SetHeaderText(H::WayName, LongWaySize, way);
     return true;
 }

@@ -828,6 +828,14 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     const VAprinfo aprinfo = ReadAprinfo(directory.TempFilePath(index, L"aprInfo"));
     const VSectionDescr descr = directory.ReadSectionDescr(index);
     const VClientInfo ids = directory.ReadSectionIds(index);
+    // A ride file names its way. A section that names none (one a former release left for a way that its passport
+    // database did not know) keeps its data and is told for what it lacks, before any file is made for it.
+    if (aprinfo.dirCode.empty() || aprinfo.wayName.empty())
+    {
+        text = L"Для участка не указаны направление и путь. Файл не может быть сохранён";
+        VLogStream(LogLevelError) << text;
+        return false;
+    }
     const VOptionSet options = SectionOptions(directory, index);
     fileName = MakeRideFileName(folder, aprinfo, descr.fileTime.ToTimeT());
 

@@ -707,17 +707,21 @@ bool VKespMainFrame::LoadSectionAprinfo(VAprinfo& aprinfo, const VRideSection& s
 {
     const bool same = database->IsConnected() && section.database.server == StringToWString(database->GetServer()) &&
                       section.database.path == StringToWString(database->GetPath());
+    bool loaded = false;
     if (!same)
-    {
         OpenKespDatabase(*database, section.database, GetKespConfig());
-        if (!database->IsConnected())
-        {
-            WriteLog(LogLevelError, L"Не удалось подключиться к базе участка \"" + section.database.name + L"\"");
-            return false;
-        }
-    }
-    return aprinfo.LoadDirectionWay(*database, section.dirWay->directionCode, section.dirWay->wayNumber,
-                                    section.dirWay->wayRange, rideTime);
+    if (!database->IsConnected())
+        WriteLog(LogLevelError, L"Не удалось подключиться к базе участка \"" + section.database.name + L"\"");
+    else
+        loaded = aprinfo.LoadDirectionWay(*database, section.dirWay->directionCode, section.dirWay->wayNumber,
+                                          section.dirWay->wayRange, rideTime);
+    // A way whose passport did not load is still the way of the route the car runs on: the section and the ride
+    // file written from it name it, so that what the operator went on with can be written and read.
+    if (aprinfo.dirCode.empty())
+        aprinfo.dirCode = section.dirWay->directionCode;
+    if (aprinfo.wayName.empty())
+        aprinfo.wayName = section.dirWay->wayNumber;
+    return loaded;
 }
 
 void VKespMainFrame::CheckDatabaseMaintenance()

@@ -42,10 +42,14 @@ std::uint32_t DeadProcess()
 }
 
 // A finalized section of the directory with one frame.
-void WriteSection(const VRideDirectory& dir)
+// A section of one frame on a way of the given direction code and way.
+void WriteSection(const VRideDirectory& dir, const std::wstring& direction = L"12345", const std::wstring& way = L"1")
 {
+    VAprinfo aprinfo;
+    aprinfo.dirCode = direction;
+    aprinfo.wayName = way;
     VTempStorage storage(dir);
-    storage.OpenSection(VAprinfo(), VSectionOpening());
+    storage.OpenSection(aprinfo, VSectionOpening());
     storage.WriteFrame(VKespParameter());
 }
 
@@ -433,4 +437,21 @@ TEST(RideDirectory, ASectionWhoseWritingFailsLetsTheClaimOfItsNameGo)
     const VBaseNameClaim next = ClaimFreeName(
         platform::ToWide(files), 0, [](std::int64_t n) { return L"поездка " + std::to_wstring(n); }, L".c4f", true);
     EXPECT_EQ(next.baseName, L"поездка 0");
+}
+
+// A section that names no way, as a former release left it for a way that its passport database did not know: no
+// file is made for it, the write says what it lacks, and the section keeps its data.
+TEST(RideDirectory, ASectionThatNamesNoWayIsToldAndKept)
+{
+    TempFolder temp;
+    const VRideDirectory dir(temp.Path() / "temp", static_cast<std::uint32_t>(getpid()));
+    WriteSection(dir, L"", L"");
+    const fs::path files = temp.Path() / "файлы поездок";
+    fs::create_directories(files);
+    const std::vector<VWrittenRideFile> written = WriteRideFiles(dir, platform::ToWide(files), platform::ToWide(files));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_FALSE(written[0].written);
+    EXPECT_EQ(written[0].text, L"Для участка не указаны направление и путь. Файл не может быть сохранён");
+    EXPECT_TRUE(fs::is_empty(files)) << "no file and no claim of a name";
+    EXPECT_EQ(dir.ListTempSections(true), std::vector<std::uint64_t>{0});
 }

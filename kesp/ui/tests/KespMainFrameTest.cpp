@@ -470,6 +470,8 @@ TEST_F(MainFrame, APassportThatDoesNotLoadIsToldAndTheOperatorChooses)
         description->source.file = VFileName(platform::ToWide(inm));
         ASSERT_TRUE(DescribeInmSource(description->source));
         VModalDialogRecorder recorder(c.answer);
+        VLogCapture log;
+        const std::vector<fs::path> before = RideFiles();
         EXPECT_EQ(window.PrepareRide(description), c.started);
         ASSERT_FALSE(recorder.GetDialogs().empty());
         EXPECT_EQ(recorder.GetDialogs().front().title, wxString(L"Внимание!"));
@@ -480,8 +482,23 @@ TEST_F(MainFrame, APassportThatDoesNotLoadIsToldAndTheOperatorChooses)
             continue;
         }
         ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        // What the operator went on with is recorded: a ride file of the way chosen in the route, which every
+        // reader opens, and no section left to be written again at the next stop.
+        EXPECT_TRUE(log.HasStart(L"Записан файл: ")) << testing::PrintToString(log.Texts(LogLevelError));
+        EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
+        std::vector<fs::path> files;
         for (const fs::path& file : RideFiles())
-            fs::remove(file);
+            if (std::find(before.begin(), before.end(), file) == before.end())
+                files.push_back(file);
+        ASSERT_EQ(files.size(), 1u);
+        VDataSet written;
+        ASSERT_TRUE(written.Open(platform::ToWide(files.front()), VFileOpenMode::Read))
+            << WStringToUtf8(written.GetLastError());
+        EXPECT_EQ(written.GetDirectionCodeText(), L"99999");
+        EXPECT_EQ(written.GetWayName(), L"1");
+        ASSERT_TRUE(written.Load(PRM_ABS_COORD));
+        EXPECT_GT(written.GetAbsCoord().GetCount(), 0u);
+        RemoveRideFiles();
     }
 }
 
