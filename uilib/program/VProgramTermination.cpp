@@ -56,23 +56,28 @@ void RespondCancel(void* window)
         respond(window, GtkResponseCancel);
 }
 
-// A context menu shown by a command runs the events inside the call that shows it, holding the pointer's grab: it is
-// cancelled as the Escape key cancels it, and the call returns with no item chosen.
-bool CancelContextMenu()
+// A context menu shown by a command, of the main window or of a dialog, runs the events inside the call that shows it,
+// holding the pointer's grab, so that it lies above every dialog and operation: it is cancelled as the Escape key
+// cancels it, and the call returns with no item chosen; the menu's unmapping calls the handler.
+bool CancelContextMenu(void (*unmapped)(void* menu, void* data))
 {
     using Widget = void* (*)();
     using TypeOf = unsigned long (*)();
     using IsA = int (*)(void* instance, unsigned long type);
     using Cancel = void (*)(void* menuShell);
+    using Connect = unsigned long (*)(void* instance, const char* signal, void (*handler)(void*, void*), void* data,
+                                      void* destroyData, int flags);
     const auto grabbed = ToolkitCall<Widget>("gtk_grab_get_current");
     const auto menuShellType = ToolkitCall<TypeOf>("gtk_menu_shell_get_type");
     const auto isA = ToolkitCall<IsA>("g_type_check_instance_is_a");
     const auto cancel = ToolkitCall<Cancel>("gtk_menu_shell_cancel");
-    if (grabbed == nullptr || menuShellType == nullptr || isA == nullptr || cancel == nullptr)
+    const auto connect = ToolkitCall<Connect>("g_signal_connect_data");
+    if (grabbed == nullptr || menuShellType == nullptr || isA == nullptr || cancel == nullptr || connect == nullptr)
         return false;
     void* menu = grabbed();
     if (menu == nullptr || isA(menu, menuShellType()) == 0)
         return false;
+    connect(menu, "unmap", unmapped, nullptr, nullptr, 0);
     cancel(menu);
     return true;
 }
@@ -210,7 +215,8 @@ void VProgramTermination::ProceedLater()
 
 void VProgramTermination::Proceed()
 {
-    if (!requested || closed || EndInnermostDialog() || OperationRuns())
+    if (!requested || closed || CancelContextMenu(&VProgramTermination::OnContextMenuUnmapped) ||
+        EndInnermostDialog() || OperationRuns())
         return;
     // WindowBuilt takes the end on.
     if (!built)
@@ -279,12 +285,16 @@ void VProgramTermination::OnToolkitDialogUnmapped(void* dialog, void*)
     termination.ProceedLater();
 }
 
+void VProgramTermination::OnContextMenuUnmapped(void*, void*)
+{
+    Instance().ProceedLater();
+}
+
 bool VProgramTermination::OperationRuns()
 {
     // The operation stops at its next cancel point, and its end takes the end on.
     if (!operations.empty())
         return true;
-    CancelContextMenu();
     if (!EventsRunBelow())
         return false;
     if (!idleAwaited)

@@ -7,6 +7,7 @@
 //   yield:     a command that lets the events run without a progress window;
 //   database list: the list of databases with the editor of a new one over it;
 //   context menu: a context menu of the main window;
+//   context menu in a dialog: a context menu of a dialog;
 //   overwrite question: a save dialog asked to save over a file that is there, its question of the toolkit's own up;
 //   print dialog: the print dialog of a print command;
 //   answered before shown: a message box and a dialog that a hook of the process registered before the program's end
@@ -381,6 +382,23 @@ void RunDialogsAnsweredBeforeShown(wxFrame& frame)
     Say("answered before shown");
 }
 
+// A context menu of a dialog, as a right click in it opens one: the menu runs the events inside the dialog's loop.
+void RunContextMenuInDialog(wxFrame& frame)
+{
+    wxDialog dialog(&frame, wxID_ANY, wxString::FromUTF8("Окно с меню"));
+    dialog.CallAfter(
+        [&dialog]
+        {
+            wxMenu menu;
+            menu.Append(wxID_ANY, wxString::FromUTF8("Пункт"));
+            dialog.CallAfter([] { Say("menu shown"); });
+            dialog.PopupMenu(&menu);
+            Say("menu returned");
+        });
+    const int answer = dialog.ShowModal();
+    Say("dialog returned " + std::to_string(answer));
+}
+
 class VProbeApp : public wxApp
 {
 public:
@@ -411,6 +429,8 @@ public:
                     RunPrintDialog(*frame);
                 else if (scenario == "answered before shown")
                     RunDialogsAnsweredBeforeShown(*frame);
+                else if (scenario == "context menu in a dialog")
+                    RunContextMenuInDialog(*frame);
                 else if (scenario == "held row")
                     RunHeldRow(false);
                 else if (scenario == "held row, reconnect")
