@@ -82,6 +82,12 @@ bool CancelContextMenu(void (*unmapped)(void* menu, void* data))
     return true;
 }
 
+// Whether the dialog runs a loop of its own: a modal loop of the toolkit's classes, or the dialog loop of a GTK dialog.
+bool RunsItsLoop(const wxDialog& dialog)
+{
+    return dialog.IsModal() || IsGtkDialog(dialog.GetHandle());
+}
+
 // Whether the events handled now run inside a call of an event handled before them (a context menu, a native
 // dialog): the main loop dispatches at depth one.
 bool DispatchIsNested()
@@ -241,6 +247,10 @@ bool VProgramTermination::EndInnermostDialog()
     if (EndToolkitDialog())
         return true;
     const std::size_t under = operations.empty() ? 0 : operations.back()->under;
+    // One that another hook answered and that was shown afterwards without a loop of its own runs nothing that the
+    // end could wait for.
+    while (open.size() > under && open.back() != ending && !RunsItsLoop(*open.back()))
+        open.pop_back();
     if (open.size() <= under)
         return false;
     // Its return (Exit) takes the end on; one already cancelled is still on its way out.

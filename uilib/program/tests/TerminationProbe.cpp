@@ -12,6 +12,7 @@
 //   print dialog: the print dialog of a print command;
 //   answered before shown: a message box and a dialog that a hook of the process registered before the program's end
 //              answers in place of the user, so that the toolkit never shows them, the dialog kept;
+//   answered, then shown: a dialog that such a hook answers, shown afterwards without a loop of its own;
 //   held row:  an operation whose worker's request waits for a row that the test holds (the test database named by
 //              TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD and TG_PROBE_DATABASE), until the request returns;
 //   held row on the GUI thread: the same request made by a command on the GUI thread, no event handled meanwhile;
@@ -382,6 +383,16 @@ void RunDialogsAnsweredBeforeShown(wxFrame& frame)
     Say("answered before shown");
 }
 
+// A dialog that the hook answers, shown afterwards without a loop of its own, as a window that stays beside the main
+// window.
+void RunAnsweredThenShown(wxFrame& frame)
+{
+    auto* kept = new wxDialog(&frame, wxID_ANY, wxString::FromUTF8(AnsweredBeforeShown));
+    kept->ShowModal();
+    kept->Show();
+    Say("answered, then shown");
+}
+
 // A context menu of a dialog, as a right click in it opens one: the menu runs the events inside the dialog's loop.
 void RunContextMenuInDialog(wxFrame& frame)
 {
@@ -405,7 +416,7 @@ public:
     bool OnInit() override
     {
         const std::string scenario = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
-        if (scenario == "answered before shown")
+        if (scenario == "answered before shown" || scenario == "answered, then shown")
             earlierHook = std::make_unique<VAnswerBeforeShowing>();
         wxFrame* frame = OpenProgramMainWindow(*this, [] { return new VProbeFrame; });
         CallAfter(
@@ -429,6 +440,8 @@ public:
                     RunPrintDialog(*frame);
                 else if (scenario == "answered before shown")
                     RunDialogsAnsweredBeforeShown(*frame);
+                else if (scenario == "answered, then shown")
+                    RunAnsweredThenShown(*frame);
                 else if (scenario == "context menu in a dialog")
                     RunContextMenuInDialog(*frame);
                 else if (scenario == "held row")

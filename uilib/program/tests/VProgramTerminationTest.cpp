@@ -182,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Dialogs that a hook registered before the end answered, which the toolkit never showed, hold nothing up.
         VEndCase{
             "DialogsAnsweredBeforeTheyWereShown", "answered before shown", {"answered before shown", "frame closed"}},
+        // A dialog answered so and shown afterwards without a loop of its own runs nothing that the end waits for.
+        VEndCase{"ADialogAnsweredBeforeItWasShownThenShownWithoutItsLoop",
+                 "answered, then shown",
+                 {"answered, then shown", "frame closed"}},
         // A context menu of a dialog runs inside the dialog's loop: it ends first, then the dialog.
         VEndCase{"AContextMenuOfADialog",
                  "context menu in a dialog",
