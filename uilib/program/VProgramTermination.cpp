@@ -109,7 +109,7 @@ struct VToolkitList
 // answered through their own loops): the file chooser's overwrite question, the print dialog of a print command. Each
 // runs the dialog loop of GTK inside the call that shows it, with nothing of the suite above it; none when the toolkit
 // lacks the calls.
-std::vector<void*> ToolkitDialogs(const std::vector<wxWeakRef<wxDialog>>& known)
+template <typename Noted> std::vector<void*> ToolkitDialogs(const std::vector<Noted>& known)
 {
     using List = VToolkitList* (*)();
     using Free = void (*)(VToolkitList * list);
@@ -126,7 +126,7 @@ std::vector<void*> ToolkitDialogs(const std::vector<wxWeakRef<wxDialog>>& known)
     {
         void* window = item->data;
         const bool ours = std::any_of(known.begin(), known.end(),
-                                      [window](const wxDialog* dialog) { return dialog->GetHandle() == window; });
+                                      [window](const Noted& noted) { return noted.dialog->GetHandle() == window; });
         if (!ours && IsGtkDialog(window) && mapped(window) != 0 && modal(window) != 0)
             dialogs.push_back(window);
     }
@@ -234,8 +234,11 @@ void VProgramTermination::Proceed()
 void VProgramTermination::ForgetDialogsNotShown()
 {
     // The one cancelled last is still on its way out.
-    const auto notShown = [this](const wxWeakRef<wxDialog>& dialog)
-    { return dialog == nullptr || (dialog != ending && !dialog->IsShown() && !IsMapped(dialog->GetHandle())); };
+    const auto notShown = [this](const VNoted& noted)
+    {
+        const wxDialog* dialog = noted.dialog;
+        return dialog == nullptr || (dialog != ending && !dialog->IsShown() && !IsMapped(dialog->GetHandle()));
+    };
     std::erase_if(open, notShown);
 }
 
@@ -249,14 +252,15 @@ bool VProgramTermination::EndInnermostDialog()
     const std::size_t under = operations.empty() ? 0 : operations.back()->under;
     // One that another hook answered and that was shown afterwards without a loop of its own runs nothing that the
     // end could wait for.
-    while (open.size() > under && open.back() != ending && !RunsItsLoop(*open.back()))
+    const auto above = [this, under] { return !open.empty() && open.back().before >= under; };
+    while (above() && open.back().dialog != ending && !RunsItsLoop(*open.back().dialog))
         open.pop_back();
-    if (open.size() <= under)
+    if (!above())
         return false;
     // Its return (Exit) takes the end on; one already cancelled is still on its way out.
-    if (open.back() != ending)
+    if (open.back().dialog != ending)
     {
-        ending = open.back();
+        ending = open.back().dialog;
         if (ending->IsModal())
             ending->EndModal(wxID_CANCEL);
         else
@@ -340,13 +344,13 @@ int VProgramTermination::Enter(wxDialog* dialog)
     if (requested)
         return wxID_CANCEL;
     ForgetDialogsNotShown();
-    open.emplace_back(dialog);
+    open.push_back({dialog, noted++});
     return wxID_NONE;
 }
 
 void VProgramTermination::Exit(wxDialog* dialog)
 {
-    std::erase_if(open, [dialog](const wxWeakRef<wxDialog>& entered) { return entered == dialog; });
+    std::erase_if(open, [dialog](const VNoted& entered) { return entered.dialog == dialog; });
     if (dialog == ending)
         ending = nullptr;
     if (requested)
@@ -356,8 +360,7 @@ void VProgramTermination::Exit(wxDialog* dialog)
 VProgramTermination::VOperation::VOperation()
 {
     VProgramTermination& termination = Instance();
-    termination.ForgetDialogsNotShown();
-    under = termination.open.size();
+    under = termination.noted;
     termination.operations.push_back(this);
 }
 

@@ -51,7 +51,7 @@ public:
 
     private:
         friend class VProgramTermination;
-        // How many dialogs were open when it began: those run it, and end only after it.
+        // How many dialogs had been noted as open when it began: those still open run it, and end only after it.
         std::size_t under = 0;
     };
 
@@ -93,7 +93,15 @@ private:
     void OnIdle(wxIdleEvent& event);
 
     std::function<void()> close;
-    std::vector<wxWeakRef<wxDialog>> open;
+    // A dialog noted as open, and how many had been noted before it.
+    struct VNoted
+    {
+        wxWeakRef<wxDialog> dialog;
+        std::size_t before = 0;
+    };
+    // Those forgotten meanwhile, below an operation, leave the count of the operation's own as it was.
+    std::vector<VNoted> open;
+    std::size_t noted = 0;
     std::vector<const VOperation*> operations;
     // The dialog cancelled last, until it has returned.
     wxWeakRef<wxDialog> ending;

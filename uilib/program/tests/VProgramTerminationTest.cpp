@@ -186,6 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
         VEndCase{"ADialogAnsweredBeforeItWasShownThenShownWithoutItsLoop",
                  "answered, then shown",
                  {"answered, then shown", "frame closed"}},
+        // The dialogs noted before an operation began that are forgotten meanwhile leave those shown by it to the end.
+        VEndCase{"AnOperationThatOutlivesADialogNotedBeforeIt",
+                 "operation over an answered dialog",
+                 {"box shown", "box returned cancel", "operation cancelled", "frame closed"}},
         // A context menu of a dialog runs inside the dialog's loop: it ends first, then the dialog.
         VEndCase{"AContextMenuOfADialog",
                  "context menu in a dialog",
