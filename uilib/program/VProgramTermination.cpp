@@ -56,25 +56,36 @@ void RespondCancel(void* window)
         respond(window, GtkResponseCancel);
 }
 
-// A context menu shown by a command runs the events inside the call that shows it, holding the pointer's grab: it is
-// cancelled as the Escape key cancels it, and the call returns with no item chosen.
-bool CancelContextMenu()
+// A context menu shown by a command, of the main window or of a dialog, runs the events inside the call that shows it,
+// holding the pointer's grab, so that it lies above every dialog and operation: it is cancelled as the Escape key
+// cancels it, and the call returns with no item chosen; the menu's unmapping calls the handler.
+bool CancelContextMenu(void (*unmapped)(void* menu, void* data))
 {
     using Widget = void* (*)();
     using TypeOf = unsigned long (*)();
     using IsA = int (*)(void* instance, unsigned long type);
     using Cancel = void (*)(void* menuShell);
+    using Connect = unsigned long (*)(void* instance, const char* signal, void (*handler)(void*, void*), void* data,
+                                      void* destroyData, int flags);
     const auto grabbed = ToolkitCall<Widget>("gtk_grab_get_current");
     const auto menuShellType = ToolkitCall<TypeOf>("gtk_menu_shell_get_type");
     const auto isA = ToolkitCall<IsA>("g_type_check_instance_is_a");
     const auto cancel = ToolkitCall<Cancel>("gtk_menu_shell_cancel");
-    if (grabbed == nullptr || menuShellType == nullptr || isA == nullptr || cancel == nullptr)
+    const auto connect = ToolkitCall<Connect>("g_signal_connect_data");
+    if (grabbed == nullptr || menuShellType == nullptr || isA == nullptr || cancel == nullptr || connect == nullptr)
         return false;
     void* menu = grabbed();
     if (menu == nullptr || isA(menu, menuShellType()) == 0)
         return false;
+    connect(menu, "unmap", unmapped, nullptr, nullptr, 0);
     cancel(menu);
     return true;
+}
+
+// Whether the dialog runs a loop of its own: a modal loop of the toolkit's classes, or the dialog loop of a GTK dialog.
+bool RunsItsLoop(const wxDialog& dialog)
+{
+    return dialog.IsModal() || IsGtkDialog(dialog.GetHandle());
 }
 
 // Whether the events handled now run inside a call of an event handled before them (a context menu, a native
@@ -98,7 +109,7 @@ struct VToolkitList
 // answered through their own loops): the file chooser's overwrite question, the print dialog of a print command. Each
 // runs the dialog loop of GTK inside the call that shows it, with nothing of the suite above it; none when the toolkit
 // lacks the calls.
-std::vector<void*> ToolkitDialogs(const std::vector<wxWeakRef<wxDialog>>& known)
+template <typename Noted> std::vector<void*> ToolkitDialogs(const std::vector<Noted>& known)
 {
     using List = VToolkitList* (*)();
     using Free = void (*)(VToolkitList * list);
@@ -115,7 +126,7 @@ std::vector<void*> ToolkitDialogs(const std::vector<wxWeakRef<wxDialog>>& known)
     {
         void* window = item->data;
         const bool ours = std::any_of(known.begin(), known.end(),
-                                      [window](const wxDialog* dialog) { return dialog->GetHandle() == window; });
+                                      [window](const Noted& noted) { return noted.dialog->GetHandle() == window; });
         if (!ours && IsGtkDialog(window) && mapped(window) != 0 && modal(window) != 0)
             dialogs.push_back(window);
     }
@@ -210,7 +221,8 @@ void VProgramTermination::ProceedLater()
 
 void VProgramTermination::Proceed()
 {
-    if (!requested || closed || EndInnermostDialog() || OperationRuns())
+    if (!requested || closed || CancelContextMenu(&VProgramTermination::OnContextMenuUnmapped) ||
+        EndInnermostDialog() || OperationRuns())
         return;
     // WindowBuilt takes the end on.
     if (!built)
@@ -222,8 +234,11 @@ void VProgramTermination::Proceed()
 void VProgramTermination::ForgetDialogsNotShown()
 {
     // The one cancelled last is still on its way out.
-    const auto notShown = [this](const wxWeakRef<wxDialog>& dialog)
-    { return dialog == nullptr || (dialog != ending && !dialog->IsShown() && !IsMapped(dialog->GetHandle())); };
+    const auto notShown = [this](const VNoted& noted)
+    {
+        const wxDialog* dialog = noted.dialog;
+        return dialog == nullptr || (dialog != ending && !dialog->IsShown() && !IsMapped(dialog->GetHandle()));
+    };
     std::erase_if(open, notShown);
 }
 
@@ -235,12 +250,17 @@ bool VProgramTermination::EndInnermostDialog()
     if (EndToolkitDialog())
         return true;
     const std::size_t under = operations.empty() ? 0 : operations.back()->under;
-    if (open.size() <= under)
+    // One that another hook answered and that was shown afterwards without a loop of its own runs nothing that the
+    // end could wait for.
+    const auto above = [this, under] { return !open.empty() && open.back().before >= under; };
+    while (above() && open.back().dialog != ending && !RunsItsLoop(*open.back().dialog))
+        open.pop_back();
+    if (!above())
         return false;
     // Its return (Exit) takes the end on; one already cancelled is still on its way out.
-    if (open.back() != ending)
+    if (open.back().dialog != ending)
     {
-        ending = open.back();
+        ending = open.back().dialog;
         if (ending->IsModal())
             ending->EndModal(wxID_CANCEL);
         else
@@ -279,12 +299,16 @@ void VProgramTermination::OnToolkitDialogUnmapped(void* dialog, void*)
     termination.ProceedLater();
 }
 
+void VProgramTermination::OnContextMenuUnmapped(void*, void*)
+{
+    Instance().ProceedLater();
+}
+
 bool VProgramTermination::OperationRuns()
 {
     // The operation stops at its next cancel point, and its end takes the end on.
     if (!operations.empty())
         return true;
-    CancelContextMenu();
     if (!EventsRunBelow())
         return false;
     if (!idleAwaited)
@@ -320,13 +344,13 @@ int VProgramTermination::Enter(wxDialog* dialog)
     if (requested)
         return wxID_CANCEL;
     ForgetDialogsNotShown();
-    open.emplace_back(dialog);
+    open.push_back({dialog, noted++});
     return wxID_NONE;
 }
 
 void VProgramTermination::Exit(wxDialog* dialog)
 {
-    std::erase_if(open, [dialog](const wxWeakRef<wxDialog>& entered) { return entered == dialog; });
+    std::erase_if(open, [dialog](const VNoted& entered) { return entered.dialog == dialog; });
     if (dialog == ending)
         ending = nullptr;
     if (requested)
@@ -336,8 +360,7 @@ void VProgramTermination::Exit(wxDialog* dialog)
 VProgramTermination::VOperation::VOperation()
 {
     VProgramTermination& termination = Instance();
-    termination.ForgetDialogsNotShown();
-    under = termination.open.size();
+    under = termination.noted;
     termination.operations.push_back(this);
 }
 

@@ -6,11 +6,11 @@
 // operation (a progress window) sees the request as its cancel and is waited for; the dialogs open above it are
 // cancelled innermost first, each once the one inside it has returned, also the toolkit's native message boxes (a
 // start without its database waits in one) and the dialogs of the toolkit's own that run inside a dialog or a command
-// (the file chooser's overwrite question, the print dialog); a context menu is cancelled; later dialogs are not shown;
-// and, back in the main loop (no yield, no context menu, no dialog open), the main window is closed as the program's
-// exit command closes it, now or once it is built. The signals are taken after the database client has set its own
-// handlers (StartProgram, uilib/program/ProgramStart.h), which would end every connection before the window ends with
-// its own.
+// (the file chooser's overwrite question, the print dialog); a context menu, over them all, is cancelled first; later
+// dialogs are not shown; and, back in the main loop (no yield, no context menu, no dialog open), the main window is
+// closed as the program's exit command closes it, now or once it is built. The signals are taken after the database
+// client has set its own handlers (StartProgram, uilib/program/ProgramStart.h), which would end every connection before
+// the window ends with its own.
 
 #include <cstddef>
 #include <functional>
@@ -51,7 +51,7 @@ public:
 
     private:
         friend class VProgramTermination;
-        // How many dialogs were open when it began: those run it, and end only after it.
+        // How many dialogs had been noted as open when it began: those still open run it, and end only after it.
         std::size_t under = 0;
     };
 
@@ -70,8 +70,8 @@ private:
 
     // The next step of the end, from the event loop once the events that run now have returned.
     void ProceedLater();
-    // One step: cancels the innermost dialog above the running operation, or waits (for that dialog's return, the
-    // operation's end, a yield's end or the main window), or closes the main window.
+    // One step: cancels a context menu, or the innermost dialog above the running operation, or waits (for that menu's
+    // or dialog's return, the operation's end, a yield's end or the main window), or closes the main window.
     void Proceed();
     // A dialog that a hook registered before this one answered was never shown, and the toolkit tells no hook its
     // end: the dialogs noted as open that are gone or not on the screen are forgotten.
@@ -83,7 +83,9 @@ private:
     // on.
     bool EndToolkitDialog();
     static void OnToolkitDialogUnmapped(void* dialog, void* data);
-    // Whether an operation, a yield or a context menu (cancelled here) runs below the events handled now.
+    // A context menu cancelled by the end has returned.
+    static void OnContextMenuUnmapped(void* menu, void* data);
+    // Whether an operation, a yield or a context menu runs below the events handled now.
     bool OperationRuns();
     // Whether a yield or a context menu runs below the events handled now.
     static bool EventsRunBelow();
@@ -91,7 +93,15 @@ private:
     void OnIdle(wxIdleEvent& event);
 
     std::function<void()> close;
-    std::vector<wxWeakRef<wxDialog>> open;
+    // A dialog noted as open, and how many had been noted before it.
+    struct VNoted
+    {
+        wxWeakRef<wxDialog> dialog;
+        std::size_t before = 0;
+    };
+    // Those forgotten meanwhile, below an operation, leave the count of the operation's own as it was.
+    std::vector<VNoted> open;
+    std::size_t noted = 0;
     std::vector<const VOperation*> operations;
     // The dialog cancelled last, until it has returned.
     wxWeakRef<wxDialog> ending;

@@ -7,10 +7,14 @@
 //   yield:     a command that lets the events run without a progress window;
 //   database list: the list of databases with the editor of a new one over it;
 //   context menu: a context menu of the main window;
+//   context menu in a dialog: a context menu of a dialog;
 //   overwrite question: a save dialog asked to save over a file that is there, its question of the toolkit's own up;
 //   print dialog: the print dialog of a print command;
 //   answered before shown: a message box and a dialog that a hook of the process registered before the program's end
 //              answers in place of the user, so that the toolkit never shows them, the dialog kept;
+//   answered, then shown: a dialog that such a hook answers, shown afterwards without a loop of its own;
+//   operation over an answered dialog: an operation begun while that dialog is shown, which hides it and shows a
+//              native message box;
 //   held row:  an operation whose worker's request waits for a row that the test holds (the test database named by
 //              TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD and TG_PROBE_DATABASE), until the request returns;
 //   held row on the GUI thread: the same request made by a command on the GUI thread, no event handled meanwhile;
@@ -381,13 +385,59 @@ void RunDialogsAnsweredBeforeShown(wxFrame& frame)
     Say("answered before shown");
 }
 
+// A dialog that the hook answers, shown afterwards without a loop of its own, as a window that stays beside the main
+// window.
+void RunAnsweredThenShown(wxFrame& frame)
+{
+    auto* kept = new wxDialog(&frame, wxID_ANY, wxString::FromUTF8(AnsweredBeforeShown));
+    kept->ShowModal();
+    kept->Show();
+    Say("answered, then shown");
+}
+
+// An operation begun while such a dialog is on the screen, which hides the dialog and asks a question on its way.
+void RunOperationOverAnsweredDialog(wxFrame& frame)
+{
+    auto* kept = new wxDialog(&frame, wxID_ANY, wxString::FromUTF8(AnsweredBeforeShown));
+    kept->ShowModal();
+    kept->Show();
+    VProgressWindow progress(1, L"Долгая операция", false);
+    progress.Update();
+    kept->Hide();
+    frame.CallAfter([] { Say("box shown"); });
+    const int answer = wxMessageBox(wxString::FromUTF8("Продолжить?"), wxString::FromUTF8("Вопрос"), wxYES_NO, &frame);
+    Say(std::string("box returned ") + (answer == wxYES ? "yes" : answer == wxNO ? "no" : "cancel"));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!progress.IsCancelled() && std::chrono::steady_clock::now() < end)
+        progress.Update();
+    Say(progress.IsCancelled() ? "operation cancelled" : "operation ran out");
+}
+
+// A context menu of a dialog, as a right click in it opens one: the menu runs the events inside the dialog's loop.
+void RunContextMenuInDialog(wxFrame& frame)
+{
+    wxDialog dialog(&frame, wxID_ANY, wxString::FromUTF8("Окно с меню"));
+    dialog.CallAfter(
+        [&dialog]
+        {
+            wxMenu menu;
+            menu.Append(wxID_ANY, wxString::FromUTF8("Пункт"));
+            dialog.CallAfter([] { Say("menu shown"); });
+            dialog.PopupMenu(&menu);
+            Say("menu returned");
+        });
+    const int answer = dialog.ShowModal();
+    Say("dialog returned " + std::to_string(answer));
+}
+
 class VProbeApp : public wxApp
 {
 public:
     bool OnInit() override
     {
         const std::string scenario = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
-        if (scenario == "answered before shown")
+        if (scenario == "answered before shown" || scenario == "answered, then shown" ||
+            scenario == "operation over an answered dialog")
             earlierHook = std::make_unique<VAnswerBeforeShowing>();
         wxFrame* frame = OpenProgramMainWindow(*this, [] { return new VProbeFrame; });
         CallAfter(
@@ -411,6 +461,12 @@ public:
                     RunPrintDialog(*frame);
                 else if (scenario == "answered before shown")
                     RunDialogsAnsweredBeforeShown(*frame);
+                else if (scenario == "answered, then shown")
+                    RunAnsweredThenShown(*frame);
+                else if (scenario == "operation over an answered dialog")
+                    RunOperationOverAnsweredDialog(*frame);
+                else if (scenario == "context menu in a dialog")
+                    RunContextMenuInDialog(*frame);
                 else if (scenario == "held row")
                     RunHeldRow(false);
                 else if (scenario == "held row, reconnect")

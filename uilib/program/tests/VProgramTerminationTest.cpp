@@ -181,7 +181,19 @@ INSTANTIATE_TEST_SUITE_P(
         VEndCase{"ThePrintDialog", "print dialog", {"print dialog shown", "print returned cancelled", "frame closed"}},
         // Dialogs that a hook registered before the end answered, which the toolkit never showed, hold nothing up.
         VEndCase{
-            "DialogsAnsweredBeforeTheyWereShown", "answered before shown", {"answered before shown", "frame closed"}}),
+            "DialogsAnsweredBeforeTheyWereShown", "answered before shown", {"answered before shown", "frame closed"}},
+        // A dialog answered so and shown afterwards without a loop of its own runs nothing that the end waits for.
+        VEndCase{"ADialogAnsweredBeforeItWasShownThenShownWithoutItsLoop",
+                 "answered, then shown",
+                 {"answered, then shown", "frame closed"}},
+        // The dialogs noted before an operation began that are forgotten meanwhile leave those shown by it to the end.
+        VEndCase{"AnOperationThatOutlivesADialogNotedBeforeIt",
+                 "operation over an answered dialog",
+                 {"box shown", "box returned cancel", "operation cancelled", "frame closed"}},
+        // A context menu of a dialog runs inside the dialog's loop: it ends first, then the dialog.
+        VEndCase{"AContextMenuOfADialog",
+                 "context menu in a dialog",
+                 {"menu shown", "menu returned", "dialog returned 5101", "frame closed"}}),
     [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });
 
 // A request that waits for a row another program holds keeps the program from its end, on a worker (its operation
