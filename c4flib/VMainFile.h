@@ -3,9 +3,7 @@
 // A ride data file: the block container with the rules of a ride. Its header names a direction (a main-track ride)
 // or a station (a station-track ride), never both. No block is asked for: a ride that lost one, its coordinate or
 // its a-priori data too (a copy cut short, a disk that filled), opens with the others, and the codes of the lost one
-// are refused with their message. It never holds two blocks of one data type. A stored header that names neither,
-// as former releases of the on-board program wrote it for a way unknown to their passport database, opens as a
-// main-track ride of no named way when the file holds its coordinate; no creation or save leaves such a header.
+// are refused with their message. It never holds two blocks of one data type.
 
 #include "c4flib/VBaseDataFile.h"
 

@@ -529,9 +529,7 @@ TEST_F(RideFile, MainFileAcceptsOnlyRidesOfOneKind)
         {"station track", {{AbsCoordType, "c"}}, 0, 2000, true},
         {"no ABS_COORD", {{AprinfoType, "a"}}, 11001, 0, true},
         {"both direction and station", {{AbsCoordType, "c"}, {AprinfoType, "a"}}, 11001, 2000, false},
-        // What former releases wrote for a ride on a way unknown to their passport database: it holds its frames.
-        {"neither, with its coordinate", {{AbsCoordType, "c"}, {AprinfoType, "a"}}, 0, 0, true},
-        {"neither, without a coordinate", {{AprinfoType, "a"}}, 0, 0, false},
+        {"neither", {{AbsCoordType, "c"}, {AprinfoType, "a"}}, 0, 0, false},
     };
     for (const Case& c : cases)
     {

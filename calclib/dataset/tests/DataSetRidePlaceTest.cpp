@@ -1,12 +1,11 @@
 // The place a ride header names (a direction and way, or a station): every header the data set writes is one its
-// reader opens with the same place, and a ride that a former release wrote without any place still opens.
+// reader opens with the same place.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,94 +13,8 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
-#include "c4flib/LittleEndian.h"
-#include "c4flib/VMainFile.h"
-#include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/tests/DataSetFixture.h"
-
-namespace
-{
-// Clears the direction code and its text in the stored header: what the on-board program of former releases wrote
-// for a ride on a way that its passport database did not know.
-void ClearStoredDirection(const std::filesystem::path& path)
-{
-    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-    const std::vector<char> zeros(16, 0);
-    file.seekp(static_cast<std::streamoff>(VDataFileLayout::RideHeaderOffset + VRideHeaderLayout::DirectionCode));
-    file.write(zeros.data(), 4);
-    file.seekp(static_cast<std::streamoff>(VDataFileLayout::RideHeaderOffset + VRideHeaderLayout::DirectionCodeText));
-    file.write(zeros.data(), 16);
-}
-} // namespace
-
-TEST_F(DataSet, ARideWrittenWithoutAPlaceOpensWithItsFramesAndSavesOnceItsWayIsNamed)
-{
-    const std::filesystem::path path = Ride();
-    ClearStoredDirection(path);
-    {
-        VDataSet ride;
-        ASSERT_TRUE(ride.Open(platform::ToWide(path), VFileOpenMode::Read)) << ride.GetLastError();
-        EXPECT_FALSE(ride.IsStationRide());
-        EXPECT_EQ(ride.GetDirectionCodeText(), L"");
-        ASSERT_TRUE(ride.Load(PRM_ABS_COORD));
-        EXPECT_EQ(ride.GetAbsCoord().GetCount(), Frames);
-    }
-    {
-        // A save that still names no place is refused before its commit: the file stays as it was.
-        VDataSet ride;
-        ASSERT_TRUE(ride.Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << ride.GetLastError();
-        ASSERT_TRUE(ride.Load(PRM_LEVEL));
-        ride.GetParameter(PRM_LEVEL).GetItem(0) = 9.0f;
-        ride.MarkChanged(PRM_LEVEL);
-        bool saved = true;
-        try
-        {
-            saved = ride.Save(L"");
-        }
-        catch (const VException&)
-        {
-            saved = false;
-        }
-        EXPECT_FALSE(saved);
-    }
-    {
-        // The refused save left the stored ride as it was.
-        VDataSet ride;
-        ASSERT_TRUE(ride.Open(platform::ToWide(path), VFileOpenMode::Read)) << ride.GetLastError();
-        ASSERT_TRUE(ride.Load(PRM_LEVEL));
-        EXPECT_EQ(ride.GetParameter(PRM_LEVEL).GetItem(0), 0.0f);
-        EXPECT_EQ(ride.GetDirectionCodeText(), L"");
-    }
-    {
-        VDataSet ride;
-        ASSERT_TRUE(ride.Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << ride.GetLastError();
-        ASSERT_TRUE(ride.SetDirectionWay(L"99999", L"1", L"", L""));
-        ASSERT_TRUE(ride.Save(L"")) << ride.GetLastError();
-    }
-    VDataSet named;
-    ASSERT_TRUE(named.Open(platform::ToWide(path), VFileOpenMode::Read)) << named.GetLastError();
-    EXPECT_EQ(named.GetDirectionCodeText(), L"99999");
-    EXPECT_EQ(named.GetWayName(), L"1");
-}
-
-TEST_F(DataSet, AFileOfNoPlaceAndNoCoordinateIsNoRide)
-{
-    const std::filesystem::path path = folder / "empty.c4f";
-    {
-        VBaseDataFile file;
-        file.Open(platform::ToWide(path), VFileOpenMode::Create);
-    }
-    VDataSet ride;
-    try
-    {
-        EXPECT_FALSE(ride.Open(platform::ToWide(path), VFileOpenMode::Read));
-    }
-    catch (const VException& error)
-    {
-        EXPECT_NE(error.GetFullText().find(L"Неверный тип файла"), std::wstring::npos);
-    }
-}
 
 // Places drawn from a seed, each written through the header setters the writers use, then read back: a save either
 // is refused and leaves the stored ride, or leaves a ride that opens with the place it was given.
