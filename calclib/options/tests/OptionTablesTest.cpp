@@ -186,3 +186,33 @@ TEST(OptionFileText, ReportDefaultsMatchTheGoldenFile)
     ASSERT_TRUE(golden.has_value());
     EXPECT_EQ(*golden, VBuildReportOptions().GetText(VLineEnd::CrLf));
 }
+
+// The program's own sets and the tests set an option table's defaults again on a set that holds them already (the
+// start of a ride, each test's own start): the set then holds each option of its table once, at its default, and
+// each section once, as a fresh set does; the ride's option files do not grow with every ride of a run.
+template <typename Options>
+void CheckDefaultsSetAgain(const char* name)
+{
+    SCOPED_TRACE(name);
+    const Options fresh;
+    Options again;
+    // One value away from its default: the first option that takes a changed text.
+    bool changed = false;
+    for (size_t i = 0; i < again.GetVarCount() && !changed; ++i)
+        changed = again.GetVarAt(i).SetValue(again.GetVarAt(i).GetValue() + L"1");
+    ASSERT_TRUE(changed);
+    ASSERT_FALSE(fresh.GetText(VLineEnd::CrLf) == again.GetText(VLineEnd::CrLf));
+    again.SetDefaults();
+    again.SetDefaults();
+    EXPECT_EQ(fresh.GetVarCount(), again.GetVarCount());
+    EXPECT_EQ(fresh.GetSections(), again.GetSections());
+    EXPECT_TRUE(fresh.GetText(VLineEnd::CrLf) == again.GetText(VLineEnd::CrLf));
+}
+
+TEST(OptionTables, DefaultsSetAgainHoldEachOptionOnceAtItsDefault)
+{
+    CheckDefaultsSetAgain<VCalcOptions>("calc");
+    CheckDefaultsSetAgain<VDetectOptions>("detect");
+    CheckDefaultsSetAgain<VExportOptions>("export");
+    CheckDefaultsSetAgain<VBuildReportOptions>("report");
+}
