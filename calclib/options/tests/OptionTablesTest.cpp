@@ -187,11 +187,10 @@ TEST(OptionFileText, ReportDefaultsMatchTheGoldenFile)
     EXPECT_EQ(*golden, VBuildReportOptions().GetText(VLineEnd::CrLf));
 }
 
-// The program's own sets and the tests set an option table's defaults again on a set that holds them already (the
-// start of a ride, each test's own start): the set then holds each option of its table once, at its default, and
-// each section once, as a fresh set does; the ride's option files do not grow with every ride of a run.
-template <typename Options>
-void CheckDefaultsSetAgain(const char* name)
+// An option table's defaults set again on a set that holds them already (the process's set put back to its
+// defaults): the set then holds each option of its table once, at its default, and each section once, as a fresh set
+// does; the option file of a ride written from it is no larger than a fresh set's.
+template <typename Options> void CheckDefaultsSetAgain(const char* name)
 {
     SCOPED_TRACE(name);
     const Options fresh;
