@@ -1,17 +1,24 @@
 #include "calclib/options/VOptionTable.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 void FillOptionSet(VOptionSet& set, std::span<const VOptionRow> rows)
 {
-    const wchar_t* lastSection = nullptr;
     for (const auto& row : rows)
     {
-        if (lastSection == nullptr || std::wstring(lastSection) != row.section)
+        // A set that holds the table already (its defaults set again) keeps each section and option once.
+        const std::vector<std::wstring>& sections = set.GetSections();
+        if (std::find(sections.begin(), sections.end(), row.section) == sections.end())
             set.AddSection(row.section);
-        lastSection = row.section;
         VOptionVar var = row.choices != nullptr
                              ? VOptionVar(row.kind, row.key, row.defaultValue, row.section, row.title, row.choices)
                              : VOptionVar(row.kind, row.key, row.defaultValue, row.section, row.title);
         var.SetStorage(row.storage);
-        set.AddVar(var);
+        if (set.HasVar(row.key))
+            set.GetVar(row.key) = var;
+        else
+            set.AddVar(var);
     }
 }

@@ -22,5 +22,6 @@ struct VOptionRow
 inline constexpr const wchar_t* YesNoChoices = L"Да;Нет";
 inline constexpr const wchar_t* YesNoAutoChoices = L"Да;Нет;авто";
 
-// Appends the rows to the set in order; a section text goes to the set's section list before its first row.
+// Appends the rows to the set in order; a section text goes to the set's section list before its first row. A row
+// whose key or section the set holds already (the table filled in again) puts its default in the option's place.
 void FillOptionSet(VOptionSet& set, std::span<const VOptionRow> rows);

@@ -186,3 +186,32 @@ TEST(OptionFileText, ReportDefaultsMatchTheGoldenFile)
     ASSERT_TRUE(golden.has_value());
     EXPECT_EQ(*golden, VBuildReportOptions().GetText(VLineEnd::CrLf));
 }
+
+// An option table's defaults set again on a set that holds them already (the process's set put back to its
+// defaults): the set then holds each option of its table once, at its default, and each section once, as a fresh set
+// does; the option file of a ride written from it is no larger than a fresh set's.
+template <typename Options> void CheckDefaultsSetAgain(const char* name)
+{
+    SCOPED_TRACE(name);
+    const Options fresh;
+    Options again;
+    // One value away from its default: the first option that takes a changed text.
+    bool changed = false;
+    for (size_t i = 0; i < again.GetVarCount() && !changed; ++i)
+        changed = again.GetVarAt(i).SetValue(again.GetVarAt(i).GetValue() + L"1");
+    ASSERT_TRUE(changed);
+    ASSERT_FALSE(fresh.GetText(VLineEnd::CrLf) == again.GetText(VLineEnd::CrLf));
+    again.SetDefaults();
+    again.SetDefaults();
+    EXPECT_EQ(fresh.GetVarCount(), again.GetVarCount());
+    EXPECT_EQ(fresh.GetSections(), again.GetSections());
+    EXPECT_TRUE(fresh.GetText(VLineEnd::CrLf) == again.GetText(VLineEnd::CrLf));
+}
+
+TEST(OptionTables, DefaultsSetAgainHoldEachOptionOnceAtItsDefault)
+{
+    CheckDefaultsSetAgain<VCalcOptions>("calc");
+    CheckDefaultsSetAgain<VDetectOptions>("detect");
+    CheckDefaultsSetAgain<VExportOptions>("export");
+    CheckDefaultsSetAgain<VBuildReportOptions>("report");
+}

@@ -17,6 +17,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/FreshProcess.h"
 #include "baselib/threads/VWorkerThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "calclib/options/VCalcOptions.h"
@@ -331,25 +332,29 @@ TEST(SheetWorker, TheKilometresOfTwoSheetsNeverDrawAtOnce)
 
 TEST(SheetProcessorSituation, SheetsBeforeTheSituationIsInstalledAreAnError)
 {
-    if (VSituation::IsInitialised())
-        GTEST_SKIP() << "another test of this process installed the situation";
-    InstallDefaultDetectOptions();
-    const TempFolder out;
-    const VKESPKmDataPtr km(new VKESPKmData);
-    km->km = 101;
-    km->frames.push_back(VKESPKmData::VFramePtr(new VKmFrameRecord{1000, 0, 0}));
-    try
-    {
-        VKESPGraphProcessor processor(platform::ToWide(out.Path()), L"", L"ride", VDateTime(2025, 5, 14, 9, 30), L"t",
-                                      L"d", L"раб", L"1", L"м", L"м");
-        processor.Put(km);
-        FAIL() << "no error";
-    }
-    catch (const std::exception& error)
-    {
-        EXPECT_NE(std::string(error.what()).find("VSituation is not initialaized"), std::string::npos)
-            << error.what();
-    }
+    // In a fresh process: an earlier test of this process may have installed the situation for its lifetime.
+    InAFreshProcess(
+        []
+        {
+            ASSERT_FALSE(VSituation::IsInitialised());
+            InstallDefaultDetectOptions();
+            const TempFolder out;
+            const VKESPKmDataPtr km(new VKESPKmData);
+            km->km = 101;
+            km->frames.push_back(VKESPKmData::VFramePtr(new VKmFrameRecord{1000, 0, 0}));
+            try
+            {
+                VKESPGraphProcessor processor(platform::ToWide(out.Path()), L"", L"ride", VDateTime(2025, 5, 14, 9, 30),
+                                              L"t", L"d", L"раб", L"1", L"м", L"м");
+                processor.Put(km);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const std::exception& error)
+            {
+                EXPECT_NE(std::string(error.what()).find("VSituation is not initialaized"), std::string::npos)
+                    << error.what();
+            }
+        });
 }
 
 TEST_F(SheetProcessor, ALongRideGoesToDiskPageByPageAndItsCombinedDocumentRunsByPicket)

@@ -17,6 +17,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TemporaryScratch.h"
+#include "baselib/platform/tests/FreshProcess.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -108,5 +109,6 @@ TEST(NearlyFullDisk, TheEmbeddedDatabaseOpensAndReadsWhileItsWritesAreRefused)
 {
     if (LacksRoot())
         GTEST_SKIP() << "a small disk needs root";
-    EXPECT_EXIT(std::_Exit(OpensOnANearlyFullDisk() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    // Started anew: the embedded engine's root of an earlier test's home, removed since, does not reach the start.
+    InAFreshProcessAsStarted([] { EXPECT_TRUE(OpensOnANearlyFullDisk()); });
 }
