@@ -15,6 +15,7 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <set>
@@ -189,8 +190,14 @@ private:
         {
             error = StringToWString(thrown.what());
         }
+        ended = true;
     }
 
+public:
+    // Set once the import has ended, whichever way.
+    std::atomic<bool> ended = false;
+
+private:
     std::thread thread;
 };
 } // namespace
@@ -402,6 +409,48 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMakesMeanwhileRefusesItsWayAndTheImpo
     EXPECT_EQ(Rows("select p.adm_way_id from tpl_switch s join tpl_switch_period p on p.id = s.tpl_switch_period_id "
                    "order by 1"),
               (std::vector<std::string>{"12", "13"}));
+    Exec("delete from tpl_switch");
+    Exec("delete from tpl_switch_period");
+}
+
+// The import over a connection of its own into the current periods of two ways, the editor's unsaved edit holding
+// the first: the import ends while the editor still holds the way, the way told busy and its stored rows kept, the
+// other way's rows imported.
+TEST_F(GorsCsvDbTest, AnImportIntoCurrentPeriodsRefusesTheWayThatTheEditorHoldsAfterOneShortWait)
+{
+    const auto [path, own] =
+        SwitchImportOfItsOwn({{11, "№11"}, {12, "№12"}}, {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
+    for (const char* way : {"11", "12"})
+    {
+        Exec(std::string("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (") + way + ", " +
+             way + ", '2000-01-01', '9999-12-31')");
+        Exec(std::string("insert into tpl_switch (tpl_switch_period_id, km, m, num) values (") + way +
+             ", 6, 0, 'старая')");
+    }
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    VIBDatabase editor;
+    editor.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                   settings.password.c_str(), VConnectLogging::Quiet);
+    VIBTransaction unsaved;
+    editor.StartTransaction(unsaved);
+    editor.ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
+                               "'2000-01-01', '2001-01-01')");
+    const std::size_t logged = GetProgramLog().GetVisibleCount();
+    VImportOnItsThread import(*own, {path});
+    const bool endedWhileHeld = WaitFor([&] { return import.ended.load(); });
+    editor.Rollback(unsaved);
+    editor.Disconnect();
+    import.Join();
+    own->Disconnect();
+    EXPECT_TRUE(endedWhileHeld);
+    EXPECT_TRUE(import.totals.has_value()) << WStringToUtf8(import.error);
+    std::size_t toldBusy = 0;
+    for (const std::wstring& text : LogSince(logged))
+        toldBusy += text.find(L"путь занят другой программой") != std::wstring::npos;
+    EXPECT_EQ(toldBusy, 1u);
+    EXPECT_EQ(Rows("select p.adm_way_id || ' ' || s.num from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id order by 1"),
+              (std::vector<std::string>{"11 старая", "12 1"}));
     Exec("delete from tpl_switch");
     Exec("delete from tpl_switch_period");
 }
