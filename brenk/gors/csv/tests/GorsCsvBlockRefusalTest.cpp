@@ -4,7 +4,8 @@
 // loaded, the distance keeps the rows it held, and the same file imported again does the same. The same rows in two
 // files of the table, the second file's refused rows coming after the first file's blocks went, end as those of one
 // file. A connection ended while a block is on its way, while a period is made or before the structure is read ends
-// the import with its error; a period that another program made meanwhile is told and the import goes on.
+// the import with its error; a period that another program made meanwhile is told and the import goes on, and a way
+// that the editor's unsaved edit holds is refused after one short wait and keeps its rows.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -277,27 +278,29 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
 }
 
 // The import over a connection of its own on three ways without a period of the table, its connection ended while
-// the first way's new period waits on the server for a period of the way that the test holds: the import ends at
+// the first way's new period, its way taken, waits on the server for a period that the test holds: the import ends at
 // once with the connection's error, with no failed period, lookup or table look told in the log for the other ways,
 // and nothing of it stays.
 TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithItsError)
 {
     const auto [path, own] = SwitchImportOfItsOwn(ThreeWays(), {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
-    // The period that the import makes first, made by the test and not yet committed.
+    // A period of the same end, not yet committed, of a way that the import does not write, which a key of the
+    // test's holds against the first way's new period: the way is free and taken, and its period's insert waits on
+    // the server for the test.
+    Exec("create unique index tg_test_switch_period_end on tpl_switch_period (end_date)");
+    Exec("insert into adm_way (id, adm_direction_id, code) values (14, 1, '14')");
     VIBTransaction hold;
     database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, "
+    database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (14, "
                                      "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
     VImportOnItsThread import(*own, {path});
-    // The import looks at the way's lock, which the held period's change of the way takes.
-    const bool waited = WaitFor([this]
-                                { return AnotherConnectionRuns("with lock") ||
-                                         AnotherConnectionRuns("insert into tpl_switch_period"); });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch_period"); });
     Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
     database->Rollback(hold);
     import.Join();
     own->Disconnect();
+    Exec("drop index tg_test_switch_period_end");
     ASSERT_TRUE(waited);
     EXPECT_FALSE(import.totals.has_value());
     // The connection's error, told by its text where the statement names the server's reason (an insert) or by its
