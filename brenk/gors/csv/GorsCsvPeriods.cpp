@@ -96,6 +96,32 @@ bool MakesAPeriod(const VLatestPeriods& latest, const std::chrono::year_month_da
     return latest.count == 0 || (latest.count == 1 && latest.end && sys_days(*latest.end) <= sys_days(today));
 }
 
+// Gives the key's rows its latest period, which has not ended (its id when it alone holds today): its way is taken for
+// them as for a new period, so that another program's hold of the way (the editor's unsaved edit) refuses the way
+// after a moment instead of holding each statement of its rows. Taken tells, when given, whether TakeTheWays took it.
+bool IntoLatestPeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
+                      const VLatestPeriods& latest, std::optional<std::int64_t>& current,
+                      const std::chrono::year_month_day& today, const VWaysLooked* looked, std::optional<bool> taken)
+{
+    if (!taken)
+        try
+        {
+            taken = TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, WhatOf(key), nullptr, looked);
+        }
+        catch (const std::exception&)
+        {
+            if (database.IsLost())
+                throw;
+            WriteLog(LogLevelError, L"Ошибка БД: " + WhatOf(key) + L"\n\n" + StringToWString(database.GetErrorText()));
+            return false;
+        }
+    if (!*taken)
+        return false;
+    if (HoldsToday(latest, today) && latest.holdingToday == 1)
+        current = latest.id;
+    return true;
+}
+
 // Brings the key's period up to date after what its latest periods are; the id of the period valid today when it is
 // the latest one or the one made (none: its rows' subquery finds it). Taken tells, when given, whether the way was
 // taken for the period before (TakeTheWays): a way refused makes no period, and one taken is not taken again.
@@ -117,10 +143,8 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     if (latest.count == 1)
     {
         // Where another period holds today too, the rows' subquery refuses them as before: the latest is no choice.
-        if (HoldsToday(latest, today) && latest.holdingToday == 1)
-            current = latest.id;
         if (!MakesAPeriod(latest, today))
-            return true;
+            return IntoLatestPeriod(database, transaction, key, latest, current, today, looked, taken);
         // The latest period has ended: the new one follows it and holds today, up to the distance-section
         // period's end while that lies ahead.
         start = year_month_day(std::min(sys_days(*latest.end), sys_days(today) - days(1)));
@@ -274,8 +298,8 @@ const VLatestPeriods& LatestOf(const std::map<std::int32_t, VLatestPeriods>& lat
     return found == latest.end() ? none : found->second;
 }
 
-// Takes the ways that the keys (of read, the latest periods of their ways) make new periods of, each way once for the
-// first of its keys, in the order of the ways' ids: two imports at once then never hold each a way that the other
+// Takes the ways that the keys (of read, the latest periods of their ways) make new periods of or give their rows the
+// latest period that has not ended, each way once for the first of its keys, in the order of the ways' ids: two imports at once then never hold each a way that the other
 // waits for. The ways are looked at together first (none looked at where the look fails, each way then looking
 // itself). atTake runs before each way is taken. Whether each of those keys' ways was taken, and the look for the
 // ways' other keys.
@@ -291,7 +315,7 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const
 {
     std::map<std::int64_t, const PeriodKey*> firstOfWay;
     for (const PeriodKey& key : keys)
-        if (const auto* latest = read(key); latest != nullptr && MakesAPeriod(LatestOf(*latest, key), today))
+        if (const auto* latest = read(key); latest != nullptr && LatestOf(*latest, key).count <= 1)
             firstOfWay.emplace(key.wayId, &key);
     std::vector<std::int64_t> ways;
     for (const auto& [way, key] : firstOfWay)
@@ -350,7 +374,8 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
                                                 const std::vector<WayDistanceRecord>& records,
                                                 const std::function<void()>& atKey,
                                                 const std::chrono::year_month_day& today,
-                                                const std::function<void(const PeriodKey&)>& atTake)
+                                                const std::function<void(const PeriodKey&)>& atTake,
+                                                std::set<std::int64_t>* waysRefused)
 {
     std::map<PeriodKey, std::int64_t> currentIds;
     // The latest periods of every table's (and train type's) ways are read together; where that fails, those of each
@@ -402,5 +427,9 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         if (current)
             currentIds.emplace(key, *current);
     }
+    if (waysRefused != nullptr)
+        for (const auto& [key, took] : ways.taken)
+            if (!took)
+                waysRefused->insert(key.wayId);
     return currentIds;
 }

@@ -6,6 +6,7 @@
 #include "brenk/gors/csv/GorsCsvRecords.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -36,10 +37,14 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
 // rows' period subqueries take; each way's own query where the reads fail goes by the same day. The ways that the
 // keys make new periods of are taken first, in the order of their ids, each for the first of its keys (atTake runs
 // before), so that two imports at once never hold each a way that the other waits for: the one that takes the first
-// way they share takes the others they share too, and only the other one is refused them.
+// way they share takes the others they share too, and only the other one is refused them. The ways that go into their
+// latest period (which has not ended) are taken so too: another program's hold of such a way (the editor's unsaved
+// edit) refuses it after a moment's wait, and the ways refused so are added to waysRefused, when given, for the
+// caller to leave their rows, which would wait for that program at every statement.
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
                                                 const std::vector<WayDistanceRecord>& records,
                                                 const std::function<void()>& atKey,
                                                 const std::chrono::year_month_day& today = DayOf(VDateTime::Now()),
-                                                const std::function<void(const PeriodKey&)>& atTake = {});
+                                                const std::function<void(const PeriodKey&)>& atTake = {},
+                                                std::set<std::int64_t>* waysRefused = nullptr);

@@ -500,6 +500,7 @@ std::size_t VGorsCsvRun::RunReplacements()
     refusals.assign(inserts.size(), std::nullopt);
     left.assign(units.size(), false);
     leftBeside.assign(units.size(), false);
+    LeaveRefusedWays();
     DropDeletesOfEmptyTables(0);
     // All deletes of the files walked go before their inserts: the non-standard and the missing kilometres replace
     // rows of one table; the files ahead are walked while the first pass's rows go (CatchUp). A pass with a refusal,

@@ -218,6 +218,9 @@ private:
     // (a kilometre's or a point's at their border, a stretch from one into the other), and so on from each unit it
     // leaves, so that a refused row keeps all it was to replace and no other unit's delete takes it.
     void LeaveSharing();
+    // Leaves every unit of the ways that another program held when the periods were brought up to date: none of
+    // their rows goes, so that no statement waits for that program.
+    void LeaveRefusedWays();
     // The deletes from begin on of the units not left (the first of a pass starts the bar); whether the database
     // refused one (its unit now left).
     bool RunDeletes(std::size_t begin);
@@ -280,6 +283,8 @@ private:
     std::vector<VPeriodSlot> periodSlots;
     // The periods made in the first pass that a later one could not make again.
     std::set<PeriodKey> periodsLost;
+    // The ways that the period updates were refused, held by another program.
+    std::set<std::int64_t> waysRefused;
     // The ids of the periods valid today that the period update found or made.
     std::map<PeriodKey, std::int64_t> currentPeriods;
     std::vector<VInsert> inserts;

@@ -54,7 +54,8 @@ std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<Pe
         {
             telling.Segment(PeriodSegment(key));
             StopIfAsked();
-        });
+        },
+        &waysRefused);
 }
 
 void VGorsCsvRun::WalkAhead()
@@ -82,6 +83,7 @@ bool VGorsCsvRun::CatchUp()
     std::set_difference(periods.begin(), periods.end(), periodsBefore.begin(), periodsBefore.end(),
                         std::inserter(made, made.end()));
     currentPeriods.merge(UpdatePeriodsOf(made, false));
+    LeaveRefusedWays();
     DropDeletesOfEmptyTables(deletesAhead);
     if (progress != nullptr)
         progress->SetRange(0, static_cast<unsigned>(deletes.size() + inserts.size()));
@@ -115,6 +117,7 @@ void VGorsCsvRun::RedoPeriodsAhead()
     for (const PeriodKey& key : given)
         if (!ids.contains(key))
             periodsLost.insert(key);
+    LeaveRefusedWays();
     // A row that names a period not made again would name the one taken back: its unit keeps what it holds.
     bool leaving = false;
     for (const VPeriodSlot& slot : periodSlots)

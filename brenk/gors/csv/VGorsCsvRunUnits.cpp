@@ -140,3 +140,10 @@ void VGorsCsvRun::LeaveSharing()
             }
     }
 }
+
+void VGorsCsvRun::LeaveRefusedWays()
+{
+    for (const auto& [key, unit] : units)
+        if (key.first < records.size() && waysRefused.contains(records[key.first].wayId))
+            left[unit] = true;
+}

@@ -4,7 +4,8 @@
 // loaded, the distance keeps the rows it held, and the same file imported again does the same. The same rows in two
 // files of the table, the second file's refused rows coming after the first file's blocks went, end as those of one
 // file. A connection ended while a block is on its way, while a period is made or before the structure is read ends
-// the import with its error; a period that another program made meanwhile is told and the import goes on.
+// the import with its error; a period that another program made meanwhile is told and the import goes on, and a way
+// that the editor's unsaved edit holds is refused after one short wait and keeps its rows.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -15,6 +16,7 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <set>
@@ -189,8 +191,14 @@ private:
         {
             error = StringToWString(thrown.what());
         }
+        ended = true;
     }
 
+public:
+    // Set once the import has ended, whichever way.
+    std::atomic<bool> ended = false;
+
+private:
     std::thread thread;
 };
 } // namespace
@@ -270,27 +278,29 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
 }
 
 // The import over a connection of its own on three ways without a period of the table, its connection ended while
-// the first way's new period waits on the server for a period of the way that the test holds: the import ends at
+// the first way's new period, its way taken, waits on the server for a period that the test holds: the import ends at
 // once with the connection's error, with no failed period, lookup or table look told in the log for the other ways,
 // and nothing of it stays.
 TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithItsError)
 {
     const auto [path, own] = SwitchImportOfItsOwn(ThreeWays(), {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
-    // The period that the import makes first, made by the test and not yet committed.
+    // A period of the same end, not yet committed, of a way that the import does not write, which a key of the
+    // test's holds against the first way's new period: the way is free and taken, and its period's insert waits on
+    // the server for the test.
+    Exec("create unique index tg_test_switch_period_end on tpl_switch_period (end_date)");
+    Exec("insert into adm_way (id, adm_direction_id, code) values (14, 1, '14')");
     VIBTransaction hold;
     database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, "
+    database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (14, "
                                      "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
     VImportOnItsThread import(*own, {path});
-    // The import looks at the way's lock, which the held period's change of the way takes.
-    const bool waited = WaitFor([this]
-                                { return AnotherConnectionRuns("with lock") ||
-                                         AnotherConnectionRuns("insert into tpl_switch_period"); });
+    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch_period"); });
     Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
     database->Rollback(hold);
     import.Join();
     own->Disconnect();
+    Exec("drop index tg_test_switch_period_end");
     ASSERT_TRUE(waited);
     EXPECT_FALSE(import.totals.has_value());
     // The connection's error, told by its text where the statement names the server's reason (an insert) or by its
@@ -444,6 +454,48 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMakesMeanwhileRefusesItsWayAndTheImpo
     EXPECT_EQ(Rows("select p.adm_way_id from tpl_switch s join tpl_switch_period p on p.id = s.tpl_switch_period_id "
                    "order by 1"),
               (std::vector<std::string>{"12", "13"}));
+    Exec("delete from tpl_switch");
+    Exec("delete from tpl_switch_period");
+}
+
+// The import over a connection of its own into the current periods of two ways, the editor's unsaved edit holding
+// the first: the import ends while the editor still holds the way, the way told busy and its stored rows kept, the
+// other way's rows imported.
+TEST_F(GorsCsvDbTest, AnImportIntoCurrentPeriodsRefusesTheWayThatTheEditorHoldsAfterOneShortWait)
+{
+    const auto [path, own] =
+        SwitchImportOfItsOwn({{11, "№11"}, {12, "№12"}}, {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
+    for (const char* way : {"11", "12"})
+    {
+        Exec(std::string("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (") + way + ", " +
+             way + ", '2000-01-01', '9999-12-31')");
+        Exec(std::string("insert into tpl_switch (tpl_switch_period_id, km, m, num) values (") + way +
+             ", 6, 0, 'старая')");
+    }
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    VIBDatabase editor;
+    editor.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                   settings.password.c_str(), VConnectLogging::Quiet);
+    VIBTransaction unsaved;
+    editor.StartTransaction(unsaved);
+    editor.ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
+                               "'2000-01-01', '2001-01-01')");
+    const std::size_t logged = GetProgramLog().GetVisibleCount();
+    VImportOnItsThread import(*own, {path});
+    const bool endedWhileHeld = WaitFor([&] { return import.ended.load(); });
+    editor.Rollback(unsaved);
+    editor.Disconnect();
+    import.Join();
+    own->Disconnect();
+    EXPECT_TRUE(endedWhileHeld);
+    EXPECT_TRUE(import.totals.has_value()) << WStringToUtf8(import.error);
+    std::size_t toldBusy = 0;
+    for (const std::wstring& text : LogSince(logged))
+        toldBusy += text.find(L"путь занят другой программой") != std::wstring::npos;
+    EXPECT_EQ(toldBusy, 1u);
+    EXPECT_EQ(Rows("select p.adm_way_id || ' ' || s.num from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id order by 1"),
+              (std::vector<std::string>{"11 старая", "12 1"}));
     Exec("delete from tpl_switch");
     Exec("delete from tpl_switch_period");
 }
