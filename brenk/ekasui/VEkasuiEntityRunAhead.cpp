@@ -68,7 +68,9 @@ void VEkasuiEntityRun::LookAhead()
                 if (!current[i])
                     continue;
                 keys->ahead[ways[i].directionCode + L" - " + ways[i].wayCode] = *current[i];
-                if (current[i]->empty())
+                // A way is taken for the new period that it lacks, as for the rows written into its one current
+                // period.
+                if (current[i]->size() <= 1)
                     taken.insert(ways[i].id);
             }
         }

@@ -706,15 +706,16 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
 
 // The round trips of a full import to the server that a way adds: NAKL.xml of the same rows on each way (bolt slots
 // of both norms and a long rail string, each table on a period of the way that the import makes), on one way and on
-// many ways of a direction that the database holds, each run over tables that hold none of its rows, counted against
-// each other in the same test. A way costs what its periods need (the way locked, its period made) and its row
-// blocks: the first row of a period that the import made goes with the others, without a savepoint, a
-// delete of the stored rows it has none of and a statement of its own, and the file's ways are entered, have their
-// current periods read and are looked at from a transaction begun now together, ahead of the rows.
+// many ways of a direction that the database holds, each run over tables that hold none of its rows and again over
+// the rows of that run, counted against each other in the same test. A way costs what its periods need (the way
+// locked, its period made) and its row blocks: the first row of a period that the import made goes with the others,
+// without a savepoint, a delete of the stored rows it has none of and a statement of its own, and the file's ways
+// are entered, have their current periods read and are looked at from a transaction begun now together, ahead of
+// the rows, whether the way lacks its period or has one.
 TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
 {
     constexpr int RowsAWay = 6;
-    const auto requestsOf = [this](int ways)
+    const auto requestsOf = [this](int ways, bool again)
     {
         VSuiteDatabase::Instance().Run(
             {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
@@ -745,6 +746,11 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
         WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
         WriteEkasuiRows(folder / "WAY.XML", "WAY", wayRows);
         WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+        if (again)
+        {
+            Context(L"bpd_17_2024-05-01", false);
+            Run(EkasuiImporters());
+        }
         Context(L"bpd_17_2024-05-01", false);
         const std::uint64_t before = database->Requests();
         const auto boxes = Run(EkasuiImporters());
@@ -756,8 +762,10 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
         return static_cast<long long>(sent);
     };
     constexpr int Ways = 8;
-    const long long one = requestsOf(1);
-    const long long many = requestsOf(Ways);
+    const long long one = requestsOf(1, false);
+    const long long many = requestsOf(Ways, false);
+    const long long oneAgain = requestsOf(1, true);
+    const long long manyAgain = requestsOf(Ways, true);
     // The requests of both tables of NAKL.xml on a way (bolt slots and long rails): each query, insert and lock of
     // its periods two or three, and its two row blocks (25). The way is found with the other ways of the file, and
     // the look at it before its first period is made (whether another program holds it) goes with theirs too, a few
@@ -765,4 +773,7 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // the two tables).
     constexpr long long AWay = 25;
     EXPECT_LE(many - one, (Ways - 1) * AWay) << one << " " << many;
+    // The same package imported again finds each way's one current period read ahead, and the way is taken for the
+    // rows written into it as looked at with the others (81 requests a way when each way looked itself).
+    EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWay) << oneAgain << " " << manyAgain;
 }
