@@ -58,8 +58,6 @@ struct VEkasuiKeys
     bool marked = false;
     // The current periods of the file's ways by way key, read ahead of the rows (none for a way not read ahead).
     std::map<std::wstring, std::vector<std::int64_t>> ahead;
-    // The lookup of a way's period made ahead of the rows that found none, for the way's first row to tell.
-    std::map<std::wstring, VPeriodLookup> failedAhead;
 };
 
 // The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and

@@ -766,14 +766,16 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     const long long many = requestsOf(Ways, false);
     const long long oneAgain = requestsOf(1, true);
     const long long manyAgain = requestsOf(Ways, true);
-    // The requests of both tables of NAKL.xml on a way (bolt slots and long rails): each query, insert and lock of
-    // its periods two or three, and its two row blocks (25). The way is found with the other ways of the file, and
-    // the look at it before its first period is made (whether another program holds it) goes with theirs too, a few
-    // statements for them all, as the reading of their current periods does (one look a way took 63 requests for
-    // the two tables).
-    constexpr long long AWay = 25;
+    // The requests of both tables of NAKL.xml on a way (bolt slots and long rails): its two row blocks (6). The way
+    // is found with the other ways of the file, its current periods read with theirs, the look at it before its
+    // periods are made (whether another program holds it) goes with theirs, and its periods are made with theirs, a
+    // few statements for them all (one look a way took 63 requests for the two tables, the way's own making of its
+    // periods 18).
+    constexpr long long AWay = 8;
     EXPECT_LE(many - one, (Ways - 1) * AWay) << one << " " << many;
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
-    // rows written into it as looked at with the others (81 requests a way when each way looked itself).
-    EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWay) << oneAgain << " " << manyAgain;
+    // rows written into it as looked at with the others: what a way adds is the lock of its rows of changes for each
+    // table, the delete of its stored rows and its row blocks (81 requests a way when each way looked itself).
+    constexpr long long AWayAgain = 25;
+    EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
 }
