@@ -643,6 +643,8 @@ std::optional<std::int64_t> VEkasuiEntityRun::Enter(const std::wstring& key, VEk
                                                     std::optional<std::int64_t> id, bool made)
 {
     keys.found[key] = id;
+    if (id && !keys.entered.insert(*id).second)
+        return id;
     if (id && !update && entity.updatesInPlace)
         stored.Meet(*id);
     else if (id && !update && !made)

@@ -779,3 +779,41 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     constexpr long long AWayAgain = 25;
     EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
 }
+
+// A way named by the rows of a file in two spellings that the database takes as one way's codes (a code with
+// trailing blanks): the rows of both are the way's, and the rows that the import wrote under the one spelling are
+// never emptied as stored rows when the other spelling's first row meets the period that the import made.
+TEST_F(EkasuiImport, AWayNamedInTwoSpellingsKeepsTheRowsOfBoth)
+{
+    for (const char* spelling : {"1 ", "1  "})
+    {
+        VSuiteDatabase::Instance().Run(
+            {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
+             "delete from apr_boltslot_period", "delete from apr_long_rails_period", "delete from adm_direction",
+             "delete from adm_road",
+             "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
+             "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+             "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'"});
+        std::vector<VGorsRow> rows;
+        for (int step = 0; step < 12; ++step)
+            rows.push_back({{"SITEID", "17"},
+                            {"UP_NOM", "100"},
+                            {"PUT_NOM", step < 6 ? std::string("1") : std::string(spelling)},
+                            {"NAKLID", std::to_string(100 + step)},
+                            {"BEGIN_KM", std::to_string(step + 1)},
+                            {"BEGIN_M", "0"},
+                            {"END_KM", std::to_string(step + 1)},
+                            {"END_M", "900"},
+                            {"TYPE", std::to_string(step % 3)},
+                            {"ROWSTAMP", std::to_string(5400000100LL + step)}});
+        WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
+        WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
+        WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+        Context(L"bpd_17_2024-05-01", false);
+        Run(EkasuiImporters());
+        EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || "
+                       "' ' || (select count(*) from adm_way) from rdb$database"),
+                  std::vector<std::string>{"8 8 1"})
+            << "[" << spelling << "]";
+    }
+}
