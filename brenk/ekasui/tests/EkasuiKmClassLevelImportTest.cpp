@@ -102,12 +102,15 @@ TEST_F(EkasuiKmClassLevelImport, AFullKilometreImportWritesItsRowsWithTheTrigger
 }
 
 // A full import over a connection of its own, stopped while its first block of kilometres waits on the sender for
-// a kilometre that the test holds: the sender is joined before the broken run is rolled back and the trigger goes
+// a kilometre that the test holds (of another way, on a key of the table that the test adds and the import's first
+// row shares: the import's way is held by none, for the import to take it and wait on the row): the sender is joined before the broken run is rolled back and the trigger goes
 // on again, nothing of the run stays, the stop is told and the importer's thread ends; the same package again then
 // takes every row.
 TEST_F(EkasuiKmClassLevelImport, AFullImportStoppedWhileABlockIsOnItsWayLeavesNothingAndTheTriggerOn)
 {
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (901, 2, '2000-01-01')");
+    Exec("create unique index tg_held_km on tpl_nst_km (km)");
     std::vector<VGorsRow> rows;
     for (int km = 1; km <= 3500; ++km)
         rows.push_back(Km(std::to_string(km), "11000", "1", std::to_string(km), "1000", "1", "1000"));
@@ -119,7 +122,7 @@ TEST_F(EkasuiKmClassLevelImport, AFullImportStoppedWhileABlockIsOnItsWayLeavesNo
     VIBTransaction hold;
     database->StartTransaction(hold);
     database->ExecuteImmediate(hold, "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) "
-                                     "values (900, 1, 1, 1000, 1000)");
+                                     "values (901, 1, 1, 1000, 1000)");
     context.ResetForImporter();
     progress = std::make_unique<VImportCounter>();
     std::jthread worker([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, KmImporter); });
@@ -130,6 +133,7 @@ TEST_F(EkasuiKmClassLevelImport, AFullImportStoppedWhileABlockIsOnItsWayLeavesNo
     database->Rollback(hold);
     worker.join();
     context.database->Disconnect();
+    Exec("drop index tg_held_km");
     ASSERT_TRUE(waited);
     EXPECT_EQ(Rows("select count(*) from tpl_nst_km"), Lines{"0"});
     EXPECT_EQ(Rows(TriggerState), Lines{"0"});
