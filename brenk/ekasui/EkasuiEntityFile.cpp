@@ -75,10 +75,10 @@ VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFi
     const auto& [name, root, row, wayAttribute] = file;
     const auto path = FindPackageFile(platform::ToPath(folder), name);
     if (!path)
-        return {0, L"Файл " + name + L" не существует."};
+        return {0, L"Файл " + name + L" не существует.", {}};
     VEkasuiXmlReader reader(platform::ToWide(*path), root, row, VEkasuiFields::Attributes);
     if (!reader.IsValid())
-        return {0, reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError()};
+        return {0, reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError(), {}};
     return RowsToEnd(reader, wayAttribute, stop);
 }
 

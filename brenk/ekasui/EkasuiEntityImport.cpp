@@ -580,19 +580,13 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     const auto ahead = keys.dated ? keys.ahead.end() : keys.ahead.find(row.key);
     if (ahead == keys.ahead.end() || ahead->second.size() != 1 || entity.updatesInPlace)
         Flush();
-    VPeriodLookup lookup;
-    if (const auto failed = keys.failedAhead.find(key); failed != keys.failedAhead.end())
-        lookup = failed->second;
-    else
-    {
-        // A way that the run has not met yet is entered first, so that its period is looked up once.
-        const bool met = context.ways.contains(row.key);
-        if (!met)
-            ResolveWay(row);
+    // A way that the run has not met yet is entered first, so that its period is looked up once.
+    const bool met = context.ways.contains(row.key);
+    if (!met)
+        ResolveWay(row);
+    VPeriodLookup lookup = LookUp(row, keys, dates);
+    if (lookup.answer == VPeriodAnswer::WayUnknown && met && ResolveWay(row))
         lookup = LookUp(row, keys, dates);
-        if (lookup.answer == VPeriodAnswer::WayUnknown && met && ResolveWay(row))
-            lookup = LookUp(row, keys, dates);
-    }
     std::optional<std::int64_t> id;
     if (lookup.answer == VPeriodAnswer::Found)
         id = lookup.id;
@@ -649,6 +643,8 @@ std::optional<std::int64_t> VEkasuiEntityRun::Enter(const std::wstring& key, VEk
                                                     std::optional<std::int64_t> id, bool made)
 {
     keys.found[key] = id;
+    if (id && !keys.entered.insert(*id).second)
+        return id;
     if (id && !update && entity.updatesInPlace)
         stored.Meet(*id);
     else if (id && !update && !made)

@@ -230,15 +230,15 @@ private:
                          const std::optional<std::pair<ISC_DATE, ISC_DATE>>& dates);
 
     // Before the first row: the ways of the file that the filter takes and the database holds entered, their current
-    // periods in each period table of the rows read in a few queries, and the ways that lack one (all of them for
-    // periods of the rows' dates) looked at together (LookAtWays), so that a way's first row asks the database only
-    // what its period's making needs. Where that fails while the connection holds, each way looks itself; a lost
-    // connection goes on.
+    // periods in each period table of the rows read in a few queries, and the ways that the rows take, for a new
+    // period or for the rows of their one current period (all of them for periods of the rows' dates), looked at
+    // together (LookAtWays), so that a way's first row asks the database only what its period's making needs. Where
+    // that fails while the connection holds, each way looks itself; a lost connection goes on (AheadUnlessLost).
     void LookAhead();
 
     // In a full import, the periods of the rows' tables that the file's ways lack, made ahead of the rows for the ways
-    // that the look found free, as their first rows would make them: a way's first row then waits for no period. A
-    // way whose period is not made so is left to its first row, which tells why.
+    // that the look found free, a few dozen ways a statement (MakeNewPeriodsOfWays): a way's first row then waits for
+    // no period. A way whose period is not made so is left to its first row, which tells why.
     void MakeAhead(const std::vector<VPeriodWay>& ways);
 
     // The way of a table of ways, found (or made) once per way and run. None: skip the row (the first lookup

@@ -4,8 +4,10 @@
 #include "brenk/ekasui/VEkasuiEntityRun.h"
 
 #include "brenk/ekasui/EkasuiWays.h"
+#include "brenk/passport/ImportConnectionLoss.h"
+#include "brenk/passport/NewPeriodsOfWays.h"
 
-#include <exception>
+#include <map>
 #include <set>
 
 namespace
@@ -49,40 +51,36 @@ void VEkasuiEntityRun::LookAhead()
         periods.push_back(&keys);
     if (periods.empty() || opened.ways.empty())
         return;
-    try
+    // Where work ahead tells nothing, each way looks itself at its first row and meets what refused the work.
+    VIBDatabase& database = *context.database;
+    const std::vector<VPeriodWay> ways =
+        AheadUnlessLost(database, [&] { return WaysAhead(context, transaction, opened.ways); });
+    std::set<std::int64_t> taken;
+    for (VEkasuiKeys* keys : periods)
     {
-        const std::vector<VPeriodWay> ways = WaysAhead(context, transaction, opened.ways);
-        std::set<std::int64_t> taken;
-        for (VEkasuiKeys* keys : periods)
+        // A period of the rows' dates is looked for by them at the way's first row of those dates.
+        if (keys->dated)
         {
-            // A period of the rows' dates is looked for by them at the way's first row of those dates.
-            if (keys->dated)
-            {
-                for (const VPeriodWay& way : ways)
-                    taken.insert(way.id);
-                continue;
-            }
-            const auto current = CurrentPeriodsOfWays(*context.database, transaction, keys->periodTable, ways);
-            for (std::size_t i = 0; i < ways.size(); ++i)
-            {
-                if (!current[i])
-                    continue;
-                keys->ahead[ways[i].directionCode + L" - " + ways[i].wayCode] = *current[i];
-                if (current[i]->empty())
-                    taken.insert(ways[i].id);
-            }
+            for (const VPeriodWay& way : ways)
+                taken.insert(way.id);
+            continue;
         }
-        looked = LookAtWays(*context.database, transaction, {taken.begin(), taken.end()});
-        MakeAhead(ways);
+        auto current =
+            AheadUnlessLost(database, [&] { return CurrentPeriodsOfWays(database, transaction, keys->periodTable, ways); });
+        current.resize(ways.size());
+        for (std::size_t i = 0; i < ways.size(); ++i)
+        {
+            if (!current[i])
+                continue;
+            keys->ahead[ways[i].directionCode + L" - " + ways[i].wayCode] = *current[i];
+            // A way is taken for the new period that it lacks, as for the rows written into its one current period.
+            if (current[i]->size() <= 1)
+                taken.insert(ways[i].id);
+        }
     }
-    catch (const std::exception&)
-    {
-        if (context.database->IsLost())
-            throw;
-        for (VEkasuiKeys* keys : periods)
-            keys->ahead.clear();
-        looked.ways.clear();
-    }
+    looked = AheadUnlessLost(database,
+                             [&] { return LookAtWays(database, transaction, {taken.begin(), taken.end()}); });
+    MakeAhead(ways);
 }
 
 void VEkasuiEntityRun::MakeAhead(const std::vector<VPeriodWay>& ways)
@@ -94,26 +92,22 @@ void VEkasuiEntityRun::MakeAhead(const std::vector<VPeriodWay>& ways)
         VEkasuiKeys& keys = target.keys;
         if (keys.byWay || keys.dated)
             continue;
+        std::vector<std::int64_t> withoutPeriod;
+        std::map<std::int64_t, std::wstring> keyOf;
         for (const VPeriodWay& way : ways)
         {
             const std::wstring key = way.directionCode + L" - " + way.wayCode;
             const auto current = keys.ahead.find(key);
-            const auto look = looked.ways.find(way.id);
-            if (keys.found.contains(key) || current == keys.ahead.end() || !current->second.empty() ||
-                look == looked.ways.end() || (look->second != VWayLooked::Free && look->second != VWayLooked::Own))
-                continue;
-            const VPeriodLookup lookup =
-                FindCurrentPeriod(*context.database, transaction, context.ways, keys.periodTable, way.directionCode,
-                                  way.wayCode, current->second, &looked);
-            if (lookup.answer == VPeriodAnswer::Found)
+            if (!keys.found.contains(key) && current != keys.ahead.end() && current->second.empty())
             {
-                Enter(key, keys, lookup.id, lookup.made);
-                continue;
+                withoutPeriod.push_back(way.id);
+                keyOf.emplace(way.id, key);
             }
-            // The way's first row tells why it has no period. A lookup that failed (a lost connection, a full disk)
-            // ends those ahead: the other ways' rows meet the failure themselves.
-            keys.failedAhead.emplace(key, lookup);
-            return;
         }
+        // A way whose period is not made so is left to its first row, which tells why.
+        const auto made = MakeNewPeriodsOfWays(*context.database, transaction, keys.periodTable, withoutPeriod, looked);
+        for (const auto& [way, period] : made)
+            if (const auto key = keyOf.find(way); key != keyOf.end())
+                Enter(key->second, keys, period, true);
     }
 }

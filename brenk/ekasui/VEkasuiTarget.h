@@ -52,14 +52,15 @@ struct VEkasuiKeys
     // The periods (or ways) whose stored rows a full import replaces and that no row of the file has replaced
     // yet: they go with the first row of theirs that the database takes (or that is stored already).
     std::set<std::int64_t> unreplaced;
+    // The periods (or ways) of found: a spelling of a way's codes that the database takes as another's (trailing
+    // blanks) finds the period (or way) that the run met already, whose stored rows it emptied or that it made.
+    std::set<std::int64_t> entered;
     // The columns of a row's start in the data table (kilometre, metre); empty when it has none.
     std::pair<std::string, std::string> start;
     // The data table has the road column (EkasuiRoadColumn) that tells which road's package stored a row.
     bool marked = false;
     // The current periods of the file's ways by way key, read ahead of the rows (none for a way not read ahead).
     std::map<std::wstring, std::vector<std::int64_t>> ahead;
-    // The lookup of a way's period made ahead of the rows that found none, for the way's first row to tell.
-    std::map<std::wstring, VPeriodLookup> failedAhead;
 };
 
 // The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and

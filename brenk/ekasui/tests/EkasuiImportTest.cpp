@@ -706,15 +706,16 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
 
 // The round trips of a full import to the server that a way adds: NAKL.xml of the same rows on each way (bolt slots
 // of both norms and a long rail string, each table on a period of the way that the import makes), on one way and on
-// many ways of a direction that the database holds, each run over tables that hold none of its rows, counted against
-// each other in the same test. A way costs what its periods need (the way locked, its period made) and its row
-// blocks: the first row of a period that the import made goes with the others, without a savepoint, a
-// delete of the stored rows it has none of and a statement of its own, and the file's ways are entered, have their
-// current periods read and are looked at from a transaction begun now together, ahead of the rows.
+// many ways of a direction that the database holds, each run over tables that hold none of its rows and again over
+// the rows of that run, counted against each other in the same test. A way costs what its periods need (the way
+// locked, its period made) and its row blocks: the first row of a period that the import made goes with the others,
+// without a savepoint, a delete of the stored rows it has none of and a statement of its own, and the file's ways
+// are entered, have their current periods read and are looked at from a transaction begun now together, ahead of
+// the rows, whether the way lacks its period or has one.
 TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
 {
     constexpr int RowsAWay = 6;
-    const auto requestsOf = [this](int ways)
+    const auto requestsOf = [this](int ways, bool again)
     {
         VSuiteDatabase::Instance().Run(
             {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
@@ -745,6 +746,11 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
         WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
         WriteEkasuiRows(folder / "WAY.XML", "WAY", wayRows);
         WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+        if (again)
+        {
+            Context(L"bpd_17_2024-05-01", false);
+            Run(EkasuiImporters());
+        }
         Context(L"bpd_17_2024-05-01", false);
         const std::uint64_t before = database->Requests();
         const auto boxes = Run(EkasuiImporters());
@@ -756,13 +762,58 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
         return static_cast<long long>(sent);
     };
     constexpr int Ways = 8;
-    const long long one = requestsOf(1);
-    const long long many = requestsOf(Ways);
-    // The requests of both tables of NAKL.xml on a way (bolt slots and long rails): each query, insert and lock of
-    // its periods two or three, and its two row blocks (25). The way is found with the other ways of the file, and
-    // the look at it before its first period is made (whether another program holds it) goes with theirs too, a few
-    // statements for them all, as the reading of their current periods does (one look a way took 63 requests for
-    // the two tables).
-    constexpr long long AWay = 25;
+    const long long one = requestsOf(1, false);
+    const long long many = requestsOf(Ways, false);
+    const long long oneAgain = requestsOf(1, true);
+    const long long manyAgain = requestsOf(Ways, true);
+    // The requests of both tables of NAKL.xml on a way (bolt slots and long rails): its two row blocks (6). The way
+    // is found with the other ways of the file, its current periods read with theirs, the look at it before its
+    // periods are made (whether another program holds it) goes with theirs, and its periods are made with theirs, a
+    // few statements for them all (one look a way took 63 requests for the two tables, the way's own making of its
+    // periods 18).
+    constexpr long long AWay = 8;
     EXPECT_LE(many - one, (Ways - 1) * AWay) << one << " " << many;
+    // The same package imported again finds each way's one current period read ahead, and the way is taken for the
+    // rows written into it as looked at with the others: what a way adds is the lock of its rows of changes for each
+    // table, the delete of its stored rows and its row blocks (81 requests a way when each way looked itself).
+    constexpr long long AWayAgain = 25;
+    EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
+}
+
+// A way named by the rows of a file in two spellings that the database takes as one way's codes (a code with
+// trailing blanks): the rows of both are the way's, and the rows that the import wrote under the one spelling are
+// never emptied as stored rows when the other spelling's first row meets the period that the import made.
+TEST_F(EkasuiImport, AWayNamedInTwoSpellingsKeepsTheRowsOfBoth)
+{
+    for (const char* spelling : {"1 ", "1  "})
+    {
+        VSuiteDatabase::Instance().Run(
+            {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
+             "delete from apr_boltslot_period", "delete from apr_long_rails_period", "delete from adm_direction",
+             "delete from adm_road",
+             "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
+             "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+             "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'"});
+        std::vector<VGorsRow> rows;
+        for (int step = 0; step < 12; ++step)
+            rows.push_back({{"SITEID", "17"},
+                            {"UP_NOM", "100"},
+                            {"PUT_NOM", step < 6 ? std::string("1") : std::string(spelling)},
+                            {"NAKLID", std::to_string(100 + step)},
+                            {"BEGIN_KM", std::to_string(step + 1)},
+                            {"BEGIN_M", "0"},
+                            {"END_KM", std::to_string(step + 1)},
+                            {"END_M", "900"},
+                            {"TYPE", std::to_string(step % 3)},
+                            {"ROWSTAMP", std::to_string(5400000100LL + step)}});
+        WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
+        WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
+        WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+        Context(L"bpd_17_2024-05-01", false);
+        Run(EkasuiImporters());
+        EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || "
+                       "' ' || (select count(*) from adm_way) from rdb$database"),
+                  std::vector<std::string>{"8 8 1"})
+            << "[" << spelling << "]";
+    }
 }

@@ -102,10 +102,10 @@ TEST_F(EkasuiKmClassLevelImport, AFullKilometreImportWritesItsRowsWithTheTrigger
 }
 
 // A full import over a connection of its own, stopped while its first block of kilometres waits on the sender for
-// a kilometre that the test holds (another way's kilometre 1, on a key of the table that the test adds and the
-// import's first row shares: the import's way is held by none): the sender is joined before the broken run is rolled back and the trigger goes
-// on again, nothing of the run stays, the stop is told and the importer's thread ends; the same package again then
-// takes every row.
+// a kilometre that the test holds (of another way, on a key of the table that the test adds and the import's first
+// row shares: the import's way is held by none, for the import to take it and wait on the row): the sender is joined
+// before the broken run is rolled back and the trigger goes on again, nothing of the run stays, the stop is told and
+// the importer's thread ends; the same package again then takes every row.
 TEST_F(EkasuiKmClassLevelImport, AFullImportStoppedWhileABlockIsOnItsWayLeavesNothingAndTheTriggerOn)
 {
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (900, 1, '2000-01-01')");
