@@ -27,7 +27,8 @@ namespace
 // Enough records for many progress steps of the search, each a hit.
 constexpr std::size_t RecordCount = 60000;
 
-// The profile of this process, set before the first use of the folder layout, with one log of RecordCount hits.
+// The profile of this process, set before the first use of the folder layout, with one log of RecordCount hits. The
+// layout keeps the folders of its first use, so one profile serves every run of the test in the process.
 struct Profile
 {
     Profile()
@@ -40,12 +41,18 @@ struct Profile
     }
     TempFolder home;
 };
+
+const Profile& TheProfile()
+{
+    static const Profile profile;
+    return profile;
+}
 } // namespace
 
 TEST(OstifTermination, ASignalDuringASearchStopsItAndTheWindowClosesOnceItHasReturned)
 {
     EnsureWxStarted();
-    const Profile profile;
+    const Profile& profile = TheProfile();
     ASSERT_EQ(VDirectory::Instance().GetLogDir().GetFullName(),
               platform::ToWide(profile.home.Path() / "Vornek3" / "log"));
     VOstifFrame* frame = static_cast<VOstifFrame*>(CreateOstifFrame());

@@ -343,9 +343,12 @@ TEST(ProgramLog, AStreamWritesItselfWhenItEnds)
 
 TEST(ProgramLog, AProgramRunOpensAStampedFileAfterRemovingOutdatedLogs)
 {
-    TempFolder temp;
-    setenv("HOME", temp.Path().c_str(), 1);
-    const std::filesystem::path logDir = temp.Path() / "Vornek3" / "log";
+    // The folder layout keeps the folders of its first use: one home serves every run of the test in the process,
+    // its log folder emptied for each.
+    static const TempFolder home;
+    setenv("HOME", home.Path().c_str(), 1);
+    const std::filesystem::path logDir = home.Path() / "Vornek3" / "log";
+    std::filesystem::remove_all(logDir);
     std::filesystem::create_directories(logDir);
     const auto outdated = logDir / "brenk[20200101.000000.1].log";
     std::ofstream(outdated) << "old";
