@@ -57,6 +57,8 @@ void HandleMainLoopException()
 
 void PrepareProgramEnvironment()
 {
+    // A signal at the start ends the program as one that comes later does.
+    VProgramTermination::NoteSignalsUntilTaken();
     // Before the toolkit starts: its web views make their local sockets in the temporary folder.
     platform::KeepTemporaryFolderShortForSockets();
     PrepareEmbeddedEngine();

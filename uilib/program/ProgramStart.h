@@ -17,7 +17,8 @@ inline constexpr int ProgramStartFailure = 3;
 void HandleMainLoopException();
 
 // The first step of every program's main, before the toolkit and every thread of the suite and the toolkit start:
-// the environment of the database client set (PrepareEmbeddedEngine), which the client reads at its first call and
+// SIGTERM and SIGINT noted until the program takes them (VProgramTermination::NoteSignalsUntilTaken), then the
+// environment of the database client set (PrepareEmbeddedEngine), which the client reads at its first call and
 // which no thread may read while it is written. One thread runs already: JavaScriptCore's, started while the program
 // is loaded by the library that the toolkit's web view brings, which never reads the client's environment.
 void PrepareProgramEnvironment();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,14 @@ namespace
 {
 // How long after the signal the program's work may still wait in a request before the connections are aborted.
 constexpr std::chrono::seconds kRequestBoundAtTheEnd(5);
+
+// The signal that came before the program took the signals, 0 while none came.
+volatile std::sig_atomic_t signalBeforeTaken = 0;
+
+void NoteSignalBeforeTaken(int signal)
+{
+    signalBeforeTaken = signal;
+}
 
 // The toolkit's calls, looked up in the GTK library that the toolkit has loaded: a null one is a toolkit without them.
 template <typename Call> Call ToolkitCall(const char* name)
@@ -172,12 +181,29 @@ VProgramTermination::~VProgramTermination()
     Unregister();
 }
 
+void VProgramTermination::NoteSignalsUntilTaken()
+{
+    // The database client, when it sets its own handlers, calls the one it finds there too.
+    struct sigaction action = {};
+    action.sa_handler = &NoteSignalBeforeTaken;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+}
+
 void VProgramTermination::Take(std::function<void()> newClose)
 {
     if (newClose)
         close = std::move(newClose);
     for (int signal : {SIGTERM, SIGINT})
         wxTheApp->SetSignalHandler(signal, &VProgramTermination::OnSignal);
+    // One that came before is seen only after the application's handling is set, so that none falls between.
+    if (const int early = signalBeforeTaken; early != 0)
+    {
+        signalBeforeTaken = 0;
+        OnSignal(early);
+    }
     // Work that waits in a request that is never answered (a row another program holds, a connection the server
     // ended while it waited for a row), on a worker or on the GUI thread, would keep the program from its end: once
     // the bound after the signal has passed, every connection is aborted, and that work ends as on a lost connection,

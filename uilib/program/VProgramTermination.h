@@ -30,8 +30,11 @@ public:
     VProgramTermination(const VProgramTermination&) = delete;
     VProgramTermination& operator=(const VProgramTermination&) = delete;
 
-    // Takes SIGTERM and SIGINT through the application's signal handling; close, when given, closes the main window
-    // on the GUI thread in place of the top window's forced close.
+    // The first step of the program's main, before anything that can take time: SIGTERM and SIGINT are noted until
+    // Take, so that a signal at the start ends the program as one that comes later, never by the signal itself.
+    static void NoteSignalsUntilTaken();
+    // Takes SIGTERM and SIGINT through the application's signal handling, a signal noted before it as one that comes
+    // now; close, when given, closes the main window on the GUI thread in place of the top window's forced close.
     void Take(std::function<void()> close);
     bool IsRequested() const { return requested; }
     // What a signal does: notes the request and ends the program as soon as it can stop safely (see above).

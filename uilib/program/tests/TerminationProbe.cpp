@@ -19,7 +19,9 @@
 //              TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD and TG_PROBE_DATABASE), until the request returns;
 //   held row on the GUI thread: the same request made by a command on the GUI thread, no event handled meanwhile;
 //   held row, reconnect: the operation's worker, its request returned, connects again, as an import does to store its
-//              summary after a lost connection, and changes the row once more.
+//              summary after a lost connection, and changes the row once more;
+//   start:     the program waits at the start of its main, before the toolkit starts, until a line comes on its input;
+//   start, after the database client: the same wait, once the database client has set its signal handlers.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -482,4 +485,19 @@ private:
 };
 } // namespace
 
-wxIMPLEMENT_APP(VProbeApp);
+wxIMPLEMENT_APP_NO_MAIN(VProbeApp);
+
+int main(int argc, char** argv)
+{
+    PrepareProgramEnvironment();
+    const std::string scenario = argc > 1 ? argv[1] : "";
+    if (scenario.starts_with("start"))
+    {
+        if (scenario == "start, after the database client")
+            PrepareDatabaseClient();
+        Say("waiting at the start");
+        std::string line;
+        std::getline(std::cin, line);
+    }
+    return wxEntry(argc, argv);
+}

@@ -35,19 +35,24 @@ public:
     explicit VProbe(const std::string& scenario)
     {
         int output[2];
-        if (::pipe(output) != 0)
+        int input[2];
+        if (::pipe(output) != 0 || ::pipe(input) != 0)
             return;
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
         ::posix_spawn_file_actions_addclose(&actions, output[0]);
+        ::posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        ::posix_spawn_file_actions_addclose(&actions, input[1]);
         std::string name = TERMINATION_PROBE;
         std::string argument = scenario;
         char* argv[] = {name.data(), argument.data(), nullptr};
         started = ::posix_spawn(&pid, TERMINATION_PROBE, &actions, nullptr, argv, environ) == 0;
         ::posix_spawn_file_actions_destroy(&actions);
         ::close(output[1]);
+        ::close(input[0]);
         reader = output[0];
+        writer = input[1];
     }
     ~VProbe()
     {
@@ -58,9 +63,13 @@ public:
         }
         if (reader >= 0)
             ::close(reader);
+        if (writer >= 0)
+            ::close(writer);
     }
     bool Started() const { return started; }
     void Signal(int signal) const { ::kill(pid, signal); }
+    // A probe that waits at its start goes on.
+    void GoOn() const { EXPECT_EQ(::write(writer, "\n", 1), 1); }
 
     // The lines said so far, after those that come within the limit until the one that starts with the text (or until
     // the output ends); whether it came.
@@ -108,6 +117,7 @@ public:
 private:
     pid_t pid = -1;
     int reader = -1;
+    int writer = -1;
     bool started = false;
     bool ended = false;
     std::string pending;
@@ -195,6 +205,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "context menu in a dialog",
                  {"menu shown", "menu returned", "dialog returned 5101", "frame closed"}}),
     [](const testing::TestParamInfo<VEndCase>& info) { return std::string(info.param.name); });
+
+// A signal at the start of the program, before the toolkit (and after the database client has set its own handlers),
+// ends it as one that comes later, with exit code 0, never by the signal.
+TEST(ProgramTerminationAtTheStart, EndsTheProgramWithCodeZeroOnceItsWindowIsBuilt)
+{
+    for (const std::string scenario : {"start", "start, after the database client"})
+    {
+        SCOPED_TRACE(scenario);
+        VProbe probe(scenario);
+        ASSERT_TRUE(probe.Started());
+        ASSERT_TRUE(probe.ReadUntil("waiting at the start", 60s)) << probe.Said();
+        probe.Signal(SIGTERM);
+        probe.GoOn();
+        probe.ReadUntil("frame closed", 60s);
+        const int status = probe.Status(30s);
+        EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+        EXPECT_EQ(probe.Lines(), (std::vector<std::string>{"waiting at the start", "frame closed"})) << probe.Said();
+    }
+}
 
 // A request that waits for a row another program holds keeps the program from its end, on a worker (its operation
 // waits for it) or on the GUI thread (no event comes to the toolkit meanwhile, the signal neither): once the bound
