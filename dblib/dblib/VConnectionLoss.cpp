@@ -26,7 +26,7 @@ void VConnectionLoss::RefuseWhenLost(const char* path, int line) const
             status.insert(status.end(), {isc_arg_gds, code});
     status.push_back(isc_arg_end);
     status.resize(ISC_STATUS_LENGTH, isc_arg_end);
-    throw VIBException(L"Соединение с базой потеряно.", text, status.data(), path, line);
+    throw VIBException(kConnectionLostMessage, text, status.data(), path, line);
 }
 
 void VConnectionLoss::Clear()

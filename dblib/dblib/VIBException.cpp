@@ -46,5 +46,7 @@ void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status,
 {
     ThrowIfDiskFull(message, status, path, line);
     ThrowIfRowConflict(message, status, path, line);
-    throw VIBException(message, StringToWString(StatusVectorToText(status)), status, path, line);
+    // The request that meets a lost connection first is told as the loss, as every request after it is.
+    throw VIBException(StatusTellsConnectionLost(status) ? kConnectionLostMessage : message,
+                       StringToWString(StatusVectorToText(status)), status, path, line);
 }

@@ -45,6 +45,10 @@ private:
 // VIBException with the message and the status text of the vector as details; a write refused for want of room on
 // the disk (DiskFullRefusal.h), or a change of rows that another transaction changed (RowConflictRefusal.h), is told
 // as such, the message before what to do.
+// What a request of a lost connection is told.
+inline constexpr const wchar_t* kConnectionLostMessage = L"Соединение с базой потеряно.";
+
+// A lost connection is told by kConnectionLostMessage in place of the message.
 [[noreturn]] void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status, const char* path,
                                        int line);
 #define STATUS_EXCEPTION(message, status) ThrowStatusException((message), (status), __FILE__, __LINE__)

@@ -25,8 +25,9 @@ namespace
 {
 const std::wstring kLost = L"Соединение с базой потеряно.";
 
-// The codes of the error that the request raised; a request that did not fail with a VIBException fails the test.
-std::vector<ISC_STATUS> CodesOf(const std::function<void()>& request)
+// The codes of the error that the request raised, and its message; a request that did not fail with a VIBException
+// fails the test.
+std::vector<ISC_STATUS> CodesOf(const std::function<void()>& request, std::wstring* message = nullptr)
 {
     try
     {
@@ -34,6 +35,8 @@ std::vector<ISC_STATUS> CodesOf(const std::function<void()>& request)
     }
     catch (const VIBException& error)
     {
+        if (message != nullptr)
+            *message = error.what();
         return error.GetCodes();
     }
     ADD_FAILURE() << "the request did not fail with the database's error";
@@ -80,11 +83,13 @@ TEST(ConnectionLoss, EveryRequestOfALostConnectionFailsAtOnceWithTheCodesOfTheLo
                                ("delete from mon$attachments where mon$attachment_id = " + std::to_string(id)).c_str());
         ender.Commit(ending);
 
-        // The first request meets the loss through the client.
+        // The first request meets the loss through the client, and is told as the loss.
         EXPECT_FALSE(lost.IsLost());
+        std::wstring first;
         const std::vector<ISC_STATUS> loss =
-            CodesOf([&] { lost.ExecuteImmediate(open, "update t set x = 2 where id = 1"); });
+            CodesOf([&] { lost.ExecuteImmediate(open, "update t set x = 2 where id = 1"); }, &first);
         ASSERT_TRUE(TellsLost(loss));
+        EXPECT_EQ(first, kLost);
         EXPECT_TRUE(lost.IsLost());
 
         VIBDataHandlerParameter rows;
