@@ -817,7 +817,17 @@ void SaveCurveMarks(VDataSet& data, const VOptionSet& options, const std::wstrin
     }
     data.Save(file);
 }
+
+bool NamesAWay(const VAprinfo& aprinfo)
+{
+    return !aprinfo.dirCode.empty() && !aprinfo.wayName.empty();
+}
 } // namespace
+
+bool SectionNamesItsWay(const VRideDirectory& directory, std::uint64_t index)
+{
+    return NamesAWay(ReadAprinfo(directory.TempFilePath(index, L"aprInfo")));
+}
 
 bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& fileName, const std::wstring& folder,
                const std::wstring& fallbackFolder, std::uint32_t& frameCount, std::wstring& text,
@@ -828,9 +838,9 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     const VAprinfo aprinfo = ReadAprinfo(directory.TempFilePath(index, L"aprInfo"));
     const VSectionDescr descr = directory.ReadSectionDescr(index);
     const VClientInfo ids = directory.ReadSectionIds(index);
-    // A ride file names its way. A section that names none (one a former release left for a way that its passport
-    // database did not know) keeps its data and is told for what it lacks, before any file is made for it.
-    if (aprinfo.dirCode.empty() || aprinfo.wayName.empty())
+    // A ride file names its way. A section that names none keeps its data and is told for what it lacks, before any
+    // file is made for it.
+    if (!NamesAWay(aprinfo))
     {
         text = L"Для участка не указаны направление и путь. Файл не может быть сохранён";
         VLogStream(LogLevelError) << text;

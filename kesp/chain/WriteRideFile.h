@@ -39,6 +39,10 @@ struct VShortParameter
 // empty when none did.
 std::wstring ShortParametersText(const std::vector<VShortParameter>& shortened);
 
+// Whether section `index` names the direction and the way its ride file is written under: one that names none (left by
+// a former release for a way that its passport database did not know) can never be written.
+bool SectionNamesItsWay(const VRideDirectory& directory, std::uint64_t index);
+
 // Writes section `index` into a ride file in the folder (into the fallback folder when the folder refuses it,
 // after the warning "Предупреждение"). fileName: the file; frameCount: the frames of the ride file; text: on
 // success the report for the control source (one line of JSON), else the reason; shortened: the parameters that

@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,6 +256,9 @@ private:
     std::int64_t noticeCount = 0;
     // The operator answered No to saving the ride at its last stop.
     bool saveDeclined = false;
+    // The sections of the ride directory that name no way, told at a stop of this run: the later stops leave them out,
+    // their data kept.
+    std::set<std::uint64_t> toldWithoutWay;
     // The errors of the running tick, shown together at its end.
     std::vector<std::wstring> tickErrors;
     // The boxes of the ride that are open now.

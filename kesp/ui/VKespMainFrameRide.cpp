@@ -560,7 +560,8 @@ void VKespMainFrame::AskStartPoint()
 bool VKespMainFrame::StopRideAndSave(bool ask)
 {
     const VRideDirectory& directory = rideControl->GetDirectory();
-    const std::vector<std::uint64_t> sections = directory.ListTempSections(true);
+    std::vector<std::uint64_t> sections = directory.ListTempSections(true);
+    std::erase_if(sections, [this](std::uint64_t index) { return toldWithoutWay.contains(index); });
     saveDeclined = false;
     if (sections.empty())
     {
@@ -602,6 +603,9 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
                             text, shortened,
                             [this](const std::wstring& caption, const std::wstring& message)
                             { RideBox(message, caption, wxOK | wxICON_WARNING); });
+        // Told now, a section that names no way is left out of the later stops of the run.
+        if (!written && !SectionNamesItsWay(directory, index))
+            toldWithoutWay.insert(index);
     }
     catch (...)
     {

@@ -5,6 +5,8 @@
 
 #include "kesp/ui/tests/MainFrameFixture.h"
 
+#include "kesp/chain/VTempStorage.h"
+
 TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
 {
     VKespMainFrame& window = Open();
@@ -546,6 +548,38 @@ TEST_F(MainFrame, ASectionKeptByAFailedWriteNeitherShiftsNorBreaksTheNextRide)
         EXPECT_NE(dialog.title, wxString(L"Ошибка")) << dialog.message;
     EXPECT_TRUE(directory.ListTempSections(false).empty()) << "the kept section was written too, into the fallback";
     RemoveRideFiles();
+}
+
+// A section that names no way, as a former release left it for a way that its passport database did not know, can
+// never be written: the first stop of the run tells it with its reason, the later ones leave it out, and its data stay.
+TEST_F(MainFrame, ASectionThatNamesNoWayIsToldAtTheFirstStopOfTheRunAndKept)
+{
+    VKespMainFrame& window = Open();
+    const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+    {
+        VTempStorage storage(directory);
+        storage.OpenSection(VAprinfo(), VSectionOpening());
+        storage.WriteFrame(VKespParameter());
+    }
+    ASSERT_EQ(directory.ListTempSections(true).size(), 1u);
+    const std::uint64_t wayless = directory.ListTempSections(true).front();
+    const auto toldWayless = [](const VModalDialogRecorder& recorder)
+    {
+        return std::count_if(recorder.GetDialogs().begin(), recorder.GetDialogs().end(),
+                             [](const VShownDialog& dialog)
+                             { return dialog.message.Contains(L"Для участка не указаны направление и путь"); });
+    };
+    for (const char* ride : {"first.inm", "second.inm"})
+    {
+        SCOPED_TRACE(ride);
+        VModalDialogRecorder recorder(wxID_YES);
+        ASSERT_TRUE(window.PrepareRide(FileRide(ride, 400)));
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        EXPECT_EQ(toldWayless(recorder), std::string(ride) == "first.inm" ? 1 : 0);
+        EXPECT_EQ(RideFiles().size(), 1u) << "the ride's own file";
+        EXPECT_EQ(directory.ListTempSections(true), std::vector<std::uint64_t>{wayless}) << "its data stay";
+        RemoveRideFiles();
+    }
 }
 
 TEST_F(MainFrame, ARideStoppedBeforeItsFirstFrameSaysSoAndLeavesNoFolder)
