@@ -218,6 +218,7 @@ int main()
 {
     PrepareProgramEnvironment();
     platform::UseUserLocale();
+    StartProgramWithoutWindow();
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 1;

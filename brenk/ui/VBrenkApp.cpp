@@ -30,6 +30,7 @@ bool VBrenkApp::OnInit()
     if (IsInstallCommandLine(arguments))
     {
         UseProgramLocale();
+        StartProgramWithoutWindow();
         int code = ProgramStartFailure;
         try
         {

@@ -64,6 +64,12 @@ void PrepareProgramEnvironment()
     PrepareEmbeddedEngine();
 }
 
+void StartProgramWithoutWindow()
+{
+    PrepareDatabaseClient();
+    VProgramTermination::LeaveSignalsToTheSystem();
+}
+
 void StartProgram(std::function<void()> close)
 {
     UseProgramLocale();

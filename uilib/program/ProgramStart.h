@@ -23,6 +23,12 @@ void HandleMainLoopException();
 // is loaded by the library that the toolkit's web view brings, which never reads the client's environment.
 void PrepareProgramEnvironment();
 
+// The start of a program that shows no window of its own and never takes the signals (a command of the command
+// line): SIGTERM and SIGINT end it as the system ends a program, one that came since PrepareProgramEnvironment at
+// once. The database client is made ready first (PrepareDatabaseClient): the handlers it sets at its first call would
+// take the signals and let the program run on.
+void StartProgramWithoutWindow();
+
 // The first step of every program's start, before anything calls the database client: the program's language
 // (UseProgramLocale), the database client made ready (PrepareDatabaseClient: the embedded engine's environment of
 // the user's own, which the program's main has set already, so that it works beside a running server for any user

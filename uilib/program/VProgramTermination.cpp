@@ -192,6 +192,20 @@ void VProgramTermination::NoteSignalsUntilTaken()
         ::sigaction(signal, &action, nullptr);
 }
 
+void VProgramTermination::LeaveSignalsToTheSystem()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+    if (const int early = signalBeforeTaken; early != 0)
+    {
+        signalBeforeTaken = 0;
+        ::raise(early);
+    }
+}
+
 void VProgramTermination::Take(std::function<void()> newClose)
 {
     if (newClose)

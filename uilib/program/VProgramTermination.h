@@ -33,6 +33,9 @@ public:
     // The first step of the program's main, before anything that can take time: SIGTERM and SIGINT are noted until
     // Take, so that a signal at the start ends the program as one that comes later, never by the signal itself.
     static void NoteSignalsUntilTaken();
+    // In place of Take for a program without a window: SIGTERM and SIGINT end it as the system ends a program, a signal
+    // noted before at once.
+    static void LeaveSignalsToTheSystem();
     // Takes SIGTERM and SIGINT through the application's signal handling, a signal noted before it as one that comes
     // now; close, when given, closes the main window on the GUI thread in place of the top window's forced close.
     void Take(std::function<void()> close);

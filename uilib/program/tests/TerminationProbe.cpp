@@ -21,7 +21,9 @@
 //   held row, reconnect: the operation's worker, its request returned, connects again, as an import does to store its
 //              summary after a lost connection, and changes the row once more;
 //   start:     the program waits at the start of its main, before the toolkit starts, until a line comes on its input;
-//   start, after the database client: the same wait, once the database client has set its signal handlers.
+//   start, after the database client: the same wait, once the database client has set its signal handlers;
+//   command:   a program without a window: its start (StartProgramWithoutWindow) after the wait at the start, then a
+//              wait for a second line, after which it ends with code 0.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -487,17 +489,38 @@ private:
 
 wxIMPLEMENT_APP_NO_MAIN(VProbeApp);
 
+namespace
+{
+void AwaitLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+int RunCommand()
+{
+    Say("waiting at the start");
+    AwaitLine();
+    StartProgramWithoutWindow();
+    Say("started without a window");
+    AwaitLine();
+    Say("command done");
+    return 0;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     PrepareProgramEnvironment();
     const std::string scenario = argc > 1 ? argv[1] : "";
+    if (scenario == "command")
+        return RunCommand();
     if (scenario.starts_with("start"))
     {
         if (scenario == "start, after the database client")
             PrepareDatabaseClient();
         Say("waiting at the start");
-        std::string line;
-        std::getline(std::cin, line);
+        AwaitLine();
     }
     return wxEntry(argc, argv);
 }

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,12 @@ public:
     void Signal(int signal) const { ::kill(pid, signal); }
     // A probe that waits at its start goes on.
     void GoOn() const { EXPECT_EQ(::write(writer, "\n", 1), 1); }
+    // Lines for every wait of a probe that a signal may have ended meanwhile: one that ended reads none.
+    void GoOnIfItRuns() const
+    {
+        if (::write(writer, "\n\n", 2) < 0)
+            EXPECT_EQ(errno, EPIPE);
+    }
 
     // The lines said so far, after those that come within the limit until the one that starts with the text (or until
     // the output ends); whether it came.
@@ -222,6 +230,52 @@ TEST(ProgramTerminationAtTheStart, EndsTheProgramWithCodeZeroOnceItsWindowIsBuil
         const int status = probe.Status(30s);
         EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
         EXPECT_EQ(probe.Lines(), (std::vector<std::string>{"waiting at the start", "frame closed"})) << probe.Said();
+    }
+}
+
+// A program without a window (a command of the command line) never takes the signals: SIGTERM and SIGINT end it as the
+// system ends a program, whether they come at its start, before the database client has set its own handlers, or
+// after them.
+TEST(ProgramTerminationWithoutAWindow, EndsTheProgramByTheSignalAtItsStartAndAfterIt)
+{
+    // A write to the input of a probe that has ended fails instead of ending the test.
+    struct VPipeSignalIgnored
+    {
+        VPipeSignalIgnored()
+        {
+            ignored.sa_handler = SIG_IGN;
+            ::sigaction(SIGPIPE, &ignored, &before);
+        }
+        ~VPipeSignalIgnored() { ::sigaction(SIGPIPE, &before, nullptr); }
+        struct sigaction ignored = {};
+        struct sigaction before = {};
+    };
+    struct VCommandCase
+    {
+        int signal;
+        const char* waiting;
+    };
+    const VPipeSignalIgnored pipeSignal;
+    for (const VCommandCase& command :
+         {VCommandCase{SIGTERM, "waiting at the start"}, VCommandCase{SIGINT, "waiting at the start"},
+          VCommandCase{SIGTERM, "started without a window"}, VCommandCase{SIGINT, "started without a window"}})
+    {
+        SCOPED_TRACE(std::string(strsignal(command.signal)) + " when " + command.waiting);
+        VProbe probe("command");
+        ASSERT_TRUE(probe.Started());
+        ASSERT_TRUE(probe.ReadUntil("waiting at the start", 60s)) << probe.Said();
+        if (std::string(command.waiting) != "waiting at the start")
+        {
+            probe.GoOn();
+            ASSERT_TRUE(probe.ReadUntil(command.waiting, 60s)) << probe.Said();
+        }
+        probe.Signal(command.signal);
+        probe.GoOnIfItRuns();
+        probe.ReadUntil("command done", 60s);
+        const int status = probe.Status(30s);
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == command.signal)
+            << "wait status " << status << "\n"
+            << probe.Said();
     }
 }
 
