@@ -172,5 +172,5 @@ void ThrowEmbeddedRefusal(const std::wstring& message, const ISC_STATUS* status,
                          L" с именем файла) и запустите программу снова. Файл оставлен на месте.",
                      status);
     }
-    STATUS_EXCEPTION(message, status);
+    ATTACH_STATUS_EXCEPTION(message, status);
 }

@@ -369,7 +369,7 @@ void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
         if (server.empty())
             ThrowEmbeddedRefusal(L"Не удалось соединиться с базой.", status, path);
         ThrowIfUnsupportedStructure(status, path);
-        STATUS_EXCEPTION(L"Не удалось соединиться с базой.", status);
+        ATTACH_STATUS_EXCEPTION(L"Не удалось соединиться с базой.", status);
     }
     VOpenConnections::Instance().Add(dbHandle);
     if (logging == VConnectLogging::Quiet)

@@ -42,11 +42,13 @@ bool VIBException::HasCode(ISC_STATUS code) const
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status, const char* path, int line)
+void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status, const char* path, int line,
+                          VStatusOf of)
 {
     ThrowIfDiskFull(message, status, path, line);
     ThrowIfRowConflict(message, status, path, line);
     // The request that meets a lost connection first is told as the loss, as every request after it is.
-    throw VIBException(StatusTellsConnectionLost(status) ? kConnectionLostMessage : message,
-                       StringToWString(StatusVectorToText(status)), status, path, line);
+    const bool lost = of == VStatusOf::Request && StatusTellsConnectionLost(status);
+    throw VIBException(lost ? kConnectionLostMessage : message, StringToWString(StatusVectorToText(status)), status,
+                       path, line);
 }

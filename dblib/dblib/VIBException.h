@@ -42,13 +42,24 @@ private:
     std::wstring refusingKey;
 };
 
-// VIBException with the message and the status text of the vector as details; a write refused for want of room on
-// the disk (DiskFullRefusal.h), or a change of rows that another transaction changed (RowConflictRefusal.h), is told
-// as such, the message before what to do.
 // What a request of a lost connection is told.
 inline constexpr const wchar_t* kConnectionLostMessage = L"Соединение с базой потеряно.";
 
-// A lost connection is told by kConnectionLostMessage in place of the message.
+// What a status is of: a request of a connection made, or the attach (or the creation of a database) that makes one,
+// which has no connection to lose.
+enum class VStatusOf
+{
+    Request,
+    Attach
+};
+
+// VIBException with the message and the status text of the vector as details; a write refused for want of room on
+// the disk (DiskFullRefusal.h), or a change of rows that another transaction changed (RowConflictRefusal.h), is told
+// as such, the message before what to do. A request of a lost connection is told by kConnectionLostMessage in place
+// of the message; an attach keeps its message whatever the server answered (a database shut down, a network that
+// failed on the way).
 [[noreturn]] void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status, const char* path,
-                                       int line);
+                                       int line, VStatusOf of = VStatusOf::Request);
 #define STATUS_EXCEPTION(message, status) ThrowStatusException((message), (status), __FILE__, __LINE__)
+#define ATTACH_STATUS_EXCEPTION(message, status)                                                                       \
+    ThrowStatusException((message), (status), __FILE__, __LINE__, VStatusOf::Attach)

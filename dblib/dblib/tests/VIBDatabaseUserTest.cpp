@@ -6,6 +6,8 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBServiceRun.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <random>
@@ -84,6 +86,38 @@ TEST_F(DatabaseUser, AddedUserIsAnAdministratorWhoCanConnect)
     }
     for (const std::string& line : log.Lines())
         EXPECT_FALSE(Mentions(line, user, password)) << line;
+}
+
+// A user who opens a database that its owner has shut down (brenk validating it) is refused the connection: none was
+// made, so none is told as lost, and the details say why.
+TEST_F(DatabaseUser, AConnectionToADatabaseShutDownIsRefusedNotToldAsLost)
+{
+    const std::string user = NewUserName();
+    const std::string password = "Pw9q";
+    Run({("create user " + user + " password '" + password + "'").c_str()});
+    const VScratchDatabase database("dblib-shut-user");
+    VIBService service;
+    service.Attach(settings.server, settings.user, settings.password);
+    std::wstring message;
+    std::wstring details;
+    RunWhileShutDown(service, database.Path(),
+                     [&]
+                     {
+                         VIBDatabase other;
+                         try
+                         {
+                             other.Connect(settings.server.c_str(), database.Path().c_str(), user.c_str(),
+                                           password.c_str(), VConnectLogging::Quiet);
+                         }
+                         catch (const VException& error)
+                         {
+                             message = error.what();
+                             details = error.GetDetails();
+                         }
+                     });
+    service.Detach();
+    EXPECT_EQ(WStringToString(message), "Не удалось соединиться с базой.");
+    EXPECT_TRUE(Contains(WStringToString(details), "shutdown")) << WStringToString(details);
 }
 
 TEST_F(DatabaseUser, NameAndPasswordLongerThanTheRequestAreRefusedBeforeAnythingIsSent)
