@@ -594,6 +594,7 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
     std::wstring text;
     std::vector<VShortParameter> shortened;
     bool written = false;
+    bool wayless = false;
     // A section whose file cannot be made is a failed write like any other: the sections after it are still
     // written, and its own data stays in its folder. The section carries the folder of its own database: a folder
     // left by an earlier ride belongs to that ride's route, not to this one.
@@ -603,9 +604,7 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
                             text, shortened,
                             [this](const std::wstring& caption, const std::wstring& message)
                             { RideBox(message, caption, wxOK | wxICON_WARNING); });
-        // Told now, a section that names no way is left out of the later stops of the run.
-        if (!written && !SectionNamesItsWay(directory, index))
-            toldWithoutWay.insert(index);
+        wayless = !written && !SectionNamesItsWay(directory, index);
     }
     catch (...)
     {
@@ -626,9 +625,12 @@ bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t 
     WriteLog(LogLevelInfo, L"Сбой при записи файла: " + path);
     if (ask)
         RideBox(L"Сбой при записи файла: " + path + L"\n" + text, L"Ошибка", wxOK | wxICON_ERROR);
-    // A section that received no frame holds nothing a later write could save.
+    // A section that received no frame holds nothing a later write could save; told now, a kept one that names no
+    // way is left out of the later stops of the run (a section of a later ride may take the number of a removed one).
     if (!directory.HasFrames(index))
         directory.RemoveTempSection(index);
+    else if (wayless)
+        toldWithoutWay.insert(index);
     if (format == L"xml")
         Broadcast(MakeRegistrationSavedXml(path, false));
     else if (format == L"json")

@@ -582,6 +582,29 @@ TEST_F(MainFrame, ASectionThatNamesNoWayIsToldAtTheFirstStopOfTheRunAndKept)
     }
 }
 
+// A section that names no way and holds no frame is removed once told: a section of a later ride that takes its number
+// is written at its stop like any other.
+TEST_F(MainFrame, ASectionOfALaterRideThatTakesTheNumberOfARemovedWaylessSectionIsWritten)
+{
+    VKespMainFrame& window = Open();
+    const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+    {
+        VTempStorage storage(directory);
+        storage.OpenSection(VAprinfo(), VSectionOpening());
+    }
+    ASSERT_EQ(directory.ListTempSections(true).size(), 1u);
+    for (const char* ride : {"first.inm", "second.inm"})
+    {
+        SCOPED_TRACE(ride);
+        VModalDialogRecorder recorder(wxID_YES);
+        ASSERT_TRUE(window.PrepareRide(FileRide(ride, 400)));
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        EXPECT_EQ(RideFiles().size(), 1u) << "the ride's own file";
+        EXPECT_EQ(directory.ListTempSections(false), std::vector<std::uint64_t>{}) << "nothing left unwritten";
+        RemoveRideFiles();
+    }
+}
+
 TEST_F(MainFrame, ARideStoppedBeforeItsFirstFrameSaysSoAndLeavesNoFolder)
 {
     VKespMainFrame& window = Open();
