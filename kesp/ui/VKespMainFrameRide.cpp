@@ -794,9 +794,10 @@ void VKespMainFrame::RemoveRideFolders()
     for (std::uint64_t index : directory.ListTempSections(false))
     {
         // A finalised section whose file could not be written keeps its measured data unless the operator
-        // declined to save; an unfinished one holds nothing a ride file could be made of.
+        // declined to save (a section left out of the question as one that names no way is kept all the same); an
+        // unfinished one holds nothing a ride file could be made of.
         const bool unsaved = std::find(finalized.begin(), finalized.end(), index) != finalized.end();
-        if (unsaved && !saveDeclined)
+        if (unsaved && (!saveDeclined || toldWithoutWay.contains(index)))
             WriteLog(LogLevelError,
                      L"Данные участка сохранены в " + platform::ToWide(directory.TempSectionFolder(index)));
         else

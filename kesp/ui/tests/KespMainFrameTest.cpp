@@ -5,6 +5,8 @@
 
 #include "kesp/ui/tests/MainFrameFixture.h"
 
+#include <tuple>
+
 #include "kesp/chain/VTempStorage.h"
 
 TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
@@ -601,6 +603,33 @@ TEST_F(MainFrame, ASectionOfALaterRideThatTakesTheNumberOfARemovedWaylessSection
         ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
         EXPECT_EQ(RideFiles().size(), 1u) << "the ride's own file";
         EXPECT_EQ(directory.ListTempSections(false), std::vector<std::uint64_t>{}) << "nothing left unwritten";
+        RemoveRideFiles();
+    }
+}
+
+// A section that names no way, told at the first stop of the run, is no part of the question of a later stop: the
+// operator's No to the ride of that stop removes that ride's data only, and the next ride is written.
+TEST_F(MainFrame, ASectionThatNamesNoWayOutlivesTheDeclinedSaveOfALaterRide)
+{
+    VKespMainFrame& window = Open();
+    const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+    {
+        VTempStorage storage(directory);
+        storage.OpenSection(VAprinfo(), VSectionOpening());
+        storage.WriteFrame(VKespParameter());
+    }
+    const std::vector<std::uint64_t> wayless = directory.ListTempSections(true);
+    ASSERT_EQ(wayless.size(), 1u);
+    for (const auto& [ride, answer, files] :
+         {std::tuple{"first.inm", wxID_YES, 1u}, std::tuple{"second.inm", wxID_NO, 0u},
+          std::tuple{"third.inm", wxID_YES, 1u}})
+    {
+        SCOPED_TRACE(ride);
+        VModalDialogRecorder recorder(answer);
+        ASSERT_TRUE(window.PrepareRide(FileRide(ride, 400)));
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        EXPECT_EQ(RideFiles().size(), files);
+        EXPECT_EQ(directory.ListTempSections(false), wayless) << "its data stay, and only they";
         RemoveRideFiles();
     }
 }
