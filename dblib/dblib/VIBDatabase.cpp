@@ -324,9 +324,26 @@ void PrepareEmbeddedEngine()
                    });
 }
 
+namespace
+{
+// The client's own handlers of SIGTERM and SIGINT end every connection of the process at the signal, while the
+// program, which takes the signals itself, still has its work to end on them: that end of the client is refused.
+int RefuseTheEndBySignal(const int reason, const int, void*)
+{
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+} // namespace
+
 void PrepareDatabaseClient()
 {
     PrepareEmbeddedEngine();
+    static std::once_flag refused;
+    std::call_once(refused,
+                   []
+                   {
+                       VIBStatusVector status{};
+                       fb_shutdown_callback(status, &RefuseTheEndBySignal, fb_shut_confirmation, nullptr);
+                   });
     // No provider at all: the attach fails at once, reaching neither a file nor the network.
     std::string block(1, static_cast<char>(isc_dpb_version1));
     AppendText(block, isc_dpb_config, "Providers = ");

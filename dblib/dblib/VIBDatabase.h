@@ -330,7 +330,9 @@ void PrepareEmbeddedEngine();
 // before the client's first call of any kind, which fixes it for the process, and the client's own handlers of
 // SIGTERM and SIGINT set now. The client installs them at its first attach, failed or not, once a process, and they
 // end every connection at the signal: an attach that no provider takes installs them here, so that a program's own
-// handling of the two signals, installed after this, is never replaced by a later first connection.
+// handling of the two signals, installed after this, is never replaced by a later first connection. Until it is, the
+// client's handlers pass the signal on to the handler they found; the end of every connection that they start is
+// refused (the program ends its work on the signal itself).
 void PrepareDatabaseClient();
 // The client's setting that keeps an attach or a create away from every provider but the embedded engine, so that
 // a path alone never reaches a server through the loopback provider.

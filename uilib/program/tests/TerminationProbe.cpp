@@ -22,6 +22,9 @@
 //              summary after a lost connection, and changes the row once more;
 //   start:     the program waits at the start of its main, before the toolkit starts, until a line comes on its input;
 //   start, after the database client: the same wait, once the database client has set its signal handlers;
+//   start, the client's connection: the wait once the database client has set its signal handlers, then a connection
+//              to the test's database (as in "held row"), the program's window, and a request of the connection
+//              after the window closed;
 //   command:   a program without a window: its start (StartProgramWithoutWindow) after the wait at the start, then a
 //              wait for a second line, after which it ends with code 0.
 
@@ -53,6 +56,9 @@
 #include <wx/weakref.h>
 
 #include "baselib/folders/tests/TemporaryScratch.h"
+#include "baselib/platform/PlatformLocale.h"
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/threads/VWorkerThread.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -497,6 +503,40 @@ void AwaitLine()
     std::getline(std::cin, line);
 }
 
+// A signal that came at the start leaves the program's connections to it.
+int RunWithTheClientsConnection(int argc, char** argv)
+{
+    // The user's locale, in which the client takes the database's Cyrillic path.
+    platform::UseUserLocale();
+    PrepareDatabaseClient();
+    Say("waiting at the start");
+    AwaitLine();
+    VIBDatabase database;
+    try
+    {
+        ConnectToTheProbeDatabase(database);
+        Say("connected");
+    }
+    catch (...)
+    {
+        Say("connection refused: " + WStringToString(CurrentErrorText(VErrorText::FullText)));
+        return 1;
+    }
+    const int code = wxEntry(argc, argv);
+    try
+    {
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        database.Commit(transaction);
+        Say("the connection serves");
+    }
+    catch (...)
+    {
+        Say("the connection ended");
+    }
+    return code;
+}
+
 int RunCommand()
 {
     Say("waiting at the start");
@@ -515,6 +555,8 @@ int main(int argc, char** argv)
     const std::string scenario = argc > 1 ? argv[1] : "";
     if (scenario == "command")
         return RunCommand();
+    if (scenario == "start, the client's connection")
+        return RunWithTheClientsConnection(argc, argv);
     if (scenario.starts_with("start"))
     {
         if (scenario == "start, after the database client")

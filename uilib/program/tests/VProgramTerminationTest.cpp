@@ -233,6 +233,26 @@ TEST(ProgramTerminationAtTheStart, EndsTheProgramWithCodeZeroOnceItsWindowIsBuil
     }
 }
 
+// A signal after the database client has set its own handlers, at the start, leaves the program's connections to it:
+// the client ends none of them.
+TEST(ProgramTerminationAtTheStart, LeavesTheConnectionsOfTheProgramToIt)
+{
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    const VScratchDatabase scratch("uilib-start-signal");
+    ::setenv("TG_PROBE_DATABASE", scratch.Path().c_str(), 1);
+    VProbe probe("start, the client's connection");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_TRUE(probe.ReadUntil("waiting at the start", 60s)) << probe.Said();
+    probe.Signal(SIGTERM);
+    probe.GoOn();
+    probe.ReadUntil("the connection", 60s);
+    const int status = probe.Status(30s);
+    EXPECT_TRUE(EndedWithCodeZero(status)) << "wait status " << status;
+    EXPECT_EQ(probe.Lines(),
+              (std::vector<std::string>{"waiting at the start", "connected", "frame closed", "the connection serves"}))
+        << probe.Said();
+}
+
 // A program without a window (a command of the command line) never takes the signals: SIGTERM and SIGINT end it as the
 // system ends a program, whether they come at its start, before the database client has set its own handlers, or
 // after them.
