@@ -93,6 +93,25 @@ TEST(PackageReadAhead, AValueNobodyTakesHoldsBackNoRead)
     EXPECT_EQ(reads.reads, Keys) << "each read once";
 }
 
+// Light values (the small packages of the first steps) hold no place of the bound: the thread reads past them to the
+// Ahead values that are not light before any is taken, and the light ones after a take do not hold it back either.
+TEST(PackageReadAhead, LightValuesHoldNoPlaceOfTheBound)
+{
+    VReads reads;
+    // The values of the keys 0 to 3 and 6 are light.
+    VReadAhead ahead(AllKeys(), reads.Reader(), [](const int& value) { return value < 40 || value == 60; });
+    const int firstHeavy = 4;
+    ASSERT_TRUE(WaitFor([&] { return reads.reads == firstHeavy + static_cast<int>(VReadAhead::Ahead); }));
+    EXPECT_EQ(ahead.Take(0), 0);
+    EXPECT_TRUE(WaitFor([&] { return reads.reads == firstHeavy + static_cast<int>(VReadAhead::Ahead); }))
+        << "a light value taken makes no room";
+    EXPECT_EQ(ahead.Take(4), 40);
+    // 5 is read already; 6 is light, so 7 comes as the second heavy value past 4.
+    EXPECT_TRUE(WaitFor([&] { return reads.reads == 8; })) << reads.reads;
+    EXPECT_EQ(ahead.Take(7), 70);
+    EXPECT_TRUE(WaitFor([&] { return reads.reads == Keys; }));
+}
+
 // The run ends (done, failed or stopped by the program's end) while the thread waits for room, or after a read that
 // failed: the read-ahead ends without its values taken.
 TEST(PackageReadAhead, TheThreadEndsAtTheRunsEndWhileItWaitsAndAfterAFailedRead)
