@@ -57,6 +57,18 @@ protected:
         Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
     }
 
+    // The main window's transaction, begun and marked for the test's triggers of its commit (tg_refuse).
+    VIBTransaction& MarkedMainTransaction()
+    {
+        context.mainTransaction = std::make_shared<VIBTransaction>();
+        VIBTransaction& main = *context.mainTransaction;
+        database->StartTransaction(main);
+        VIBDataHandlerParameter marked;
+        database->ExecuteQuery(main, "select rdb$set_context('USER_TRANSACTION', 'tg_refuse', '1') from rdb$database",
+                               marked);
+        return main;
+    }
+
     // The run's summaries stored.
     std::vector<std::string> StoredSummaries()
     {
@@ -174,12 +186,7 @@ TEST_P(GorsImportEndRefusal, ARefusedCommitOfTheMainTransactionIsToldAfterTheSum
     Exec("create or alter exception tg_commit_refused 'главная транзакция не сохраняется'");
     Exec("create trigger tg_refuse_commit on transaction commit as begin if (rdb$get_context('USER_TRANSACTION', "
          "'tg_refuse') = '1') then exception tg_commit_refused; end");
-    context.mainTransaction = std::make_shared<VIBTransaction>();
-    VIBTransaction& main = *context.mainTransaction;
-    database->StartTransaction(main);
-    VIBDataHandlerParameter marked;
-    database->ExecuteQuery(main, "select rdb$set_context('USER_TRANSACTION', 'tg_refuse', '1') from rdb$database",
-                           marked);
+    VIBTransaction& main = MarkedMainTransaction();
 
     const VRunEnd end = RunTheImport(context);
     EXPECT_EQ(end.escaped, "");
@@ -210,13 +217,8 @@ TEST_P(GorsImportEndRefusal, ARefusedBeginningAfterTheMainWindowsCommitIsToldAsT
     Exec("create trigger tg_refuse_start on transaction start as begin if (rdb$get_context('USER_SESSION', "
          "'tg_refuse_start') = '1') then begin rdb$set_context('USER_SESSION', 'tg_refuse_start', null); exception "
          "tg_start_refused; end end");
-    context.mainTransaction = std::make_shared<VIBTransaction>();
-    VIBTransaction& main = *context.mainTransaction;
-    database->StartTransaction(main);
+    VIBTransaction& main = MarkedMainTransaction();
     database->ExecuteImmediate(main, "insert into tg_window_work values (7)");
-    VIBDataHandlerParameter marked;
-    database->ExecuteQuery(main, "select rdb$set_context('USER_TRANSACTION', 'tg_refuse', '1') from rdb$database",
-                           marked);
 
     const VRunEnd end = RunTheImport(context);
     EXPECT_EQ(end.escaped, "");
