@@ -7,10 +7,10 @@
 // ahead is what the importer walks, and nothing of a package is written before it was read to its end.
 // The thread reads at most Ahead values past the furthest one a taker has asked for (each is a whole package in
 // memory), a light value (a package of a few rows, which the caller tells) holding no place of them, so that the
-// large package of a later step is read while the small ones before it are imported: it waits for the next take before it reads on, reads on to a value a taker waits for out of order, and
-// stops once it is asked to (the run's end: done, failed or the program's): the value it reads then is given up at the
-// read's next block, since the read looks at the stop between its blocks, so that a very large package read when the
-// run ends never holds the end.
+// large package of a later step is read while the small ones before it are imported: it waits for the next take before
+// it reads on, reads on to a value a taker waits for out of order, and stops once it is asked to (the run's end: done,
+// failed or the program's): the value it reads then is given up at the read's next block, since the read looks at the
+// stop between its blocks, so that a very large package read when the run ends never holds the end.
 
 #include <algorithm>
 #include <condition_variable>
@@ -111,8 +111,9 @@ private:
         const bool roomy = room.wait(lock, stop,
                                      [this]
                                      {
-                                         const auto past = std::count_if(lightPlaces.begin(), lightPlaces.end(),
-                                                                         [this](std::size_t at) { return at > wanted; });
+                                         const auto past =
+                                             std::count_if(lightPlaces.begin(), lightPlaces.end(),
+                                                           [this](std::size_t at) { return at > wanted; });
                                          return started < wanted + Ahead + static_cast<std::size_t>(past);
                                      });
         if (!roomy || stop.stop_requested())
