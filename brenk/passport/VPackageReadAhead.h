@@ -6,10 +6,11 @@
 // The files do not change while the import runs (the driver reads a copy, VPackageSnapshot), so that what was read
 // ahead is what the importer walks, and nothing of a package is written before it was read to its end.
 // The thread reads at most Ahead values past the furthest one a taker has asked for (each is a whole package in
-// memory): it waits for the next take before it reads on, reads on to a value a taker waits for out of order, and
-// stops once it is asked to (the run's end: done, failed or the program's): the value it reads then is given up at the
-// read's next block, since the read looks at the stop between its blocks, so that a very large package read when the
-// run ends never holds the end.
+// memory), a light value (a package of a few rows, which the caller tells) holding no place of them, so that the
+// large package of a later step is read while the small ones before it are imported: it waits for the next take before
+// it reads on, reads on to a value a taker waits for out of order, and stops once it is asked to (the run's end: done,
+// failed or the program's): the value it reads then is given up at the read's next block, since the read looks at the
+// stop between its blocks, so that a very large package read when the run ends never holds the end.
 
 #include <algorithm>
 #include <condition_variable>
@@ -30,9 +31,12 @@ public:
     // Reads the key's value to its end; once the stop is asked for, gives it up at its next block by throwing.
     using VRead = std::function<Value(const Key&, const std::stop_token&)>;
 
-    // Starts reading the values of the keys, each once, in their order; read must not touch what the caller's
-    // threads change.
-    VPackageReadAhead(const std::vector<Key>& keys, VRead read) : read(std::move(read))
+    // Whether a value read is light: it holds no place of the bound.
+    using VLight = std::function<bool(const Value&)>;
+
+    // Starts reading the values of the keys, each once, in their order; read and isLight must not touch what the
+    // caller's threads change. No value is light without isLight.
+    VPackageReadAhead(const std::vector<Key>& keys, VRead read, VLight isLight = nullptr) : read(std::move(read))
     {
         std::vector<std::pair<Key, std::promise<Value>>> promised;
         for (const Key& key : keys)
@@ -43,7 +47,8 @@ public:
             }
         // A value left unread when the thread stops breaks its promise: nobody takes it, as the run has ended.
         reading = std::jthread(
-            [this, reader = this->read, promised = std::move(promised)](std::stop_token stop) mutable
+            [this, reader = this->read, isLight = std::move(isLight), promised = std::move(promised)](
+                std::stop_token stop) mutable
             {
                 for (auto& [key, promise] : promised)
                 {
@@ -51,7 +56,10 @@ public:
                         return;
                     try
                     {
-                        promise.set_value(reader(key, stop));
+                        Value value = reader(key, stop);
+                        if (isLight && isLight(value))
+                            Lighten();
+                        promise.set_value(std::move(value));
                     }
                     catch (...)
                     {
@@ -94,17 +102,31 @@ private:
         std::future<Value> value;
     };
 
-    // Before the thread reads its next value: true once there is room for it (it comes fewer than Ahead places after
-    // the furthest value a taker has asked for, so that a value passed over whose taker never comes holds no place);
-    // false when the thread is asked to stop.
+    // Before the thread reads its next value: true once there is room for it (fewer than Ahead values that are not
+    // light come after the furthest value a taker has asked for, so that a value passed over whose taker never comes
+    // holds no place); false when the thread is asked to stop.
     bool RoomFor(const std::stop_token& stop)
     {
         std::unique_lock lock(mutex);
-        const bool roomy = room.wait(lock, stop, [this] { return started < wanted + Ahead; });
+        const bool roomy = room.wait(lock, stop,
+                                     [this]
+                                     {
+                                         const auto past =
+                                             std::count_if(lightPlaces.begin(), lightPlaces.end(),
+                                                           [this](std::size_t at) { return at > wanted; });
+                                         return started < wanted + Ahead + static_cast<std::size_t>(past);
+                                     });
         if (!roomy || stop.stop_requested())
             return false;
         ++started;
         return true;
+    }
+
+    // The value that the thread has just read is light.
+    void Lighten()
+    {
+        const std::lock_guard lock(mutex);
+        lightPlaces.push_back(started);
     }
 
     VRead read;
@@ -114,5 +136,7 @@ private:
     // Under the mutex: the values the thread began to read, and the furthest place (from 1) a taker has asked for.
     std::size_t started = 0;
     std::size_t wanted = 0;
+    // The places (from 1) of the light values read.
+    std::vector<std::size_t> lightPlaces;
     std::jthread reading;
 };

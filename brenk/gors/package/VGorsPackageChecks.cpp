@@ -9,6 +9,10 @@
 namespace
 {
 const wchar_t FirstFileSuffix[] = L".00.xml";
+
+// A package of at most this many rows (a road's directions, its ways) is light in memory: it holds no place of the
+// read-ahead, so that the package of the step after it is read meanwhile.
+constexpr std::int32_t LightPackageRows = 1000;
 } // namespace
 
 VGorsCheckedPackage CheckGorsPackage(const std::wstring& folder, const VGorsImporter& importer,
@@ -31,7 +35,9 @@ VGorsPackageChecks::VGorsPackageChecks(VGorsImportContext& context, const std::v
     : context(context),
       packages(importers,
                [folder = context.folder](const VGorsImporter* importer, const std::stop_token& stop)
-               { return CheckGorsPackage(folder, *importer, stop); })
+               { return CheckGorsPackage(folder, *importer, stop); },
+               [](const VGorsCheckedPackage& package)
+               { return !package.reader || package.reader->GetRowCount() <= LightPackageRows; })
 {
     context.packages = this;
 }

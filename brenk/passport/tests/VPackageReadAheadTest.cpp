@@ -93,6 +93,51 @@ TEST(PackageReadAhead, AValueNobodyTakesHoldsBackNoRead)
     EXPECT_EQ(reads.reads, Keys) << "each read once";
 }
 
+// Light values (the small packages of the first steps) hold no place of the bound: the thread reads past them to the
+// Ahead values that are not light before any is taken, and the light ones after a take do not hold it back either;
+// a light value taken, in its turn or out of order, makes no room for more: no read ever begins with more than Ahead
+// heavy values past the furthest one taken.
+TEST(PackageReadAhead, LightValuesHoldNoPlaceOfTheBound)
+{
+    // The values of the keys 0 to 3 and 6 are light.
+    const auto light = [](const int& value) { return value < 40 || value == 60; };
+    std::atomic<int> reads{0};
+    std::atomic<int> furthestTaken{-1};
+    std::atomic<int> mostHeavy{0};
+    VReadAhead ahead(
+        AllKeys(),
+        [&](const int& key, const std::stop_token&)
+        {
+            // The heavy values begun (this one too) past the furthest one taken; those passed over hold no place.
+            int heavy = 0;
+            for (int before = furthestTaken + 1; before <= key; ++before)
+                heavy += light(before * 10) ? 0 : 1;
+            for (int most = mostHeavy; heavy > most && !mostHeavy.compare_exchange_weak(most, heavy);)
+            {
+            }
+            ++reads;
+            return key * 10;
+        },
+        light);
+    const auto take = [&](int key)
+    {
+        furthestTaken = key;
+        return ahead.Take(key);
+    };
+    const int firstHeavy = 4;
+    ASSERT_TRUE(WaitFor([&] { return reads == firstHeavy + static_cast<int>(VReadAhead::Ahead); }));
+    EXPECT_EQ(take(0), 0);
+    EXPECT_EQ(take(4), 40);
+    // 5 is read already; 6 is light, so 7 comes as the second heavy value past 4.
+    EXPECT_TRUE(WaitFor([&] { return reads == 8; })) << reads;
+    // Taken out of order, the light 6 makes room for 8 alone: 7 and 8 are the two heavy values past it.
+    EXPECT_EQ(take(6), 60);
+    EXPECT_TRUE(WaitFor([&] { return reads >= 9; })) << reads;
+    EXPECT_EQ(take(9), 90);
+    EXPECT_TRUE(WaitFor([&] { return reads == Keys; }));
+    EXPECT_EQ(mostHeavy, static_cast<int>(VReadAhead::Ahead)) << "never more heavy values read ahead than the bound";
+}
+
 // The run ends (done, failed or stopped by the program's end) while the thread waits for room, or after a read that
 // failed: the read-ahead ends without its values taken.
 TEST(PackageReadAhead, TheThreadEndsAtTheRunsEndWhileItWaitsAndAfterAFailedRead)

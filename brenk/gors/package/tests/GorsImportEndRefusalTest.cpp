@@ -30,7 +30,52 @@
 
 namespace
 {
-using GorsImportEndRefusal = GorsWayCategoryDbTest;
+// The runs of the driver on the test display, with the application's account of the test's server, and what a run
+// leaves.
+class GorsImportEndRefusal : public GorsWayCategoryDbTest
+{
+protected:
+    void SetUp() override
+    {
+        GorsWayCategoryDbTest::SetUp();
+        EnsureWxStarted();
+        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+        SetApplicationDbAccount({settings.user, settings.password});
+    }
+
+    // The package's direction "100" and its way "1" (way 11).
+    void WriteTheWay()
+    {
+        WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
+        WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    }
+
+    // A kilometre of way 11, whose start the run computes after the administrative structure.
+    void StoreAKilometre()
+    {
+        Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
+    }
+
+    // The main window's transaction, begun and marked for the test's triggers of its commit (tg_refuse).
+    VIBTransaction& MarkedMainTransaction()
+    {
+        context.mainTransaction = std::make_shared<VIBTransaction>();
+        VIBTransaction& main = *context.mainTransaction;
+        database->StartTransaction(main);
+        VIBDataHandlerParameter marked;
+        database->ExecuteQuery(main, "select rdb$set_context('USER_TRANSACTION', 'tg_refuse', '1') from rdb$database",
+                               marked);
+        return main;
+    }
+
+    // The run's summaries stored.
+    std::vector<std::string> StoredSummaries()
+    {
+        return Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
+                    " and description starting with 'Импортировано:'");
+    }
+};
 
 // Another connection to the test's database, made as the test's own was.
 std::unique_ptr<VIBDatabase> Another(const VIBDatabase& database)
@@ -137,20 +182,11 @@ VRunEnd RunTheImport(VGorsImportContext& context)
 // transaction stays open for it to end.
 TEST_P(GorsImportEndRefusal, ARefusedCommitOfTheMainTransactionIsToldAfterTheSummary)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
-    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
-    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    WriteTheWay();
     Exec("create or alter exception tg_commit_refused 'главная транзакция не сохраняется'");
     Exec("create trigger tg_refuse_commit on transaction commit as begin if (rdb$get_context('USER_TRANSACTION', "
          "'tg_refuse') = '1') then exception tg_commit_refused; end");
-    context.mainTransaction = std::make_shared<VIBTransaction>();
-    VIBTransaction& main = *context.mainTransaction;
-    database->StartTransaction(main);
-    VIBDataHandlerParameter marked;
-    database->ExecuteQuery(main, "select rdb$set_context('USER_TRANSACTION', 'tg_refuse', '1') from rdb$database",
-                           marked);
+    VIBTransaction& main = MarkedMainTransaction();
 
     const VRunEnd end = RunTheImport(context);
     EXPECT_EQ(end.escaped, "");
@@ -162,9 +198,7 @@ TEST_P(GorsImportEndRefusal, ARefusedCommitOfTheMainTransactionIsToldAfterTheSum
     EXPECT_NE(told.find("главная транзакция не сохраняется"), std::string::npos) << told;
     EXPECT_NE(main.handle, 0);
     database->Rollback(main);
-    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
-                   " and description starting with 'Импортировано:'"),
-              std::vector<std::string>{"1"});
+    EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
@@ -174,11 +208,7 @@ TEST_P(GorsImportEndRefusal, ARefusedCommitOfTheMainTransactionIsToldAfterTheSum
 // is left open, and the window's next one begins.
 TEST_P(GorsImportEndRefusal, ARefusedBeginningAfterTheMainWindowsCommitIsToldAsTheImportSaved)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
-    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
-    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    WriteTheWay();
     Exec("recreate table tg_window_work (id integer)");
     Exec("create or alter exception tg_start_refused 'транзакция не начинается'");
     // The window's commit asks that the next transaction of its connection be refused once.
@@ -187,13 +217,8 @@ TEST_P(GorsImportEndRefusal, ARefusedBeginningAfterTheMainWindowsCommitIsToldAsT
     Exec("create trigger tg_refuse_start on transaction start as begin if (rdb$get_context('USER_SESSION', "
          "'tg_refuse_start') = '1') then begin rdb$set_context('USER_SESSION', 'tg_refuse_start', null); exception "
          "tg_start_refused; end end");
-    context.mainTransaction = std::make_shared<VIBTransaction>();
-    VIBTransaction& main = *context.mainTransaction;
-    database->StartTransaction(main);
+    VIBTransaction& main = MarkedMainTransaction();
     database->ExecuteImmediate(main, "insert into tg_window_work values (7)");
-    VIBDataHandlerParameter marked;
-    database->ExecuteQuery(main, "select rdb$set_context('USER_TRANSACTION', 'tg_refuse', '1') from rdb$database",
-                           marked);
 
     const VRunEnd end = RunTheImport(context);
     EXPECT_EQ(end.escaped, "");
@@ -208,9 +233,7 @@ TEST_P(GorsImportEndRefusal, ARefusedBeginningAfterTheMainWindowsCommitIsToldAsT
     EXPECT_EQ(main.handle, 0);
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     EXPECT_EQ(Rows("select count(*) from tg_window_work"), std::vector<std::string>{"1"});
-    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
-                   " and description starting with 'Импортировано:'"),
-              std::vector<std::string>{"1"});
+    EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
     database->StartTransaction(main);
     EXPECT_NE(main.handle, 0);
     database->Rollback(main);
@@ -221,11 +244,7 @@ TEST_P(GorsImportEndRefusal, ARefusedBeginningAfterTheMainWindowsCommitIsToldAsT
 // told with that it is not stored and why, nothing is stored, and no transaction is left open.
 TEST_P(GorsImportEndRefusal, ATransactionRefusedAfterTheConnectionIsMadeAgainIsToldWithTheSummary)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
-    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
-    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    WriteTheWay();
     Exec("recreate table tg_refused_after (id bigint)");
     Exec("create or alter exception tg_start_refused 'транзакция не начинается'");
     Exec("create trigger tg_refuse_start on transaction start as begin if (exists (select 1 from tg_refused_after "
@@ -251,9 +270,7 @@ TEST_P(GorsImportEndRefusal, ATransactionRefusedAfterTheConnectionIsMadeAgainIsT
     EXPECT_NE(told.find("Итог импорта не сохранён в базе: "), std::string::npos) << told;
     EXPECT_NE(told.find("транзакция не начинается"), std::string::npos) << told;
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
-    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
-                   " and description starting with 'Импортировано:'"),
-              std::vector<std::string>{"0"});
+    EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"0"});
     other->Disconnect();
 }
 
@@ -262,9 +279,6 @@ TEST_P(GorsImportEndRefusal, ATransactionRefusedAfterTheConnectionIsMadeAgainIsT
 // meanwhile get them from the kilometres' lengths, as the cache would give them; the next run computes the cache again.
 TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordinatesAndTheNextRunComputesThem)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
     Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
     Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 7, 0, 800, 800)");
@@ -306,13 +320,8 @@ TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordina
 // it was reached and waits for a row that another connection holds, which then deletes the run's attachment.
 TEST_P(GorsImportEndRefusal, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceInTheSummary)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
-    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
-    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
-    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
-    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
+    WriteTheWay();
+    StoreAKilometre();
     VImportConnectionEnder ending(*database);
     const VRunEnd end = RunTheImport(context);
     const bool reached = ending.Reached();
@@ -326,9 +335,7 @@ TEST_P(GorsImportEndRefusal, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceIn
         << told;
     EXPECT_NE(told.find("Соединение с базой потеряно во время импорта"), std::string::npos) << told;
     ASSERT_TRUE(database->IsConnected());
-    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
-                   " and description starting with 'Импортировано:'"),
-              std::vector<std::string>{"1"});
+    EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
@@ -337,13 +344,8 @@ TEST_P(GorsImportEndRefusal, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceIn
 // once; nothing of the run is stored.
 TEST_P(GorsImportEndRefusal, AConnectionLostBeforeTheFirstStepGoesToTheCallerOnce)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
-    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
-    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
-    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
-    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (50, 3, 0, 1200, 1200)");
+    WriteTheWay();
+    StoreAKilometre();
     ClearKmStarts(database);
     VRunEnd end;
     bool reached = false;
@@ -367,11 +369,7 @@ TEST_P(GorsImportEndRefusal, AConnectionLostBeforeTheFirstStepGoesToTheCallerOnc
 // The look's trigger notes that it was reached and then works until the connection ends: a look does not wait.
 TEST_P(GorsImportEndRefusal, AConnectionLostAtTheLookAtTheWaysIsToldOnceInTheSummary)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
-    WriteGorsRows(folder, "UP", {{{"up_nom", "100"}, {"type", "Направление"}, {"name", "Главное"}}});
-    WriteGorsRows(folder, "WAY", {{{"up_nom", "100"}, {"nom", "1"}}});
+    WriteTheWay();
     WriteGorsRows(folder, "SCR", GorsKilometreRows(1, 3, {"type", "0"}));
     VLogCapture log;
     VRunEnd end;
@@ -399,9 +397,7 @@ TEST_P(GorsImportEndRefusal, AConnectionLostAtTheLookAtTheWaysIsToldOnceInTheSum
         EXPECT_EQ(line.find("Не удалось определить период"), std::string::npos) << line;
     }
     ASSERT_TRUE(database->IsConnected());
-    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber) +
-                   " and description starting with 'Импортировано:'"),
-              std::vector<std::string>{"1"});
+    EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
     EXPECT_EQ(Rows("select count(*) from apr_rails_brace_period"), std::vector<std::string>{"0"});
 }
 
