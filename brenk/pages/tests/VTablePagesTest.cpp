@@ -3,11 +3,17 @@
 
 #include "brenk/pages/tests/TablePagesFixture.h"
 
+#include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+
 #include <wx/aui/auibook.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -200,4 +206,46 @@ TEST_F(TablePagesTest, AWayChosenAfterTheWorkIsSavedIsNamedInTheStatusBar)
     Choose(Grid(L"Главные пути"), 1);
     EXPECT_EQ(dialogs.GetDialogs().size(), 0u);
     EXPECT_EQ(written[1].rfind(L"Направление 100 путь 2 - ", 0), 0u) << written[1];
+}
+
+// A road deleted while another program (an import) writes a row that refers to it, which the delete would set to
+// NULL: the delete is refused after one short wait with the reason, and the road and the row stay; the same delete
+// after the pages' own unsaved row of the road goes in, as the look cannot tell whose row it met. The other program
+// lets go once the delete has ended, or after a minute, so that a delete that waits for it ends too.
+TEST_F(TablePagesTest, ARoadDeletedWhileAnotherProgramWritesARowOfItIsRefusedAfterOneShortWait)
+{
+    const std::string station = "insert into adm_station (adm_road_id, code, name) values ((select id from adm_road "
+                                "where code='20'), '2001', 'Гамма')";
+    const std::string road = "select name from adm_road where code = '20'";
+    for (const bool own : {false, true})
+    {
+        SCOPED_TRACE(own ? "the pages' own row of the road" : "another program's row of the road");
+        if (own)
+            database->ExecuteImmediate(*transaction, station.c_str());
+        const boost::shared_ptr<VIBDatabase> other = VSuiteDatabase::Instance().Connect();
+        VIBTransaction import;
+        other->StartTransaction(import);
+        if (!own)
+            other->ExecuteImmediate(import, station.c_str());
+        std::atomic<bool> ended = false;
+        std::thread letGo(
+            [&]
+            {
+                WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
+                other->Rollback(import);
+            });
+        const std::vector<std::wstring> boxes = RefusedDelete(Grid(L"Дороги"), 1);
+        ended = true;
+        letGo.join();
+        other->Disconnect();
+        if (own)
+        {
+            EXPECT_TRUE(boxes.empty()) << WStringToUtf8(boxes.empty() ? L"" : boxes[0]);
+            EXPECT_TRUE(Held(road).empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(L"заняты другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
+        EXPECT_EQ(Held(road), std::vector<std::wstring>{L"Южная"});
+    }
 }
