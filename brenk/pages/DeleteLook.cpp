@@ -47,7 +47,8 @@ bool HasWritten(VIBDatabase& database, VIBTransaction& transaction, VIBTransacti
 } // namespace
 
 void LookBeforeDeleteForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
-                             const std::string& sql, const std::vector<VIBField>& params)
+                             const std::string& sql, const std::vector<VIBField>& params,
+                             std::optional<bool>& writtenBefore)
 {
     VIBTransaction look;
     database.StartTransactionWaitingAtMost(look, 1);
@@ -58,8 +59,10 @@ void LookBeforeDeleteForPage(VIBDatabase& database, VIBTransaction& transaction,
     }
     catch (const VIBException& error)
     {
-        if (!(MetAHeldRow(error) || (error.HasCode(isc_foreign_key) && Waited(database, look))) ||
-            HasWritten(database, transaction, look))
+        const bool held = MetAHeldRow(error) || (error.HasCode(isc_foreign_key) && Waited(database, look));
+        if (!writtenBefore)
+            writtenBefore = HasWritten(database, transaction, look);
+        if (!held || *writtenBefore)
             return;
         VLogStream(LogLevelWarn) << L"Удаление строки таблицы «" << grid << L"»: " << error.GetFullText();
         throw VSimpleException(L"Строка таблицы «" + grid +
@@ -68,4 +71,7 @@ void LookBeforeDeleteForPage(VIBDatabase& database, VIBTransaction& transaction,
                                    L"остаются несохранёнными.",
                                L"");
     }
+    // The first row of a write of many: what the transaction wrote before it, not the rows that the write deletes.
+    if (!writtenBefore)
+        writtenBefore = HasWritten(database, transaction, look);
 }

@@ -7,6 +7,7 @@
 
 #include "dblib/dblib/VIBField.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ class VIBDatabase;
 // another program holds (the wait past the moment refused, or a key of a row that refers to the deleted one, written
 // and not committed, refusing it after a wait), throws a VException with the reason for the user, naming the grid,
 // and nothing is changed.
-// A look that the transaction's own unsaved changes may have held (it has written rows) leaves the delete to run as
-// it would; any other refusal of the look is left for the delete itself to tell.
+// A look that the transaction's own unsaved changes may have held (it had written rows before the write began)
+// leaves the delete to run as it would; any other refusal of the look is left for the delete itself to tell. Whether
+// the transaction had written rows is read once a write (writtenBefore, none at a write's first row), so that the
+// rows that a delete of many deletes before a row do not count as the transaction's own unsaved changes for it.
 void LookBeforeDeleteForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
-                             const std::string& sql, const std::vector<VIBField>& params);
+                             const std::string& sql, const std::vector<VIBField>& params,
+                             std::optional<bool>& writtenBefore);

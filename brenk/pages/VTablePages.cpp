@@ -727,15 +727,19 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page, const V
         // A row that other tables refer to (a road, a station, a distance and its units): its delete looks first
         // whether another program holds what the delete changes.
         grid.SetWriteCheck(
-            [this, &grid, name = page.grid, remove](VDBGrid::VWrite kind, const VGridRecord& record, bool)
+            [this, &grid, name = page.grid, remove, writtenBefore = std::make_shared<std::optional<bool>>()](
+                VDBGrid::VWrite kind, const VGridRecord& record, bool following)
             {
                 if (kind != VDBGrid::VWrite::Delete || remove.empty())
                     return;
+                if (!following)
+                    writtenBefore->reset();
                 const VGridStatement statement = BindGridTemplate(remove, grid.GetColumnNames(), &record, nullptr);
                 std::vector<VIBField> params;
                 for (const VGridValue& value : statement.values)
                     params.push_back(value ? MakeTextParam(*value) : MakeNullTextParam());
-                LookBeforeDeleteForPage(*database, *transaction, name, WStringToString(statement.text), params);
+                LookBeforeDeleteForPage(*database, *transaction, name, WStringToString(statement.text), params,
+                                        *writtenBefore);
             });
         return;
     }
