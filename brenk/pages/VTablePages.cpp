@@ -1,7 +1,9 @@
 #include "brenk/pages/VTablePages.h"
 
+#include "baselib/strlib/Strings.h"
 #include "brenk/pages/AdministrativePages.h"
 #include "brenk/pages/CurvePages.h"
+#include "brenk/pages/DeleteLook.h"
 #include "brenk/pages/ObjectPages.h"
 #include "brenk/pages/PeriodLock.h"
 #include "brenk/pages/PeriodPages.h"
@@ -686,7 +688,7 @@ bool VTablePages::GuardHolds(const VMasterLink& link) const
                        });
 }
 
-void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page)
+void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page, const VGridTemplate& remove)
 {
     const auto namesWay = [](const VPageQuery& query)
     {
@@ -722,7 +724,23 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page)
     }
     if (!page.ofChosenWay && !namesWay(page.insert) && !namesWay(page.update) && !namesWay(page.remove))
     {
-        grid.SetWriteCheck(nullptr);
+        // A row that other tables refer to (a road, a station, a distance and its units): its delete looks first
+        // whether another program holds what the delete changes.
+        grid.SetWriteCheck(
+            [this, &grid, name = page.grid, remove, writtenBefore = std::make_shared<std::optional<bool>>()](
+                VDBGrid::VWrite kind, const VGridRecord& record, bool following)
+            {
+                if (kind != VDBGrid::VWrite::Delete || remove.empty())
+                    return;
+                if (!following)
+                    writtenBefore->reset();
+                const VGridStatement statement = BindGridTemplate(remove, grid.GetColumnNames(), &record, nullptr);
+                std::vector<VIBField> params;
+                for (const VGridValue& value : statement.values)
+                    params.push_back(value ? MakeTextParam(*value) : MakeNullTextParam());
+                LookBeforeDeleteForPage(*database, *transaction, name, WStringToString(statement.text), params,
+                                        *writtenBefore);
+            });
         return;
     }
     // The rows of a write of many rows are of one way: the look before its first row stands for them all, which that
@@ -765,8 +783,9 @@ void VTablePages::GiveTemplates(const VDetailPage& page)
     VDBGrid* grid = Grid(page.grid);
     for (const auto& [column, width] : page.minimalWidths)
         grid->SetColMinimalWidth(column, width);
-    grid->SetQueries(bound(page.select), bound(page.insert), bound(page.update), bound(page.remove));
-    GiveWriteCheck(*grid, page);
+    const VGridTemplate remove = bound(page.remove);
+    grid->SetQueries(bound(page.select), bound(page.insert), bound(page.update), remove);
+    GiveWriteCheck(*grid, page, remove);
     for (const auto& [column, query] : page.choices)
         grid->SetColumnChoices(column, bound(query));
     // A shown grid has reloaded: without rows it chooses none, and its own details must not keep another row's.

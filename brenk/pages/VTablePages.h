@@ -154,8 +154,9 @@ private:
     void ResetDetails(const std::wstring& master);
     void GiveTemplates(const VDetailPage& page);
     // The look at the chosen main way that the page's writes of the way's rows take first, and a period grid's lock of
-    // the way before it writes a period (PeriodLock.h); none for a page whose writes name no main way.
-    void GiveWriteCheck(VDBGrid& grid, const VDetailPage& page);
+    // the way before it writes a period (PeriodLock.h); for a page whose writes name no main way, the look of its
+    // deletes (remove, bound: DeleteLook.h).
+    void GiveWriteCheck(VDBGrid& grid, const VDetailPage& page, const VGridTemplate& remove);
     std::wstring KeyText(const VPageKey& key) const;
     std::wstring StatusWayText();
 

@@ -3,11 +3,18 @@
 
 #include "brenk/pages/tests/TablePagesFixture.h"
 
+#include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "uilib/common/tests/WxTestApp.h"
+
 #include <wx/aui/auibook.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -200,4 +207,105 @@ TEST_F(TablePagesTest, AWayChosenAfterTheWorkIsSavedIsNamedInTheStatusBar)
     Choose(Grid(L"Главные пути"), 1);
     EXPECT_EQ(dialogs.GetDialogs().size(), 0u);
     EXPECT_EQ(written[1].rfind(L"Направление 100 путь 2 - ", 0), 0u) << written[1];
+}
+
+// A road deleted while another program (an import) writes a row that refers to it, which the delete would set to
+// NULL: the delete is refused after one short wait with the reason, and the road and the row stay; the same delete
+// after the pages' own unsaved row of the road goes in, as the look cannot tell whose row it met. The other program
+// lets go once the delete has ended, or after a minute, so that a delete that waits for it ends too.
+TEST_F(TablePagesTest, ARoadDeletedWhileAnotherProgramWritesARowOfItIsRefusedAfterOneShortWait)
+{
+    const std::string station = "insert into adm_station (adm_road_id, code, name) values ((select id from adm_road "
+                                "where code='20'), '2001', 'Гамма')";
+    const std::string road = "select name from adm_road where code = '20'";
+    for (const bool own : {false, true})
+    {
+        SCOPED_TRACE(own ? "the pages' own row of the road" : "another program's row of the road");
+        if (own)
+            database->ExecuteImmediate(*transaction, station.c_str());
+        const boost::shared_ptr<VIBDatabase> other = VSuiteDatabase::Instance().Connect();
+        VIBTransaction import;
+        other->StartTransaction(import);
+        if (!own)
+            other->ExecuteImmediate(import, station.c_str());
+        std::atomic<bool> ended = false;
+        std::thread letGo(
+            [&]
+            {
+                WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
+                other->Rollback(import);
+            });
+        const std::vector<std::wstring> boxes = RefusedDelete(Grid(L"Дороги"), 1);
+        ended = true;
+        letGo.join();
+        other->Disconnect();
+        if (own)
+        {
+            EXPECT_TRUE(boxes.empty()) << WStringToUtf8(boxes.empty() ? L"" : boxes[0]);
+            EXPECT_TRUE(Held(road).empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(L"заняты другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
+        EXPECT_EQ(Held(road), std::vector<std::wstring>{L"Южная"});
+    }
+}
+
+// Two roads deleted at once while another program writes a row of the one deleted second (the grid deletes the rows
+// from the last one selected): the other road goes, and that one is refused after one short wait with the reason, as it would be deleted alone: the window's delete of the
+// first road is not its own unsaved work that the look cannot tell apart. The other program lets go once the delete
+// has ended, or after a minute, so that a delete that waits for it ends too (and deletes the road).
+TEST_F(TablePagesTest, TheSecondRoadOfADeleteOfManyThatAnotherProgramWritesARowOfIsRefusedAfterOneShortWait)
+{
+    const auto other = VSuiteDatabase::Instance().Connect();
+    const auto committed = [&other](const char* sql)
+    {
+        VIBTransaction now;
+        other->StartTransaction(now);
+        other->ExecuteImmediate(now, sql);
+        other->Commit(now);
+    };
+    for (const char* road : {"insert into adm_road (code, name) select '30', 'Западная' from rdb$database where not "
+                             "exists (select 1 from adm_road where code = '30')",
+                             "insert into adm_road (code, name) select '40', 'Восточная' from rdb$database where not "
+                             "exists (select 1 from adm_road where code = '40')"})
+        committed(road);
+    // The window's transaction, begun before the road was committed, begins again.
+    database->Rollback(*transaction);
+    database->StartTransaction(*transaction);
+    VDBGrid* roads = Grid(L"Дороги");
+    roads->Reload();
+    const std::vector<std::wstring> codes = Column(*roads, 0);
+    const auto rowOf = [&codes](const std::wstring& code)
+    { return static_cast<int>(std::find(codes.begin(), codes.end(), code) - codes.begin()); };
+    ASSERT_LT(rowOf(L"30"), rowOf(L"40"));
+    ASSERT_LT(rowOf(L"40"), static_cast<int>(codes.size()));
+    VIBTransaction import;
+    other->StartTransaction(import);
+    other->ExecuteImmediate(import, "insert into adm_station (adm_road_id, code, name) values ((select id from "
+                                    "adm_road where code='30'), '3001', 'Дельта')");
+    std::atomic<bool> ended = false;
+    std::thread letGo(
+        [&]
+        {
+            WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
+            other->Rollback(import);
+        });
+    roads->ClearSelection();
+    roads->SelectRow(rowOf(L"30"));
+    roads->SelectRow(rowOf(L"40"), true);
+    VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), Reply(wxID_OK)}));
+    PressKey(roads, WXK_DELETE);
+    ended = true;
+    letGo.join();
+    std::vector<std::wstring> boxes;
+    for (std::size_t n = 1; n < dialogs.GetDialogs().size(); ++n)
+        boxes.push_back(dialogs.GetDialogs()[n].message.ToStdWstring());
+    EXPECT_EQ(Held("select name from adm_road where code in ('30', '40') order by code"),
+              std::vector<std::wstring>{L"Западная"});
+    database->Rollback(*transaction);
+    committed("delete from adm_road where code in ('30', '40')");
+    other->Disconnect();
+    ASSERT_EQ(boxes.size(), 1u) << WStringToUtf8(boxes.empty() ? L"" : boxes[0]);
+    EXPECT_NE(boxes[0].find(L"заняты другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
 }
