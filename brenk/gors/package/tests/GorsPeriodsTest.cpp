@@ -185,8 +185,8 @@ TEST_F(GorsPeriodsAhead, FindTheCurrentPeriodsThatEachWayFindsAlone)
     EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"75"});
 }
 
-// The new periods of a step's ways made a few dozen ways a statement give each way what its own lookup gives alone, in
-// every state that a way meets (no period, an ended one, a current one, the transaction's own, held by an editor's
+// The ways of a step taken a few dozen ways a statement, for their new periods or for the rows of their current one,
+// give each way what its own lookup gives alone, in every state that a way meets (no period, an ended one, a current one, the transaction's own, held by an editor's
 // unsaved edit, a period made meanwhile by another program, more rows of changes than a statement lists), for one way,
 // about a statement's worth and a few of them, and ways drawn from a seed in the period tables with and without a
 // train type.
@@ -272,11 +272,16 @@ TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
             {
                 current = CurrentPeriodsOfWays(*context.database, transaction, table, ways);
                 std::vector<std::int64_t> taken;
+                std::vector<std::int64_t> withoutPeriod;
                 for (std::size_t i = 0; i < ways.size(); ++i)
-                    if (current[i] && current[i]->empty())
+                    if (current[i] && current[i]->size() <= 1)
+                    {
                         taken.push_back(ways[i].id);
+                        if (current[i]->empty())
+                            withoutPeriod.push_back(ways[i].id);
+                    }
                 looked = LookAtWays(*context.database, transaction, taken);
-                made = MakeNewPeriodsOfWays(*context.database, transaction, table, taken, looked);
+                made = TakeWaysForTheirPeriods(*context.database, transaction, table, taken, withoutPeriod, looked);
             }
             std::vector<std::string> answers;
             for (std::size_t i = 0; i < ways.size(); ++i)
