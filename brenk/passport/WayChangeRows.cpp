@@ -31,8 +31,10 @@ constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 // and, when one is new, its periods against those listed (a period made meanwhile: answer 1); then the way's own row
 // made (answer 0). A row tells each way but those taken without a period made, whose number the last row tells, of no
 // way. A way of the list make (",1,5,") taken with no current period then gets its new open one, beginning the day
-// after its latest ended one, whose id the statement gives with the way's. A way of longer lists gives answer 2.
-std::string TakingStatement(const std::string& period, bool trainType)
+// after its latest ended one, whose id the statement gives with the way's (a statement with no insert where none is
+// made, so that none of a period table stands in the text of a take alone). A way without its own row whose lists are
+// longer gives answer 2.
+std::string TakingStatement(const std::string& period, bool trainType, bool making)
 {
     const std::string length = std::to_string(IdListLength);
     const std::string train = trainType ? " and p.enu_type_train_id = :t" : "";
@@ -55,7 +57,7 @@ std::string TakingStatement(const std::string& period, bool trainType)
            "seen = ','; own = 0; answer = 0; period_id = null; " +
            "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do begin " +
            "if (id = -way_id) then own = 1; " + "if (char_length(seen) + 21 > " + length +
-           ") then answer = 2; else seen = seen || id || ','; end " +
+           ") then answer = 2; else seen = seen || id || ','; end " + "if (own = 1) then answer = 0; " +
            "if (own = 0 and answer = 0) then begin listed = ','; " + ofKind + "if (char_length(listed) + 21 > " +
            length + ") then answer = 2; else listed = listed || id || ','; " +
            "if (answer = 0) then in autonomous transaction do begin written = 0; " +
@@ -63,9 +65,11 @@ std::string TakingStatement(const std::string& period, bool trainType)
            "if (position(',' || id || ',' in seen) = 0) then written = 1; " + "if (written = 1) then " + ofKind +
            "if (position(',' || id || ',' in listed) = 0) then answer = 1; end " +
            "if (answer = 0) then insert into srv_way_change (id, adm_way_id) values (-:way_id, :way_id); end " +
-           "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " + period +
-           " p where p.adm_way_id = :way_id " + "and p.start_date <= current_date and current_date <= p.end_date" +
-           train + ")) then " + way_change::NewPeriodInsert(period, trainType, ":way_id", ":t") + " into :period_id; " +
+           (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
+                         period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
+                         "current_date <= p.end_date" + train + ")) then " +
+                         way_change::NewPeriodInsert(period, trainType, ":way_id", ":t") + " into :period_id; "
+                   : std::string()) +
            "if (answer = 0 and period_id is null) then taken = taken + 1; else suspend; end " +
            "way_id = null; answer = taken; period_id = null; suspend; end";
 }
@@ -175,7 +179,8 @@ std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transacti
     for (std::size_t i = 0; i < WaysAtOnce; ++i)
         params.push_back(MakeInt64Param(wayIds[std::min(i, wayIds.size() - 1)]));
     VIBDataHandlerParameter rows;
-    database.QueryCachedWithParams(transaction, TakingStatement(periodTable, trainType.has_value()), params, rows);
+    database.QueryCachedWithParams(transaction, TakingStatement(periodTable, trainType.has_value(), !make.empty()),
+                                   params, rows);
     const std::size_t told = rows.GetRowCount() - 1;
     for (std::size_t row = 0; row < told; ++row)
     {

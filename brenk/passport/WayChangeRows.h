@@ -59,7 +59,8 @@ enum class VWayTake
     // Another program that took no lock committed the way's first rows after the transaction began, and with them a
     // period of the kind that the transaction cannot see: its rows locked, nothing made.
     MadeMeanwhile,
-    // Its lists of rows too long for the statement: its rows locked, nothing made, for the look of one way apart.
+    // Its lists of rows too long for the statement, and no own row of it yet: its rows locked, nothing made, for the
+    // look of one way apart.
     Apart,
 };
 

@@ -186,14 +186,14 @@ TEST_F(GorsPeriodsAhead, FindTheCurrentPeriodsThatEachWayFindsAlone)
 }
 
 // The ways of a step taken a few dozen ways a statement, for their new periods or for the rows of their current one,
-// give each way what its own lookup gives alone, in every state that a way meets (no period, an ended one, a current one, the transaction's own, held by an editor's
-// unsaved edit, a period made meanwhile by another program, more rows of changes than a statement lists), for one way,
-// about a statement's worth and a few of them, and ways drawn from a seed in the period tables with and without a
-// train type.
+// give each way what its own lookup gives alone, in every state that a way meets (no period, an ended one, a current
+// one, the transaction's own, held by an editor's unsaved edit, a period made meanwhile by another program, more rows
+// of changes than a statement lists, with the transaction's own row of them or without), for one way, about a
+// statement's worth and a few of them, and ways drawn from a seed in the period tables with and without a train type.
 TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
 {
-    enum State { None, Ended, Current, Own, Held, Meanwhile, ManyRows, States };
-    const char* const names[] = {"none", "ended", "current", "own", "held", "meanwhile", "many rows"};
+    enum State { None, Ended, Current, Own, Held, Meanwhile, ManyRows, OwnManyRows, States };
+    const char* const names[] = {"none", "ended", "current", "own", "held", "meanwhile", "many rows", "own, many rows"};
     const auto other = Another();
     const auto commitOther = [&](const std::string& sql)
     {
@@ -237,7 +237,7 @@ TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
             if (state == Held)
                 Exec("insert into srv_way_change (id, adm_way_id) values (" + std::to_string(5000000 + id) + ", " +
                      way + ")");
-            if (state == ManyRows)
+            if (state == ManyRows || state == OwnManyRows)
                 Exec("execute block as declare i integer = 0; begin while (i < 950) do begin insert into "
                      "srv_way_change (id, adm_way_id) values (" +
                      std::to_string(10000000 + id * 1000) + " + :i, " + way + "); i = i + 1; end end");
@@ -257,7 +257,7 @@ TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
             context.database->StartTransaction(transaction);
             for (std::size_t i = 0; i < ways.size(); ++i)
             {
-                if (states[i] == Own)
+                if (states[i] == Own || states[i] == OwnManyRows)
                     context.database->ExecuteImmediate(
                         transaction, ("insert into srv_way_change (id, adm_way_id) values (-" +
                                       std::to_string(ways[i].id) + ", " + std::to_string(ways[i].id) + ")")
