@@ -1,10 +1,10 @@
 #pragma once
 
-// The new current periods of many ways at once, for an import that looked at its ways ahead (LookAtWays) and found
-// them without a current period: each way is taken and its period made as FindCurrentPeriod takes and makes it one
-// way at a time (the way's rows of changes locked in the import's transaction, its own row there made, a period of the
-// kind that another program made meanwhile looked for, the current periods read again, the new open period
-// inserted), some dozens of ways in one statement.
+// The take of many ways at once for their periods, for an import that looked at its ways ahead (LookAtWays): each way
+// is taken as the take of one way takes it (TakeWayForImport, through the same statement: the way's rows of changes
+// locked in the import's transaction, a period of the kind that another program made meanwhile looked for, the way's
+// own row there made), and the ways found without a current period given their new open ones, some dozens of ways in
+// one statement.
 
 #include <cstdint>
 #include <unordered_map>
@@ -15,13 +15,21 @@ struct VPeriodTable;
 struct VWaysLooked;
 class VIBDatabase;
 
-// Makes the new current period of each way of wayIds that the look found free or the transaction's own, in the
-// transaction: the ids of the periods made, by way. A way that this cannot make so is left out, taken and made by
-// FindCurrentPeriod itself with its words: another program made a period of the kind meanwhile, or one is current now,
-// or the way has too many rows to list; a statement that the database refuses (a row held past the wait's bound, a key
-// that refuses the period) leaves its ways out, as it undoes its work, and looks at them again into looked, so that a
-// way that another program took since the look is refused after a moment's look, not waited for once more. A lost
-// connection goes on to the caller.
+// Takes each way of wayIds that the look found free or the transaction's own (or took already) for its periods in the
+// table, in the transaction, in the order of their ids, WaysAtOnce ways a statement: looked then tells it taken, and
+// TakeWayForImport takes it without a statement of its own. A way of withoutPeriod taken so that has no current period
+// in the table gets its new one, beginning the day after its latest ended one: the ids of the periods made, by way. A
+// way that this cannot take so is left as it was, taken by TakeWayForImport (or FindCurrentPeriod) itself with its
+// words: another program made a period of the kind meanwhile, or the way has too many rows to list; a statement that
+// the database refuses (a row held past the wait's bound, a key that refuses a period) leaves its ways out, as it
+// undoes its work, and looks at them again into looked, so that a way that another program took since the look is
+// refused after a moment's look, not waited for once more. A lost connection goes on to the caller.
+std::unordered_map<std::int64_t, std::int64_t>
+TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                        const std::vector<std::int64_t>& wayIds, const std::vector<std::int64_t>& withoutPeriod,
+                        VWaysLooked& looked);
+
+// The same for ways that all lack a current period in the table: each way of wayIds taken gets its new one.
 std::unordered_map<std::int64_t, std::int64_t> MakeNewPeriodsOfWays(VIBDatabase& database, VIBTransaction& transaction,
                                                                     const VPeriodTable& table,
                                                                     const std::vector<std::int64_t>& wayIds,

@@ -1,5 +1,6 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/WayChangeRows.h"
 
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
@@ -97,12 +98,7 @@ VGuardedKey PeriodKeyOf(const VPeriodTable& table)
 std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
                                          std::int32_t wayId, const std::wstring& what)
 {
-    const std::string train = table.trainType ? " and a.enu_type_train_id = ?" : "";
-    const std::string sql =
-        "insert into " + table.periodTable + "(adm_way_id, start_date, end_date" +
-        (table.trainType ? ", enu_type_train_id" : "") + ") values(?, coalesce((select max(a.end_date) + 1 from " +
-        table.periodTable + " a where a.adm_way_id = ? and a.end_date < current_date" + train +
-        "), cast('1970-01-01' as date)), '9999-12-31'" + (table.trainType ? ", ?" : "") + ") returning id";
+    const std::string sql = way_change::NewPeriodInsert(table.periodTable, table.trainType.has_value(), "?", "?");
     std::vector<VIBField> params{MakeInt32Param(wayId), MakeInt32Param(wayId)};
     if (table.trainType)
     {

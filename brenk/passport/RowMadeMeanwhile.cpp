@@ -55,7 +55,6 @@ bool IsTheKey(VIBDatabase& database, VIBTransaction& transaction, const std::wst
     return !columns.empty() && columns == wanted;
 }
 
-
 // The ids of the way's periods of the kind as the transaction sees them; the statement cached for a transaction that
 // makes many periods.
 std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
@@ -80,9 +79,10 @@ std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& trans
 // Whether another program that took no lock committed the way's first rows after the transaction began, of which it
 // saw the rows seen, and with them a period of the kind that the transaction cannot see. Periods that the transaction
 // removed itself are no other program's while no other program wrote the way meanwhile. The way's rows of changes
-// and its periods of the kind are read from a transaction begun now.
-bool FirstRowsMadeMeanwhileApart(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                                 std::int64_t wayId, const std::vector<std::int64_t>& seen)
+// and its periods of the kind are read from a transaction begun now: for a way whose lists are too long for the
+// statement of the take (way_change::TakeWays).
+bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                            std::int64_t wayId, const std::vector<std::int64_t>& seen)
 {
     const std::vector<std::int64_t> seenPeriods = PeriodIds(database, transaction, periods, wayId, true);
     VIBTransaction now;
@@ -96,49 +96,6 @@ bool FirstRowsMadeMeanwhileApart(VIBDatabase& database, VIBTransaction& transact
     const std::vector<std::int64_t> committed = written ? PeriodIds(database, now, periods, wayId, false) : seenPeriods;
     guard.CommitOrRollback();
     return !std::includes(seenPeriods.begin(), seenPeriods.end(), committed.begin(), committed.end());
-}
-
-// The longest list of ids that the statement below takes (",1,5,9,").
-constexpr std::size_t IdListLength = 8000;
-
-// The same in one statement, prepared once for the transaction, which a transaction that makes the periods of many
-// ways asks once a way: the way's periods of the kind as the transaction sees them, listed, then in a transaction
-// begun now (an autonomous one, which sees what the others committed) the way's rows of changes against those seen
-// and, when one is new, its periods against those listed. The lists are of a bounded length: a way of more rows is
-// asked apart.
-bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                            std::int64_t wayId, const std::vector<std::int64_t>& seen)
-{
-    std::string seenList = ",";
-    for (const std::int64_t id : seen)
-        seenList += std::to_string(id) + ",";
-    if (seenList.size() > IdListLength)
-        return FirstRowsMadeMeanwhileApart(database, transaction, periods, wayId, seen);
-    const std::string ofKind = "select id from " + periods.table + " where adm_way_id = :w" +
-                               (periods.trainType ? " and enu_type_train_id = :t" : "") + " into :id do ";
-    const std::string length = std::to_string(IdListLength);
-    const std::string sql =
-        "execute block (w bigint = ?, seen varchar(" + length + ") = ?" +
-        (periods.trainType ? ", t integer = ?" : "") + ") returns (answer smallint) as declare id bigint; declare " +
-        "listed varchar(" + length + ") = ','; declare written smallint = 0; begin answer = 0; for " + ofKind +
-        "if (char_length(listed) + 21 > " + length + ") then answer = 2; else listed = listed || id || ','; if "
-        "(answer = 0) then in autonomous transaction do begin for select id from srv_way_change where adm_way_id = "
-        ":w into :id do if (position(',' || id || ',' in seen) = 0) then written = 1; if (written = 1) then for " +
-        ofKind + "if (position(',' || id || ',' in listed) = 0) then answer = 1; end suspend; end";
-    std::vector<VIBField> params{MakeInt64Param(wayId), MakeTextParam(StringToWString(seenList))};
-    if (periods.trainType)
-        params.push_back(MakeInt32Param(*periods.trainType));
-    VIBDataHandlerParameter answer;
-    Query(database, transaction, sql.c_str(), params, true, answer);
-    switch (answer.GetField(0, 0).GetInt())
-    {
-    case 0:
-        return false;
-    case 1:
-        return true;
-    default:
-        return FirstRowsMadeMeanwhileApart(database, transaction, periods, wayId, seen);
-    }
 }
 
 // What a transaction begun now finds of the way.
@@ -262,10 +219,18 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
     try
     {
         // A way that this transaction saw without its own row may have got its first rows meanwhile from a program
-        // that took no lock: the period of the kind that such a program committed is told as made meanwhile.
-        const auto seen = LockWayRows(database, transaction, wayId, true);
-        if (!seen || !FirstRowsMadeMeanwhile(database, transaction, periods, wayId, *seen))
+        // that took no lock: the period of the kind that such a program committed is told as made meanwhile. The
+        // statement that takes many ways at once takes the one; a way of lists too long for it, or one that the
+        // transaction does not see, is taken apart.
+        const auto taken = way_change::TakeWays(database, transaction, periods.table, periods.trainType, {wayId}, {});
+        if (!taken.empty() && taken.front().take == way_change::VWayTake::Taken)
             return true;
+        if (taken.empty() || taken.front().take == way_change::VWayTake::Apart)
+        {
+            const auto seen = LockWayRows(database, transaction, wayId, true);
+            if (!seen || !FirstRowsMadeMeanwhile(database, transaction, periods, wayId, *seen))
+                return true;
+        }
         return Refuse(what, MadeMeanwhile, L"", refusal);
     }
     catch (const VIBException& error)
@@ -330,6 +295,8 @@ bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const 
         case VWayLooked::Own:
         case VWayLooked::Free:
             return LockWayForItsPeriods(database, transaction, periods, wayId, what, refusal);
+        case VWayLooked::Taken:
+            return true;
         case VWayLooked::Held:
             NoteHeld(database, transaction, wayId);
             return Refuse(what, Busy, L"занят при обращении к путям шага", refusal);

@@ -3,7 +3,10 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 
+#include "baselib/strlib/Strings.h"
+
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -16,10 +19,75 @@ namespace
 // way apart whatever each sees: the second waits for the first and is refused once that commits.
 const char LockWayChanges[] = "select id from srv_way_change where adm_way_id = ? with lock";
 const char MakeWayChange[] = "insert into srv_way_change (id, adm_way_id) values (?, ?)";
+
+// The longest list of ids that the statement below keeps of a way (",1,5,9,").
+constexpr std::size_t IdListLength = 8000;
+// The list of the ways to make periods of, of a statement's ways at most.
+constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
+
+// For each way of the list that the transaction sees, in the order of the ids: its rows of SRV_WAY_CHANGE locked and
+// listed; where the way's own row there is not among them, the way's periods of the kind listed, and, in a transaction
+// begun now (an autonomous one, which sees what the others committed), the way's rows of changes against those listed
+// and, when one is new, its periods against those listed (a period made meanwhile: answer 1); then the way's own row
+// made (answer 0). A row tells each way but those taken without a period made, whose number the last row tells, of no
+// way. A way of the list make (",1,5,") taken with no current period then gets its new open one, beginning the day
+// after its latest ended one, whose id the statement gives with the way's (a statement with no insert where none is
+// made, so that none of a period table stands in the text of a take alone). A way without its own row whose lists are
+// longer gives answer 2.
+std::string TakingStatement(const std::string& period, bool trainType, bool making)
+{
+    const std::string length = std::to_string(IdListLength);
+    const std::string train = trainType ? " and p.enu_type_train_id = :t" : "";
+    std::string ways = ":w0";
+    std::string params = "make varchar(" + std::to_string(MakeListLength) + ") = ?";
+    if (trainType)
+        params += ", t integer = ?";
+    for (std::size_t i = 0; i < way_change::WaysAtOnce; ++i)
+    {
+        params += ", w" + std::to_string(i) + " bigint = ?";
+        if (i != 0)
+            ways += ", :w" + std::to_string(i);
+    }
+    const std::string ofKind =
+        "for select p.id from " + period + " p where p.adm_way_id = :way_id" + train + " into :id do ";
+    return "execute block (" + params + ") returns (way_id bigint, answer smallint, period_id bigint) as " +
+           "declare id bigint; declare own smallint; declare written smallint; declare taken integer = 0; " +
+           "declare seen varchar(" + length + "); declare listed varchar(" + length + "); " +
+           "begin for select w.id from adm_way w where w.id in (" + ways + ") order by w.id into :way_id do begin " +
+           "seen = ','; own = 0; answer = 0; period_id = null; " +
+           "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do begin " +
+           "if (id = -way_id) then own = 1; " + "if (char_length(seen) + 21 > " + length +
+           ") then answer = 2; else seen = seen || id || ','; end " + "if (own = 1) then answer = 0; " +
+           "if (own = 0 and answer = 0) then begin listed = ','; " + ofKind + "if (char_length(listed) + 21 > " +
+           length + ") then answer = 2; else listed = listed || id || ','; " +
+           "if (answer = 0) then in autonomous transaction do begin written = 0; " +
+           "for select c.id from srv_way_change c where c.adm_way_id = :way_id into :id do " +
+           "if (position(',' || id || ',' in seen) = 0) then written = 1; " + "if (written = 1) then " + ofKind +
+           "if (position(',' || id || ',' in listed) = 0) then answer = 1; end " +
+           "if (answer = 0) then insert into srv_way_change (id, adm_way_id) values (-:way_id, :way_id); end " +
+           (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
+                         period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
+                         "current_date <= p.end_date" + train + ")) then " +
+                         way_change::NewPeriodInsert(period, trainType, ":way_id", ":t") + " into :period_id; "
+                   : std::string()) +
+           "if (answer = 0 and period_id is null) then taken = taken + 1; else suspend; end " +
+           "way_id = null; answer = taken; period_id = null; suspend; end";
+}
 } // namespace
 
 namespace way_change
 {
+std::string NewPeriodInsert(const std::string& periodTable, bool trainType, const std::string& way,
+                            const std::string& train)
+{
+    const std::string ofTrain = trainType ? " and p.enu_type_train_id = " + train : "";
+    return "insert into " + periodTable + " (adm_way_id, start_date, end_date" +
+           (trainType ? ", enu_type_train_id" : "") + ") values (" + way +
+           ", coalesce((select max(p.end_date) + 1 from " + periodTable + " p where p.adm_way_id = " + way +
+           " and p.end_date < current_date" + ofTrain + "), cast('1970-01-01' as date)), '9999-12-31'" +
+           (trainType ? ", " + train : "") + ") returning id";
+}
+
 bool HeldByAnother(const VIBException& error)
 {
     return error.HasCode(isc_update_conflict) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict) ||
@@ -58,9 +126,9 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
 {
     VIBDataHandlerParameter rows;
     database.QueryCachedWithParams(transaction,
-                             "select id from srv_way_change where adm_way_id = ? and "
-                             "rdb$record_version = current_transaction",
-                             {MakeInt64Param(wayId)}, rows);
+                                   "select id from srv_way_change where adm_way_id = ? and "
+                                   "rdb$record_version = current_transaction",
+                                   {MakeInt64Param(wayId)}, rows);
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         ids.push_back(rows.GetField(row, 0).GetInt());
@@ -93,5 +161,50 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
     }
     if (!own && std::find(asked.begin(), asked.end(), -wayId) == asked.end())
         database.ExecuteSqlWithParams(look, MakeWayChange, {MakeInt64Param(-wayId), MakeInt64Param(wayId)});
+}
+
+std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
+                                std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
+                                const std::vector<std::int64_t>& make)
+{
+    std::vector<VWayTaken> taken;
+    if (wayIds.empty())
+        return taken;
+    std::string made = ",";
+    for (const std::int64_t way : make)
+        made += std::to_string(way) + ",";
+    std::vector<VIBField> params{MakeTextParam(StringToWString(made))};
+    if (trainType)
+        params.push_back(MakeInt32Param(*trainType));
+    for (std::size_t i = 0; i < WaysAtOnce; ++i)
+        params.push_back(MakeInt64Param(wayIds[std::min(i, wayIds.size() - 1)]));
+    VIBDataHandlerParameter rows;
+    database.QueryCachedWithParams(transaction, TakingStatement(periodTable, trainType.has_value(), !make.empty()),
+                                   params, rows);
+    const std::size_t told = rows.GetRowCount() - 1;
+    for (std::size_t row = 0; row < told; ++row)
+    {
+        const std::int64_t answer = rows.GetField(row, 1).GetInt();
+        VWayTaken way{rows.GetField(row, 0).GetInt(),
+                      answer == 0   ? VWayTake::Taken
+                      : answer == 1 ? VWayTake::MadeMeanwhile
+                                    : VWayTake::Apart,
+                      std::nullopt};
+        if (!rows.GetField(row, 2).IsNull())
+            way.period = rows.GetField(row, 2).GetInt();
+        taken.push_back(way);
+    }
+    // The ways of no row were taken when as many of them as the last row counts are the way table's: each of them the
+    // transaction sees, or none is told taken.
+    std::vector<std::int64_t> rest(wayIds.begin(), wayIds.end());
+    std::sort(rest.begin(), rest.end());
+    rest.erase(std::unique(rest.begin(), rest.end()), rest.end());
+    std::erase_if(
+        rest, [&](std::int64_t way)
+        { return std::any_of(taken.begin(), taken.end(), [&](const VWayTaken& t) { return t.wayId == way; }); });
+    if (static_cast<std::int64_t>(rest.size()) == rows.GetField(told, 1).GetInt())
+        for (const std::int64_t way : rest)
+            taken.push_back({way, VWayTake::Taken, std::nullopt});
+    return taken;
 }
 } // namespace way_change

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct VIBTransaction;
@@ -16,6 +17,12 @@ class VIBException;
 
 namespace way_change
 {
+// The insert of the way's new open period (its id returned), beginning the day after its latest ended one, or on
+// 1970-01-01: way and train are the statement's marks of the way and of the train type (when the kind has one), as
+// "?" of a statement, the way's before the train type's, each twice, or a block's variables.
+std::string NewPeriodInsert(const std::string& periodTable, bool trainType, const std::string& way,
+                            const std::string& train);
+
 // Whether the error is another program's hold of a row (or its key) that the statement met.
 bool HeldByAnother(const VIBException& error);
 
@@ -39,4 +46,40 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
 // transaction's new way, unsaved) is no other program's: nothing to lock then.
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked);
+
+// The ways of one statement of TakeWays: every statement has the same text, so that one prepared statement takes
+// them all, a shorter list repeating its last way.
+constexpr std::size_t WaysAtOnce = 32;
+
+// What TakeWays did with a way.
+enum class VWayTake
+{
+    // Locked in the transaction, its own row there made (or held already); its new period made when asked.
+    Taken,
+    // Another program that took no lock committed the way's first rows after the transaction began, and with them a
+    // period of the kind that the transaction cannot see: its rows locked, nothing made.
+    MadeMeanwhile,
+    // Its lists of rows too long for the statement, and no own row of it yet: its rows locked, nothing made, for the
+    // look of one way apart.
+    Apart,
+};
+
+struct VWayTaken
+{
+    std::int64_t wayId = 0;
+    VWayTake take = VWayTake::Apart;
+    // The way's new open period, made when asked and the way had no current period of the kind.
+    std::optional<std::int64_t> period;
+};
+
+// Takes the ways (at most WaysAtOnce, in the order of their ids) for their periods of the kind (the period table, and
+// in APR_SPEED_TR_PERIOD the train type) in one statement, as the writers of periods take a way: the way's rows locked
+// in the transaction, and where the way's own row is not among them, a period of the kind that another program made
+// meanwhile looked for, then the way's own row made. A way of make (some of wayIds) taken so that has no current period
+// of the kind gets its new open one, beginning the day after its latest ended one (1970-01-01 without one). A way that
+// the transaction does not see is left out. The statement waits as the transaction waits; a refusal undoes all its work
+// and goes on to the caller.
+std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
+                                std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
+                                const std::vector<std::int64_t>& make);
 } // namespace way_change

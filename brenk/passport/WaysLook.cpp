@@ -53,7 +53,8 @@ void AskTheTransaction(VIBDatabase& database, VIBTransaction& transaction, const
     // A note counts in the transaction of the number that made it (HeldNoteOf).
     const std::string noted =
         "rdb$get_context('USER_TRANSACTION', 'WAY_HELD_' || w.id) = cast(current_transaction as varchar(20))";
-    const std::string sql = "select w.id, iif(" + noted + ", 1, null), c.id from adm_way w left join srv_way_change c "
+    const std::string sql = "select w.id, iif(" + noted +
+                            ", 1, null), c.id from adm_way w left join srv_way_change c "
                             "on c.adm_way_id = w.id and c.rdb$record_version = current_transaction where w.id in " +
                             WayList() + " and (c.id is not null or " + noted + ")";
     for (std::size_t first = 0; first < wayIds.size(); first += WaysAtOnce)
@@ -111,11 +112,25 @@ std::size_t NextGroup(const std::vector<VWayToLook>& ways, std::size_t first, st
 void LockByTheGroup(VIBDatabase& database, VIBTransaction& look, const std::vector<VWayToLook>& ways,
                     VWaysLooked& looked, std::vector<VWayToLook>& held)
 {
-    const std::string lock =
-        "select id from srv_way_change where adm_way_id in " + WayList() + " and id not in " + WayList() + " with lock";
-    const std::string make = "insert into srv_way_change (id, adm_way_id) select -w.id, w.id from adm_way w where "
-                             "w.id in " +
-                             WayList() + " and not exists (select 1 from srv_way_change c where c.id = -w.id)";
+    // The rows locked and the ways' own rows made in one request: the rows locked are no answer, only the lock.
+    std::string declared;
+    std::string wayMarks;
+    std::string ownMarks;
+    for (std::size_t i = 0; i < WaysAtOnce; ++i)
+    {
+        declared += (i == 0 ? "w" : ", w") + std::to_string(i) + " bigint = ?";
+        wayMarks += (i == 0 ? ":w" : ", :w") + std::to_string(i);
+        ownMarks += (i == 0 ? ":o" : ", :o") + std::to_string(i);
+    }
+    for (std::size_t i = 0; i < WaysAtOnce; ++i)
+        declared += ", o" + std::to_string(i) + " bigint = ?";
+    const std::string lock = "execute block (" + declared +
+                             ") as declare id bigint; begin for select id from "
+                             "srv_way_change where adm_way_id in (" +
+                             wayMarks + ") and id not in (" + ownMarks +
+                             ") with lock into :id do begin end insert into srv_way_change (id, adm_way_id) select "
+                             "-w.id, w.id from adm_way w where w.id in (" +
+                             wayMarks + ") and not exists (select 1 from srv_way_change c where c.id = -w.id); end";
     std::vector<VIBField> params;
     for (std::size_t first = 0, next = 0; first < ways.size(); first = next)
     {
@@ -124,9 +139,7 @@ void LockByTheGroup(VIBDatabase& database, VIBTransaction& look, const std::vect
             continue;
         try
         {
-            VIBDataHandlerParameter locked;
-            database.QueryCachedWithParams(look, lock, params, locked);
-            database.ExecuteCachedWithParams(look, make, {params.begin(), params.begin() + WaysAtOnce});
+            database.ExecuteCachedWithParams(look, lock, params);
         }
         catch (const VIBException& error)
         {

@@ -21,6 +21,8 @@ enum class VWayLooked
     Held,
     // Noted held in the transaction before: refused at once.
     NotedHeld,
+    // Taken for its periods in the transaction since (TakeWaysOfTheirPeriods): nothing to ask again.
+    Taken,
 };
 
 struct VWaysLooked

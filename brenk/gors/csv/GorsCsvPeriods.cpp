@@ -3,6 +3,8 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/ImportConnectionLoss.h"
+#include "brenk/passport/NewPeriodsOfWays.h"
+#include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -299,10 +301,10 @@ const VLatestPeriods& LatestOf(const std::map<std::int32_t, VLatestPeriods>& lat
 }
 
 // Takes the ways that the keys (of read, the latest periods of their ways) make new periods of or give their rows the
-// latest period that has not ended, each way once for the first of its keys, in the order of the ways' ids: two imports at once then never hold each a way that the other
-// waits for. The ways are looked at together first (none looked at where the look fails, each way then looking
-// itself). atTake runs before each way is taken. Whether each of those keys' ways was taken, and the look for the
-// ways' other keys.
+// latest period that has not ended, each way once for the first of its keys, in the order of the ways' ids: two
+// imports at once then never hold each a way that the other waits for. The ways are looked at together first, and
+// those found free taken together (none where the look or the take fails, each way then taking itself). atTake runs
+// before each way's own take. Whether each of those keys' ways was taken, and the look for the ways' other keys.
 struct VWaysTaken
 {
     VWaysLooked looked;
@@ -323,6 +325,21 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const
     VWaysTaken result;
     VWaysLooked& looked = result.looked;
     looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
+    // The ways found free taken together, in the order of their ids, those of one table (and train type) in a row
+    // at once; each way's own take then asks nothing of the database. The table makes its periods itself, of the
+    // dates of its ways.
+    for (auto from = firstOfWay.begin(); from != firstOfWay.end();)
+    {
+        std::vector<std::int64_t> run;
+        auto to = from;
+        for (; to != firstOfWay.end() && to->second->table == from->second->table &&
+               to->second->trainType == from->second->trainType;
+             ++to)
+            run.push_back(to->first);
+        const VPeriodKind kind = PeriodKindOf(*from->second);
+        TakeWaysForTheirPeriods(database, transaction, {"", kind.table, kind.trainType}, run, {}, looked);
+        from = to;
+    }
     for (const auto& [way, key] : firstOfWay)
     {
         if (atTake)

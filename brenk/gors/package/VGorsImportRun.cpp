@@ -266,7 +266,7 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
         AheadUnlessLost(database, [&] { return CurrentPeriodsOfWays(database, transaction, table, ways); });
     current.resize(ways.size());
     // The ways that the lookups take, for their new periods or for the rows of their current one, looked at in a few
-    // statements, and those without a current period found free given their new periods in a few more.
+    // statements, and those found free taken in a few more, those without a current period given their new periods.
     std::vector<std::int64_t> taken;
     std::vector<std::int64_t> withoutPeriod;
     for (std::size_t i = 0; i < ways.size(); ++i)
@@ -278,7 +278,7 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
         }
     VWaysLooked looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
     const std::unordered_map<std::int64_t, std::int64_t> made =
-        MakeNewPeriodsOfWays(database, transaction, table, withoutPeriod, looked);
+        TakeWaysForTheirPeriods(database, transaction, table, taken, withoutPeriod, looked);
     // The other roads' stretches of the ways, which the stored rows that their rows replace keep.
     if (context.clearData)
     {

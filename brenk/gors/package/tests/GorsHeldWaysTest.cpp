@@ -12,20 +12,15 @@
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -215,46 +210,11 @@ TEST_P(GorsHeldWays, AWayWithACurrentPeriodThatTheEditorHoldsIsRefusedAfterOneSh
 TEST_P(GorsHeldWays, APackageRunIntoCurrentPeriodsRefusesTheWayThatTheEditorHoldsAfterOneShortWait)
 {
     UseCurrent();
-    InsertWay(1, "100", 0, 12, "2");
-    context.ways[L"100 - 2"] = 12;
-    for (const char* way : {"11", "12"})
-    {
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '2000-01-01', '9999-12-31')");
-        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
-                         "enu_brace_type_id) values (") +
-             way + ", 1, 0, 2, 0, 7)");
-    }
-    const auto editor = Connect();
-    VIBTransaction unsaved;
-    editor->StartTransaction(unsaved);
-    editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
-                                "'2000-01-01', '2001-01-01')");
-    std::vector<VGorsRow> rows = GorsKilometreRows(1, 3, {"type", "0"});
-    for (VGorsRow row : GorsKilometreRows(1, 3, {"type", "0"}))
-    {
-        std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second = "2";
-        rows.push_back(row);
-    }
-    WriteGorsRows(folder, "SCR", rows);
-    const std::int64_t waits = RecordWaits(*database);
     VLogCapture log;
-    std::atomic<bool> done = false;
-    std::thread importing(
-        [&]
-        {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, GorsRailsBraceImporter());
-            done = true;
-        });
-    // Ended while the editor still holds the way; the editor's work is let go when it did not, so that the import
-    // ends.
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
-    const std::int64_t importWaits = RecordWaits(*database);
-    editor->Rollback(unsaved);
-    importing.join();
-    editor->Disconnect();
-    EXPECT_EQ(importWaits, waits + 1);
+    const VHeldRun run =
+        RunBracesOfTwoWaysWhileTheEditorHoldsOne("2000-01-01", "9999-12-31", 1, GorsKilometreRows(1, 3, {"type", "0"}));
+    EXPECT_TRUE(run.endedWhileHeld);
+    EXPECT_EQ(run.waits, 1);
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.enu_brace_type_id from apr_rails_brace r join "
                    "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
               (std::vector<std::string>{"11|1|7", "12|1|15", "12|2|15"}));

@@ -4,20 +4,41 @@
 // embedded engine: the test's database of either kind, with way 11 ("1" of direction "100") and a package folder, and
 // other connections to it, as other programs that import or edit at the same time.
 
+#include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/FreshProcess.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+// The lock waits that the connection's transactions met so far, as the server counts them.
+inline std::int64_t RecordWaits(VIBDatabase& connection)
+{
+    VIBTransaction look;
+    connection.StartReadOnlyTransaction(look);
+    VIBDataHandlerParameter waits;
+    connection.QueryWithParams(look,
+                               "select s.mon$record_waits from mon$attachments a join mon$record_stats s on "
+                               "s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection",
+                               {}, waits);
+    connection.Commit(look);
+    return waits.GetField(0, 0).GetInt();
+}
 
 class GorsPeriodKeys : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
 {
@@ -131,23 +152,69 @@ protected:
         Use(Connect());
     }
 
+    // What a package run of two ways did while the editor's unsaved edit held one of them.
+    struct VHeldRun
+    {
+        // The run ended while the editor still held the way.
+        bool endedWhileHeld = false;
+        // The lock waits that the run met.
+        std::int64_t waits = 0;
+    };
+
+    // Ways 11 and 12 ("1" and "2" of direction "100"), each with a rails brace period from start to end and a brace
+    // row of type 7 over kilometre km; then the package of the rows of way 11 and the same rows of way 12 run by the
+    // rails brace importer while the editor's unsaved edit holds way 11 (its way categories' record of changes).
+    // whileHeld runs once the run ended (or a minute passed), before the editor lets the way go, so that the run ends.
+    VHeldRun RunBracesOfTwoWaysWhileTheEditorHoldsOne(const std::string& start, const std::string& end, int km,
+                                                      const std::vector<VGorsRow>& wayRows,
+                                                      const std::function<void()>& whileHeld = {})
+    {
+        InsertWay(1, "100", 0, 12, "2");
+        context.ways[L"100 - 2"] = 12;
+        for (const char* way : {"11", "12"})
+        {
+            Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") +
+                 way + ", " + way + ", '" + start + "', '" + end + "')");
+            Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, "
+                             "end_m, enu_brace_type_id) values (") +
+                 way + ", " + std::to_string(km) + ", 0, " + std::to_string(km + 1) + ", 0, 7)");
+        }
+        const auto editor = Connect();
+        VIBTransaction unsaved;
+        editor->StartTransaction(unsaved);
+        editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
+                                    "'2000-01-01', '2001-01-01')");
+        std::vector<VGorsRow> rows = wayRows;
+        for (VGorsRow row : wayRows)
+        {
+            std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second =
+                "2";
+            rows.push_back(row);
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        const std::int64_t waits = RecordWaits(*database);
+        std::atomic<bool> done = false;
+        std::thread importing(
+            [&]
+            {
+                VImportCounter progress;
+                RunGorsImporter(context, progress, GorsRailsBraceImporter());
+                done = true;
+            });
+        VHeldRun run;
+        run.endedWhileHeld = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+        run.waits = RecordWaits(*database) - waits;
+        if (whileHeld)
+            whileHeld();
+        editor->Rollback(unsaved);
+        importing.join();
+        editor->Disconnect();
+        return run;
+    }
+
     VTestDbSettings settings;
     std::unique_ptr<VScratchDatabase> release;
     std::string serverPath;
     std::string file;
     TempFolder local;
 };
-
-// The lock waits that the connection's transactions met so far, as the server counts them.
-inline std::int64_t RecordWaits(VIBDatabase& connection)
-{
-    VIBTransaction look;
-    connection.StartReadOnlyTransaction(look);
-    VIBDataHandlerParameter waits;
-    connection.QueryWithParams(look,
-                               "select s.mon$record_waits from mon$attachments a join mon$record_stats s on "
-                               "s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection",
-                               {}, waits);
-    connection.Commit(look);
-    return waits.GetField(0, 0).GetInt();
-}

@@ -658,55 +658,26 @@ TEST_P(GorsPeriodKeys, AConflictInATriggerIsNoRowMadeMeanwhile)
 TEST_P(GorsPeriodKeys, AWayHeldByTheEditorsUnsavedEditIsRefusedAfterOneShortWait)
 {
     UseCurrent();
-    InsertWay(1, "100", 0, 12, "2");
-    context.ways[L"100 - 2"] = 12;
-    for (const char* way : {"11", "12"})
-    {
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '1970-01-01', '2000-01-01')");
-        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
-                         "enu_brace_type_id) values (") +
-             way + ", 50, 0, 51, 0, 7)");
-    }
-    const auto editor = Connect();
-    VIBTransaction unsaved;
-    editor->StartTransaction(unsaved);
-    editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
-                                "'2000-01-01', '2001-01-01')");
-    std::vector<VGorsRow> rows = Braces(3);
-    for (VGorsRow row : Braces(3))
-    {
-        std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second = "2";
-        rows.push_back(row);
-    }
-    WriteGorsRows(folder, "SCR", rows);
-    const std::int64_t waits = RecordWaits(*database);
     VLogCapture log;
-    std::atomic<bool> done = false;
-    std::thread importing(
+    std::int64_t afterTheRun = 0;
+    const VHeldRun run = RunBracesOfTwoWaysWhileTheEditorHoldsOne(
+        "1970-01-01", "2000-01-01", 50, Braces(3),
         [&]
         {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, GorsRailsBraceImporter());
-            done = true;
+            // Another period of the way in the same work: refused at once, with the reason.
+            afterTheRun = RecordWaits(*database);
+            VIBTransaction again;
+            database->StartTransaction(again);
+            for (const char* table : {"APR_RAILS_BRACE", "APR_CROSSTIE", "APR_WAYCAT"})
+                EXPECT_EQ(FindCurrentPeriod(*database, again, context.ways, PeriodTableOf(table), L"100", L"1").answer,
+                          VPeriodAnswer::Failed)
+                    << table;
+            database->Rollback(again);
+            afterTheRun = RecordWaits(*database) - afterTheRun;
         });
-    // Ended while the editor still holds the way; the editor's work is let go when it did not, so that the import
-    // ends.
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
-    const std::int64_t importWaits = RecordWaits(*database);
-    // Another period of the way in the same work: refused at once, with the reason.
-    VIBTransaction again;
-    database->StartTransaction(again);
-    for (const char* table : {"APR_RAILS_BRACE", "APR_CROSSTIE", "APR_WAYCAT"})
-        EXPECT_EQ(FindCurrentPeriod(*database, again, context.ways, PeriodTableOf(table), L"100", L"1").answer,
-                  VPeriodAnswer::Failed)
-            << table;
-    database->Rollback(again);
-    editor->Rollback(unsaved);
-    importing.join();
-    editor->Disconnect();
-    EXPECT_EQ(importWaits, waits + 1);
-    EXPECT_EQ(RecordWaits(*database), importWaits + 1);
+    EXPECT_TRUE(run.endedWhileHeld);
+    EXPECT_EQ(run.waits, 1);
+    EXPECT_EQ(afterTheRun, 1);
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km from apr_rails_brace r join apr_rails_brace_period p on p.id = "
                    "r.apr_rails_brace_period_id order by 1, 2"),
               (std::vector<std::string>{"11|50", "12|1", "12|2", "12|3", "12|50"}));
@@ -832,17 +803,18 @@ TEST_P(GorsPeriodKeys, TakingManyWaysLookedAtAheadCostsAboutTheLookOfOne)
     database->Rollback(import);
 }
 
-// A package's ways without a period of its table cost the import a few statements for them all: the round trips of
-// an import of forty such ways, a row each, are few more than those of one, each way's lookup and new period made
-// beside the others'. Each way gets its one period, with its row.
-TEST_P(GorsPeriodKeys, APackageOfFortyNewWaysCostsTheRequestsOfAboutOne)
+// A package's ways cost the import a few statements for them all, whether they lack a period of its table or go into
+// their current one: the round trips of an import of forty such ways, a row each, are few more than those of one,
+// each way's lookup, its take and its new period made beside the others'. Each way gets its one period, with its row,
+// and keeps it when the package comes again.
+TEST_P(GorsPeriodKeys, APackageOfFortyWaysCostsTheRequestsOfAboutOneWhetherTheirPeriodsAreNewOrNot)
 {
     UseCurrent();
     context.clearData = true;
-    const auto import = [&](int first, int count)
+    const auto import = [&](const std::vector<std::int64_t>& ways)
     {
         std::vector<VGorsRow> rows;
-        for (const std::int64_t way : NewWays(first, count))
+        for (const std::int64_t way : ways)
         {
             context.ways[L"100 - " + std::to_wstring(way)] = way;
             rows.push_back({{"up_nom", "100"},
@@ -859,9 +831,15 @@ TEST_P(GorsPeriodKeys, APackageOfFortyNewWaysCostsTheRequestsOfAboutOne)
         RunGorsImporter(context, progress, GorsRailsBraceImporter());
         return static_cast<std::int64_t>(database->Requests() - before);
     };
-    const std::int64_t one = import(200, 1);
-    const std::int64_t forty = import(100, 40);
+    const std::vector<std::int64_t> single = NewWays(200, 1);
+    const std::vector<std::int64_t> many = NewWays(100, 40);
+    const std::int64_t one = import(single);
+    const std::int64_t forty = import(many);
     EXPECT_LE(forty - one, 39 * 3) << "one way: " << one << ", forty: " << forty;
+    const std::int64_t oneAgain = import(single);
+    const std::int64_t fortyAgain = import(many);
+    // Past its take, each way's stored row is read and replaced by its row: about nine requests a way.
+    EXPECT_LE(fortyAgain - oneAgain, 39 * 10) << "one way again: " << oneAgain << ", forty: " << fortyAgain;
     EXPECT_EQ(Rows("select count(*), count(distinct p.adm_way_id), count(r.id) from apr_rails_brace_period p left join "
                    "apr_rails_brace r on r.apr_rails_brace_period_id = p.id where p.end_date = '9999-12-31'"),
               std::vector<std::string>{"41|41|41"});

@@ -185,15 +185,15 @@ TEST_F(GorsPeriodsAhead, FindTheCurrentPeriodsThatEachWayFindsAlone)
     EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"75"});
 }
 
-// The new periods of a step's ways made a few dozen ways a statement give each way what its own lookup gives alone, in
-// every state that a way meets (no period, an ended one, a current one, the transaction's own, held by an editor's
-// unsaved edit, a period made meanwhile by another program, more rows of changes than a statement lists), for one way,
-// about a statement's worth and a few of them, and ways drawn from a seed in the period tables with and without a
-// train type.
+// The ways of a step taken a few dozen ways a statement, for their new periods or for the rows of their current one,
+// give each way what its own lookup gives alone, in every state that a way meets (no period, an ended one, a current
+// one, the transaction's own, held by an editor's unsaved edit, a period made meanwhile by another program, more rows
+// of changes than a statement lists, with the transaction's own row of them or without), for one way, about a
+// statement's worth and a few of them, and ways drawn from a seed in the period tables with and without a train type.
 TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
 {
-    enum State { None, Ended, Current, Own, Held, Meanwhile, ManyRows, States };
-    const char* const names[] = {"none", "ended", "current", "own", "held", "meanwhile", "many rows"};
+    enum State { None, Ended, Current, Own, Held, Meanwhile, ManyRows, OwnManyRows, States };
+    const char* const names[] = {"none", "ended", "current", "own", "held", "meanwhile", "many rows", "own, many rows"};
     const auto other = Another();
     const auto commitOther = [&](const std::string& sql)
     {
@@ -237,7 +237,7 @@ TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
             if (state == Held)
                 Exec("insert into srv_way_change (id, adm_way_id) values (" + std::to_string(5000000 + id) + ", " +
                      way + ")");
-            if (state == ManyRows)
+            if (state == ManyRows || state == OwnManyRows)
                 Exec("execute block as declare i integer = 0; begin while (i < 950) do begin insert into "
                      "srv_way_change (id, adm_way_id) values (" +
                      std::to_string(10000000 + id * 1000) + " + :i, " + way + "); i = i + 1; end end");
@@ -257,7 +257,7 @@ TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
             context.database->StartTransaction(transaction);
             for (std::size_t i = 0; i < ways.size(); ++i)
             {
-                if (states[i] == Own)
+                if (states[i] == Own || states[i] == OwnManyRows)
                     context.database->ExecuteImmediate(
                         transaction, ("insert into srv_way_change (id, adm_way_id) values (-" +
                                       std::to_string(ways[i].id) + ", " + std::to_string(ways[i].id) + ")")
@@ -272,11 +272,16 @@ TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
             {
                 current = CurrentPeriodsOfWays(*context.database, transaction, table, ways);
                 std::vector<std::int64_t> taken;
+                std::vector<std::int64_t> withoutPeriod;
                 for (std::size_t i = 0; i < ways.size(); ++i)
-                    if (current[i] && current[i]->empty())
+                    if (current[i] && current[i]->size() <= 1)
+                    {
                         taken.push_back(ways[i].id);
+                        if (current[i]->empty())
+                            withoutPeriod.push_back(ways[i].id);
+                    }
                 looked = LookAtWays(*context.database, transaction, taken);
-                made = MakeNewPeriodsOfWays(*context.database, transaction, table, taken, looked);
+                made = TakeWaysForTheirPeriods(*context.database, transaction, table, taken, withoutPeriod, looked);
             }
             std::vector<std::string> answers;
             for (std::size_t i = 0; i < ways.size(); ++i)
