@@ -524,6 +524,46 @@ std::vector<bool> OnlySlot(std::size_t slot)
 const char* const CodesQuery = "select id || ' ' || ekasui_id || ' ' || adm_way_id from adm_ekasui_code order by id";
 const char* const CurvesQuery =
     "select id || ' ' || curve_id || ' ' || adm_ekasui_code_id from apr_ekasui_curve order by id";
+
+// The tables of NAKL.xml and the audit emptied, and the road 17 with the direction 100 of the given count of ways,
+// coded 1 on: where the NAKL tests below start.
+void StartOnWays(int ways)
+{
+    VSuiteDatabase::Instance().Run(
+        {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
+         "delete from apr_boltslot_period", "delete from apr_long_rails_period", "delete from adm_direction",
+         "delete from adm_road",
+         "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
+         "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "execute block as declare w integer = 1; declare n integer = " + std::to_string(ways) +
+             "; begin while (w <= n) do begin insert into adm_way (adm_direction_id, code) select id, :w from "
+             "adm_direction where code = '100'; w = w + 1; end end"});
+}
+
+// A row of NAKL.xml on the way of the direction 100 at the kilometre after step, of the norm that step gives
+// (a bolt slot of either norm or a long rail string), its change stamp from its id.
+VGorsRow NaklRow(const std::string& way, int id, int step)
+{
+    return {{"SITEID", "17"},
+            {"UP_NOM", "100"},
+            {"PUT_NOM", way},
+            {"NAKLID", std::to_string(id)},
+            {"BEGIN_KM", std::to_string(step + 1)},
+            {"BEGIN_M", "0"},
+            {"END_KM", std::to_string(step + 1)},
+            {"END_M", "900"},
+            {"TYPE", std::to_string(step % 3)},
+            {"ROWSTAMP", std::to_string(5400000000LL + id)}};
+}
+
+// The package of the direction 100, its ways and NAKL.xml of the rows.
+void WriteNaklPackage(const std::filesystem::path& folder, const std::vector<VGorsRow>& ways,
+                      const std::vector<VGorsRow>& rows)
+{
+    WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
+    WriteEkasuiRows(folder / "WAY.XML", "WAY", ways);
+    WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+}
 } // namespace
 
 TEST_F(EkasuiImport, AFullImportAgainUpdatesInPlaceWhatOtherRowsReferTo)
@@ -717,35 +757,16 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     constexpr int RowsAWay = 6;
     const auto requestsOf = [this](int ways, bool again)
     {
-        VSuiteDatabase::Instance().Run(
-            {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
-             "delete from apr_boltslot_period", "delete from apr_long_rails_period", "delete from adm_direction",
-             "delete from adm_road",
-             "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
-             "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
-             "execute block as declare w integer = 1; declare n integer = " + std::to_string(ways) +
-                 "; begin while (w <= n) do begin insert into adm_way (adm_direction_id, "
-                 "code) select id, :w from adm_direction where code = '100'; w = w + 1; end end"});
+        StartOnWays(ways);
         std::vector<VGorsRow> wayRows;
         std::vector<VGorsRow> rows;
         for (int way = 1; way <= ways; ++way)
         {
             wayRows.push_back({{"UP_NOM", "100"}, {"NOM", std::to_string(way)}});
             for (int step = 0; step < RowsAWay; ++step)
-                rows.push_back({{"SITEID", "17"},
-                                {"UP_NOM", "100"},
-                                {"PUT_NOM", std::to_string(way)},
-                                {"NAKLID", std::to_string(way * 100 + step)},
-                                {"BEGIN_KM", std::to_string(step + 1)},
-                                {"BEGIN_M", "0"},
-                                {"END_KM", std::to_string(step + 1)},
-                                {"END_M", "900"},
-                                {"TYPE", std::to_string(step % 3)},
-                                {"ROWSTAMP", std::to_string(5400000000LL + way * 100 + step)}});
+                rows.push_back(NaklRow(std::to_string(way), way * 100 + step, step));
         }
-        WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
-        WriteEkasuiRows(folder / "WAY.XML", "WAY", wayRows);
-        WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+        WriteNaklPackage(folder, wayRows, rows);
         if (again)
         {
             Context(L"bpd_17_2024-05-01", false);
@@ -787,28 +808,11 @@ TEST_F(EkasuiImport, AWayNamedInTwoSpellingsKeepsTheRowsOfBoth)
 {
     for (const char* spelling : {"1 ", "1  "})
     {
-        VSuiteDatabase::Instance().Run(
-            {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
-             "delete from apr_boltslot_period", "delete from apr_long_rails_period", "delete from adm_direction",
-             "delete from adm_road",
-             "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
-             "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
-             "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'"});
+        StartOnWays(1);
         std::vector<VGorsRow> rows;
         for (int step = 0; step < 12; ++step)
-            rows.push_back({{"SITEID", "17"},
-                            {"UP_NOM", "100"},
-                            {"PUT_NOM", step < 6 ? std::string("1") : std::string(spelling)},
-                            {"NAKLID", std::to_string(100 + step)},
-                            {"BEGIN_KM", std::to_string(step + 1)},
-                            {"BEGIN_M", "0"},
-                            {"END_KM", std::to_string(step + 1)},
-                            {"END_M", "900"},
-                            {"TYPE", std::to_string(step % 3)},
-                            {"ROWSTAMP", std::to_string(5400000100LL + step)}});
-        WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
-        WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
-        WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+            rows.push_back(NaklRow(step < 6 ? std::string("1") : std::string(spelling), 100 + step, step));
+        WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}}}, rows);
         Context(L"bpd_17_2024-05-01", false);
         Run(EkasuiImporters());
         EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || "
