@@ -48,6 +48,10 @@ TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
              for (VGorsRow& row : rows)
                  row.back().second = "5";
              WriteEkasuiRows(folder / "UP.xml", "UP", rows);
+             auto ways = Ways;
+             for (VGorsRow& row : ways)
+                 row.back().second = "5";
+             WriteEkasuiRows(folder / "WAY.XML", "WAY", ways);
          },
          "I|-1|Полный импорт", L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 5"},
         {"a package name of another road than its files", L"bpd_76_2024", false, [] {},
@@ -258,6 +262,11 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
                         {"KM", km},       {"M", "0"},        {"UROV", "6"},    {"PLANID", km}};
     };
     WriteEkasuiRows(folder / "PLAN.xml", "PLAN", {point("7"), point("8")});
+    // A WAY.xml whose rows name no road, which the importers of its way codes and its station ways refuse.
+    std::vector<VGorsRow> ways = Ways;
+    for (VGorsRow& row : ways)
+        std::erase_if(row, [](const auto& field) { return field.first == "SITEID"; });
+    WriteEkasuiRows(folder / "WAY.XML", "WAY", ways);
     Context(L"bpd_17_2024-05-01", false);
     const auto boxes = Run(EkasuiImporters());
     ASSERT_FALSE(boxes.empty());
@@ -307,7 +316,7 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
                   // The package's WAY.xml names no road.
                   "ekasui_code -23 В БД ВЕЛТА отсутствуют дорога с номером NULL",
                   "ekasui_curve -2 Файл CURVES.xml не существует.",
-                  // The package's UP.xml names no road: the station import stops at its first file.
+                  // The station import stops at the package's WAY.xml, which names no road.
                   "park -23 В БД ВЕЛТА отсутствуют дорога с номером NULL"}));
     // The row of an importer broken off goes with that importer's own rows.
     const auto entities = Rows("select distinct entity from srv_report");
@@ -762,7 +771,7 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
         std::vector<VGorsRow> rows;
         for (int way = 1; way <= ways; ++way)
         {
-            wayRows.push_back({{"UP_NOM", "100"}, {"NOM", std::to_string(way)}});
+            wayRows.push_back({{"UP_NOM", "100"}, {"NOM", std::to_string(way)}, {"SITEID", "17"}});
             for (int step = 0; step < RowsAWay; ++step)
                 rows.push_back(NaklRow(std::to_string(way), way * 100 + step, step));
         }
@@ -796,8 +805,9 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     EXPECT_LE(many - one, (Ways - 1) * AWay) << one << " " << many;
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it as looked at with the others: what a way adds is the lock of its rows of changes for each
-    // table, the delete of its stored rows and its row blocks (81 requests a way when each way looked itself).
-    constexpr long long AWayAgain = 25;
+    // table, the delete of its stored rows, its row blocks and the update of its code of WAY.xml in place (81
+    // requests a way when each way looked itself).
+    constexpr long long AWayAgain = 26;
     EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
 }
 
