@@ -803,6 +803,12 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // periods 18).
     constexpr long long AWay = 8;
     EXPECT_LE(many - one, (Ways - 1) * AWay) << one << " " << many;
+    // What the run costs whatever its ways: the structure checked in one row of counts (not the names of every
+    // index and road column), the statistics' table names read only for the tables written, and the station
+    // import of a road without stations reading no parks, no station ways and no station objects (1,104 requests
+    // when each was read).
+    constexpr long long AFirstRunOfOneWay = 680;
+    EXPECT_LE(one, AFirstRunOfOneWay);
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it as looked at with the others: what a way adds is the lock of its rows of changes for each
     // table, the delete of its stored rows, its row blocks and the update of its code of WAY.xml in place (81
