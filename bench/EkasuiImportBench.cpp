@@ -204,7 +204,7 @@ public:
         WriteEkasuiRows(path / "UP.xml", "UP", {direction}, update ? "2030-01-02T00:00:00" : "2024-05-01T10:20:30");
         std::vector<VGorsRow> wayRows;
         for (std::size_t way = 1; way <= this->ways; ++way)
-            wayRows.push_back({{"UP_NOM", "1000"}, {"NOM", std::to_string(way)}});
+            wayRows.push_back({{"UP_NOM", "1000"}, {"NOM", std::to_string(way)}, {"SITEID", "17"}});
         WriteEkasuiRows(path / "WAY.xml", "WAY", wayRows);
         const std::size_t perFile = rows / files.size();
         const std::size_t perWay = (perFile + this->ways - 1) / this->ways;

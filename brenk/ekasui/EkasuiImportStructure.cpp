@@ -14,7 +14,7 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
 
-#include <algorithm>
+#include <functional>
 #include <locale>
 #include <set>
 
@@ -87,29 +87,75 @@ std::wstring Added(const VEkasuiStructureGap& gap)
     return text;
 }
 
-// The tables of the road column that lack it.
-std::vector<std::string> TablesWithoutRoadColumn(VIBDatabase& database, VIBTransaction& transaction)
+// The names as a list of SQL literals in upper case, as the system tables hold them (the suite's own names, no
+// outside text).
+std::string Literals(const std::vector<std::string>& names, const std::function<std::string(const std::string&)>& as)
 {
-    const std::set<std::string> marked =
-        Names(database, transaction,
-              "select trim(rdb$relation_name) from rdb$relation_fields where rdb$field_name = 'EKASUI_ROAD_ID'");
-    std::vector<std::string> tables;
-    for (const std::string& table : EkasuiRoadColumnTables())
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "'" : ", '") + boost::to_upper_copy(as(name)) + "'";
+    return list;
+}
+
+std::string Same(const std::string& name)
+{
+    return name;
+}
+
+// The tables of the list that have the road column, upper case.
+std::set<std::string> MarkedOf(VIBDatabase& database, VIBTransaction& transaction,
+                               const std::vector<std::string>& tables)
+{
+    return Names(database, transaction,
+                 ("select trim(rdb$relation_name) from rdb$relation_fields where rdb$field_name = 'EKASUI_ROAD_ID' "
+                  "and rdb$relation_name in (" +
+                  Literals(tables, Same) + ")")
+                     .c_str());
+}
+
+// The tables of the list that lack the road column, in the list's order.
+std::vector<std::string> WithoutRoadColumn(VIBDatabase& database, VIBTransaction& transaction,
+                                           const std::vector<std::string>& tables)
+{
+    const std::set<std::string> marked = MarkedOf(database, transaction, tables);
+    std::vector<std::string> lacking;
+    for (const std::string& table : tables)
         if (!marked.contains(boost::to_upper_copy(table)))
-            tables.push_back(table);
-    return tables;
+            lacking.push_back(table);
+    return lacking;
+}
+
+// Whether every road column and source id index is there, counted in one row: the names are read only when some
+// are missing.
+bool StructureWhole(VIBDatabase& database, VIBTransaction& transaction)
+{
+    const std::vector<std::string>& marked = EkasuiRoadColumnTables();
+    const std::vector<std::string>& indexed = EkasuiSourceIdTables();
+    VIBDataHandlerParameter counts;
+    database.QueryWithParams(
+        transaction,
+        ("select (select count(*) from rdb$relation_fields where rdb$field_name = 'EKASUI_ROAD_ID' and "
+         "rdb$relation_name in (" +
+         Literals(marked, Same) + ")), (select count(*) from rdb$indices where rdb$index_name in (" +
+         Literals(indexed, SourceIndexName) + ")) from rdb$database")
+            .c_str(),
+        {}, counts);
+    return counts.GetField(0, 0).GetInt() == static_cast<std::int64_t>(marked.size()) &&
+           counts.GetField(0, 1).GetInt() == static_cast<std::int64_t>(indexed.size());
 }
 } // namespace
 
 VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction& transaction)
 {
+    VEkasuiStructureGap gap;
+    if (StructureWhole(database, transaction))
+        return gap;
     // The names of the source id indexes alone, not the whole database's.
     const std::set<std::string> indexes =
         Names(database, transaction,
               "select trim(rdb$index_name) from rdb$indices where trim(rdb$index_name) like 'IDX\\_%\\_BPD' "
               "escape '\\'");
-    VEkasuiStructureGap gap;
-    gap.roadColumns = TablesWithoutRoadColumn(database, transaction);
+    gap.roadColumns = WithoutRoadColumn(database, transaction, EkasuiRoadColumnTables());
     for (const std::string& table : EkasuiSourceIdTables())
         if (!indexes.contains(SourceIndexName(table)))
             gap.sourceIndexes.push_back(table);
@@ -155,12 +201,13 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
 std::string TableWithoutRoadColumn(VIBDatabase& database, VIBTransaction& transaction,
                                    const std::vector<std::string>& tables)
 {
-    if (tables.empty())
-        return {};
-    const std::vector<std::string> missing = TablesWithoutRoadColumn(database, transaction);
+    // Only the tables asked about and among them those that must have the column.
+    std::vector<std::string> asked;
     for (const std::string& table : tables)
-        if (const std::string lower = boost::to_lower_copy(table);
-            std::find(missing.begin(), missing.end(), lower) != missing.end())
-            return lower;
-    return {};
+        if (const std::string lower = boost::to_lower_copy(table); IsEkasuiRoadColumnTable(lower))
+            asked.push_back(lower);
+    if (asked.empty())
+        return {};
+    const std::vector<std::string> missing = WithoutRoadColumn(database, transaction, asked);
+    return missing.empty() ? std::string() : missing.front();
 }

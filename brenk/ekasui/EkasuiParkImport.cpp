@@ -46,8 +46,9 @@ public:
         VLogStream(LogLevelDebug) << L">>>ImportPark(): STW_PARK";
         if (const auto roadId = Parks())
         {
-            const VParkMap parks = ReadParks(*roadId);
-            VStationWayMap ways = ReadStationWays(*roadId);
+            // A road without stations has no parks and no station ways to read.
+            const VParkMap parks = stations.empty() ? VParkMap() : ReadParks(*roadId);
+            VStationWayMap ways = parks.empty() ? VStationWayMap() : ReadStationWays(*roadId);
             if (Ways(parks, ways))
                 ImportStationObjects(context, transaction, reporter, parks, ways, *ParseWholeInt64(*roadId));
         }

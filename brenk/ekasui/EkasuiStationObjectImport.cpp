@@ -117,6 +117,43 @@ public:
           point(context.database, transaction, "stw_point_to_object")
     {
         VLogStream(LogLevelDebug) << L">>>ImportPark(): STW_OBJECT";
+    }
+
+    void Stage(const VObjectStage& stage)
+    {
+        VLogStream(LogLevelDebug) << L">>>ImportPark(): STW_OBJECT (" << stage.what << L")";
+        VStationFile file(context, transaction, reporter, stage.file, stage.root, stage.row);
+        switch (file.Open([](std::size_t length) { return length >= 6; }))
+        {
+        case VStationFileState::Missing: return;
+        case VStationFileState::Refused: context.database->CommitRetaining(transaction); return;
+        case VStationFileState::Open: break;
+        }
+        Ready();
+        context.Progress().EnterPhase(stage.phase, file.total);
+        const std::wstring threshold = GetEkasuiVersion(context.database, transaction, file.road, stage.entity);
+        const std::wstring mode = file.update ? stage.updateMode : stage.fullMode;
+        VLogStream(LogLevelInfo) << mode;
+        reporter.ReportInfo(mode);
+
+        std::uint32_t imported = 0;
+        for (bool more = true; more; more = file.Next())
+            if (Row(stage, file, threshold))
+                ++imported;
+        file.ExpectReadWhole();
+        FinishStationStage(context, reporter, stage.countLine, imported, file.total, false);
+        SetEkasuiVersion(context.database, transaction, file.road, stage.entity, file.Version());
+        context.database->CommitRetaining(transaction);
+    }
+
+private:
+    // The statements prepared and the stored objects read at the first file that opens: a package without the
+    // station object files costs none of it.
+    void Ready()
+    {
+        if (ready)
+            return;
+        ready = true;
         object.AddInt32("stw_park_id", IB_PARAM_REQUIRED);
         object.AddInt32("enu_object_type_id", IB_PARAM_REQUIRED);
         object.AddVarchar("name", IB_PARAM_REQUIRED, 80);
@@ -137,33 +174,6 @@ public:
         ReadStored(roadId);
     }
 
-    void Stage(const VObjectStage& stage)
-    {
-        VLogStream(LogLevelDebug) << L">>>ImportPark(): STW_OBJECT (" << stage.what << L")";
-        VStationFile file(context, transaction, reporter, stage.file, stage.root, stage.row);
-        switch (file.Open([](std::size_t length) { return length >= 6; }))
-        {
-        case VStationFileState::Missing: return;
-        case VStationFileState::Refused: context.database->CommitRetaining(transaction); return;
-        case VStationFileState::Open: break;
-        }
-        context.Progress().EnterPhase(stage.phase, file.total);
-        const std::wstring threshold = GetEkasuiVersion(context.database, transaction, file.road, stage.entity);
-        const std::wstring mode = file.update ? stage.updateMode : stage.fullMode;
-        VLogStream(LogLevelInfo) << mode;
-        reporter.ReportInfo(mode);
-
-        std::uint32_t imported = 0;
-        for (bool more = true; more; more = file.Next())
-            if (Row(stage, file, threshold))
-                ++imported;
-        file.ExpectReadWhole();
-        FinishStationStage(context, reporter, stage.countLine, imported, file.total, false);
-        SetEkasuiVersion(context.database, transaction, file.road, stage.entity, file.Version());
-        context.database->CommitRetaining(transaction);
-    }
-
-private:
     // The objects of the road's parks and their points, read once.
     void ReadStored(std::int64_t roadId)
     {
@@ -545,6 +555,7 @@ private:
     std::int64_t roadId;
     VIBStatement object;
     VIBStatement point;
+    bool ready = false;
     std::map<VObjectKey, VStoredObject> objects;
     std::set<std::int32_t> matched;
     std::map<VPointKey, std::int32_t> points;

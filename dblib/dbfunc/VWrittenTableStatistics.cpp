@@ -154,34 +154,48 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
             writes = {};
         attachment = now;
     }
+    LearnRelations(inserts, deletes);
     std::map<std::string, VWrites> writes;
     const auto add = [&](const std::map<std::int32_t, std::int64_t>& counts, std::int64_t VWrites::*count)
     {
         for (const auto& [relation, rows] : counts)
-            if (const std::string* name = TableNamed(relation))
-                writes[*name].*count = rows;
+            if (const auto found = userTables.find(relation); found != userTables.end())
+                writes[found->second].*count = rows;
     };
     add(inserts, &VWrites::inserts);
     add(deletes, &VWrites::deletes);
     return writes;
 }
 
-const std::string* VWrittenTableStatistics::TableNamed(std::int32_t relation)
+void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::int64_t>& inserts,
+                                             const std::map<std::int32_t, std::int64_t>& deletes)
 {
-    // The user tables by id, read again when a relation is new to them (a table made since).
-    if (!userTables.contains(relation) && !otherRelations.contains(relation))
+    // Only the relations new to the map are read: a table made since, or the first look's relations.
+    std::set<std::int32_t> unknown;
+    for (const auto* counts : {&inserts, &deletes})
+        for (const auto& [relation, rows] : *counts)
+            if (!userTables.contains(relation) && !otherRelations.contains(relation))
+                unknown.insert(relation);
+    if (unknown.empty())
+        return;
+    VIBTransaction reading;
+    database.StartReadOnlyTransaction(reading);
+    VIBTransactionGuard exit(database, reading);
+    // The engine's relation ids, spliced as digits, a bounded list a query.
+    constexpr std::size_t IdsAQuery = 256;
+    auto next = unknown.begin();
+    while (next != unknown.end())
     {
-        VIBTransaction reading;
-        database.StartReadOnlyTransaction(reading);
-        VIBTransactionGuard exit(database, reading);
+        std::string ids;
+        for (std::size_t taken = 0; taken < IdsAQuery && next != unknown.end(); ++taken, ++next)
+            ids += (ids.empty() ? "" : ",") + std::to_string(*next);
         VIBDataHandlerParameter rows;
         database.ExecuteQuery(reading,
-                              "select r.rdb$relation_id, trim(r.rdb$relation_name), coalesce(r.rdb$system_flag, 0) "
-                              "from rdb$relations r",
+                              ("select r.rdb$relation_id, trim(r.rdb$relation_name), coalesce(r.rdb$system_flag, 0) "
+                               "from rdb$relations r where r.rdb$relation_id in (" +
+                               ids + ")")
+                                  .c_str(),
                               rows);
-        exit.CommitOrRollback();
-        userTables.clear();
-        otherRelations.clear();
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         {
             const auto id = static_cast<std::int32_t>(rows.GetField(row, 0).GetInt());
@@ -190,12 +204,12 @@ const std::string* VWrittenTableStatistics::TableNamed(std::int32_t relation)
             else
                 otherRelations.insert(id);
         }
-        // Still unknown (a table dropped since): none of the user's.
+    }
+    exit.CommitOrRollback();
+    // Still unknown (a table dropped since): none of the user's.
+    for (const std::int32_t relation : unknown)
         if (!userTables.contains(relation))
             otherRelations.insert(relation);
-    }
-    const auto found = userTables.find(relation);
-    return found == userTables.end() ? nullptr : &found->second;
 }
 
 void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names)

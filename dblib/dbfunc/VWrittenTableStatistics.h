@@ -55,8 +55,9 @@ private:
     VWrites WrittenSinceRenewal(const std::string& table, const VWrites& writes);
     // The connection's writes by user table, and the connection's id, from the engine's counters of the connection.
     std::map<std::string, VWrites> ReadWrites();
-    // The name of the user table of the relation id; null for a system table.
-    const std::string* TableNamed(std::int32_t relation);
+    // The relations of the counts that the maps below do not hold yet, read into them.
+    void LearnRelations(const std::map<std::int32_t, std::int64_t>& inserts,
+                        const std::map<std::int32_t, std::int64_t>& deletes);
     // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the
     // whole table) only where the connection's writes since the last renewal could have made such a change and do
     // not tell it alone: a table whose statistics saw no rows and that the connection only inserted into since is

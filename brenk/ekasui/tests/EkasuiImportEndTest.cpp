@@ -136,7 +136,7 @@ void OneWayPackage(const std::filesystem::path& root, const boost::shared_ptr<VI
     WriteEkasuiRows(folder / "UP.xml", "UP",
                     {{{"UP_NOM", "100"}, {"NAME", "Главное"}, {"TYPE", "Направление"}, {"SITEID", "17"}}},
                     "2024-05-01T10:20:30");
-    WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
+    WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}});
     context.folder = platform::ToWide(folder);
     context.packageName = L"bpd_17_2024-05-01";
     context.database = database;

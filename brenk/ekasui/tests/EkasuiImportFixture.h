@@ -37,7 +37,9 @@ inline const std::vector<VGorsRow> Directions{
     {{"UP_NOM", "100"}, {"NAME", "Москва — Тверь"}, {"TYPE", "Направление"}, {"SITEID", "17"}},
     {{"UP_NOM", "Ст'1"}, {"NAME", "Станция 'Б'"}, {"TYPE", "Станция"}, {"SITEID", "17"}},
 };
-inline const std::vector<VGorsRow> Ways{{{"UP_NOM", "100"}, {"NOM", "1"}}, {{"UP_NOM", "Ст'1"}, {"NOM", "2"}}};
+// The ways of UP.xml's direction and station, of its road as an export names it.
+inline const std::vector<VGorsRow> Ways{{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}},
+                                        {{"UP_NOM", "Ст'1"}, {"NOM", "2"}, {"SITEID", "17"}}};
 
 class EkasuiImport : public ::testing::Test
 {

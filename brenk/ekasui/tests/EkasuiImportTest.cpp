@@ -48,6 +48,10 @@ TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
              for (VGorsRow& row : rows)
                  row.back().second = "5";
              WriteEkasuiRows(folder / "UP.xml", "UP", rows);
+             auto ways = Ways;
+             for (VGorsRow& row : ways)
+                 row.back().second = "5";
+             WriteEkasuiRows(folder / "WAY.XML", "WAY", ways);
          },
          "I|-1|Полный импорт", L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 5"},
         {"a package name of another road than its files", L"bpd_76_2024", false, [] {},
@@ -258,6 +262,11 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
                         {"KM", km},       {"M", "0"},        {"UROV", "6"},    {"PLANID", km}};
     };
     WriteEkasuiRows(folder / "PLAN.xml", "PLAN", {point("7"), point("8")});
+    // A WAY.xml whose rows name no road, which the importers of its way codes and its station ways refuse.
+    std::vector<VGorsRow> ways = Ways;
+    for (VGorsRow& row : ways)
+        std::erase_if(row, [](const auto& field) { return field.first == "SITEID"; });
+    WriteEkasuiRows(folder / "WAY.XML", "WAY", ways);
     Context(L"bpd_17_2024-05-01", false);
     const auto boxes = Run(EkasuiImporters());
     ASSERT_FALSE(boxes.empty());
@@ -307,7 +316,7 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
                   // The package's WAY.xml names no road.
                   "ekasui_code -23 В БД ВЕЛТА отсутствуют дорога с номером NULL",
                   "ekasui_curve -2 Файл CURVES.xml не существует.",
-                  // The package's UP.xml names no road: the station import stops at its first file.
+                  // The station import stops at the package's WAY.xml, which names no road.
                   "park -23 В БД ВЕЛТА отсутствуют дорога с номером NULL"}));
     // The row of an importer broken off goes with that importer's own rows.
     const auto entities = Rows("select distinct entity from srv_report");
@@ -524,6 +533,46 @@ std::vector<bool> OnlySlot(std::size_t slot)
 const char* const CodesQuery = "select id || ' ' || ekasui_id || ' ' || adm_way_id from adm_ekasui_code order by id";
 const char* const CurvesQuery =
     "select id || ' ' || curve_id || ' ' || adm_ekasui_code_id from apr_ekasui_curve order by id";
+
+// The tables of NAKL.xml and the audit emptied, and the road 17 with the direction 100 of the given count of ways,
+// coded 1 on: where the NAKL tests below start.
+void StartOnWays(int ways)
+{
+    VSuiteDatabase::Instance().Run(
+        {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
+         "delete from apr_boltslot_period", "delete from apr_long_rails_period", "delete from adm_direction",
+         "delete from adm_road",
+         "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
+         "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "execute block as declare w integer = 1; declare n integer = " + std::to_string(ways) +
+             "; begin while (w <= n) do begin insert into adm_way (adm_direction_id, code) select id, :w from "
+             "adm_direction where code = '100'; w = w + 1; end end"});
+}
+
+// A row of NAKL.xml on the way of the direction 100 at the kilometre after step, of the norm that step gives
+// (a bolt slot of either norm or a long rail string), its change stamp from its id.
+VGorsRow NaklRow(const std::string& way, int id, int step)
+{
+    return {{"SITEID", "17"},
+            {"UP_NOM", "100"},
+            {"PUT_NOM", way},
+            {"NAKLID", std::to_string(id)},
+            {"BEGIN_KM", std::to_string(step + 1)},
+            {"BEGIN_M", "0"},
+            {"END_KM", std::to_string(step + 1)},
+            {"END_M", "900"},
+            {"TYPE", std::to_string(step % 3)},
+            {"ROWSTAMP", std::to_string(5400000000LL + id)}};
+}
+
+// The package of the direction 100, its ways and NAKL.xml of the rows.
+void WriteNaklPackage(const std::filesystem::path& folder, const std::vector<VGorsRow>& ways,
+                      const std::vector<VGorsRow>& rows)
+{
+    WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
+    WriteEkasuiRows(folder / "WAY.XML", "WAY", ways);
+    WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+}
 } // namespace
 
 TEST_F(EkasuiImport, AFullImportAgainUpdatesInPlaceWhatOtherRowsReferTo)
@@ -717,35 +766,16 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     constexpr int RowsAWay = 6;
     const auto requestsOf = [this](int ways, bool again)
     {
-        VSuiteDatabase::Instance().Run(
-            {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
-             "delete from apr_boltslot_period", "delete from apr_long_rails_period", "delete from adm_direction",
-             "delete from adm_road",
-             "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
-             "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
-             "execute block as declare w integer = 1; declare n integer = " + std::to_string(ways) +
-                 "; begin while (w <= n) do begin insert into adm_way (adm_direction_id, "
-                 "code) select id, :w from adm_direction where code = '100'; w = w + 1; end end"});
+        StartOnWays(ways);
         std::vector<VGorsRow> wayRows;
         std::vector<VGorsRow> rows;
         for (int way = 1; way <= ways; ++way)
         {
-            wayRows.push_back({{"UP_NOM", "100"}, {"NOM", std::to_string(way)}});
+            wayRows.push_back({{"UP_NOM", "100"}, {"NOM", std::to_string(way)}, {"SITEID", "17"}});
             for (int step = 0; step < RowsAWay; ++step)
-                rows.push_back({{"SITEID", "17"},
-                                {"UP_NOM", "100"},
-                                {"PUT_NOM", std::to_string(way)},
-                                {"NAKLID", std::to_string(way * 100 + step)},
-                                {"BEGIN_KM", std::to_string(step + 1)},
-                                {"BEGIN_M", "0"},
-                                {"END_KM", std::to_string(step + 1)},
-                                {"END_M", "900"},
-                                {"TYPE", std::to_string(step % 3)},
-                                {"ROWSTAMP", std::to_string(5400000000LL + way * 100 + step)}});
+                rows.push_back(NaklRow(std::to_string(way), way * 100 + step, step));
         }
-        WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
-        WriteEkasuiRows(folder / "WAY.XML", "WAY", wayRows);
-        WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+        WriteNaklPackage(folder, wayRows, rows);
         if (again)
         {
             Context(L"bpd_17_2024-05-01", false);
@@ -773,10 +803,17 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // periods 18).
     constexpr long long AWay = 8;
     EXPECT_LE(many - one, (Ways - 1) * AWay) << one << " " << many;
+    // What the run costs whatever its ways: the structure checked in one row of counts (not the names of every
+    // index and road column), the statistics' table names read only for the tables written, and the station
+    // import of a road without stations reading no parks, no station ways and no station objects (1,104 requests
+    // when each was read).
+    constexpr long long AFirstRunOfOneWay = 680;
+    EXPECT_LE(one, AFirstRunOfOneWay);
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it as looked at with the others: what a way adds is the lock of its rows of changes for each
-    // table, the delete of its stored rows and its row blocks (81 requests a way when each way looked itself).
-    constexpr long long AWayAgain = 25;
+    // table, the delete of its stored rows, its row blocks and the update of its code of WAY.xml in place (81
+    // requests a way when each way looked itself).
+    constexpr long long AWayAgain = 26;
     EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
 }
 
@@ -787,28 +824,11 @@ TEST_F(EkasuiImport, AWayNamedInTwoSpellingsKeepsTheRowsOfBoth)
 {
     for (const char* spelling : {"1 ", "1  "})
     {
-        VSuiteDatabase::Instance().Run(
-            {"delete from srv_report", "delete from srv_ekasui", "delete from apr_boltslot", "delete from apr_long_rails",
-             "delete from apr_boltslot_period", "delete from apr_long_rails_period", "delete from adm_direction",
-             "delete from adm_road",
-             "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
-             "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
-             "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'"});
+        StartOnWays(1);
         std::vector<VGorsRow> rows;
         for (int step = 0; step < 12; ++step)
-            rows.push_back({{"SITEID", "17"},
-                            {"UP_NOM", "100"},
-                            {"PUT_NOM", step < 6 ? std::string("1") : std::string(spelling)},
-                            {"NAKLID", std::to_string(100 + step)},
-                            {"BEGIN_KM", std::to_string(step + 1)},
-                            {"BEGIN_M", "0"},
-                            {"END_KM", std::to_string(step + 1)},
-                            {"END_M", "900"},
-                            {"TYPE", std::to_string(step % 3)},
-                            {"ROWSTAMP", std::to_string(5400000100LL + step)}});
-        WriteEkasuiRows(folder / "UP.xml", "UP", {Directions.front()}, "2024-05-01T10:20:30");
-        WriteEkasuiRows(folder / "WAY.XML", "WAY", {{{"UP_NOM", "100"}, {"NOM", "1"}}});
-        WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
+            rows.push_back(NaklRow(step < 6 ? std::string("1") : std::string(spelling), 100 + step, step));
+        WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}}}, rows);
         Context(L"bpd_17_2024-05-01", false);
         Run(EkasuiImporters());
         EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || "
