@@ -379,7 +379,8 @@ protected:
     {
         if (hold.handle)
             database->Rollback(hold);
-        if (context.database->IsConnected())
+        // A set-up that the server refused stopped before the run's own connection was made.
+        if (context.database && context.database->IsConnected())
             context.database->Disconnect();
         Exec("delete from apr_boltslot");
         Exec("drop index tg_held_start");

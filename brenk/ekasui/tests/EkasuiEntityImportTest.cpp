@@ -880,7 +880,9 @@ protected:
     // The later tests of the program find the column again.
     void TearDown() override
     {
-        BringUpEkasuiImportStructure(*database);
+        // A set-up that the server refused made no connection.
+        if (database)
+            BringUpEkasuiImportStructure(*database);
         EkasuiEntityImport::TearDown();
     }
 };

@@ -63,8 +63,13 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
+        // A set-up that the server refused (the server restarting under the test) stopped before the window and the
+        // connection were made.
+        if (frame != nullptr)
+            frame->Destroy();
         PumpEvents();
+        if (!database)
+            return;
         if (transaction->handle != 0)
             database->Rollback(*transaction);
         database->Disconnect();

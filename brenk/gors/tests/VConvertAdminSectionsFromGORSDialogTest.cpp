@@ -41,11 +41,17 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
+        // A set-up that the server refused (the server restarting under the test) stopped before the window or the
+        // connection was made.
+        if (frame != nullptr)
+            frame->Destroy();
         PumpEvents();
-        if (transaction->handle != 0)
-            database->Rollback(*transaction);
-        database->Disconnect();
+        if (database)
+        {
+            if (transaction->handle != 0)
+                database->Rollback(*transaction);
+            database->Disconnect();
+        }
         Clean();
     }
     static void Clean() { VSuiteDatabase::Instance().Run({"delete from adm_road where code in ('1', '2')"}); }

@@ -1,11 +1,17 @@
 // The database tests of the passport imports run a test a process under the test command, and all in one process
 // when their program runs whole: what a test leaves in its database, rows that the next set-up's emptying cannot
 // reach among them, is not there for the next test of the process.
+// A set-up that the server refused leaves no connection: the take-down fails the test, never crashes the program.
 
 #include "brenk/passport/tests/PassportDbTest.h"
 
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,13 +25,52 @@ public:
     static void Drop() { DropProgramDatabase(); }
     void Open() { OpenTestDatabase("пакет"); }
     void Close() { CloseTestDatabase(); }
+    using VPassportDbTest::AnotherConnectionRuns;
     using VPassportDbTest::Exec;
+    using VPassportDbTest::InsertWay;
+    using VPassportDbTest::RecordReads;
     using VPassportDbTest::Rows;
 
 private:
     void TestBody() override {}
 };
+
+// The test server named as a port of this host where no server answers, while the object lives.
+class VServerGone
+{
+public:
+    VServerGone() : kept(VTestDbSettings::FromEnvironment().server) { ::setenv("TG_DB_SERVER", "127.0.0.1/1", 1); }
+    ~VServerGone() { ::setenv("TG_DB_SERVER", kept.c_str(), 1); }
+    VServerGone(const VServerGone&) = delete;
+    VServerGone& operator=(const VServerGone&) = delete;
+
+private:
+    std::string kept;
+};
 } // namespace
+
+// A set-up that the server refuses (the server restarting under the test) leaves no connection; the statements of the
+// fixture's take-down then fail the test as the set-up did, and the program goes on to its next test.
+TEST(PassportDbIsolation, TheTakeDownOfASetUpThatTheServerRefusedFailsTheTestWithoutACrash)
+{
+    VPassportFixture::Name("passportdb");
+    VPassportFixture refused;
+    {
+        const VServerGone gone;
+        EXPECT_ANY_THROW(refused.Open());
+    }
+    const std::vector<std::function<void()>> takeDowns{
+        [&] { refused.Exec("delete from srv_report"); },
+        [&] { refused.Rows("select count(*) from adm_road"); },
+        [&] { refused.InsertWay(1, "100", 0, 11, "1"); },
+        [&] { refused.RecordReads("ADM_WAY"); },
+        [&] { refused.AnotherConnectionRuns("adm_way"); },
+    };
+    for (const auto& takeDown : takeDowns)
+        EXPECT_THROW(takeDown(), std::runtime_error);
+    refused.Close();
+    VPassportFixture::Drop();
+}
 
 TEST(PassportDbIsolation, RowsThatATestLeavesAreNotThereForTheNextTestOfTheProcess)
 {

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <locale>
 #include <memory>
+#include <stdexcept>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,21 +151,32 @@ void VPassportDbTest::CloseTestDatabase()
     database->Disconnect();
 }
 
+VIBDatabase& VPassportDbTest::Connected() const
+{
+    // A set-up that stopped before its connection was made (the server down, a database that could not be made)
+    // leaves the take-down's statements nothing to run on: they fail the test, as the set-up did.
+    if (!database)
+        throw std::runtime_error("the test has no connection to its database: its set-up did not make one");
+    return *database;
+}
+
 void VPassportDbTest::Exec(const std::string& sql)
 {
+    VIBDatabase& connected = Connected();
     VIBTransaction own;
-    database->StartTransaction(own);
-    database->ExecuteImmediate(own, sql.c_str());
-    database->Commit(own);
+    connected.StartTransaction(own);
+    connected.ExecuteImmediate(own, sql.c_str());
+    connected.Commit(own);
 }
 
 std::vector<std::string> VPassportDbTest::Rows(const std::string& sql)
 {
+    VIBDatabase& connected = Connected();
     VIBTransaction reading;
-    database->StartTransaction(reading);
+    connected.StartTransaction(reading);
     VIBDataHandlerParameter result;
-    database->ExecuteQuery(reading, sql.c_str(), result);
-    database->Commit(reading);
+    connected.ExecuteQuery(reading, sql.c_str(), result);
+    connected.Commit(reading);
     std::vector<std::string> rows;
     for (std::size_t row = 0; row < result.GetRowCount(); ++row)
     {
@@ -205,7 +217,7 @@ bool VPassportDbTest::RunKilledWhileHolding(const std::string& holdingUpdate,
                                             const std::function<bool()>& reached)
 {
     VIBTransaction hold;
-    database->StartTransaction(hold);
+    Connected().StartTransaction(hold);
     database->ExecuteImmediate(hold, holdingUpdate.c_str());
     const pid_t child = ::fork();
     if (child == 0)

@@ -71,6 +71,8 @@ protected:
     boost::shared_ptr<VIBDatabase> database;
 
 private:
+    // The test's connection; std::runtime_error when its set-up made none.
+    VIBDatabase& Connected() const;
     // The check constraints ("name|table") and the triggers that the test added, and those of the database when it
     // began.
     std::vector<std::string> AddedChecks();

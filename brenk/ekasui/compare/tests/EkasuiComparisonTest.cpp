@@ -220,9 +220,13 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
+        // A set-up that the server refused (the server restarting under the test) stopped before the window or the
+        // connection was made.
+        if (frame != nullptr)
+            frame->Destroy();
         PumpEvents();
-        database->Disconnect();
+        if (database)
+            database->Disconnect();
         Clean();
     }
     static void Clean()

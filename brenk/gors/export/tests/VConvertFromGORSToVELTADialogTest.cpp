@@ -37,11 +37,17 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
+        // A set-up that the server refused (the server restarting under the test) stopped before the window or the
+        // connection was made.
+        if (frame != nullptr)
+            frame->Destroy();
         PumpEvents();
-        if (transaction->handle != 0)
-            database->Rollback(*transaction);
-        database->Disconnect();
+        if (database)
+        {
+            if (transaction->handle != 0)
+                database->Rollback(*transaction);
+            database->Disconnect();
+        }
         Clean();
     }
     static void Clean()
