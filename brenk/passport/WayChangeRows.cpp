@@ -52,7 +52,9 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
     const std::string ofKind =
         "for select p.id from " + period + " p where p.adm_way_id = :way_id" + train + " into :id do ";
     // The note of a way that another program wrote meanwhile, which counts in the transaction of the number that made
-    // it: the way's own row made after such a write holds nothing of the kinds taken later, each looked at again.
+    // it: the way's own row made after such a write holds nothing of the kinds taken later, each looked at again. Past
+    // the thousand notes that the server keeps of a transaction, such a way gets no own row (own 3), and every take
+    // looks at it again.
     const std::string writtenName = "'WAY_WRITTEN_' || way_id";
     const std::string written = "rdb$get_context('USER_TRANSACTION', " + writtenName + ")";
     return "execute block (" + params + ") returns (way_id bigint, answer smallint, period_id bigint) as " +
@@ -70,8 +72,8 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
            "for select c.id from srv_way_change c where c.adm_way_id = :way_id into :id do " +
            "if (position(',' || id || ',' in seen) = 0) then written = 1; " + "if (written = 1) then " + ofKind +
            "if (position(',' || id || ',' in listed) = 0) then answer = 1; end " +
-           "if (written = 1) then written = rdb$set_context('USER_TRANSACTION', " + writtenName +
-           ", current_transaction); end " +
+           "if (written = 1) then begin written = rdb$set_context('USER_TRANSACTION', " + writtenName +
+           ", current_transaction); when any do own = 3; end end " +
            "if (answer = 0 and own = 0) then insert into srv_way_change (id, adm_way_id) values (-:way_id, :way_id); "
            "end " +
            (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
