@@ -26,10 +26,11 @@ constexpr std::size_t IdListLength = 8000;
 constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 
 // For each way of the list that the transaction sees, in the order of the ids: its rows of SRV_WAY_CHANGE locked and
-// listed; where the way's own row there is not among them, the way's periods of the kind listed, and, in a transaction
-// begun now (an autonomous one, which sees what the others committed), the way's rows of changes against those listed
-// and, when one is new, its periods against those listed (a period made meanwhile: answer 1); then the way's own row
-// made (answer 0). A row tells each way but those taken without a period made, whose number the last row tells, of no
+// listed; where the way's own row there is not among them, or the transaction noted the way written meanwhile, the
+// way's periods of the kind listed, and, in a transaction begun now (an autonomous one, which sees what the others
+// committed), the way's rows of changes against those listed and, when one is new, its periods against those listed
+// (a period made meanwhile: answer 1), a new row noting the way written meanwhile; then the way's own row made where
+// it was not (answer 0). A row tells each way but those taken without a period made, whose number the last row tells, of no
 // way. A way of the list make (",1,5,") taken with no current period then gets its new open one, beginning the day
 // after its latest ended one, whose id the statement gives with the way's (a statement with no insert where none is
 // made, so that none of a period table stands in the text of a take alone). A way without its own row whose lists are
@@ -50,6 +51,12 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
     }
     const std::string ofKind =
         "for select p.id from " + period + " p where p.adm_way_id = :way_id" + train + " into :id do ";
+    // The note of a way that another program wrote meanwhile, which counts in the transaction of the number that made
+    // it: the way's own row made after such a write holds nothing of the kinds taken later, each looked at again. Past
+    // the thousand notes that the server keeps of a transaction, such a way gets no own row (own 3), and every take
+    // looks at it again.
+    const std::string writtenName = "'WAY_WRITTEN_' || way_id";
+    const std::string written = "rdb$get_context('USER_TRANSACTION', " + writtenName + ")";
     return "execute block (" + params + ") returns (way_id bigint, answer smallint, period_id bigint) as " +
            "declare id bigint; declare own smallint; declare written smallint; declare taken integer = 0; " +
            "declare seen varchar(" + length + "); declare listed varchar(" + length + "); " +
@@ -57,14 +64,18 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
            "seen = ','; own = 0; answer = 0; period_id = null; " +
            "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do begin " +
            "if (id = -way_id) then own = 1; " + "if (char_length(seen) + 21 > " + length +
-           ") then answer = 2; else seen = seen || id || ','; end " + "if (own = 1) then answer = 0; " +
-           "if (own = 0 and answer = 0) then begin listed = ','; " + ofKind + "if (char_length(listed) + 21 > " +
-           length + ") then answer = 2; else listed = listed || id || ','; " +
-           "if (answer = 0) then in autonomous transaction do begin written = 0; " +
+           ") then answer = 2; else seen = seen || id || ','; end " + "if (own = 1 and " + written +
+           " is not distinct from cast(current_transaction as varchar(20))) then own = 2; " +
+           "if (own = 1) then answer = 0; " + "if (own <> 1 and answer = 0) then begin listed = ','; " + ofKind +
+           "if (char_length(listed) + 21 > " + length + ") then answer = 2; else listed = listed || id || ','; " +
+           "if (answer = 0) then begin in autonomous transaction do begin written = 0; " +
            "for select c.id from srv_way_change c where c.adm_way_id = :way_id into :id do " +
            "if (position(',' || id || ',' in seen) = 0) then written = 1; " + "if (written = 1) then " + ofKind +
            "if (position(',' || id || ',' in listed) = 0) then answer = 1; end " +
-           "if (answer = 0) then insert into srv_way_change (id, adm_way_id) values (-:way_id, :way_id); end " +
+           "if (written = 1) then begin written = rdb$set_context('USER_TRANSACTION', " + writtenName +
+           ", current_transaction); when any do own = 3; end end " +
+           "if (answer = 0 and own = 0) then insert into srv_way_change (id, adm_way_id) values (-:way_id, :way_id); "
+           "end " +
            (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
                          period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
                          "current_date <= p.end_date" + train + ")) then " +

@@ -573,6 +573,50 @@ TEST_P(GorsPeriodKeys, APeriodOfAnotherTrainTypeMadeMeanwhileRefusesNothing)
     other->Disconnect();
 }
 
+// Another program that takes no lock commits the first periods of a way in two kinds after the import's transaction
+// began: the import refuses each of those kinds, whatever kind it took the way for in between (a kind of no such
+// period, which makes the way's own row), so that the way keeps one current period of each kind; in a transaction
+// that holds as many notes as the server keeps too.
+TEST_P(GorsPeriodKeys, AWayWrittenMeanwhileIsRefusedInEachKindMadeMeanwhileAfterATakeOfAnother)
+{
+    UseRelease();
+    const auto other = Connect();
+    for (const int notes : {0, 1000})
+    {
+        SCOPED_TRACE(std::to_string(notes) + " notes before");
+        VIBTransaction import;
+        database->StartTransaction(import);
+        if (notes > 0)
+            database->ExecuteSql(import, ("execute block as declare i integer = 0; declare n integer; begin while (i < " +
+                                          std::to_string(notes) + ") do begin n = rdb$set_context('USER_TRANSACTION', "
+                                                                  "'NOTE_' || i, 1); i = i + 1; end end")
+                                             .c_str());
+        VIBTransaction changing;
+        other->StartTransaction(changing);
+        other->ExecuteSql(changing, "insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values "
+                                    "(11, '2010-01-01', '9999-12-31')");
+        other->ExecuteSql(changing, "insert into apr_speed_tr_period (adm_way_id, start_date, end_date, "
+                                    "enu_type_train_id) values (11, '2010-01-01', '9999-12-31', 4)");
+        other->Commit(changing);
+        const auto find = [&](const char* table)
+        { return FindCurrentPeriod(*database, import, context.ways, PeriodTableOf(table), L"100", L"1").answer; };
+        EXPECT_EQ(find("APR_RAILS_BRACE"), VPeriodAnswer::Failed);
+        EXPECT_EQ(find("___SPEED_LASTOCHKA___"), VPeriodAnswer::Found);
+        EXPECT_EQ(find("___SPEED_SAPSAN___"), VPeriodAnswer::Failed);
+        EXPECT_EQ(find("APR_RAILS_BRACE"), VPeriodAnswer::Failed);
+        database->Commit(import);
+        EXPECT_EQ(Rows("select cast(start_date as varchar(10)) from apr_rails_brace_period where adm_way_id = 11"),
+                  std::vector<std::string>{"2010-01-01"});
+        EXPECT_EQ(Rows("select enu_type_train_id, cast(start_date as varchar(10)) from apr_speed_tr_period where "
+                       "adm_way_id = 11 order by 1"),
+                  (std::vector<std::string>{"4|2010-01-01", "6|1970-01-01"}));
+        Exec("delete from apr_rails_brace_period");
+        Exec("delete from apr_speed_tr_period");
+        Exec("delete from srv_way_change");
+    }
+    other->Disconnect();
+}
+
 // Every unique key of the suite's schema that an insert guards, the period tables' and the directions' and ways', a
 // user's unique index and a user's key of a quoted Cyrillic name: a duplicate that it refuses is made meanwhile,
 // whatever words the message tells it in.
