@@ -65,9 +65,7 @@ protected:
     {
         // A set-up that the server refused (the server restarting under the test) stopped before the window and the
         // connection were made.
-        if (frame != nullptr)
-            frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         if (!database)
             return;
         if (transaction->handle != 0)

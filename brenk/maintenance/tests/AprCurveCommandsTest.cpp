@@ -108,9 +108,7 @@ protected:
 
     void TearDown() override
     {
-        if (frame != nullptr)
-            frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         if (database && transaction->handle != 0)
             database->Rollback(*transaction);
         RemovePassport();

@@ -122,8 +122,7 @@ protected:
     void TearDown() override
     {
         context.database.reset();
-        frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         list.reset();
         wxRemoveFile(listFile);
         std::filesystem::remove_all(rides);

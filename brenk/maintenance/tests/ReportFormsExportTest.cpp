@@ -109,9 +109,9 @@ protected:
 
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
-        database->Rollback(shared);
+        DestroyMadeWindow(frame);
+        if (database)
+            database->Rollback(shared);
         RemovePassport();
     }
 

@@ -123,8 +123,7 @@ protected:
     void TearDown() override
     {
         context.database.reset();
-        frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         SetServiceAdminAccount({settings.user, settings.password});
         for (const std::string& path : made)
         {

@@ -5,11 +5,10 @@
 
 #include "brenk/passport/tests/PassportDbTest.h"
 
-#include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "dblib/dblib/tests/VServerGone.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -33,19 +32,6 @@ public:
 
 private:
     void TestBody() override {}
-};
-
-// The test server named as a port of this host where no server answers, while the object lives.
-class VServerGone
-{
-public:
-    VServerGone() : kept(VTestDbSettings::FromEnvironment().server) { ::setenv("TG_DB_SERVER", "127.0.0.1/1", 1); }
-    ~VServerGone() { ::setenv("TG_DB_SERVER", kept.c_str(), 1); }
-    VServerGone(const VServerGone&) = delete;
-    VServerGone& operator=(const VServerGone&) = delete;
-
-private:
-    std::string kept;
 };
 } // namespace
 

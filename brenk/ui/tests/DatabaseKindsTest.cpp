@@ -170,9 +170,8 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
-        if (database->IsConnected() && mainTransaction->handle != 0)
+        DestroyMadeWindow(frame);
+        if (database && database->IsConnected() && mainTransaction->handle != 0)
             database->Rollback(*mainTransaction);
         CloseTestDatabase();
         local.reset();

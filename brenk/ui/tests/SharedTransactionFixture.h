@@ -33,9 +33,8 @@ protected:
 
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
-        if (transaction->handle != 0)
+        DestroyMadeWindow(frame);
+        if (database && transaction->handle != 0)
             database->Rollback(*transaction);
         VSuiteDatabase::Instance().Run({"delete from ADM_ROAD where code starting with 'Q-'"});
     }

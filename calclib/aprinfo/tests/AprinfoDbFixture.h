@@ -16,6 +16,7 @@
 
 #include <clocale>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 class AprinfoDb : public ::testing::Test
@@ -37,7 +38,10 @@ protected:
         }
         catch (const std::exception& error)
         {
+            // A failure of the suite's set-up: the tests of the suite do not run, and no take-down of theirs meets
+            // the connections and windows that their set-ups would have made over it.
             Failure() += error.what();
+            ADD_FAILURE() << "the suite database was not made: " << error.what();
         }
     }
     static void TearDownTestSuite() { Suite().reset(); }
@@ -45,7 +49,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-        ASSERT_EQ(Failure(), "");
+        // Thrown, not asserted: an assertion would end this set-up alone, and the set-up of the test's own fixture
+        // would go on over the suite database that was never made.
+        Made();
         UsePassport(L"кривые ВЕЛТА");
         Connect(db);
     }
@@ -54,12 +60,12 @@ protected:
     static void Connect(VIBDatabase& database)
     {
         const auto settings = VTestDbSettings::FromEnvironment();
-        database.Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
+        database.Connect(settings.server.c_str(), Made().Path().c_str(), settings.user.c_str(),
                          settings.password.c_str(), VConnectLogging::Quiet);
     }
 
     // The suite database's file on the server.
-    static const std::string& SuitePath() { return Suite()->Path(); }
+    static const std::string& SuitePath() { return Made().Path(); }
 
     static void UsePassport(const std::wstring& source)
     {
@@ -81,6 +87,14 @@ protected:
     VIBDatabase db;
 
 private:
+    // The suite database; std::runtime_error with the reason when the suite's set-up could not make it (the server
+    // down or restarting).
+    static const VScratchDatabase& Made()
+    {
+        if (!Suite())
+            throw std::runtime_error("the suite database was not made: " + Failure());
+        return *Suite();
+    }
     static std::unique_ptr<VScratchDatabase>& Suite()
     {
         static std::unique_ptr<VScratchDatabase> database;

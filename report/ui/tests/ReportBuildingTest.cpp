@@ -122,8 +122,7 @@ protected:
     }
     void TearDown() override
     {
-        window->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(window);
         RepairDb::TearDown();
     }
 

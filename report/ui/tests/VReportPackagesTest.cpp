@@ -65,11 +65,7 @@ protected:
         WriteTemplate(templates / "c.xml", "Кривые\\план", "Прочее;2");
         Open();
     }
-    void TearDown() override
-    {
-        window->Destroy();
-        PumpEvents();
-    }
+    void TearDown() override { DestroyMadeWindow(window); }
 
     // A new window over the settings file as it stands on disk.
     void Open()

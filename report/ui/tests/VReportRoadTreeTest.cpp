@@ -49,8 +49,7 @@ protected:
     void TearDown() override
     {
         boxes.reset();
-        frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         // The roads a test adds go, so that every test starts from the passport's one road.
         Exec("delete from adm_distantion where id >= 100");
         Exec("delete from adm_road where id >= 100");

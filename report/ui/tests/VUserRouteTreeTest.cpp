@@ -47,8 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         RepairDb::TearDown();
     }
 

@@ -134,6 +134,13 @@ void PumpEvents()
     }
 }
 
+void DestroyMadeWindow(wxWindow* window)
+{
+    if (window != nullptr)
+        window->Destroy();
+    PumpEvents();
+}
+
 bool PumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;

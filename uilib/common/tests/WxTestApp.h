@@ -24,6 +24,9 @@ void PumpEvents();
 // work that a window does on a thread of its own.
 bool PumpEventsUntil(const std::function<bool()>& condition,
                      std::chrono::milliseconds limit = std::chrono::seconds(10));
+// The take-down of the window that a test's set-up made: destroys it and runs the events its destruction leaves. A
+// set-up that stopped before making it (the server refused its connection) leaves nothing to destroy.
+void DestroyMadeWindow(wxWindow* window);
 
 // One modal dialog that was to be shown: its title and, for message boxes, the message and style.
 struct VShownDialog

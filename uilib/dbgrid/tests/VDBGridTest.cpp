@@ -148,9 +148,8 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
-        if (transaction->handle != 0)
+        DestroyMadeWindow(frame);
+        if (database && transaction->handle != 0)
             database->Rollback(*transaction);
     }
 

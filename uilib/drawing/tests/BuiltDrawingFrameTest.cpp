@@ -37,8 +37,7 @@ protected:
     void TearDown() override
     {
         if (frame)
-            frame->Destroy();
-        PumpEvents();
+            DestroyMadeWindow(frame);
         ParameterDrawingFixture::TearDown();
     }
     // The canvas as the screen shows it, and what the marks' places show there. On a loaded machine the X server

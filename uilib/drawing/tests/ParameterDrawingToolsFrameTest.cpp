@@ -55,8 +55,7 @@ protected:
     void TearDown() override
     {
         if (frame)
-            frame->Destroy();
-        PumpEvents();
+            DestroyMadeWindow(frame);
         ToolDrawingTest::TearDown();
     }
     // A table that the station-way edits stand for.

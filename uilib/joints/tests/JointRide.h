@@ -31,11 +31,7 @@ protected:
         EnsureWxStarted();
         frame = new wxFrame(nullptr, wxID_ANY, "joints");
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        PumpEvents();
-    }
+    void TearDown() override { DestroyMadeWindow(frame); }
 
     // The ride with these gaps in place of its own, and its joints evaluated.
     void Evaluate(const VGapPlaces& left, const VGapPlaces& right)

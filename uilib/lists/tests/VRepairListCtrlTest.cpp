@@ -53,8 +53,7 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         RepairDb::TearDown();
     }
 

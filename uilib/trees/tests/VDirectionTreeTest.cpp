@@ -29,11 +29,7 @@ protected:
                        event.Skip();
                    });
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        PumpEvents();
-    }
+    void TearDown() override { DestroyMadeWindow(frame); }
 
     // The texts of the children of an item.
     std::vector<std::string> Children(const wxTreeItemId& item)

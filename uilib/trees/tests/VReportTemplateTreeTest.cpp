@@ -52,8 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         std::filesystem::remove_all(folder);
     }
     void Write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }

@@ -24,11 +24,7 @@ protected:
         panel = new wxPanel(frame);
         frame->Show();
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        PumpEvents();
-    }
+    void TearDown() override { DestroyMadeWindow(frame); }
     wxTreeItemId Child(wxTreeCtrl& tree, const wxTreeItemId& item, const std::string& text)
     {
         return FindChild(tree, item, text);

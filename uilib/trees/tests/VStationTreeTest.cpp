@@ -23,11 +23,7 @@ protected:
         tree = new VStationTree(frame, wxID_ANY);
         frame->Show();
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        PumpEvents();
-    }
+    void TearDown() override { DestroyMadeWindow(frame); }
     wxTreeItemId Child(const wxTreeItemId& item, const std::string& text) { return FindChild(*tree, item, text); }
 
     boost::shared_ptr<VIBDatabase> db;

@@ -23,11 +23,7 @@ protected:
         panel = new wxPanel(frame);
         frame->Show();
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        PumpEvents();
-    }
+    void TearDown() override { DestroyMadeWindow(frame); }
 
     wxKeyEvent Key(int code, bool alt, bool control)
     {

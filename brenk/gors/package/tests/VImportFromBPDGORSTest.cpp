@@ -46,9 +46,7 @@ protected:
     {
         // A set-up that the server refused (the server restarting under the test) stopped before the window or the
         // connection was made.
-        if (frame != nullptr)
-            frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         if (database)
         {
             if (transaction->handle != 0)
