@@ -412,14 +412,8 @@ TEST_P(GorsCsvBlockRefusal, AConnectionEndedBeforeTheStructureIsReadEndsTheImpor
     const std::wstring path =
         Write("стрелки.csv",
               {"Стрелочные переводы", 2, {Way({{"7", {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}}}})}, {}});
-    const auto settings = VTestDbSettings::FromEnvironment();
     VIBDatabase own;
-    if (GetParam() == VDatabaseKind::Server)
-        own.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                    settings.password.c_str(), VConnectLogging::Quiet);
-    else
-        own.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                            VConnectLogging::Quiet);
+    ConnectAnother(own);
     VEndingAtStructure progress(
         [this]
         { Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0"); });

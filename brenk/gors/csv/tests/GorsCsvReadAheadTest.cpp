@@ -36,14 +36,8 @@ TEST_P(GorsCsvReadAhead, AWayRefusedWhereTheReadsAheadFailIsGivenAsRefused)
     for (const char* way : {"11", "12"})
         Exec(std::string("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (") + way + ", " +
              way + ", '2000-01-01', '9999-12-31')");
-    const auto settings = VTestDbSettings::FromEnvironment();
     VIBDatabase editor;
-    if (GetParam() == VDatabaseKind::Server)
-        editor.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                       settings.password.c_str(), VConnectLogging::Quiet);
-    else
-        editor.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                               VConnectLogging::Quiet);
+    ConnectAnother(editor);
     VIBTransaction unsaved;
     editor.StartTransaction(unsaved);
     editor.ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
