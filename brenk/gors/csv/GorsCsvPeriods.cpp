@@ -352,10 +352,11 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const
 
 namespace
 {
-// UpdatePeriod, refused set when the way is refused to the key.
+// UpdatePeriod, the id of the period made in current (UpdatePeriodAfter), refused set when the way is refused to the
+// key.
 bool UpdatePeriodOfWay(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                        const std::vector<WayDistanceRecord>& records, std::wstring& error,
-                       const std::chrono::year_month_day& today, bool& refused)
+                       std::optional<std::int64_t>& current, const std::chrono::year_month_day& today, bool& refused)
 {
     // The statements of a table are prepared once in the transaction and run with each way's values; the texts
     // told in the messages carry the values.
@@ -373,7 +374,6 @@ bool UpdatePeriodOfWay(VIBDatabase& database, VIBTransaction& transaction, const
                 StringToWString(database.GetErrorText());
         return false;
     }
-    std::optional<std::int64_t> current;
     return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 0),
                              error, current, today, refused);
 }
@@ -384,7 +384,8 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
                   const std::chrono::year_month_day& today)
 {
     bool refused = false;
-    return UpdatePeriodOfWay(database, transaction, key, records, error, today, refused);
+    std::optional<std::int64_t> current;
+    return UpdatePeriodOfWay(database, transaction, key, records, error, current, today, refused);
 }
 
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
@@ -434,7 +435,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         // A way refused to its own take, where the reads ahead told nothing, is left as one refused to TakeTheWays.
         bool refused = false;
         if (!readWhole[table])
-            UpdatePeriodOfWay(database, transaction, key, records, error, today, refused);
+            UpdatePeriodOfWay(database, transaction, key, records, error, current, today, refused);
         else
         {
             const auto took = ways.taken.find(key);

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -60,6 +63,36 @@ TEST_P(GorsCsvReadAhead, AWayRefusedWhereTheReadsAheadFailIsGivenAsRefused)
     EXPECT_EQ(Count(log.Texts(LogLevelDebug), "Работа наперёд для многих путей не выполнена"), 2u);
     EXPECT_EQ(Rows("select id from tpl_switch_period order by id"), (std::vector<std::string>{"11", "12"}));
     Exec("delete from tpl_switch_period");
+}
+
+// Where the reads ahead fail, the periods that each way's own query and insert make are given with their ids, as
+// the reads ahead give them: a later pass that makes them again knows them made, and leaves none of their rows as
+// if its period were lost. Way 11 has no period, way 12's latest has ended.
+TEST_P(GorsCsvReadAhead, ThePeriodsMadeWhereTheReadsAheadFailAreGivenWithTheirIds)
+{
+    AddWay(1, kDirection, 0, 12, "2");
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (12, '2000-01-01', '2001-01-01')");
+    using namespace std::chrono;
+    const year_month_day noDate{year(2027), February, day(30)};
+    VLogCapture log;
+    VIBTransaction import;
+    database->StartTransaction(import);
+    const PeriodKey first{"tpl_switch_period", "", 11};
+    const PeriodKey second{"tpl_switch_period", "", 12};
+    const std::set<PeriodKey> keys{first, second};
+    const std::map<PeriodKey, std::int64_t> ids = UpdatePeriods(*database, import, keys, {}, [] {}, noDate);
+    database->Commit(import);
+    EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
+    const std::vector<std::string> made =
+        Rows("select id from tpl_switch_period where end_date = '9999-12-31' order by adm_way_id");
+    Exec("delete from tpl_switch_period");
+    ASSERT_EQ(made.size(), 2u);
+    std::vector<std::pair<std::int64_t, std::int64_t>> given;
+    for (const auto& [key, id] : ids)
+        given.emplace_back(key.wayId, id);
+    const std::vector<std::pair<std::int64_t, std::int64_t>> wanted{{11, std::stoll(made[0])},
+                                                                    {12, std::stoll(made[1])}};
+    EXPECT_EQ(given, wanted);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvReadAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
