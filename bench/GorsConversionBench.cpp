@@ -173,17 +173,19 @@ public:
     }
 
     // The reference of the CSV import (VSuiteBenchDatabase::BatchedReinsert) with the kilometre cache deferred as
-    // the import defers it.
+    // the import defers it, and computed for every kilometre as for the import, which never gives it.
     double BatchedReinsert(const std::vector<std::string>& tables, std::size_t& rows)
     {
-        return suite.BatchedReinsert(tables, rows,
-                                     [this](VIBTransaction& writing, const std::function<void()>& inserts)
-                                     {
-                                         VNstKmCacheDeferral kmCache(*database, writing);
-                                         inserts();
-                                         for (int way = 1; way <= kWays; ++way)
-                                             kmCache.Recompute(way);
-                                     });
+        return suite.BatchedReinsert(
+            tables, rows,
+            [this](VIBTransaction& writing, const std::function<void()>& inserts)
+            {
+                VNstKmCacheDeferral kmCache(*database, writing);
+                inserts();
+                for (int way = 1; way <= kWays; ++way)
+                    kmCache.Recompute(way);
+            },
+            {"TPL_NST_KM.ABS_START"});
     }
 
     VBenchProgramLog log;

@@ -91,7 +91,7 @@ std::int64_t VSuiteBenchDatabase::Count(const std::string& sql) const
 }
 
 double VSuiteBenchDatabase::BatchedReinsert(const std::vector<std::string>& tables, std::size_t& rows,
-                                            const VAroundInserts& around) const
+                                            const VAroundInserts& around, const std::set<std::string>& left) const
 {
     struct VTableRows
     {
@@ -126,7 +126,7 @@ double VSuiteBenchDatabase::BatchedReinsert(const std::vector<std::string>& tabl
             bool valued = columns.GetField(column, 1).GetInt() != 0;
             for (std::size_t row = 0; !valued && row < table.data.GetRowCount(); ++row)
                 valued = !table.data.GetField(row, column).IsNull();
-            if (!valued)
+            if (!valued || left.contains(tables[t] + "." + WStringToUtf8(ReadText(columns, column, 0))))
                 continue;
             names += (names.empty() ? "" : ", ") + WStringToUtf8(ReadText(columns, column, 0));
             markers += markers.empty() ? "?" : ", ?";

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,11 @@ public:
     // The reference of a writer (an import, the repair results): the rows the tables hold (parents first) read,
     // deleted and inserted again as they were, every column given that has a default or a value in some row, each
     // table's rows through the suite's statement batch, in one transaction that is committed; around (when given) runs the inserts inside what the writer
-    // wraps them in. The seconds of the inserts and the commit, and the rows inserted. A refused row throws.
-    double BatchedReinsert(const std::vector<std::string>& tables, std::size_t& rows,
-                           const VAroundInserts& around = {}) const;
+    // wraps them in. A cache column that the writer never gives, which the database computes for it (left, as
+    // "TABLE.COLUMN" as the database names them), is left out as the writer leaves it, so that the database computes it for the
+    // reference too. The seconds of the inserts and the commit, and the rows inserted. A refused row throws.
+    double BatchedReinsert(const std::vector<std::string>& tables, std::size_t& rows, const VAroundInserts& around = {},
+                           const std::set<std::string>& left = {}) const;
 
 private:
     // Every connection handed out; declared before database, the first of them.

@@ -91,7 +91,9 @@ void VLogHold::KeepOne(VProgramLog& log, const VLogRecord& record)
 {
     VSegment& kept = this->kept[segment];
     const std::size_t bytes = record.GetText().size() * sizeof(wchar_t) + sizeof(VLogRecord);
-    if (record.GetLevel() > LogLevelWarn && keptBytes + bytes > bound)
+    // The warnings and errors have a bound of their own past the others': past it they are counted too.
+    const std::size_t within = record.GetLevel() > LogLevelWarn ? bound : 2 * bound;
+    if (keptBytes + bytes > within)
     {
         LeaveOut(log, 1, record.GetLevel());
         return;

@@ -7,8 +7,9 @@
 // kept when the hold goes is written then. A mute on the thread (VLogMute) drops what it writes, held or not.
 // What a hold keeps is bounded: once the texts kept pass the bound, a message below the warnings is no longer kept
 // but counted, and its segment tells the count in one line after what it kept, at the level of the most serious
-// message left out; warnings and errors are always kept, in their place. A hold inside another passes its counts
-// to the outer one's segment, which tells them with its own.
+// message left out; warnings and errors are kept in their place up to twice the bound, and past that counted too, so
+// that none is lost without a count at its level. A hold inside another passes its counts to the outer one's segment,
+// which tells them with its own.
 
 #include "baselib/log/VProgramLog.h"
 
@@ -22,7 +23,8 @@
 class VLogHold
 {
 public:
-    // The bytes of text kept before the messages below the warnings are counted instead.
+    // The bytes of text kept before the messages below the warnings are counted instead; twice as many before the
+    // warnings and errors are too.
     static constexpr std::size_t kKeptBytes = 4 << 20;
 
     explicit VLogHold(std::size_t keptBytes = kKeptBytes);

@@ -525,6 +525,35 @@ TEST(ProgramLog, AHoldPastItsBoundKeepsTheWarningsAndCountsTheRestInTheirSegment
     EXPECT_EQ(texts().back(), "c1");
 }
 
+// Warnings and errors past twice the bound are counted too, in their segment, the count at the level of the most
+// serious left out: a hold of many refusals stays bounded and loses none without a word.
+TEST(ProgramLog, AHoldPastTwiceItsBoundCountsTheWarningsAndErrorsToo)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/refusals.log", LogLevelDebug);
+    const std::string counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+    constexpr std::size_t Bound = sizeof(VLogRecord) + 2 * sizeof(wchar_t);
+    {
+        VLogHold hold(Bound);
+        hold.Segment("2");
+        log.Write(VLogRecord(L"b1", LogLevelWarn));
+        log.Write(VLogRecord(L"b2", LogLevelError));
+        log.Write(VLogRecord(L"b3", LogLevelWarn));
+        hold.Segment("1");
+        log.Write(VLogRecord(L"a1", LogLevelError));
+        log.Write(VLogRecord(L"a2", LogLevelInfo));
+    }
+    const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(temp.Path() / "refusals.log").substr(3));
+    std::vector<std::string> texts;
+    for (const std::string& line : lines)
+        texts.push_back(line.substr(37));
+    EXPECT_EQ(texts, (std::vector<std::string>{counted + "2", "b1", "b2", counted + "1"}));
+    // The first segment left out an error and an info line, the second a warning.
+    EXPECT_NE(lines.at(0).substr(0, 37).find("error"), std::string::npos) << lines.at(0);
+    EXPECT_NE(lines.at(3).substr(0, 37).find("warn"), std::string::npos) << lines.at(3);
+}
+
 // A hold that writes its segments before a key writes them as Release would, their counts after them, and keeps the
 // later ones to the end; what it wrote no longer counts towards its bound.
 TEST(ProgramLog, AHoldWritesItsSegmentsBeforeAKeyAndTheirTextLeavesItsBound)

@@ -100,10 +100,12 @@ bool MakesAPeriod(const VLatestPeriods& latest, const std::chrono::year_month_da
 
 // Gives the key's rows its latest period, which has not ended (its id when it alone holds today): its way is taken for
 // them as for a new period, so that another program's hold of the way (the editor's unsaved edit) refuses the way
-// after a moment instead of holding each statement of its rows. Taken tells, when given, whether TakeTheWays took it.
+// after a moment instead of holding each statement of its rows. Taken tells, when given, whether TakeTheWays took it;
+// refused is set when the way is refused here.
 bool IntoLatestPeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                       const VLatestPeriods& latest, std::optional<std::int64_t>& current,
-                      const std::chrono::year_month_day& today, const VWaysLooked* looked, std::optional<bool> taken)
+                      const std::chrono::year_month_day& today, const VWaysLooked* looked, std::optional<bool> taken,
+                      bool& refused)
 {
     if (!taken)
         try
@@ -118,7 +120,10 @@ bool IntoLatestPeriod(VIBDatabase& database, VIBTransaction& transaction, const 
             return false;
         }
     if (!*taken)
+    {
+        refused = true;
         return false;
+    }
     if (HoldsToday(latest, today) && latest.holdingToday == 1)
         current = latest.id;
     return true;
@@ -127,10 +132,11 @@ bool IntoLatestPeriod(VIBDatabase& database, VIBTransaction& transaction, const 
 // Brings the key's period up to date after what its latest periods are; the id of the period valid today when it is
 // the latest one or the one made (none: its rows' subquery finds it). Taken tells, when given, whether the way was
 // taken for the period before (TakeTheWays): a way refused makes no period, and one taken is not taken again.
+// Refused is set when the way is refused here, by its own take.
 bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                        const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error,
                        std::optional<std::int64_t>& current, const std::chrono::year_month_day& today,
-                       const VWaysLooked* looked = nullptr, std::optional<bool> taken = std::nullopt)
+                       bool& refused, const VWaysLooked* looked = nullptr, std::optional<bool> taken = std::nullopt)
 {
     if (latest.count > 1)
     {
@@ -146,7 +152,7 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     {
         // Where another period holds today too, the rows' subquery refuses them as before: the latest is no choice.
         if (!MakesAPeriod(latest, today))
-            return IntoLatestPeriod(database, transaction, key, latest, current, today, looked, taken);
+            return IntoLatestPeriod(database, transaction, key, latest, current, today, looked, taken, refused);
         // The latest period has ended: the new one follows it and holds today, up to the distance-section
         // period's end while that lies ahead.
         start = year_month_day(std::min(sys_days(*latest.end), sys_days(today) - days(1)));
@@ -172,8 +178,12 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
             return false;
         const auto take = [&]
         { return TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, what, nullptr, looked); };
-        if ((!taken && !take()) ||
-            !InsertUnlessMadeMeanwhile(
+        if (!taken && !take())
+        {
+            refused = true;
+            return false;
+        }
+        if (!InsertUnlessMadeMeanwhile(
                 database, transaction, unique,
                 [&]
                 {
@@ -234,18 +244,16 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
     for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
     {
         VIBDataHandlerParameter rows;
-        try
-        {
-            const std::size_t markers = WayMarkerCount(ways.size() - at);
-            database.QueryCachedWithParams(transaction, LatestPeriodsQuery(key, DayText(today), markers),
-                                           WaysAtOnce(ways, at, markers), rows);
-        }
-        catch (const std::exception&)
-        {
-            if (database.IsLost())
-                throw;
+        const std::size_t markers = WayMarkerCount(ways.size() - at);
+        if (!AheadUnlessLost(database,
+                             [&]
+                             {
+                                 database.QueryCachedWithParams(transaction,
+                                                                LatestPeriodsQuery(key, DayText(today), markers),
+                                                                WaysAtOnce(ways, at, markers), rows);
+                                 return true;
+                             }))
             return false;
-        }
         // The rows come by way.
         TakeLatestPeriods(rows, 1, [&](std::size_t) -> std::map<std::int32_t, VLatestPeriods>& { return latest; });
     }
@@ -276,16 +284,14 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
         if (read.empty())
             return true;
         VIBDataHandlerParameter rows;
-        try
-        {
-            database.QueryCachedWithParams(transaction, LatestPeriodsOfKeysQuery(read, DayText(today)), params, rows);
-        }
-        catch (const std::exception&)
-        {
-            if (database.IsLost())
-                throw;
+        if (!AheadUnlessLost(database,
+                             [&]
+                             {
+                                 database.QueryCachedWithParams(
+                                     transaction, LatestPeriodsOfKeysQuery(read, DayText(today)), params, rows);
+                                 return true;
+                             }))
             return false;
-        }
         TakeLatestPeriods(rows, 2,
                           [&](std::size_t row) -> std::map<std::int32_t, VLatestPeriods>&
                           { return latest[places[static_cast<std::size_t>(rows.GetField(row, 0).GetInt())]]; });
@@ -361,9 +367,13 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const
 }
 } // namespace
 
-bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                  const std::vector<WayDistanceRecord>& records, std::wstring& error,
-                  const std::chrono::year_month_day& today)
+namespace
+{
+// UpdatePeriod, the id of the period made in current (UpdatePeriodAfter), refused set when the way is refused to the
+// key.
+bool UpdatePeriodOfWay(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
+                       const std::vector<WayDistanceRecord>& records, std::wstring& error,
+                       std::optional<std::int64_t>& current, const std::chrono::year_month_day& today, bool& refused)
 {
     // The statements of a table are prepared once in the transaction and run with each way's values; the texts
     // told in the messages carry the values.
@@ -381,9 +391,18 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
                 StringToWString(database.GetErrorText());
         return false;
     }
-    std::optional<std::int64_t> current;
     return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 0),
-                             error, current, today);
+                             error, current, today, refused);
+}
+} // namespace
+
+bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
+                  const std::vector<WayDistanceRecord>& records, std::wstring& error,
+                  const std::chrono::year_month_day& today)
+{
+    bool refused = false;
+    std::optional<std::int64_t> current;
+    return UpdatePeriodOfWay(database, transaction, key, records, error, current, today, refused);
 }
 
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
@@ -430,19 +449,23 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         const std::size_t table = tableOf.at(key);
         std::wstring error;
         std::optional<std::int64_t> current;
+        // A way refused to its own take, where the reads ahead told nothing, is left as one refused to TakeTheWays.
+        bool refused = false;
         if (!readWhole[table])
-            UpdatePeriod(database, transaction, key, records, error, today);
+            UpdatePeriodOfWay(database, transaction, key, records, error, current, today, refused);
         else
         {
             const auto took = ways.taken.find(key);
             UpdatePeriodAfter(database, transaction, key, records, LatestOf(latest[table], key), error, current, today,
-                              &ways.looked,
+                              refused, &ways.looked,
                               took == ways.taken.end() ? std::nullopt : std::optional<bool>(took->second));
         }
         if (!error.empty())
             WriteLog(LogLevelError, error);
         if (current)
             currentIds.emplace(key, *current);
+        if (refused && waysRefused != nullptr)
+            waysRefused->insert(key.wayId);
     }
     if (waysRefused != nullptr)
         for (const auto& [key, took] : ways.taken)

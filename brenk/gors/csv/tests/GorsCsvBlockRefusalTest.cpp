@@ -203,35 +203,83 @@ private:
 };
 } // namespace
 
+namespace
+{
+// The server's tests of an import over a connection of its own that waits on the server for rows that the test's
+// transaction holds, while every other connection to the database is ended.
+class GorsCsvEndedWhileWaiting : public GorsCsvDbTest
+{
+protected:
+    // How the import ended, and whether it was seen waiting.
+    struct VEnded
+    {
+        bool waited = false;
+        std::optional<VGorsCsvTotals> totals;
+        std::wstring error;
+        bool lost = false;
+    };
+
+    // The import of the paths over the connection, the test's transaction holding what the statements held write:
+    // once another connection runs a statement that begins with waitedAt, every other connection is ended and the
+    // hold let go; the connection is closed once the import has ended.
+    VEnded EndWhileItWaits(VIBDatabase& own, const std::vector<std::wstring>& paths,
+                           const std::vector<std::string>& held, const std::string& waitedAt)
+    {
+        VIBTransaction hold;
+        database->StartTransaction(hold);
+        for (const std::string& statement : held)
+            database->ExecuteImmediate(hold, statement.c_str());
+        VImportOnItsThread import(own, paths);
+        VEnded ended;
+        ended.waited = WaitFor([&] { return AnotherConnectionRuns(waitedAt); });
+        Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
+        database->Rollback(hold);
+        import.Join();
+        own.Disconnect();
+        ended.totals = import.totals;
+        ended.error = import.error;
+        ended.lost = import.lost;
+        return ended;
+    }
+
+    // The switch file of way 11's kRows rows over its own connection, with a unique index on the switch number that
+    // the test's row, in a period long ended of way 12, takes from the row of the number given: way 11 is free, so
+    // that the import waits in that row's block. Ends the import there, the other paths after the switches.
+    VEnded EndWhileABlockWaits(std::size_t number, const std::vector<std::wstring>& after)
+    {
+        std::vector<std::vector<std::string>> lines;
+        for (std::size_t row = 0; row < kRows; ++row)
+            lines.push_back({"", "", std::to_string(row),
+                             std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000), "1/11", "прш",
+                             "Вправо", ""});
+        const auto [path, own] = SwitchImportOfItsOwn({{11, kWay}}, lines);
+        Exec("create unique index tg_test_switch_num on tpl_switch (num)");
+        Exec("insert into adm_way (id, adm_direction_id, code) values (12, 1, '2')");
+        Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (900, 12, '2000-01-01', "
+             "'2000-12-31')");
+        std::vector<std::wstring> paths{path};
+        paths.insert(paths.end(), after.begin(), after.end());
+        const VEnded ended = EndWhileItWaits(*own, paths,
+                                             {"insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('" +
+                                              std::to_string(number) + "', 1, 0, 900)"},
+                                             "insert into tpl_switch (");
+        Exec("drop index tg_test_switch_num");
+        return ended;
+    }
+};
+} // namespace
+
 // The switches, then repairs walked ahead over a connection of its own: the repairs' look at the way's evaluated
 // projects waits for the switches' first block, which waits on the server for a row that the test holds, and the
 // connection ends meanwhile. The import ends with the error, not with totals, and nothing of it stays.
-TEST_F(GorsCsvDbTest, AConnectionEndedWhileAFileAheadWaitsForTheBlockBeforeItEndsTheImportAndLeavesNothing)
+TEST_F(GorsCsvEndedWhileWaiting, AConnectionEndedWhileAFileAheadWaitsForTheBlockBeforeItEndsTheImportAndLeavesNothing)
 {
-    std::vector<std::vector<std::string>> lines;
-    for (std::size_t row = 0; row < kRows; ++row)
-        lines.push_back({"", "", std::to_string(row), std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000),
-                         "1/11", "прш", "Вправо", ""});
-    const auto [path, own] = SwitchImportOfItsOwn({{11, kWay}}, lines);
     const std::wstring repairs =
         Write("ремонты.csv", {"Виды ремонта", 2,
                               {Way({{"7", {{"", "", "6.0", "6.900", "Средний ремонт пути", "15.06.2021", ""}}}})}, {}});
-    Exec("create unique index tg_test_switch_num on tpl_switch (num)");
-    Exec("insert into adm_way (id, adm_direction_id, code) values (12, 1, '2')");
-    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (900, 12, '2000-01-01', "
-         "'2000-12-31')");
     // The row that the first block writes.
-    VIBTransaction hold;
-    database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('512', 1, 0, 900)");
-    VImportOnItsThread import(*own, {path, repairs});
-    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch ("); });
-    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
-    database->Rollback(hold);
-    import.Join();
-    own->Disconnect();
-    Exec("drop index tg_test_switch_num");
-    ASSERT_TRUE(waited);
+    const VEnded import = EndWhileABlockWaits(512, {repairs});
+    ASSERT_TRUE(import.waited);
     EXPECT_FALSE(import.totals.has_value());
     EXPECT_TRUE(import.lost || import.error.find(L"connection shutdown") != std::wstring::npos ||
                 import.error.find(L"Error writing data to the connection") != std::wstring::npos)
@@ -243,31 +291,11 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAFileAheadWaitsForTheBlockBeforeItEnd
 
 // The import over a connection of its own, its connection ended while its second block waits on the server for a row
 // that the test holds: the import ends with the error, not with totals, and nothing of it stays.
-TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheErrorAndLeavesNothing)
+TEST_F(GorsCsvEndedWhileWaiting, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheErrorAndLeavesNothing)
 {
-    std::vector<std::vector<std::string>> lines;
-    for (std::size_t row = 0; row < kRows; ++row)
-        lines.push_back({"", "", std::to_string(row), std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000),
-                         "1/11", "прш", "Вправо", ""});
-    const auto [path, own] = SwitchImportOfItsOwn({{11, kWay}}, lines);
-    Exec("create unique index tg_test_switch_num on tpl_switch (num)");
-    // A period long ended of another way holds the row, whose number the second block writes: the way imported into
-    // is free, so that the import waits in its block.
-    Exec("insert into adm_way (id, adm_direction_id, code) values (12, 1, '2')");
-    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (900, 12, '2000-01-01', "
-         "'2000-12-31')");
-    VIBTransaction hold;
-    database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('1536', 1, 0, 900)");
-    VImportOnItsThread import(*own, {path});
-    // The rows' block, not a read of the table's periods before it.
-    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch ("); });
-    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
-    database->Rollback(hold);
-    import.Join();
-    own->Disconnect();
-    Exec("drop index tg_test_switch_num");
-    ASSERT_TRUE(waited);
+    // The row whose number the second block writes.
+    const VEnded import = EndWhileABlockWaits(1536, {});
+    ASSERT_TRUE(import.waited);
     EXPECT_FALSE(import.totals.has_value());
     // The server's end of the connection, told as it is met: by the statement that waits, or by the block sent next.
     EXPECT_TRUE(import.lost || import.error.find(L"connection shutdown") != std::wstring::npos ||
@@ -281,7 +309,7 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheE
 // the first way's new period, its way taken, waits on the server for a period that the test holds: the import ends at
 // once with the connection's error, with no failed period, lookup or table look told in the log for the other ways,
 // and nothing of it stays.
-TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithItsError)
+TEST_F(GorsCsvEndedWhileWaiting, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithItsError)
 {
     const auto [path, own] = SwitchImportOfItsOwn(ThreeWays(), {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
     // A period of the same end, not yet committed, of a way that the import does not write, which a key of the
@@ -289,19 +317,13 @@ TEST_F(GorsCsvDbTest, AConnectionEndedWhileAPeriodIsMadeEndsTheImportAtOnceWithI
     // the server for the test.
     Exec("create unique index tg_test_switch_period_end on tpl_switch_period (end_date)");
     Exec("insert into adm_way (id, adm_direction_id, code) values (14, 1, '14')");
-    VIBTransaction hold;
-    database->StartTransaction(hold);
-    database->ExecuteImmediate(hold, "insert into tpl_switch_period (adm_way_id, start_date, end_date) values (14, "
-                                     "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
-    VImportOnItsThread import(*own, {path});
-    const bool waited = WaitFor([this] { return AnotherConnectionRuns("insert into tpl_switch_period"); });
-    Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
-    database->Rollback(hold);
-    import.Join();
-    own->Disconnect();
+    const VEnded import = EndWhileItWaits(*own, {path},
+                                          {"insert into tpl_switch_period (adm_way_id, start_date, end_date) values "
+                                           "(14, '2000-01-01', '9999-12-31')"},
+                                          "insert into tpl_switch_period");
     Exec("drop index tg_test_switch_period_end");
-    ASSERT_TRUE(waited);
+    ASSERT_TRUE(import.waited);
     EXPECT_FALSE(import.totals.has_value());
     // The connection's error, told by its text where the statement names the server's reason (an insert) or by its
     // codes where the message is the query's alone (a fetch of a query with values).
@@ -390,14 +412,8 @@ TEST_P(GorsCsvBlockRefusal, AConnectionEndedBeforeTheStructureIsReadEndsTheImpor
     const std::wstring path =
         Write("стрелки.csv",
               {"Стрелочные переводы", 2, {Way({{"7", {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}}}})}, {}});
-    const auto settings = VTestDbSettings::FromEnvironment();
     VIBDatabase own;
-    if (GetParam() == VDatabaseKind::Server)
-        own.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                    settings.password.c_str(), VConnectLogging::Quiet);
-    else
-        own.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                            VConnectLogging::Quiet);
+    ConnectAnother(own);
     VEndingAtStructure progress(
         [this]
         { Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0"); });

@@ -7,6 +7,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
+#include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 class GorsCsvBothKindsTest : public GorsCsvDbTest, public ::testing::WithParamInterface<VDatabaseKind>
@@ -26,6 +27,19 @@ protected:
         AddWay(1, kDirection, 0, 11, kWay);
         AddDistance(1, "7");
         AddSection(1, 11, 1, "5, 0", "12, 500");
+    }
+
+    // Connects the connection to the test's database as another program of its kind does: over the server, or to
+    // the embedded engine's file.
+    void ConnectAnother(VIBDatabase& connection) const
+    {
+        const auto settings = VTestDbSettings::FromEnvironment();
+        if (GetParam() == VDatabaseKind::Server)
+            connection.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                               settings.password.c_str(), VConnectLogging::Quiet);
+        else
+            connection.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                                       VConnectLogging::Quiet);
     }
 
     // The folder of the embedded engine's file.

@@ -36,17 +36,11 @@ TEST_P(GorsCsvTwoImports, TheImportThatTakesTheFirstWayMakesAllItsPeriodsAndNone
 {
     AddWay(1, kDirection, 0, 12, "2");
     AddSection(2, 12, 1, "5, 0", "12, 500");
-    const auto settings = VTestDbSettings::FromEnvironment();
     VPeriodUpdate first;
     VPeriodUpdate second;
     for (VPeriodUpdate* update : {&first, &second})
     {
-        if (GetParam() == VDatabaseKind::Server)
-            update->connection.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                                       settings.password.c_str(), VConnectLogging::Quiet);
-        else
-            update->connection.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(),
-                                               settings.password.c_str(), VConnectLogging::Quiet);
+        ConnectAnother(update->connection);
         update->connection.StartTransaction(update->transaction);
     }
     std::atomic<int> firstKeys = 0;
