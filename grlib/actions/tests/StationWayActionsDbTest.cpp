@@ -4,7 +4,7 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
-#include "calclib/aprinfo/tests/VRefusedTest.h"
+#include "dblib/dblib/tests/VRefusedTest.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -15,7 +15,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
-#include "calclib/aprinfo/tests/VRefusedTest.h"
+#include "dblib/dblib/tests/VRefusedTest.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"

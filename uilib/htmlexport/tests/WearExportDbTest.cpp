@@ -19,7 +19,7 @@
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
-#include "calclib/aprinfo/tests/VRefusedTest.h"
+#include "dblib/dblib/tests/VRefusedTest.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"

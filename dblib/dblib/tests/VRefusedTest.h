@@ -1,6 +1,6 @@
 #pragma once
 
-// A test of a fixture over the suite database whose own connection the server refuses after the suite's set-up made
+// A test of a fixture over a suite database whose own connection the server refuses after the suite's set-up made
 // the database (the server restarting between the suite's set-up and the test's): the set-up fails the test, and the
 // take-down runs without crashing the test program.
 
