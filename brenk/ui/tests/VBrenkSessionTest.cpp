@@ -21,6 +21,7 @@
 #include "dblib/dblib/tests/VFirebird21Server.h"
 #include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
 namespace
@@ -47,7 +48,7 @@ protected:
         }
         frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
     }
-    void TearDown() override { frame->Destroy(); }
+    void TearDown() override { DestroyMadeWindow(frame); }
 
     // The boxes the session shows as it connects and checks the database, with the settings ".brenk" given.
     std::vector<VShownDialog> ConnectAndCheck(const std::string& brenk)

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
 #include <clocale>
 #include <memory>
 #include <stdexcept>
@@ -55,7 +58,15 @@ protected:
         UsePassport(L"кривые ВЕЛТА");
         Connect(db);
     }
-    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+    // Takes down only what the set-up made: a set-up that the server refused made no shared connection.
+    void TearDown() override
+    {
+        if (sharedTransaction)
+            shared->Rollback(*sharedTransaction);
+        if (shared)
+            shared->Disconnect();
+        std::setlocale(LC_CTYPE, "C");
+    }
 
     static void Connect(VIBDatabase& database)
     {
@@ -84,9 +95,37 @@ protected:
         scope.Commit();
     }
 
+    // The test's connection for the code under test that holds one in common with the test, made on the first call.
+    const boost::shared_ptr<VIBDatabase>& SharedDatabase()
+    {
+        if (!shared)
+        {
+            auto made = boost::make_shared<VIBDatabase>();
+            Connect(*made);
+            shared = made;
+        }
+        return shared;
+    }
+
+    // The transaction of the shared connection that the test's changes run in, started on the first call; the
+    // take-down rolls it back.
+    const std::shared_ptr<VIBTransaction>& SharedTransaction()
+    {
+        if (!sharedTransaction)
+        {
+            auto started = std::make_shared<VIBTransaction>();
+            SharedDatabase()->StartTransaction(*started);
+            sharedTransaction = started;
+        }
+        return sharedTransaction;
+    }
+
     VIBDatabase db;
 
 private:
+    boost::shared_ptr<VIBDatabase> shared;
+    std::shared_ptr<VIBTransaction> sharedTransaction;
+
     // The suite database; std::runtime_error with the reason when the suite's set-up could not make it (the server
     // down or restarting).
     static const VScratchDatabase& Made()

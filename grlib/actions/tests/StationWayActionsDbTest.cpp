@@ -4,8 +4,9 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "dblib/dblib/tests/VRefusedTest.h"
 
-#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <ctime>
 #include <filesystem>
@@ -34,9 +35,8 @@ protected:
     {
         AprinfoDb::SetUp();
         VCalcOptions::SetInitialized();
-        database = boost::make_shared<VIBDatabase>();
-        Connect(*database);
-        database->StartTransaction(*transaction);
+        database = SharedDatabase();
+        transaction = SharedTransaction();
 
         testkit::VSyntheticRide ride;
         ride.ClearPassport();
@@ -49,12 +49,6 @@ protected:
         ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
     }
-    void TearDown() override
-    {
-        database->Rollback(*transaction);
-        AprinfoDb::TearDown();
-    }
-
     void Sql(const std::string& statement) { database->ExecuteImmediate(*transaction, statement.c_str()); }
 
     // The ids of the points bound to the mark, ascending.
@@ -83,12 +77,17 @@ protected:
 
     TempFolder folder;
     boost::shared_ptr<VIBDatabase> database;
-    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
+    std::shared_ptr<VIBTransaction> transaction;
     std::shared_ptr<VDataSet> dataSet;
     std::shared_ptr<VAnsweringSelectItemDialog> selectItem = std::make_shared<VAnsweringSelectItemDialog>();
     std::shared_ptr<VSelectionInfo> selection = std::make_shared<VSelectionInfo>();
 };
 } // namespace
+
+TEST(StationWayActionsDbRefused, ATestWhoseConnectionTheServerRefusedFailsWithoutCrashingTheProgram)
+{
+    VRefusedTest<StationWayActionsDb>::Run();
+}
 
 TEST_F(StationWayActionsDb, AMarkIsBoundToPointsNotYetBoundInItsRideAndDetachedFromAllOfThem)
 {

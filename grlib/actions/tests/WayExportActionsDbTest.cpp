@@ -4,10 +4,11 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "dblib/dblib/tests/VRefusedTest.h"
 
 #include <zip.h>
 
-#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -113,15 +114,13 @@ protected:
         for (const wchar_t* key : {L"USE_GPS_ALTITUDE", L"USE_GNSS_ALTITUDE", L"USE_PROFILE_REFERENCE_POINTS"})
             ASSERT_TRUE(options.GetVar(key).SetValue(L"Нет"));
         VCalcOptions::SetInitialized();
-        database = boost::make_shared<VIBDatabase>();
-        Connect(*database);
-        database->StartTransaction(*transaction);
+        database = SharedDatabase();
+        transaction = SharedTransaction();
         std::filesystem::create_directory(out);
         selectDir->path = platform::ToWide(out);
     }
     void TearDown() override
     {
-        database->Rollback(*transaction);
         VCalcOptions::Instance().SetDefaults();
         AprinfoDb::TearDown();
     }
@@ -179,11 +178,16 @@ protected:
     TempFolder folder;
     std::filesystem::path out = folder.Path() / "export";
     boost::shared_ptr<VIBDatabase> database;
-    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
+    std::shared_ptr<VIBTransaction> transaction;
     std::shared_ptr<VAnsweringSelectDirDialog> selectDir = std::make_shared<VAnsweringSelectDirDialog>();
     std::shared_ptr<VRecordingProgressDialog> progress = std::make_shared<VRecordingProgressDialog>();
 };
 } // namespace
+
+TEST(WayExportActionsDbRefused, ATestWhoseConnectionTheServerRefusedFailsWithoutCrashingTheProgram)
+{
+    VRefusedTest<WayExportActionsDb>::Run();
+}
 
 TEST_F(WayExportActionsDb, AMainWayGivesItsFiveFilesLooseOrInItsArchive)
 {

@@ -15,6 +15,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "dblib/dblib/tests/VRefusedTest.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -22,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -43,14 +44,11 @@ protected:
         for (const wchar_t* key : {L"USE_GPS_ALTITUDE", L"USE_GNSS_ALTITUDE", L"USE_PROFILE_REFERENCE_POINTS"})
             ASSERT_TRUE(options.GetVar(key).SetValue(L"Нет"));
         VCalcOptions::SetInitialized();
-        database = boost::make_shared<VIBDatabase>();
-        Connect(*database);
-        transaction = std::make_shared<VIBTransaction>();
-        database->StartTransaction(*transaction);
+        database = SharedDatabase();
+        transaction = SharedTransaction();
     }
     void TearDown() override
     {
-        database->Rollback(*transaction);
         VCalcOptions::Instance().SetDefaults();
         AprinfoDb::TearDown();
     }
@@ -150,6 +148,11 @@ protected:
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction;
 };
+
+TEST(RideObjectsRefused, ATestWhoseConnectionTheServerRefusedFailsWithoutCrashingTheProgram)
+{
+    VRefusedTest<RideObjects>::Run();
+}
 
 TEST_F(RideObjects, MainWayObjectsLieOnTheRideProfileWithTheirPickets)
 {

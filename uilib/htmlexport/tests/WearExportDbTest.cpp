@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -19,6 +19,7 @@
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "dblib/dblib/tests/VRefusedTest.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -46,8 +47,7 @@ protected:
         EnsureWxStarted();
         VCalcOptions::Instance().SetDefaults();
         VCalcOptions::SetInitialized();
-        database = boost::make_shared<VIBDatabase>();
-        Connect(*database);
+        database = SharedDatabase();
         // The test passport's way, kilometres 0 to 11 with the long kilometre 5: straight level track up to its
         // curve of R 500 on kilometre 10 (circle from 10 км 200 м to 10 км 500 м).
         ride.ClearPassport();
@@ -58,12 +58,6 @@ protected:
         ride.directionName = L"Москва - Петушки";
         ridePath = folder.Path() / testkit::RideFileName;
     }
-    void TearDown() override
-    {
-        database->Disconnect();
-        AprinfoDb::TearDown();
-    }
-
     VFileName Ride() const { return VFileName(platform::ToWide(ridePath)); }
     VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
 
@@ -73,6 +67,11 @@ protected:
     boost::shared_ptr<VIBDatabase> database;
 };
 } // namespace
+
+TEST(WearExportDbRefused, ATestWhoseConnectionTheServerRefusedFailsWithoutCrashingTheProgram)
+{
+    VRefusedTest<WearExportDb>::Run();
+}
 
 TEST_F(WearExportDb, ControlSectionsShowEachValueOfTheCheckSectionAgainstItsNorm)
 {
