@@ -440,7 +440,7 @@ TEST_P(GorsCsvBlockRefusal, AConnectionEndedBeforeTheStructureIsReadEndsTheImpor
 
 // The import over a connection of its own on three ways without a period of the table, the first way's new period
 // looked at a moment while another program makes one of the way, which the test holds and then commits: the way is
-// told busy, not its period as a failed insert, and the import goes on to its end with the other ways' rows in.
+// refused, not its period told as a failed insert, and the import goes on to its end with the other ways' rows in.
 TEST_F(GorsCsvDbTest, APeriodAnotherProgramMakesMeanwhileRefusesItsWayAndTheImportGoesOn)
 {
     const auto [path, own] = SwitchImportOfItsOwn(ThreeWays(), {{"", "", "1", "5.100", "1/11", "прш", "Вправо", ""}});
@@ -459,13 +459,16 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMakesMeanwhileRefusesItsWayAndTheImpo
     own->Disconnect();
     ASSERT_TRUE(waited);
     EXPECT_TRUE(import.totals.has_value()) << WStringToUtf8(import.error);
-    bool toldBusy = false;
+    // The way is refused as busy, or, where the other program's commit came while the import looked at the way, as
+    // its period made meanwhile: either way, not as a failed insert.
+    bool toldRefused = false;
     for (const std::wstring& text : LogSince(logged))
     {
-        toldBusy = toldBusy || text.find(L"путь занят другой программой") != std::wstring::npos;
+        toldRefused = toldRefused || text.find(L"путь занят другой программой") != std::wstring::npos ||
+                      text.find(L"создан другой программой во время этой работы") != std::wstring::npos;
         EXPECT_EQ(text.find(L"insert into tpl_switch_period"), std::wstring::npos) << WStringToUtf8(text);
     }
-    EXPECT_TRUE(toldBusy);
+    EXPECT_TRUE(toldRefused);
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"3"});
     EXPECT_EQ(Rows("select p.adm_way_id from tpl_switch s join tpl_switch_period p on p.id = s.tpl_switch_period_id "
                    "order by 1"),
