@@ -8,6 +8,8 @@
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
+#include <cstdint>
+
 namespace
 {
 // Whether the look met a row that another transaction holds.
@@ -30,19 +32,33 @@ bool Waited(VIBDatabase& database, VIBTransaction& transaction)
     return count.GetRowCount() == 1 && count.GetField(0, 0).GetInt() > 0;
 }
 
+// The engine's number of the transaction.
+std::int64_t NumberOf(VIBDatabase& database, VIBTransaction& transaction)
+{
+    VIBDataHandlerParameter id;
+    database.ExecuteQuery(transaction, "select current_transaction from rdb$database", id);
+    return id.GetField(0, 0).GetInt();
+}
+
 // Whether the transaction has changed rows itself (its unsaved work), as the engine counts them for it: read by
 // the look, whose view of the engine's counts is its own and new (a transaction keeps the view it first took).
 bool HasWritten(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction& look)
 {
-    VIBDataHandlerParameter id;
-    database.ExecuteQuery(transaction, "select current_transaction from rdb$database", id);
     VIBDataHandlerParameter count;
     database.QueryWithParams(look,
                              "select coalesce(sum(s.mon$record_inserts + s.mon$record_updates + "
                              "s.mon$record_deletes), 0) from mon$transactions t join mon$record_stats s on "
                              "s.mon$stat_id = t.mon$stat_id where t.mon$transaction_id = ?",
-                             {MakeInt64Param(id.GetField(0, 0).GetInt())}, count);
+                             {MakeInt64Param(NumberOf(database, transaction))}, count);
     return count.GetRowCount() == 1 && count.GetField(0, 0).GetInt() > 0;
+}
+
+// Whether the row that the look met is the transaction's own: one that an earlier row of the same write changed (a
+// cascade of its delete), which the engine names as the holder.
+bool HeldByItself(VIBDatabase& database, VIBTransaction& transaction, const VIBException& error)
+{
+    const std::optional<ISC_STATUS> holder = error.GetConcurrentTransaction();
+    return holder && *holder == NumberOf(database, transaction);
 }
 } // namespace
 
@@ -62,7 +78,7 @@ void LookBeforeDeleteForPage(VIBDatabase& database, VIBTransaction& transaction,
         const bool held = MetAHeldRow(error) || (error.HasCode(isc_foreign_key) && Waited(database, look));
         if (!writtenBefore)
             writtenBefore = HasWritten(database, transaction, look);
-        if (!held || *writtenBefore)
+        if (!held || *writtenBefore || HeldByItself(database, transaction, error))
             return;
         VLogStream(LogLevelWarn) << L"Удаление строки таблицы «" << grid << L"»: " << error.GetFullText();
         throw VSimpleException(L"Строка таблицы «" + grid +

@@ -19,9 +19,11 @@ class VIBDatabase;
 // and not committed, refusing it after a wait), throws a VException with the reason for the user, naming the grid,
 // and nothing is changed.
 // A look that the transaction's own unsaved changes may have held (it had written rows before the write began)
-// leaves the delete to run as it would; any other refusal of the look is left for the delete itself to tell. Whether
-// the transaction had written rows is read once a write (writtenBefore, none at a write's first row), so that the
-// rows that a delete of many deletes before a row do not count as the transaction's own unsaved changes for it.
+// leaves the delete to run as it would, as does a look that met a row the transaction itself holds (one that the
+// cascade of an earlier row of the same write changed, which the engine names as the holder); any other refusal of the
+// look is left for the delete itself to tell. Whether the transaction had written rows is read once a write
+// (writtenBefore, none at a write's first row), so that the rows that a delete of many deletes before a row do not
+// count as the transaction's own unsaved changes for it.
 void LookBeforeDeleteForPage(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& grid,
                              const std::string& sql, const std::vector<VIBField>& params,
                              std::optional<bool>& writtenBefore);

@@ -1,5 +1,6 @@
 #include "dblib/dblib/StatusArguments.h"
 
+#include <algorithm>
 #include <cstddef>
 
 bool StatusHoldsArgument(const ISC_STATUS* status, ISC_STATUS kind, ISC_STATUS value)
@@ -57,6 +58,26 @@ std::string TextOfError(const ISC_STATUS* status, ISC_STATUS code, int which)
         i += status[i] == isc_arg_cstring ? 3 : 2;
     }
     return {};
+}
+
+std::optional<ISC_STATUS> NumberOfError(const ISC_STATUS* status, ISC_STATUS code)
+{
+    bool ofCode = false;
+    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;)
+    {
+        if (status[i] == isc_arg_gds)
+            ofCode = status[i + 1] == code;
+        else if (ofCode && status[i] == isc_arg_number)
+            return status[i + 1];
+        i += status[i] == isc_arg_cstring ? 3 : 2;
+    }
+    // A number wider than a word (a transaction's) is sent as its digits.
+    const std::string digits = TextOfError(status, code, 1);
+    const bool number = !digits.empty() && digits.size() <= 18 &&
+                        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!number)
+        return std::nullopt;
+    return static_cast<ISC_STATUS>(std::stoll(digits));
 }
 
 std::string FailedFile(const ISC_STATUS* status)

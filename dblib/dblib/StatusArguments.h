@@ -5,6 +5,7 @@
 
 #include <ibase.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ bool StatusTellsConnectionLost(const ISC_STATUS* status);
 // The text argument of the error code, the first one after the code being 1, as the engine sent it (in the
 // connection's character set); empty when the vector names no such code or the code has fewer texts.
 std::string TextOfError(const ISC_STATUS* status, ISC_STATUS code, int which);
+// The number argument of the error code: its first number, or its first text when that is all digits (the engine
+// sends a number wider than a word, a transaction's, as its digits); none when the vector names no such code or the
+// code has no number.
+std::optional<ISC_STATUS> NumberOfError(const ISC_STATUS* status, ISC_STATUS code);
 // The file of the engine's input or output error ("I/O error during "open" operation for file ..."): the second text
 // after the code; empty when the vector names none.
 std::string FailedFile(const ISC_STATUS* status);

@@ -33,7 +33,8 @@ VIBException::VIBException(const std::wstring& message, const std::wstring& deta
     : VSimpleException(message, details, CharsToWString(path), line), std::runtime_error(
                                                                           RuntimeText(message, details, runtimeText)),
       codes(StatusErrorCodes(status)), sqlCode(StatusFailed(status) ? isc_sqlcode(status) : 0),
-      refusingKey(RefusingKey(status))
+      refusingKey(RefusingKey(status)),
+      concurrentTransaction(StatusFailed(status) ? NumberOfError(status, isc_concurrent_transaction) : std::nullopt)
 {
 }
 

@@ -11,6 +11,7 @@
 
 #include <ibase.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,11 +36,15 @@ public:
     // The constraint or unique index that refused a duplicate, as the engine names it in the vector (the text of the
     // message may tell a known constraint in words); empty when it names none.
     const std::wstring& GetRefusingKey() const { return refusingKey; }
+    // The transaction that holds the row a change met (an update conflict, a lock timeout), as the engine names it
+    // in the vector; none when it names none.
+    std::optional<ISC_STATUS> GetConcurrentTransaction() const { return concurrentTransaction; }
 
 private:
     std::vector<ISC_STATUS> codes;
     ISC_LONG sqlCode = 0;
     std::wstring refusingKey;
+    std::optional<ISC_STATUS> concurrentTransaction;
 };
 
 // What a request of a lost connection is told.

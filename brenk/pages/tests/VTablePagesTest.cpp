@@ -43,6 +43,48 @@ std::vector<std::wstring> Tabs(const wxAuiNotebook& notebook)
         captions.push_back(notebook.GetPageText(i).ToStdWstring());
     return captions;
 }
+
+// The statement in a transaction of its own, committed.
+void Committed(VIBDatabase& database, const char* sql)
+{
+    VIBTransaction now;
+    database.StartTransaction(now);
+    database.ExecuteImmediate(now, sql);
+    database.Commit(now);
+}
+
+// The roads 30 and 40 committed through the other connection (kept when a killed run left them), seen by the window's
+// transaction begun again, and both chosen in the roads' grid, 30 first.
+void ChooseRoadsThirtyAndForty(VIBDatabase& other, VIBDatabase& database, VIBTransaction& transaction, VDBGrid& roads)
+{
+    for (const char* road : {"insert into adm_road (code, name) select '30', 'Западная' from rdb$database where not "
+                             "exists (select 1 from adm_road where code = '30')",
+                             "insert into adm_road (code, name) select '40', 'Восточная' from rdb$database where not "
+                             "exists (select 1 from adm_road where code = '40')"})
+        Committed(other, road);
+    database.Rollback(transaction);
+    database.StartTransaction(transaction);
+    roads.Reload();
+    const std::vector<std::wstring> codes = Column(roads, 0);
+    const auto rowOf = [&codes](const std::wstring& code)
+    { return static_cast<int>(std::find(codes.begin(), codes.end(), code) - codes.begin()); };
+    ASSERT_LT(rowOf(L"30"), rowOf(L"40"));
+    ASSERT_LT(rowOf(L"40"), static_cast<int>(codes.size()));
+    roads.ClearSelection();
+    roads.SelectRow(rowOf(L"30"));
+    roads.SelectRow(rowOf(L"40"), true);
+}
+
+// Del on the rows chosen, answered Yes: the messages of the boxes shown after the question.
+std::vector<std::wstring> DeleteChosen(VDBGrid& grid)
+{
+    VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), Reply(wxID_OK)}));
+    PressKey(&grid, WXK_DELETE);
+    std::vector<std::wstring> boxes;
+    for (std::size_t n = 1; n < dialogs.GetDialogs().size(); ++n)
+        boxes.push_back(dialogs.GetDialogs()[n].message.ToStdWstring());
+    return boxes;
+}
 } // namespace
 
 TEST_F(TablePagesTest, PanesFollowTheViewModeAndEachModeKeepsItsLayout)
@@ -258,28 +300,8 @@ TEST_F(TablePagesTest, ARoadDeletedWhileAnotherProgramWritesARowOfItIsRefusedAft
 TEST_F(TablePagesTest, TheSecondRoadOfADeleteOfManyThatAnotherProgramWritesARowOfIsRefusedAfterOneShortWait)
 {
     const auto other = VSuiteDatabase::Instance().Connect();
-    const auto committed = [&other](const char* sql)
-    {
-        VIBTransaction now;
-        other->StartTransaction(now);
-        other->ExecuteImmediate(now, sql);
-        other->Commit(now);
-    };
-    for (const char* road : {"insert into adm_road (code, name) select '30', 'Западная' from rdb$database where not "
-                             "exists (select 1 from adm_road where code = '30')",
-                             "insert into adm_road (code, name) select '40', 'Восточная' from rdb$database where not "
-                             "exists (select 1 from adm_road where code = '40')"})
-        committed(road);
-    // The window's transaction, begun before the road was committed, begins again.
-    database->Rollback(*transaction);
-    database->StartTransaction(*transaction);
     VDBGrid* roads = Grid(L"Дороги");
-    roads->Reload();
-    const std::vector<std::wstring> codes = Column(*roads, 0);
-    const auto rowOf = [&codes](const std::wstring& code)
-    { return static_cast<int>(std::find(codes.begin(), codes.end(), code) - codes.begin()); };
-    ASSERT_LT(rowOf(L"30"), rowOf(L"40"));
-    ASSERT_LT(rowOf(L"40"), static_cast<int>(codes.size()));
+    ChooseRoadsThirtyAndForty(*other, *database, *transaction, *roads);
     VIBTransaction import;
     other->StartTransaction(import);
     other->ExecuteImmediate(import, "insert into adm_station (adm_road_id, code, name) values ((select id from "
@@ -291,21 +313,47 @@ TEST_F(TablePagesTest, TheSecondRoadOfADeleteOfManyThatAnotherProgramWritesARowO
             WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
             other->Rollback(import);
         });
-    roads->ClearSelection();
-    roads->SelectRow(rowOf(L"30"));
-    roads->SelectRow(rowOf(L"40"), true);
-    VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), Reply(wxID_OK)}));
-    PressKey(roads, WXK_DELETE);
+    const std::vector<std::wstring> boxes = DeleteChosen(*roads);
     ended = true;
     letGo.join();
-    std::vector<std::wstring> boxes;
-    for (std::size_t n = 1; n < dialogs.GetDialogs().size(); ++n)
-        boxes.push_back(dialogs.GetDialogs()[n].message.ToStdWstring());
     EXPECT_EQ(Held("select name from adm_road where code in ('30', '40') order by code"),
               std::vector<std::wstring>{L"Западная"});
     database->Rollback(*transaction);
-    committed("delete from adm_road where code in ('30', '40')");
+    Committed(*other, "delete from adm_road where code in ('30', '40')");
     other->Disconnect();
     ASSERT_EQ(boxes.size(), 1u) << WStringToUtf8(boxes.empty() ? L"" : boxes[0]);
     EXPECT_NE(boxes[0].find(L"заняты другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
+}
+
+// Two roads deleted at once, no other program at work, where the delete of the first one sets to NULL the road of a
+// station and the delete of the second (its NOD going with it) the NOD of the same station: the look at the second
+// road meets the station's row that the window's delete of the first changed, the window's own unsaved work, not
+// another program's. Both roads go, without a refusal, and the station stays without its road and NOD.
+TEST_F(TablePagesTest, ARowOfADeleteOfManyWhoseLookMeetsWhatAnEarlierRowChangedIsNotRefused)
+{
+    const auto other = VSuiteDatabase::Instance().Connect();
+    VDBGrid* roads = Grid(L"Дороги");
+    for (const char* sql :
+         {"insert into adm_road (code, name) select '30', 'Западная' from rdb$database where not exists (select 1 from "
+          "adm_road where code = '30')",
+          "insert into adm_road (code, name) select '40', 'Восточная' from rdb$database where not exists (select 1 "
+          "from adm_road where code = '40')",
+          "insert into adm_nod (adm_road_id, code, name) select id, '4001', 'НОД-40' from adm_road where code = '40' "
+          "and not exists (select 1 from adm_nod n where n.adm_road_id = adm_road.id)",
+          "insert into adm_station (code, name, adm_road_id, adm_nod_id) select '3999', 'Эпсилон', (select id from "
+          "adm_road where code = '30'), (select n.id from adm_nod n join adm_road r on r.id = n.adm_road_id where "
+          "r.code = '40') from rdb$database where not exists (select 1 from adm_station where code = '3999')"})
+        Committed(*other, sql);
+    ChooseRoadsThirtyAndForty(*other, *database, *transaction, *roads);
+    const std::vector<std::wstring> boxes = DeleteChosen(*roads);
+    const std::vector<std::wstring> left = Held("select name from adm_road where code in ('30', '40')");
+    const std::vector<std::wstring> station =
+        Held("select coalesce(adm_road_id, 0) || '|' || coalesce(adm_nod_id, 0) from adm_station where code = '3999'");
+    database->Rollback(*transaction);
+    Committed(*other, "delete from adm_station where code = '3999'");
+    Committed(*other, "delete from adm_road where code in ('30', '40')");
+    other->Disconnect();
+    EXPECT_TRUE(boxes.empty()) << WStringToUtf8(boxes.empty() ? L"" : boxes[0]);
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(station, std::vector<std::wstring>{L"0|0"});
 }
