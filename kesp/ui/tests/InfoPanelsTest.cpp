@@ -27,7 +27,7 @@ protected:
         StartKespConfig(folder.Wide());
         frame = new wxFrame(nullptr, wxID_ANY, "panels");
     }
-    void TearDown() override { frame->Destroy(); }
+    void TearDown() override { DestroyMadeWindow(frame); }
 
     TempFolder folder;
     wxFrame* frame = nullptr;

@@ -109,8 +109,7 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         VCalcOptions::Instance().SetDefaults();
     }
     // The server of the options' prefix ("LEFT_CAMERA_SERVER_", "PPR_SERVER_") is the test's on loopback.

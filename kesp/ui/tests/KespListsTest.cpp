@@ -60,11 +60,7 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "lists");
         instruction = std::make_unique<VInstructionGuard>(L"ЦП-515");
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        PumpEvents();
-    }
+    void TearDown() override { DestroyMadeWindow(frame); }
 
     TempFolder folder;
     wxFrame* frame = nullptr;

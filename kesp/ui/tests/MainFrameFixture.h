@@ -166,11 +166,7 @@ protected:
     // process starts as in a process of its own: a window's stop writes every section of its folder.
     void TearDown() override
     {
-        if (frame != nullptr)
-        {
-            frame->Destroy();
-            PumpEvents();
-        }
+        DestroyMadeWindow(frame);
         for (const VRideDirectory& directory : directories)
             for (const std::uint64_t section : directory.ListTempSections(false))
                 fs::remove_all(directory.TempSectionFolder(section));

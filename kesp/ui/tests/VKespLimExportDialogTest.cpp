@@ -39,8 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         VExportOptions::Instance().SetDefaults();
         VDetectOptions::Instance().SetDefaults();
     }

@@ -160,7 +160,12 @@ protected:
              "values (22, 10, 500, 11, 0, 60, 40)"});
         database = VSuiteDatabase::Instance().Connect();
     }
-    void TearDown() override { EXPECT_EQ(database->GetOpenTransactionCount(), 0u); }
+    // A set-up that the server refused made no connection: nothing of it to check.
+    void TearDown() override
+    {
+        if (database)
+            EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    }
 
     boost::shared_ptr<VIBDatabase> database;
     const std::vector<std::wstring> otherRepair = {L"10|500|11|0|60|40"};

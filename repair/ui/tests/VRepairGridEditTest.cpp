@@ -197,7 +197,12 @@ protected:
         VSuiteDatabase::Instance().Run({"delete from repair_project"});
         lists = ReadChoiceLists(*database);
     }
-    void TearDown() override { EXPECT_EQ(database->GetOpenTransactionCount(), 0u); }
+    // A set-up that the server refused made no connection: nothing of it to check.
+    void TearDown() override
+    {
+        if (database)
+            EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    }
 
     VRepairGridEdit AddDialog() { return {nullptr, database, lists, nullptr, L"Добавление ремонта"}; }
 

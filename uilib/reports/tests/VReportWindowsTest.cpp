@@ -147,11 +147,7 @@ protected:
         parent = new wxFrame(nullptr, wxID_ANY, wxS("parent"), wxPoint(100, 80), wxSize(1300, 900));
         parent->Show();
     }
-    void TearDown() override
-    {
-        parent->Destroy();
-        PumpEvents();
-    }
+    void TearDown() override { DestroyMadeWindow(parent); }
 
     wxFrame* parent = nullptr;
 };

@@ -68,8 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
-        PumpEvents();
+        DestroyMadeWindow(frame);
         fs::remove_all(program);
         if (lock >= 0)
             close(lock);

@@ -20,11 +20,7 @@ protected:
         description.SetName(L"Вариант");
         frame = new wxFrame(nullptr, wxID_ANY, "areas", wxDefaultPosition, wxSize(400, 400));
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        PumpEvents();
-    }
+    void TearDown() override { DestroyMadeWindow(frame); }
     void Make()
     {
         tree = new VGraphicsTree(frame, &description, wxID_ANY);
