@@ -51,6 +51,34 @@ bool IsRecordLine(const std::string& line)
 
 const std::string Bom = "\xEF\xBB\xBF";
 const VDateTime Stamp(2024, 2, 3, 4, 5, 6, 7);
+
+// What a hold past its bound writes in place of the lines it left out, before their count.
+const std::string Counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+
+// A log of a folder of its own, open from the level, and what it has written: its lines, and their texts without the
+// time and the level.
+class VWrittenLog
+{
+public:
+    explicit VWrittenLog(int level) { log.Open(temp.Wide() + L"/held.log", level); }
+
+    std::vector<std::string> Lines() const
+    {
+        return SplitCrLf(ReadFileBytes(temp.Path() / "held.log").substr(Bom.size()));
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const std::string& line : Lines())
+            texts.push_back(line.substr(37));
+        return texts;
+    }
+
+    VProgramLog log;
+
+private:
+    TempFolder temp;
+};
 } // namespace
 
 TEST(ProgramLog, LinesHaveTheFixedColumns)
@@ -445,16 +473,8 @@ TEST(ProgramLog, ADiskThatFillsDuringAWriteOfManyRecordsLeavesWholeLinesAndTheLi
 // lines go at once; what is kept when the hold goes is written.
 TEST(ProgramLog, AHoldWritesItsThreadsLinesBySegmentWhenReleased)
 {
-    TempFolder temp;
-    VProgramLog log;
-    log.Open(temp.Wide() + L"/held.log", LogLevelInfo);
-    const auto texts = [&]
-    {
-        std::vector<std::string> written;
-        for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "held.log").substr(3)))
-            written.push_back(line.substr(37));
-        return written;
-    };
+    VWrittenLog written(LogLevelInfo);
+    VProgramLog& log = written.log;
     log.Write(VLogRecord(L"before", LogLevelInfo));
     {
         VLogHold hold;
@@ -473,33 +493,25 @@ TEST(ProgramLog, AHoldWritesItsThreadsLinesBySegmentWhenReleased)
             log.Write(VLogRecord(L"muted", LogLevelInfo));
         }
         std::thread([&] { log.Write(VLogRecord(L"beside", LogLevelInfo)); }).join();
-        EXPECT_EQ(texts(), (std::vector<std::string>{"before", "paused", "beside"}));
+        EXPECT_EQ(written.Texts(), (std::vector<std::string>{"before", "paused", "beside"}));
         hold.Release();
         log.Write(VLogRecord(L"released", LogLevelInfo));
-        EXPECT_EQ(texts(), (std::vector<std::string>{"before", "paused", "beside", "a1", "b1", "b2", "released"}));
+        EXPECT_EQ(written.Texts(),
+                  (std::vector<std::string>{"before", "paused", "beside", "a1", "b1", "b2", "released"}));
     }
     {
         VLogHold hold;
         log.Write(VLogRecord(L"kept to the end", LogLevelInfo));
     }
-    EXPECT_EQ(texts().back(), "kept to the end");
+    EXPECT_EQ(written.Texts().back(), "kept to the end");
 }
 
 // Past its bound a hold keeps the warnings and errors in their places and counts what it leaves out, the count told
 // in its segment after what that kept, at the most serious level left out; a later hold has a bound of its own.
 TEST(ProgramLog, AHoldPastItsBoundKeepsTheWarningsAndCountsTheRestInTheirSegments)
 {
-    TempFolder temp;
-    VProgramLog log;
-    log.Open(temp.Wide() + L"/bounded.log", LogLevelDebug);
-    const auto texts = [&]
-    {
-        std::vector<std::string> written;
-        for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "bounded.log").substr(3)))
-            written.push_back(line.substr(37));
-        return written;
-    };
-    const std::string counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+    VWrittenLog written(LogLevelDebug);
+    VProgramLog& log = written.log;
     constexpr std::size_t Bound = 2 * (sizeof(VLogRecord) + 4 * sizeof(wchar_t));
     {
         VLogHold hold(Bound);
@@ -514,25 +526,23 @@ TEST(ProgramLog, AHoldPastItsBoundKeepsTheWarningsAndCountsTheRestInTheirSegment
         hold.Segment("2");
         log.Write(VLogRecord(L"b4", LogLevelInfo));
     }
-    EXPECT_EQ(texts(), (std::vector<std::string>{"a2", "a3", counted + "1", "b1", "b2", counted + "2"}));
+    EXPECT_EQ(written.Texts(), (std::vector<std::string>{"a2", "a3", Counted + "1", "b1", "b2", Counted + "2"}));
     // Of the counts, the second segment's left out a debug line and an info line.
-    const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(temp.Path() / "bounded.log").substr(3));
+    const std::vector<std::string> lines = written.Lines();
     EXPECT_NE(lines.at(5).substr(0, 37).find("info"), std::string::npos) << lines.at(5);
     {
         VLogHold hold(Bound);
         log.Write(VLogRecord(L"c1", LogLevelDebug));
     }
-    EXPECT_EQ(texts().back(), "c1");
+    EXPECT_EQ(written.Texts().back(), "c1");
 }
 
 // Warnings and errors past twice the bound are counted too, in their segment, the count at the level of the most
 // serious left out: a hold of many refusals stays bounded and loses none without a word.
 TEST(ProgramLog, AHoldPastTwiceItsBoundCountsTheWarningsAndErrorsToo)
 {
-    TempFolder temp;
-    VProgramLog log;
-    log.Open(temp.Wide() + L"/refusals.log", LogLevelDebug);
-    const std::string counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+    VWrittenLog written(LogLevelDebug);
+    VProgramLog& log = written.log;
     constexpr std::size_t Bound = sizeof(VLogRecord) + 2 * sizeof(wchar_t);
     {
         VLogHold hold(Bound);
@@ -544,11 +554,8 @@ TEST(ProgramLog, AHoldPastTwiceItsBoundCountsTheWarningsAndErrorsToo)
         log.Write(VLogRecord(L"a1", LogLevelError));
         log.Write(VLogRecord(L"a2", LogLevelInfo));
     }
-    const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(temp.Path() / "refusals.log").substr(3));
-    std::vector<std::string> texts;
-    for (const std::string& line : lines)
-        texts.push_back(line.substr(37));
-    EXPECT_EQ(texts, (std::vector<std::string>{counted + "2", "b1", "b2", counted + "1"}));
+    const std::vector<std::string> lines = written.Lines();
+    EXPECT_EQ(written.Texts(), (std::vector<std::string>{Counted + "2", "b1", "b2", Counted + "1"}));
     // The first segment left out an error and an info line, the second a warning.
     EXPECT_NE(lines.at(0).substr(0, 37).find("error"), std::string::npos) << lines.at(0);
     EXPECT_NE(lines.at(3).substr(0, 37).find("warn"), std::string::npos) << lines.at(3);
@@ -558,17 +565,8 @@ TEST(ProgramLog, AHoldPastTwiceItsBoundCountsTheWarningsAndErrorsToo)
 // later ones to the end; what it wrote no longer counts towards its bound.
 TEST(ProgramLog, AHoldWritesItsSegmentsBeforeAKeyAndTheirTextLeavesItsBound)
 {
-    TempFolder temp;
-    VProgramLog log;
-    log.Open(temp.Wide() + L"/before.log", LogLevelDebug);
-    const auto texts = [&]
-    {
-        std::vector<std::string> written;
-        for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "before.log").substr(3)))
-            written.push_back(line.substr(37));
-        return written;
-    };
-    const std::string counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+    VWrittenLog written(LogLevelDebug);
+    VProgramLog& log = written.log;
     constexpr std::size_t Bound = 2 * (sizeof(VLogRecord) + 2 * sizeof(wchar_t));
     VLogHold hold(Bound);
     hold.Segment("3");
@@ -577,24 +575,22 @@ TEST(ProgramLog, AHoldWritesItsSegmentsBeforeAKeyAndTheirTextLeavesItsBound)
     log.Write(VLogRecord(L"a1", LogLevelInfo));
     log.Write(VLogRecord(L"a2", LogLevelInfo));
     hold.WriteBefore("2");
-    EXPECT_EQ(texts(), (std::vector<std::string>{"a1", counted + "1"}));
+    EXPECT_EQ(written.Texts(), (std::vector<std::string>{"a1", Counted + "1"}));
     hold.Segment("2");
     log.Write(VLogRecord(L"b1", LogLevelInfo));
     hold.WriteBefore("3");
-    EXPECT_EQ(texts(), (std::vector<std::string>{"a1", counted + "1", "b1"}));
+    EXPECT_EQ(written.Texts(), (std::vector<std::string>{"a1", Counted + "1", "b1"}));
     hold.Segment("4");
     log.Write(VLogRecord(L"d1", LogLevelInfo));
     hold.Release();
-    EXPECT_EQ(texts(), (std::vector<std::string>{"a1", counted + "1", "b1", "c1", "d1"}));
+    EXPECT_EQ(written.Texts(), (std::vector<std::string>{"a1", Counted + "1", "b1", "c1", "d1"}));
 }
 
 // A hold inside another, each past its bound: the outer one tells in one count what both left out of its segment.
 TEST(ProgramLog, AHoldInsideAnotherPassesItsCountToTheOuterOne)
 {
-    TempFolder temp;
-    VProgramLog log;
-    log.Open(temp.Wide() + L"/nested.log", LogLevelDebug);
-    const std::string counted = "Сообщений не записано в журнал (превышен объём сообщений, ожидавших записи): ";
+    VWrittenLog written(LogLevelDebug);
+    VProgramLog& log = written.log;
     constexpr std::size_t Bound = sizeof(VLogRecord) + 2 * sizeof(wchar_t);
     {
         VLogHold outer(Bound);
@@ -607,9 +603,6 @@ TEST(ProgramLog, AHoldInsideAnotherPassesItsCountToTheOuterOne)
             log.Write(VLogRecord(L"b3", LogLevelInfo));
         }
     }
-    std::vector<std::string> written;
-    for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "nested.log").substr(3)))
-        written.push_back(line.substr(37));
     // Of the outer's own, a2; of the inner's, b2 and b3 left out by it and b1 by the outer.
-    EXPECT_EQ(written, (std::vector<std::string>{"a1", counted + "4"}));
+    EXPECT_EQ(written.Texts(), (std::vector<std::string>{"a1", Counted + "4"}));
 }

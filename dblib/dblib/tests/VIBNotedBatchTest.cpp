@@ -6,9 +6,9 @@
 
 #include "dblib/dblib/VIBNotedBatch.h"
 
-#include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/StoredRows.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <algorithm>
@@ -35,20 +35,7 @@ protected:
              "recreate table noted_b (id integer not null primary key, code varchar(4))"});
     }
 
-    std::vector<std::string> Stored(const char* sql)
-    {
-        VIBDataHandlerParameter rows;
-        db->ExecuteQuery(transaction, sql, rows);
-        std::vector<std::string> texts;
-        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        {
-            std::string text;
-            for (std::size_t column = 0; column < rows.GetColumnCount(); ++column)
-                text += WStringToUtf8(rows.GetField(row, column).GetText(std::locale::classic())) + "|";
-            texts.push_back(text);
-        }
-        return texts;
-    }
+    std::vector<std::string> Stored(const char* sql) { return StoredRows(*db, transaction, sql); }
 
     // The outcomes as "note:refused" (or ":taken"), each refusal with the rows of the table stored when it is told.
     VIBNotedBatch<int>::VDone Recording(std::vector<std::string>& told, const std::string& table)

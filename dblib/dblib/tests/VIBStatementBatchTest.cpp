@@ -1,9 +1,9 @@
 #include "dblib/dblib/VIBStatementBatch.h"
 
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBStatementCache.h"
+#include "dblib/dblib/tests/StoredRows.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <algorithm>
@@ -38,17 +38,7 @@ protected:
 
     std::vector<std::string> Stored()
     {
-        VIBDataHandlerParameter rows;
-        db->ExecuteQuery(transaction, "select id, name, note, amount, made, kind from batch_t order by id", rows);
-        std::vector<std::string> texts;
-        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        {
-            std::string text;
-            for (std::size_t column = 0; column < rows.GetColumnCount(); ++column)
-                text += WStringToUtf8(rows.GetField(row, column).GetText(std::locale::classic())) + "|";
-            texts.push_back(text);
-        }
-        return texts;
+        return StoredRows(*db, transaction, "select id, name, note, amount, made, kind from batch_t order by id");
     }
 
     // The lines of the SQL trace that begin with the text.

@@ -172,13 +172,9 @@ TEST_P(GorsHeldWays, AWayWithACurrentPeriodThatTheEditorHoldsIsRefusedAfterOneSh
     for (const bool together : {false, true})
     {
         SCOPED_TRACE(together ? "looked at with the step's ways" : "looked at alone");
-        const auto editor = Connect();
         VIBTransaction unsaved;
-        editor->StartTransaction(unsaved);
-        editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
-                                    "'2000-01-01', '2001-01-01')");
         VIBTransaction import;
-        database->StartTransaction(import);
+        const auto editor = HoldWayElevenInTheEditor(unsaved, &import);
         const std::int64_t waits = RecordWaits(*database);
         VLogCapture log;
         VPeriodLookup lookup;
@@ -239,13 +235,9 @@ TEST_P(GorsHeldWays, AWayHeldInAStepLookedAtTogetherIsTakenInTheNextOnceLetGo)
     for (const auto& [retaining, start] : {std::pair{true, L"2000-01-01"}, std::pair{false, L"2001-01-01"}})
     {
         SCOPED_TRACE(retaining ? "commit retaining" : "commit and begin again");
-        const auto editor = Connect();
         VIBTransaction unsaved;
-        editor->StartTransaction(unsaved);
-        editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
-                                    "'2000-01-01', '2001-01-01')");
         VIBTransaction import;
-        database->StartTransaction(import);
+        const auto editor = HoldWayElevenInTheEditor(unsaved, &import);
         const VWaysLooked looked = LookAtWays(*database, import, {11, 12});
         std::wstring refusal;
         EXPECT_FALSE(TakeWayForImport(*database, import, braces, 11, L"Период", &refusal, &looked));

@@ -161,6 +161,20 @@ protected:
         std::int64_t waits = 0;
     };
 
+    // The editor's connection, its unsaved edit holding way 11 (a period of the way's categories, which the way's
+    // record of changes holds) in the transaction unsaved until it rolls it back; then, given one, the import's
+    // transaction begun on the test's connection.
+    boost::shared_ptr<VIBDatabase> HoldWayElevenInTheEditor(VIBTransaction& unsaved, VIBTransaction* import = nullptr)
+    {
+        auto editor = Connect();
+        editor->StartTransaction(unsaved);
+        editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
+                                    "'2000-01-01', '2001-01-01')");
+        if (import != nullptr)
+            database->StartTransaction(*import);
+        return editor;
+    }
+
     // Ways 11 and 12 ("1" and "2" of direction "100"), each with a rails brace period from start to end and a brace
     // row of type 7 over kilometre km; then the package of the rows of way 11 and the same rows of way 12 run by the
     // rails brace importer while the editor's unsaved edit holds way 11 (its way categories' record of changes).
@@ -179,11 +193,8 @@ protected:
                              "end_m, enu_brace_type_id) values (") +
                  way + ", " + std::to_string(km) + ", 0, " + std::to_string(km + 1) + ", 0, 7)");
         }
-        const auto editor = Connect();
         VIBTransaction unsaved;
-        editor->StartTransaction(unsaved);
-        editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
-                                    "'2000-01-01', '2001-01-01')");
+        const auto editor = HoldWayElevenInTheEditor(unsaved);
         std::vector<VGorsRow> rows = wayRows;
         for (VGorsRow row : wayRows)
         {
