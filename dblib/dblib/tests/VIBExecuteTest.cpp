@@ -298,8 +298,11 @@ TEST_F(DirectExecution, ErrorsCarryTheServersCodesBesideTheText)
         }
     }
 
-    // Two transactions update one row; the second does not wait and is refused at once.
+    // Two transactions update one row; the second does not wait and is refused at once, the first named as the
+    // holder.
     db->ExecuteSql(transaction, "update t set name = 'held' where id = 1");
+    VIBDataHandlerParameter holder;
+    db->ExecuteQuery(transaction, "select current_transaction from rdb$database", holder);
     const char parameters[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
     VIBTransaction rival;
     VIBStatusVector status{};
@@ -317,6 +320,7 @@ TEST_F(DirectExecution, ErrorsCarryTheServersCodesBesideTheText)
         EXPECT_TRUE(error.HasCode(isc_update_conflict)) << error.std::runtime_error::what();
         EXPECT_EQ(error.GetSqlCode(), -913);
         EXPECT_FALSE(error.HasCode(isc_unique_key_violation));
+        EXPECT_EQ(error.GetConcurrentTransaction(), holder.GetField(0, 0).GetInt());
         // The handlers written for runtime errors of the layer still see their text.
         const std::runtime_error& runtime = error;
         EXPECT_TRUE(Contains(runtime.what(), "VIBExecute.cpp:")) << runtime.what();
