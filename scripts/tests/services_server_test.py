@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Firebird guard that scripts/services starts: it is shared by every run on the machine, so it starts in a
 session of its own, which the end of the shell that started it (its session) does not end; a guard that runs already
-is waited for, not started again. The guard's start runs through stand-ins of runuser, sudo and pgrep that note the
-session they ran in."""
+is waited for, not started again. The guard's start runs through stand-ins of runuser, sudo, pgrep and of the env
+that runs the guard, which notes the session it ran in."""
 
 import os
 import re
@@ -24,15 +24,15 @@ def run_start(guard_runs):
     """The sessions of the shell that ran the start and of the guard's start (empty when none started)."""
     with tempfile.TemporaryDirectory() as stubs:
         started = os.path.join(stubs, "started")
-        for name in ("runuser", "sudo"):
+        # runuser and sudo pass on what they run without their user ("-u firebird", and runuser's "--"); env, which
+        # runs the guard, notes its session instead.
+        for name, text in (("runuser", 'shift 3\nexec "$@"'), ("sudo", 'shift 2\nexec "$@"'),
+                           ("env", f'ps -o sid= -p $$ | tr -d " " >>"{started}"'),
+                           ("pgrep", f"exit {0 if guard_runs else 1}")):
             path = os.path.join(stubs, name)
             with open(path, "w", encoding="utf-8") as stub:
-                stub.write(f'#!/bin/sh\nps -o sid= -p $$ | tr -d " " >>"{started}"\n')
+                stub.write(f"#!/bin/sh\n{text}\n")
             os.chmod(path, 0o755)
-        pgrep = os.path.join(stubs, "pgrep")
-        with open(pgrep, "w", encoding="utf-8") as stub:
-            stub.write(f"#!/bin/sh\nexit {0 if guard_runs else 1}\n")
-        os.chmod(pgrep, 0o755)
         script = start_function() + 'tg_start_firebird_guard\nps -o sid= -p $$ | tr -d " "\n'
         env = dict(os.environ, PATH=stubs + os.pathsep + os.environ["PATH"])
         done = subprocess.run(["bash", "-c", script], capture_output=True, text=True, env=env, timeout=60,
