@@ -78,8 +78,9 @@ struct VWayTaken
 // in the transaction, and where the way's own row is not among them, a period of the kind that another program made
 // meanwhile looked for, then the way's own row made. A way of make (some of wayIds) taken so that has no current period
 // of the kind gets its new open one, beginning the day after its latest ended one (1970-01-01 without one). A way that
-// the transaction does not see is left out. The statement waits as the transaction waits; a refusal undoes all its work
-// and goes on to the caller.
+// the transaction does not see is left out. The statement waits as the transaction waits; a refusal goes on to the
+// caller and undoes the statement's work but that of the ways it told before (the engine keeps what a statement did for
+// the rows it gave): those ways stay taken in the transaction, their new periods made.
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
                                 const std::vector<std::int64_t>& make);
