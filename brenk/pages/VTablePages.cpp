@@ -20,6 +20,7 @@
 #include <wx/splitter.h>
 
 #include <algorithm>
+#include <exception>
 #include <locale>
 #include <optional>
 #include <stdexcept>
@@ -112,6 +113,40 @@ const std::vector<std::wstring> LastPaneGrids = {L"Привязки объект
 VGridTemplate NoTemplate()
 {
     return VGridTemplate();
+}
+
+// The looks of a delete of many rows, taken before its first row is deleted: the rows found free, and the first row
+// refused with its refusal (the delete stops there).
+struct VDeleteLooks
+{
+    std::optional<bool> writtenBefore;
+    std::vector<VGridRecord> looked;
+    std::optional<VGridRecord> refused;
+    std::exception_ptr refusal;
+};
+
+// Looks at every row chosen in the grid, in the order the grid deletes them (from the last one chosen), until one is
+// refused. A look taken at a later row after the window had deleted the earlier ones would meet the rows that their
+// deletes changed (the window's own unsaved work) and could not see past them to a row that another program holds.
+template <class Look> void LookAtChosenRows(const VDBGrid& grid, const Look& look, VDeleteLooks& looks)
+{
+    looks = {};
+    const std::vector<int> rows = grid.GetSelectedRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    {
+        const VGridRecord& record = grid.GetRecord(*row);
+        try
+        {
+            look(record);
+        }
+        catch (...)
+        {
+            looks.refused = record;
+            looks.refusal = std::current_exception();
+            return;
+        }
+        looks.looked.push_back(record);
+    }
 }
 } // namespace
 
@@ -727,19 +762,26 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page, const V
         // A row that other tables refer to (a road, a station, a distance and its units): its delete looks first
         // whether another program holds what the delete changes.
         grid.SetWriteCheck(
-            [this, &grid, name = page.grid, remove, writtenBefore = std::make_shared<std::optional<bool>>()](
-                VDBGrid::VWrite kind, const VGridRecord& record, bool following)
+            [this, &grid, name = page.grid, remove,
+             looks = std::make_shared<VDeleteLooks>()](VDBGrid::VWrite kind, const VGridRecord& record, bool following)
             {
                 if (kind != VDBGrid::VWrite::Delete || remove.empty())
                     return;
+                const auto look = [&](const VGridRecord& row)
+                {
+                    const VGridStatement statement = BindGridTemplate(remove, grid.GetColumnNames(), &row, nullptr);
+                    std::vector<VIBField> params;
+                    for (const VGridValue& value : statement.values)
+                        params.push_back(value ? MakeTextParam(*value) : MakeNullTextParam());
+                    LookBeforeDeleteForPage(*database, *transaction, name, WStringToString(statement.text), params,
+                                            looks->writtenBefore);
+                };
                 if (!following)
-                    writtenBefore->reset();
-                const VGridStatement statement = BindGridTemplate(remove, grid.GetColumnNames(), &record, nullptr);
-                std::vector<VIBField> params;
-                for (const VGridValue& value : statement.values)
-                    params.push_back(value ? MakeTextParam(*value) : MakeNullTextParam());
-                LookBeforeDeleteForPage(*database, *transaction, name, WStringToString(statement.text), params,
-                                        *writtenBefore);
+                    LookAtChosenRows(grid, look, *looks);
+                if (looks->refused == record)
+                    std::rethrow_exception(looks->refusal);
+                if (std::find(looks->looked.begin(), looks->looked.end(), record) == looks->looked.end())
+                    look(record);
             });
         return;
     }

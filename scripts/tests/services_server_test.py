@@ -20,15 +20,16 @@ def start_function():
     return found.group(0)
 
 
-def run_start(guard_runs):
-    """The sessions of the shell that ran the start and of the guard's start (empty when none started)."""
+def run_start(guard_runs, uid=0):
+    """The sessions of the shell that ran the start and of the guard's start (empty when none started), the start run
+    by the user uid (root through runuser, any other through sudo)."""
     with tempfile.TemporaryDirectory() as stubs:
         started = os.path.join(stubs, "started")
         # runuser and sudo pass on what they run without their user ("-u firebird", and runuser's "--"); env, which
         # runs the guard, notes its session instead.
         for name, text in (("runuser", 'shift 3\nexec "$@"'), ("sudo", 'shift 2\nexec "$@"'),
                            ("env", f'ps -o sid= -p $$ | tr -d " " >>"{started}"'),
-                           ("pgrep", f"exit {0 if guard_runs else 1}")):
+                           ("pgrep", f"exit {0 if guard_runs else 1}"), ("id", f"echo {uid}")):
             path = os.path.join(stubs, name)
             with open(path, "w", encoding="utf-8") as stub:
                 stub.write(f"#!/bin/sh\n{text}\n")
@@ -43,9 +44,11 @@ def run_start(guard_runs):
 
 class ServicesServerTest(unittest.TestCase):
     def test_the_guard_starts_in_a_session_of_its_own(self):
-        shell, guard = run_start(guard_runs=False)
-        self.assertEqual(len(guard), 1)
-        self.assertNotEqual(guard[0], shell)
+        for uid in (0, 1000):
+            with self.subTest(uid=uid):
+                shell, guard = run_start(guard_runs=False, uid=uid)
+                self.assertEqual(len(guard), 1)
+                self.assertNotEqual(guard[0], shell)
 
     def test_a_guard_that_runs_already_is_not_started_again(self):
         _, guard = run_start(guard_runs=True)

@@ -294,9 +294,10 @@ TEST_F(TablePagesTest, ARoadDeletedWhileAnotherProgramWritesARowOfItIsRefusedAft
 }
 
 // Two roads deleted at once while another program writes a row of the one deleted second (the grid deletes the rows
-// from the last one selected): the other road goes, and that one is refused after one short wait with the reason, as it would be deleted alone: the window's delete of the
-// first road is not its own unsaved work that the look cannot tell apart. The other program lets go once the delete
-// has ended, or after a minute, so that a delete that waits for it ends too (and deletes the road).
+// from the last one selected): the other road goes, and that one is refused after one short wait with the reason, as it
+// would be deleted alone: the window's delete of the first road is not its own unsaved work that the look cannot tell
+// apart. The other program lets go once the delete has ended, or after a minute, so that a delete that waits for it
+// ends too (and deletes the road).
 TEST_F(TablePagesTest, TheSecondRoadOfADeleteOfManyThatAnotherProgramWritesARowOfIsRefusedAfterOneShortWait)
 {
     const auto other = VSuiteDatabase::Instance().Connect();
@@ -326,9 +327,10 @@ TEST_F(TablePagesTest, TheSecondRoadOfADeleteOfManyThatAnotherProgramWritesARowO
 }
 
 // Two roads deleted at once, no other program at work, where the delete of the first one sets to NULL the road of a
-// station and the delete of the second (its NOD going with it) the NOD of the same station: the look at the second
-// road meets the station's row that the window's delete of the first changed, the window's own unsaved work, not
-// another program's. Both roads go, without a refusal, and the station stays without its road and NOD.
+// station and the delete of the second (its NOD going with it) the NOD of the same station: a look at the second
+// road taken after the window's delete of the first would meet the station's row that it changed, the window's own
+// unsaved work, not another program's. Both roads go, without a refusal, and the station stays without its road and
+// NOD.
 TEST_F(TablePagesTest, ARowOfADeleteOfManyWhoseLookMeetsWhatAnEarlierRowChangedIsNotRefused)
 {
     const auto other = VSuiteDatabase::Instance().Connect();
@@ -356,4 +358,50 @@ TEST_F(TablePagesTest, ARowOfADeleteOfManyWhoseLookMeetsWhatAnEarlierRowChangedI
     EXPECT_TRUE(boxes.empty()) << WStringToUtf8(boxes.empty() ? L"" : boxes[0]);
     EXPECT_TRUE(left.empty());
     EXPECT_EQ(station, std::vector<std::wstring>{L"0|0"});
+}
+
+// The same two roads, where the delete of the second one (road 30) meets both a station that the window's delete of
+// the first changed and one that another program changes and has not committed, the window's own row first (written
+// first): the look at the road cannot pass the window's own row to the other program's, yet the road is refused after
+// one short wait with the reason, as it would be alone, and not left to a delete that waits for the other program.
+// The other program lets go once the delete has ended, or after a minute, so that a delete that waits for it ends too.
+TEST_F(TablePagesTest, ARowOfADeleteOfManyWhoseLookMeetsItsOwnRowBeforeAnotherProgramsIsRefusedAfterOneShortWait)
+{
+    const auto other = VSuiteDatabase::Instance().Connect();
+    VDBGrid* roads = Grid(L"Дороги");
+    for (const char* sql :
+         {"insert into adm_road (code, name) select '30', 'Западная' from rdb$database where not exists (select 1 from "
+          "adm_road where code = '30')",
+          "insert into adm_road (code, name) select '40', 'Восточная' from rdb$database where not exists (select 1 "
+          "from adm_road where code = '40')",
+          "insert into adm_nod (adm_road_id, code, name) select id, '4001', 'НОД-40' from adm_road where code = '40' "
+          "and not exists (select 1 from adm_nod n where n.adm_road_id = adm_road.id)",
+          "insert into adm_station (code, name, adm_road_id, adm_nod_id) select '3999', 'Эпсилон', (select id from "
+          "adm_road where code = '30'), (select n.id from adm_nod n join adm_road r on r.id = n.adm_road_id where "
+          "r.code = '40') from rdb$database where not exists (select 1 from adm_station where code = '3999')",
+          "insert into adm_station (code, name, adm_road_id) select '3998', 'Дзета', (select id from adm_road where "
+          "code = '30') from rdb$database where not exists (select 1 from adm_station where code = '3998')"})
+        Committed(*other, sql);
+    ChooseRoadsThirtyAndForty(*other, *database, *transaction, *roads);
+    VIBTransaction import;
+    other->StartTransaction(import);
+    other->ExecuteImmediate(import, "update adm_station set name = 'Дзета-2' where code = '3998'");
+    std::atomic<bool> ended = false;
+    std::thread letGo(
+        [&]
+        {
+            WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
+            other->Rollback(import);
+        });
+    const std::vector<std::wstring> boxes = DeleteChosen(*roads);
+    ended = true;
+    letGo.join();
+    const std::vector<std::wstring> left = Held("select name from adm_road where code in ('30', '40') order by code");
+    database->Rollback(*transaction);
+    Committed(*other, "delete from adm_station where code in ('3998', '3999')");
+    Committed(*other, "delete from adm_road where code in ('30', '40')");
+    other->Disconnect();
+    EXPECT_EQ(left, std::vector<std::wstring>{L"Западная"});
+    ASSERT_EQ(boxes.size(), 1u) << WStringToUtf8(boxes.empty() ? L"" : boxes[0]);
+    EXPECT_NE(boxes[0].find(L"заняты другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
 }
