@@ -712,6 +712,9 @@ bool VGorsCsvRun::RunInserts()
         sentEnds.push_back(sent);
         begin = end;
     }
+    // The last block goes; the files told before it go to the log while it is on its way.
+    batch.SendQueued();
+    logTold();
     batch.Flush();
     return refused;
 }
