@@ -574,6 +574,12 @@ bool VGorsCsvRun::RunDeletes(std::size_t begin)
 
 std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t end)
 {
+    for (; boundEnd < end; ++boundEnd)
+    {
+        StopIfAsked();
+        BindLookups(boundEnd);
+        inserts[boundEnd].lookups = {};
+    }
     std::map<const std::string*, std::vector<std::size_t>> byText;
     std::vector<const std::vector<std::size_t>*> firstSeen;
     for (std::size_t index = begin; index < end; ++index)
@@ -622,9 +628,9 @@ bool VGorsCsvRun::RunInserts()
             Step();
         },
         kMostSentBlock);
-    // A file's rows of one text go to the server together, in blocks, also where a line writes rows of two
-    // tables (a curve's plan and level) or of two texts; the rows of a text keep their order, so that of two rows
-    // with one key the first is still the one taken. Stopped between two rows, the block on its way lands before
+    // The rows of one text of a piece of a file go to the server together, in blocks, also where a line writes rows
+    // of two tables (a curve's plan and level) or of two texts; the rows of a text keep their order, so that of two
+    // rows with one key the first is still the one taken. Stopped between two rows, the block on its way lands before
     // the savepoint takes the import back: the batch joins its sender as it goes, and its outcomes are not told.
     // The files whose kind's rows were all told, none refused in the pass, go to the log while the next block is
     // on its way.
@@ -669,41 +675,46 @@ bool VGorsCsvRun::RunInserts()
         if (file == fileEnds.size())
             break;
         const std::size_t end = fileEnds[file];
-        // The file's looked-up ids are bound while the blocks before it are on their way; a query of a value not
-        // found yet waits for them.
-        for (; boundEnd < end; ++boundEnd)
+        // The file's rows are set up a block's worth at a time, each piece while the block before it is on its way,
+        // so that a large file's set-up no longer leaves the server waiting before its first block. The rows of the
+        // units left before the file began stay out; a unit left meanwhile still sends its rows, each refusal told
+        // with its own error.
+        const std::vector<bool> leftBefore = left;
+        for (std::size_t piece = begin; piece < end;)
         {
-            StopIfAsked();
-            BindLookups(boundEnd);
-            inserts[boundEnd].lookups = {};
-        }
-        std::vector<std::size_t> order = BatchOrder(begin, end);
-        std::erase_if(order, [&](std::size_t index) { return left[inserts[index].unit]; });
-        for (std::size_t i = 0; i < order.size(); ++i)
-        {
-            StopIfAsked();
-            const std::size_t index = order[i];
-            batch.Add(*inserts[index].text, inserts[index].values, index);
-            ++sent;
-            ++queued;
-            ++ofText;
-            const bool runEnds = i + 1 == order.size() || inserts[order[i + 1]].text != inserts[index].text;
-            const bool cut = runEnds || ofText % VIBStatementBatch::kRows == 0;
-            if (runEnds)
+            const std::size_t pieceEnd = std::min(end, piece + kSentBlock);
+            std::vector<std::size_t> order = BatchOrder(piece, pieceEnd);
+            std::erase_if(order, [&](std::size_t index) { return leftBefore[inserts[index].unit]; });
+            piece = pieceEnd;
+            for (std::size_t i = 0; i < order.size(); ++i)
+            {
+                StopIfAsked();
+                const std::size_t index = order[i];
+                batch.Add(*inserts[index].text, inserts[index].values, index);
+                ++sent;
+                ++queued;
+                ++ofText;
+                const bool runEnds = i + 1 == order.size() || inserts[order[i + 1]].text != inserts[index].text;
+                const bool cut = runEnds || ofText % VIBStatementBatch::kRows == 0;
+                if (runEnds)
+                    ofText = 0;
+                if (queued < kSentBlock || !cut)
+                    continue;
+                batch.SendQueued();
+                queued = 0;
                 ofText = 0;
-            if (queued < kSentBlock || !cut)
-                continue;
-            batch.SendQueued();
-            queued = 0;
-            ofText = 0;
-            logTold();
-            // A file ahead is walked while the block goes.
-            if (aheadWalked < ahead.size())
-                WalkAhead();
+                logTold();
+                // A file ahead is walked while the block goes.
+                if (aheadWalked < ahead.size())
+                    WalkAhead();
+            }
         }
         sentEnds.push_back(sent);
         begin = end;
     }
+    // The last block goes; the files told before it go to the log while it is on its way.
+    batch.SendQueued();
+    logTold();
     batch.Flush();
     return refused;
 }

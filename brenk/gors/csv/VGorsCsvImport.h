@@ -226,7 +226,8 @@ private:
     bool RunDeletes(std::size_t begin);
     // One pass of the inserts of the units not left; whether the database refused a row (its unit now left).
     bool RunInserts();
-    // The inserts begin to end (one file's), built, in the order they go to the server.
+    // The inserts begin to end (of one file) set up to go: their looked-up ids bound (a query of a value not found
+    // yet waits for the blocks on their way), built, in the order they go to the server.
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end);
     // The looked-up columns of the row (by index) as their queries found.
     void BindLookups(std::size_t index);
