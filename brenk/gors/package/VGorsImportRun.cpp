@@ -225,6 +225,13 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
 {
     if (const auto cached = periods.find(PeriodCacheKey(table, directionCode, wayCode)); cached != periods.end())
     {
+        if (cached->second && takenAt.at(cached->first).commits != commits && !TakeAgain(cached->first))
+            Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
+                   (boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы %s, "
+                                   L"загруженные до этой строки, сохранены, остальные не загружены; повторите импорт") %
+                    wayCode % directionCode % StringToWString(table.dataTable))
+                       .str(),
+                   directionCode, wayCode);
         if (cached->second)
             Attach(PeriodKey(table, *cached->second));
         return cached->second;
@@ -317,6 +324,47 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     replacing.clear();
 }
 
+bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key)
+{
+    VTakenWay& taken = takenAt.at(key);
+    taken.commits = commits;
+    const auto way = context.ways.find(taken.directionCode + L" - " + taken.wayCode);
+    std::optional<std::int64_t>& period = periods.at(key);
+    if (way == context.ways.end())
+        return true;
+    Await();
+    const VPeriodTable& table = taken.table;
+    if (TakeWayForImport(*context.database, transaction, {table.periodTable, table.trainType}, way->second,
+                         PeriodWhat(table, taken.directionCode, taken.wayCode)))
+        return true;
+    // Its rows of the steps committed stay written; the rest of the way's rows of the run are refused without a word
+    // more, and its stored rows that those written did not replace stay.
+    if (const auto rows = stored.find(PeriodKey(table, *period)); rows != stored.end())
+    {
+        Settle();
+        if (rows->second.tracked)
+            RefuseAnywhere(rows->second);
+        else if (!rows->second.replaced)
+            rows->second.Refused(VKeptBy::Check, walked);
+    }
+    period = std::nullopt;
+    return false;
+}
+
+void VGorsImportRun::TakeWaysForTheEnd()
+{
+    for (const auto& [key, period] : periods)
+    {
+        if (!period || takenAt.at(key).commits == commits)
+            continue;
+        const auto rows = stored.find(PeriodKey(takenAt.at(key).table, *period));
+        if (rows != stored.end() && rows->second.tracked && rows->second.replaced && rows->second.left != 0 &&
+            std::find(rows->second.refusedAt.begin(), rows->second.refusedAt.end(), std::nullopt) ==
+                rows->second.refusedAt.end())
+            TakeAgain(key);
+    }
+}
+
 std::pair<std::string, std::wstring> VGorsImportRun::PeriodCacheKey(const VPeriodTable& table,
                                                                     const std::wstring& directionCode,
                                                                     const std::wstring& wayCode)
@@ -346,6 +394,8 @@ std::optional<std::int64_t> VGorsImportRun::TakePeriod(const VPeriodTable& table
                 LowerCase(periodName) % wayCode % directionCode % dataName)
                    .str());
     periods[PeriodCacheKey(table, directionCode, wayCode)] = id;
+    takenAt.insert_or_assign(PeriodCacheKey(table, directionCode, wayCode),
+                             VTakenWay{table, directionCode, wayCode, commits});
     if (!id && context.clearData && !context.ways.contains(directionCode + L" - " + wayCode))
     {
         // The rows of a way that cannot be told may be of any way of its direction: each of them keeps its stored
@@ -788,6 +838,7 @@ void VGorsImportRun::CommitStep(int count)
 {
     if (!StepCommitDue(attempts, context.commitCadence, count))
         return;
+    ++commits;
     // Queued rows go to the server beside the reading of the next step's, and are committed there.
     if (!queued.empty() || streaming)
     {
@@ -878,6 +929,7 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
     RunStep();
     WriteDeferred();
     ReleaseTold();
+    TakeWaysForTheEnd();
     CollectKeptStored();
     std::int32_t kept = 0;
     std::int32_t keptByCheck = 0;
