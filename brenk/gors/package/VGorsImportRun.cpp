@@ -225,13 +225,12 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
 {
     if (const auto cached = periods.find(PeriodCacheKey(table, directionCode, wayCode)); cached != periods.end())
     {
-        if (cached->second && takenAt.at(cached->first).commits != commits && !TakeAgain(cached->first))
-            Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
-                   (boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы %s, "
-                                   L"загруженные до этой строки, сохранены, остальные не загружены; повторите импорт") %
-                    wayCode % directionCode % StringToWString(table.dataTable))
-                       .str(),
-                   directionCode, wayCode);
+        // A way taken before the last commit is taken again before its rows go (TakePending).
+        if (VTakenWay& taken = takenAt.at(cached->first); cached->second && taken.commits != commits)
+        {
+            taken.commits = commits;
+            pendingTakes.push_back(cached->first);
+        }
         if (cached->second)
             Attach(PeriodKey(table, *cached->second));
         return cached->second;
@@ -324,24 +323,24 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     replacing.clear();
 }
 
-bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key)
+bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, const VWaysLooked& looked)
 {
     VTakenWay& taken = takenAt.at(key);
     taken.commits = commits;
-    const auto way = context.ways.find(taken.directionCode + L" - " + taken.wayCode);
+    const auto way = context.ways.find(key.second);
     std::optional<std::int64_t>& period = periods.at(key);
-    if (way == context.ways.end())
+    if (!period || way == context.ways.end())
         return true;
-    Await();
     const VPeriodTable& table = taken.table;
     if (TakeWayForImport(*context.database, transaction, {table.periodTable, table.trainType}, way->second,
-                         PeriodWhat(table, taken.directionCode, taken.wayCode)))
+                         PeriodWhat(table, taken.directionCode, taken.wayCode), nullptr, &looked))
         return true;
     // Its rows of the steps committed stay written; the rest of the way's rows of the run are refused without a word
     // more, and its stored rows that those written did not replace stay.
+    refusedWays.insert(key.second);
+    std::erase(replacing, PeriodKey(table, *period));
     if (const auto rows = stored.find(PeriodKey(table, *period)); rows != stored.end())
     {
-        Settle();
         if (rows->second.tracked)
             RefuseAnywhere(rows->second);
         else if (!rows->second.replaced)
@@ -351,8 +350,50 @@ bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key)
     return false;
 }
 
+VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, std::wstring>>& keys)
+{
+    std::vector<std::int64_t> wayIds;
+    for (const auto& key : keys)
+        if (const auto way = context.ways.find(key.second); way != context.ways.end())
+            wayIds.push_back(way->second);
+    // In the order of their ids, as every import takes them.
+    std::sort(wayIds.begin(), wayIds.end());
+    wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
+    return LookAtWays(*context.database, transaction, wayIds);
+}
+
+void VGorsImportRun::TakePending()
+{
+    if (pendingTakes.empty())
+        return;
+    const std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
+    Await();
+    const VWaysLooked looked = LookAgain(keys);
+    std::vector<std::pair<std::string, std::wstring>> refused;
+    for (const auto& key : keys)
+        if (!TakeAgain(key, looked))
+            refused.push_back(key);
+    if (refused.empty())
+        return;
+    // The refused ways' rows queued since the commit go nowhere: they were not planned yet.
+    Settle();
+    std::erase_if(queued, [this](const VRowToWrite& row)
+                  { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
+    for (const auto& key : refused)
+    {
+        const VTakenWay& taken = takenAt.at(key);
+        Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
+               (boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы %s, записанные "
+                               L"до того, сохранены, остальные не загружены; повторите импорт") %
+                taken.wayCode % taken.directionCode % StringToWString(taken.table.dataTable))
+                   .str(),
+               taken.directionCode, taken.wayCode);
+    }
+}
+
 void VGorsImportRun::TakeWaysForTheEnd()
 {
+    std::vector<std::pair<std::string, std::wstring>> keys;
     for (const auto& [key, period] : periods)
     {
         if (!period || takenAt.at(key).commits == commits)
@@ -361,8 +402,13 @@ void VGorsImportRun::TakeWaysForTheEnd()
         if (rows != stored.end() && rows->second.tracked && rows->second.replaced && rows->second.left != 0 &&
             std::find(rows->second.refusedAt.begin(), rows->second.refusedAt.end(), std::nullopt) ==
                 rows->second.refusedAt.end())
-            TakeAgain(key);
+            keys.push_back(key);
     }
+    if (keys.empty())
+        return;
+    const VWaysLooked looked = LookAgain(keys);
+    for (const auto& key : keys)
+        TakeAgain(key, looked);
 }
 
 std::pair<std::string, std::wstring> VGorsImportRun::PeriodCacheKey(const VPeriodTable& table,
@@ -749,6 +795,8 @@ bool VGorsImportRun::Update(const std::string& sql, const std::vector<VIBField>&
                             const std::wstring& directionCode, const std::wstring& wayCode)
 {
     RunStep();
+    if (refusedWays.contains(directionCode + L" - " + wayCode))
+        return false;
     bool written = true;
     try
     {
@@ -822,6 +870,11 @@ void VGorsImportRun::CountKept()
 bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
     RunStep();
+    if (refusedWays.contains(directionCode + L" - " + wayCode))
+    {
+        replacing.clear();
+        return false;
+    }
     VRowToWrite row{statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
                     std::move(replacing), std::nullopt, false, walked};
     replacing.clear();
