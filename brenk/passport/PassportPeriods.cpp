@@ -113,11 +113,6 @@ std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& 
     return made.GetField(0, 0).GetInt();
 }
 
-std::wstring PeriodWhat(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode)
-{
-    return L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(table.periodTable);
-}
-
 // The way's current periods once its row is locked: those that another program committed meanwhile too, or its new
 // one (made); none when another program holds the way or made a period this transaction cannot see, with the
 // reason.
@@ -141,6 +136,11 @@ std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transa
     return CurrentPeriodsOf(database, transaction, table, wayId);
 }
 } // namespace
+
+std::wstring PeriodWhat(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    return L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(table.periodTable);
+}
 
 std::string VPeriodTable::PeriodColumn() const
 {

@@ -62,6 +62,9 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
                                 const VPeriodTable& table, const std::wstring& directionCode,
                                 const std::wstring& wayCode);
 
+// What the log calls the way's period in the table when its take refuses it ("Период пути 100 - 1 в таблице ...").
+std::wstring PeriodWhat(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);
+
 // A way whose period is looked up: its codes and its id in the way table.
 struct VPeriodWay
 {

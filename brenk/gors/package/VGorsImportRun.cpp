@@ -223,6 +223,12 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
 {
     if (const auto cached = periods.find(PeriodCacheKey(table, directionCode, wayCode)); cached != periods.end())
     {
+        // A way taken before the last commit is taken again before its rows go (TakePending).
+        if (VTakenWay& taken = takenAt.at(cached->first); cached->second && taken.commits != commits)
+        {
+            taken.commits = commits;
+            pendingTakes.push_back(cached->first);
+        }
         if (cached->second)
             Attach(PeriodKey(table, *cached->second));
         return cached->second;
@@ -315,6 +321,94 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     replacing.clear();
 }
 
+bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, const VWaysLooked& looked)
+{
+    VTakenWay& taken = takenAt.at(key);
+    taken.commits = commits;
+    const auto way = context.ways.find(key.second);
+    std::optional<std::int64_t>& period = periods.at(key);
+    if (!period || way == context.ways.end())
+        return true;
+    const VPeriodTable& table = taken.table;
+    if (TakeWayForImport(*context.database, transaction, {table.periodTable, table.trainType}, way->second,
+                         PeriodWhat(table, taken.directionCode, taken.wayCode), nullptr, &looked))
+        return true;
+    // Its rows of the steps committed stay written; the rest of the way's rows of the run are refused without a word
+    // more, and its stored rows that those written did not replace stay.
+    refusedWays.insert(key.second);
+    std::erase(replacing, PeriodKey(table, *period));
+    if (const auto rows = stored.find(PeriodKey(table, *period)); rows != stored.end())
+    {
+        if (rows->second.tracked)
+            RefuseAnywhere(rows->second);
+        else if (!rows->second.replaced)
+            rows->second.Refused(VKeptBy::Check, walked);
+    }
+    period = std::nullopt;
+    return false;
+}
+
+VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, std::wstring>>& keys)
+{
+    std::vector<std::int64_t> wayIds;
+    for (const auto& key : keys)
+        if (const auto way = context.ways.find(key.second); way != context.ways.end())
+            wayIds.push_back(way->second);
+    // In the order of their ids, as every import takes them.
+    std::sort(wayIds.begin(), wayIds.end());
+    wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
+    return LookAtWays(*context.database, transaction, wayIds);
+}
+
+void VGorsImportRun::TakePending()
+{
+    if (pendingTakes.empty())
+        return;
+    const std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
+    Await();
+    const VWaysLooked looked = LookAgain(keys);
+    std::vector<std::pair<std::string, std::wstring>> refused;
+    for (const auto& key : keys)
+        if (!TakeAgain(key, looked))
+            refused.push_back(key);
+    if (refused.empty())
+        return;
+    // The refused ways' rows queued since the commit go nowhere: they were not planned yet.
+    Settle();
+    std::erase_if(queued, [this](const VRowToWrite& row)
+                  { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
+    for (const auto& key : refused)
+    {
+        const VTakenWay& taken = takenAt.at(key);
+        Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
+               (boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы %s, записанные "
+                               L"до того, сохранены, остальные не загружены; повторите импорт") %
+                taken.wayCode % taken.directionCode % StringToWString(taken.table.dataTable))
+                   .str(),
+               taken.directionCode, taken.wayCode);
+    }
+}
+
+void VGorsImportRun::TakeWaysForTheEnd()
+{
+    std::vector<std::pair<std::string, std::wstring>> keys;
+    for (const auto& [key, period] : periods)
+    {
+        if (!period || takenAt.at(key).commits == commits)
+            continue;
+        const auto rows = stored.find(PeriodKey(takenAt.at(key).table, *period));
+        if (rows != stored.end() && rows->second.tracked && rows->second.replaced && rows->second.left != 0 &&
+            std::find(rows->second.refusedAt.begin(), rows->second.refusedAt.end(), std::nullopt) ==
+                rows->second.refusedAt.end())
+            keys.push_back(key);
+    }
+    if (keys.empty())
+        return;
+    const VWaysLooked looked = LookAgain(keys);
+    for (const auto& key : keys)
+        TakeAgain(key, looked);
+}
+
 std::pair<std::string, std::wstring> VGorsImportRun::PeriodCacheKey(const VPeriodTable& table,
                                                                     const std::wstring& directionCode,
                                                                     const std::wstring& wayCode)
@@ -344,6 +438,8 @@ std::optional<std::int64_t> VGorsImportRun::TakePeriod(const VPeriodTable& table
                 LowerCase(periodName) % wayCode % directionCode % dataName)
                    .str());
     periods[PeriodCacheKey(table, directionCode, wayCode)] = id;
+    takenAt.insert_or_assign(PeriodCacheKey(table, directionCode, wayCode),
+                             VTakenWay{table, directionCode, wayCode, commits});
     if (!id && context.clearData && !context.ways.contains(directionCode + L" - " + wayCode))
     {
         // The rows of a way that cannot be told may be of any way of its direction: each of them keeps its stored
@@ -697,6 +793,8 @@ bool VGorsImportRun::Update(const std::string& sql, const std::vector<VIBField>&
                             const std::wstring& directionCode, const std::wstring& wayCode)
 {
     RunStep();
+    if (refusedWays.contains(directionCode + L" - " + wayCode))
+        return false;
     bool written = true;
     try
     {
@@ -770,6 +868,11 @@ void VGorsImportRun::CountKept()
 bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
     RunStep();
+    if (refusedWays.contains(directionCode + L" - " + wayCode))
+    {
+        replacing.clear();
+        return false;
+    }
     VRowToWrite row{statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
                     std::move(replacing), std::nullopt, false, walked};
     replacing.clear();
@@ -786,6 +889,7 @@ void VGorsImportRun::CommitStep(int count)
 {
     if (!StepCommitDue(attempts, context.commitCadence, count))
         return;
+    ++commits;
     // Queued rows go to the server beside the reading of the next step's, and are committed there.
     if (!queued.empty() || streaming)
     {
@@ -876,6 +980,7 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
     RunStep();
     WriteDeferred();
     ReleaseTold();
+    TakeWaysForTheEnd();
     CollectKeptStored();
     std::int32_t kept = 0;
     std::int32_t keptByCheck = 0;

@@ -21,6 +21,7 @@
 #include "brenk/gors/package/VGorsImporter.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/passport/WaysLook.h"
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dblib/VIBField.h"
@@ -358,6 +359,21 @@ private:
     // asked for.
     std::optional<std::int64_t> TakePeriod(const VPeriodTable& table, const std::wstring& directionCode,
                                            const std::wstring& wayCode, const VPeriodLookup& lookup);
+    // The way of the period (by its key in the cache) that a step before the last commit found, taken again as the
+    // look (LookAgain) found it, the commit having let it go. False when another program took it since (the take
+    // tells it): the way's period forgotten for the rest of the run, and its stored rows that no row written took
+    // kept.
+    bool TakeAgain(const std::pair<std::string, std::wstring>& key, const VWaysLooked& looked);
+    // The look at the ways of those periods, in a few statements for them all (LookAtWays).
+    VWaysLooked LookAgain(const std::vector<std::pair<std::string, std::wstring>>& keys);
+    // Before the queued rows go: the ways that rows queued since the last commit write into periods found before it
+    // (pendingTakes) taken again together; a way refused has its queued rows dropped and is told once, its rows from
+    // there on refused without a word more.
+    void TakePending();
+    // Before the run's end deletes the stored rows that no row took: the ways of those of a period found before the
+    // last commit taken again, so that a way that another program took since keeps them instead of the end waiting
+    // for that program.
+    void TakeWaysForTheEnd();
     // The key of the way's period in the cache of the run.
     static std::pair<std::string, std::wstring>
     PeriodCacheKey(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);
@@ -466,6 +482,21 @@ private:
     std::unique_ptr<VBpdPackageReader> reader;
     // Period table (and train type) and way key to period id; none for a way without a period.
     std::map<std::pair<std::string, std::wstring>, std::optional<std::int64_t>> periods;
+    // The step commits of the run so far, and by the same key the period's table and way with the count at which the
+    // period was found or its way taken last: a way taken before the last commit is taken again (TakeAgain).
+    struct VTakenWay
+    {
+        VPeriodTable table;
+        std::wstring directionCode;
+        std::wstring wayCode;
+        std::uint32_t commits = 0;
+    };
+    std::uint32_t commits = 0;
+    std::map<std::pair<std::string, std::wstring>, VTakenWay> takenAt;
+    // The ways of periods found before a commit whose rows queued since wait for their take (TakePending), and the
+    // ways that such a take refused, whose rows go nowhere for the rest of the run.
+    std::vector<std::pair<std::string, std::wstring>> pendingTakes;
+    std::set<std::wstring> refusedWays;
     // The lookups ahead (LookUpPeriods) that found no period, by the same key, until the way's first row tells them.
     std::map<std::pair<std::string, std::wstring>, VPeriodLookup> lookedUpAhead;
     // The package's road in ADM_ROAD, after Open.

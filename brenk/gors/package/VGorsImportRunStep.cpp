@@ -626,6 +626,7 @@ std::vector<std::optional<VGorsImportRun::VRowRefusal>> VGorsImportRun::Probe(co
 void VGorsImportRun::RunStep()
 {
     Await();
+    TakePending();
     // The step being filled ends here: its last rows go with the blocks sent, planned as they stand.
     if (streaming)
     {
@@ -721,6 +722,7 @@ void VGorsImportRun::SendBlock()
     // The step handed off is told before the next one opens its savepoint.
     if (inFlight)
         Await();
+    TakePending();
     if (!streaming)
     {
         context.database->ExecuteImmediate(transaction, "savepoint gors_step");
@@ -737,6 +739,7 @@ void VGorsImportRun::HandOffStep()
 {
     if (inFlight)
         Await();
+    TakePending();
     if (!streaming)
     {
         context.database->ExecuteImmediate(transaction, "savepoint gors_step");

@@ -17,10 +17,16 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -266,6 +272,178 @@ TEST_P(GorsHeldWays, AWayHeldInAStepLookedAtTogetherIsTakenInTheNextOnceLetGo)
         EXPECT_TRUE(TakeWayForImport(*database, import, braces, 11, L"Период", &refusal, &next))
             << WStringToUtf8(refusal);
         database->Rollback(import);
+    }
+}
+
+namespace
+{
+// What the test does on the run's own thread as the run steps to a row of the package: the importer's count of its
+// rows, which the package's check calls first for every row, the walk next.
+struct VRowHook
+{
+    std::wstring way;
+    std::wstring km;
+    std::function<void()> act;
+    std::atomic<int> seen = 0;
+};
+std::vector<std::unique_ptr<VRowHook>> rowHooks;
+
+bool CountsWithHooks(const VBpdPackageReader& row)
+{
+    for (const auto& hook : rowHooks)
+        if (row.GetAttribute(L"put_nom") == hook->way && row.GetAttribute(L"begin_km") == hook->km &&
+            ++hook->seen == 2)
+            hook->act();
+    return true;
+}
+
+// The lines of the log at the level that name the way of direction 100.
+std::vector<std::string> ToldOfWay(const VLogCapture& log, int level, const std::string& way)
+{
+    std::vector<std::string> told;
+    for (const std::string& text : log.Texts(level))
+        if (text.find("100 - " + way) != std::string::npos ||
+            text.find(" " + way + " направления 100") != std::string::npos)
+            told.push_back(text);
+    return told;
+}
+} // namespace
+
+// A package run of three commit steps (two rows each) over ways of current periods with stored rows: way 1 taken by
+// the editor after the first step's commit (held to the run's end, or let go before the third step), way 3 held by
+// another edit for the whole run, way 4 taken by the editor after its only row was committed. Way 1 is refused at
+// its first row of the second step after one short wait, told once, its first step's row and its other stored rows
+// kept, and stays refused once let go, so that what the user was told of it holds; way 3 is told once; way 4's row
+// stays written, and the run's end keeps its stored row that no row took after one short wait while the editor holds
+// the way; way 2, whose first rows come after the commit, is taken again and written.
+TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStoredRowsKept)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    InsertWay(1, "100", 0, 10, "3");
+    InsertWay(1, "100", 0, 13, "4");
+    for (const auto& [code, id] : {std::pair{L"2", 12}, {L"3", 10}, {L"4", 13}})
+        context.ways[std::wstring(L"100 - ") + code] = id;
+    context.commitCadence = 0;
+    for (const char* way : {"10", "11", "12", "13"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    // The stored rows: three of type 7 a way, two of way 4, one of which its package row replaces.
+    const auto store = [this]
+    {
+        Exec("delete from apr_rails_brace");
+        for (const char* way : {"10", "11", "12", "13"})
+            for (const char* stretch : {"1, 0, 2, 0", "2, 0, 3, 0", "3, 0, 5, 0"})
+                if (std::string(way) != "13" || std::string(stretch) != "2, 0, 3, 0")
+                    Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, "
+                                     "end_km, end_m, enu_brace_type_id) values (") +
+                         way + ", " + stretch + ", 7)");
+    };
+    std::vector<VGorsRow> rows;
+    // The steps: ways 1 and 4; way 2 twice (way 1's row refused); way 2 (way 1's row refused). Way 3's rows are
+    // refused from the start.
+    for (const auto& [way, km] : {std::pair{"1", 1}, {"4", 1}, {"3", 1}, {"1", 2}, {"2", 1}, {"2", 2}, {"1", 3},
+                                  {"2", 3}, {"3", 2}})
+        for (VGorsRow row : GorsKilometreRows(km, km + 1, {"type", "0"}))
+        {
+            std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second =
+                way;
+            rows.push_back(row);
+        }
+    WriteGorsRows(folder, "SCR", rows);
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    for (const bool letGo : {false, true})
+    {
+        SCOPED_TRACE(letGo ? "way 1 let go before the third step" : "way 1 held to the run's end");
+        store();
+        const auto pause = Connect();
+        VIBTransaction pauseEdit;
+        pause->StartTransaction(pauseEdit);
+        pause->ExecuteSql(pauseEdit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (10, "
+                                     "'2000-01-01', '2001-01-01')");
+        const auto editor = Connect();
+        VIBTransaction edit;
+        std::mutex editing;
+        bool held = false;
+        // The editor's edit of ways 1 and 4 waits for the first step's commit, which lets them go.
+        const auto take = [&]
+        {
+            const std::lock_guard lock(editing);
+            editor->StartTransactionWaitingAtMost(edit, 30);
+            for (const char* way : {"11", "13"})
+                editor->ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, start_date, "
+                                                      "end_date) values (") +
+                                          way + ", '2000-01-01', '2001-01-01')")
+                                             .c_str());
+            held = true;
+        };
+        const auto release = [&]
+        {
+            const std::lock_guard lock(editing);
+            if (held)
+                editor->Rollback(edit);
+            held = false;
+        };
+        rowHooks.clear();
+        rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"1", L"2", take}));
+        if (letGo)
+            rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"1", L"3", release}));
+        const std::int64_t waits = RecordWaits(*database);
+        VLogCapture log;
+        std::atomic<bool> done = false;
+        std::thread importing(
+            [&]
+            {
+                VImportCounter progress;
+                RunGorsImporter(context, progress, importer);
+                done = true;
+            });
+        const bool endedWhileHeld = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+        EXPECT_TRUE(endedWhileHeld);
+        // The short looks at ways 3 and 1, and at way 4 at the end while it is held.
+        EXPECT_EQ(RecordWaits(*database) - waits, letGo ? 2 : 3);
+        release();
+        pause->Rollback(pauseEdit);
+        importing.join();
+        rowHooks.clear();
+        for (const auto& connection : {editor, pause})
+            connection->Disconnect();
+        std::vector<std::string> expected{"10|1|2|7",  "10|2|3|7",  "10|3|5|7",  "11|1|2|15", "11|2|3|7",
+                                          "11|3|5|7",  "12|1|2|15", "12|2|3|15", "12|3|4|15", "13|1|2|15"};
+        if (!letGo)
+            expected.push_back("13|3|5|7");
+        EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                       "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+                  expected);
+        // Way 1 told busy by its take, its rows from there refused, and its stored rows kept at the end, each once;
+        // way 3 as a way held at the run's start is told (its take's look, its refusal, and its rows'), once.
+        const std::vector<std::string> busy = ToldOfWay(log, LogLevelWarn, "1");
+        EXPECT_TRUE(busy.size() == 1 && busy[0].find("путь занят другой программой") != std::string::npos)
+            << ::testing::PrintToString(busy);
+        const std::vector<std::string> refused = ToldOfWay(log, LogLevelError, "1");
+        EXPECT_TRUE(refused.size() == 2 && refused[0].find("остальные не загружены") != std::string::npos &&
+                    refused[1].find("прежние сохранены") != std::string::npos)
+            << ::testing::PrintToString(refused);
+        EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "3").size() + ToldOfWay(log, LogLevelError, "3").size(), 3u);
+        // Way 4, whose row was written before the editor took it, keeps the stored row that the run's end would
+        // delete while the editor holds it: it is told busy there and its stored rows kept, never not loaded; let go,
+        // the end takes it and nothing is told of it.
+        const std::vector<std::string> busyAtTheEnd = ToldOfWay(log, LogLevelWarn, "4");
+        const std::vector<std::string> keptAtTheEnd = ToldOfWay(log, LogLevelError, "4");
+        if (letGo)
+            EXPECT_EQ(busyAtTheEnd.size() + keptAtTheEnd.size(), 0u);
+        else
+        {
+            EXPECT_TRUE(busyAtTheEnd.size() == 1 &&
+                        busyAtTheEnd[0].find("путь занят другой программой") != std::string::npos)
+                << ::testing::PrintToString(busyAtTheEnd);
+            EXPECT_TRUE(keptAtTheEnd.size() == 1 && keptAtTheEnd[0].find("прежние сохранены") != std::string::npos &&
+                        keptAtTheEnd[0].find("не загружены") == std::string::npos)
+                << ::testing::PrintToString(keptAtTheEnd);
+        }
+        for (const int level : {LogLevelWarn, LogLevelError})
+            EXPECT_EQ(ToldOfWay(log, level, "2"), std::vector<std::string>{});
     }
 }
 
