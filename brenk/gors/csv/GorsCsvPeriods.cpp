@@ -355,7 +355,7 @@ struct VWaysTaken
 
 VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& keys,
                        const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read,
-                       const std::chrono::year_month_day& today, const std::function<void(const PeriodKey&)>& atTake)
+                       const std::function<void(const PeriodKey&)>& atTake)
 {
     std::map<std::int64_t, const PeriodKey*> firstOfWay;
     for (const PeriodKey& key : keys)
@@ -466,7 +466,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
             const std::size_t table = tableOf.at(key);
             return readWhole[table] ? &latest[table] : nullptr;
         },
-        today, atTake);
+        atTake);
     for (const PeriodKey& key : periods)
     {
         atKey();
