@@ -402,17 +402,19 @@ bool UpdatePeriodOfWay(VIBDatabase& database, VIBTransaction& transaction, const
 {
     // The statements of a table are prepared once in the transaction and run with each way's values; the texts
     // told in the messages carry the values.
+    const std::string query = PeriodsOfWayQuery(key);
     VIBDataHandlerParameter periods;
     try
     {
-        database.QueryCachedWithParams(transaction, PeriodsOfWayQuery(key), {MakeInt64Param(key.wayId)}, periods);
+        database.QueryCachedWithParams(transaction, query, {MakeInt64Param(key.wayId)}, periods);
     }
     catch (const std::exception&)
     {
         if (database.IsLost())
             throw;
-        error = L"Ошибка БД: " + StringToWString(LatestPeriodQuery(key)) + L"\n\n" +
-                StringToWString(database.GetErrorText());
+        std::string text = query;
+        text.replace(text.find('?'), 1, std::to_string(key.wayId));
+        error = L"Ошибка БД: " + StringToWString(text) + L"\n\n" + StringToWString(database.GetErrorText());
         return false;
     }
     return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOfWay(periods, today), error, current,

@@ -456,7 +456,10 @@ TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
     error.clear();
     EXPECT_FALSE(
         UpdatePeriod(*context.database, transaction, {"no_such_period", "", 11}, {}, error, DayOf(VDateTime::Now())));
-    EXPECT_EQ(error.rfind(L"Ошибка БД: select id, start_date, end_date from no_such_period", 0), 0u) << error;
+    // The query told is the one that ran, with the way's digits.
+    EXPECT_EQ(error.substr(0, error.find(L"\n\n")),
+              L"Ошибка БД: select id, start_date, end_date from no_such_period where adm_way_id = 11")
+        << error;
     // Read at once for every way, the tie is told in the log, and the table's failed query too.
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
     UpdatePeriods(*context.database, transaction, {{"tpl_switch_period", "", 11}, {"no_such_period", "", 11}}, {},
