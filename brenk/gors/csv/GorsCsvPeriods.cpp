@@ -394,8 +394,8 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const
 
 namespace
 {
-// UpdatePeriod, the id of the period made in current (UpdatePeriodAfter), refused set when the way is refused to the
-// key.
+// Brings the key's period up to date after its way's own query of its periods (where the reads ahead fail): the id of
+// the period valid today in current (UpdatePeriodAfter), refused set when the way is refused to the key.
 bool UpdatePeriodOfWay(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                        const std::vector<WayDistanceRecord>& records, std::wstring& error,
                        std::optional<std::int64_t>& current, const std::chrono::year_month_day& today, bool& refused)
@@ -421,15 +421,6 @@ bool UpdatePeriodOfWay(VIBDatabase& database, VIBTransaction& transaction, const
                              today, refused);
 }
 } // namespace
-
-bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                  const std::vector<WayDistanceRecord>& records, std::wstring& error,
-                  const std::chrono::year_month_day& today)
-{
-    bool refused = false;
-    std::optional<std::int64_t> current;
-    return UpdatePeriodOfWay(database, transaction, key, records, error, current, today, refused);
-}
 
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
