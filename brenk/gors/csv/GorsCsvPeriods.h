@@ -37,7 +37,8 @@ std::string DayText(const std::chrono::year_month_day& day);
 // edit) refuses it after a moment's wait, and the ways refused so are added to waysRefused, when given, for the
 // caller to leave their rows, which would wait for that program at every statement; a take that the database refuses
 // while the connection holds is logged and refuses its way so too. Where the reads ahead fail, each way's own query
-// and take give the same ids, refusals and periods as the reads ahead would.
+// gives its latest periods as they would, and its keys go on as read ahead: the same ids, refusals, periods and order
+// of takes.
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
                                                 const std::vector<WayDistanceRecord>& records,
