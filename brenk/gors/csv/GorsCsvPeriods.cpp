@@ -355,7 +355,7 @@ struct VWaysTaken
 
 VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& keys,
                        const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read,
-                       const std::chrono::year_month_day& today, const std::function<void(const PeriodKey&)>& atTake)
+                       const std::function<void(const PeriodKey&)>& atTake)
 {
     std::map<std::int64_t, const PeriodKey*> firstOfWay;
     for (const PeriodKey& key : keys)
@@ -394,40 +394,34 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const
 
 namespace
 {
-// UpdatePeriod, the id of the period made in current (UpdatePeriodAfter), refused set when the way is refused to the
-// key.
-bool UpdatePeriodOfWay(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                       const std::vector<WayDistanceRecord>& records, std::wstring& error,
-                       std::optional<std::int64_t>& current, const std::chrono::year_month_day& today, bool& refused)
+// The latest periods of the key's way into latest by the way's own query of its periods, where the reads ahead of its
+// table fail: as the reads ahead give them. False with the failure logged when the query fails while the connection
+// holds; a lost connection goes on to the caller.
+bool ReadPeriodsOfWay(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
+                      const std::chrono::year_month_day& today, std::map<std::int32_t, VLatestPeriods>& latest)
 {
-    // The statements of a table are prepared once in the transaction and run with each way's values; the texts
-    // told in the messages carry the values.
+    // The statement of a table is prepared once in the transaction and run with each way's value; the text told in
+    // the message carries the value.
+    const std::string query = PeriodsOfWayQuery(key);
     VIBDataHandlerParameter periods;
     try
     {
-        database.QueryCachedWithParams(transaction, PeriodsOfWayQuery(key), {MakeInt64Param(key.wayId)}, periods);
+        database.QueryCachedWithParams(transaction, query, {MakeInt64Param(key.wayId)}, periods);
     }
     catch (const std::exception&)
     {
         if (database.IsLost())
             throw;
-        error = L"Ошибка БД: " + StringToWString(LatestPeriodQuery(key)) + L"\n\n" +
-                StringToWString(database.GetErrorText());
+        std::string text = query;
+        text.replace(text.find('?'), 1, std::to_string(key.wayId));
+        WriteLog(LogLevelError,
+                 L"Ошибка БД: " + StringToWString(text) + L"\n\n" + StringToWString(database.GetErrorText()));
         return false;
     }
-    return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOfWay(periods, today), error, current,
-                             today, refused);
+    latest[static_cast<std::int32_t>(key.wayId)] = LatestPeriodsOfWay(periods, today);
+    return true;
 }
 } // namespace
-
-bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                  const std::vector<WayDistanceRecord>& records, std::wstring& error,
-                  const std::chrono::year_month_day& today)
-{
-    bool refused = false;
-    std::optional<std::int64_t> current;
-    return UpdatePeriodOfWay(database, transaction, key, records, error, current, today, refused);
-}
 
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
@@ -458,32 +452,33 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
             latest[table].clear();
             readWhole[table] =
                 ReadLatestPeriods(database, transaction, tables[table].first, tables[table].second, today, latest[table]);
+            if (!readWhole[table])
+                latest[table].clear();
         }
+    // Where the reads of a table fail, each way's own query gives what they would, and the keys go on as read ahead:
+    // their ways are taken in the order of their ids with the others. A key whose own query fails is left.
+    std::set<PeriodKey> unread;
+    for (const PeriodKey& key : periods)
+        if (const std::size_t table = tableOf.at(key);
+            !readWhole[table] && !ReadPeriodsOfWay(database, transaction, key, today, latest[table]))
+            unread.insert(key);
     const VWaysTaken ways = TakeTheWays(
         database, transaction, periods,
         [&](const PeriodKey& key) -> const std::map<std::int32_t, VLatestPeriods>*
-        {
-            const std::size_t table = tableOf.at(key);
-            return readWhole[table] ? &latest[table] : nullptr;
-        },
-        today, atTake);
+        { return unread.contains(key) ? nullptr : &latest[tableOf.at(key)]; },
+        atTake);
     for (const PeriodKey& key : periods)
     {
         atKey();
-        const std::size_t table = tableOf.at(key);
+        if (unread.contains(key))
+            continue;
         std::wstring error;
         std::optional<std::int64_t> current;
-        // A way refused to its own take, where the reads ahead told nothing, is left as one refused to TakeTheWays.
         bool refused = false;
-        if (!readWhole[table])
-            UpdatePeriodOfWay(database, transaction, key, records, error, current, today, refused);
-        else
-        {
-            const auto took = ways.taken.find(key);
-            UpdatePeriodAfter(database, transaction, key, records, LatestOf(latest[table], key), error, current, today,
-                              refused, &ways.looked,
-                              took == ways.taken.end() ? std::nullopt : std::optional<bool>(took->second));
-        }
+        const auto took = ways.taken.find(key);
+        UpdatePeriodAfter(database, transaction, key, records, LatestOf(latest[tableOf.at(key)], key), error, current,
+                          today, refused, &ways.looked,
+                          took == ways.taken.end() ? std::nullopt : std::optional<bool>(took->second));
         if (!error.empty())
             WriteLog(LogLevelError, error);
         if (current)

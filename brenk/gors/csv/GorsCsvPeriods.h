@@ -22,16 +22,11 @@ std::chrono::year_month_day DayOf(const VIBField& field);
 // "YYYY-MM-DD".
 std::string DayText(const std::chrono::year_month_day& day);
 
-// Brings the key's period up to date in the transaction: a way without a period of the table (and train type)
+// Brings every key's period up to date in the transaction: a way without a period of the table (and train type)
 // gets one with the dates of its distance-section period valid today (1970-01-01 to 9999-12-31 without one); a
-// latest period that has ended gets a new one after it, so that today's rows have a period. False with the error
-// text, or with the failure logged, when a query or the insert fails or several periods end last. Today is the day
-// the run began, as UpdatePeriods takes it, never the clock's of the moment.
-bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
-                  const std::vector<WayDistanceRecord>& records, std::wstring& error,
-                  const std::chrono::year_month_day& today);
-// Brings every key's period up to date as UpdatePeriod does, the latest periods of a table (and train type) read at
-// once for all its ways (each way's own query where that fails); the errors go to the log. atKey runs before each
+// latest period that has ended gets a new one after it, so that today's rows have a period; a key whose query or
+// insert fails, or whose way has several periods that end last, is logged and left. The latest periods of a table
+// (and train type) are read at once for all its ways (each way's own query where that fails). atKey runs before each
 // key. The ids of the keys' periods valid today that the reads and inserts gave: the latest period when it alone holds
 // today, the one made; a key left out is found by its rows' period query. Today is the day the run began, which its
 // rows' period subqueries take; each way's own query where the reads fail goes by the same day. The ways that the
@@ -42,7 +37,8 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
 // edit) refuses it after a moment's wait, and the ways refused so are added to waysRefused, when given, for the
 // caller to leave their rows, which would wait for that program at every statement; a take that the database refuses
 // while the connection holds is logged and refuses its way so too. Where the reads ahead fail, each way's own query
-// and take give the same ids, refusals and periods as the reads ahead would.
+// gives its latest periods as they would, and its keys go on as read ahead: the same ids, refusals, periods and order
+// of takes.
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
                                                 const std::vector<WayDistanceRecord>& records,

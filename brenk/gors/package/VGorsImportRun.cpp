@@ -106,6 +106,8 @@ bool VGorsImportRun::Open()
     if (!reader->IsValid())
         return EndEarly(srv_code::FileNotLoaded, (boost::wformat(L"Файл %s не загружен") % firstFile).str(), true);
     reporter->SetVersion(reader->GetVersion());
+    // Told before anything else can end the run early: a file left out is told whatever ends the step.
+    ReportLeftOutFiles(*reader);
 
     VIBDataHandlerParameter road;
     context.database->QueryWithParams(transaction, "select first 1 id from adm_road where code = ?",
@@ -118,7 +120,6 @@ bool VGorsImportRun::Open()
 
     packageRows = reader->GetRowCount();
     const std::int32_t counted = reader->GetCountedRows();
-    ReportLeftOutFiles(*reader);
     // The rows of the files left out may belong to any way: clearing a way's rows before its new ones come would
     // lose what those files held.
     if (context.clearData && reader->Failed())

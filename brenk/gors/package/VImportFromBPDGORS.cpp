@@ -12,7 +12,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
 
 #include <set>
@@ -58,7 +57,6 @@ void VImportFromBPDGORS::BuildControls()
 
 void VImportFromBPDGORS::ReadPairs()
 {
-    wxLogNull quiet;
     const auto file = FindPackageFile(platform::ToPath(context.folder), L"Way.00.xml");
     std::set<std::pair<std::wstring, std::wstring>> found;
     if (file)

@@ -4,6 +4,7 @@
 #include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "brenk/passport/PassportPeriods.h"
@@ -241,15 +242,16 @@ TEST_F(GorsCsvImport, ThePeriodUpdateGoesByTheDayTheRunBegan)
              Today() + "')");
         VIBTransaction transaction;
         context.database->StartTransaction(transaction);
-        std::wstring error;
         const PeriodKey key{"tpl_switch_period", "", 11};
-        const std::map<PeriodKey, std::int64_t> current =
-            atOnce ? UpdatePeriods(
-                         *context.database, transaction, {key}, {}, [] {}, yesterday)
-                   : std::map<PeriodKey, std::int64_t>{
-                         {key, UpdatePeriod(*context.database, transaction, key, {}, error, yesterday) ? 70 : 0}};
+        VLogCapture log;
+        const std::map<PeriodKey, std::int64_t> current = UpdatePeriods(
+            *context.database, transaction, {key}, {}, [] {}, atOnce ? yesterday : RefusedFormOf(yesterday));
         context.database->Commit(transaction);
-        EXPECT_EQ(error, L"");
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
+        const std::vector<std::string> debug = log.Texts(LogLevelDebug);
+        EXPECT_EQ(std::count_if(debug.begin(), debug.end(), [](const std::string& line)
+                                { return line.find("Работа наперёд для многих путей не выполнена") != std::string::npos; }),
+                  atOnce ? 0 : 2);
         ASSERT_EQ(current.size(), 1u);
         EXPECT_EQ(current.begin()->second, 70);
         EXPECT_EQ(Rows("select id from tpl_switch_period"), std::vector<std::string>{"70"});
@@ -280,7 +282,8 @@ TEST_F(GorsCsvImportOnAnEarlierSchema, KeepsTheKilometreCacheRowByRow)
               (std::vector<std::string>{"6|6001", "9|8951"}));
 }
 
-// One way's keys brought up to date one by one and every way's at once, as the import does: the same periods.
+// One way's keys brought up to date by each way's own query and by the reads of every way at once, as the import
+// does: the same periods.
 TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerTypeAndWay)
 {
     AddWay(1, kDirection, 0, 11, kWay);
@@ -288,7 +291,7 @@ TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerTypeAndWay)
     const std::vector<std::string> types{"4", "5", "6", "7"};
     for (const bool atOnce : {false, true})
     {
-        SCOPED_TRACE(atOnce ? "at once" : "one by one");
+        SCOPED_TRACE(atOnce ? "at once" : "each way's own query");
         Exec("delete from apr_speed_tr_period");
         // Type 4 valid today; type 6 ended yesterday; type 7 ends last of all; type 5 has none. Way 12 has only
         // type 4's, ended yesterday.
@@ -306,19 +309,12 @@ TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerTypeAndWay)
         for (const std::string& type : types)
             keys.insert({"apr_speed_tr_period", type, 11});
         keys.insert({"apr_speed_tr_period", "4", 12});
-        if (atOnce)
-        {
-            std::size_t told = 0;
-            UpdatePeriods(*context.database, transaction, keys, {}, [&] { ++told; });
-            EXPECT_EQ(told, keys.size());
-        }
-        for (const PeriodKey& key : atOnce ? std::set<PeriodKey>{} : keys)
-        {
-            std::wstring error;
-            EXPECT_TRUE(UpdatePeriod(*context.database, transaction, key, {}, error, DayOf(VDateTime::Now())))
-                << key.trainType;
-            EXPECT_EQ(error, L"") << key.trainType;
-        }
+        std::size_t told = 0;
+        VLogCapture log;
+        const std::chrono::year_month_day today = DayOf(VDateTime::Now());
+        UpdatePeriods(*context.database, transaction, keys, {}, [&] { ++told; }, atOnce ? today : RefusedFormOf(today));
+        EXPECT_EQ(told, keys.size());
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
         context.database->Commit(transaction);
         EXPECT_EQ(Rows("select adm_way_id, enu_type_train_id, " DATES " from apr_speed_tr_period order by "
                        "adm_way_id, enu_type_train_id, start_date"),
@@ -330,7 +326,7 @@ TEST_F(GorsCsvImport, PeriodsOfTrainTypesAreFoundPerTypeAndWay)
 }
 
 // Period layouts from a seed (none, one or several periods a way, ties, periods without an end, ended, ending
-// today or later, ways of other roads not imported) brought up to date one way at a time and every way at once:
+// today or later, ways of other roads not imported) brought up to date by each way's own query and every way at once:
 // the same periods.
 TEST_F(GorsCsvImport, PeriodsReadAtOnceAreTheOnesEachWayReads)
 {
@@ -365,13 +361,8 @@ TEST_F(GorsCsvImport, PeriodsReadAtOnceAreTheOnesEachWayReads)
                 Exec(insert);
             VIBTransaction transaction;
             context.database->StartTransaction(transaction);
-            if (atOnce)
-                UpdatePeriods(*context.database, transaction, keys, {}, [] {});
-            for (const PeriodKey& key : atOnce ? std::set<PeriodKey>{} : keys)
-            {
-                std::wstring error;
-                UpdatePeriod(*context.database, transaction, key, {}, error, DayOf(VDateTime::Now()));
-            }
+            const std::chrono::year_month_day today = DayOf(VDateTime::Now());
+            UpdatePeriods(*context.database, transaction, keys, {}, [] {}, atOnce ? today : RefusedFormOf(today));
             context.database->Commit(transaction);
             results.push_back(Rows("select adm_way_id, enu_type_train_id, " DATES " from apr_speed_tr_period order "
                                    "by adm_way_id, enu_type_train_id, start_date, end_date"));
@@ -449,14 +440,19 @@ TEST_F(GorsCsvImport, PeriodUpdateReportsTiesAndFailedQueries)
     Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '2001-01-01', '9999-12-31')");
     VIBTransaction transaction;
     context.database->StartTransaction(transaction);
-    std::wstring error;
-    EXPECT_FALSE(UpdatePeriod(*context.database, transaction, {"tpl_switch_period", "", 11}, {}, error,
-                              DayOf(VDateTime::Now())));
-    EXPECT_NE(error.find(L"\n\nНеверный запрос: более одного ответа"), std::wstring::npos) << error;
-    error.clear();
-    EXPECT_FALSE(
-        UpdatePeriod(*context.database, transaction, {"no_such_period", "", 11}, {}, error, DayOf(VDateTime::Now())));
-    EXPECT_EQ(error.rfind(L"Ошибка БД: select id, start_date, end_date from no_such_period", 0), 0u) << error;
+    {
+        // Each way's own query, where the reads at once fail: the query told is the one that ran, with the way's
+        // digits.
+        VLogCapture own;
+        EXPECT_TRUE(UpdatePeriods(*context.database, transaction,
+                                  {{"tpl_switch_period", "", 11}, {"no_such_period", "", 11}}, {}, [] {},
+                                  RefusedFormOf(DayOf(VDateTime::Now())))
+                        .empty());
+        const std::vector<std::string> errors = own.Texts(LogLevelError);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0], "Ошибка БД: select id, start_date, end_date from no_such_period where adm_way_id = 11");
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), "Неверный запрос: более одного ответа"), 1);
+    }
     // Read at once for every way, the tie is told in the log, and the table's failed query too.
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
     UpdatePeriods(*context.database, transaction, {{"tpl_switch_period", "", 11}, {"no_such_period", "", 11}}, {},
@@ -493,18 +489,20 @@ TEST_F(GorsCsvImport, AnotherProgramsPeriodOfAnotherStartMadeMeanwhileIsNotMadeT
     section.wayId = 11;
     section.startDate = VDateTime(2010, 1, 1);
     section.endDate = VDateTime::MaxValue();
-    bool updated = true;
-    std::wstring error;
+    std::map<PeriodKey, std::int64_t> given{{{"", "", 0}, 0}};
+    std::set<std::int64_t> refused;
     std::thread racing(
-        [&] {
-            updated =
-                UpdatePeriod(other, second, {"tpl_switch_period", "", 11}, {section}, error, DayOf(VDateTime::Now()));
+        [&]
+        {
+            given = UpdatePeriods(other, second, {{"tpl_switch_period", "", 11}}, {section}, [] {},
+                                  RefusedFormOf(DayOf(VDateTime::Now())), {}, &refused);
         });
     context.database->Commit(first);
     racing.join();
     other.Commit(second);
     other.Disconnect();
-    EXPECT_FALSE(updated);
+    EXPECT_TRUE(given.empty());
+    EXPECT_EQ(refused, std::set<std::int64_t>{11});
     EXPECT_EQ(Rows("select id, cast(start_date as varchar(10)) from tpl_switch_period where adm_way_id = 11"),
               std::vector<std::string>{std::to_string(made.id) + "|1970-01-01"});
 }

@@ -18,6 +18,16 @@
 #include <cstdio>
 #include <utility>
 
+// The day written as one that the database refuses (past the end of the month before), which the import reckons as
+// the day itself: the reads of every way at once fail, and each way's own query runs.
+inline std::chrono::year_month_day RefusedFormOf(const std::chrono::year_month_day& day)
+{
+    using namespace std::chrono;
+    const year_month before = year_month(day.year(), day.month()) - months(1);
+    const auto last = static_cast<unsigned>(year_month_day_last(before.year(), month_day_last(before.month())).day());
+    return {before.year(), before.month(), std::chrono::day(static_cast<unsigned>(day.day()) + last)};
+}
+
 inline const char* const kDirection = "Д'4--";
 inline const char* const kWay = "№1'--";
 

@@ -9,6 +9,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -31,61 +32,77 @@ struct VPeriodUpdate
 // The first import holds the first way it takes until the second has made or been refused its first period; then
 // both go on. Each takes the ways in the order of their ids, so the first takes both and the second is refused only
 // what the first holds: neither is left holding a way that the other is refused for. Taken in the tables' order, each
-// held the way the other wanted next, and both were refused one.
+// held the way the other wanted next, and both were refused one. So too where the reads of every way at once fail
+// and each way's own query runs.
 TEST_P(GorsCsvTwoImports, TheImportThatTakesTheFirstWayMakesAllItsPeriodsAndNoneWaitsForTheOther)
 {
     AddWay(1, kDirection, 0, 12, "2");
     AddSection(2, 12, 1, "5, 0", "12, 500");
-    VPeriodUpdate first;
-    VPeriodUpdate second;
-    for (VPeriodUpdate* update : {&first, &second})
+    // Periods that ended long ago, so that the reads of every way at once meet rows: a day that the database refuses
+    // fails them then.
+    for (const char* table : {"tpl_nst_km_period", "tpl_switch_period"})
+        for (const char* way : {"11", "12"})
+            Exec(std::string("insert into ") + table + " (adm_way_id, start_date, end_date) values (" + way +
+                 ", '2000-01-01', '2001-01-01')");
+    const std::chrono::year_month_day today = DayOf(VDateTime::Now());
+    for (const bool atOnce : {true, false})
     {
-        ConnectAnother(update->connection);
-        update->connection.StartTransaction(update->transaction);
-    }
-    std::atomic<int> firstKeys = 0;
-    std::atomic<int> secondKeys = 0;
-    std::atomic<bool> stuck = false;
-    const auto run = [&](VPeriodUpdate& update, std::set<PeriodKey> keys, std::atomic<int>& done,
-                         const std::function<bool()>& mayGoOn)
-    {
-        try
+        SCOPED_TRACE(atOnce ? "at once" : "each way's own query");
+        VPeriodUpdate first;
+        VPeriodUpdate second;
+        for (VPeriodUpdate* update : {&first, &second})
         {
-            update.made = UpdatePeriods(update.connection, update.transaction, keys, {},
-                                        [&]
-                                        {
-                                            if (done++ == 1 && !WaitFor(mayGoOn))
-                                                stuck = true;
-                                        });
+            ConnectAnother(update->connection);
+            update->connection.StartTransaction(update->transaction);
         }
-        catch (const std::exception& thrown)
+        std::atomic<int> firstKeys = 0;
+        std::atomic<int> secondKeys = 0;
+        std::atomic<bool> stuck = false;
+        const auto run = [&](VPeriodUpdate& update, std::set<PeriodKey> keys, std::atomic<int>& done,
+                             const std::function<bool()>& mayGoOn)
         {
-            update.error = thrown.what();
+            try
+            {
+                update.made = UpdatePeriods(
+                    update.connection, update.transaction, keys, {},
+                    [&]
+                    {
+                        if (done++ == 1 && !WaitFor(mayGoOn))
+                            stuck = true;
+                    },
+                    atOnce ? today : RefusedFormOf(today));
+            }
+            catch (const std::exception& thrown)
+            {
+                update.error = thrown.what();
+            }
+        };
+        // The first import's tables name way 12 first, the second's way 11.
+        std::thread one(run, std::ref(first),
+                        std::set<PeriodKey>{{"tpl_nst_km_period", "", 12}, {"tpl_switch_period", "", 11}},
+                        std::ref(firstKeys), [&] { return secondKeys >= 2; });
+        const bool firstHolds = WaitFor([&] { return firstKeys >= 2; });
+        std::thread two(run, std::ref(second),
+                        std::set<PeriodKey>{{"tpl_nst_km_period", "", 11}, {"tpl_switch_period", "", 12}},
+                        std::ref(secondKeys), [] { return true; });
+        two.join();
+        one.join();
+        for (VPeriodUpdate* update : {&first, &second})
+        {
+            update->connection.Rollback(update->transaction);
+            update->connection.Disconnect();
         }
-    };
-    // The first import's tables name way 12 first, the second's way 11.
-    std::thread one(run, std::ref(first),
-                    std::set<PeriodKey>{{"tpl_nst_km_period", "", 12}, {"tpl_switch_period", "", 11}},
-                    std::ref(firstKeys), [&] { return secondKeys >= 2; });
-    const bool firstHolds = WaitFor([&] { return firstKeys >= 2; });
-    std::thread two(run, std::ref(second),
-                    std::set<PeriodKey>{{"tpl_nst_km_period", "", 11}, {"tpl_switch_period", "", 12}},
-                    std::ref(secondKeys), [] { return true; });
-    two.join();
-    one.join();
-    for (VPeriodUpdate* update : {&first, &second})
-    {
-        update->connection.Rollback(update->transaction);
-        update->connection.Disconnect();
+        ASSERT_TRUE(firstHolds);
+        EXPECT_FALSE(stuck);
+        EXPECT_EQ(first.error, "");
+        EXPECT_EQ(second.error, "");
+        EXPECT_EQ(first.made.size(), 2u);
+        EXPECT_EQ(second.made.size(), 0u);
+        EXPECT_EQ(Rows("select count(*) from tpl_nst_km_period"), std::vector<std::string>{"2"});
+        EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"2"});
     }
-    ASSERT_TRUE(firstHolds);
-    EXPECT_FALSE(stuck);
-    EXPECT_EQ(first.error, "");
-    EXPECT_EQ(second.error, "");
-    EXPECT_EQ(first.made.size(), 2u);
-    EXPECT_EQ(second.made.size(), 0u);
-    EXPECT_EQ(Rows("select count(*) from tpl_nst_km_period"), std::vector<std::string>{"0"});
-    EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"0"});
+    Exec("delete from tpl_nst_km_period");
+    Exec("delete from tpl_switch_period");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvTwoImports,

@@ -8,9 +8,14 @@
 
 #include "dblib/dblib/VIBDatabase.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 
 namespace
@@ -146,6 +151,28 @@ TEST_F(GorsImport, AnEarlyEndIsReportedAndCommitted)
                   " \u2022 Направления: " + test.audit.substr(test.audit.rfind('|') + 1) + "\n");
         EXPECT_EQ(Rows("select count(*) from adm_direction"), std::vector<std::string>{"0"});
     }
+}
+
+// A road that is not in ADM_ROAD ends the run early; a later file of its package that breaks off is still told,
+// in the program log and with its audit row, as every other early end tells it.
+TEST_F(GorsImport, AnEarlyEndAtTheRoadStillTellsAFileLeftOut)
+{
+    WriteGorsRows(folder, "UP", FirstDirections, VGorsPackageOptions{2, "3.1", "77"});
+    const std::filesystem::path later = folder / "UP.01.xml";
+    std::string bytes;
+    {
+        std::ifstream in(later, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(later, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+    VLogCapture log;
+    Run(GorsDirectionImporter());
+    EXPECT_EQ(Audit(), (std::vector<std::string>{"E|-3|Файл UP.01.xml не загружен",
+                                                 "E|-23|В БД ВЕЛТА отсутствует дорога с номером 77"}));
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& text) { return text.find("UP.01.xml") != std::string::npos; }),
+              1);
 }
 
 TEST_F(GorsImport, AnImporterThatThrowsEndsItsRunCleanly)
