@@ -163,17 +163,17 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
                     const std::vector<std::int64_t>& asked)
 {
     VIBDataHandlerParameter way;
-    if (Query(database, look, "select id from adm_way where id = ?", {MakeInt64Param(wayId)}, false, way) == 0)
+    if (Query(database, look, "select id from adm_way where id = ?", {MakeInt64Param(wayId)}, true, way) == 0)
         return;
     if (asked.empty())
     {
-        const std::vector<std::int64_t> seen = LockWayRows(database, look, wayId, false);
+        const std::vector<std::int64_t> seen = LockWayRows(database, look, wayId, true);
         if (std::find(seen.begin(), seen.end(), -wayId) == seen.end())
-            MakeOwnRow(database, look, wayId, false);
+            MakeOwnRow(database, look, wayId, true);
         return;
     }
     VIBDataHandlerParameter rows;
-    Query(database, look, "select id from srv_way_change where adm_way_id = ?", {MakeInt64Param(wayId)}, false, rows);
+    Query(database, look, "select id from srv_way_change where adm_way_id = ?", {MakeInt64Param(wayId)}, true, rows);
     bool own = false;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
@@ -186,7 +186,7 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
               locked);
     }
     if (!own && std::find(asked.begin(), asked.end(), -wayId) == asked.end())
-        MakeOwnRow(database, look, wayId, false);
+        MakeOwnRow(database, look, wayId, true);
 }
 
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,

@@ -12,11 +12,14 @@
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -444,6 +447,87 @@ TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStore
         }
         for (const int level : {LogLevelWarn, LogLevelError})
             EXPECT_EQ(ToldOfWay(log, level, "2"), std::vector<std::string>{});
+    }
+}
+
+// Ways that an editor takes after the look at a step's ways, first, last or every other one of a statement's ways: the
+// statement waits once and is refused, the free ways are taken together again and each gets one new period, also
+// those that the refused statement told before it met a held way; the held ways are refused without another wait of
+// the bound, and in the next table's step too. The look again at the statement's ways costs a few requests a way.
+TEST_P(GorsHeldWays, WaysTakenAfterTheLookAnywhereInAStatementAreTheOnlyOnesRefused)
+{
+    UseCurrent();
+    const std::vector<std::int64_t> ways = NewWays(100, 8);
+    std::vector<VPeriodWay> codes;
+    for (const std::int64_t way : ways)
+    {
+        Exec("insert into srv_way_change (adm_way_id) values (" + std::to_string(way) + ")");
+        codes.push_back({L"100", std::to_wstring(way), way});
+        context.ways[L"100 - " + std::to_wstring(way)] = static_cast<std::int32_t>(way);
+    }
+    const std::vector<VPeriodTable> tables{PeriodTableOf("APR_RAILS_BRACE"), PeriodTableOf("___SPEED_SAPSAN___")};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::size_t> held;
+    };
+    std::int64_t reference = 0;
+    for (const Case& test : {Case{"none", {}}, Case{"first", {0}}, Case{"last", {7}}, Case{"every other", {0, 2, 4, 6}},
+                             Case{"every other from the second", {1, 3, 5, 7}}})
+    {
+        SCOPED_TRACE(test.name);
+        const auto isHeld = [&](std::size_t i)
+        { return std::find(test.held.begin(), test.held.end(), i) != test.held.end(); };
+        const auto editor = Connect();
+        VIBTransaction unsaved;
+        editor->StartTransaction(unsaved);
+        // A bound of a second stands for the import's minutes.
+        VIBTransaction import;
+        database->StartTransactionWaitingAtMost(import, 1);
+        std::vector<std::int64_t> waits;
+        std::int64_t requests = 0;
+        for (const VPeriodTable& table : tables)
+        {
+            const std::int64_t before = RecordWaits(*database);
+            const std::uint64_t sent = database->Requests();
+            VWaysLooked looked = LookAtWays(*database, import, ways);
+            if (&table == &tables.front())
+                for (const std::size_t i : test.held)
+                    editor->ExecuteSql(unsaved, ("update srv_way_change set date_comp = current_timestamp where "
+                                                 "adm_way_id = " +
+                                                 std::to_string(ways[i]))
+                                                    .c_str());
+            const auto made = MakeNewPeriodsOfWays(*database, import, table, ways, looked);
+            for (std::size_t i = 0; i < ways.size(); ++i)
+            {
+                const VPeriodLookup lookup = made.contains(ways[i])
+                                                 ? VPeriodLookup{VPeriodAnswer::Found, made.at(ways[i]), true}
+                                                 : FindCurrentPeriod(*database, import, context.ways, table, L"100",
+                                                                     codes[i].wayCode, {}, &looked);
+                EXPECT_EQ(lookup.answer, isHeld(i) ? VPeriodAnswer::Failed : VPeriodAnswer::Found)
+                    << table.dataTable << " " << ways[i];
+            }
+            if (&table == &tables.front())
+                requests = static_cast<std::int64_t>(database->Requests() - sent);
+            waits.push_back(RecordWaits(*database) - before);
+            const auto current = CurrentPeriodsOfWays(*database, import, table, codes);
+            for (std::size_t i = 0; i < ways.size(); ++i)
+                EXPECT_EQ(current.at(i).value_or(std::vector<std::int64_t>{}).size(), isHeld(i) ? 0u : 1u)
+                    << table.dataTable << " " << ways[i];
+        }
+        // The statement's wait of the bound and the look's moment at each held way, which the next step's look
+        // knows then.
+        const auto held = static_cast<std::int64_t>(test.held.size());
+        EXPECT_EQ(waits, (std::vector<std::int64_t>{held == 0 ? 0 : 1 + held, 0}));
+        if (held == 0)
+            reference = requests;
+        // The statement's ways looked at again one by one, each statement prepared once: about a dozen requests a
+        // way (each prepared again for every way: 26).
+        EXPECT_LE(requests - reference, 14 * static_cast<std::int64_t>(ways.size()))
+            << "without a held way: " << reference;
+        database->Rollback(import);
+        editor->Rollback(unsaved);
+        editor->Disconnect();
     }
 }
 
