@@ -608,14 +608,14 @@ VPeriodLookup VEkasuiEntityRun::LookUp(const VEkasuiRow& row, const VEkasuiKeys&
     {
         if (const auto ahead = keys.ahead.find(row.key); ahead != keys.ahead.end())
             return FindCurrentPeriod(*context.database, transaction, context.ways, keys.periodTable, row.direction,
-                                     row.way, ahead->second, &looked);
+                                     row.way, ahead->second, &keys.looked);
         return FindCurrentPeriod(*context.database, transaction, context.ways, keys.periodTable, row.direction,
                                  row.way);
     }
     if (!dates)
         return {VPeriodAnswer::Failed, 0};
     return FindDatedPeriod(*context.database, transaction, context.ways, keys.periodTable.periodTable, row.direction,
-                           row.way, dates->first, dates->second, &looked);
+                           row.way, dates->first, dates->second, &keys.looked);
 }
 
 std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasuiKeys& keys)
@@ -761,9 +761,15 @@ void VEkasuiEntityRun::CommitDue()
     // The ways after the commit are looked at again, each at its first row.
     looked.ways.clear();
     for (VEkasuiTarget& target : targets)
+    {
         target.keys.ahead.clear();
+        target.keys.looked.ways.clear();
+    }
     for (VEkasuiKeys& keys : kinds)
+    {
         keys.ahead.clear();
+        keys.looked.ways.clear();
+    }
 }
 
 void VEkasuiEntityRun::Finish()

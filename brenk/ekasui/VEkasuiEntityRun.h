@@ -236,10 +236,13 @@ private:
     // that fails while the connection holds, each way looks itself; a lost connection goes on (AheadUnlessLost).
     void LookAhead();
 
-    // In a full import, the periods of the rows' tables that the file's ways lack, made ahead of the rows for the ways
-    // that the look found free, a few dozen ways a statement (MakeNewPeriodsOfWays): a way's first row then waits for
-    // no period. A way whose period is not made so is left to its first row, which tells why.
-    void MakeAhead(const std::vector<VPeriodWay>& ways);
+    // The file's ways that the look found free taken ahead of the rows for the periods of each table of the rows, a
+    // few dozen ways a statement (TakeWaysForTheirPeriods): those of one current period, for the rows written into
+    // it, and in a full import those without one, whose periods are made then: a way's first row then asks nothing of
+    // its take. A way that is not taken so is left to its first row, which tells why.
+    void TakeAhead(const std::vector<VPeriodWay>& ways);
+    // The same for the periods of one table; the new ones made where making.
+    void TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making);
 
     // The way of a table of ways, found (or made) once per way and run. None: skip the row (the first lookup
     // reported why).

@@ -80,34 +80,46 @@ void VEkasuiEntityRun::LookAhead()
     }
     looked = AheadUnlessLost(database,
                              [&] { return LookAtWays(database, transaction, {taken.begin(), taken.end()}); });
-    MakeAhead(ways);
+    TakeAhead(ways);
 }
 
-void VEkasuiEntityRun::MakeAhead(const std::vector<VPeriodWay>& ways)
+void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways)
 {
-    if (update || entity.updatesInPlace)
-        return;
+    const bool making = !update && !entity.updatesInPlace;
     for (VEkasuiTarget& target : targets)
+        if (!target.keys.byWay)
+            TakeAhead(ways, target.keys, making);
+    for (VEkasuiKeys& keys : kinds)
+        TakeAhead(ways, keys, false);
+}
+
+void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making)
+{
+    keys.looked = looked;
+    if (keys.dated)
+        return;
+    std::vector<std::int64_t> taken;
+    std::vector<std::int64_t> withoutPeriod;
+    std::map<std::int64_t, std::wstring> keyOf;
+    for (const VPeriodWay& way : ways)
     {
-        VEkasuiKeys& keys = target.keys;
-        if (keys.byWay || keys.dated)
+        const std::wstring key = way.directionCode + L" - " + way.wayCode;
+        const auto current = keys.ahead.find(key);
+        if (keys.found.contains(key) || current == keys.ahead.end())
             continue;
-        std::vector<std::int64_t> withoutPeriod;
-        std::map<std::int64_t, std::wstring> keyOf;
-        for (const VPeriodWay& way : ways)
+        if (current->second.size() == 1)
+            taken.push_back(way.id);
+        else if (current->second.empty() && making)
         {
-            const std::wstring key = way.directionCode + L" - " + way.wayCode;
-            const auto current = keys.ahead.find(key);
-            if (!keys.found.contains(key) && current != keys.ahead.end() && current->second.empty())
-            {
-                withoutPeriod.push_back(way.id);
-                keyOf.emplace(way.id, key);
-            }
+            taken.push_back(way.id);
+            withoutPeriod.push_back(way.id);
+            keyOf.emplace(way.id, key);
         }
-        // A way whose period is not made so is left to its first row, which tells why.
-        const auto made = MakeNewPeriodsOfWays(*context.database, transaction, keys.periodTable, withoutPeriod, looked);
-        for (const auto& [way, period] : made)
-            if (const auto key = keyOf.find(way); key != keyOf.end())
-                Enter(key->second, keys, period, true);
     }
+    // A way that is not taken so is left to its first row, which tells why.
+    const auto made =
+        TakeWaysForTheirPeriods(*context.database, transaction, keys.periodTable, taken, withoutPeriod, keys.looked);
+    for (const auto& [way, period] : made)
+        if (const auto key = keyOf.find(way); key != keyOf.end())
+            Enter(key->second, keys, period, true);
 }

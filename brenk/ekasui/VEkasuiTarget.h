@@ -5,6 +5,7 @@
 
 #include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
 
@@ -61,6 +62,9 @@ struct VEkasuiKeys
     bool marked = false;
     // The current periods of the file's ways by way key, read ahead of the rows (none for a way not read ahead).
     std::map<std::wstring, std::vector<std::int64_t>> ahead;
+    // What the look ahead found of the ways, and the ways taken ahead for the table's periods: a way taken for
+    // another table's is taken for this one's again.
+    VWaysLooked looked;
 };
 
 // The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and

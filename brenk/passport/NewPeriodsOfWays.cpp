@@ -29,6 +29,18 @@ void LookAgain(VIBDatabase& database, VIBTransaction& transaction, const std::ve
     const VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
     looked.ways.insert(again.ways.begin(), again.ways.end());
 }
+// The ways taken for their periods in one statement; none where the database refused it (its work undone).
+std::optional<std::vector<VWayTaken>> Take(VIBDatabase& database, VIBTransaction& transaction,
+                                           const VPeriodTable& table, const std::vector<std::int64_t>& ways,
+                                           const std::vector<std::int64_t>& make)
+{
+    return AheadUnlessLost(database,
+                           [&]
+                           {
+                               return std::optional<std::vector<VWayTaken>>(way_change::TakeWays(
+                                   database, transaction, table.periodTable, table.trainType, ways, make));
+                           });
+}
 } // namespace
 
 std::unordered_map<std::int64_t, std::int64_t>
@@ -53,19 +65,30 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         std::vector<std::int64_t> make;
         std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(make),
                      [&](std::int64_t way) { return making.contains(way); });
-        // A statement refused undoes its work: its ways are taken one by one, and meet the refusal themselves.
-        const std::optional<std::vector<VWayTaken>> ways =
-            AheadUnlessLost(database,
-                            [&]
-                            {
-                                return std::optional<std::vector<VWayTaken>>(way_change::TakeWays(
-                                    database, transaction, table.periodTable, table.trainType, chunk, make));
-                            });
+        std::optional<std::vector<VWayTaken>> ways = Take(database, transaction, table, chunk, make);
         if (!ways)
         {
+            // A statement refused undoes its work but that of the ways it told before: its ways are looked at again
+            // (those ways as the transaction's own), and those found free taken together once more, so that only the
+            // way that the refusal concerned meets it in its own take.
             LookAgain(database, transaction, chunk, looked);
-            continue;
+            std::vector<std::int64_t> free;
+            std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(free),
+                         [&](std::int64_t way)
+                         {
+                             const auto found = looked.ways.find(way);
+                             return found != looked.ways.end() && found->second != VWayLooked::Held &&
+                                    found->second != VWayLooked::NotedHeld;
+                         });
+            if (!free.empty() && free.size() < chunk.size())
+            {
+                std::erase_if(make,
+                              [&](std::int64_t way) { return std::find(free.begin(), free.end(), way) == free.end(); });
+                ways = Take(database, transaction, table, free, make);
+            }
         }
+        if (!ways)
+            continue;
         for (const VWayTaken& way : *ways)
         {
             if (way.take != VWayTake::Taken)

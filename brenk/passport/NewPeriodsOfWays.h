@@ -20,10 +20,11 @@ class VIBDatabase;
 // TakeWayForImport takes it without a statement of its own. A way of withoutPeriod taken so that has no current period
 // in the table gets its new one, beginning the day after its latest ended one: the ids of the periods made, by way. A
 // way that this cannot take so is left as it was, taken by TakeWayForImport (or FindCurrentPeriod) itself with its
-// words: another program made a period of the kind meanwhile, or the way has too many rows to list; a statement that
-// the database refuses (a row held past the wait's bound, a key that refuses a period) leaves its ways out, as it
-// undoes its work, and looks at them again into looked, so that a way that another program took since the look is
-// refused after a moment's look, not waited for once more. A lost connection goes on to the caller.
+// words: another program made a period of the kind meanwhile; a statement that the database refuses (a row held past
+// the wait's bound, a key that refuses a period) undoes its work (but for its ways told before the refusal, which keep
+// their periods made, found by their lookups) and looks at its ways again into looked, so that a way that another
+// program took since the look is refused after a moment's look, not waited for once more, and the ways found free
+// again are taken together once more (left out where that is refused too). A lost connection goes on to the caller.
 std::unordered_map<std::int64_t, std::int64_t>
 TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
                         const std::vector<std::int64_t>& wayIds, const std::vector<std::int64_t>& withoutPeriod,

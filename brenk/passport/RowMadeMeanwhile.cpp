@@ -76,13 +76,20 @@ std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& trans
     return ids;
 }
 
-// Whether another program that took no lock committed the way's first rows after the transaction began, of which it
-// saw the rows seen, and with them a period of the kind that the transaction cannot see. Periods that the transaction
-// removed itself are no other program's while no other program wrote the way meanwhile. The way's rows of changes
-// and its periods of the kind are read from a transaction begun now: for a way whose lists are too long for the
-// statement of the take (way_change::TakeWays).
-bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                            std::int64_t wayId, const std::vector<std::int64_t>& seen)
+// What a transaction begun now finds of a way's rows of changes and periods of the kind against what the transaction
+// sees of them, of which it saw the rows seen.
+struct VWrittenMeanwhile
+{
+    // Another program that took no lock committed rows of the way after the transaction began.
+    bool written = false;
+    // And with them a period of the kind that the transaction cannot see. Periods that the transaction removed itself
+    // are no other program's while no other program wrote the way meanwhile.
+    bool period = false;
+};
+
+// For a way that the transaction does not see, which the statement of the take (way_change::TakeWays) leaves out.
+VWrittenMeanwhile FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                                         std::int64_t wayId, const std::vector<std::int64_t>& seen)
 {
     const std::vector<std::int64_t> seenPeriods = PeriodIds(database, transaction, periods, wayId, true);
     VIBTransaction now;
@@ -90,12 +97,15 @@ bool FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, 
     VIBTransactionGuard guard(database, now);
     VIBDataHandlerParameter changes;
     Query(database, now, "select id from srv_way_change where adm_way_id = ?", {MakeInt64Param(wayId)}, false, changes);
-    bool written = false;
+    VWrittenMeanwhile found;
     for (std::size_t row = 0; row < changes.GetRowCount(); ++row)
-        written = written || std::find(seen.begin(), seen.end(), changes.GetField(row, 0).GetInt()) == seen.end();
-    const std::vector<std::int64_t> committed = written ? PeriodIds(database, now, periods, wayId, false) : seenPeriods;
+        found.written =
+            found.written || std::find(seen.begin(), seen.end(), changes.GetField(row, 0).GetInt()) == seen.end();
+    const std::vector<std::int64_t> committed =
+        found.written ? PeriodIds(database, now, periods, wayId, false) : seenPeriods;
     guard.CommitOrRollback();
-    return !std::includes(seenPeriods.begin(), seenPeriods.end(), committed.begin(), committed.end());
+    found.period = !std::includes(seenPeriods.begin(), seenPeriods.end(), committed.begin(), committed.end());
+    return found;
 }
 
 // What a transaction begun now finds of the way.
@@ -187,6 +197,38 @@ void NoteHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t w
 
 const wchar_t MadeMeanwhile[] = L" создан другой программой во время этой работы";
 const wchar_t Busy[] = L": путь занят другой программой (импорт или правка паспорта пути), повторите позже";
+
+// The way as a look of a moment finds it after its take was refused (details: the engine's words, where it refused),
+// or met the way's own row that another program made after the transaction began (ownRowMeanwhile).
+bool TakeAfterARefusal(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                       std::int64_t wayId, const std::wstring& what, std::wstring* refusal, const std::wstring& details,
+                       bool ownRowMeanwhile)
+{
+    switch (LookNow(database, transaction, periods, wayId))
+    {
+    case VWayNow::MadeMeanwhile:
+        return Refuse(what, MadeMeanwhile, details, refusal);
+    case VWayNow::Held:
+        return Refuse(what, Busy, details, refusal);
+    case VWayNow::Free:
+        break;
+    }
+    // The way's own row that another program made after this transaction began, which it cannot see: nothing of
+    // the kind was made meanwhile, and this transaction writes the way's rows still; the table's key guards the
+    // insert. The way's rows that another program wrote after this transaction began cannot be locked in it, nor
+    // written (their triggers write the way's row of changes).
+    if (ownRowMeanwhile)
+    {
+        VLogStream(LogLevelInfo) << what
+                                 << L": путь отмечен другой программой во время этой работы, период создаётся без "
+                                    L"его блокировки";
+        return true;
+    }
+    return Refuse(what,
+                  L": данные пути изменены другой программой во время этой работы; повторите, когда начатая "
+                  L"работа будет сохранена или отменена",
+                  details, refusal);
+}
 } // namespace
 
 bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VGuardedKey& key,
@@ -220,47 +262,36 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
     {
         // A way that this transaction saw without its own row may have got its first rows meanwhile from a program
         // that took no lock: the period of the kind that such a program committed is told as made meanwhile. The
-        // statement that takes many ways at once takes the one; a way of lists too long for it, or one that the
-        // transaction does not see, is taken apart.
+        // statement that takes many ways at once takes the one.
         const auto taken = way_change::TakeWays(database, transaction, periods.table, periods.trainType, {wayId}, {});
-        if (!taken.empty() && taken.front().take == way_change::VWayTake::Taken)
-            return true;
-        if (taken.empty() || taken.front().take == way_change::VWayTake::Apart)
-        {
-            const auto seen = LockWayRows(database, transaction, wayId, true);
-            if (!seen || !FirstRowsMadeMeanwhile(database, transaction, periods, wayId, *seen))
+        if (!taken.empty())
+            switch (taken.front().take)
+            {
+            case way_change::VWayTake::Taken:
                 return true;
-        }
-        return Refuse(what, MadeMeanwhile, L"", refusal);
+            case way_change::VWayTake::MadeMeanwhile:
+                return Refuse(what, MadeMeanwhile, L"", refusal);
+            case way_change::VWayTake::OwnRowMeanwhile:
+                return TakeAfterARefusal(database, transaction, periods, wayId, what, refusal, L"", true);
+            }
+        // A way that the transaction does not see: as the statement takes a way, but that it gets its own row only
+        // where no other program wrote it meanwhile, so that every later take of it looks again.
+        const std::vector<std::int64_t> seen = LockWayRows(database, transaction, wayId, true);
+        if (std::find(seen.begin(), seen.end(), -wayId) != seen.end())
+            return true;
+        const VWrittenMeanwhile found = FirstRowsMadeMeanwhile(database, transaction, periods, wayId, seen);
+        if (found.period)
+            return Refuse(what, MadeMeanwhile, L"", refusal);
+        if (!found.written)
+            way_change::MakeOwnRow(database, transaction, wayId, true);
+        return true;
     }
     catch (const VIBException& error)
     {
         if (!HeldByAnother(error))
             throw;
-        switch (LookNow(database, transaction, periods, wayId))
-        {
-        case VWayNow::MadeMeanwhile:
-            return Refuse(what, MadeMeanwhile, error.GetFullText(), refusal);
-        case VWayNow::Held:
-            return Refuse(what, Busy, error.GetFullText(), refusal);
-        case VWayNow::Free:
-            break;
-        }
-        // The way's own row that another program made after this transaction began, which it cannot see: nothing of
-        // the kind was made meanwhile, and this transaction writes the way's rows still; the table's key guards the
-        // insert. The way's rows that another program wrote after this transaction began cannot be locked in it, nor
-        // written (their triggers write the way's row of changes).
-        if (error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup))
-        {
-            VLogStream(LogLevelInfo) << what
-                                     << L": путь отмечен другой программой во время этой работы, период создаётся без "
-                                        L"его блокировки";
-            return true;
-        }
-        return Refuse(what,
-                      L": данные пути изменены другой программой во время этой работы; повторите, когда начатая "
-                      L"работа будет сохранена или отменена",
-                      error.GetFullText(), refusal);
+        return TakeAfterARefusal(database, transaction, periods, wayId, what, refusal, error.GetFullText(),
+                                 error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup));
     }
 }
 

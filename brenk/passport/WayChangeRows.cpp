@@ -20,7 +20,8 @@ namespace
 const char LockWayChanges[] = "select id from srv_way_change where adm_way_id = ? with lock";
 const char MakeWayChange[] = "insert into srv_way_change (id, adm_way_id) values (?, ?)";
 
-// The longest list of ids that the statement below keeps of a way (",1,5,9,").
+// The longest list of ids that the statement below keeps of a way in a string (",1,5,9,"); a longer one goes on in a
+// text blob, which only a way of that many rows pays for.
 constexpr std::size_t IdListLength = 8000;
 // The list of the ways to make periods of, of a statement's ways at most.
 constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
@@ -30,14 +31,25 @@ constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 // way's periods of the kind listed, and, in a transaction begun now (an autonomous one, which sees what the others
 // committed), the way's rows of changes against those listed and, when one is new, its periods against those listed
 // (a period made meanwhile: answer 1), a new row noting the way written meanwhile; then the way's own row made where
-// it was not (answer 0). A row tells each way but those taken without a period made, whose number the last row tells, of no
+// it was not (answer 0; answer 2 where another program made it after the transaction began, which the key refuses
+// alone). A row tells each way but those taken without a period made, whose number the last row tells, of no
 // way. A way of the list make (",1,5,") taken with no current period then gets its new open one, beginning the day
 // after its latest ended one, whose id the statement gives with the way's (a statement with no insert where none is
-// made, so that none of a period table stands in the text of a take alone). A way without its own row whose lists are
-// longer gives answer 2.
+// made, so that none of a period table stands in the text of a take alone).
 std::string TakingStatement(const std::string& period, bool trainType, bool making)
 {
     const std::string length = std::to_string(IdListLength);
+    // The list's string moved to its blob when full, and the id appended; whether the id is in the list.
+    const auto append = [&](const std::string& list)
+    {
+        return "if (char_length(" + list + ") + 21 > " + length + ") then begin " + list + "_more = coalesce(" + list +
+               "_more, '') || " + list + "; " + list + " = ','; end " + list + " = " + list + " || id || ','; ";
+    };
+    const auto listedIn = [](const std::string& list)
+    {
+        return "(position(',' || id || ',' in " + list + ") > 0 or " + list + "_more is not null and position(',' || " +
+               "id || ',' in " + list + "_more) > 0)";
+    };
     const std::string train = trainType ? " and p.enu_type_train_id = :t" : "";
     std::string ways = ":w0";
     std::string params = "make varchar(" + std::to_string(MakeListLength) + ") = ?";
@@ -60,22 +72,21 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
     return "execute block (" + params + ") returns (way_id bigint, answer smallint, period_id bigint) as " +
            "declare id bigint; declare own smallint; declare written smallint; declare taken integer = 0; " +
            "declare seen varchar(" + length + "); declare listed varchar(" + length + "); " +
+           "declare seen_more blob sub_type text; declare listed_more blob sub_type text; " +
            "begin for select w.id from adm_way w where w.id in (" + ways + ") order by w.id into :way_id do begin " +
-           "seen = ','; own = 0; answer = 0; period_id = null; " +
+           "seen = ','; seen_more = null; listed_more = null; own = 0; answer = 0; period_id = null; " +
            "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do begin " +
-           "if (id = -way_id) then own = 1; " + "if (char_length(seen) + 21 > " + length +
-           ") then answer = 2; else seen = seen || id || ','; end " + "if (own = 1 and " + written +
+           "if (id = -way_id) then own = 1; " + append("seen") + "end " + "if (own = 1 and " + written +
            " is not distinct from cast(current_transaction as varchar(20))) then own = 2; " +
-           "if (own = 1) then answer = 0; " + "if (own <> 1 and answer = 0) then begin listed = ','; " + ofKind +
-           "if (char_length(listed) + 21 > " + length + ") then answer = 2; else listed = listed || id || ','; " +
-           "if (answer = 0) then begin in autonomous transaction do begin written = 0; " +
-           "for select c.id from srv_way_change c where c.adm_way_id = :way_id into :id do " +
-           "if (position(',' || id || ',' in seen) = 0) then written = 1; " + "if (written = 1) then " + ofKind +
-           "if (position(',' || id || ',' in listed) = 0) then answer = 1; end " +
+           "if (own <> 1) then begin listed = ','; " + ofKind + "begin " + append("listed") + "end " +
+           "in autonomous transaction do begin written = 0; " +
+           "for select c.id from srv_way_change c where c.adm_way_id = :way_id into :id do " + "if (not " +
+           listedIn("seen") + ") then written = 1; " + "if (written = 1) then " + ofKind + "if (not " +
+           listedIn("listed") + ") then answer = 1; end " +
            "if (written = 1) then begin written = rdb$set_context('USER_TRANSACTION', " + writtenName +
-           ", current_transaction); when any do own = 3; end end " +
-           "if (answer = 0 and own = 0) then insert into srv_way_change (id, adm_way_id) values (-:way_id, :way_id); "
-           "end " +
+           ", current_transaction); when any do own = 3; end " +
+           "if (answer = 0 and own = 0) then begin insert into srv_way_change (id, adm_way_id) values (-:way_id, "
+           ":way_id); when gdscode unique_key_violation, gdscode no_dup do answer = 2; end end " +
            (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
                          period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
                          "current_date <= p.end_date" + train + ")) then " +
@@ -115,22 +126,24 @@ std::size_t Query(VIBDatabase& database, VIBTransaction& transaction, const char
     return rows.GetRowCount();
 }
 
-std::optional<std::vector<std::int64_t>> LockWayRows(VIBDatabase& database, VIBTransaction& transaction,
-                                                     std::int64_t wayId, bool cached)
+std::vector<std::int64_t> LockWayRows(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
+                                      bool cached)
 {
     VIBDataHandlerParameter locked;
     const std::size_t count = Query(database, transaction, LockWayChanges, {MakeInt64Param(wayId)}, cached, locked);
     std::vector<std::int64_t> seen;
     for (std::size_t row = 0; row < count; ++row)
         seen.push_back(locked.GetField(row, 0).GetInt());
-    if (std::find(seen.begin(), seen.end(), -wayId) != seen.end())
-        return std::nullopt;
+    return seen;
+}
+
+void MakeOwnRow(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, bool cached)
+{
     const std::vector<VIBField> params{MakeInt64Param(-wayId), MakeInt64Param(wayId)};
     if (cached)
         database.ExecuteCachedWithParams(transaction, MakeWayChange, params);
     else
         database.ExecuteSqlWithParams(transaction, MakeWayChange, params);
-    return seen;
 }
 
 std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
@@ -154,7 +167,9 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
         return;
     if (asked.empty())
     {
-        LockWayRows(database, look, wayId, false);
+        const std::vector<std::int64_t> seen = LockWayRows(database, look, wayId, false);
+        if (std::find(seen.begin(), seen.end(), -wayId) == seen.end())
+            MakeOwnRow(database, look, wayId, false);
         return;
     }
     VIBDataHandlerParameter rows;
@@ -171,7 +186,7 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
               locked);
     }
     if (!own && std::find(asked.begin(), asked.end(), -wayId) == asked.end())
-        database.ExecuteSqlWithParams(look, MakeWayChange, {MakeInt64Param(-wayId), MakeInt64Param(wayId)});
+        MakeOwnRow(database, look, wayId, false);
 }
 
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
@@ -199,7 +214,7 @@ std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transacti
         VWayTaken way{rows.GetField(row, 0).GetInt(),
                       answer == 0   ? VWayTake::Taken
                       : answer == 1 ? VWayTake::MadeMeanwhile
-                                    : VWayTake::Apart,
+                                    : VWayTake::OwnRowMeanwhile,
                       std::nullopt};
         if (!rows.GetField(row, 2).IsNull())
             way.period = rows.GetField(row, 2).GetInt();

@@ -30,20 +30,21 @@ bool HeldByAnother(const VIBException& error);
 std::size_t Query(VIBDatabase& database, VIBTransaction& transaction, const char* sql,
                   const std::vector<VIBField>& params, bool cached, VIBDataHandlerParameter& rows);
 
-// Locks the way so in the transaction. When the transaction made the way's own row now, which no other program sees
-// yet, the ids of the way's rows that it saw: a row made meanwhile by a program that took no lock is one that this
-// transaction cannot see either.
-std::optional<std::vector<std::int64_t>> LockWayRows(VIBDatabase& database, VIBTransaction& transaction,
-                                                     std::int64_t wayId, bool cached);
+// Locks the way's rows that the transaction sees in it: their ids (the way's own row among them where it has one).
+std::vector<std::int64_t> LockWayRows(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
+                                      bool cached);
+
+// Makes the way's own row in the transaction, which no other program sees until it commits.
+void MakeOwnRow(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, bool cached);
 
 // The ids of the way's rows of SRV_WAY_CHANGE that the transaction holds itself: of its own version, which it wrote
 // (its edit of the way, whose trigger writes them, or its own row made) or locked. Its statement is cached: an import
 // asks it for every way it makes periods of.
 std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId);
 
-// Locks the way in the transaction of a look as LockWayRows does, all but the rows that the asking transaction holds
-// itself, which no other program holds and the look would only wait for. A way that the look does not see (the asking
-// transaction's new way, unsaved) is no other program's: nothing to lock then.
+// Locks the way in the transaction of a look as LockWayRows does, its own row made where it has none, all but the rows
+// that the asking transaction holds itself, which no other program holds and the look would only wait for. A way that
+// the look does not see (the asking transaction's new way, unsaved) is no other program's: nothing to lock then.
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked);
 
@@ -59,15 +60,15 @@ enum class VWayTake
     // Another program that took no lock committed the way's first rows after the transaction began, and with them a
     // period of the kind that the transaction cannot see: its rows locked, nothing made.
     MadeMeanwhile,
-    // Its lists of rows too long for the statement, and no own row of it yet: its rows locked, nothing made, for the
-    // look of one way apart.
-    Apart,
+    // Another program made the way's own row after the transaction began, which the transaction can neither see nor
+    // make, and no period of the kind: its rows locked, nothing made, for the take of one way, which looks at it now.
+    OwnRowMeanwhile,
 };
 
 struct VWayTaken
 {
     std::int64_t wayId = 0;
-    VWayTake take = VWayTake::Apart;
+    VWayTake take = VWayTake::MadeMeanwhile;
     // The way's new open period, made when asked and the way had no current period of the kind.
     std::optional<std::int64_t> period;
 };
@@ -77,8 +78,9 @@ struct VWayTaken
 // in the transaction, and where the way's own row is not among them, a period of the kind that another program made
 // meanwhile looked for, then the way's own row made. A way of make (some of wayIds) taken so that has no current period
 // of the kind gets its new open one, beginning the day after its latest ended one (1970-01-01 without one). A way that
-// the transaction does not see is left out. The statement waits as the transaction waits; a refusal undoes all its work
-// and goes on to the caller.
+// the transaction does not see is left out. The statement waits as the transaction waits; a refusal goes on to the
+// caller and undoes the statement's work but that of the ways it told before (the engine keeps what a statement did for
+// the rows it gave): those ways stay taken in the transaction, their new periods made.
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
                                 const std::vector<std::int64_t>& make);

@@ -810,10 +810,10 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     constexpr long long AFirstRunOfOneWay = 680;
     EXPECT_LE(one, AFirstRunOfOneWay);
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
-    // rows written into it as looked at with the others: what a way adds is the lock of its rows of changes for each
-    // table, the delete of its stored rows, its row blocks and the update of its code of WAY.xml in place (81
-    // requests a way when each way looked itself).
-    constexpr long long AWayAgain = 26;
+    // rows written into it with the others, a few statements for them all: what a way adds is the delete of its
+    // stored rows, its row blocks and the update of its code of WAY.xml in place (81 requests a way when each way
+    // looked itself, 24 when each took itself for each table).
+    constexpr long long AWayAgain = 17;
     EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
 }
 
@@ -836,4 +836,30 @@ TEST_F(EkasuiImport, AWayNamedInTwoSpellingsKeepsTheRowsOfBoth)
                   std::vector<std::string>{"8 8 1"})
             << "[" << spelling << "]";
     }
+}
+
+// Another program that takes no lock commits the first long rails period of a way after the import's transaction
+// began: the import takes the way ahead for its bolt slots and for its long rails, each table apart, so that the
+// way's long rails are refused as made meanwhile and the way keeps that one current period; its bolt slots go in.
+TEST_F(EkasuiImport, ALongRailsPeriodMadeMeanwhileRefusesTheWaysLongRailsAloneThoughItsBoltSlotsTookTheWay)
+{
+    StartOnWays(1);
+    std::vector<VGorsRow> rows;
+    for (int step = 0; step < 6; ++step)
+        rows.push_back(NaklRow("1", 100 + step, step));
+    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+    VEkasuiImporter changing = BoltslotImporter;
+    changing.run = [](VEkasuiImportContext& context, VIBTransaction& transaction)
+    {
+        VSuiteDatabase::Instance().Run({"insert into apr_long_rails_period (adm_way_id, start_date, end_date) select "
+                                        "id, '2010-01-01', '9999-12-31' from adm_way"});
+        BoltslotImporter.run(context, transaction);
+    };
+    Context(L"bpd_17_2024-05-01", false);
+    Run({changing}, OnlySlot(BoltslotImporter.slot));
+    EXPECT_EQ(Rows("select cast(start_date as varchar(10)) from apr_long_rails_period"),
+              std::vector<std::string>{"2010-01-01"});
+    EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) from "
+                   "rdb$database"),
+              std::vector<std::string>{"4 0"});
 }

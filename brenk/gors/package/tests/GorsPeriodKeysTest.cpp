@@ -14,9 +14,11 @@
 #include "baselib/platform/tests/FreshProcess.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
+#include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/WaysLook.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -576,23 +578,37 @@ TEST_P(GorsPeriodKeys, APeriodOfAnotherTrainTypeMadeMeanwhileRefusesNothing)
 // Another program that takes no lock commits the first periods of a way in two kinds after the import's transaction
 // began: the import refuses each of those kinds, whatever kind it took the way for in between (a kind of no such
 // period, which makes the way's own row), so that the way keeps one current period of each kind; in a transaction
-// that holds as many notes as the server keeps too.
+// that holds as many notes as the server keeps too, and for a way of more rows of changes than a statement lists
+// (rows that a third program committed before the import began, which the other one, begun before them, cannot see:
+// its write makes a row of its own).
 TEST_P(GorsPeriodKeys, AWayWrittenMeanwhileIsRefusedInEachKindMadeMeanwhileAfterATakeOfAnother)
 {
+    struct Case
+    {
+        int notes;
+        int changeRows;
+    };
     UseRelease();
     const auto other = Connect();
-    for (const int notes : {0, 1000})
+    // A block that runs its body the number of times.
+    const auto times = [](int count, const std::string& body)
     {
-        SCOPED_TRACE(std::to_string(notes) + " notes before");
-        VIBTransaction import;
-        database->StartTransaction(import);
-        if (notes > 0)
-            database->ExecuteSql(import, ("execute block as declare i integer = 0; declare n integer; begin while (i < " +
-                                          std::to_string(notes) + ") do begin n = rdb$set_context('USER_TRANSACTION', "
-                                                                  "'NOTE_' || i, 1); i = i + 1; end end")
-                                             .c_str());
+        return "execute block as declare i integer = 0; declare n integer; begin while (i < " + std::to_string(count) +
+               ") do begin " + body + " i = i + 1; end end";
+    };
+    for (const Case test : {Case{0, 0}, Case{1000, 0}, Case{0, 2000}})
+    {
+        SCOPED_TRACE(std::to_string(test.notes) + " notes before, " + std::to_string(test.changeRows) +
+                     " rows of changes");
         VIBTransaction changing;
         other->StartTransaction(changing);
+        if (test.changeRows > 0)
+            Exec(times(test.changeRows, "insert into srv_way_change (adm_way_id) values (11);"));
+        VIBTransaction import;
+        database->StartTransaction(import);
+        if (test.notes > 0)
+            database->ExecuteSql(
+                import, times(test.notes, "n = rdb$set_context('USER_TRANSACTION', 'NOTE_' || i, 1);").c_str());
         other->ExecuteSql(changing, "insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values "
                                     "(11, '2010-01-01', '9999-12-31')");
         other->ExecuteSql(changing, "insert into apr_speed_tr_period (adm_way_id, start_date, end_date, "
@@ -934,4 +950,58 @@ TEST_P(GorsPeriodKeys, AHeldWayAmongFreeOnesLookedAtTogetherIsTheOnlyOneRefused)
     database->Rollback(import);
     editor->Rollback(unsaved);
     editor->Disconnect();
+}
+
+// A way that another import took for its periods and committed after this import's transaction began has an own row
+// that this transaction can neither see nor make: only that way is taken again alone, in each table, after a look of a
+// moment; the other ways of its statement are taken with it, and cost what they cost without it.
+TEST_P(GorsPeriodKeys, AWayTakenMeanwhileByAnotherImportIsTheOnlyOneTakenAgainInEveryTable)
+{
+    UseCurrent();
+    const std::vector<std::int64_t> ways = NewWays(100, 40);
+    const std::int64_t takenMeanwhile = ways[17];
+    const std::vector<VPeriodTable> tables{PeriodTableOf("APR_RAILS_BRACE"), PeriodTableOf("___SPEED_SAPSAN___")};
+    // The requests of the ways taken for a new period in each table as an import's step takes them, in a transaction
+    // begun before the work (another import's) that runs first; every way taken, and the periods made.
+    const auto take = [&](const std::function<void()>& meanwhile, std::int64_t& made)
+    {
+        VIBTransaction import;
+        database->StartTransaction(import);
+        meanwhile();
+        const std::uint64_t before = database->Requests();
+        made = 0;
+        for (const VPeriodTable& table : tables)
+        {
+            VWaysLooked looked = LookAtWays(*database, import, ways);
+            made += static_cast<std::int64_t>(MakeNewPeriodsOfWays(*database, import, table, ways, looked).size());
+            for (const std::int64_t way : ways)
+                EXPECT_TRUE(TakeWayForImport(*database, import, {table.periodTable, table.trainType}, way, L"Период",
+                                             nullptr, &looked))
+                    << way;
+        }
+        const auto sent = static_cast<std::int64_t>(database->Requests() - before);
+        database->Rollback(import);
+        return sent;
+    };
+    std::int64_t made = 0;
+    // The statements prepared first.
+    take([] {}, made);
+    const std::int64_t alone = take([] {}, made);
+    EXPECT_EQ(made, 80);
+    const std::int64_t withIt = take(
+        [&]
+        {
+            const auto other = Connect();
+            VIBTransaction importing;
+            other->StartTransaction(importing);
+            ASSERT_TRUE(LockWayForItsPeriods(*other, importing, {"APR_RAILS_BRACE_PERIOD", std::nullopt},
+                                             takenMeanwhile, L"Период"));
+            other->Commit(importing);
+            other->Disconnect();
+        },
+        made);
+    EXPECT_EQ(made, 78);
+    // The way's take alone in each table: its statement and a look of a moment from a transaction of its own, about
+    // fifty requests (where the statement of its ways was refused, each of them was taken again alone: 326).
+    EXPECT_LE(withIt - alone, 2 * 60) << "without it: " << alone << ", with it: " << withIt;
 }

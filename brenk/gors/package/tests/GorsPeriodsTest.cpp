@@ -4,6 +4,7 @@
 #include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/WaysLook.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
@@ -323,9 +324,9 @@ TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
 }
 
 // A way that an editor takes between the look at the step's ways and the making of their new periods is waited for
-// once, up to the transaction's bound, and refused: the statement that met it leaves its ways to their own lookups,
-// which take the others and find the held way held after a moment's look, without a second wait of the bound. The
-// waits are counted by the server.
+// once, up to the transaction's bound, and refused: the ways of the statement that met it are looked at again, the
+// others taken together again, and the held way's lookup finds it held after a moment's look, without a second wait
+// of the bound. The waits are counted by the server.
 TEST_F(GorsPeriodsAhead, AWayTakenAfterTheLookIsWaitedForOnce)
 {
     AddWay(1, "Д'1", 0, 301, "301");
@@ -363,6 +364,8 @@ TEST_F(GorsPeriodsAhead, AWayTakenAfterTheLookIsWaitedForOnce)
     const std::int64_t before = waits();
     const auto made = MakeNewPeriodsOfWays(*context.database, transaction, table, {301, 302}, looked);
     const std::int64_t grouped = waits();
+    // The free way taken again with the others of its statement: its lookup asks nothing of its take.
+    EXPECT_EQ(looked.ways.at(301), VWayLooked::Taken);
     std::vector<VPeriodAnswer> answers;
     for (std::size_t i = 0; i < ways.size(); ++i)
         answers.push_back(made.contains(ways[i].id)
