@@ -223,29 +223,38 @@ bool VGorsImportRun::KeepsDirection(const std::wstring& directionCode)
 std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, const std::wstring& directionCode,
                                                    const std::wstring& wayCode)
 {
-    if (const auto cached = periods.find(PeriodCacheKey(table, directionCode, wayCode)); cached != periods.end())
+    const auto key = PeriodCacheKey(table, directionCode, wayCode);
+    // The way's rows are noted as they come: a refusal after a later commit tells of the rows written before it
+    // only where there were some.
+    const auto firstRow = [&](std::optional<std::int64_t> id)
+    {
+        takenAt.at(key).rowCame = true;
+        return id;
+    };
+    if (const auto cached = periods.find(key); cached != periods.end())
     {
         // A way taken before the last commit is taken again before its rows go (TakePending).
         if (VTakenWay& taken = takenAt.at(cached->first); cached->second && taken.commits != commits)
         {
             taken.commits = commits;
+            taken.rowsBefore = taken.rowCame;
             pendingTakes.push_back(cached->first);
         }
         if (cached->second)
             Attach(PeriodKey(table, *cached->second));
-        return cached->second;
+        return firstRow(cached->second);
     }
     // A lookup ahead that told no period is told now, with the way's first row.
-    if (const auto early = lookedUpAhead.find(PeriodCacheKey(table, directionCode, wayCode));
-        early != lookedUpAhead.end())
+    if (const auto early = lookedUpAhead.find(key); early != lookedUpAhead.end())
     {
         const VPeriodLookup lookup = early->second;
         lookedUpAhead.erase(early);
-        return TakePeriod(table, directionCode, wayCode, lookup);
+        return firstRow(TakePeriod(table, directionCode, wayCode, lookup));
     }
     Await();
-    return TakePeriod(table, directionCode, wayCode,
-                      FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode));
+    return firstRow(TakePeriod(
+        table, directionCode, wayCode,
+        FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode)));
 }
 
 void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
@@ -381,10 +390,14 @@ void VGorsImportRun::TakePending()
                   { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
     for (const auto& key : refused)
     {
+        // A way whose rows all came after the commit, its period found ahead, has none written.
         const VTakenWay& taken = takenAt.at(key);
         Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
-               (boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы %s, записанные "
-                               L"до того, сохранены, остальные не загружены; повторите импорт") %
+               ((taken.rowsBefore ? boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
+                                               L"%s, записанные до того, сохранены, остальные не загружены; "
+                                               L"повторите импорт")
+                              : boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
+                                               L"%s не загружены; повторите импорт")) %
                 taken.wayCode % taken.directionCode % StringToWString(taken.table.dataTable))
                    .str(),
                taken.directionCode, taken.wayCode);

@@ -490,6 +490,10 @@ private:
         std::wstring directionCode;
         std::wstring wayCode;
         std::uint32_t commits = 0;
+        // Whether a row of the way came (not only a lookup ahead that found the period), and whether one had come
+        // before the commit after which the way waits for its take again (pendingTakes).
+        bool rowCame = false;
+        bool rowsBefore = false;
     };
     std::uint32_t commits = 0;
     std::map<std::pair<std::string, std::wstring>, VTakenWay> takenAt;
