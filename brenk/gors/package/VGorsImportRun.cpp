@@ -35,12 +35,6 @@ std::size_t StreamedBlock(std::uint32_t cadence)
 {
     return std::clamp<std::size_t>(cadence / 4, VIBStatementBatch::kRows, 256);
 }
-
-// The key of a period's stored rows in its data table.
-std::string PeriodKey(const VPeriodTable& table, std::int64_t period)
-{
-    return table.dataTable + "#" + std::to_string(period);
-}
 } // namespace
 
 bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, const std::wstring& directionCode)
@@ -222,29 +216,38 @@ bool VGorsImportRun::KeepsDirection(const std::wstring& directionCode)
 std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, const std::wstring& directionCode,
                                                    const std::wstring& wayCode)
 {
-    if (const auto cached = periods.find(PeriodCacheKey(table, directionCode, wayCode)); cached != periods.end())
+    const auto key = PeriodCacheKey(table, directionCode, wayCode);
+    // The way's rows are noted as they come: a refusal after a later commit tells of the rows written before it
+    // only where there were some.
+    const auto firstRow = [&](std::optional<std::int64_t> id)
+    {
+        takenAt.at(key).rowCame = true;
+        return id;
+    };
+    if (const auto cached = periods.find(key); cached != periods.end())
     {
         // A way taken before the last commit is taken again before its rows go (TakePending).
         if (VTakenWay& taken = takenAt.at(cached->first); cached->second && taken.commits != commits)
         {
             taken.commits = commits;
+            taken.rowsBefore = taken.rowCame;
             pendingTakes.push_back(cached->first);
         }
         if (cached->second)
             Attach(PeriodKey(table, *cached->second));
-        return cached->second;
+        return firstRow(cached->second);
     }
     // A lookup ahead that told no period is told now, with the way's first row.
-    if (const auto early = lookedUpAhead.find(PeriodCacheKey(table, directionCode, wayCode));
-        early != lookedUpAhead.end())
+    if (const auto early = lookedUpAhead.find(key); early != lookedUpAhead.end())
     {
         const VPeriodLookup lookup = early->second;
         lookedUpAhead.erase(early);
-        return TakePeriod(table, directionCode, wayCode, lookup);
+        return firstRow(TakePeriod(table, directionCode, wayCode, lookup));
     }
     Await();
-    return TakePeriod(table, directionCode, wayCode,
-                      FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode));
+    return firstRow(TakePeriod(
+        table, directionCode, wayCode,
+        FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode)));
 }
 
 void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
@@ -322,92 +325,9 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     replacing.clear();
 }
 
-bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, const VWaysLooked& looked)
+std::string VGorsImportRun::PeriodKey(const VPeriodTable& table, std::int64_t period)
 {
-    VTakenWay& taken = takenAt.at(key);
-    taken.commits = commits;
-    const auto way = context.ways.find(key.second);
-    std::optional<std::int64_t>& period = periods.at(key);
-    if (!period || way == context.ways.end())
-        return true;
-    const VPeriodTable& table = taken.table;
-    if (TakeWayForImport(*context.database, transaction, {table.periodTable, table.trainType}, way->second,
-                         PeriodWhat(table, taken.directionCode, taken.wayCode), nullptr, &looked))
-        return true;
-    // Its rows of the steps committed stay written; the rest of the way's rows of the run are refused without a word
-    // more, and its stored rows that those written did not replace stay.
-    refusedWays.insert(key.second);
-    std::erase(replacing, PeriodKey(table, *period));
-    if (const auto rows = stored.find(PeriodKey(table, *period)); rows != stored.end())
-    {
-        if (rows->second.tracked)
-            RefuseAnywhere(rows->second);
-        else if (!rows->second.replaced)
-            rows->second.Refused(VKeptBy::Check, walked);
-    }
-    period = std::nullopt;
-    return false;
-}
-
-VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, std::wstring>>& keys)
-{
-    std::vector<std::int64_t> wayIds;
-    for (const auto& key : keys)
-        if (const auto way = context.ways.find(key.second); way != context.ways.end())
-            wayIds.push_back(way->second);
-    // In the order of their ids, as every import takes them.
-    std::sort(wayIds.begin(), wayIds.end());
-    wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
-    return LookAtWays(*context.database, transaction, wayIds);
-}
-
-void VGorsImportRun::TakePending()
-{
-    if (pendingTakes.empty())
-        return;
-    const std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
-    Await();
-    const VWaysLooked looked = LookAgain(keys);
-    std::vector<std::pair<std::string, std::wstring>> refused;
-    for (const auto& key : keys)
-        if (!TakeAgain(key, looked))
-            refused.push_back(key);
-    if (refused.empty())
-        return;
-    // The refused ways' rows queued since the commit go nowhere: they were not planned yet.
-    Settle();
-    std::erase_if(queued, [this](const VRowToWrite& row)
-                  { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
-    for (const auto& key : refused)
-    {
-        const VTakenWay& taken = takenAt.at(key);
-        Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
-               (boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы %s, записанные "
-                               L"до того, сохранены, остальные не загружены; повторите импорт") %
-                taken.wayCode % taken.directionCode % StringToWString(taken.table.dataTable))
-                   .str(),
-               taken.directionCode, taken.wayCode);
-    }
-}
-
-void VGorsImportRun::TakeWaysForTheEnd()
-{
-    std::vector<std::pair<std::string, std::wstring>> keys;
-    for (const auto& [key, period] : periods)
-    {
-        if (!period || takenAt.at(key).commits == commits)
-            continue;
-        const auto rows = stored.find(PeriodKey(takenAt.at(key).table, *period));
-        if (rows != stored.end() && rows->second.tracked && rows->second.replaced && rows->second.left != 0 &&
-            std::find(rows->second.refusedAt.begin(), rows->second.refusedAt.end(), std::nullopt) ==
-                rows->second.refusedAt.end())
-            keys.push_back(key);
-    }
-    if (keys.empty())
-        return;
-    const VWaysLooked looked = LookAgain(keys);
-    for (const auto& key : keys)
-        TakeAgain(key, looked);
+    return table.dataTable + "#" + std::to_string(period);
 }
 
 std::pair<std::string, std::wstring> VGorsImportRun::PeriodCacheKey(const VPeriodTable& table,

@@ -374,6 +374,8 @@ private:
     // last commit taken again, so that a way that another program took since keeps them instead of the end waiting
     // for that program.
     void TakeWaysForTheEnd();
+    // The key of a period's stored rows in its data table.
+    static std::string PeriodKey(const VPeriodTable& table, std::int64_t period);
     // The key of the way's period in the cache of the run.
     static std::pair<std::string, std::wstring>
     PeriodCacheKey(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);
@@ -490,6 +492,10 @@ private:
         std::wstring directionCode;
         std::wstring wayCode;
         std::uint32_t commits = 0;
+        // Whether a row of the way came (not only a lookup ahead that found the period), and whether one had come
+        // before the commit after which the way waits for its take again (pendingTakes).
+        bool rowCame = false;
+        bool rowsBefore = false;
     };
     std::uint32_t commits = 0;
     std::map<std::pair<std::string, std::wstring>, VTakenWay> takenAt;

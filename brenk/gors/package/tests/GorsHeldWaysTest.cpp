@@ -18,6 +18,7 @@
 #include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 
 #include <algorithm>
 #include <atomic>
@@ -529,6 +530,98 @@ TEST_P(GorsHeldWays, WaysTakenAfterTheLookAnywhereInAStatementAreTheOnlyOnesRefu
         editor->Rollback(unsaved);
         editor->Disconnect();
     }
+}
+
+// A package run of two commit steps over ways 1 and 2 of current periods with a stored row each: the editor takes both
+// ways after the first step's commit, which wrote way 1's rows while way 2's period was only found ahead. Each way is
+// refused at the second step and told once, and the words are true of it: way 1's rows written before are kept, way 2,
+// of which nothing was written, is told not loaded without a word of rows kept; its stored row stays.
+TEST_P(GorsHeldWays, AWayRefusedAfterACommitIsToldRowsKeptOnlyWhereItsRowsWereWrittenBefore)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+    {
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_brace_type_id) values (") +
+             way + ", 7, 0, 8, 0, 7)");
+    }
+    std::vector<VGorsRow> rows;
+    for (const auto& [way, km] : {std::pair{"1", 1}, {"1", 2}, {"1", 3}, {"2", 1}})
+        for (VGorsRow row : GorsKilometreRows(km, km + 1, {"type", "0"}))
+        {
+            std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second =
+                way;
+            rows.push_back(row);
+        }
+    WriteGorsRows(folder, "SCR", rows);
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    rowHooks.clear();
+    // The editor's edit waits for the first step's commit, which lets the ways go; one begun before it landed meets
+    // the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < 3 && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, 30);
+                for (const char* way : {"11", "12"})
+                    editor->ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, start_date, "
+                                                          "end_date) values (") +
+                                              way + ", '2000-01-01', '2001-01-01')")
+                                                 .c_str());
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(held);
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                   "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|2|15", "11|2|3|15", "11|7|8|7", "12|7|8|7"}));
+    const auto toldBusy = [&](const std::string& way)
+    {
+        std::vector<std::string> told;
+        for (const std::string& text : ToldOfWay(log, LogLevelError, way))
+            if (text.find("занят другой программой") != std::string::npos)
+                told.push_back(text);
+        return told;
+    };
+    const std::vector<std::string> written = toldBusy("1");
+    EXPECT_TRUE(written.size() == 1 && written[0].find("записанные до того, сохранены") != std::string::npos &&
+                written[0].find("остальные не загружены") != std::string::npos)
+        << ::testing::PrintToString(written);
+    const std::vector<std::string> none = toldBusy("2");
+    EXPECT_TRUE(none.size() == 1 && none[0].find("не загружены") != std::string::npos &&
+                none[0].find("сохранены") == std::string::npos)
+        << ::testing::PrintToString(none);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsHeldWays, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

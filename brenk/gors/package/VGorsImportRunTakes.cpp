@@ -1,0 +1,106 @@
+// The ways that a package run takes again after a step's commit let them go: at the first block of a later step that
+// writes their rows, and at the run's end for the stored rows that it deletes.
+
+#include "brenk/gors/package/VGorsImportRun.h"
+
+#include "baselib/strlib/Strings.h"
+#include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/SrvCodes.h"
+#include "brenk/passport/WaysLook.h"
+
+#include <boost/format.hpp>
+
+#include <algorithm>
+
+bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, const VWaysLooked& looked)
+{
+    VTakenWay& taken = takenAt.at(key);
+    taken.commits = commits;
+    const auto way = context.ways.find(key.second);
+    std::optional<std::int64_t>& period = periods.at(key);
+    if (!period || way == context.ways.end())
+        return true;
+    const VPeriodTable& table = taken.table;
+    if (TakeWayForImport(*context.database, transaction, {table.periodTable, table.trainType}, way->second,
+                         PeriodWhat(table, taken.directionCode, taken.wayCode), nullptr, &looked))
+        return true;
+    // Its rows of the steps committed stay written; the rest of the way's rows of the run are refused without a word
+    // more, and its stored rows that those written did not replace stay.
+    refusedWays.insert(key.second);
+    std::erase(replacing, PeriodKey(table, *period));
+    if (const auto rows = stored.find(PeriodKey(table, *period)); rows != stored.end())
+    {
+        if (rows->second.tracked)
+            RefuseAnywhere(rows->second);
+        else if (!rows->second.replaced)
+            rows->second.Refused(VKeptBy::Check, walked);
+    }
+    period = std::nullopt;
+    return false;
+}
+
+VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, std::wstring>>& keys)
+{
+    std::vector<std::int64_t> wayIds;
+    for (const auto& key : keys)
+        if (const auto way = context.ways.find(key.second); way != context.ways.end())
+            wayIds.push_back(way->second);
+    // In the order of their ids, as every import takes them.
+    std::sort(wayIds.begin(), wayIds.end());
+    wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
+    return LookAtWays(*context.database, transaction, wayIds);
+}
+
+void VGorsImportRun::TakePending()
+{
+    if (pendingTakes.empty())
+        return;
+    const std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
+    Await();
+    const VWaysLooked looked = LookAgain(keys);
+    std::vector<std::pair<std::string, std::wstring>> refused;
+    for (const auto& key : keys)
+        if (!TakeAgain(key, looked))
+            refused.push_back(key);
+    if (refused.empty())
+        return;
+    // The refused ways' rows queued since the commit go nowhere: they were not planned yet.
+    Settle();
+    std::erase_if(queued, [this](const VRowToWrite& row)
+                  { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
+    for (const auto& key : refused)
+    {
+        // A way whose rows all came after the commit, its period found ahead, has none written.
+        const VTakenWay& taken = takenAt.at(key);
+        Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
+               ((taken.rowsBefore ? boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
+                                               L"%s, записанные до того, сохранены, остальные не загружены; "
+                                               L"повторите импорт")
+                              : boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
+                                               L"%s не загружены; повторите импорт")) %
+                taken.wayCode % taken.directionCode % StringToWString(taken.table.dataTable))
+                   .str(),
+               taken.directionCode, taken.wayCode);
+    }
+}
+
+void VGorsImportRun::TakeWaysForTheEnd()
+{
+    std::vector<std::pair<std::string, std::wstring>> keys;
+    for (const auto& [key, period] : periods)
+    {
+        if (!period || takenAt.at(key).commits == commits)
+            continue;
+        const auto rows = stored.find(PeriodKey(takenAt.at(key).table, *period));
+        if (rows != stored.end() && rows->second.tracked && rows->second.replaced && rows->second.left != 0 &&
+            std::find(rows->second.refusedAt.begin(), rows->second.refusedAt.end(), std::nullopt) ==
+                rows->second.refusedAt.end())
+            keys.push_back(key);
+    }
+    if (keys.empty())
+        return;
+    const VWaysLooked looked = LookAgain(keys);
+    for (const auto& key : keys)
+        TakeAgain(key, looked);
+}
