@@ -1,0 +1,226 @@
+// The cost of taking the ways a step writes, on the server and in a file of the embedded engine: the requests of
+// many ways against one, whether their periods are new or not, a held way among free ones, and a way another import
+// took meanwhile.
+
+#include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/tests/GorsPeriodKeysFixture.h"
+#include "brenk/gors/package/tests/GorsTestDatabase.h"
+
+#include "baselib/folders/tests/ProgramsAtOnce.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/FreshProcess.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "brenk/passport/NewPeriodsOfWays.h"
+#include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/PeriodKeys.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/WaysLook.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
+#include "uilib/common/tests/WxTestApp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The look at the ways that a step takes costs its statements by the dozen: the round trips of taking forty ways
+// looked at ahead, past the locks that the ways' periods take anyway, are few more than those of one way, whether the
+// ways are free or the transaction's own already.
+TEST_P(GorsPeriodKeys, TakingManyWaysLookedAtAheadCostsAboutTheLookOfOne)
+{
+    UseCurrent();
+    const std::vector<std::int64_t> many = NewWays(100, 40);
+    const std::vector<std::int64_t> single = NewWays(200, 3);
+    const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
+    VIBTransaction import;
+    database->StartTransaction(import);
+    const auto sent = [&](const std::function<void()>& work)
+    {
+        const std::uint64_t before = database->Requests();
+        work();
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    const auto lock = [&](std::int64_t way)
+    { return sent([&] { ASSERT_TRUE(LockWayForItsPeriods(*database, import, braces, way, L"Период")); }); };
+    // The round trips of taking the ways past those of their locks alone.
+    const auto look = [&](const std::vector<std::int64_t>& ways, std::int64_t eachLock)
+    {
+        return sent(
+                   [&]
+                   {
+                       const VWaysLooked looked = LookAtWays(*database, import, ways);
+                       for (const std::int64_t way : ways)
+                           ASSERT_TRUE(TakeWayForImport(*database, import, braces, way, L"Период", nullptr, &looked))
+                               << way;
+                   }) -
+               static_cast<std::int64_t>(ways.size()) * eachLock;
+    };
+    // The statements of a lock prepared first.
+    lock(single[0]);
+    const std::int64_t freeLock = lock(single[1]);
+    const std::int64_t one = look({single[2]}, freeLock);
+    const std::int64_t forty = look(many, freeLock);
+    EXPECT_LE(forty, 2 * one) << "one way: " << one << ", a free way's lock: " << freeLock;
+    const std::int64_t ownLock = lock(single[0]);
+    const std::int64_t ownOne = look({single[1]}, ownLock);
+    const std::int64_t ownForty = look(many, ownLock);
+    // A way's row fetched, which the client takes from its buffer of rows.
+    EXPECT_LE(ownForty, 2 * ownOne + static_cast<std::int64_t>(many.size()))
+        << "one way: " << ownOne << ", an own way's lock: " << ownLock;
+    database->Rollback(import);
+}
+
+// A package's ways cost the import a few statements for them all, whether they lack a period of its table or go into
+// their current one: the round trips of an import of forty such ways, a row each, are few more than those of one,
+// each way's lookup, its take and its new period made beside the others'. Each way gets its one period, with its row,
+// and keeps it when the package comes again.
+TEST_P(GorsPeriodKeys, APackageOfFortyWaysCostsTheRequestsOfAboutOneWhetherTheirPeriodsAreNewOrNot)
+{
+    UseCurrent();
+    context.clearData = true;
+    const auto import = [&](const std::vector<std::int64_t>& ways)
+    {
+        std::vector<VGorsRow> rows;
+        for (const std::int64_t way : ways)
+        {
+            context.ways[L"100 - " + std::to_wstring(way)] = way;
+            rows.push_back({{"up_nom", "100"},
+                            {"put_nom", std::to_string(way)},
+                            {"begin_km", "1"},
+                            {"begin_m", "0"},
+                            {"end_km", "2"},
+                            {"end_m", "0"},
+                            {"type", "0"}});
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        VImportCounter progress;
+        const std::uint64_t before = database->Requests();
+        RunGorsImporter(context, progress, GorsRailsBraceImporter());
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    const std::vector<std::int64_t> single = NewWays(200, 1);
+    const std::vector<std::int64_t> many = NewWays(100, 40);
+    const std::int64_t one = import(single);
+    const std::int64_t forty = import(many);
+    EXPECT_LE(forty - one, 39 * 3) << "one way: " << one << ", forty: " << forty;
+    const std::int64_t oneAgain = import(single);
+    const std::int64_t fortyAgain = import(many);
+    // Past its take, each way's stored row is read and replaced by its row: about nine requests a way.
+    EXPECT_LE(fortyAgain - oneAgain, 39 * 10) << "one way again: " << oneAgain << ", forty: " << fortyAgain;
+    EXPECT_EQ(Rows("select count(*), count(distinct p.adm_way_id), count(r.id) from apr_rails_brace_period p left join "
+                   "apr_rails_brace r on r.apr_rails_brace_period_id = p.id where p.end_date = '9999-12-31'"),
+              std::vector<std::string>{"41|41|41"});
+}
+
+// Among free ways looked at together, one of them edited by the import itself, only the way that the editor's unsaved
+// edit holds is refused, after one short wait, with its reason; the others are taken, and the held way's later periods
+// in the work are refused at once.
+TEST_P(GorsPeriodKeys, AHeldWayAmongFreeOnesLookedAtTogetherIsTheOnlyOneRefused)
+{
+    UseCurrent();
+    const std::vector<std::int64_t> ways = NewWays(100, 40);
+    // Every way with passport data of its own already, which its record of changes tells.
+    for (const std::int64_t way : ways)
+        Exec("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" + std::to_string(way) +
+             ", '1980-01-01', '1981-01-01')");
+    const std::int64_t heldWay = ways[17];
+    const auto editor = Connect();
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    editor->ExecuteSqlWithParams(unsaved,
+                                 "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (?, "
+                                 "'2000-01-01', '2001-01-01')",
+                                 {MakeInt64Param(heldWay)});
+    const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
+    VIBTransaction import;
+    database->StartTransaction(import);
+    // A way that the import has edited itself holds its record of changes, which holds the import off no way.
+    database->ExecuteSqlWithParams(import,
+                                   "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (?, "
+                                   "'2000-01-01', '2001-01-01')",
+                                   {MakeInt64Param(ways[3])});
+    const std::int64_t waits = RecordWaits(*database);
+    const VWaysLooked looked = LookAtWays(*database, import, ways);
+    for (const std::int64_t way : ways)
+    {
+        std::wstring refusal;
+        EXPECT_EQ(TakeWayForImport(*database, import, braces, way, L"Период", &refusal, &looked), way != heldWay)
+            << way;
+        EXPECT_EQ(refusal.find(L"путь занят другой программой") != std::wstring::npos, way == heldWay) << way;
+    }
+    EXPECT_EQ(RecordWaits(*database), waits + 1);
+    const VWaysLooked again = LookAtWays(*database, import, {heldWay});
+    std::wstring refusal;
+    EXPECT_FALSE(TakeWayForImport(*database, import, braces, heldWay, L"Период", &refusal, &again));
+    EXPECT_NE(refusal.find(L"путь занят другой программой"), std::wstring::npos) << WStringToUtf8(refusal);
+    EXPECT_EQ(RecordWaits(*database), waits + 1);
+    database->Rollback(import);
+    editor->Rollback(unsaved);
+    editor->Disconnect();
+}
+
+// A way that another import took for its periods and committed after this import's transaction began has an own row
+// that this transaction can neither see nor make: only that way is taken again alone, in each table, after a look of a
+// moment; the other ways of its statement are taken with it, and cost what they cost without it.
+TEST_P(GorsPeriodKeys, AWayTakenMeanwhileByAnotherImportIsTheOnlyOneTakenAgainInEveryTable)
+{
+    UseCurrent();
+    const std::vector<std::int64_t> ways = NewWays(100, 40);
+    const std::int64_t takenMeanwhile = ways[17];
+    const std::vector<VPeriodTable> tables{PeriodTableOf("APR_RAILS_BRACE"), PeriodTableOf("___SPEED_SAPSAN___")};
+    // The requests of the ways taken for a new period in each table as an import's step takes them, in a transaction
+    // begun before the work (another import's) that runs first; every way taken, and the periods made.
+    const auto take = [&](const std::function<void()>& meanwhile, std::int64_t& made)
+    {
+        VIBTransaction import;
+        database->StartTransaction(import);
+        meanwhile();
+        const std::uint64_t before = database->Requests();
+        made = 0;
+        for (const VPeriodTable& table : tables)
+        {
+            VWaysLooked looked = LookAtWays(*database, import, ways);
+            made += static_cast<std::int64_t>(MakeNewPeriodsOfWays(*database, import, table, ways, looked).size());
+            for (const std::int64_t way : ways)
+                EXPECT_TRUE(TakeWayForImport(*database, import, {table.periodTable, table.trainType}, way, L"Период",
+                                             nullptr, &looked))
+                    << way;
+        }
+        const auto sent = static_cast<std::int64_t>(database->Requests() - before);
+        database->Rollback(import);
+        return sent;
+    };
+    std::int64_t made = 0;
+    // The statements prepared first.
+    take([] {}, made);
+    const std::int64_t alone = take([] {}, made);
+    EXPECT_EQ(made, 80);
+    const std::int64_t withIt = take(
+        [&]
+        {
+            const auto other = Connect();
+            VIBTransaction importing;
+            other->StartTransaction(importing);
+            ASSERT_TRUE(LockWayForItsPeriods(*other, importing, {"APR_RAILS_BRACE_PERIOD", std::nullopt},
+                                             takenMeanwhile, L"Период"));
+            other->Commit(importing);
+            other->Disconnect();
+        },
+        made);
+    EXPECT_EQ(made, 78);
+    // The way's take alone in each table: its statement and a look of a moment from a transaction of its own, about
+    // fifty requests (where the statement of its ways was refused, each of them was taken again alone: 326).
+    EXPECT_LE(withIt - alone, 2 * 60) << "without it: " << alone << ", with it: " << withIt;
+}
