@@ -1,7 +1,5 @@
 #include "brenk/passport/VBpdPackageReader.h"
 
-#include "baselib/log/VLogStream.h"
-#include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/threads/VWorkerThread.h"
@@ -344,7 +342,6 @@ bool VBpdPackageReader::ReadFirstRow()
 void VBpdPackageReader::NoteProblem(std::int32_t fileSuffix, VPackageFileFault fault, const std::wstring& reason,
                                     std::int32_t number)
 {
-    VLogStream(LogLevelError) << reason;
     leftOut.insert(fileSuffix);
     problems.push_back({FileName(fileSuffix), fault, reason, fileSuffix + 1, number});
 }

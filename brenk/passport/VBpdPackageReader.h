@@ -58,13 +58,14 @@ public:
     // first row. The files are NAME.00.xml up to the suffix package_count - 1 of the first file; the one with the
     // suffix NN must carry package_num NN + 1. The reader is invalid when the first file cannot be opened, has no
     // correct header and row (ReadHeader) or breaks off before its end; it logs nothing about the first file.
-    // A further file that is missing, breaks off or carries another number is logged and left out: its rows are
-    // never given (Problems). The walk ends at a missing file that the next one does not follow either. With key
-    // names, the check notes the values of those attributes (lower case; empty where a row lacks one) of the rows
-    // that it counts, each set of values once, in the order of its first row (Keys). A stop asked for meanwhile (the
-    // run's end) ends the check at its next row with a std::runtime_error: nothing half read is given.
-    // The files are checked on up to CheckThreads threads at once (the caller's one of them), each taking the next
-    // file in turn; what the check logs and gives is what one walk over the files in their order finds.
+    // A further file that is missing, breaks off or carries another number is left out: its rows are never given
+    // (Problems). The reader logs none of it: the caller tells the problems where its work reaches the package, on
+    // its own thread, however early the package was read on another. The walk ends at a missing file that the next one
+    // does not follow either. With key names, the check notes the values of those attributes (lower case; empty where a
+    // row lacks one) of the rows that it counts, each set of values once, in the order of its first row (Keys). A stop
+    // asked for meanwhile (the run's end) ends the check at its next row with a std::runtime_error: nothing half read
+    // is given. The files are checked on up to CheckThreads threads at once (the caller's one of them), each taking the
+    // next file in turn; what the check gives is what one walk over the files in their order finds.
     VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts = nullptr,
                       std::vector<std::wstring> keyNames = {}, const std::stop_token& stop = std::stop_token());
 

@@ -90,6 +90,23 @@ VPeriodKind PeriodKindOf(const PeriodKey& key)
     return {key.table, static_cast<std::int32_t>(std::stol(key.trainType))};
 }
 
+// The take of the key's way for its period (TakeWayForImport): a take that the database refuses while the connection
+// holds is logged and refuses the way, as another program's hold does; a lost connection goes on to the caller.
+bool TakeOrRefuse(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key, const VWaysLooked* looked)
+{
+    try
+    {
+        return TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, WhatOf(key), nullptr, looked);
+    }
+    catch (const std::exception&)
+    {
+        if (database.IsLost())
+            throw;
+        WriteLog(LogLevelError, L"Ошибка БД: " + WhatOf(key) + L"\n\n" + StringToWString(database.GetErrorText()));
+        return false;
+    }
+}
+
 // Whether UpdatePeriodAfter makes the key a new period after what its latest periods are: none yet, or one alone
 // that has ended by today.
 bool MakesAPeriod(const VLatestPeriods& latest, const std::chrono::year_month_day& today)
@@ -108,17 +125,7 @@ bool IntoLatestPeriod(VIBDatabase& database, VIBTransaction& transaction, const 
                       bool& refused)
 {
     if (!taken)
-        try
-        {
-            taken = TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, WhatOf(key), nullptr, looked);
-        }
-        catch (const std::exception&)
-        {
-            if (database.IsLost())
-                throw;
-            WriteLog(LogLevelError, L"Ошибка БД: " + WhatOf(key) + L"\n\n" + StringToWString(database.GetErrorText()));
-            return false;
-        }
+        taken = TakeOrRefuse(database, transaction, key, looked);
     if (!*taken)
     {
         refused = true;
@@ -165,6 +172,13 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
     const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
     { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ")"; };
+    if (taken && !*taken)
+        return false;
+    if (!taken && !TakeOrRefuse(database, transaction, key, looked))
+    {
+        refused = true;
+        return false;
+    }
     VIBDataHandlerParameter made;
     try
     {
@@ -174,15 +188,6 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         VGuardedKey unique{key.table, {"adm_way_id", "start_date"}};
         if (!key.trainType.empty())
             unique.columns.emplace_back("enu_type_train_id");
-        if (taken && !*taken)
-            return false;
-        const auto take = [&]
-        { return TakeWayForImport(database, transaction, PeriodKindOf(key), key.wayId, what, nullptr, looked); };
-        if (!taken && !take())
-        {
-            refused = true;
-            return false;
-        }
         if (!InsertUnlessMadeMeanwhile(
                 database, transaction, unique,
                 [&]
@@ -208,6 +213,37 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     if (made.GetRowCount() == 1 && sys_days(start) < sys_days(today) && sys_days(end) > sys_days(today))
         current = made.GetField(0, 0).GetInt();
     return true;
+}
+
+// The latest periods of a way from the rows of all its periods (id, start and end), as the reads ahead give them: those
+// that end last (a period without an end never does), and how many of all hold today.
+VLatestPeriods LatestPeriodsOfWay(const VIBDataHandlerParameter& periods, const std::chrono::year_month_day& today)
+{
+    using namespace std::chrono;
+    std::optional<sys_days> last;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::int64_t holdingToday = 0;
+    for (std::size_t row = 0; row < periods.GetRowCount(); ++row)
+    {
+        const VLatestPeriods period = LatestPeriodsOf(periods, row, 1, 0);
+        if (HoldsToday(period, today))
+            ++holdingToday;
+        if (!period.end)
+            continue;
+        const sys_days end(*period.end);
+        if (!last || end > *last)
+        {
+            last = end;
+            first = row;
+            count = 0;
+        }
+        if (end == *last)
+            ++count;
+    }
+    VLatestPeriods latest = LatestPeriodsOf(periods, first, count, 0);
+    latest.holdingToday = holdingToday;
+    return latest;
 }
 
 // The rows of the latest periods from the first one, a way's after the other's, each way's into latest, its id in
@@ -350,18 +386,7 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const
     {
         if (atTake)
             atTake(*key);
-        bool took = false;
-        try
-        {
-            took = TakeWayForImport(database, transaction, PeriodKindOf(*key), way, WhatOf(*key), nullptr, &looked);
-        }
-        catch (const std::exception&)
-        {
-            if (database.IsLost())
-                throw;
-            WriteLog(LogLevelError, L"Ошибка БД: " + WhatOf(*key) + L"\n\n" + StringToWString(database.GetErrorText()));
-        }
-        result.taken.emplace(*key, took);
+        result.taken.emplace(*key, TakeOrRefuse(database, transaction, *key, &looked));
     }
     return result;
 }
@@ -377,11 +402,10 @@ bool UpdatePeriodOfWay(VIBDatabase& database, VIBTransaction& transaction, const
 {
     // The statements of a table are prepared once in the transaction and run with each way's values; the texts
     // told in the messages carry the values.
-    const VIBField way = MakeInt64Param(key.wayId);
-    VIBDataHandlerParameter latest;
+    VIBDataHandlerParameter periods;
     try
     {
-        database.QueryCachedWithParams(transaction, LatestPeriodOfWayQuery(key), {way, way}, latest);
+        database.QueryCachedWithParams(transaction, PeriodsOfWayQuery(key), {MakeInt64Param(key.wayId)}, periods);
     }
     catch (const std::exception&)
     {
@@ -391,8 +415,8 @@ bool UpdatePeriodOfWay(VIBDatabase& database, VIBTransaction& transaction, const
                 StringToWString(database.GetErrorText());
         return false;
     }
-    return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOf(latest, 0, latest.GetRowCount(), 0),
-                             error, current, today, refused);
+    return UpdatePeriodAfter(database, transaction, key, records, LatestPeriodsOfWay(periods, today), error, current,
+                             today, refused);
 }
 } // namespace
 

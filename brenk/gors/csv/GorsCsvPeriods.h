@@ -40,7 +40,9 @@ bool UpdatePeriod(VIBDatabase& database, VIBTransaction& transaction, const Peri
 // way they share takes the others they share too, and only the other one is refused them. The ways that go into their
 // latest period (which has not ended) are taken so too: another program's hold of such a way (the editor's unsaved
 // edit) refuses it after a moment's wait, and the ways refused so are added to waysRefused, when given, for the
-// caller to leave their rows, which would wait for that program at every statement.
+// caller to leave their rows, which would wait for that program at every statement; a take that the database refuses
+// while the connection holds is logged and refuses its way so too. Where the reads ahead fail, each way's own query
+// and take give the same ids, refusals and periods as the reads ahead would.
 std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::set<PeriodKey>& periods,
                                                 const std::vector<WayDistanceRecord>& records,

@@ -247,9 +247,10 @@ std::string LatestPeriodsOfKeysQuery(const std::vector<std::pair<PeriodKey, std:
     return query + " order by 1, 2";
 }
 
-std::string LatestPeriodOfWayQuery(const PeriodKey& key)
+std::string PeriodsOfWayQuery(const PeriodKey& key)
 {
-    return LatestQuery(key, "?");
+    const std::string type = key.trainType.empty() ? "" : " and enu_type_train_id = " + key.trainType;
+    return "select id, start_date, end_date from " + key.table + " where adm_way_id = ?" + type;
 }
 
 std::wstring MissingSectionText(const std::wstring& direction, const std::wstring& way, const std::wstring& distance)

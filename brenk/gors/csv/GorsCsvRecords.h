@@ -143,8 +143,10 @@ std::string LatestPeriodsQuery(const PeriodKey& key, const std::string& today, s
 // of each key's ways in turn: the key's place among them first, then as that query, by key and way.
 std::string LatestPeriodsOfKeysQuery(const std::vector<std::pair<PeriodKey, std::size_t>>& keys,
                                      const std::string& today);
-// The same query with the way as its two markers "?": the keys of one table and train type share one statement.
-std::string LatestPeriodOfWayQuery(const PeriodKey& key);
+// Every period of the way of its one marker "?" in the key's table (and train type): id, start and end. The keys of
+// one table and train type share one statement, which names no day: the caller reckons which end last and which hold
+// today, as LatestPeriodsQuery does.
+std::string PeriodsOfWayQuery(const PeriodKey& key);
 
 // "Отсутствует участок ПЧ-distance на направлении direction путь way".
 std::wstring MissingSectionText(const std::wstring& direction, const std::wstring& way, const std::wstring& distance);

@@ -21,8 +21,6 @@
 #include <boost/algorithm/string.hpp>
 #include <boost/format.hpp>
 
-#include <wx/log.h>
-
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -97,8 +95,6 @@ bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
 
 bool VGorsImportRun::Open()
 {
-    // A package file that does not load shows nothing to the user.
-    wxLogNull quiet;
     VLogStream(LogLevelDebug) << L">>>" << importer.function << L"()";
     // The package read whole: ahead by the driver, or here.
     VGorsCheckedPackage package = context.packages != nullptr ? context.packages->Take(importer)
@@ -139,9 +135,11 @@ bool VGorsImportRun::Open()
 void VGorsImportRun::ReportLeftOutFiles(const VBpdPackageReader& package)
 {
     packageFiles += package.GetFileCount();
+    // Told here, at the package's step, however early the read-ahead read it.
     for (const VPackageFileProblem& problem : package.Problems())
     {
         ++leftOutFiles;
+        VLogStream(LogLevelError) << problem.reason;
         reporter->Report(VSrvKind::Error,
                          problem.fault == VPackageFileFault::Missing ? srv_code::FileMissing : srv_code::FileNotLoaded,
                          PackageFileProblemText(problem));

@@ -156,8 +156,8 @@ public:
     void WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t km,
                          std::int32_t m);
 
-    // An audit row for every further file of the package that the reader left out (missing, broken off, of
-    // another number); the count goes into the summary's count line.
+    // A line of the program log and an audit row for every further file of the package that the reader left out
+    // (missing, broken off, of another number); the count goes into the summary's count line.
     void ReportLeftOutFiles(const VBpdPackageReader& package);
 
     // A rejected row: the program log at error level (warning for kind 'W') and an audit row.

@@ -1,4 +1,4 @@
-// The check of a GORS package's files on several threads at once: what it logs, counts and notes is what one walk
+// The check of a GORS package's files on several threads at once: what it counts, notes and leaves out is what one walk
 // over the files in their order finds, whatever file of the package is not whole and whichever thread checks it.
 
 #include <gtest/gtest.h>
@@ -193,17 +193,17 @@ TEST(BpdPackageCheck, GeneratedPackagesGiveWhatOneWalkInTheFilesOrderFinds)
         EXPECT_EQ(reader.GetRowCount(), valid ? allRows : 0);
         EXPECT_EQ(reader.GetCountedRows(), valid ? countedRows : 0);
         EXPECT_EQ(reader.Keys(), keys);
-        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        // The reader logs nothing: its caller tells the problems at its own step.
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
         ASSERT_EQ(reader.Problems().size(), problems.size());
-        ASSERT_EQ(errors.size(), problems.size());
         for (std::size_t i = 0; i < problems.size(); ++i)
         {
             SCOPED_TRACE(WStringToString(problems[i].file));
             EXPECT_EQ(reader.Problems()[i].file, problems[i].file);
             EXPECT_EQ(reader.Problems()[i].fault, problems[i].fault);
             EXPECT_EQ(reader.Problems()[i].number, problems[i].number);
-            EXPECT_EQ(WStringToString(reader.Problems()[i].reason), errors[i]);
-            EXPECT_NE(errors[i].find(WStringToString(problems[i].file)), std::string::npos) << errors[i];
+            const std::string reason = WStringToString(reader.Problems()[i].reason);
+            EXPECT_NE(reason.find(WStringToString(problems[i].file)), std::string::npos) << reason;
         }
         std::vector<std::wstring> walked;
         for (bool onRow = reader.IsValid(); onRow && walked.size() <= ids.size(); onRow = reader.Next())
@@ -271,7 +271,7 @@ TEST(BpdPackageCheck, ALaterFileIsCheckedWhileAnEarlierOneIsStillOnItsWay)
     ASSERT_EQ(reader->Problems().size(), 1u);
     EXPECT_EQ(reader->Problems()[0].file, L"nakl.02.xml");
     EXPECT_EQ(reader->Problems()[0].fault, VPackageFileFault::Broken);
-    EXPECT_EQ(log.Texts(LogLevelError).size(), 1u);
+    EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
 }
 
 namespace

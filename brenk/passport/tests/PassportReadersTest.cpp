@@ -297,14 +297,16 @@ TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
             EXPECT_EQ(named, c.rows);
             EXPECT_EQ(reader.Keys(), keys);
             EXPECT_EQ(reader.Failed(), c.failed);
-            const auto errors = log.Texts(LogLevelError);
+            // The reader logs nothing: its caller tells the problems at its own step.
+            EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{});
             if (c.logged.empty())
-                EXPECT_TRUE(errors.empty());
+                EXPECT_TRUE(reader.Problems().empty());
             else
             {
-                ASSERT_EQ(errors.size(), 1u);
-                EXPECT_EQ(errors[0].rfind(c.logged, 0), 0u) << errors[0];
-                EXPECT_NE(errors[0].find((temp.Path() / "way.01.xml").string()), std::string::npos) << errors[0];
+                ASSERT_EQ(reader.Problems().size(), 1u);
+                const std::string reason = WStringToUtf8(reader.Problems()[0].reason);
+                EXPECT_EQ(reason.rfind(c.logged, 0), 0u) << reason;
+                EXPECT_NE(reason.find((temp.Path() / "way.01.xml").string()), std::string::npos) << reason;
             }
             // Read again from the start, the package gives the same rows.
             ASSERT_TRUE(reader.Rewind());

@@ -9,29 +9,23 @@
 #include "brenk/testkit/PassportTestData.h"
 
 #include "baselib/folders/tests/TempFolder.h"
-#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/time/tests/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace
-{
-// Whether a line of the log names the file.
-bool Logged(const VLogCapture& log, const std::string& file)
-{
-    const std::vector<std::string> lines = log.Lines();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(file) != std::string::npos; });
-}
-} // namespace
-
-// The categories of more rows than a light package has, their second file missing: the check of their package, which
-// logs that file, comes while nothing is taken, behind the light directions and ways, and before the step of the
+// The categories of more rows than a light package has, their second file a pipe: the check of their package, which
+// opens that file, comes while nothing is taken, behind the light directions and ways, and before the step of the
 // categories or a step before it asks for a package.
 TEST(GorsPackageChecks, ALargePackageIsReadBehindTheLightOnesBeforeAnyStepTakesOne)
 {
@@ -43,11 +37,22 @@ TEST(GorsPackageChecks, ALargePackageIsReadBehindTheLightOnesBeforeAnyStepTakesO
     const auto files = WriteGorsRows(folder.Path(), "CAT", rows, {firstFileRows});
     ASSERT_EQ(files.size(), 2u);
     std::filesystem::remove(files[1]);
+    ASSERT_EQ(::mkfifo(files[1].c_str(), 0600), 0) << std::strerror(errno);
 
-    VLogCapture log;
     VGorsImportContext context;
     context.folder = folder.Wide();
     const VGorsPackageChecks checks(context,
                                     {&GorsDirectionImporter(), &GorsWayImporter(), &GorsWayCategoryImporter()});
-    EXPECT_TRUE(WaitFor([&] { return Logged(log, files[1].filename().string()); })) << "the categories not read";
+    // A writer that does not wait is let into the pipe only once the check has opened it to read; closed at once, it
+    // ends the file there, and the check goes on to its end.
+    int pipe = -1;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            pipe = ::open(files[1].c_str(), O_WRONLY | O_NONBLOCK);
+            return pipe >= 0;
+        }))
+        << "the categories not read";
+    if (pipe >= 0)
+        ::close(pipe);
 }

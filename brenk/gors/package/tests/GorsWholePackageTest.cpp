@@ -5,6 +5,8 @@
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -406,5 +409,62 @@ TEST_F(GorsWholePackage, ACategoryPackageCutAtItsEndOrWithoutItsFirstFileIsRefus
         EXPECT_NE(shown.find(Utf8ToWString(test.named)), std::wstring::npos) << WStringToUtf8(shown);
         // The other packages of the folder, read ahead as well, go on.
         EXPECT_NE(shown.find(L"скоростей: 6 из 6"), std::wstring::npos) << WStringToUtf8(shown);
+    }
+}
+
+// A later package damaged (a file cut off inside its rows, or bytes that its encoding lacks) is read ahead on a
+// thread of its own while the steps before it run: its file's line comes in its own step's place in the log, after
+// that step's start and before the next step's, once.
+TEST_F(GorsWholePackage, ADamagedLaterPackageIsToldAtItsOwnStepInTheLogOnce)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)(const fs::path& path);
+    };
+    const Case cases[] = {{"cut off", &CutInPlace},
+                          {"bytes outside its encoding", [](const fs::path& path)
+                           {
+                               std::string bytes;
+                               {
+                                   std::ifstream in(path, std::ios::binary);
+                                   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                               }
+                               // Bytes that the declared encoding cannot convert.
+                               const std::size_t declared = bytes.find("UTF-8");
+                               ASSERT_NE(declared, std::string::npos);
+                               bytes.replace(declared, 5, "EUC-JP");
+                               const std::size_t value = bytes.find("cat=\"");
+                               ASSERT_NE(value, std::string::npos);
+                               bytes.insert(value + 5, "\xff\xff\xff");
+                               std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+                           }}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from adm_direction");
+        WritePackageAfresh();
+        test.damage(folder / "CAT.01.xml");
+        VLogCapture log;
+        std::wstring shown;
+        ASSERT_TRUE(Import(NewContext(), shown));
+        const std::vector<std::string> lines = log.Lines();
+        const auto at = [&](const std::function<bool(const std::string&)>& is, std::size_t from)
+        {
+            return static_cast<std::size_t>(
+                std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), is) - lines.begin());
+        };
+        const auto starts = [](const std::string& line) { return line.find(">>>") != std::string::npos; };
+        const std::size_t stepStart =
+            at([](const std::string& line) { return line.find(">>>GORS_ImportWayCat()") != std::string::npos; }, 0);
+        ASSERT_LT(stepStart, lines.size());
+        const std::size_t told =
+            at([](const std::string& line) { return line.find("CAT.01.xml") != std::string::npos; }, 0);
+        EXPECT_GT(told, stepStart);
+        EXPECT_LT(told, at(starts, stepStart + 1));
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [](const std::string& text) { return text.find("CAT.01.xml") != std::string::npos; }),
+                  1);
     }
 }
