@@ -53,6 +53,23 @@ void Committed(VIBDatabase& database, const char* sql)
     database.Commit(now);
 }
 
+// Roads 30 and 40 committed through the other connection (kept when a killed run left them) with a NOD of road 40 and
+// the station 3999 of road 30 and of that NOD: the deletes of both roads change the station's row.
+void CommitAStationOfBothRoads(VIBDatabase& other)
+{
+    for (const char* sql :
+         {"insert into adm_road (code, name) select '30', 'Западная' from rdb$database where not exists (select 1 from "
+          "adm_road where code = '30')",
+          "insert into adm_road (code, name) select '40', 'Восточная' from rdb$database where not exists (select 1 "
+          "from adm_road where code = '40')",
+          "insert into adm_nod (adm_road_id, code, name) select id, '4001', 'НОД-40' from adm_road where code = '40' "
+          "and not exists (select 1 from adm_nod n where n.adm_road_id = adm_road.id)",
+          "insert into adm_station (code, name, adm_road_id, adm_nod_id) select '3999', 'Эпсилон', (select id from "
+          "adm_road where code = '30'), (select n.id from adm_nod n join adm_road r on r.id = n.adm_road_id where "
+          "r.code = '40') from rdb$database where not exists (select 1 from adm_station where code = '3999')"})
+        Committed(other, sql);
+}
+
 // The roads 30 and 40 committed through the other connection (kept when a killed run left them), seen by the window's
 // transaction begun again, and both chosen in the roads' grid, 30 first.
 void ChooseRoadsThirtyAndForty(VIBDatabase& other, VIBDatabase& database, VIBTransaction& transaction, VDBGrid& roads)
@@ -335,17 +352,7 @@ TEST_F(TablePagesTest, ARowOfADeleteOfManyWhoseLookMeetsWhatAnEarlierRowChangedI
 {
     const auto other = VSuiteDatabase::Instance().Connect();
     VDBGrid* roads = Grid(L"Дороги");
-    for (const char* sql :
-         {"insert into adm_road (code, name) select '30', 'Западная' from rdb$database where not exists (select 1 from "
-          "adm_road where code = '30')",
-          "insert into adm_road (code, name) select '40', 'Восточная' from rdb$database where not exists (select 1 "
-          "from adm_road where code = '40')",
-          "insert into adm_nod (adm_road_id, code, name) select id, '4001', 'НОД-40' from adm_road where code = '40' "
-          "and not exists (select 1 from adm_nod n where n.adm_road_id = adm_road.id)",
-          "insert into adm_station (code, name, adm_road_id, adm_nod_id) select '3999', 'Эпсилон', (select id from "
-          "adm_road where code = '30'), (select n.id from adm_nod n join adm_road r on r.id = n.adm_road_id where "
-          "r.code = '40') from rdb$database where not exists (select 1 from adm_station where code = '3999')"})
-        Committed(*other, sql);
+    CommitAStationOfBothRoads(*other);
     ChooseRoadsThirtyAndForty(*other, *database, *transaction, *roads);
     const std::vector<std::wstring> boxes = DeleteChosen(*roads);
     const std::vector<std::wstring> left = Held("select name from adm_road where code in ('30', '40')");
@@ -369,19 +376,11 @@ TEST_F(TablePagesTest, ARowOfADeleteOfManyWhoseLookMeetsItsOwnRowBeforeAnotherPr
 {
     const auto other = VSuiteDatabase::Instance().Connect();
     VDBGrid* roads = Grid(L"Дороги");
-    for (const char* sql :
-         {"insert into adm_road (code, name) select '30', 'Западная' from rdb$database where not exists (select 1 from "
-          "adm_road where code = '30')",
-          "insert into adm_road (code, name) select '40', 'Восточная' from rdb$database where not exists (select 1 "
-          "from adm_road where code = '40')",
-          "insert into adm_nod (adm_road_id, code, name) select id, '4001', 'НОД-40' from adm_road where code = '40' "
-          "and not exists (select 1 from adm_nod n where n.adm_road_id = adm_road.id)",
-          "insert into adm_station (code, name, adm_road_id, adm_nod_id) select '3999', 'Эпсилон', (select id from "
-          "adm_road where code = '30'), (select n.id from adm_nod n join adm_road r on r.id = n.adm_road_id where "
-          "r.code = '40') from rdb$database where not exists (select 1 from adm_station where code = '3999')",
-          "insert into adm_station (code, name, adm_road_id) select '3998', 'Дзета', (select id from adm_road where "
-          "code = '30') from rdb$database where not exists (select 1 from adm_station where code = '3998')"})
-        Committed(*other, sql);
+    CommitAStationOfBothRoads(*other);
+    Committed(*other,
+              "insert into adm_station (code, name, adm_road_id) select '3998', 'Дзета', (select id from adm_road "
+              "where code = '30') from rdb$database where not exists (select 1 from adm_station where code = "
+              "'3998')");
     ChooseRoadsThirtyAndForty(*other, *database, *transaction, *roads);
     VIBTransaction import;
     other->StartTransaction(import);

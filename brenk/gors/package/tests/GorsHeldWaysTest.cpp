@@ -26,11 +26,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -281,6 +283,20 @@ TEST_P(GorsHeldWays, AWayHeldInAStepLookedAtTogetherIsTakenInTheNextOnceLetGo)
 
 namespace
 {
+// Rails brace rows of direction 100, a kilometre each, in the order given: (way number, kilometre).
+std::vector<VGorsRow> BracesOfWays(std::initializer_list<std::pair<const char*, int>> kilometres)
+{
+    std::vector<VGorsRow> rows;
+    for (const auto& [way, km] : kilometres)
+        for (VGorsRow row : GorsKilometreRows(km, km + 1, {"type", "0"}))
+        {
+            std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second =
+                way;
+            rows.push_back(row);
+        }
+    return rows;
+}
+
 // What the test does on the run's own thread as the run steps to a row of the package: the importer's count of its
 // rows, which the package's check calls first for every row, the walk next.
 struct VRowHook
@@ -343,18 +359,11 @@ TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStore
                                      "end_km, end_m, enu_brace_type_id) values (") +
                          way + ", " + stretch + ", 7)");
     };
-    std::vector<VGorsRow> rows;
     // The steps: ways 1 and 4; way 2 twice (way 1's row refused); way 2 (way 1's row refused). Way 3's rows are
     // refused from the start.
-    for (const auto& [way, km] : {std::pair{"1", 1}, {"4", 1}, {"3", 1}, {"1", 2}, {"2", 1}, {"2", 2}, {"1", 3},
-                                  {"2", 3}, {"3", 2}})
-        for (VGorsRow row : GorsKilometreRows(km, km + 1, {"type", "0"}))
-        {
-            std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second =
-                way;
-            rows.push_back(row);
-        }
-    WriteGorsRows(folder, "SCR", rows);
+    WriteGorsRows(
+        folder, "SCR",
+        BracesOfWays({{"1", 1}, {"4", 1}, {"3", 1}, {"1", 2}, {"2", 1}, {"2", 2}, {"1", 3}, {"2", 3}, {"3", 2}}));
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
     for (const bool letGo : {false, true})
@@ -550,15 +559,7 @@ TEST_P(GorsHeldWays, AWayRefusedAfterACommitIsToldRowsKeptOnlyWhereItsRowsWereWr
                          "enu_brace_type_id) values (") +
              way + ", 7, 0, 8, 0, 7)");
     }
-    std::vector<VGorsRow> rows;
-    for (const auto& [way, km] : {std::pair{"1", 1}, {"1", 2}, {"1", 3}, {"2", 1}})
-        for (VGorsRow row : GorsKilometreRows(km, km + 1, {"type", "0"}))
-        {
-            std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second =
-                way;
-            rows.push_back(row);
-        }
-    WriteGorsRows(folder, "SCR", rows);
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"2", 1}}));
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
     const auto editor = Connect();
