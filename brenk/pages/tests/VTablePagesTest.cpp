@@ -102,6 +102,23 @@ std::vector<std::wstring> DeleteChosen(VDBGrid& grid)
         boxes.push_back(dialogs.GetDialogs()[n].message.ToStdWstring());
     return boxes;
 }
+
+// As DeleteChosen, while the other connection holds its unsaved change, which it lets go once the delete has ended, or
+// after a minute, so that a delete that waits for it ends too.
+std::vector<std::wstring> DeleteChosenWhileHeld(VDBGrid& grid, VIBDatabase& other, VIBTransaction& held)
+{
+    std::atomic<bool> ended = false;
+    std::thread letGo(
+        [&]
+        {
+            WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
+            other.Rollback(held);
+        });
+    const std::vector<std::wstring> boxes = DeleteChosen(grid);
+    ended = true;
+    letGo.join();
+    return boxes;
+}
 } // namespace
 
 TEST_F(TablePagesTest, PanesFollowTheViewModeAndEachModeKeepsItsLayout)
@@ -324,16 +341,7 @@ TEST_F(TablePagesTest, TheSecondRoadOfADeleteOfManyThatAnotherProgramWritesARowO
     other->StartTransaction(import);
     other->ExecuteImmediate(import, "insert into adm_station (adm_road_id, code, name) values ((select id from "
                                     "adm_road where code='30'), '3001', 'Дельта')");
-    std::atomic<bool> ended = false;
-    std::thread letGo(
-        [&]
-        {
-            WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
-            other->Rollback(import);
-        });
-    const std::vector<std::wstring> boxes = DeleteChosen(*roads);
-    ended = true;
-    letGo.join();
+    const std::vector<std::wstring> boxes = DeleteChosenWhileHeld(*roads, *other, import);
     EXPECT_EQ(Held("select name from adm_road where code in ('30', '40') order by code"),
               std::vector<std::wstring>{L"Западная"});
     database->Rollback(*transaction);
@@ -385,16 +393,7 @@ TEST_F(TablePagesTest, ARowOfADeleteOfManyWhoseLookMeetsItsOwnRowBeforeAnotherPr
     VIBTransaction import;
     other->StartTransaction(import);
     other->ExecuteImmediate(import, "update adm_station set name = 'Дзета-2' where code = '3998'");
-    std::atomic<bool> ended = false;
-    std::thread letGo(
-        [&]
-        {
-            WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
-            other->Rollback(import);
-        });
-    const std::vector<std::wstring> boxes = DeleteChosen(*roads);
-    ended = true;
-    letGo.join();
+    const std::vector<std::wstring> boxes = DeleteChosenWhileHeld(*roads, *other, import);
     const std::vector<std::wstring> left = Held("select name from adm_road where code in ('30', '40') order by code");
     database->Rollback(*transaction);
     Committed(*other, "delete from adm_station where code in ('3998', '3999')");
