@@ -326,13 +326,13 @@ std::size_t VGorsCsvRun::UnitOf(std::size_t record)
 
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
-    inserts.push_back({std::move(row), std::move(description), {}, UnitOf(lineRecord)});
+    inserts.push_back({std::move(row), std::move(description), {}, UnitOf(lineRecord), nullptr, {}});
 }
 
 void VGorsCsvRun::AddRow(VLookupRow row, std::wstring description)
 {
     std::vector<VLookedUpColumn> lookups = std::move(row.lookups);
-    inserts.push_back({std::move(row), std::move(description), std::move(lookups), UnitOf(lineRecord)});
+    inserts.push_back({std::move(row), std::move(description), std::move(lookups), UnitOf(lineRecord), nullptr, {}});
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const

@@ -9,6 +9,8 @@
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include <string>

@@ -111,8 +111,6 @@ struct VPeriodsOutcome
     std::set<std::int64_t> refused;
     std::vector<std::string> rows;
     std::vector<std::string> errors;
-
-    friend bool operator==(const VPeriodsOutcome&, const VPeriodsOutcome&) = default;
 };
 
 const char* const kPeriodTables[] = {"tpl_switch_period", "apr_speed_tr_period"};
