@@ -125,16 +125,12 @@ struct VDeleteLooks
     std::exception_ptr refusal;
 };
 
-// Looks at every row chosen in the grid, in the order the grid deletes them (from the last one chosen), until one is
-// refused. A look taken at a later row after the window had deleted the earlier ones would meet the rows that their
-// deletes changed (the window's own unsaved work) and could not see past them to a row that another program holds.
-template <class Look> void LookAtChosenRows(const VDBGrid& grid, const Look& look, VDeleteLooks& looks)
+// Looks at the rows in turn until one is refused, which ends the looks: the rows before it are noted as looked at.
+template <class Look> void LookInTurn(const std::vector<VGridRecord>& rows, const Look& look, VDeleteLooks& looks)
 {
-    looks = {};
-    const std::vector<int> rows = grid.GetSelectedRows();
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    looks.looked.clear();
+    for (const VGridRecord& record : rows)
     {
-        const VGridRecord& record = grid.GetRecord(*row);
         try
         {
             look(record);
@@ -146,6 +142,38 @@ template <class Look> void LookAtChosenRows(const VDBGrid& grid, const Look& loo
             return;
         }
         looks.looked.push_back(record);
+    }
+}
+
+// Looks at every row chosen in the grid, in the order the grid deletes them (from the last one chosen). A look taken
+// at a later row after the window had deleted the earlier ones would meet the rows that their deletes changed (the
+// window's own unsaved work) and could not see past them to a row that another program holds.
+template <class Look> void LookAtChosenRows(const VDBGrid& grid, const Look& look, VDeleteLooks& looks)
+{
+    looks = {};
+    const std::vector<int> chosen = grid.GetSelectedRows();
+    std::vector<VGridRecord> rows;
+    for (auto row = chosen.rbegin(); row != chosen.rend(); ++row)
+        rows.push_back(grid.GetRecord(*row));
+    LookInTurn(rows, look, looks);
+}
+
+// After a failed row's box, which let time pass, looks again at the rows still to come, from the record on, with
+// what the window had written before the delete as read at its first row: a row that another program took meanwhile
+// is refused when the look meets that program's row first. A look that meets the window's own row first (one that a
+// delete of this write changed) cannot see past it, so the row refused before the first delete stays refused.
+template <class Look> void LookAgainAtRowsToCome(const VGridRecord& record, const Look& look, VDeleteLooks& looks)
+{
+    const auto from = std::find(looks.looked.begin(), looks.looked.end(), record);
+    const std::vector<VGridRecord> rows(from, looks.looked.end());
+    const std::optional<VGridRecord> refusedBefore = looks.refused;
+    const std::exception_ptr refusalBefore = looks.refusal;
+    looks.refused.reset();
+    LookInTurn(rows, look, looks);
+    if (!looks.refused)
+    {
+        looks.refused = refusedBefore;
+        looks.refusal = refusalBefore;
     }
 }
 } // namespace
@@ -735,7 +763,8 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page, const V
         // A way being added has no identifier yet: no other program sees it. The rows of a delete of many are ways
         // of their own, each looked at.
         grid.SetWriteCheck(
-            [this, name = page.grid, column = *page.wayIdColumn](VDBGrid::VWrite, const VGridRecord& record, bool)
+            [this, name = page.grid, column = *page.wayIdColumn](VDBGrid::VWrite, const VGridRecord& record,
+                                                                 VDBGrid::VRowOfWrite)
             {
                 if (column >= record.size() || !record[column])
                     return;
@@ -749,7 +778,7 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page, const V
         // A change of a direction leaves its ways as they are.
         grid.SetWriteCheck(
             [this, name = page.grid, column = *page.directionIdColumn](VDBGrid::VWrite kind, const VGridRecord& record,
-                                                                       bool)
+                                                                       VDBGrid::VRowOfWrite)
             {
                 if (kind == VDBGrid::VWrite::Delete && column < record.size() && record[column])
                     LookAtDirectionRowForPage(*database, *transaction, name, std::stoll(*record[column]),
@@ -763,21 +792,26 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page, const V
         // whether another program holds what the delete changes.
         grid.SetWriteCheck(
             [this, &grid, name = page.grid, remove,
-             looks = std::make_shared<VDeleteLooks>()](VDBGrid::VWrite kind, const VGridRecord& record, bool following)
+             looks = std::make_shared<VDeleteLooks>()](VDBGrid::VWrite kind, const VGridRecord& record,
+                                                       VDBGrid::VRowOfWrite row)
             {
                 if (kind != VDBGrid::VWrite::Delete || remove.empty())
                     return;
-                const auto look = [&](const VGridRecord& row)
+                const auto look = [&](const VGridRecord& deleted)
                 {
-                    const VGridStatement statement = BindGridTemplate(remove, grid.GetColumnNames(), &row, nullptr);
+                    const VGridStatement statement = BindGridTemplate(remove, grid.GetColumnNames(), &deleted, nullptr);
                     std::vector<VIBField> params;
                     for (const VGridValue& value : statement.values)
                         params.push_back(value ? MakeTextParam(*value) : MakeNullTextParam());
                     LookBeforeDeleteForPage(*database, *transaction, name, WStringToString(statement.text), params,
                                             looks->writtenBefore);
                 };
-                if (!following)
+                // Every path of a delete of many looks at all its rows before it deletes the first, or again before
+                // the next after a failure: never one row alone after the window's deletes of the rows before it.
+                if (row == VDBGrid::VRowOfWrite::First)
                     LookAtChosenRows(grid, look, *looks);
+                else if (row == VDBGrid::VRowOfWrite::AfterFailure)
+                    LookAgainAtRowsToCome(record, look, *looks);
                 if (looks->refused == record)
                     std::rethrow_exception(looks->refusal);
                 if (std::find(looks->looked.begin(), looks->looked.end(), record) == looks->looked.end())
@@ -790,13 +824,13 @@ void VTablePages::GiveWriteCheck(VDBGrid& grid, const VDetailPage& page, const V
     // after the first, which holds the way's own row.
     grid.SetWriteCheck(
         [this, name = page.grid, table = page.periodTable](VDBGrid::VWrite kind, const VGridRecord& record,
-                                                           bool following)
+                                                           VDBGrid::VRowOfWrite row)
         {
             const std::wstring direction = KeyText({Directions, 0});
             const std::wstring way = KeyText({MainWays, 0});
             if (table.empty() || kind == VDBGrid::VWrite::Delete)
             {
-                if (!following)
+                if (row != VDBGrid::VRowOfWrite::Following)
                     LookAtWayForPage(*database, *transaction, name, direction, way);
                 return;
             }

@@ -415,17 +415,17 @@ VDBGrid::VExecuted VDBGrid::Execute(const VGridStatement& statement, VWrite kind
     try
     {
         if (writeCheck)
-            writeCheck(kind, record, following);
+            writeCheck(kind, record, rowOfWrite);
         failed = VExecuted::Failed;
         database->ExecuteCachedWithParams(*transaction, WStringToString(statement.text), TextParams(statement));
-        following = manyRows;
+        rowOfWrite = manyRows ? VRowOfWrite::Following : VRowOfWrite::First;
         return VExecuted::Done;
     }
     catch (...)
     {
-        // The box lets time pass, in which another program may take what the rows before did not hold: the row
-        // after looks again, as the first did.
-        following = false;
+        // The box lets time pass, in which another program may take what the rows before did not hold: the check of
+        // the row after is told so.
+        rowOfWrite = manyRows ? VRowOfWrite::AfterFailure : VRowOfWrite::First;
         ShowError();
     }
     return failed;

@@ -65,16 +65,25 @@ public:
     // kind of the write and the record that it writes (an insert's or update's new values) or deletes (the row as
     // read) (none: no check): it throws, a VException with the reason for the user, to keep the statement from
     // running, and the grid shows the error as it shows a refused statement's; the transaction keeps what was done in
-    // it before. A write of many rows (the delete of the rows selected, the load of a file's rows) tells the check of
-    // each row after the first one that went in (following), so that one look of the owner's stands for the write;
-    // the row after a failed one is no longer following, for the failure's box let time pass.
+    // it before. A write of many rows (the delete of the rows selected, the load of a file's rows) tells the check
+    // where each row stands in it, so that one look of the owner's, at the write's first row, can stand for the write.
     enum class VWrite
     {
         Insert,
         Update,
         Delete,
     };
-    using WriteCheck = std::function<void(VWrite kind, const VGridRecord& record, bool following)>;
+    enum class VRowOfWrite
+    {
+        // The first row of a write of many rows, or a write of one row.
+        First,
+        // A row after one that failed: the failure's box let time pass, in which another program may have taken what
+        // the look at the first row found free.
+        AfterFailure,
+        // A row after one that went in.
+        Following,
+    };
+    using WriteCheck = std::function<void(VWrite kind, const VGridRecord& record, VRowOfWrite row)>;
     void SetWriteCheck(WriteCheck check) { writeCheck = std::move(check); }
     // The choice query of a column's field in the row editor; "%n" stands for the editor's field n.
     void SetColumnChoices(std::size_t column, const VGridTemplate& query);
@@ -169,7 +178,11 @@ private:
     {
     public:
         explicit VManyRowWrite(VDBGrid& grid) : grid(grid) { grid.manyRows = true; }
-        ~VManyRowWrite() { grid.manyRows = grid.following = false; }
+        ~VManyRowWrite()
+        {
+            grid.manyRows = false;
+            grid.rowOfWrite = VRowOfWrite::First;
+        }
         VManyRowWrite(const VManyRowWrite&) = delete;
         VManyRowWrite& operator=(const VManyRowWrite&) = delete;
 
@@ -219,9 +232,9 @@ private:
     int rememberedCol = 0;
     std::map<std::size_t, VGridTemplate> choiceQueries;
     WriteCheck writeCheck;
-    // A write of many rows is being made, and a row of it went in.
+    // A write of many rows is being made, and where its next row stands in it.
     bool manyRows = false;
-    bool following = false;
+    VRowOfWrite rowOfWrite = VRowOfWrite::First;
     wxFindReplaceData findData;
     wxFindReplaceDialog* findDialog = nullptr;
     wxMenu contextMenu;

@@ -70,6 +70,29 @@ void CommitAStationOfBothRoads(VIBDatabase& other)
         Committed(other, sql);
 }
 
+// The roads of the codes, committed, seen by the window's transaction begun again, and all chosen in the roads' grid,
+// which shows them in the order of the codes.
+void ChooseRoads(VIBDatabase& database, VIBTransaction& transaction, VDBGrid& roads,
+                 const std::vector<std::wstring>& chosen)
+{
+    database.Rollback(transaction);
+    database.StartTransaction(transaction);
+    roads.Reload();
+    const std::vector<std::wstring> codes = Column(roads, 0);
+    const auto rowOf = [&codes](const std::wstring& code)
+    { return static_cast<int>(std::find(codes.begin(), codes.end(), code) - codes.begin()); };
+    roads.ClearSelection();
+    for (std::size_t n = 0; n < chosen.size(); ++n)
+    {
+        ASSERT_LT(rowOf(chosen[n]), static_cast<int>(codes.size()));
+        if (n > 0)
+        {
+            ASSERT_LT(rowOf(chosen[n - 1]), rowOf(chosen[n]));
+        }
+        roads.SelectRow(rowOf(chosen[n]), n > 0);
+    }
+}
+
 // The roads 30 and 40 committed through the other connection (kept when a killed run left them), seen by the window's
 // transaction begun again, and both chosen in the roads' grid, 30 first.
 void ChooseRoadsThirtyAndForty(VIBDatabase& other, VIBDatabase& database, VIBTransaction& transaction, VDBGrid& roads)
@@ -79,17 +102,7 @@ void ChooseRoadsThirtyAndForty(VIBDatabase& other, VIBDatabase& database, VIBTra
                              "insert into adm_road (code, name) select '40', 'Восточная' from rdb$database where not "
                              "exists (select 1 from adm_road where code = '40')"})
         Committed(other, road);
-    database.Rollback(transaction);
-    database.StartTransaction(transaction);
-    roads.Reload();
-    const std::vector<std::wstring> codes = Column(roads, 0);
-    const auto rowOf = [&codes](const std::wstring& code)
-    { return static_cast<int>(std::find(codes.begin(), codes.end(), code) - codes.begin()); };
-    ASSERT_LT(rowOf(L"30"), rowOf(L"40"));
-    ASSERT_LT(rowOf(L"40"), static_cast<int>(codes.size()));
-    roads.ClearSelection();
-    roads.SelectRow(rowOf(L"30"));
-    roads.SelectRow(rowOf(L"40"), true);
+    ChooseRoads(database, transaction, roads, {L"30", L"40"});
 }
 
 // Del on the rows chosen, answered Yes: the messages of the boxes shown after the question.
@@ -402,4 +415,46 @@ TEST_F(TablePagesTest, ARowOfADeleteOfManyWhoseLookMeetsItsOwnRowBeforeAnotherPr
     EXPECT_EQ(left, std::vector<std::wstring>{L"Западная"});
     ASSERT_EQ(boxes.size(), 1u) << WStringToUtf8(boxes.empty() ? L"" : boxes[0]);
     EXPECT_NE(boxes[0].find(L"заняты другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
+}
+
+// Three roads deleted at once (40, 35, 30 in turn), where the delete of the middle one fails with its box (a distance
+// of road 30 refers to its NOD) and the delete of the last one (road 30) meets both a station that the window's delete
+// of road 40 changed and one that another program changes and has not committed: after the failure's box the look at
+// road 30 cannot pass the window's own row to the other program's either, yet the road is refused after one short wait
+// with the reason, as it was found before the first delete, and not left to a delete that waits for the other program.
+TEST_F(TablePagesTest, ARowOfADeleteOfManyAfterAFailedOneWhoseLookMeetsItsOwnRowBeforeAnotherProgramsIsRefused)
+{
+    const auto other = VSuiteDatabase::Instance().Connect();
+    VDBGrid* roads = Grid(L"Дороги");
+    CommitAStationOfBothRoads(*other);
+    for (const char* sql :
+         {"insert into adm_station (code, name, adm_road_id) select '3998', 'Дзета', (select id from adm_road where "
+          "code = '30') from rdb$database where not exists (select 1 from adm_station where code = '3998')",
+          "insert into adm_road (code, name) select '35', 'Средняя' from rdb$database where not exists (select 1 from "
+          "adm_road where code = '35')",
+          "insert into adm_nod (adm_road_id, code, name) select id, '3501', 'НОД-35' from adm_road where code = '30' "
+          "and not exists (select 1 from adm_nod where code = '3501')",
+          "insert into adm_distantion (adm_road_id, adm_nod_id, code, name) select r.id, n.id, 'ПЧ-3001', 'Средняя "
+          "ПЧ' from adm_road r join adm_nod n on n.adm_road_id = r.id where r.code = '30' and n.code = '3501' and not "
+          "exists (select 1 from adm_distantion where code = 'ПЧ-3001')",
+          // The NOD goes over to road 35 with road 30's distance still on it: road 35's delete, which deletes its
+          // NODs, is refused by the distance.
+          "update adm_nod set adm_road_id = (select id from adm_road where code = '35') where code = '3501'"})
+        Committed(*other, sql);
+    ChooseRoads(*database, *transaction, *roads, {L"30", L"35", L"40"});
+    VIBTransaction import;
+    other->StartTransaction(import);
+    other->ExecuteImmediate(import, "update adm_station set name = 'Дзета-2' where code = '3998'");
+    const std::vector<std::wstring> boxes = DeleteChosenWhileHeld(*roads, *other, import);
+    const std::vector<std::wstring> left =
+        Held("select name from adm_road where code in ('30', '35', '40') order by code");
+    database->Rollback(*transaction);
+    Committed(*other, "delete from adm_distantion where code = 'ПЧ-3001'");
+    Committed(*other, "delete from adm_station where code in ('3998', '3999')");
+    Committed(*other, "delete from adm_road where code in ('30', '35', '40')");
+    other->Disconnect();
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"Западная", L"Средняя"}));
+    ASSERT_EQ(boxes.size(), 2u) << WStringToUtf8(boxes.empty() ? L"" : boxes.back());
+    EXPECT_EQ(boxes[0].find(L"заняты другой программой"), std::wstring::npos) << WStringToUtf8(boxes[0]);
+    EXPECT_NE(boxes[1].find(L"заняты другой программой"), std::wstring::npos) << WStringToUtf8(boxes[1]);
 }

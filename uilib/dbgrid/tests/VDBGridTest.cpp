@@ -277,7 +277,7 @@ TEST_F(DBGridTest, ADeleteThatTheWriteCheckRefusesIsToldOnceAndKeepsEveryRow)
 {
     int checks = 0;
     grid->SetWriteCheck(
-        [&checks](VDBGrid::VWrite, const VGridRecord&, bool)
+        [&checks](VDBGrid::VWrite, const VGridRecord&, VDBGrid::VRowOfWrite)
         {
             ++checks;
             throw VSimpleException(L"Путь занят другой программой", L"");
