@@ -651,7 +651,7 @@ std::vector<VKESPKmDataPtr>& VKespProcessingChain::TakeKmData()
 std::vector<VKespZazorValue>& VKespProcessingChain::TakeZazorValues()
 {
     if (zazorExtractor)
-        for (VKespZazorValue& value : zazorExtractor->Take())
+        for (VKespZazorValue& value : zazorExtractor->TakeValues())
             zazorValues.push_back(value);
     return zazorValues;
 }

@@ -28,7 +28,7 @@ void VKespZazorExtractor::Put(const VKespParameterPtr& record)
     }
 }
 
-std::deque<VKespZazorValue> VKespZazorExtractor::Take()
+std::deque<VKespZazorValue> VKespZazorExtractor::TakeValues()
 {
     return std::exchange(values, {});
 }

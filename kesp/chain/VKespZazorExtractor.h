@@ -32,8 +32,8 @@ class VKespZazorExtractor : public VDataIn<VKespParameterPtr>
 public:
     // A value for each side whose reading is 0 or more (a negative or NaN reading is no gap), left first.
     void Put(const VKespParameterPtr& record) override;
-    // Every value made so far, oldest first; none are left.
-    std::deque<VKespZazorValue> Take();
+    // Every value made so far, oldest first; none are left. (Take, as every input's, hands a record in.)
+    std::deque<VKespZazorValue> TakeValues();
 
 private:
     std::deque<VKespZazorValue> values;

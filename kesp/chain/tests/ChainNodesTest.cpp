@@ -239,7 +239,7 @@ TEST_F(ChainNodes, GapValuesComeFromTheReadingsOfZeroAndMore)
         record->PprCodeSlot(PRM_PPR_DPP).value = 999;
         VKespZazorExtractor extractor;
         extractor.Put(record);
-        const std::deque<VKespZazorValue> values = extractor.Take();
+        const std::deque<VKespZazorValue> values = extractor.TakeValues();
         ASSERT_EQ(values.size(), c.values.size());
         for (std::size_t i = 0; i < values.size(); ++i)
         {
@@ -251,7 +251,7 @@ TEST_F(ChainNodes, GapValuesComeFromTheReadingsOfZeroAndMore)
             EXPECT_EQ(values[i].moveDirection, 1);
             EXPECT_EQ(values[i].carOrientation, -1);
         }
-        EXPECT_TRUE(extractor.Take().empty());
+        EXPECT_TRUE(extractor.TakeValues().empty());
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(ChainNodes, GapValuesFollowTheGapsOfTheRide)
         readings += (r->Slot(PRM_ZAZOR_LEFT).value >= 0) + (r->Slot(PRM_ZAZOR_RIGHT).value >= 0);
         extractor.Put(r);
     }
-    const std::deque<VKespZazorValue> values = extractor.Take();
+    const std::deque<VKespZazorValue> values = extractor.TakeValues();
     EXPECT_GT(readings, 10u);
     ASSERT_EQ(values.size(), readings);
     const std::vector<std::uint64_t> joints = frames.Ride().GetJointFrames(-1);
