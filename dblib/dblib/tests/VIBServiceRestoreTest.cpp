@@ -170,12 +170,10 @@ protected:
         std::setlocale(LC_CTYPE, "C");
     }
 
-    // A path in the scratch folder, removed after the test.
+    // A path in the scratch folder, removed after the test (and by a later run's sweep when this one is killed).
     std::string Made(const std::string& name)
     {
-        const fs::path file(name);
-        made.push_back(settings.scratch + "/" + file.stem().string() + "-" + std::to_string(::getpid()) +
-                       file.extension().string());
+        made.push_back(ScratchFilePath(settings, name));
         return made.back();
     }
     const std::string& Source() const { return Suite().database->Path(); }

@@ -380,6 +380,12 @@ pid_t ProcessOfScratchName(std::string_view name)
     return processAt == std::string_view::npos || processAt == 0 ? 0 : ProcessOfSuffix(name.substr(processAt + 1));
 }
 
+std::string ScratchFilePath(const VTestDbSettings& settings, const std::string& name)
+{
+    const std::filesystem::path file(name);
+    return settings.scratch + "/" + file.stem().string() + "-" + UniqueSuffix() + file.extension().string();
+}
+
 std::wstring RemoveScratchOfEndedRuns(const std::string& folder)
 {
     return RemoveLeftoversOfEndedProcesses(folder, ProcessOfScratchName, VLeftoverOwners::Any) +

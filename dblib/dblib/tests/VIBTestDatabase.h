@@ -79,6 +79,10 @@ std::string ScratchSuffix(pid_t process);
 // another kind (a template's copy, its marker and lock file, which runs share) and for one of a run in another pid
 // namespace or on another host, whose process id tells nothing here.
 pid_t ProcessOfScratchName(std::string_view name);
+// The path in the scratch folder of a file that a test makes and removes itself: the name's stem, the process's
+// ScratchSuffix and the name's extension, so that a database that a killed run left there is one that the next run's
+// sweep knows as that run's (RemoveScratchOfEndedRuns), and a later process of the same id never meets it.
+std::string ScratchFilePath(const VTestDbSettings& settings, const std::string& name);
 // Removes the scratch databases that runs whose process has ended left in the folder (a run cancelled or killed
 // before its databases were dropped), as the saves of ended processes are swept (RemoveLeftoversOfEndedProcesses):
 // never one of a live run; one that the sweep cannot look into (the server's account's, to a user other than root)

@@ -243,6 +243,22 @@ TEST(ScratchSweep, NamesTellTheProcessOfTheRunThatMadeThem)
         EXPECT_EQ(ProcessOfScratchName(test.name), test.process) << test.name;
 }
 
+// The files that a test names in the scratch folder itself (the restores and repairs of the service tests, whose
+// targets the server may go on writing after the test is killed) are named as this process's scratch databases, the
+// name's own digits, spaces and dashes whatever they are, so that the sweep of a later run removes what a killed run
+// left and a later process of the same id never meets it.
+TEST(ScratchSweep, TheFilesATestNamesInTheScratchFolderAreKnownAsItsProcesss)
+{
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    for (const std::string name : {"к концу 13841.fdb", "исправленная к концу 7.fdb", "копия-2 базы.fdb", "база.fdb"})
+    {
+        const std::filesystem::path path(ScratchFilePath(settings, name));
+        EXPECT_EQ(path.parent_path().string(), settings.scratch) << name;
+        EXPECT_EQ(path.extension(), ".fdb") << name;
+        EXPECT_EQ(ProcessOfScratchName(path.filename().string()), ::getpid()) << path;
+    }
+}
+
 // The databases of ended runs go, those of live processes stay. One that the server made (its account's, which only it
 // and root may read) goes when the sweep may look into it, and stays otherwise, as a file that cannot be told free.
 TEST(ScratchSweep, RemovesTheDatabasesOfEndedRunsOnly)
