@@ -13,6 +13,7 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -239,6 +240,22 @@ public:
         loss.Note(vector);
         return result;
     }
+    // The same for the fetch of an open cursor's row (row: its index in the cursor, the fetch that finds the end
+    // counted as the one after the last row): a server's client asks for rows at the cursor's first fetch and then
+    // for a batch at a time, ahead, handing out the rest from its buffer, so that only the fetch of every
+    // RowsAFetchRequest-th row counts as a request. Measured on the suite's server, a cursor's later batches cost a
+    // request every 400-500 rows of one integer and every 250 of rows of 600 bytes; a row a request counted reads
+    // of a few dozen rows as that many round trips.
+    static constexpr std::size_t RowsAFetchRequest = 256;
+    template <class Request> ISC_STATUS Fetch(ISC_STATUS* vector, std::size_t row, Request&& request)
+    {
+        loss.RefuseWhenLost(__FILE__, __LINE__);
+        if (row % RowsAFetchRequest == 0)
+            requests.fetch_add(1, std::memory_order_relaxed);
+        const ISC_STATUS result = std::forward<Request>(request)();
+        loss.Note(vector);
+        return result;
+    }
     // The same for a call that gives a handle of the connection up (a statement's drop, a cursor's or a BLOB's
     // close or cancel): on a connection known lost it is not made, the handle ending with the connection, and false
     // is returned; true when the call was made.
@@ -253,8 +270,8 @@ public:
     }
     // Whether a call on the connection told it lost since it was made.
     bool IsLost() const { return loss.IsLost(); }
-    // The requests sent on this object's connections so far (Send and Release): the round trips to the server that
-    // a piece of work costs, as the cost tests count them.
+    // The requests sent on this object's connections so far (Send, Fetch and Release): the round trips to the server
+    // that a piece of work costs, as the cost tests count them.
     std::uint64_t Requests() const { return requests.load(std::memory_order_relaxed); }
 
 private:

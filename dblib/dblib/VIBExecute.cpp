@@ -159,10 +159,10 @@ void FetchRows(VIBDatabase& database, VIBTransaction& transaction, isc_stmt_hand
     handler.database = &database;
     handler.transaction = &transaction;
     handler.SetColumns(output);
-    for (;;)
+    for (std::size_t row = 0;; ++row)
     {
-        const ISC_STATUS result = database.Send(
-            database.Status(), [&] { return isc_dsql_fetch(database.Status(), statement, SQLDA_VERSION1, output); });
+        const ISC_STATUS result = database.Fetch(
+            database.Status(), row, [&] { return isc_dsql_fetch(database.Status(), statement, SQLDA_VERSION1, output); });
         if (result == 100)
             return;
         if (result != 0)

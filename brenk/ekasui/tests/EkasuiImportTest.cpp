@@ -806,14 +806,14 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // What the run costs whatever its ways: the structure checked in one row of counts (not the names of every
     // index and road column), the statistics' table names read only for the tables written, and the station
     // import of a road without stations reading no parks, no station ways and no station objects (1,104 requests
-    // when each was read).
-    constexpr long long AFirstRunOfOneWay = 680;
+    // when each was read, each row fetched then counted as a request).
+    constexpr long long AFirstRunOfOneWay = 640;
     EXPECT_LE(one, AFirstRunOfOneWay);
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its
     // stored rows, its row blocks and the update of its code of WAY.xml in place (81 requests a way when each way
-    // looked itself, 24 when each took itself for each table).
-    constexpr long long AWayAgain = 17;
+    // looked itself, 24 when each took itself for each table, each row fetched then counted as a request).
+    constexpr long long AWayAgain = 14;
     EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
 }
 

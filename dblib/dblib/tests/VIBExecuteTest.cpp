@@ -65,6 +65,25 @@ TEST_F(DirectExecution, TextsUpTo65536BytesReachTheServer)
     EXPECT_THROW(db->ExecuteQuery(transaction, tooLong.c_str(), handlerSink), std::runtime_error);
 }
 
+// The rows of a query cost the requests that the client sends for them, a batch of rows at a time, not one a row:
+// forty rows as many as one, a thousand a few more, as many as the client's batches of them.
+TEST_F(DirectExecution, TheRowsOfAQueryCostTheRequestsOfTheirBatchesNotOneARow)
+{
+    const auto requestsOf = [&](int rows)
+    {
+        const std::string sql =
+            "select first " + std::to_string(rows) + " a.rdb$type from rdb$types a cross join rdb$types b";
+        const std::uint64_t before = db->Requests();
+        EXPECT_EQ(Query(sql.c_str()).GetRowCount(), static_cast<std::size_t>(rows));
+        return static_cast<std::int64_t>(db->Requests() - before);
+    };
+    const std::int64_t one = requestsOf(1);
+    EXPECT_EQ(requestsOf(40), one);
+    const std::int64_t thousand = requestsOf(1000);
+    EXPECT_GT(thousand, one);
+    EXPECT_LE(thousand, one + 1000 / static_cast<std::int64_t>(VIBDatabase::RowsAFetchRequest));
+}
+
 TEST_F(DirectExecution, MissingTransactionIsRefusedWithTheStatement)
 {
     VIBTransaction none;

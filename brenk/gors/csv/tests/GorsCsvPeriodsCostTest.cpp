@@ -46,8 +46,8 @@ TEST_P(GorsCsvPeriodsCost, FortyWaysWhosePeriodsExistCostAboutTheRequestsOfOne)
     requestsOf(ways.begin(), 1);
     const std::int64_t one = requestsOf(ways.begin() + 1, 1);
     const std::int64_t forty = requestsOf(ways.begin() + 2, 40);
-    // The latest period of each way is a row fetched; past those, a few statements for them all.
-    EXPECT_LE(forty - one, 39 + 20) << "one way: " << one << ", forty: " << forty;
+    // A few statements for them all, the latest periods of the ways read together.
+    EXPECT_LE(forty - one, 20) << "one way: " << one << ", forty: " << forty;
     EXPECT_EQ(given, 42u);
     database->Rollback(import);
     EXPECT_EQ(Rows("select count(*), count(distinct adm_way_id) from tpl_switch_period where adm_way_id >= 100"),

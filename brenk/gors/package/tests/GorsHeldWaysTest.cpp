@@ -533,7 +533,7 @@ TEST_P(GorsHeldWays, WaysTakenAfterTheLookAnywhereInAStatementAreTheOnlyOnesRefu
             reference = requests;
         // The statement's ways looked at again one by one, each statement prepared once: about a dozen requests a
         // way (each prepared again for every way: 26).
-        EXPECT_LE(requests - reference, 14 * static_cast<std::int64_t>(ways.size()))
+        EXPECT_LE(requests - reference, 12 * static_cast<std::int64_t>(ways.size()))
             << "without a held way: " << reference;
         database->Rollback(import);
         editor->Rollback(unsaved);

@@ -76,9 +76,7 @@ TEST_P(GorsPeriodKeys, TakingManyWaysLookedAtAheadCostsAboutTheLookOfOne)
     const std::int64_t ownLock = lock(single[0]);
     const std::int64_t ownOne = look({single[1]}, ownLock);
     const std::int64_t ownForty = look(many, ownLock);
-    // A way's row fetched, which the client takes from its buffer of rows.
-    EXPECT_LE(ownForty, 2 * ownOne + static_cast<std::int64_t>(many.size()))
-        << "one way: " << ownOne << ", an own way's lock: " << ownLock;
+    EXPECT_LE(ownForty, 2 * ownOne) << "one way: " << ownOne << ", an own way's lock: " << ownLock;
     database->Rollback(import);
 }
 
@@ -114,11 +112,12 @@ TEST_P(GorsPeriodKeys, APackageOfFortyWaysCostsTheRequestsOfAboutOneWhetherTheir
     const std::vector<std::int64_t> many = NewWays(100, 40);
     const std::int64_t one = import(single);
     const std::int64_t forty = import(many);
-    EXPECT_LE(forty - one, 39 * 3) << "one way: " << one << ", forty: " << forty;
+    // Fewer than one request a way (a request a way: the ways' lookups or periods made one by one).
+    EXPECT_LE(forty - one, 39 / 2) << "one way: " << one << ", forty: " << forty;
     const std::int64_t oneAgain = import(single);
     const std::int64_t fortyAgain = import(many);
-    // Past its take, each way's stored row is read and replaced by its row: about nine requests a way.
-    EXPECT_LE(fortyAgain - oneAgain, 39 * 10) << "one way again: " << oneAgain << ", forty: " << fortyAgain;
+    // Past its take, each way's stored row is read and replaced by its row: about six requests a way.
+    EXPECT_LE(fortyAgain - oneAgain, 39 * 7) << "one way again: " << oneAgain << ", forty: " << fortyAgain;
     EXPECT_EQ(Rows("select count(*), count(distinct p.adm_way_id), count(r.id) from apr_rails_brace_period p left join "
                    "apr_rails_brace r on r.apr_rails_brace_period_id = p.id where p.end_date = '9999-12-31'"),
               std::vector<std::string>{"41|41|41"});
@@ -222,5 +221,5 @@ TEST_P(GorsPeriodKeys, AWayTakenMeanwhileByAnotherImportIsTheOnlyOneTakenAgainIn
     EXPECT_EQ(made, 78);
     // The way's take alone in each table: its statement and a look of a moment from a transaction of its own, about
     // fifty requests (where the statement of its ways was refused, each of them was taken again alone: 326).
-    EXPECT_LE(withIt - alone, 2 * 60) << "without it: " << alone << ", with it: " << withIt;
+    EXPECT_LE(withIt - alone, 2 * 55) << "without it: " << alone << ", with it: " << withIt;
 }
