@@ -515,7 +515,10 @@ std::size_t VGorsCsvRun::RunReplacements()
         if (!first)
             RedoPeriodsAhead();
         if (RunDeletes(0))
+        {
             CatchUp();
+            hold.reset();
+        }
         else if (!RunInserts())
             break;
         database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_replace");
@@ -608,6 +611,7 @@ std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t 
 
 bool VGorsCsvRun::RunInserts()
 {
+    FindLookupsFrom(boundEnd);
     std::size_t told = 0;
     bool refused = false;
     // The blocks go to the server on the batch's sender while the next ones are made, from one file to the next;
@@ -703,6 +707,10 @@ bool VGorsCsvRun::RunInserts()
                 batch.SendQueued();
                 queued = 0;
                 ofText = 0;
+                // The messages held while the files ahead were walked are written while the first block of their
+                // rows is on its way.
+                if (caughtUp)
+                    hold.reset();
                 logTold();
                 // A file ahead is walked while the block goes.
                 if (aheadWalked < ahead.size())
@@ -714,6 +722,7 @@ bool VGorsCsvRun::RunInserts()
     }
     // The last block goes; the files told before it go to the log while it is on its way.
     batch.SendQueued();
+    hold.reset();
     logTold();
     batch.Flush();
     return refused;

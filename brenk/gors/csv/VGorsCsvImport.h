@@ -191,9 +191,9 @@ private:
     static std::size_t WalkedFirst(const std::vector<VCsvFile>& files);
     // Walks the next file ahead, its messages written at once: they come before those that wait.
     void WalkAhead();
-    // Walks the files ahead that are left, brings their periods up to date, drops and runs their deletes and writes
-    // what the import's messages held, in their order; whether the database refused a delete (its unit now left).
-    // Nothing once nothing is ahead.
+    // Walks the files ahead that are left, brings their periods up to date, reads their looked-up ids, drops and runs
+    // their deletes; what the import's messages held goes to the log, in their order, once the next block is on its
+    // way. Whether the database refused a delete (its unit now left). Nothing once nothing is ahead.
     bool CatchUp();
     // At a pass after the first: the periods that the first pass's files ahead made (taken back with the pass)
     // made again, and their new ids bound in the rows that have them; a period not made again (its failure told)
@@ -231,6 +231,13 @@ private:
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end);
     // The looked-up columns of the row (by index) as their queries found.
     void BindLookups(std::size_t index);
+    // What the lookup's query finds for its values: read once, together with the other rows' values where it can be.
+    const VFound& Find(const VLookedUpColumn& lookup);
+    // The ids that the looked-up columns of the rows from begin on need (but the periods that the period update
+    // gave), read before the first block of those rows goes, beside the period update: the catalogues and periods
+    // that they read are tables that the blocks never write, and a query sent among the blocks waits for the block on
+    // its way while the rest of its piece, and so the server, waits for the query.
+    void FindLookupsFrom(std::size_t begin);
     // The lookup with its queries and values, a period's spelled out from its key.
     VLookedUpColumn Spelled(const VLookedUpColumn& lookup) const;
     // What the lookup's query finds for the value of every row that has the lookup, read together the first time;
@@ -271,6 +278,8 @@ private:
     std::vector<const VCsvFile*> ahead;
     std::size_t aheadWalked = 0;
     std::optional<VLogHold> hold;
+    // Whether the files ahead were caught up with: the messages held go once the next block is on its way.
+    bool caughtUp = false;
     // Where the files walked ahead and their deletes begin.
     std::size_t filesBefore = 0;
     std::size_t deletesAhead = 0;

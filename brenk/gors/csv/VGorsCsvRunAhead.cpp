@@ -69,7 +69,7 @@ void VGorsCsvRun::WalkAhead()
 
 bool VGorsCsvRun::CatchUp()
 {
-    if (!hold)
+    if (!hold || caughtUp)
         return false;
     while (aheadWalked < ahead.size())
     {
@@ -83,12 +83,13 @@ bool VGorsCsvRun::CatchUp()
     std::set_difference(periods.begin(), periods.end(), periodsBefore.begin(), periodsBefore.end(),
                         std::inserter(made, made.end()));
     currentPeriods.merge(UpdatePeriodsOf(made, false));
+    FindLookupsFrom(boundEnd);
     LeaveRefusedWays();
     DropDeletesOfEmptyTables(deletesAhead);
     if (progress != nullptr)
         progress->SetRange(0, static_cast<unsigned>(deletes.size() + inserts.size()));
+    caughtUp = true;
     const bool refused = RunDeletes(deletesAhead);
-    hold.reset();
     return refused;
 }
 

@@ -8,8 +8,10 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 void VGorsCsvRun::AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
@@ -75,6 +77,55 @@ bool VGorsCsvRun::FindEvery(const VLookedUpColumn& lookup)
     return true;
 }
 
+const VGorsCsvRun::VFound& VGorsCsvRun::Find(const VLookedUpColumn& lookup)
+{
+    const auto key = std::make_pair(lookup.query, lookup.values);
+    auto known = found.find(key);
+    if (known == found.end() && FindEvery(lookup))
+        known = found.emplace(key, VFound{0, 0}).first;
+    if (known != found.end())
+        return known->second;
+    VFound ids{2, 0};
+    try
+    {
+        std::vector<VIBField> params;
+        for (const std::wstring& value : lookup.values)
+            params.push_back(MakeTextParam(value));
+        VIBDataHandlerParameter rows;
+        database.QueryCachedWithParams(transaction, lookup.query, params, rows);
+        ids = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
+    }
+    catch (const std::exception&)
+    {
+        if (database.IsLost())
+            throw;
+        // Each row then runs the query itself and is refused with its error.
+    }
+    return found.emplace(key, ids).first->second;
+}
+
+void VGorsCsvRun::FindLookupsFrom(std::size_t begin)
+{
+    // The rows of a file repeat their values: a column of the same query and values as the row before's is found.
+    std::vector<const VLookedUpColumn*> before;
+    for (std::size_t index = begin; index < inserts.size(); ++index)
+    {
+        const std::vector<VLookedUpColumn>& lookups = inserts[index].lookups;
+        before.resize(std::max(before.size(), lookups.size()), nullptr);
+        for (std::size_t column = 0; column < lookups.size(); ++column)
+        {
+            const VLookedUpColumn& given = lookups[column];
+            const VLookedUpColumn* const last = std::exchange(before[column], &given);
+            if (given.period ? currentPeriods.contains(*given.period)
+                             : last != nullptr && !last->period && last->query == given.query &&
+                                   last->values == given.values)
+                continue;
+            StopIfAsked();
+            Find(Spelled(given));
+        }
+    }
+}
+
 void VGorsCsvRun::BindLookups(std::size_t index)
 {
     VInsert& insert = inserts[index];
@@ -90,33 +141,10 @@ void VGorsCsvRun::BindLookups(std::size_t index)
                 continue;
             }
         const VLookedUpColumn lookup = Spelled(given);
-        const auto key = std::make_pair(lookup.query, lookup.values);
-        auto known = found.find(key);
-        if (known == found.end() && FindEvery(lookup))
-            known = found.emplace(key, VFound{0, 0}).first;
-        if (known == found.end())
-        {
-            VFound ids{2, 0};
-            try
-            {
-                std::vector<VIBField> params;
-                for (const std::wstring& value : lookup.values)
-                    params.push_back(MakeTextParam(value));
-                VIBDataHandlerParameter rows;
-                database.QueryCachedWithParams(transaction, lookup.query, params, rows);
-                ids = {rows.GetRowCount(), rows.GetRowCount() == 1 ? rows.GetField(0, 0).GetInt() : 0};
-            }
-            catch (const std::exception&)
-            {
-                if (database.IsLost())
-                    throw;
-                // Each row then runs the query itself and is refused with its error.
-            }
-            known = found.emplace(key, ids).first;
-        }
-        if (known->second.count == 1)
-            insert.row.AddInt(lookup.column, known->second.id);
-        else if (known->second.count == 0)
+        const VFound& ids = Find(lookup);
+        if (ids.count == 1)
+            insert.row.AddInt(lookup.column, ids.id);
+        else if (ids.count == 0)
             insert.row.AddExpression(lookup.column, "NULL");
         else
             insert.row.AddBoundExpression(lookup.column, lookup.query, lookup.values);

@@ -5,11 +5,14 @@
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/VImportRun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,11 +21,11 @@ namespace
 {
 using GorsCsvAhead = GorsCsvBothKindsTest;
 
-// The program log at the debug level while it lives, so that every row's lines are seen.
+// The program log at the debug level (or the level given) while it lives, so that every row's lines are seen.
 class VDebugLog
 {
 public:
-    VDebugLog() { GetProgramLog().SetLevel(LogLevelDebug); }
+    explicit VDebugLog(int level = LogLevelDebug) { GetProgramLog().SetLevel(level); }
     ~VDebugLog() { GetProgramLog().SetLevel(LogLevelInfo); }
     VDebugLog(const VDebugLog&) = delete;
     VDebugLog& operator=(const VDebugLog&) = delete;
@@ -234,3 +237,45 @@ TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainIsToldAndItsRowsAreNotLoaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// Kilometres walked first, then switches ahead over three blocks of rows whose marks and directions change from block
+// to block, so that catalogue ids are first needed in the second and the third block: every id is read before the
+// first switch row goes, as the server serves one request of the connection at a time (a query among the blocks waits
+// for the block on its way while the rest of its block waits for the query), and every row gets its own ids.
+TEST_P(GorsCsvAhead, TheIdsThatTheRowsAheadLookUpAreReadBeforeTheirFirstRowGoes)
+{
+    std::vector<std::vector<std::string>> switches;
+    for (std::size_t row = 0; row < 2600; ++row)
+    {
+        switches.push_back(SwitchLine(row, false, row < 1500 ? "1/11" : row < 2300 ? "1/9" : "1/6"));
+        if (row >= 1200)
+            switches.back()[5] = "пш";
+    }
+    std::vector<std::string> traced;
+    {
+        const VDebugLog sql(LogLevelSql);
+        VLogCapture log;
+        const VGorsCsvTotals totals =
+            Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+                    Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}})});
+        EXPECT_EQ(totals.failures, 0u);
+        traced = log.Texts(LogLevelSql);
+    }
+    for (std::string& line : traced)
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto has = [](std::string text)
+    { return [text](const std::string& line) { return line.find(text) != std::string::npos; }; };
+    const auto firstInsert = std::find_if(traced.begin(), traced.end(), has("insert into tpl_switch ("));
+    ASSERT_NE(firstInsert, traced.end());
+    for (const std::string catalogue : {"from enu_cross_mark where", "from enu_point_object_type where"})
+    {
+        ASSERT_NE(std::find_if(traced.begin(), traced.end(), has(catalogue)), traced.end()) << catalogue;
+        EXPECT_EQ(std::count_if(firstInsert, traced.end(), has(catalogue)), 0) << catalogue << " after the first row";
+    }
+    EXPECT_EQ(Rows("select m.itype, s.enu_switch_dir_id, count(*), count(distinct s.enu_point_object_type_id) from "
+                   "tpl_switch s join enu_cross_mark m on m.id = s.enu_cross_mark_id group by 1, 2 order by 1, 2"),
+              (std::vector<std::string>{"2|-1|300|1", "3|-1|800|1", "4|-1|300|1", "4|1|1200|1"}));
+    EXPECT_EQ(Rows("select count(distinct enu_point_object_type_id), count(enu_point_object_type_id) from tpl_switch"),
+              std::vector<std::string>{"2|2600"});
+}
