@@ -89,8 +89,9 @@ struct VWrittenMeanwhile
 
 // For a way that the transaction does not see, which the statement of the take (way_change::TakeWays) leaves out.
 VWrittenMeanwhile FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                                         std::int64_t wayId, const std::vector<std::int64_t>& seen)
+                                         std::int64_t wayId, std::vector<std::int64_t> seen)
 {
+    std::sort(seen.begin(), seen.end());
     const std::vector<std::int64_t> seenPeriods = PeriodIds(database, transaction, periods, wayId, true);
     VIBTransaction now;
     database.StartReadOnlyTransaction(now);
@@ -100,7 +101,7 @@ VWrittenMeanwhile FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& 
     VWrittenMeanwhile found;
     for (std::size_t row = 0; row < changes.GetRowCount(); ++row)
         found.written =
-            found.written || std::find(seen.begin(), seen.end(), changes.GetField(row, 0).GetInt()) == seen.end();
+            found.written || !std::binary_search(seen.begin(), seen.end(), changes.GetField(row, 0).GetInt());
     const std::vector<std::int64_t> committed =
         found.written ? PeriodIds(database, now, periods, wayId, false) : seenPeriods;
     guard.CommitOrRollback();
