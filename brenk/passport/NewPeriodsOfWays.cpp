@@ -18,8 +18,8 @@ using way_change::VWayTaken;
 using way_change::WaysAtOnce;
 
 // The ways of a statement that the database refused looked at again, as LookAtWays looked at them before: the
-// statement waited, up to the transaction's bound, for a way that another program took since (an editor's unsaved
-// edit), which its own lookup then finds held after a moment's look instead of waiting for it again. A way that the
+// statement waited a moment (the take's) for a way that another program took since (an editor's unsaved edit),
+// which its own lookup then finds held after a moment's look instead of waiting for it again. A way that the
 // look cannot tell, or all of them where the look is refused too, gets its lookup's own look.
 void LookAgain(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& ways,
                VWaysLooked& looked)

@@ -256,15 +256,19 @@ bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transactio
     return false;
 }
 
-bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                          std::int64_t wayId, const std::wstring& what, std::wstring* refusal)
+namespace
+{
+// LockWayForItsPeriods, its take waiting a moment (bounded) or as the transaction waits.
+bool LockWay(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods, std::int64_t wayId,
+             const std::wstring& what, std::wstring* refusal, bool bounded)
 {
     try
     {
         // A way that this transaction saw without its own row may have got its first rows meanwhile from a program
         // that took no lock: the period of the kind that such a program committed is told as made meanwhile. The
         // statement that takes many ways at once takes the one.
-        const auto taken = way_change::TakeWays(database, transaction, periods.table, periods.trainType, {wayId}, {});
+        const auto taken =
+            way_change::TakeWays(database, transaction, periods.table, periods.trainType, {wayId}, {}, bounded);
         if (!taken.empty())
             switch (taken.front().take)
             {
@@ -291,9 +295,22 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
     {
         if (!HeldByAnother(error))
             throw;
+        // A take that waited its moment for the way is told by the look: held, or taken again, as the transaction
+        // waits, where nothing holds it (the statement's own work took the moment).
+        if (error.HasCode(isc_cancelled))
+            return LookNow(database, transaction, periods, wayId) == VWayNow::Held
+                       ? Refuse(what, Busy, error.GetFullText(), refusal)
+                       : LockWay(database, transaction, periods, wayId, what, refusal, false);
         return TakeAfterARefusal(database, transaction, periods, wayId, what, refusal, error.GetFullText(),
                                  error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup));
     }
+}
+} // namespace
+
+bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                          std::int64_t wayId, const std::wstring& what, std::wstring* refusal)
+{
+    return LockWay(database, transaction, periods, wayId, what, refusal, true);
 }
 
 bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,

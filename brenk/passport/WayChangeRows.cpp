@@ -2,10 +2,12 @@
 
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBStatementBound.h"
 
 #include "baselib/strlib/Strings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace
@@ -102,7 +104,8 @@ std::string NewPeriodInsert(const std::string& periodTable, bool trainType, cons
 bool HeldByAnother(const VIBException& error)
 {
     return error.HasCode(isc_update_conflict) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict) ||
-           error.HasCode(isc_deadlock) || error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup);
+           error.HasCode(isc_deadlock) || error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup) ||
+           error.HasCode(isc_cancelled);
 }
 
 std::size_t Query(VIBDatabase& database, VIBTransaction& transaction, const char* sql,
@@ -180,7 +183,7 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
 
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
-                                const std::vector<std::int64_t>& make)
+                                const std::vector<std::int64_t>& make, bool bounded)
 {
     std::vector<VWayTaken> taken;
     if (wayIds.empty())
@@ -194,8 +197,13 @@ std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transacti
     for (std::size_t i = 0; i < WaysAtOnce; ++i)
         params.push_back(MakeInt64Param(wayIds[std::min(i, wayIds.size() - 1)]));
     VIBDataHandlerParameter rows;
-    database.QueryCachedWithParams(transaction, TakingStatement(periodTable, trainType.has_value(), !make.empty()),
-                                   params, rows);
+    {
+        std::optional<VIBStatementBound> bound;
+        if (bounded)
+            bound.emplace(database, TakeWait);
+        database.QueryCachedWithParams(transaction, TakingStatement(periodTable, trainType.has_value(), !make.empty()),
+                                       params, rows);
+    }
     const std::size_t told = rows.GetRowCount() - 1;
     for (std::size_t row = 0; row < told; ++row)
     {

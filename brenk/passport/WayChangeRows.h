@@ -5,6 +5,7 @@
 
 #include "dblib/dblib/VIBDataHandler.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,7 +24,8 @@ namespace way_change
 std::string NewPeriodInsert(const std::string& periodTable, bool trainType, const std::string& way,
                             const std::string& train);
 
-// Whether the error is another program's hold of a row (or its key) that the statement met.
+// Whether the error is another program's hold of a row (or its key) that the statement met, or a statement of TakeWays
+// cancelled past its wait.
 bool HeldByAnother(const VIBException& error);
 
 // The rows of the statement of the way; its statement cached, for a transaction that makes many periods.
@@ -48,6 +50,10 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
 // statements are cached: a look asks it for every way of a group that met a row held.
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked);
+
+// The wait of a statement of TakeWays for a way that another program holds, as long as a look's: a statement that has
+// not returned by then is cancelled. Far longer than the statement's own work, however many rows its ways have.
+constexpr std::chrono::milliseconds TakeWait{1000};
 
 // The ways of one statement of TakeWays: every statement has the same text, so that one prepared statement takes
 // them all, a shorter list repeating its last way.
@@ -79,10 +85,12 @@ struct VWayTaken
 // in the transaction, and where the way's own row is not among them, a period of the kind that another program made
 // meanwhile looked for, then the way's own row made. A way of make (some of wayIds) taken so that has no current period
 // of the kind gets its new open one, beginning the day after its latest ended one (1970-01-01 without one). A way that
-// the transaction does not see is left out. The statement waits as the transaction waits; a refusal goes on to the
-// caller and undoes the statement's work but that of the ways it told before (the engine keeps what a statement did for
-// the rows it gave): those ways stay taken in the transaction, their new periods made.
+// the transaction does not see is left out. The statement waits a moment (TakeWait) for a way that another program
+// holds, which took it since its look, and is then refused as cancelled (isc_cancelled, HeldByAnother), or, unbounded,
+// as the transaction waits; a refusal goes on to the caller and undoes the statement's work but that of the ways it
+// told before (the engine keeps what a statement did for the rows it gave): those ways stay taken in the transaction,
+// their new periods made.
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
-                                const std::vector<std::int64_t>& make);
+                                const std::vector<std::int64_t>& make, bool bounded = true);
 } // namespace way_change

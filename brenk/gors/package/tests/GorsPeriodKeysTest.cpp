@@ -746,8 +746,8 @@ TEST_P(GorsPeriodKeys, AWayHeldByTheEditorsUnsavedEditIsRefusedAfterOneShortWait
               (std::vector<std::string>{"11|50", "12|1", "12|2", "12|3", "12|50"}));
     std::size_t told = 0;
     for (const std::string& text : log.Texts(LogLevelWarn))
-        told +=
-            text.find("путь занят другой программой") != std::string::npos && text.find("100 - 1") != std::string::npos;
+        told += text.find("путь занят другой программой") != std::string::npos &&
+                text.find("100 - 1") != std::string::npos;
     EXPECT_EQ(told, 4u);
 }
 
