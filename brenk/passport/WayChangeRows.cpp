@@ -96,9 +96,9 @@ std::string NewPeriodInsert(const std::string& periodTable, bool trainType, cons
     const std::string ofTrain = trainType ? " and p.enu_type_train_id = " + train : "";
     return "insert into " + periodTable + " (adm_way_id, start_date, end_date" +
            (trainType ? ", enu_type_train_id" : "") + ") values (" + way +
-           ", coalesce((select max(p.end_date) + 1 from " + periodTable + " p where p.adm_way_id = " + way +
-           " and p.end_date < current_date" + ofTrain + "), cast('1970-01-01' as date)), '9999-12-31'" +
-           (trainType ? ", " + train : "") + ") returning id";
+           ", coalesce((select max(coalesce(p.end_date, p.start_date)) + 1 from " + periodTable +
+           " p where p.adm_way_id = " + way + " and coalesce(p.end_date, p.start_date) < current_date" + ofTrain +
+           "), cast('1970-01-01' as date)), '9999-12-31'" + (trainType ? ", " + train : "") + ") returning id";
 }
 
 bool HeldByAnother(const VIBException& error)
