@@ -258,7 +258,7 @@ bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transactio
 
 namespace
 {
-// LockWayForItsPeriods, its take waiting a moment (bounded) or as the transaction waits.
+// LockWayForItsPeriods, its take waiting a few seconds (bounded) or as the transaction waits.
 bool LockWay(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods, std::int64_t wayId,
              const std::wstring& what, std::wstring* refusal, bool bounded)
 {

@@ -52,9 +52,10 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked);
 
-// The wait of a statement of TakeWays for a way that another program holds, as long as a look's: a statement that has
-// not returned by then is cancelled. Far longer than the statement's own work, however many rows its ways have.
-constexpr std::chrono::milliseconds TakeWait{1000};
+// The wait of a statement of TakeWays for a way that another program holds: a statement that has not returned by then
+// is cancelled. Far longer than the statement's own work on a loaded server, however many rows its ways have, and
+// far shorter than the transaction's bound.
+constexpr std::chrono::milliseconds TakeWait{5000};
 
 // The ways of one statement of TakeWays: every statement has the same text, so that one prepared statement takes
 // them all, a shorter list repeating its last way.
@@ -86,7 +87,7 @@ struct VWayTaken
 // in the transaction, and where the way's own row is not among them, a period of the kind that another program made
 // meanwhile looked for, then the way's own row made. A way of make (some of wayIds) taken so that has no current period
 // of the kind gets its new open one, beginning the day after its latest ended one (1970-01-01 without one). A way that
-// the transaction does not see is left out. The statement waits a moment (TakeWait) for a way that another program
+// the transaction does not see is left out. The statement waits a few seconds (TakeWait) for a way that another program
 // holds, which took it since its look, and is then refused as cancelled (isc_cancelled, HeldByAnother), or, unbounded,
 // as the transaction waits; a refusal goes on to the caller and undoes the statement's work but that of the ways it
 // told before (the engine keeps what a statement did for the rows it gave): those ways stay taken in the transaction,

@@ -543,9 +543,9 @@ TEST_P(GorsHeldWays, WaysTakenAfterTheLookAnywhereInAStatementAreTheOnlyOnesRefu
 }
 
 // A way that the editor takes between the look at a step's ways and their take, in the import's own transaction (whose
-// bound is minutes): the take waits a moment for it, not the bound, and refuses it alone, told busy; the other way is
-// taken and gets its period, and the transaction goes on. Taken together with the other way, and alone.
-TEST_P(GorsHeldWays, AWayTakenBetweenTheLookAndTheTakeIsRefusedAfterAMomentNotTheTransactionsBound)
+// bound is minutes): the take waits a few seconds for it, not the bound, and refuses it alone, told busy; the other
+// way is taken and gets its period, and the transaction goes on. Taken together with the other way, and alone.
+TEST_P(GorsHeldWays, AWayTakenBetweenTheLookAndTheTakeIsRefusedAfterAShortWaitNotTheTransactionsBound)
 {
     UseCurrent();
     InsertWay(1, "100", 0, 12, "2");
