@@ -5,6 +5,7 @@
 #include "brenk/passport/WayChangeRows.h"
 #include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 
 #include <algorithm>
 #include <iterator>
@@ -18,8 +19,8 @@ using way_change::VWayTaken;
 using way_change::WaysAtOnce;
 
 // The ways of a statement that the database refused looked at again, as LookAtWays looked at them before: the
-// statement waited, up to the transaction's bound, for a way that another program took since (an editor's unsaved
-// edit), which its own lookup then finds held after a moment's look instead of waiting for it again. A way that the
+// statement waited a few seconds (the take's) for a way that another program took since (an editor's unsaved edit),
+// which its own lookup then finds held after a moment's look instead of waiting for it again. A way that the
 // look cannot tell, or all of them where the look is refused too, gets its lookup's own look.
 void LookAgain(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& ways,
                VWaysLooked& looked)
@@ -29,16 +30,25 @@ void LookAgain(VIBDatabase& database, VIBTransaction& transaction, const std::ve
     const VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
     looked.ways.insert(again.ways.begin(), again.ways.end());
 }
-// The ways taken for their periods in one statement; none where the database refused it (its work undone).
+// The ways taken for their periods in one statement, waiting a few seconds (bounded) or as the transaction waits; none
+// where the database refused it (its work undone), cancelled telling whether its moment passed.
 std::optional<std::vector<VWayTaken>> Take(VIBDatabase& database, VIBTransaction& transaction,
                                            const VPeriodTable& table, const std::vector<std::int64_t>& ways,
-                                           const std::vector<std::int64_t>& make)
+                                           const std::vector<std::int64_t>& make, bool bounded, bool& cancelled)
 {
     return AheadUnlessLost(database,
                            [&]
                            {
-                               return std::optional<std::vector<VWayTaken>>(way_change::TakeWays(
-                                   database, transaction, table.periodTable, table.trainType, ways, make));
+                               try
+                               {
+                                   return std::optional<std::vector<VWayTaken>>(way_change::TakeWays(
+                                       database, transaction, table.periodTable, table.trainType, ways, make, bounded));
+                               }
+                               catch (const VIBException& error)
+                               {
+                                   cancelled = error.HasCode(isc_cancelled);
+                                   throw;
+                               }
                            });
 }
 } // namespace
@@ -65,12 +75,14 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         std::vector<std::int64_t> make;
         std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(make),
                      [&](std::int64_t way) { return making.contains(way); });
-        std::optional<std::vector<VWayTaken>> ways = Take(database, transaction, table, chunk, make);
+        bool cancelled = false;
+        std::optional<std::vector<VWayTaken>> ways = Take(database, transaction, table, chunk, make, true, cancelled);
         if (!ways)
         {
             // A statement refused undoes its work but that of the ways it told before: its ways are looked at again
             // (those ways as the transaction's own), and those found free taken together once more, so that only the
-            // way that the refusal concerned meets it in its own take.
+            // way that the refusal concerned meets it in its own take; a statement whose moment passed while none of
+            // its ways was held (its own work took the moment) is made again as the transaction waits.
             LookAgain(database, transaction, chunk, looked);
             std::vector<std::int64_t> free;
             std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(free),
@@ -84,8 +96,10 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
             {
                 std::erase_if(make,
                               [&](std::int64_t way) { return std::find(free.begin(), free.end(), way) == free.end(); });
-                ways = Take(database, transaction, table, free, make);
+                ways = Take(database, transaction, table, free, make, true, cancelled);
             }
+            else if (cancelled && free.size() == chunk.size())
+                ways = Take(database, transaction, table, chunk, make, false, cancelled);
         }
         if (!ways)
             continue;

@@ -21,7 +21,7 @@ class VIBDatabase;
 // in the table gets its new one, beginning the day after its latest ended one: the ids of the periods made, by way. A
 // way that this cannot take so is left as it was, taken by TakeWayForImport (or FindCurrentPeriod) itself with its
 // words: another program made a period of the kind meanwhile; a statement that the database refuses (a row held past
-// the wait's bound, a key that refuses a period) undoes its work (but for its ways told before the refusal, which keep
+// the take's moment, a key that refuses a period) undoes its work (but for its ways told before the refusal, which keep
 // their periods made, found by their lookups) and looks at its ways again into looked, so that a way that another
 // program took since the look is refused after a moment's look, not waited for once more, and the ways found free
 // again are taken together once more (left out where that is refused too). A lost connection goes on to the caller.

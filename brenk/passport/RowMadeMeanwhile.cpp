@@ -89,8 +89,9 @@ struct VWrittenMeanwhile
 
 // For a way that the transaction does not see, which the statement of the take (way_change::TakeWays) leaves out.
 VWrittenMeanwhile FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                                         std::int64_t wayId, const std::vector<std::int64_t>& seen)
+                                         std::int64_t wayId, std::vector<std::int64_t> seen)
 {
+    std::sort(seen.begin(), seen.end());
     const std::vector<std::int64_t> seenPeriods = PeriodIds(database, transaction, periods, wayId, true);
     VIBTransaction now;
     database.StartReadOnlyTransaction(now);
@@ -100,7 +101,7 @@ VWrittenMeanwhile FirstRowsMadeMeanwhile(VIBDatabase& database, VIBTransaction& 
     VWrittenMeanwhile found;
     for (std::size_t row = 0; row < changes.GetRowCount(); ++row)
         found.written =
-            found.written || std::find(seen.begin(), seen.end(), changes.GetField(row, 0).GetInt()) == seen.end();
+            found.written || !std::binary_search(seen.begin(), seen.end(), changes.GetField(row, 0).GetInt());
     const std::vector<std::int64_t> committed =
         found.written ? PeriodIds(database, now, periods, wayId, false) : seenPeriods;
     guard.CommitOrRollback();
@@ -255,15 +256,19 @@ bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transactio
     return false;
 }
 
-bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                          std::int64_t wayId, const std::wstring& what, std::wstring* refusal)
+namespace
+{
+// LockWayForItsPeriods, its take waiting a few seconds (bounded) or as the transaction waits.
+bool LockWay(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods, std::int64_t wayId,
+             const std::wstring& what, std::wstring* refusal, bool bounded)
 {
     try
     {
         // A way that this transaction saw without its own row may have got its first rows meanwhile from a program
         // that took no lock: the period of the kind that such a program committed is told as made meanwhile. The
         // statement that takes many ways at once takes the one.
-        const auto taken = way_change::TakeWays(database, transaction, periods.table, periods.trainType, {wayId}, {});
+        const auto taken =
+            way_change::TakeWays(database, transaction, periods.table, periods.trainType, {wayId}, {}, bounded);
         if (!taken.empty())
             switch (taken.front().take)
             {
@@ -290,9 +295,22 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
     {
         if (!HeldByAnother(error))
             throw;
+        // A take that waited its moment for the way is told by the look: held, or taken again, as the transaction
+        // waits, where nothing holds it (the statement's own work took the moment).
+        if (error.HasCode(isc_cancelled))
+            return LookNow(database, transaction, periods, wayId) == VWayNow::Held
+                       ? Refuse(what, Busy, error.GetFullText(), refusal)
+                       : LockWay(database, transaction, periods, wayId, what, refusal, false);
         return TakeAfterARefusal(database, transaction, periods, wayId, what, refusal, error.GetFullText(),
                                  error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup));
     }
+}
+} // namespace
+
+bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
+                          std::int64_t wayId, const std::wstring& what, std::wstring* refusal)
+{
+    return LockWay(database, transaction, periods, wayId, what, refusal, true);
 }
 
 bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,

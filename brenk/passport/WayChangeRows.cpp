@@ -2,10 +2,12 @@
 
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBStatementBound.h"
 
 #include "baselib/strlib/Strings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace
@@ -20,36 +22,22 @@ namespace
 const char LockWayChanges[] = "select id from srv_way_change where adm_way_id = ? with lock";
 const char MakeWayChange[] = "insert into srv_way_change (id, adm_way_id) values (?, ?)";
 
-// The longest list of ids that the statement below keeps of a way in a string (",1,5,9,"); a longer one goes on in a
-// text blob, which only a way of that many rows pays for.
-constexpr std::size_t IdListLength = 8000;
 // The list of the ways to make periods of, of a statement's ways at most.
 constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 
-// For each way of the list that the transaction sees, in the order of the ids: its rows of SRV_WAY_CHANGE locked and
-// listed; where the way's own row there is not among them, or the transaction noted the way written meanwhile, the
-// way's periods of the kind listed, and, in a transaction begun now (an autonomous one, which sees what the others
-// committed), the way's rows of changes against those listed and, when one is new, its periods against those listed
-// (a period made meanwhile: answer 1), a new row noting the way written meanwhile; then the way's own row made where
-// it was not (answer 0; answer 2 where another program made it after the transaction began, which the key refuses
-// alone). A row tells each way but those taken without a period made, whose number the last row tells, of no
-// way. A way of the list make (",1,5,") taken with no current period then gets its new open one, beginning the day
-// after its latest ended one, whose id the statement gives with the way's (a statement with no insert where none is
-// made, so that none of a period table stands in the text of a take alone).
+// For each way of the list that the transaction sees, in the order of the ids: its rows of SRV_WAY_CHANGE locked,
+// and where the way's own row there is not among them, or the transaction noted the way written meanwhile, the way's
+// rows of changes and periods of the kind that a transaction begun now (an autonomous one, which sees what the others
+// committed) reads, each looked up by its id in the transaction: a row of changes that the transaction does not see
+// notes the way written meanwhile, and then a period that it does not see is one made meanwhile (answer 1); then the
+// way's own row made where it was not (answer 0; answer 2 where another program made it after the transaction began,
+// which the key refuses alone). The look-up by the id keeps the work a row of changes whatever number of them the way
+// has. A row tells each way but those taken without a period made, whose number the last row tells, of no way. A way
+// of the list make (",1,5,") taken with no current period then gets its new open one, beginning the day after its
+// latest ended one, whose id the statement gives with the way's (a statement with no insert where none is made, so
+// that none of a period table stands in the text of a take alone).
 std::string TakingStatement(const std::string& period, bool trainType, bool making)
 {
-    const std::string length = std::to_string(IdListLength);
-    // The list's string moved to its blob when full, and the id appended; whether the id is in the list.
-    const auto append = [&](const std::string& list)
-    {
-        return "if (char_length(" + list + ") + 21 > " + length + ") then begin " + list + "_more = coalesce(" + list +
-               "_more, '') || " + list + "; " + list + " = ','; end " + list + " = " + list + " || id || ','; ";
-    };
-    const auto listedIn = [](const std::string& list)
-    {
-        return "(position(',' || id || ',' in " + list + ") > 0 or " + list + "_more is not null and position(',' || " +
-               "id || ',' in " + list + "_more) > 0)";
-    };
     const std::string train = trainType ? " and p.enu_type_train_id = :t" : "";
     std::string ways = ":w0";
     std::string params = "make varchar(" + std::to_string(MakeListLength) + ") = ?";
@@ -61,8 +49,13 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
         if (i != 0)
             ways += ", :w" + std::to_string(i);
     }
-    const std::string ofKind =
-        "for select p.id from " + period + " p where p.adm_way_id = :way_id" + train + " into :id do ";
+    // The rows of changes (kind 0) and periods of the kind (kind 1) that another program committed, as a transaction
+    // begun now reads them.
+    const std::string committed =
+        "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ? union all select p.id, "
+        "1 from " +
+        period + " p where p.adm_way_id = ?" + (trainType ? " and p.enu_type_train_id = ?" : "") +
+        "') (:way_id, :way_id" + (trainType ? ", :t" : "") + ") with autonomous transaction into :id, :kind do ";
     // The note of a way that another program wrote meanwhile, which counts in the transaction of the number that made
     // it: the way's own row made after such a write holds nothing of the kinds taken later, each looked at again. Past
     // the thousand notes that the server keeps of a transaction, such a way gets no own row (own 3), and every take
@@ -70,19 +63,17 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
     const std::string writtenName = "'WAY_WRITTEN_' || way_id";
     const std::string written = "rdb$get_context('USER_TRANSACTION', " + writtenName + ")";
     return "execute block (" + params + ") returns (way_id bigint, answer smallint, period_id bigint) as " +
-           "declare id bigint; declare own smallint; declare written smallint; declare taken integer = 0; " +
-           "declare seen varchar(" + length + "); declare listed varchar(" + length + "); " +
-           "declare seen_more blob sub_type text; declare listed_more blob sub_type text; " +
+           "declare id bigint; declare kind smallint; declare own smallint; declare written smallint; " +
+           "declare unseen smallint; declare taken integer = 0; " +
            "begin for select w.id from adm_way w where w.id in (" + ways + ") order by w.id into :way_id do begin " +
-           "seen = ','; seen_more = null; listed_more = null; own = 0; answer = 0; period_id = null; " +
-           "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do begin " +
-           "if (id = -way_id) then own = 1; " + append("seen") + "end " + "if (own = 1 and " + written +
+           "own = 0; answer = 0; period_id = null; " +
+           "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do " +
+           "if (id = -way_id) then own = 1; " + "if (own = 1 and " + written +
            " is not distinct from cast(current_transaction as varchar(20))) then own = 2; " +
-           "if (own <> 1) then begin listed = ','; " + ofKind + "begin " + append("listed") + "end " +
-           "in autonomous transaction do begin written = 0; " +
-           "for select c.id from srv_way_change c where c.adm_way_id = :way_id into :id do " + "if (not " +
-           listedIn("seen") + ") then written = 1; " + "if (written = 1) then " + ofKind + "if (not " +
-           listedIn("listed") + ") then answer = 1; end " +
+           "if (own <> 1) then begin written = 0; unseen = 0; " + committed +
+           "if (kind = 0) then begin if (written = 0 and not exists (select 1 from srv_way_change c where c.id = "
+           ":id)) then written = 1; end else if (unseen = 0 and not exists (select 1 from " +
+           period + " p where p.id = :id)) then unseen = 1; " + "if (written = 1 and unseen = 1) then answer = 1; " +
            "if (written = 1) then begin written = rdb$set_context('USER_TRANSACTION', " + writtenName +
            ", current_transaction); when any do own = 3; end " +
            "if (answer = 0 and own = 0) then begin insert into srv_way_change (id, adm_way_id) values (-:way_id, "
@@ -105,15 +96,16 @@ std::string NewPeriodInsert(const std::string& periodTable, bool trainType, cons
     const std::string ofTrain = trainType ? " and p.enu_type_train_id = " + train : "";
     return "insert into " + periodTable + " (adm_way_id, start_date, end_date" +
            (trainType ? ", enu_type_train_id" : "") + ") values (" + way +
-           ", coalesce((select max(p.end_date) + 1 from " + periodTable + " p where p.adm_way_id = " + way +
-           " and p.end_date < current_date" + ofTrain + "), cast('1970-01-01' as date)), '9999-12-31'" +
-           (trainType ? ", " + train : "") + ") returning id";
+           ", coalesce((select max(coalesce(p.end_date, p.start_date)) + 1 from " + periodTable +
+           " p where p.adm_way_id = " + way + " and coalesce(p.end_date, p.start_date) < current_date" + ofTrain +
+           "), cast('1970-01-01' as date)), '9999-12-31'" + (trainType ? ", " + train : "") + ") returning id";
 }
 
 bool HeldByAnother(const VIBException& error)
 {
     return error.HasCode(isc_update_conflict) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict) ||
-           error.HasCode(isc_deadlock) || error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup);
+           error.HasCode(isc_deadlock) || error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup) ||
+           error.HasCode(isc_cancelled);
 }
 
 std::size_t Query(VIBDatabase& database, VIBTransaction& transaction, const char* sql,
@@ -191,7 +183,7 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
 
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
-                                const std::vector<std::int64_t>& make)
+                                const std::vector<std::int64_t>& make, bool bounded)
 {
     std::vector<VWayTaken> taken;
     if (wayIds.empty())
@@ -205,8 +197,13 @@ std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transacti
     for (std::size_t i = 0; i < WaysAtOnce; ++i)
         params.push_back(MakeInt64Param(wayIds[std::min(i, wayIds.size() - 1)]));
     VIBDataHandlerParameter rows;
-    database.QueryCachedWithParams(transaction, TakingStatement(periodTable, trainType.has_value(), !make.empty()),
-                                   params, rows);
+    {
+        std::optional<VIBStatementBound> bound;
+        if (bounded)
+            bound.emplace(database, TakeWait);
+        database.QueryCachedWithParams(transaction, TakingStatement(periodTable, trainType.has_value(), !make.empty()),
+                                       params, rows);
+    }
     const std::size_t told = rows.GetRowCount() - 1;
     for (std::size_t row = 0; row < told; ++row)
     {

@@ -5,6 +5,7 @@
 
 #include "dblib/dblib/VIBDataHandler.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,13 +18,15 @@ class VIBException;
 
 namespace way_change
 {
-// The insert of the way's new open period (its id returned), beginning the day after its latest ended one, or on
-// 1970-01-01: way and train are the statement's marks of the way and of the train type (when the kind has one), as
+// The insert of the way's new open period (its id returned), beginning the day after its latest ended one, or after
+// the latest start before today of one without an end (which holds no day, and whose start the table's key holds), or
+// on 1970-01-01: way and train are the statement's marks of the way and of the train type (when the kind has one), as
 // "?" of a statement, the way's before the train type's, each twice, or a block's variables.
 std::string NewPeriodInsert(const std::string& periodTable, bool trainType, const std::string& way,
                             const std::string& train);
 
-// Whether the error is another program's hold of a row (or its key) that the statement met.
+// Whether the error is another program's hold of a row (or its key) that the statement met, or a statement of TakeWays
+// cancelled past its wait.
 bool HeldByAnother(const VIBException& error);
 
 // The rows of the statement of the way; its statement cached, for a transaction that makes many periods.
@@ -48,6 +51,11 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
 // statements are cached: a look asks it for every way of a group that met a row held.
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked);
+
+// The wait of a statement of TakeWays for a way that another program holds: a statement that has not returned by then
+// is cancelled. Far longer than the statement's own work on a loaded server, however many rows its ways have, and
+// far shorter than the transaction's bound.
+constexpr std::chrono::milliseconds TakeWait{5000};
 
 // The ways of one statement of TakeWays: every statement has the same text, so that one prepared statement takes
 // them all, a shorter list repeating its last way.
@@ -79,10 +87,12 @@ struct VWayTaken
 // in the transaction, and where the way's own row is not among them, a period of the kind that another program made
 // meanwhile looked for, then the way's own row made. A way of make (some of wayIds) taken so that has no current period
 // of the kind gets its new open one, beginning the day after its latest ended one (1970-01-01 without one). A way that
-// the transaction does not see is left out. The statement waits as the transaction waits; a refusal goes on to the
-// caller and undoes the statement's work but that of the ways it told before (the engine keeps what a statement did for
-// the rows it gave): those ways stay taken in the transaction, their new periods made.
+// the transaction does not see is left out. The statement waits a few seconds (TakeWait) for a way that another program
+// holds, which took it since its look, and is then refused as cancelled (isc_cancelled, HeldByAnother), or, unbounded,
+// as the transaction waits; a refusal goes on to the caller and undoes the statement's work but that of the ways it
+// told before (the engine keeps what a statement did for the rows it gave): those ways stay taken in the transaction,
+// their new periods made.
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
-                                const std::vector<std::int64_t>& make);
+                                const std::vector<std::int64_t>& make, bool bounded = true);
 } // namespace way_change

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -538,6 +539,76 @@ TEST_P(GorsHeldWays, WaysTakenAfterTheLookAnywhereInAStatementAreTheOnlyOnesRefu
         database->Rollback(import);
         editor->Rollback(unsaved);
         editor->Disconnect();
+    }
+}
+
+// A way that the editor takes between the look at a step's ways and their take, in the import's own transaction (whose
+// bound is minutes): the take waits a few seconds for it, not the bound, and refuses it alone, told busy; the other
+// way is taken and gets its period, and the transaction goes on. Taken together with the other way, and alone.
+TEST_P(GorsHeldWays, AWayTakenBetweenTheLookAndTheTakeIsRefusedAfterAShortWaitNotTheTransactionsBound)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    // The ways' records of changes, which the editor's edit then holds.
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into srv_way_change (adm_way_id) values (") + way + ")");
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    const std::vector<std::int64_t> ways{11, 12};
+    for (const bool together : {true, false})
+    {
+        SCOPED_TRACE(together ? "taken together" : "taken alone");
+        VIBTransaction import;
+        database->StartTransaction(import);
+        VWaysLooked looked = LookAtWays(*database, import, ways);
+        ASSERT_EQ(looked.ways.at(11), VWayLooked::Free);
+        const auto editor = Connect();
+        VIBTransaction unsaved;
+        editor->StartTransaction(unsaved);
+        editor->ExecuteSql(unsaved, "update srv_way_change set date_comp = current_timestamp where adm_way_id = 11");
+        std::atomic<bool> done = false;
+        std::unordered_map<std::int64_t, std::int64_t> made;
+        std::wstring refusal;
+        bool elevenTaken = true;
+        bool twelveTaken = false;
+        std::string failure;
+        std::thread importing(
+            [&]
+            {
+                try
+                {
+                    if (together)
+                        made = MakeNewPeriodsOfWays(*database, import, braces, ways, looked);
+                    const VPeriodKind kind{braces.periodTable, braces.trainType};
+                    elevenTaken = TakeWayForImport(*database, import, kind, 11, L"Путь 11", &refusal, &looked);
+                    twelveTaken = TakeWayForImport(*database, import, kind, 12, L"Путь 12", nullptr, &looked);
+                }
+                catch (...)
+                {
+                    failure = WStringToString(CurrentErrorText(VErrorText::FullText));
+                }
+                done = true;
+            });
+        const bool endedWhileHeld = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+        editor->Rollback(unsaved);
+        importing.join();
+        editor->Disconnect();
+        EXPECT_TRUE(endedWhileHeld);
+        EXPECT_EQ(failure, "");
+        EXPECT_FALSE(elevenTaken);
+        EXPECT_NE(refusal.find(L"путь занят другой программой"), std::wstring::npos) << WStringToString(refusal);
+        EXPECT_TRUE(twelveTaken);
+        if (together)
+        {
+            EXPECT_FALSE(made.contains(11));
+            EXPECT_TRUE(made.contains(12));
+        }
+        // The transaction goes on with what it did: way 12's period is in it.
+        VIBDataHandlerParameter periods;
+        database->QueryWithParams(import, "select adm_way_id from apr_rails_brace_period", {}, periods);
+        EXPECT_EQ(periods.GetRowCount(), together ? 1u : 0u);
+        database->Commit(import);
+        Exec("delete from apr_rails_brace_period");
     }
 }
 

@@ -31,8 +31,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -811,6 +815,142 @@ TEST_P(GorsPeriodKeys, AWayRefusedInAStepIsTakenInTheNextOnceTheOtherProgramLetI
         EXPECT_TRUE(TakeWayForImport(*database, import, braces, 11, L"Период", &refusal))
             << retaining << " " << WStringToUtf8(refusal);
         database->Rollback(import);
+    }
+}
+
+// The periods of ways before, on and after today, open, closed and without an end, from a seed: an import's lookup of
+// each way's current period, alone and as a step looks at its ways together, finds the one that holds today (its first
+// and last days included), tells two that hold it a conflict, and otherwise makes one open period from the day after
+// the latest ended one or the latest start of a period without an end (which holds no day), 1970-01-01 without
+// either, never refused by the table's key of the way and start, in a table of its own and in the train types' one
+// beside another train type's periods.
+TEST_P(GorsPeriodKeys, EveryStateOfAWaysPeriodsAroundTodayGivesItOneCurrentPeriod)
+{
+    // A period in days from today; an open one ends on 9999-12-31, an endless one has no end.
+    struct VDays
+    {
+        int start;
+        std::optional<int> end;
+        bool endless = false;
+    };
+    // 1970-01-01.
+    constexpr int Epoch = std::numeric_limits<int>::min();
+    const std::vector<int> days{Epoch, -800, -400, -30, -2, -1, 0, 1, 2, 30};
+    // Up to three periods of a way, each from one of the days to a later one or open, overlapping at times, of
+    // starts of their own (the key's).
+    const auto periodsOf = [&](std::mt19937& random)
+    {
+        std::vector<VDays> periods;
+        for (int count = std::uniform_int_distribution<int>(0, 3)(random); count > 0; --count)
+        {
+            const std::size_t first = std::uniform_int_distribution<std::size_t>(0, days.size() - 1)(random);
+            const std::size_t last = std::uniform_int_distribution<std::size_t>(first + 1, days.size())(random);
+            periods.push_back({days[first], last == days.size() ? std::nullopt : std::optional<int>(days[last])});
+            // One without an end that begins today leaves no day to begin the way's new period: not made here.
+            periods.back().endless = last == days.size() && days[first] != 0 && random() % 2 == 0;
+        }
+        std::sort(periods.begin(), periods.end(), [](const VDays& a, const VDays& b) { return a.start < b.start; });
+        periods.erase(std::unique(periods.begin(), periods.end(),
+                                  [](const VDays& a, const VDays& b) { return a.start == b.start; }),
+                      periods.end());
+        return periods;
+    };
+    const auto date = [](std::optional<int> day)
+    {
+        return !day ? std::string("date '9999-12-31'")
+                    : *day == Epoch ? std::string("date '1970-01-01'") : "current_date + " + std::to_string(*day);
+    };
+    UseCurrent();
+    // The first row's numbers of the query in the transaction.
+    const auto numbers = [this](VIBTransaction& transaction, const std::string& sql)
+    {
+        VIBDataHandlerParameter rows;
+        database->QueryWithParams(transaction, sql.c_str(), {}, rows);
+        std::vector<std::int64_t> values;
+        for (std::size_t column = 0; column < rows.GetColumnCount(); ++column)
+            values.push_back(rows.GetField(0, column).GetInt());
+        return values;
+    };
+    const std::vector<std::int64_t> ways = NewWays(20, 4);
+    for (const std::int64_t way : ways)
+        context.ways[L"100 - " + std::to_wstring(way)] = way;
+    const std::vector<VPeriodTable> tables{PeriodTableOf("APR_RAILS_BRACE"), PeriodTableOf("___SPEED_STRIJ___")};
+    for (unsigned seed = 1; seed <= 60; ++seed)
+    {
+        std::mt19937 random(seed);
+        const VPeriodTable& table = tables[seed % tables.size()];
+        const bool together = seed % 4 < 2;
+        const std::string train = table.trainType ? ", enu_type_train_id" : "";
+        const auto insert = [&](std::int64_t way, const VDays& period, const std::string& type)
+        {
+            Exec("insert into " + table.periodTable + " (adm_way_id, start_date, end_date" + train + ") values (" +
+                 std::to_string(way) + ", " + date(period.start) + ", " +
+                 (period.endless ? std::string("null") : date(period.end)) + type + ")");
+        };
+        std::vector<std::vector<VDays>> generated;
+        for (const std::int64_t way : ways)
+        {
+            generated.push_back(periodsOf(random));
+            for (const VDays& period : generated.back())
+                insert(way, period, table.trainType ? ", " + std::to_string(*table.trainType) : "");
+            if (table.trainType)
+                for (const VDays& period : periodsOf(random))
+                    insert(way, period, ", 4");
+        }
+        VIBTransaction import;
+        database->StartTransaction(import);
+        VWaysLooked looked = LookAtWays(*database, import, ways);
+        std::vector<VPeriodWay> asked;
+        for (const std::int64_t way : ways)
+            asked.push_back({L"100", std::to_wstring(way), way});
+        const auto current = CurrentPeriodsOfWays(*database, import, table, asked);
+        const auto made = together ? MakeNewPeriodsOfWays(*database, import, table, ways, looked)
+                                   : std::unordered_map<std::int64_t, std::int64_t>();
+        for (std::size_t i = 0; i < ways.size(); ++i)
+        {
+            const std::wstring code = std::to_wstring(ways[i]);
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", way " + std::to_string(ways[i]) +
+                         (together ? ", looked at together" : ", alone"));
+            std::vector<std::int64_t> ids = current[i].value_or(std::vector<std::int64_t>());
+            if (const auto found = made.find(ways[i]); found != made.end())
+                ids = {found->second};
+            const VPeriodLookup lookup =
+                together ? FindCurrentPeriod(*database, import, context.ways, table, L"100", code, ids, &looked)
+                         : FindCurrentPeriod(*database, import, context.ways, table, L"100", code);
+            const auto holding = std::count_if(generated[i].begin(), generated[i].end(),
+                                               [](const VDays& p) { return !p.endless && p.start <= 0 && (!p.end || *p.end >= 0); });
+            if (holding > 1)
+            {
+                EXPECT_EQ(lookup.answer, VPeriodAnswer::Conflict);
+                continue;
+            }
+            ASSERT_EQ(lookup.answer, VPeriodAnswer::Found);
+            const std::string kind =
+                table.trainType ? " and enu_type_train_id = " + std::to_string(*table.trainType) : "";
+            const std::string count =
+                "select count(*) from " + table.periodTable + " where adm_way_id = " + std::to_string(ways[i]) + kind;
+            EXPECT_EQ(numbers(import, count + " and start_date <= current_date and current_date <= end_date"),
+                      std::vector<std::int64_t>{1});
+            EXPECT_EQ(numbers(import, count),
+                      std::vector<std::int64_t>{static_cast<std::int64_t>(generated[i].size()) + (holding == 0)});
+            if (holding == 1)
+                continue;
+            // Made: from the day after the latest ended period or the latest start of one without an end, or from
+            // 1970-01-01, and open.
+            std::optional<int> latest;
+            for (const VDays& period : generated[i])
+                if (const std::optional<int> day = period.endless ? std::optional<int>(period.start) : period.end;
+                    day && *day < 0)
+                    latest = std::max(latest.value_or(*day), *day);
+            const std::vector<std::int64_t> stored =
+                numbers(import, "select start_date - current_date, date '1970-01-01' - current_date, iif(end_date = "
+                                "date '9999-12-31', 1, 0) from " +
+                                    table.periodTable + " where id = " + std::to_string(lookup.id));
+            EXPECT_EQ(stored[0], !latest ? stored[1] : (*latest == Epoch ? stored[1] : *latest) + 1);
+            EXPECT_EQ(stored[2], 1);
+        }
+        database->Rollback(import);
+        Exec("delete from " + table.periodTable);
     }
 }
 

@@ -223,3 +223,45 @@ TEST_P(GorsPeriodKeys, AWayTakenMeanwhileByAnotherImportIsTheOnlyOneTakenAgainIn
     // fifty requests (where the statement of its ways was refused, each of them was taken again alone: 326).
     EXPECT_LE(withIt - alone, 2 * 55) << "without it: " << alone << ", with it: " << withIt;
 }
+
+// The take of a way whose own row is not among its rows of changes compares those rows with what a transaction begun
+// now reads, a row at a time: its pages read grow with the rows, not with their square. Rows of changes pile up where
+// programs that cannot see each other write one way; the way of eight times the rows costs about eight times the pages.
+TEST_P(GorsPeriodKeys, TheTakeOfAWayOfManyRowsOfChangesCostsItsRowsOnce)
+{
+    UseCurrent();
+    // The pages that the connection read so far (from the cache or the disk), as the server counts them.
+    const auto fetches = [this]
+    {
+        VIBTransaction look;
+        database->StartReadOnlyTransaction(look);
+        VIBDataHandlerParameter read;
+        database->QueryWithParams(look,
+                                  "select i.mon$page_fetches from mon$attachments a join mon$io_stats i on "
+                                  "i.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection",
+                                  {}, read);
+        database->Commit(look);
+        return read.GetField(0, 0).GetInt();
+    };
+    // Way 11 given rows of changes up to the number, committed; the pages of its take in a transaction begun after.
+    const auto take = [&](int rows)
+    {
+        Exec("execute block as declare i integer = 0; begin i = (select count(*) from srv_way_change where "
+             "adm_way_id = 11); while (i < " +
+             std::to_string(rows) +
+             ") do begin insert into srv_way_change (adm_way_id) values (11); i = i + 1; end end");
+        VIBTransaction import;
+        database->StartTransaction(import);
+        const std::int64_t before = fetches();
+        EXPECT_TRUE(LockWayForItsPeriods(*database, import, {"APR_RAILS_BRACE_PERIOD", std::nullopt}, 11, L"Период"));
+        const std::int64_t read = fetches() - before;
+        database->Rollback(import);
+        return read;
+    };
+    // The statements prepared first.
+    take(2000);
+    const std::int64_t few = take(2000);
+    const std::int64_t many = take(16000);
+    // A row compared by a search of the list of all rows: 17.6 times the pages (about 7.9 a row at a time).
+    EXPECT_LE(many, 10 * few) << "2,000 rows: " << few << " pages, 16,000 rows: " << many;
+}

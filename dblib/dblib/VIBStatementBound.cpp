@@ -1,0 +1,35 @@
+#include "dblib/dblib/VIBStatementBound.h"
+
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <ibase.h>
+
+VIBStatementBound::VIBStatementBound(VIBDatabase& database, std::chrono::milliseconds bound) : database(database)
+{
+    watch.Start(
+        [this, bound]
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (ended.wait_for(lock, bound, [this] { return returned; }))
+                return;
+            cancelled = true;
+            ISC_STATUS_ARRAY status{};
+            fb_cancel_operation(status, this->database.Handle(), fb_cancel_raise);
+        });
+}
+
+VIBStatementBound::~VIBStatementBound()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    ended.notify_one();
+    watch.Wait();
+    if (!cancelled)
+        return;
+    // Cancels disabled drop the one that no statement met; then they are allowed again.
+    ISC_STATUS_ARRAY status{};
+    fb_cancel_operation(status, database.Handle(), fb_cancel_disable);
+    fb_cancel_operation(status, database.Handle(), fb_cancel_enable);
+}

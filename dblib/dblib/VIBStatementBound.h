@@ -1,0 +1,35 @@
+#pragma once
+
+// A bound of the wait of the statements that a connection runs while it lasts, shorter than their transaction's: a
+// statement that has not returned once the bound has passed (a row that another transaction holds, waited for) is
+// cancelled, and refused with isc_cancelled; the transaction goes on without the statement's work. For a statement
+// that must not wait as long as its transaction's bound, whose refusal the caller looks at again.
+
+#include "baselib/threads/VWorkerThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+class VIBDatabase;
+
+class VIBStatementBound
+{
+public:
+    // The bound begins now.
+    VIBStatementBound(VIBDatabase& database, std::chrono::milliseconds bound);
+    // Ends the bound; a cancel that came after the statement returned is taken back, so that no later statement of
+    // the connection is refused by it.
+    ~VIBStatementBound();
+    VIBStatementBound(const VIBStatementBound&) = delete;
+    VIBStatementBound& operator=(const VIBStatementBound&) = delete;
+
+private:
+    VIBDatabase& database;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool returned = false;
+    bool cancelled = false;
+    // Last, so that it goes first, once the statement has returned.
+    VWorkerThread watch;
+};
