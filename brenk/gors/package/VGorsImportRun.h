@@ -374,6 +374,9 @@ private:
     // together, right behind the block on its way; a way refused has its queued rows dropped and is told once, its
     // rows from there on refused without a word more.
     void TakePending();
+    // The rows held back to the run's end, queued again: the ways of their periods found before the last commit wait
+    // for their take again (pendingTakes), as a later step's rows do.
+    void PendDeferredTakes();
     // Before the run's end deletes the stored rows that no row took: the ways of those of a period found before the
     // last commit taken again, so that a way that another program took since keeps them instead of the end waiting
     // for that program.

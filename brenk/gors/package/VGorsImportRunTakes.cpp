@@ -115,6 +115,25 @@ void VGorsImportRun::TakePending()
     }
 }
 
+void VGorsImportRun::PendDeferredTakes()
+{
+    // The periods found or taken before the last commit, by the key of their stored rows, which the rows name.
+    std::map<std::string, std::pair<std::string, std::wstring>> before;
+    for (const auto& [key, period] : periods)
+        if (const VTakenWay& taken = takenAt.at(key); period && taken.commits != commits)
+            before.emplace(PeriodKey(taken.table, *period), key);
+    for (const VRowToWrite& row : queued)
+        for (const std::string& replaced : row.replacing)
+            if (const auto found = before.find(replaced); found != before.end())
+            {
+                VTakenWay& taken = takenAt.at(found->second);
+                taken.commits = commits;
+                taken.rowsBefore = taken.rowCame;
+                pendingTakes.push_back(found->second);
+                before.erase(found);
+            }
+}
+
 void VGorsImportRun::TakeWaysForTheEnd()
 {
     std::vector<std::pair<std::string, std::wstring>> keys;
