@@ -719,4 +719,75 @@ TEST_P(GorsHeldWays, ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithout
 }
 
 
+// The same package of two commit steps imported twice, the editor taking way 2 after the second run's first commit:
+// the second run ends without waiting for the editor, way 2 is told busy once and nothing of way 1, and the rows
+// stay as the first run wrote them.
+TEST_P(GorsHeldWays, APackageImportedAgainWhileTheEditorTakesAWayAfterACommitKeepsTheRowsOfTheFirstRun)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"2", 1}, {"2", 2}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const std::vector<std::string> written{"11|1|2|15", "11|2|3|15", "12|1|2|15", "12|2|3|15"};
+    const std::string rows = "select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r "
+                             "join apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2";
+    {
+        VImportCounter progress;
+        RunGorsImporter(context, progress, importer);
+    }
+    ASSERT_EQ(Rows(rows), written);
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    // The editor's edit waits for the first step's commit, which lets the way go; one begun before it landed meets
+    // the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < 3 && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, 30);
+                editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
+                                         "(12, '2000-01-01', '2001-01-01')");
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(held);
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    EXPECT_EQ(Rows(rows), written);
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_EQ(busy.size(), 1u) << ::testing::PrintToString(busy);
+    EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "1"), std::vector<std::string>{});
+    EXPECT_EQ(ToldOfWay(log, LogLevelError, "1"), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsHeldWays, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
