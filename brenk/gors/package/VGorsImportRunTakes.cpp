@@ -8,6 +8,7 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/SrvCodes.h"
+#include "brenk/passport/WayChangeRows.h"
 #include "brenk/passport/WaysLook.h"
 
 #include <boost/format.hpp>
@@ -80,11 +81,15 @@ void VGorsImportRun::TakePending()
         return;
     std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
     // The ways whose periods were found before the commit and whose rows have not come yet go with them, so that
-    // their first rows later in the step find them taken and wait for no take of their own.
+    // their first rows later in the step find them taken and wait for no take of their own: while they fit in one
+    // statement of the grouped take, for a step may end before their rows come, and the next one takes them again.
+    std::vector<std::pair<std::string, std::wstring>> notStarted;
     for (const auto& [key, period] : periods)
         if (const VTakenWay& taken = takenAt.at(key); period && !taken.rowCame && taken.commits != commits &&
                                                       !refusedWays.contains(key.second))
-            keys.push_back(key);
+            notStarted.push_back(key);
+    if (notStarted.size() <= way_change::WaysAtOnce)
+        keys.insert(keys.end(), notStarted.begin(), notStarted.end());
     // The looks and takes go right behind the block on its way, whose outcomes are told with the next block's.
     AwaitWriterOf(transaction);
     VWaysLooked looked = LookAgain(keys);
