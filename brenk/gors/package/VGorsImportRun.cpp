@@ -837,6 +837,7 @@ void VGorsImportRun::WriteDeferred()
     queued = std::exchange(deferred, {});
     for (VRowToWrite& row : queued)
         row.deferrable = false;
+    PendDeferredTakes();
     RunStep();
 }
 

@@ -366,10 +366,17 @@ private:
     bool TakeAgain(const std::pair<std::string, std::wstring>& key, const VWaysLooked& looked);
     // The look at the ways of those periods, in a few statements for them all (LookAtWays).
     VWaysLooked LookAgain(const std::vector<std::pair<std::string, std::wstring>>& keys);
+    // The ways of those periods that the look found free taken for their periods in a few statements, table by
+    // table (TakeWaysForTheirPeriods), so that TakeAgain takes each without a statement of its own.
+    void TakeTogether(const std::vector<std::pair<std::string, std::wstring>>& keys, VWaysLooked& looked);
     // Before the queued rows go: the ways that rows queued since the last commit write into periods found before it
-    // (pendingTakes) taken again together; a way refused has its queued rows dropped and is told once, its rows from
-    // there on refused without a word more.
+    // (pendingTakes), and those of periods found before it whose rows have not come yet, looked at and taken again
+    // together, right behind the block on its way; a way refused has its queued rows dropped and is told once, its
+    // rows from there on refused without a word more.
     void TakePending();
+    // The rows held back to the run's end, queued again: the ways of their periods found before the last commit wait
+    // for their take again (pendingTakes), as a later step's rows do.
+    void PendDeferredTakes();
     // Before the run's end deletes the stored rows that no row took: the ways of those of a period found before the
     // last commit taken again, so that a way that another program took since keeps them instead of the end waiting
     // for that program.

@@ -4,14 +4,17 @@
 #include "brenk/gors/package/VGorsImportRun.h"
 
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/SrvCodes.h"
+#include "brenk/passport/WayChangeRows.h"
 #include "brenk/passport/WaysLook.h"
 
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <map>
 
 bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, const VWaysLooked& looked)
 {
@@ -40,6 +43,26 @@ bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, 
     return false;
 }
 
+void VGorsImportRun::TakeTogether(const std::vector<std::pair<std::string, std::wstring>>& keys, VWaysLooked& looked)
+{
+    // By period table (and train type), each table's ways in the order of their ids.
+    std::map<std::string, std::pair<const VPeriodTable*, std::vector<std::int64_t>>> byTable;
+    for (const auto& key : keys)
+        if (const auto way = context.ways.find(key.second); way != context.ways.end() && periods.at(key))
+        {
+            auto& [table, ids] = byTable[key.first];
+            table = &takenAt.at(key).table;
+            ids.push_back(way->second);
+        }
+    for (auto& [name, group] : byTable)
+    {
+        std::vector<std::int64_t>& ids = group.second;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        TakeWaysForTheirPeriods(*context.database, transaction, *group.first, ids, {}, looked);
+    }
+}
+
 VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, std::wstring>>& keys)
 {
     std::vector<std::int64_t> wayIds;
@@ -56,9 +79,21 @@ void VGorsImportRun::TakePending()
 {
     if (pendingTakes.empty())
         return;
-    const std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
-    Await();
-    const VWaysLooked looked = LookAgain(keys);
+    std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
+    // The ways whose periods were found before the commit and whose rows have not come yet go with them, so that
+    // their first rows later in the step find them taken and wait for no take of their own: while they fit in one
+    // statement of the grouped take, for a step may end before their rows come, and the next one takes them again.
+    std::vector<std::pair<std::string, std::wstring>> notStarted;
+    for (const auto& [key, period] : periods)
+        if (const VTakenWay& taken = takenAt.at(key); period && !taken.rowCame && taken.commits != commits &&
+                                                      !refusedWays.contains(key.second))
+            notStarted.push_back(key);
+    if (notStarted.size() <= way_change::WaysAtOnce)
+        keys.insert(keys.end(), notStarted.begin(), notStarted.end());
+    // The looks and takes go right behind the block on its way, whose outcomes are told with the next block's.
+    AwaitWriterOf(transaction);
+    VWaysLooked looked = LookAgain(keys);
+    TakeTogether(keys, looked);
     std::vector<std::pair<std::string, std::wstring>> refused;
     for (const auto& key : keys)
         if (!TakeAgain(key, looked))
@@ -85,6 +120,25 @@ void VGorsImportRun::TakePending()
     }
 }
 
+void VGorsImportRun::PendDeferredTakes()
+{
+    // The periods found or taken before the last commit, by the key of their stored rows, which the rows name.
+    std::map<std::string, std::pair<std::string, std::wstring>> before;
+    for (const auto& [key, period] : periods)
+        if (const VTakenWay& taken = takenAt.at(key); period && taken.commits != commits)
+            before.emplace(PeriodKey(taken.table, *period), key);
+    for (const VRowToWrite& row : queued)
+        for (const std::string& replaced : row.replacing)
+            if (const auto found = before.find(replaced); found != before.end())
+            {
+                VTakenWay& taken = takenAt.at(found->second);
+                taken.commits = commits;
+                taken.rowsBefore = taken.rowCame;
+                pendingTakes.push_back(found->second);
+                before.erase(found);
+            }
+}
+
 void VGorsImportRun::TakeWaysForTheEnd()
 {
     std::vector<std::pair<std::string, std::wstring>> keys;
@@ -100,7 +154,8 @@ void VGorsImportRun::TakeWaysForTheEnd()
     }
     if (keys.empty())
         return;
-    const VWaysLooked looked = LookAgain(keys);
+    VWaysLooked looked = LookAgain(keys);
+    TakeTogether(keys, looked);
     for (const auto& key : keys)
         TakeAgain(key, looked);
 }

@@ -14,6 +14,7 @@
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -40,6 +41,8 @@ namespace
 {
 class GorsHeldWays : public GorsPeriodKeys
 {
+protected:
+    void ExpectsTheRowHeldBackRefusedWithoutAWait();
 };
 
 // The way's current periods in the rails brace table, as the transaction sees them.
@@ -694,6 +697,168 @@ TEST_P(GorsHeldWays, AWayRefusedAfterACommitIsToldRowsKeptOnlyWhereItsRowsWereWr
     EXPECT_TRUE(none.size() == 1 && none[0].find("не загружены") != std::string::npos &&
                 none[0].find("сохранены") == std::string::npos)
         << ::testing::PrintToString(none);
+}
+
+// The run of ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutWaitingForTheEditor over the database in use.
+void GorsHeldWays::ExpectsTheRowHeldBackRefusedWithoutAWait()
+{
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    for (const char* row : {"11, 1, 0, 5, 0", "11, 7, 0, 8, 0", "12, 7, 0, 8, 0"})
+        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_brace_type_id) values (") +
+             row + ", 7)");
+    // Way 1's first row, within its stored row of kilometres 1 to 5, waits for the end; its second replaces a stored
+    // row and is written with the first step.
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 2}, {"1", 7}, {"2", 1}, {"2", 2}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    // The editor's edit waits for the first step's commit, which lets the way go; one begun before it landed meets
+    // the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < 3 && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, 30);
+                editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
+                                         "(11, '2000-01-01', '2001-01-01')");
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
+    const std::int64_t waits = RecordWaits(*database);
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(held);
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    // The short look at way 1 alone.
+    EXPECT_EQ(RecordWaits(*database) - waits, 1);
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                   "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|5|7", "11|7|8|15", "12|1|2|15", "12|2|3|15"}));
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "1"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_TRUE(busy.size() == 1 && busy[0].find("записанные до того, сохранены") != std::string::npos)
+        << ::testing::PrintToString(busy);
+    EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "2"), std::vector<std::string>{});
+    EXPECT_EQ(ToldOfWay(log, LogLevelError, "2"), std::vector<std::string>{});
+}
+
+// A package run of two commit steps whose first row of way 1 lies within a stored row, so that it is written at the
+// run's end, once every refused row is known: the editor takes way 1 after the first step's commit. The row is refused
+// at the end after one short wait, not the transaction's bound, and way 1 is told busy once; its row written before
+// and its stored row around the row held back stay.
+TEST_P(GorsHeldWays, ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutWaitingForTheEditor)
+{
+    UseCurrent();
+    ExpectsTheRowHeldBackRefusedWithoutAWait();
+}
+
+// The same on a database made by the last release, brought up first as the import's driver brings it up.
+TEST_P(GorsHeldWays, ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutAWaitOnADatabaseOfTheLastRelease)
+{
+    UseRelease();
+    BringUpPeriodKeys(*database);
+    ExpectsTheRowHeldBackRefusedWithoutAWait();
+}
+
+
+// The same package of two commit steps imported twice, the editor taking way 2 after the second run's first commit:
+// the second run ends without waiting for the editor, way 2 is told busy once and nothing of way 1, and the rows
+// stay as the first run wrote them.
+TEST_P(GorsHeldWays, APackageImportedAgainWhileTheEditorTakesAWayAfterACommitKeepsTheRowsOfTheFirstRun)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"2", 1}, {"2", 2}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const std::vector<std::string> written{"11|1|2|15", "11|2|3|15", "12|1|2|15", "12|2|3|15"};
+    const std::string rows = "select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r "
+                             "join apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2";
+    {
+        VImportCounter progress;
+        RunGorsImporter(context, progress, importer);
+    }
+    ASSERT_EQ(Rows(rows), written);
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    // The editor's edit waits for the first step's commit, which lets the way go; one begun before it landed meets
+    // the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < 3 && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, 30);
+                editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
+                                         "(12, '2000-01-01', '2001-01-01')");
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(held);
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    EXPECT_EQ(Rows(rows), written);
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_EQ(busy.size(), 1u) << ::testing::PrintToString(busy);
+    EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "1"), std::vector<std::string>{});
+    EXPECT_EQ(ToldOfWay(log, LogLevelError, "1"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsHeldWays, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
