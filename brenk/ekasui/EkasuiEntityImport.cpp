@@ -106,7 +106,7 @@ bool VEkasuiEntityRun::LacksRoadColumn()
     for (const VEkasuiKeys& keys : sharing)
         if (keys.marked)
             tables.push_back(keys.periodTable.dataTable);
-    const std::string table = TableWithoutRoadColumn(*context.database, transaction, tables);
+    const std::string table = TableWithoutRoadColumn(*context.database, transaction, tables, context.roadColumnTables);
     if (table.empty())
         return false;
     const std::wstring message = opened.notLoaded + L" В таблице " + StringToWString(table) + L" БД нет столбца " +
