@@ -823,8 +823,8 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
 // What a first run asks of the server once whatever the number of its importers, and what it prepares only for
 // rows that need it: the package's road is looked up once (the package check and each importer named it at its start
 // and at its stored version, a dozen look-ups in a run of NAKL.xml), the road column of the entity files' tables is
-// read once (the driver found the structure whole; each entity file read it again), the directions and ways of the
-// summary are counted in one query, and a road without stations reads no parks and prepares neither the parks' nor
+// read once (the driver found the structure whole; each entity file read it again), the kilometre length is stored
+// in one statement (not counted first), the directions and ways of the summary are counted in one query, and a road without stations reads no parks and prepares neither the parks' nor
 // the station ways' insert. Counted in the SQL trace of the run against the importers that started on the road.
 TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAndPreparesNoInsertThatNoRowNeeds)
 {
@@ -854,6 +854,7 @@ TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAndPreparesNoInsertThatNoRowNeed
     EXPECT_EQ(count("from adm_road where code = ?"), 1);
     EXPECT_EQ(count("rdb$field_name = 'EKASUI_ROAD_ID'"), 1);
     EXPECT_EQ(count("count(id) from adm_"), 1);
+    EXPECT_EQ(count("srv_options"), 1);
     EXPECT_EQ(count("INSERT INTO stw_park"), 0);
     EXPECT_EQ(count("INSERT INTO stw_way"), 0);
     EXPECT_EQ(count("from stw_park"), 0);
