@@ -809,8 +809,9 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // What the run costs whatever its ways: the structure checked in one row of counts (not the names of every
     // index and road column), the statistics' table names read only for the tables written, and the station
     // import of a road without stations reading no parks, no station ways and no station objects (1,104 requests
-    // when each was read).
-    constexpr long long AFirstRunOfOneWay = 680;
+    // when each was read), the road looked up once a run, the road column read once, and each table's row blocks
+    // shaped from its prepared insert (640 requests before these three).
+    constexpr long long AFirstRunOfOneWay = 520;
     EXPECT_LE(one, AFirstRunOfOneWay);
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its
