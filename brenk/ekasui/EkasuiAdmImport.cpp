@@ -91,7 +91,7 @@ private:
     bool FindRoad(const VEkasuiXmlReader& file)
     {
         run.road = file.GetAttribute(L"SITEID").value_or(context.roadCode.empty() ? AdmMissing : context.roadCode);
-        const auto id = FindEkasuiRoad(context.database, transaction, run.road);
+        const auto id = context.Road(transaction, run.road);
         if (!id)
         {
             const std::wstring message = L"Неверный код дороги: " + run.road;
@@ -159,11 +159,11 @@ private:
         // breaks off or is killed leaves the old structure whole, never a road without one.
         if (context.filter == VEkasuiFilter::All)
             unitWriter.RemoveOldStructure();
-        SetEkasuiVersion(context.database, transaction, run.road, L"podr", unitsVersion);
+        SetEkasuiVersion(context, transaction, run.road, L"podr", unitsVersion);
         unitWriter.WriteDistances(nod);
         for (int level = 1; level < AdmLevelCount; ++level)
             unitWriter.WriteUnits(level);
-        SetEkasuiVersion(context.database, transaction, run.road, L"podrgr", bordersVersion);
+        SetEkasuiVersion(context, transaction, run.road, L"podrgr", bordersVersion);
         borderWriter.WriteBorders(package, unitWriter);
         Result(false);
         return true;

@@ -127,7 +127,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     reporter.SetVersion(file.reader->GetVersionDate());
     file.road = file.reader->GetAttribute(L"SITEID").value_or(EkasuiMissingText);
     file.update = file.reader->GetAttribute(L"ISDELETE").has_value();
-    const auto roadId = FindEkasuiRoad(context.database, transaction, file.road);
+    const auto roadId = context.Road(transaction, file.road);
     if (!roadId)
         return endEarly(srv_code::RoadUnknown,
                         (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % file.road).str());
@@ -167,5 +167,5 @@ void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& trans
     reporter.ReportInfo(L"Импортировано " + line);
     VLogStream(LogLevelInfo) << L"Импортировано " << line;
     context.AppendSummary(line);
-    SetEkasuiVersion(context.database, transaction, file.road, entity.entity, file.reader->GetVersionDate());
+    SetEkasuiVersion(context, transaction, file.road, entity.entity, file.reader->GetVersionDate());
 }

@@ -106,7 +106,7 @@ bool VEkasuiEntityRun::LacksRoadColumn()
     for (const VEkasuiKeys& keys : sharing)
         if (keys.marked)
             tables.push_back(keys.periodTable.dataTable);
-    const std::string table = TableWithoutRoadColumn(*context.database, transaction, tables);
+    const std::string table = TableWithoutRoadColumn(*context.database, transaction, tables, context.roadColumnTables);
     if (table.empty())
         return false;
     const std::wstring message = opened.notLoaded + L" В таблице " + StringToWString(table) + L" БД нет столбца " +
@@ -145,6 +145,8 @@ void VEkasuiEntityRun::Prepare(VEkasuiTarget& target)
         insert.SetParamInt64(entity.roadColumn, opened.roadId);
     if (target.keys.marked)
         insert.SetParamInt64(EkasuiRoadColumn, opened.roadId);
+    // The blocks of the insert's rows are shaped from the insert prepared here, not by a prepare of their own.
+    batch.Learn(insert);
 }
 
 std::unique_ptr<VIBStatement> VEkasuiEntityRun::PrepareKindInsert()
@@ -187,6 +189,8 @@ void VEkasuiEntityRun::Rows()
     if (entity.updatesInPlace)
         stored.Load(targets.front(), update);
     const std::unique_ptr<VIBStatement> kindInsert = PrepareKindInsert();
+    if (kindInsert)
+        batch.Learn(*kindInsert);
     LookAhead();
     std::vector<std::int32_t> coded(entity.codedColumns.size());
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;

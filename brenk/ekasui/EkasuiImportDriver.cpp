@@ -21,6 +21,7 @@
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
@@ -283,28 +284,31 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
     return steps;
 }
 
-long CountOf(VEkasuiImportContext& context, VIBTransaction& transaction, const char* sql)
+// The directions and the ways that the database holds, counted in one query.
+std::pair<long, long> DirectionsAndWays(VEkasuiImportContext& context, VIBTransaction& transaction)
 {
-    return ParseWholeInt32(QueryFirstValue(context.database, transaction, sql)).value_or(-1);
+    VIBDataHandlerParameter counts;
+    context.database->QueryWithParams(
+        transaction, "select (select count(id) from adm_direction), (select count(id) from adm_way) from rdb$database",
+        {}, counts);
+    return {static_cast<long>(counts.GetField(0, 0).GetInt()), static_cast<long>(counts.GetField(0, 1).GetInt())};
 }
 
 // The line of the directions and ways used, and the package's version after a whole run that reached a direction.
 void StoreUsedAndVersion(VEkasuiImportContext& context, VIBTransaction& transaction, VSrvReporter& reporter,
                          long wayRows, bool whole)
 {
-    const long directions = CountOf(context, transaction, "select count(id) from adm_direction");
-    const long ways = CountOf(context, transaction, "select count(id) from adm_way");
+    const auto [directions, ways] = DirectionsAndWays(context, transaction);
     const std::wstring used = (boost::wformat(L"Использовано направлений (включая станции и парки): %ld из %lu; "
                                               L"путей: %ld из %ld") %
-                               directions % static_cast<unsigned long>(context.directionNames.size()) % ways %
-                               wayRows)
+                               directions % static_cast<unsigned long>(context.directionNames.size()) % ways % wayRows)
                                   .str();
     VLogStream(LogLevelInfo) << used;
     reporter.ReportInfo(used);
     if (whole && directions >= 1 &&
         IsAfterHronoDate(context.packageVersion,
                          GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
-        SetEkasuiVersion(context.database, transaction, context.roadCode, L"up", context.packageVersion);
+        SetEkasuiVersion(context, transaction, context.roadCode, L"up", context.packageVersion);
 }
 } // namespace
 
@@ -324,7 +328,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     VImportRun run;
     VIBDatabase& database = *context.database;
     // A database made before what the importers need is brought to it first, in a transaction of its own.
-    if (const std::wstring told = BringUpEkasuiImportStructure(database); !told.empty())
+    if (const std::wstring told = BringUpEkasuiImportStructure(database, context.roadColumnTables); !told.empty())
         context.AppendSummary(told);
     if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
         context.AppendSummary(told);

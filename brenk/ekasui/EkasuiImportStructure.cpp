@@ -14,6 +14,7 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <locale>
 #include <set>
@@ -164,6 +165,17 @@ VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction
 
 std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
 {
+    std::set<std::string> marked;
+    return BringUpEkasuiImportStructure(database, marked);
+}
+
+std::wstring BringUpEkasuiImportStructure(VIBDatabase& database, std::set<std::string>& marked)
+{
+    const auto allMarked = [&marked]
+    {
+        for (const std::string& table : EkasuiRoadColumnTables())
+            marked.insert(boost::to_upper_copy(table));
+    };
     VIBTransaction transaction;
     database.StartTransactionWaitingAtMost(transaction, EkasuiStructureLockWaitSeconds);
     VIBTransactionGuard scope(database, transaction);
@@ -171,6 +183,7 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
     if (gap.Empty())
     {
         scope.Commit();
+        allMarked();
         // The rows that an earlier run left without a road are told once some of them are marked.
         const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database);
         if (marks.marked == 0 && marks.failure.empty())
@@ -190,6 +203,7 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
     {
         return NotBroughtUp(gap);
     }
+    allMarked();
     // The new columns can be used now that they are committed.
     const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database);
     const std::wstring told = EkasuiRoadMarksText(marks);
@@ -199,15 +213,19 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
 }
 
 std::string TableWithoutRoadColumn(VIBDatabase& database, VIBTransaction& transaction,
-                                   const std::vector<std::string>& tables)
+                                   const std::vector<std::string>& tables, std::set<std::string>& marked)
 {
-    // Only the tables asked about and among them those that must have the column.
+    // Only the tables asked about and among them those that must have the column and are not known to.
     std::vector<std::string> asked;
     for (const std::string& table : tables)
-        if (const std::string lower = boost::to_lower_copy(table); IsEkasuiRoadColumnTable(lower))
+        if (const std::string lower = boost::to_lower_copy(table);
+            IsEkasuiRoadColumnTable(lower) && !marked.contains(boost::to_upper_copy(lower)))
             asked.push_back(lower);
     if (asked.empty())
         return {};
     const std::vector<std::string> missing = WithoutRoadColumn(database, transaction, asked);
+    for (const std::string& table : asked)
+        if (std::find(missing.begin(), missing.end(), table) == missing.end())
+            marked.insert(boost::to_upper_copy(table));
     return missing.empty() ? std::string() : missing.front();
 }

@@ -12,6 +12,7 @@
 
 #include "brenk/ekasui/EkasuiRoadColumns.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,12 @@ VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction
 // be and what is missing (which the program log has too); empty when nothing was missing and no row was marked.
 // Throws only when the structure cannot even be read.
 std::wstring BringUpEkasuiImportStructure(VIBDatabase& database);
+// The same, adding to marked (upper case) every table that must have the road column when the structure was whole
+// or has been brought up: the run's importers then ask no more about them (TableWithoutRoadColumn).
+std::wstring BringUpEkasuiImportStructure(VIBDatabase& database, std::set<std::string>& marked);
 
 // The first of the tables (in any letter case) that must have the road column and lack it in this database, in lower
-// case; empty when none does.
+// case; empty when none does. The tables of marked (upper case) are known to have it and are not asked about; those
+// found to have it are added.
 std::string TableWithoutRoadColumn(VIBDatabase& database, VIBTransaction& transaction,
-                                   const std::vector<std::string>& tables);
+                                   const std::vector<std::string>& tables, std::set<std::string>& marked);

@@ -174,7 +174,7 @@ bool TakeRoadOfFiles(wxWindow* parent, VEkasuiImportContext& context, VSrvReport
 // The road of the package: found, or created when the user agrees. False: stop.
 bool FindOrCreateRoad(wxWindow* parent, VEkasuiImportContext& context, VIBTransaction& transaction, std::size_t roads)
 {
-    if (FindEkasuiRoad(context.database, transaction, context.roadCode))
+    if (context.Road(transaction, context.roadCode))
         return true;
     const int number = ParseWholeInt32(context.roadCode).value_or(-1);
     const std::wstring name = RailwayRoadName(static_cast<std::int16_t>(number) == number ? number : -1);

@@ -23,6 +23,7 @@
 #include <wx/log.h>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,20 +71,13 @@ private:
             reporter.Report(VSrvKind::Error, srv_code::FileMissing, message);
             return std::nullopt;
         }
-        case VStationFileState::Refused: return std::nullopt;
-        case VStationFileState::Open: break;
+        case VStationFileState::Refused:
+            return std::nullopt;
+        case VStationFileState::Open:
+            break;
         }
         context.Progress().Start(file.total);
         Mode(file, L"Парки");
-
-        VIBStatement insert(context.database, transaction, "stw_park");
-        insert.AddInt32("enu_park_type_id", IB_PARAM_REQUIRED);
-        insert.AddInt32("adm_station_id", IB_PARAM_REQUIRED);
-        insert.AddVarchar("name", IB_PARAM_REQUIRED, 80);
-        insert.AddVarchar("code", IB_PARAM_REQUIRED, 16);
-        insert.AddInt32("id", IB_PARAM_RETURNED);
-        insert.Init();
-        insert.SetParamInt32("enu_park_type_id", StationParkType);
 
         const std::int64_t road = *ParseWholeInt64(file.roadId);
         ReadStations(road);
@@ -116,23 +110,23 @@ private:
                 reporter.Report(VSrvKind::Warning, srv_code::ValueEmpty, message);
                 name = stations[station->second].name;
             }
-            if (WritePark(insert, stations[station->second].id, upNom.substr(upNom.size() - 2), name, upNom))
+            if (WritePark(stations[station->second].id, upNom.substr(upNom.size() - 2), name, upNom))
                 ++imported;
         }
         file.ExpectReadWhole();
         context.database->CommitRetaining(transaction);
         FinishStationStage(context, reporter, L"парков: %d из %d", imported, file.total, true);
-        SetEkasuiVersion(context.database, transaction, file.road, L"park", file.Version());
-        FictitiousParks(insert);
+        SetEkasuiVersion(context, transaction, file.road, L"park", file.Version());
+        FictitiousParks();
         return file.roadId;
     }
 
     // Every station of the road offered its park "00".
-    void FictitiousParks(VIBStatement& insert)
+    void FictitiousParks()
     {
         std::uint32_t added = 0;
         for (const VStation& station : stations)
-            if (WritePark(insert, station.id, L"00", station.name, {}))
+            if (WritePark(station.id, L"00", station.name, {}))
                 ++added;
         context.database->CommitRetaining(transaction);
         const std::wstring line =
@@ -157,6 +151,9 @@ private:
                 {ReadInt(rows, i, 0), rows.GetField(i, 2).IsNull() ? std::wstring() : ReadText(rows, i, 2)});
             stationOfCode.emplace(ReadText(rows, i, 1), stations.size() - 1);
         }
+        // A road without stations has no parks.
+        if (stations.empty())
+            return;
         VIBDataHandlerParameter parks;
         context.database->QueryWithParams(transaction,
                                           "select p.adm_station_id, p.code, p.id from stw_park p inner join "
@@ -169,9 +166,10 @@ private:
 
     // The park of the station and code: its stored row takes the name, a new one is inserted; a name or code with a
     // character that the connection's code page lacks leaves the park out.
-    bool WritePark(VIBStatement& insert, std::int32_t station, const std::wstring& code, const std::wstring& name,
+    bool WritePark(std::int32_t station, const std::wstring& code, const std::wstring& name,
                    const std::wstring& direction)
     {
+        VIBStatement& insert = ParkInsert();
         if (!HoldsRowText(reporter, insert, "name", name, direction) ||
             !HoldsRowText(reporter, insert, "code", code, direction))
             return false;
@@ -232,19 +230,15 @@ private:
         VStationFile file(context, transaction, reporter, L"WAY.xml", L"WAY_result", L"way");
         switch (file.Open([](std::size_t length) { return length >= 6; }))
         {
-        case VStationFileState::Missing: return true;
-        case VStationFileState::Refused: return false;
-        case VStationFileState::Open: break;
+        case VStationFileState::Missing:
+            return true;
+        case VStationFileState::Refused:
+            return false;
+        case VStationFileState::Open:
+            break;
         }
         context.Progress().EnterPhase(1, file.total);
         Mode(file, L"Станционные пути");
-
-        VIBStatement insert(context.database, transaction, "stw_way");
-        insert.AddInt32("enu_way_type_id", IB_PARAM_REQUIRED);
-        insert.AddInt32("stw_park_id", IB_PARAM_REQUIRED);
-        insert.AddVarchar("code", IB_PARAM_REQUIRED, 80);
-        insert.AddInt32("id", IB_PARAM_RETURNED);
-        insert.Init();
 
         std::uint32_t imported = 0;
         commits = 0;
@@ -287,24 +281,55 @@ private:
                     ++imported;
                 CountCommit();
             }
-            else if (HoldsRowText(reporter, insert, "code", number, upNom, {}, {}, StoredRowstamp(rowstamp)) &&
-                     Insert(insert, upNom,
+            else if (HoldsRowText(reporter, WayInsert(), "code", number, upNom, {}, {}, StoredRowstamp(rowstamp)) &&
+                     Insert(WayInsert(), upNom,
                             [&]
                             {
-                                insert.SetParamInt32("enu_way_type_id", type);
-                                insert.SetParamInt32("stw_park_id", park->second);
-                                insert.SetParamString("code", WStringToCp1251(number));
+                                wayInsert->SetParamInt32("enu_way_type_id", type);
+                                wayInsert->SetParamInt32("stw_park_id", park->second);
+                                wayInsert->SetParamString("code", WStringToCp1251(number));
                             }))
             {
-                ways.emplace(std::pair{park->second, number}, insert.GetOutInt("id"));
+                ways.emplace(std::pair{park->second, number}, wayInsert->GetOutInt("id"));
                 ++imported;
             }
         }
         file.ExpectReadWhole();
         FinishStationStage(context, reporter, L"путей: %d из %d", imported, file.total, false);
-        SetEkasuiVersion(context.database, transaction, file.road, L"stw_way", file.Version());
+        SetEkasuiVersion(context, transaction, file.road, L"stw_way", file.Version());
         context.database->CommitRetaining(transaction);
         return true;
+    }
+
+    // The inserts of the parks and of the station ways, each prepared at the first row that it writes: a package
+    // of no new parks or ways prepares neither.
+    VIBStatement& ParkInsert()
+    {
+        if (!parkInsert)
+        {
+            VIBStatement& insert = parkInsert.emplace(context.database, transaction, "stw_park");
+            insert.AddInt32("enu_park_type_id", IB_PARAM_REQUIRED);
+            insert.AddInt32("adm_station_id", IB_PARAM_REQUIRED);
+            insert.AddVarchar("name", IB_PARAM_REQUIRED, 80);
+            insert.AddVarchar("code", IB_PARAM_REQUIRED, 16);
+            insert.AddInt32("id", IB_PARAM_RETURNED);
+            insert.Init();
+            insert.SetParamInt32("enu_park_type_id", StationParkType);
+        }
+        return *parkInsert;
+    }
+    VIBStatement& WayInsert()
+    {
+        if (!wayInsert)
+        {
+            VIBStatement& insert = wayInsert.emplace(context.database, transaction, "stw_way");
+            insert.AddInt32("enu_way_type_id", IB_PARAM_REQUIRED);
+            insert.AddInt32("stw_park_id", IB_PARAM_REQUIRED);
+            insert.AddVarchar("code", IB_PARAM_REQUIRED, 80);
+            insert.AddInt32("id", IB_PARAM_RETURNED);
+            insert.Init();
+        }
+        return *wayInsert;
     }
 
     void Mode(const VStationFile& file, const std::wstring& caption)
@@ -352,6 +377,8 @@ private:
     std::vector<VStation> stations;
     std::map<std::wstring, std::size_t> stationOfCode;
     std::map<std::pair<std::int32_t, std::wstring>, std::int32_t> parkIds;
+    std::optional<VIBStatement> parkInsert;
+    std::optional<VIBStatement> wayInsert;
 };
 } // namespace
 

@@ -142,7 +142,7 @@ public:
                 ++imported;
         file.ExpectReadWhole();
         FinishStationStage(context, reporter, stage.countLine, imported, file.total, false);
-        SetEkasuiVersion(context.database, transaction, file.road, stage.entity, file.Version());
+        SetEkasuiVersion(context, transaction, file.road, stage.entity, file.Version());
         context.database->CommitRetaining(transaction);
     }
 

@@ -4,6 +4,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/ekasui/VEkasuiEntityContext.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -34,12 +35,12 @@ std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VI
                            {MakeTextParam(roadCode), MakeTextParam(entity)});
 }
 
-void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
-                      const std::wstring& roadCode, const std::wstring& entity, const std::wstring& version)
+void SetEkasuiVersion(VEkasuiEntityContext& context, VIBTransaction& transaction, const std::wstring& roadCode,
+                      const std::wstring& entity, const std::wstring& version)
 {
     try
     {
-        const auto road = FindEkasuiRoad(database, transaction, roadCode);
+        const auto road = context.Road(transaction, roadCode);
         if (!road)
         {
             VLogStream(LogLevelError) << L"SetEkasuiVersion: в БД ВЕЛТА отсутствует дорога с номером " << roadCode;
@@ -47,10 +48,11 @@ void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransac
         }
         VIBField roadId;
         roadId.Assign(SQL_INT64, &*road, 0);
-        database->ExecuteSqlWithParams(transaction,
-                                       "update or insert into srv_ekasui (adm_road_id, entity, ekasui_ver, "
-                                       "import_date) values (?, ?, ?, current_timestamp) matching (adm_road_id, entity)",
-                                       {roadId, MakeTextParam(entity), MakeTextParam(version)});
+        context.database->ExecuteSqlWithParams(
+            transaction,
+            "update or insert into srv_ekasui (adm_road_id, entity, ekasui_ver, "
+            "import_date) values (?, ?, ?, current_timestamp) matching (adm_road_id, entity)",
+            {roadId, MakeTextParam(entity), MakeTextParam(version)});
     }
     catch (...)
     {

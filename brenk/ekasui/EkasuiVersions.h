@@ -14,6 +14,7 @@
 
 class VIBDatabase;
 class VSrvReporter;
+class VEkasuiEntityContext;
 struct VIBTransaction;
 
 // The ADM_ROAD id of the road code (SITEID); none when no road has it. A code with a character that the
@@ -26,11 +27,11 @@ std::optional<std::int64_t> FindEkasuiRoad(const boost::shared_ptr<VIBDatabase>&
 std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                               const std::wstring& roadCode, const std::wstring& entity);
 
-// Stores the version of the entity of the road, updating its row or inserting it. A road unknown to ADM_ROAD and
-// a refusal of the database are written to the program log and go no further: the imported rows stay, the next
-// update is filtered against the older version.
-void SetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
-                      const std::wstring& roadCode, const std::wstring& entity, const std::wstring& version);
+// Stores the version of the entity of the road (its id as the run knows it, VEkasuiEntityContext::Road), updating its
+// row or inserting it. A road unknown to ADM_ROAD and a refusal of the database are written to the program log and go
+// no further: the imported rows stay, the next update is filtered against the older version.
+void SetEkasuiVersion(VEkasuiEntityContext& context, VIBTransaction& transaction, const std::wstring& roadCode,
+                      const std::wstring& entity, const std::wstring& version);
 
 // Whether a date passes the threshold (a stored version), both read as dates to the minute: always when the
 // threshold is no date (shorter than 10 characters, none stored); otherwise when the date is a full date and time

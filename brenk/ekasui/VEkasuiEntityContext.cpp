@@ -1,5 +1,7 @@
 #include "brenk/ekasui/VEkasuiEntityContext.h"
 
+#include "brenk/ekasui/EkasuiVersions.h"
+
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "brenk/passport/VImportRun.h"
@@ -12,6 +14,16 @@ void VEkasuiEntityContext::AppendSummary(const std::wstring& line)
 void VEkasuiEntityContext::AppendSummaryDetail(const std::wstring& line)
 {
     summary.AppendDetail(line);
+}
+
+std::optional<std::int64_t> VEkasuiEntityContext::Road(VIBTransaction& transaction, const std::wstring& code)
+{
+    if (const auto known = roads.find(code); known != roads.end())
+        return known->second;
+    const std::optional<std::int64_t> found = FindEkasuiRoad(database, transaction, code);
+    if (found)
+        roads.emplace(code, *found);
+    return found;
 }
 
 std::wstring VEkasuiEntityContext::Summary() const

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <tuple>
@@ -94,6 +95,8 @@ public:
     // The entity files of the run that the driver reads to their ends while the run goes on, while it does (none:
     // each importer reads its own).
     VEkasuiFileReadAhead* readAhead = nullptr;
+    // The tables (upper case) known in this run to have the road column of the road that stored each row.
+    std::set<std::string> roadColumnTables;
 
     // The importer's side: the counter of its step (the park importer's phases 1..4 each with a total of its own).
     VImportCounter& Progress() const { return *progress; }
@@ -108,6 +111,10 @@ public:
     std::optional<bool> Takes(const std::wstring& direction, const std::wstring& way) const;
     // "     • " + line + a line break: a line beneath the one before it.
     void AppendSummaryDetail(const std::wstring& line);
+    // The ADM_ROAD id of the road code (FindEkasuiRoad), asked of the database once a run: the importers of the
+    // package and the driver name the same road at each start and each stored version. A code that no road has is
+    // asked again each time. Errors of the database go on.
+    std::optional<std::int64_t> Road(VIBTransaction& transaction, const std::wstring& code);
 
     // The driver's side: the counter handed over for the work of one importer, none after it.
     void UseProgress(VImportCounter* counter) { progress = counter; }
@@ -119,4 +126,5 @@ private:
     VImportCounter* progress = nullptr;
     std::stop_token stop;
     VImportSummary summary;
+    std::map<std::wstring, std::int64_t> roads;
 };

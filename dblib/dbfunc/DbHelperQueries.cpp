@@ -101,10 +101,11 @@ void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction
 void StoreDefaultKmLength(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                           const VIBField& length)
 {
-    const bool hasRow = QueryFirstValue(database, transaction, "select count(*) from srv_options") != L"0";
+    // The row updated, or made where there is none, in one request.
     database->ExecuteSqlWithParams(transaction,
-                                   hasRow ? "update srv_options set default_km_length = ?"
-                                          : "insert into srv_options (default_km_length) values (?)",
+                                   "execute block (length integer = ?) as begin update srv_options set "
+                                   "default_km_length = :length; if (row_count = 0) then insert into srv_options "
+                                   "(default_km_length) values (:length); end",
                                    {length});
 }
 

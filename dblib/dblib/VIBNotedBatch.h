@@ -107,6 +107,12 @@ public:
         if (queued.size() >= block && !telling)
             Send({});
     }
+    // The shape of a prepared statement's text learnt from it (VIBStatementBatch::Learn), after the block on its way.
+    void Learn(const VIBStatement& statement)
+    {
+        Settle();
+        batch.Learn(statement);
+    }
     // The block on its way waited for and its outcomes told; nothing more is sent.
     void Settle()
     {

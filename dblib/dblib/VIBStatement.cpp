@@ -321,6 +321,7 @@ void VIBStatement::Init()
     database->AllocStatement(&handle);
     database->Prepare(transaction, &handle, text.c_str(), inputArea->Get());
     database->DescribeInput(&handle, inputArea->Get());
+    described.assign(inputArea->Get()->sqlvar, inputArea->Get()->sqlvar + inputArea->Get()->sqld);
     if (outputArea)
         database->DescribeOutput(&handle, outputArea->Get());
 

@@ -117,6 +117,10 @@ public:
     std::vector<VIBField> GetValues() const;
 
     const std::string& GetText() const { return text; }
+    // The input markers as the server described them at Init, before the statement bound its stores to them.
+    const std::vector<XSQLVAR>& GetDescribedInput() const { return described; }
+    // Whether the insert returns columns (RETURNING).
+    bool Returns() const { return !outputNames.empty(); }
 
 private:
     // The typed value stores of one direction.
@@ -158,6 +162,7 @@ private:
     std::string table;
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
+    std::vector<XSQLVAR> described;
     std::unordered_map<std::string, VIBParamInfo> inputs;
     std::unordered_map<std::string, VIBParamInfo> outputs;
     Stores inputStores;

@@ -4,6 +4,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBSqlda.h"
+#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -288,6 +289,13 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
     if (markers == 0 || markers > kBlockParams)
         return;
     AwaitWriterOf(transaction);
+    // A text that a prepared statement described already is not prepared again.
+    if (const auto described = learnt.find(text); described != learnt.end())
+    {
+        if (described->second.size() == markers)
+            Shape(described->second.data(), shape);
+        return;
+    }
     VIBStatusVector status{};
     VRawStatement statement{database};
     database.Send(status, [&] { return isc_dsql_allocate_statement(status, database.Handle(), &statement.handle); });
@@ -308,10 +316,22 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
                   [&] { return isc_dsql_describe_bind(status, &statement.handle, SQLDA_VERSION1, input.Get()); });
     if (StatusFailed(status) || static_cast<std::size_t>(input->sqld) != markers)
         return;
+    Shape(input->sqlvar, shape);
+}
+
+void VIBStatementBatch::Learn(const VIBStatement& statement)
+{
+    if (!statement.Returns() && !known->shapes.contains(statement.GetText()))
+        learnt.emplace(statement.GetText(), statement.GetDescribedInput());
+}
+
+void VIBStatementBatch::Shape(const XSQLVAR* described, VShape& shape)
+{
+    const std::size_t markers = shape.pieces.size() - 1;
     std::size_t message = 0;
     for (std::size_t i = 0; i < markers; ++i)
     {
-        const XSQLVAR& entry = input->sqlvar[i];
+        const XSQLVAR& entry = described[i];
         const short type = entry.sqltype & ~1;
         std::string declaration;
         if (type == SQL_TEXT || type == SQL_VARYING)

@@ -20,6 +20,7 @@
 #include <vector>
 
 class VIBDatabase;
+class VIBStatement;
 struct VIBTransaction;
 
 class VIBStatementBatch
@@ -71,6 +72,11 @@ public:
     // Queues the statement (text in the local code page, one parameter per marker "?", in order); what is queued
     // runs first when the text differs from the queued statements' or the block is full.
     void Add(const std::string& text, std::vector<VIBField> params);
+    // The markers of the statement's text as the statement, prepared already (VIBStatement), had them described, so
+    // that the batch shapes the text's blocks from them when it first sends the text, not by preparing the text once
+    // more; a text known already, or a statement that returns columns (which runs alone), is left as it is. Only
+    // while nothing of the batch is on its way.
+    void Learn(const VIBStatement& statement);
     // Runs what is queued.
     // A connection lost while the batch sends ends it with the connection's error, once: what was queued is given up
     // (never told, its indexes passed over), so that nothing of it runs again, also once the connection is made anew;
@@ -82,6 +88,8 @@ private:
     void GiveUpOnLoss();
     VShape& ShapeOf(const std::string& text);
     void Describe(const std::string& text, VShape& shape);
+    // The declarations of the markers as the server described them, and the most statements in a block.
+    void Shape(const XSQLVAR* described, VShape& shape);
     std::string CharacterSet(short id, int& bytesPerCharacter);
     void RunAlone();
     std::string BlockText(const VShape& shape, std::size_t rows) const;
@@ -90,6 +98,8 @@ private:
     VIBTransaction& transaction;
     VDoneWithValues done;
     std::shared_ptr<VShapes> known;
+    // The texts' markers as the prepared statements given to Learn had them described.
+    std::map<std::string, std::vector<XSQLVAR>> learnt;
     std::string queuedText;
     std::vector<std::vector<VIBField>> queued;
     // The index of the first queued statement.

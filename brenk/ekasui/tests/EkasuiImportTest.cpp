@@ -3,6 +3,9 @@
 
 #include "brenk/ekasui/tests/EkasuiImportFixture.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+
 TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
 {
     struct Case
@@ -806,8 +809,9 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // What the run costs whatever its ways: the structure checked in one row of counts (not the names of every
     // index and road column), the statistics' table names read only for the tables written, and the station
     // import of a road without stations reading no parks, no station ways and no station objects (1,104 requests
-    // when each was read, each row fetched then counted as a request).
-    constexpr long long AFirstRunOfOneWay = 640;
+    // when each was read, each row fetched then counted as a request), the road looked up once a run, the road
+    // column read once, and each table's row blocks shaped from its prepared insert (601 requests before these three).
+    constexpr long long AFirstRunOfOneWay = 480;
     EXPECT_LE(one, AFirstRunOfOneWay);
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its
@@ -815,6 +819,49 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // looked itself, 24 when each took itself for each table, each row fetched then counted as a request).
     constexpr long long AWayAgain = 14;
     EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
+}
+
+// What a first run asks of the server once whatever the number of its importers, and what it prepares only for
+// rows that need it: the package's road is looked up once (the package check and each importer named it at its start
+// and at its stored version, a dozen look-ups in a run of NAKL.xml), the road column of the entity files' tables is
+// read once (the driver found the structure whole; each entity file read it again), the kilometre length is stored
+// in one statement (not counted first), the directions and ways of the summary are counted in one query, and a road without stations reads no parks and prepares neither the parks' nor
+// the station ways' insert. Counted in the SQL trace of the run against the importers that started on the road.
+TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAndPreparesNoInsertThatNoRowNeeds)
+{
+    StartOnWays(2);
+    std::vector<VGorsRow> rows;
+    for (int way = 1; way <= 2; ++way)
+        for (int step = 0; step < 6; ++step)
+            rows.push_back(NaklRow(std::to_string(way), way * 100 + step, step));
+    WriteNaklPackage(
+        folder,
+        {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}, {{"UP_NOM", "100"}, {"NOM", "2"}, {"SITEID", "17"}}},
+        rows);
+    Context(L"bpd_17_2024-05-01", false);
+    const VLogCapture log;
+    Run(EkasuiImporters());
+    const std::vector<std::string> sql = log.Texts(LogLevelSql);
+    const auto count = [&sql](const std::string& part)
+    {
+        return std::count_if(sql.begin(), sql.end(),
+                             [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    const std::vector<std::string> info = log.Texts(LogLevelInfo);
+    const auto started = std::count_if(info.begin(), info.end(),
+                                       [](const std::string& line) { return line.ends_with(": полный импорт"); });
+    // The bolt slots, the long rails, the ways' codes, the parks and the station ways.
+    EXPECT_GE(started, 5);
+    EXPECT_EQ(count("from adm_road where code = ?"), 1);
+    EXPECT_EQ(count("rdb$field_name = 'EKASUI_ROAD_ID'"), 1);
+    EXPECT_EQ(count("count(id) from adm_"), 1);
+    EXPECT_EQ(count("srv_options"), 1);
+    EXPECT_EQ(count("INSERT INTO stw_park"), 0);
+    EXPECT_EQ(count("INSERT INTO stw_way"), 0);
+    EXPECT_EQ(count("from stw_park"), 0);
+    EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || ' ' "
+                   "|| (select count(*) from srv_ekasui where ekasui_ver <> '') from rdb$database"),
+              std::vector<std::string>{"8 8 6"});
 }
 
 // A way named by the rows of a file in two spellings that the database takes as one way's codes (a code with

@@ -2,6 +2,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBStatementCache.h"
 #include "dblib/dblib/tests/StoredRows.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
@@ -107,6 +108,47 @@ TEST_F(StatementBatch, BatchesThatShareTheirShapesLearnATextOnceAndStoreAsEachAl
     const std::vector<std::string> batched = Stored();
     ASSERT_EQ(batched.size(), 140u);
     EXPECT_TRUE(batched[70].starts_with("101|№101|?|1.50|")) << batched[70];
+}
+
+// A batch that learns the shape of an insert prepared already (VIBStatement) sends the insert's rows without
+// preparing its text once more to describe its markers (the allocation, the prepare, the description and the drop:
+// four requests), and stores what a batch that describes the text itself stores: a double into a decimal, a day
+// number into a date, a null where the insert leaves one (shown empty).
+TEST_F(StatementBatch, ABatchThatLearnsAPreparedInsertSendsItsRowsWithoutPreparingItsTextAgain)
+{
+    VIBStatement insert(db, transaction, "batch_t");
+    insert.AddInt32("id", IB_PARAM_REQUIRED);
+    insert.AddDouble("amount", IB_PARAM_NULLABLE);
+    insert.AddDate("made", IB_PARAM_REQUIRED);
+    insert.AddInt32("kind", IB_PARAM_NULLABLE);
+    insert.Init();
+    const auto send = [&](bool learns)
+    {
+        db->ExecuteImmediate(transaction, "delete from batch_t");
+        ran.clear();
+        VIBStatementBatch batch(*db, transaction, Recorder());
+        if (learns)
+            batch.Learn(insert);
+        const std::uint64_t before = db->Requests();
+        for (std::int32_t id = 1; id <= 100; ++id)
+        {
+            insert.SetParamInt32("id", id);
+            insert.SetParamDouble("amount", id + 0.255, id % 7 == 0 ? VIBNullFlag::Null : VIBNullFlag::Value);
+            insert.SetParamDate("made", static_cast<ISC_DATE>(59000 + id));
+            insert.SetParamInt32("kind", id % 3);
+            batch.Add(insert.GetText(), insert.GetValues());
+        }
+        batch.Flush();
+        EXPECT_EQ(ran.size(), 100u);
+        EXPECT_TRUE(std::all_of(ran.begin(), ran.end(), [](const auto& done) { return done.second.empty(); }));
+        return std::make_pair(db->Requests() - before, Stored());
+    };
+    const auto [described, describedRows] = send(false);
+    const auto [learnt, learntRows] = send(true);
+    EXPECT_EQ(described - learnt, 4u) << described << " " << learnt;
+    EXPECT_EQ(learntRows, describedRows);
+    ASSERT_EQ(learntRows.size(), 100u);
+    EXPECT_TRUE(learntRows[6].starts_with("7||||")) << learntRows[6];
 }
 
 TEST_F(StatementBatch, ARefusedStatementIsToldAloneAndTheOthersOfItsBlockAreStored)
