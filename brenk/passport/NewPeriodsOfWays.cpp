@@ -70,7 +70,10 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         {
             // A statement refused undoes its work but that of the ways it told before: its ways are looked at again
             // (those ways as the transaction's own), and those found free taken together once more, so that only the
-            // way that the refusal concerned meets it in its own take.
+            // way that the refusal concerned meets it in its own take. Found all free again (the program that held
+            // one has let it go), they are taken together too: left to their rows, they would be taken one at a time
+            // in the order of the rows, and two imports whose rows name the ways in other orders would each hold a
+            // way that the other waits for, both to the transaction's bound.
             LookAgain(database, transaction, chunk, looked);
             std::vector<std::int64_t> free;
             std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(free),
@@ -80,7 +83,7 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
                              return found != looked.ways.end() && found->second != VWayLooked::Held &&
                                     found->second != VWayLooked::NotedHeld;
                          });
-            if (!free.empty() && free.size() < chunk.size())
+            if (!free.empty())
             {
                 std::erase_if(make,
                               [&](std::int64_t way) { return std::find(free.begin(), free.end(), way) == free.end(); });
