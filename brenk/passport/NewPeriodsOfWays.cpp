@@ -91,7 +91,15 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
             }
         }
         if (!ways)
+        {
+            // Refused again: a way found free is looked at by its own take first, a moment's wait, instead of being
+            // waited for to the transaction's bound in the order of the rows.
+            for (const std::int64_t way : chunk)
+                if (const auto found = looked.ways.find(way);
+                    found != looked.ways.end() && found->second == VWayLooked::Free)
+                    looked.ways.erase(found);
             continue;
+        }
         for (const VWayTaken& way : *ways)
         {
             if (way.take != VWayTake::Taken)
