@@ -1,8 +1,8 @@
 // Two EKASUI imports at once over connections of their own, on the server and in a first-run file of the embedded
 // engine, as two users import one road's packages: files of the same ways whose rows name them in opposite orders,
-// from a seed, each import committing inside its file. Neither waits past the transaction's bound or breaks off;
-// each way's rows end as one import's whole or as they were stored, under the way's one current period, and what each
-// import tells of a way holds.
+// from a seed, each import committing inside its file, the second one also a GORS package's run of the same ways.
+// Neither waits past the transaction's bound or breaks off; each way's rows end as one import's whole or as they were
+// stored, under the way's one current period, and what each import tells of a way and its summary hold.
 
 #include "brenk/ekasui/EkasuiRailTypeImport.h"
 #include "brenk/ekasui/EkasuiWays.h"
@@ -105,10 +105,7 @@ using VPairing = std::tuple<VDatabaseKind, bool>;
 class EkasuiTwoImports : public EkasuiDbTest, public ::testing::WithParamInterface<VPairing>
 {
 protected:
-    VDatabaseKind Kind() const
-    {
-        return std::get<0>(GetParam());
-    }
+    VDatabaseKind Kind() const { return std::get<0>(GetParam()); }
 
     void SetUp() override
     {
@@ -207,8 +204,8 @@ protected:
     {
         std::map<int, std::string> told;
         for (const std::string& line :
-             Rows("select description from srv_report where type_bug = 'E' and import_num = " +
-                  std::to_string(number) + " order by id"))
+             Rows("select description from srv_report where type_bug = 'E' and import_num = " + std::to_string(number) +
+                  " order by id"))
             for (int way = 1; way <= Ways; ++way)
                 if ((line.find("пути " + std::to_string(way) + " направления 100") != std::string::npos ||
                      line.find("100 - " + std::to_string(way)) != std::string::npos) &&
@@ -276,8 +273,9 @@ TEST_P(EkasuiTwoImports, EachWayEndsAsOneImportsWholeOrAsStoredAndWhatEachImport
              {std::tuple{101, &one, &firstRefused}, std::tuple{102, &two, &secondRefused}})
         {
             const std::string rows = std::to_string(file->rows.size());
-            const Lines summary = Rows("select description from srv_report where import_num = " +
-                                       std::to_string(number) + " and description starting with 'Импортировано'");
+            const Lines summary =
+                Rows("select description from srv_report where import_num = " + std::to_string(number) +
+                     " and description starting with 'Импортировано'");
             ASSERT_EQ(summary.size(), 1u);
             EXPECT_NE(summary[0].find(" из " + rows), std::string::npos) << summary[0];
             if (refused->empty())
@@ -306,11 +304,13 @@ TEST_P(EkasuiTwoImports, EachWayEndsAsOneImportsWholeOrAsStoredAndWhatEachImport
                     rows.push_back("15|2");
                 return rows;
             };
-            const auto whole = [&](const VImportFile& file)
-            { return file.rowsOfWay.contains(way) ? types == rowsOf(file) : types == (stored[way] ? Lines{"15|2"} : Lines{}); };
+            const auto whole = [&](const VImportFile& file) {
+                return file.rowsOfWay.contains(way) ? types == rowsOf(file)
+                                                    : types == (stored[way] ? Lines{"15|2"} : Lines{});
+            };
             const bool asStored = types == (stored[way] ? Lines{"15|2"} : Lines{});
-            EXPECT_TRUE(whole(one) || whole(two) || asStored) << "the way's rows are one import's whole: "
-                                                              << ::testing::PrintToString(types);
+            EXPECT_TRUE(whole(one) || whole(two) || asStored)
+                << "the way's rows are one import's whole: " << ::testing::PrintToString(types);
             // The import whose rows stand did not tell the way refused; the rows kept as stored were told refused by
             // each import whose file names the way.
             for (const auto& [file, refused] : {std::pair{&one, &firstRefused}, {&two, &secondRefused}})
