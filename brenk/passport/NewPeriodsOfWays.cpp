@@ -81,8 +81,12 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         {
             // A statement refused undoes its work but that of the ways it told before: its ways are looked at again
             // (those ways as the transaction's own), and those found free taken together once more, so that only the
-            // way that the refusal concerned meets it in its own take; a statement whose moment passed while none of
-            // its ways was held (its own work took the moment) is made again as the transaction waits.
+            // way that the refusal concerned meets it in its own take. Found all free again, they are taken together
+            // too: where the program that held one has let it go, within the moment as before (left to their rows,
+            // they would be taken one at a time in the order of the rows, and two imports whose rows name the ways in
+            // other orders would each hold a way that the other waits for, both to the transaction's bound); where
+            // the moment passed while none of them was held (the statement's own work took it), as the transaction
+            // waits.
             LookAgain(database, transaction, chunk, looked);
             std::vector<std::int64_t> free;
             std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(free),
@@ -92,17 +96,25 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
                              return found != looked.ways.end() && found->second != VWayLooked::Held &&
                                     found->second != VWayLooked::NotedHeld;
                          });
-            if (!free.empty() && free.size() < chunk.size())
+            if (free.size() == chunk.size())
+                ways = Take(database, transaction, table, chunk, make, !cancelled, cancelled);
+            else if (!free.empty())
             {
                 std::erase_if(make,
                               [&](std::int64_t way) { return std::find(free.begin(), free.end(), way) == free.end(); });
                 ways = Take(database, transaction, table, free, make, true, cancelled);
             }
-            else if (cancelled && free.size() == chunk.size())
-                ways = Take(database, transaction, table, chunk, make, false, cancelled);
         }
         if (!ways)
+        {
+            // Refused again: a way found free is looked at by its own take first, a moment's wait, instead of being
+            // waited for to the transaction's bound in the order of the rows.
+            for (const std::int64_t way : chunk)
+                if (const auto found = looked.ways.find(way);
+                    found != looked.ways.end() && found->second == VWayLooked::Free)
+                    looked.ways.erase(found);
             continue;
+        }
         for (const VWayTaken& way : *ways)
         {
             if (way.take != VWayTake::Taken)
