@@ -258,7 +258,7 @@ public:
     }
     // The rows of a cursor whose row's columns are declared rowBytes long in all (their lengths, length words and
     // null flags) that the client's batch holds, as measured on the suite's server: a batch is about 128 KiB of
-    // rows as declared, whatever the values (a request every 130 rows of 1,000 bytes, 17 of 8,000, 11 of 32,000),
+    // rows as declared, whatever the values (a request every 130 rows of 1,000 bytes, 17 of 8,000, 11 of 16,000 or more),
     // and at most about 500 rows of a few bytes; at most RowsAFetchRequest counted, at least ten. A row a request
     // counted reads of a few dozen rows as that many round trips; a batch of RowsAFetchRequest rows whatever their
     // length, a read of 400 rows of 8,000 bytes (24 round trips) as one.
