@@ -12,6 +12,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -241,20 +242,31 @@ public:
         return result;
     }
     // The same for the fetch of an open cursor's row (row: its index in the cursor, the fetch that finds the end
-    // counted as the one after the last row): a server's client asks for rows at the cursor's first fetch and then
-    // for a batch at a time, ahead, handing out the rest from its buffer, so that only the fetch of every
-    // RowsAFetchRequest-th row counts as a request. Measured on the suite's server, a cursor's later batches cost a
-    // request every 400-500 rows of one integer and every 250 of rows of 600 bytes; a row a request counted reads
-    // of a few dozen rows as that many round trips.
+    // counted as the one after the last row; rowsARequest: RowsAFetchRequestOf the cursor's row): a server's client
+    // asks for rows at the cursor's first fetch and then for a batch at a time, ahead, handing out the rest from its
+    // buffer, so that only the fetch of every rowsARequest-th row counts as a request.
     static constexpr std::size_t RowsAFetchRequest = 256;
-    template <class Request> ISC_STATUS Fetch(ISC_STATUS* vector, std::size_t row, Request&& request)
+    template <class Request>
+    ISC_STATUS Fetch(ISC_STATUS* vector, std::size_t row, std::size_t rowsARequest, Request&& request)
     {
         loss.RefuseWhenLost(__FILE__, __LINE__);
-        if (row % RowsAFetchRequest == 0)
+        if (row % rowsARequest == 0)
             requests.fetch_add(1, std::memory_order_relaxed);
         const ISC_STATUS result = std::forward<Request>(request)();
         loss.Note(vector);
         return result;
+    }
+    // The rows of a cursor whose row's columns are declared rowBytes long in all (their lengths, length words and
+    // null flags) that the client's batch holds, as measured on the suite's server: a batch is about 128 KiB of
+    // rows as declared, whatever the values (a request every 130 rows of 1,000 bytes, 17 of 8,000, 11 of 16,000 or more),
+    // and at most about 500 rows of a few bytes; at most RowsAFetchRequest counted, at least ten. A row a request
+    // counted reads of a few dozen rows as that many round trips; a batch of RowsAFetchRequest rows whatever their
+    // length, a read of 400 rows of 8,000 bytes (24 round trips) as one.
+    static constexpr std::size_t RowsAFetchRequestOf(std::size_t rowBytes)
+    {
+        constexpr std::size_t BatchBytes = 128 * 1024;
+        constexpr std::size_t FewestRows = 10;
+        return std::clamp(BatchBytes / std::max<std::size_t>(rowBytes, 1), FewestRows, RowsAFetchRequest);
     }
     // The same for a call that gives a handle of the connection up (a statement's drop, a cursor's or a BLOB's
     // close or cancel): on a connection known lost it is not made, the handle ending with the connection, and false

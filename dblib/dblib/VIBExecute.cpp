@@ -14,6 +14,7 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -150,6 +151,16 @@ enum class VFetchDetails
     Empty,
 };
 
+// The length of a row of the columns as the client's message declares it: each column's length with its length word
+// and null flag, whatever the values.
+std::size_t DeclaredRowBytes(const XSQLDA& output)
+{
+    std::size_t bytes = 0;
+    for (short column = 0; column < output.sqld; ++column)
+        bytes += static_cast<std::size_t>(output.sqlvar[column].sqllen) + 2 * sizeof(short);
+    return bytes;
+}
+
 // Hands every row of an open cursor to the handler.
 void FetchRows(VIBDatabase& database, VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* output,
                VIBDataHandler& handler, VFetchDetails details)
@@ -159,10 +170,12 @@ void FetchRows(VIBDatabase& database, VIBTransaction& transaction, isc_stmt_hand
     handler.database = &database;
     handler.transaction = &transaction;
     handler.SetColumns(output);
+    const std::size_t rowsARequest = VIBDatabase::RowsAFetchRequestOf(DeclaredRowBytes(*output));
     for (std::size_t row = 0;; ++row)
     {
-        const ISC_STATUS result = database.Fetch(
-            database.Status(), row, [&] { return isc_dsql_fetch(database.Status(), statement, SQLDA_VERSION1, output); });
+        const ISC_STATUS result =
+            database.Fetch(database.Status(), row, rowsARequest,
+                           [&] { return isc_dsql_fetch(database.Status(), statement, SQLDA_VERSION1, output); });
         if (result == 100)
             return;
         if (result != 0)

@@ -167,7 +167,7 @@ TEST_F(DatabaseCommands, CreationBuildsTheSuiteDatabaseConnectsAndRegistersIt)
     for (int number = 1; number <= 3; ++number)
         list->Write(wxString::Format("Database%d", number),
                     wxString::Format("База %d;localhost;/b%d.fdb;/r;7;7", number, number));
-    created = scratch + "/" + Unique("новая база") + ".fdb";
+    created = ScratchFilePath(VSuiteDatabase::Instance().Settings(), "новая база.fdb");
     VLogCapture log;
     VModalDialogRecorder dialogs(AnswerInTurn({EnterDatabase(created, rides.string())}));
     CreateDatabaseCommand(frame, context);
@@ -200,7 +200,7 @@ TEST_F(DatabaseCommands, AFailedStageEndsTheCreationAndLeavesNoFile)
                                              "create table never_made (id integer);\n";
     std::ofstream(scripts / "insert.sql") << "insert into first_table values (1);\n";
     context.sqlFolder = scripts.string();
-    created = scratch + "/" + Unique("битая база") + ".fdb";
+    created = ScratchFilePath(VSuiteDatabase::Instance().Settings(), "битая база.fdb");
     VModalDialogRecorder dialogs(AnswerInTurn({EnterDatabase(created, rides.string()), Reply(wxID_OK)}));
     CreateDatabaseCommand(frame, context);
 
@@ -240,7 +240,7 @@ TEST_F(DatabaseCommands, CancelledQuestionsLeaveEverythingAsItWas)
 TEST_F(DatabaseCommands, BackupWritesAndRecordsTheFile)
 {
     ConnectSuiteDatabase();
-    const std::string file = scratch + "/" + Unique("копия") + ".fbk";
+    const std::string file = ScratchFilePath(VSuiteDatabase::Instance().Settings(), "копия.fbk");
     written.push_back(file);
     VModalDialogRecorder dialogs(AnswerInTurn({Reply(wxID_YES), ChooseFile(file), Reply(wxID_OK)}));
     BackupDatabaseCommand(frame, context);

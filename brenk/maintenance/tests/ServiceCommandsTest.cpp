@@ -136,7 +136,7 @@ protected:
     // A path in the scratch folder, removed after the test (dropped first when it is a database).
     std::string Made(const std::string& stem, const std::string& extension)
     {
-        made.push_back(settings.scratch + "/" + Unique(stem) + extension);
+        made.push_back(ScratchFilePath(settings, stem + extension));
         return made.back();
     }
     // The editor connected to the database, as its current description.

@@ -42,7 +42,6 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -428,10 +427,8 @@ void DatabaseKinds::Restore()
 {
     const std::string backup = BackUp();
     // A new file where the kind keeps its databases: the server's folder, or the user's own.
-    const std::string restored = description.server.empty()
-                                     ? local->File("восстановленная база.fdb")
-                                     : settings.scratch + "/восстановленная-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(std::random_device()()) + ".fdb";
+    const std::string restored = description.server.empty() ? local->File("восстановленная база.fdb")
+                                                            : ScratchFilePath(settings, "восстановленная.fdb");
     {
         VModalDialogRecorder dialogs(AnswerInTurn({EnterRestore(backup, restored), Reply(wxID_OK)}));
         RestoreDatabaseCommand(frame, context);

@@ -16,8 +16,6 @@
 #include <clocale>
 #include <filesystem>
 #include <locale>
-#include <random>
-#include <unistd.h>
 
 namespace
 {
@@ -29,8 +27,7 @@ protected:
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
         settings = VTestDbSettings::FromEnvironment();
         SetServiceAdminAccount({settings.user, settings.password});
-        path = settings.scratch + "/новая база-" + std::to_string(getpid()) + "-" +
-               std::to_string(std::random_device()()) + ".fdb";
+        path = ScratchFilePath(settings, "новая база.fdb");
     }
     void TearDown() override
     {
@@ -139,7 +136,8 @@ TEST_F(DatabaseCreation, AccountLimitsAndUnreachableServerAreRefusedBeforeAnyFil
         SCOPED_TRACE(c.userLength * 100 + c.passwordLength);
         VIBDatabase database;
         EXPECT_EQ(Message(
-                      [&] {
+                      [&]
+                      {
                           database.CreateDatabase("127.0.0.1/1", path.c_str(), std::string(c.userLength, 'U').c_str(),
                                                   std::string(c.passwordLength, 'p').c_str());
                       }),

@@ -84,6 +84,35 @@ TEST_F(DirectExecution, TheRowsOfAQueryCostTheRequestsOfTheirBatchesNotOneARow)
     EXPECT_LE(thousand, one + 1000 / static_cast<std::int64_t>(VIBDatabase::RowsAFetchRequest));
 }
 
+// A query of wide rows costs the requests of the client's batches, which hold about 128 KiB of rows as their columns
+// are declared, whatever the values: the round trips past the first row that the client made for each case, counted
+// with strace on the suite's server, are the least that the rows may cost.
+TEST_F(DirectExecution, TheRowsOfAQueryCostTheRequestsOfBatchesOfTheirDeclaredLength)
+{
+    struct Case
+    {
+        const char* column;
+        int rows;
+        std::int64_t roundTrips;
+    };
+    for (const Case& c :
+         {Case{"varchar(1000) character set octets", 3000, 23}, Case{"varchar(8000) character set octets", 400, 23},
+          Case{"char(2000) character set octets", 3000, 45}, Case{"varchar(32000) character set octets", 200, 18}})
+    {
+        const auto requestsOf = [&](int rows)
+        {
+            const std::string sql = "select first " + std::to_string(rows) + " cast(a.rdb$type as " + c.column +
+                                    ") from rdb$types a cross join rdb$types b";
+            const std::uint64_t before = db->Requests();
+            EXPECT_EQ(Query(sql.c_str()).GetRowCount(), static_cast<std::size_t>(rows)) << c.column;
+            return static_cast<std::int64_t>(db->Requests() - before);
+        };
+        const std::int64_t past = requestsOf(c.rows) - requestsOf(1);
+        EXPECT_GE(past, c.roundTrips) << c.column << " " << c.rows;
+        EXPECT_LE(past, c.roundTrips * 3 / 2) << c.column << " " << c.rows;
+    }
+}
+
 TEST_F(DirectExecution, MissingTransactionIsRefusedWithTheStatement)
 {
     VIBTransaction none;

@@ -13,8 +13,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <unistd.h>
-
 namespace
 {
 class ServiceManager : public DbTest
@@ -67,7 +65,7 @@ TEST_F(ServiceManager, ServerVersionIsAskedThroughTheServiceManager)
 
 TEST_F(ServiceManager, BackupWritesAFirebird3BackupFile)
 {
-    const std::string backup = settings.scratch + "/dblib-backup-" + std::to_string(::getpid()) + ".fbk";
+    const std::string backup = ScratchFilePath(settings, "dblib-backup.fbk");
     int positions = 0;
     int closed = 0;
     VIBService service;

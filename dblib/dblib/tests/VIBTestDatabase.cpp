@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBServiceRun.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -367,12 +368,19 @@ std::wstring RemoveTemplatesOfPastDays(const std::string& folder)
 }
 } // namespace
 
+namespace
+{
+constexpr std::array<std::string_view, 2> ScratchEndings = {".fdb", ".fbk"};
+} // namespace
+
 pid_t ProcessOfScratchName(std::string_view name)
 {
-    constexpr std::string_view Ending = ".fdb";
-    if (!name.ends_with(Ending))
+    // A database, or a backup that a test writes beside them.
+    const auto ending = std::find_if(ScratchEndings.begin(), ScratchEndings.end(),
+                                     [name](std::string_view ending) { return name.ends_with(ending); });
+    if (ending == ScratchEndings.end())
         return 0;
-    name.remove_suffix(Ending.size());
+    name.remove_suffix(ending->size());
     const std::size_t suffixAt = name.rfind('-');
     if (suffixAt == std::string_view::npos || suffixAt == 0)
         return 0;

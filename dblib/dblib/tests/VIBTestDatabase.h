@@ -75,13 +75,13 @@ private:
 // The part of a scratch database's name after its stem, "<process>-<16 hex digits>": the first 8 digits tell this
 // host's boot and pid namespace, which a process id names a process in, the other 8 are drawn at random.
 std::string ScratchSuffix(pid_t process);
-// The process that made a scratch database, by its file's name ("<name>-<ScratchSuffix>.fdb"); 0 for a name of
-// another kind (a template's copy, its marker and lock file, which runs share) and for one of a run in another pid
-// namespace or on another host, whose process id tells nothing here.
+// The process that made a scratch database or backup, by its file's name ("<name>-<ScratchSuffix>.fdb" or ".fbk"); 0
+// for a name of another kind (a template's copy, its marker and lock file, which runs share) and for one of a run in
+// another pid namespace or on another host, whose process id tells nothing here.
 pid_t ProcessOfScratchName(std::string_view name);
 // The path in the scratch folder of a file that a test makes and removes itself: the name's stem, the process's
-// ScratchSuffix and the name's extension, so that a database that a killed run left there is one that the next run's
-// sweep knows as that run's (RemoveScratchOfEndedRuns), and a later process of the same id never meets it.
+// ScratchSuffix and the name's extension, so that a database or backup that a killed run left there is one that the
+// next run's sweep knows as that run's (RemoveScratchOfEndedRuns), and a later process of the same id never meets it.
 std::string ScratchFilePath(const VTestDbSettings& settings, const std::string& name);
 // Removes the scratch databases that runs whose process has ended left in the folder (a run cancelled or killed
 // before its databases were dropped), as the saves of ended processes are swept (RemoveLeftoversOfEndedProcesses):

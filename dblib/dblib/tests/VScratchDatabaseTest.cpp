@@ -227,6 +227,8 @@ TEST(ScratchSweep, NamesTellTheProcessOfTheRunThatMadeThem)
     const Case cases[] = {{"gors-" + ScratchSuffix(19654) + ".fdb", 19654},
                           {"виды подключений-" + ScratchSuffix(7) + ".fdb", 7},
                           {"dblib-a-b-" + ScratchSuffix(42) + ".fdb", 42},
+                          {"копия базы-" + ScratchSuffix(42) + ".fbk", 42},
+                          {"gors-19654-" + ForeignTag() + "9fb46094.fbk", 0},
                           // A run of another pid namespace or host.
                           {"gors-19654-" + ForeignTag() + "9fb46094.fdb", 0},
                           {"gors-19654-" + own + "9fb46094.nbk", 0},
@@ -244,17 +246,18 @@ TEST(ScratchSweep, NamesTellTheProcessOfTheRunThatMadeThem)
 }
 
 // The files that a test names in the scratch folder itself (the restores and repairs of the service tests, whose
-// targets the server may go on writing after the test is killed) are named as this process's scratch databases, the
-// name's own digits, spaces and dashes whatever they are, so that the sweep of a later run removes what a killed run
-// left and a later process of the same id never meets it.
+// targets the server may go on writing after the test is killed, and their backups) are named as this process's scratch
+// databases, the name's own digits, spaces and dashes whatever they are, so that the sweep of a later run removes what
+// a killed run left and a later process of the same id never meets it.
 TEST(ScratchSweep, TheFilesATestNamesInTheScratchFolderAreKnownAsItsProcesss)
 {
     const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    for (const std::string name : {"к концу 13841.fdb", "исправленная к концу 7.fdb", "копия-2 базы.fdb", "база.fdb"})
+    for (const std::string name :
+         {"к концу 13841.fdb", "исправленная к концу 7.fdb", "копия-2 базы.fdb", "база.fdb", "копия 3-4.fbk"})
     {
         const std::filesystem::path path(ScratchFilePath(settings, name));
         EXPECT_EQ(path.parent_path().string(), settings.scratch) << name;
-        EXPECT_EQ(path.extension(), ".fdb") << name;
+        EXPECT_EQ(path.extension(), std::filesystem::path(name).extension()) << name;
         EXPECT_EQ(ProcessOfScratchName(path.filename().string()), ::getpid()) << path;
     }
 }
