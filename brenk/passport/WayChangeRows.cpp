@@ -200,7 +200,7 @@ std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transacti
     {
         std::optional<VIBStatementBound> bound;
         if (bounded)
-            bound.emplace(database, TakeWait);
+            bound.emplace(database, transaction, TakeWait);
         database.QueryCachedWithParams(transaction, TakingStatement(periodTable, trainType.has_value(), !make.empty()),
                                        params, rows);
     }

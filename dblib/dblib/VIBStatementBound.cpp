@@ -1,11 +1,15 @@
 #include "dblib/dblib/VIBStatementBound.h"
 
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
 
 #include <ibase.h>
 
-VIBStatementBound::VIBStatementBound(VIBDatabase& database, std::chrono::milliseconds bound) : database(database)
+VIBStatementBound::VIBStatementBound(VIBDatabase& database, const VIBTransaction& transaction,
+                                     std::chrono::milliseconds bound)
+    : database(database)
 {
+    AwaitWriterOf(transaction);
     watch.Start(
         [this, bound]
         {

@@ -3,7 +3,9 @@
 // A bound of the wait of the statements that a connection runs while it lasts, shorter than their transaction's: a
 // statement that has not returned once the bound has passed (a row that another transaction holds, waited for) is
 // cancelled, and refused with isc_cancelled; the transaction goes on without the statement's work. For a statement
-// that must not wait as long as its transaction's bound, whose refusal the caller looks at again.
+// that must not wait as long as its transaction's bound, whose refusal the caller looks at again. The bound is the
+// statement's own: the blocks of the transaction on their way (its writer's, on the connection the cancel concerns)
+// end before it begins, so that no cancel meets one of them.
 
 #include "baselib/threads/VWorkerThread.h"
 
@@ -12,12 +14,13 @@
 #include <mutex>
 
 class VIBDatabase;
+struct VIBTransaction;
 
 class VIBStatementBound
 {
 public:
-    // The bound begins now.
-    VIBStatementBound(VIBDatabase& database, std::chrono::milliseconds bound);
+    // The bound begins once the transaction's blocks on their way have ended.
+    VIBStatementBound(VIBDatabase& database, const VIBTransaction& transaction, std::chrono::milliseconds bound);
     // Ends the bound; a cancel that came after the statement returned is taken back, so that no later statement of
     // the connection is refused by it.
     ~VIBStatementBound();

@@ -5,9 +5,12 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBStatementBound.h"
 
 #include <chrono>
+#include <exception>
+#include <thread>
 
 namespace
 {
@@ -28,7 +31,7 @@ TEST_F(StatementBound, AStatementHeldPastItsBoundIsRefusedAsCancelledAndItsTrans
     bool cancelled = false;
     try
     {
-        VIBStatementBound bound(*db, std::chrono::milliseconds(200));
+        VIBStatementBound bound(*db, transaction, std::chrono::milliseconds(200));
         db->ExecuteQuery(transaction, "select id from held with lock", rows);
     }
     catch (const VIBException& error)
@@ -40,5 +43,56 @@ TEST_F(StatementBound, AStatementHeldPastItsBoundIsRefusedAsCancelledAndItsTrans
     EXPECT_TRUE(cancelled);
     db->ExecuteQuery(transaction, "select id from held with lock", rows);
     EXPECT_EQ(rows.GetRowCount(), 1u);
+}
+
+// A block of the transaction on its way when the bound is made (the import's rows sent on the batch's thread while its
+// caller takes the next way) is waited for first: the cancel concerns the connection, and one that came while the
+// block waited for a row held by another program would refuse the block, not the bounded statement.
+TEST_F(StatementBound, ABlockOnItsWayIsWaitedForBeforeTheBoundBeginsAndNoCancelMeetsIt)
+{
+    VIBDatabase other;
+    Connect(other);
+    VIBTransaction holding;
+    other.StartTransaction(holding);
+    other.ExecuteSql(holding, "update held set id = 2");
+    std::exception_ptr blockRefusal;
+    bool blockTold = false;
+    VIBNotedBatch<int> batch(
+        *db, transaction,
+        [&](int&, const std::exception_ptr& refusal)
+        {
+            blockTold = true;
+            blockRefusal = refusal;
+        },
+        1);
+    batch.Add("update held set id = 3", {}, 0);
+    constexpr std::chrono::milliseconds Bound(200);
+    bool cancelled = false;
+    std::thread bounded(
+        [&]
+        {
+            try
+            {
+                VIBStatementBound bound(*db, transaction, Bound);
+                VIBDataHandlerParameter rows;
+                db->ExecuteQuery(transaction, "select id from held", rows);
+            }
+            catch (const VIBException& error)
+            {
+                cancelled = error.HasCode(isc_cancelled);
+            }
+        });
+    // The other program lets its row go only after the bound would have ended, had it begun with the block waiting.
+    std::this_thread::sleep_for(Bound * 5);
+    other.Rollback(holding);
+    other.Disconnect();
+    bounded.join();
+    batch.Settle();
+    EXPECT_TRUE(blockTold);
+    EXPECT_FALSE(blockRefusal) << "the block on its way was refused";
+    EXPECT_FALSE(cancelled);
+    VIBDataHandlerParameter rows;
+    db->ExecuteQuery(transaction, "select id from held", rows);
+    EXPECT_EQ(rows.GetField(0, 0).GetInt(), 3);
 }
 } // namespace
