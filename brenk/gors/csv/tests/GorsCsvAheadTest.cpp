@@ -280,41 +280,60 @@ TEST_P(GorsCsvAhead, TheIdsThatTheRowsAheadLookUpAreReadBeforeTheirFirstRowGoes)
               std::vector<std::string>{"2|2600"});
 }
 
-// Kilometres walked first whose stored row the database refuses to delete, then way categories walked ahead, whose
-// period the first pass makes before the refused delete ends it, and which the database refuses to make again in the
-// next pass: the category rows, none of which the first pass had set up, are kept out as not loaded all the same,
-// none sent with the id of the period taken back.
+// A stored row of kilometres walked first, or of switches walked ahead, that the database refuses to delete, and way
+// categories walked ahead, whose period the first pass makes before the refused delete ends it, and which the database
+// refuses to make again in the next pass: the category rows, none of which the first pass had set up, are kept out as
+// not loaded all the same, none sent with the id of the period taken back.
 TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainAfterARefusedDeleteKeepsItsRowsOut)
 {
-    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date, end_date) values (900, 11, '2000-01-01', "
-         "'9999-12-31')");
-    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (900, 6, 990, 1, 991)");
-    std::vector<std::vector<std::string>> categories;
-    for (std::size_t row = 0; row < 3; ++row)
-        categories.push_back({"", "", "5." + std::to_string(row * 10), "5." + std::to_string(row * 10 + 5), "2", ""});
-    Exec("create sequence tg_test_ahead_periods");
-    Exec("create exception tg_test_ahead_periods 'refused'");
-    Exec("create trigger tg_test_ahead_periods for apr_waycat_period before insert as begin "
-         "if (gen_id(tg_test_ahead_periods, 1) > 1) then exception tg_test_ahead_periods; end");
-    Exec("create trigger tg_test_ahead_deletes for tpl_nst_km before delete as begin "
-         "exception tg_test_ahead_periods; end");
-    const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    const VGorsCsvTotals totals =
-        Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
-                Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
-    Exec("drop trigger tg_test_ahead_deletes");
-    Exec("drop trigger tg_test_ahead_periods");
-    Exec("drop sequence tg_test_ahead_periods");
-    Exec("drop exception tg_test_ahead_periods");
-    const std::vector<std::wstring> log = LogSince(logStart);
-    const auto told = [&](const wchar_t* text)
+    struct VCase
     {
-        return std::any_of(log.begin(), log.end(),
-                           [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+        const char* table;
+        // The stored row's columns and their values, after its period's.
+        const char* columns;
+        const char* values;
     };
-    EXPECT_TRUE(told(L"insert into apr_waycat_period"));
-    EXPECT_FALSE(told(L"FOREIGN KEY"));
-    EXPECT_EQ(totals.failures, 1 + categories.size());
-    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
-    EXPECT_EQ(Rows("select km, len from tpl_nst_km"), std::vector<std::string>{"6|990"});
+    for (const VCase& refused : {VCase{"tpl_nst_km", "km, len, start_m, end_m", "6, 990, 1, 991"},
+                                 VCase{"tpl_switch", "km, m", "5, 400"}})
+    {
+        SCOPED_TRACE(refused.table);
+        const std::string table = refused.table;
+        Exec("insert into " + table + "_period (id, adm_way_id, start_date, end_date) values (900, 11, '2000-01-01', "
+             "'9999-12-31')");
+        Exec("insert into " + table + " (" + table + "_period_id, " + refused.columns + ") values (900, " +
+             refused.values + ")");
+        std::vector<std::vector<std::string>> categories;
+        for (std::size_t row = 0; row < 3; ++row)
+            categories.push_back(
+                {"", "", "5." + std::to_string(row * 10), "5." + std::to_string(row * 10 + 5), "2", ""});
+        Exec("create sequence tg_test_ahead_periods");
+        Exec("create exception tg_test_ahead_periods 'refused'");
+        Exec("create trigger tg_test_ahead_periods for apr_waycat_period before insert as begin "
+             "if (gen_id(tg_test_ahead_periods, 1) > 1) then exception tg_test_ahead_periods; end");
+        Exec("create trigger tg_test_ahead_deletes for " + table +
+             " before delete as begin exception tg_test_ahead_periods; end");
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals =
+            Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+                    Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", {SwitchLine(700, false)}}})}, {}}),
+                    Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
+        Exec("drop trigger tg_test_ahead_deletes");
+        Exec("drop trigger tg_test_ahead_periods");
+        Exec("drop sequence tg_test_ahead_periods");
+        Exec("drop exception tg_test_ahead_periods");
+        const std::vector<std::wstring> log = LogSince(logStart);
+        const auto told = [&](const wchar_t* text)
+        {
+            return std::any_of(log.begin(), log.end(),
+                               [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+        };
+        EXPECT_TRUE(told(L"insert into apr_waycat_period"));
+        EXPECT_FALSE(told(L"FOREIGN KEY"));
+        EXPECT_EQ(totals.failures, 1 + categories.size());
+        EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows("select count(*) from " + table + " where " + table + "_period_id = 900"),
+                  std::vector<std::string>{"1"});
+        for (const char* period : {"tpl_nst_km_period", "tpl_switch_period", "apr_waycat_period"})
+            Exec(std::string("delete from ") + period);
+    }
 }
