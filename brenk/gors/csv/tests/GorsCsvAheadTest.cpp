@@ -337,3 +337,64 @@ TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainAfterARefusedDeleteKeepsItsRowsOut)
             Exec(std::string("delete from ") + period);
     }
 }
+
+// Generated from seeds: kilometres walked first, then two switch files ahead whose rows take marks (a mark in either
+// case of its letter among them), directions and sides in runs of random lengths, so that a row's catalogue values
+// now repeat the row's before and now do not, also across the two files: every switch is stored with the ids of its
+// own mark and point object type.
+TEST_P(GorsCsvAhead, EverySwitchAheadGetsTheCatalogueIdsOfItsOwnValues)
+{
+    struct VMark
+    {
+        const char* text;
+        int itype;
+    };
+    const VMark marks[] = {{"1/6", 2}, {"1/9", 3}, {"1/11", 4}, {"1/11П", 5}, {"1/11п", 5}, {"1/18", 6}};
+    const char* const directions[] = {"пш", "прш"};
+    // The sides with the point object numbers of the directions пш and прш.
+    const std::pair<const char*, int> sides[] = {{"Прямо", 9}, {"Влево", 11}, {"Вправо", 13}};
+    for (const unsigned seed : {4u, 5u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<std::size_t> run(1, 1500);
+        std::size_t mark = 0;
+        std::size_t direction = 0;
+        std::size_t side = 0;
+        std::size_t markLeft = 0;
+        std::size_t directionLeft = 0;
+        std::size_t sideLeft = 0;
+        std::vector<std::vector<std::string>> files[2];
+        std::vector<std::string> expected;
+        for (std::size_t row = 0; row < 3000; ++row)
+        {
+            const auto next = [&](std::size_t& value, std::size_t& left, std::size_t count)
+            {
+                if (left-- > 0)
+                    return;
+                value = random() % count;
+                left = run(random) >> (random() % 8);
+            };
+            next(mark, markLeft, std::size(marks));
+            next(direction, directionLeft, std::size(directions));
+            next(side, sideLeft, std::size(sides));
+            std::vector<std::string> line = SwitchLine(row, false, marks[mark].text);
+            line[5] = directions[direction];
+            line[6] = sides[side].first;
+            files[row < 1700 ? 0 : 1].push_back(line);
+            expected.push_back(std::to_string(row) + "|" + std::to_string(marks[mark].itype) + "|" +
+                               std::to_string(sides[side].second + static_cast<int>(direction)));
+        }
+        std::sort(expected.begin(), expected.end());
+        const VGorsCsvTotals totals = Import(
+            {Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+             Write("стрелки 1.csv", {"Стрелочные переводы", 2, {Way({{"7", files[0]}})}, {}}),
+             Write("стрелки 2.csv", {"Стрелочные переводы", 2, {Way({{"7", files[1]}})}, {}})});
+        EXPECT_EQ(totals.failures, 0u);
+        std::vector<std::string> stored =
+            Rows("select s.num, m.itype, p.number from tpl_switch s join enu_cross_mark m on m.id = "
+                 "s.enu_cross_mark_id join enu_point_object_type p on p.id = s.enu_point_object_type_id");
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, expected);
+    }
+}
