@@ -119,16 +119,23 @@ void VGorsCsvRun::RedoPeriodsAhead()
         if (!ids.contains(key))
             periodsLost.insert(key);
     LeaveRefusedWays();
-    // A row that names a period not made again would name the one taken back: its unit keeps what it holds.
+    // A row that names a period not made again would name the one taken back: its unit keeps what it holds. So
+    // would a row not set up yet (a pass ended by a refused delete sets up none), whose lookup still names the period.
     bool leaving = false;
+    const auto leave = [&](std::size_t unit)
+    {
+        leaving = leaving || !left[unit];
+        left[unit] = true;
+    };
     for (const VPeriodSlot& slot : periodSlots)
         if (VInsert& insert = inserts[slot.insert]; periodsLost.contains(slot.period->first))
-        {
-            leaving = leaving || !left[insert.unit];
-            left[insert.unit] = true;
-        }
+            leave(insert.unit);
         else if (insert.text != nullptr)
             insert.values[slot.value] = MakeInt64Param(slot.period->second);
+    for (std::size_t index = boundEnd; index < inserts.size(); ++index)
+        for (const VLookedUpColumn& lookup : inserts[index].lookups)
+            if (lookup.period && periodsLost.contains(*lookup.period))
+                leave(inserts[index].unit);
     if (leaving)
         LeaveSharing();
 }

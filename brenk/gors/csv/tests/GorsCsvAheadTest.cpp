@@ -279,3 +279,122 @@ TEST_P(GorsCsvAhead, TheIdsThatTheRowsAheadLookUpAreReadBeforeTheirFirstRowGoes)
     EXPECT_EQ(Rows("select count(distinct enu_point_object_type_id), count(enu_point_object_type_id) from tpl_switch"),
               std::vector<std::string>{"2|2600"});
 }
+
+// A stored row of kilometres walked first, or of switches walked ahead, that the database refuses to delete, and way
+// categories walked ahead, whose period the first pass makes before the refused delete ends it, and which the database
+// refuses to make again in the next pass: the category rows, none of which the first pass had set up, are kept out as
+// not loaded all the same, none sent with the id of the period taken back.
+TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainAfterARefusedDeleteKeepsItsRowsOut)
+{
+    struct VCase
+    {
+        const char* table;
+        // The stored row's columns and their values, after its period's.
+        const char* columns;
+        const char* values;
+    };
+    for (const VCase& refused : {VCase{"tpl_nst_km", "km, len, start_m, end_m", "6, 990, 1, 991"},
+                                 VCase{"tpl_switch", "km, m", "5, 400"}})
+    {
+        SCOPED_TRACE(refused.table);
+        const std::string table = refused.table;
+        Exec("insert into " + table + "_period (id, adm_way_id, start_date, end_date) values (900, 11, '2000-01-01', "
+             "'9999-12-31')");
+        Exec("insert into " + table + " (" + table + "_period_id, " + refused.columns + ") values (900, " +
+             refused.values + ")");
+        std::vector<std::vector<std::string>> categories;
+        for (std::size_t row = 0; row < 3; ++row)
+            categories.push_back(
+                {"", "", "5." + std::to_string(row * 10), "5." + std::to_string(row * 10 + 5), "2", ""});
+        Exec("create sequence tg_test_ahead_periods");
+        Exec("create exception tg_test_ahead_periods 'refused'");
+        Exec("create trigger tg_test_ahead_periods for apr_waycat_period before insert as begin "
+             "if (gen_id(tg_test_ahead_periods, 1) > 1) then exception tg_test_ahead_periods; end");
+        Exec("create trigger tg_test_ahead_deletes for " + table +
+             " before delete as begin exception tg_test_ahead_periods; end");
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals =
+            Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+                    Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", {SwitchLine(700, false)}}})}, {}}),
+                    Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
+        Exec("drop trigger tg_test_ahead_deletes");
+        Exec("drop trigger tg_test_ahead_periods");
+        Exec("drop sequence tg_test_ahead_periods");
+        Exec("drop exception tg_test_ahead_periods");
+        const std::vector<std::wstring> log = LogSince(logStart);
+        const auto told = [&](const wchar_t* text)
+        {
+            return std::any_of(log.begin(), log.end(),
+                               [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+        };
+        EXPECT_TRUE(told(L"insert into apr_waycat_period"));
+        EXPECT_FALSE(told(L"FOREIGN KEY"));
+        EXPECT_EQ(totals.failures, 1 + categories.size());
+        EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows("select count(*) from " + table + " where " + table + "_period_id = 900"),
+                  std::vector<std::string>{"1"});
+        for (const char* period : {"tpl_nst_km_period", "tpl_switch_period", "apr_waycat_period"})
+            Exec(std::string("delete from ") + period);
+    }
+}
+
+// Generated from seeds: kilometres walked first, then two switch files ahead whose rows take marks (a mark in either
+// case of its letter among them), directions and sides in runs of random lengths, so that a row's catalogue values
+// now repeat the row's before and now do not, also across the two files: every switch is stored with the ids of its
+// own mark and point object type.
+TEST_P(GorsCsvAhead, EverySwitchAheadGetsTheCatalogueIdsOfItsOwnValues)
+{
+    struct VMark
+    {
+        const char* text;
+        int itype;
+    };
+    const VMark marks[] = {{"1/6", 2}, {"1/9", 3}, {"1/11", 4}, {"1/11П", 5}, {"1/11п", 5}, {"1/18", 6}};
+    const char* const directions[] = {"пш", "прш"};
+    // The sides with the point object numbers of the directions пш and прш.
+    const std::pair<const char*, int> sides[] = {{"Прямо", 9}, {"Влево", 11}, {"Вправо", 13}};
+    for (const unsigned seed : {4u, 5u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<std::size_t> run(1, 1500);
+        std::size_t mark = 0;
+        std::size_t direction = 0;
+        std::size_t side = 0;
+        std::size_t markLeft = 0;
+        std::size_t directionLeft = 0;
+        std::size_t sideLeft = 0;
+        std::vector<std::vector<std::string>> files[2];
+        std::vector<std::string> expected;
+        for (std::size_t row = 0; row < 3000; ++row)
+        {
+            const auto next = [&](std::size_t& value, std::size_t& left, std::size_t count)
+            {
+                if (left-- > 0)
+                    return;
+                value = random() % count;
+                left = run(random) >> (random() % 8);
+            };
+            next(mark, markLeft, std::size(marks));
+            next(direction, directionLeft, std::size(directions));
+            next(side, sideLeft, std::size(sides));
+            std::vector<std::string> line = SwitchLine(row, false, marks[mark].text);
+            line[5] = directions[direction];
+            line[6] = sides[side].first;
+            files[row < 1700 ? 0 : 1].push_back(line);
+            expected.push_back(std::to_string(row) + "|" + std::to_string(marks[mark].itype) + "|" +
+                               std::to_string(sides[side].second + static_cast<int>(direction)));
+        }
+        std::sort(expected.begin(), expected.end());
+        const VGorsCsvTotals totals = Import(
+            {Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+             Write("стрелки 1.csv", {"Стрелочные переводы", 2, {Way({{"7", files[0]}})}, {}}),
+             Write("стрелки 2.csv", {"Стрелочные переводы", 2, {Way({{"7", files[1]}})}, {}})});
+        EXPECT_EQ(totals.failures, 0u);
+        std::vector<std::string> stored =
+            Rows("select s.num, m.itype, p.number from tpl_switch s join enu_cross_mark m on m.id = "
+                 "s.enu_cross_mark_id join enu_point_object_type p on p.id = s.enu_point_object_type_id");
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, expected);
+    }
+}
