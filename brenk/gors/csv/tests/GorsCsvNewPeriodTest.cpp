@@ -1,7 +1,7 @@
 // The new period that the GORS passport CSV import makes for a way whose periods of the table all lie before today, on
 // both kinds of database: it holds today and begins on a day that no other period of the way begins on, whatever the
-// way's periods are (one without an end, one that ends today), so that the table's key of the way
-// and the start never refuses it as made meanwhile by another program.
+// way's periods are (one without an end, one that ends today), so that the table's key of the way and the start
+// never refuses it as made meanwhile by another program.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -39,9 +39,9 @@ std::string DayText(sys_days day)
 }
 } // namespace
 
-// Ways of periods from a seed, each on days from 2000-01-01 (the distance-section period's start) up to today, of a
-// without an end, ending today or earlier, overlapping at times: where none of them holds today and the
-// one ending last is the only one to end then (or none has an end), the import makes the way one period that holds
+// Ways of periods from a seed, each on days from 2000-01-01 (the distance-section period's start) up to today,
+// without an end or ending today or earlier, overlapping at times: where none of them holds today and the one ending
+// last is the only one to end then (or none has an end), the import makes the way one period that holds
 // today, from the latest day up to the end of the one ending last (yesterday at most), or up to the distance-section
 // period's start without one, that no period of the way begins on; the way's row goes into it and nothing is told as
 // made by another program.
