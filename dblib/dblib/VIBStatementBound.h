@@ -16,7 +16,8 @@ class VIBDatabase;
 class VIBStatementBound
 {
 public:
-    // The bound begins now.
+    // The bound begins now; where no thread can be had to watch the statement, there is none, and the statement
+    // waits as its transaction waits.
     VIBStatementBound(VIBDatabase& database, std::chrono::milliseconds bound);
     // Ends the bound; a cancel that came after the statement returned is taken back, so that no later statement of
     // the connection is refused by it.
