@@ -98,13 +98,13 @@ VGuardedKey PeriodKeyOf(const VPeriodTable& table)
 std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
                                          std::int32_t wayId, const std::wstring& what)
 {
-    const std::string sql = way_change::NewPeriodInsert(table.periodTable, table.trainType.has_value(), "?", "?");
-    std::vector<VIBField> params{MakeInt32Param(wayId), MakeInt32Param(wayId)};
+    const std::string sql = std::string("execute block (w bigint = ?") + (table.trainType ? ", t integer = ?" : "") +
+                            ") returns (id bigint) as begin " +
+                            way_change::NewPeriodInsert(table.periodTable, table.trainType.has_value(), ":w", ":t") +
+                            " into :id; suspend; end";
+    std::vector<VIBField> params{MakeInt32Param(wayId)};
     if (table.trainType)
-    {
         params.push_back(MakeInt32Param(*table.trainType));
-        params.push_back(MakeInt32Param(*table.trainType));
-    }
     VIBDataHandlerParameter made;
     if (!InsertUnlessMadeMeanwhile(
             database, transaction, PeriodKeyOf(table),

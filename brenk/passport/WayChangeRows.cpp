@@ -93,12 +93,22 @@ namespace way_change
 std::string NewPeriodInsert(const std::string& periodTable, bool trainType, const std::string& way,
                             const std::string& train)
 {
-    const std::string ofTrain = trainType ? " and p.enu_type_train_id = " + train : "";
+    const auto ofKind = [&](const char* alias)
+    { return trainType ? std::string(" and ") + alias + ".enu_type_train_id = " + train : std::string(); };
+    const std::string after = "coalesce((select max(coalesce(p.end_date, p.start_date)) + 1 from " + periodTable +
+                              " p where p.adm_way_id = " + way + " and coalesce(p.end_date, p.start_date) < " +
+                              "current_date" + ofKind("p") + "), cast('1970-01-01' as date))";
+    const std::string ofWay = "(select 1 from " + periodTable + " p where p.adm_way_id = " + way;
+    // Where a period without an end begins on that day (today), the day before the first of the days up to it that
+    // periods begin on one after the other.
+    const std::string start = "coalesce((select max(s.start_date) - 1 from " + periodTable +
+                              " s where s.adm_way_id = " + way + " and s.start_date <= " + after + ofKind("s") +
+                              " and exists " + ofWay + " and p.start_date = " + after + ofKind("p") +
+                              ") and not exists " + ofWay + " and p.start_date = s.start_date - 1" + ofKind("p") +
+                              ")), " + after + ")";
     return "insert into " + periodTable + " (adm_way_id, start_date, end_date" +
-           (trainType ? ", enu_type_train_id" : "") + ") values (" + way +
-           ", coalesce((select max(coalesce(p.end_date, p.start_date)) + 1 from " + periodTable +
-           " p where p.adm_way_id = " + way + " and coalesce(p.end_date, p.start_date) < current_date" + ofTrain +
-           "), cast('1970-01-01' as date)), '9999-12-31'" + (trainType ? ", " + train : "") + ") returning id";
+           (trainType ? ", enu_type_train_id" : "") + ") values (" + way + ", " + start + ", '9999-12-31'" +
+           (trainType ? ", " + train : "") + ") returning id";
 }
 
 bool HeldByAnother(const VIBException& error)

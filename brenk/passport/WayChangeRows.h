@@ -20,8 +20,9 @@ namespace way_change
 {
 // The insert of the way's new open period (its id returned), beginning the day after its latest ended one, or after
 // the latest start before today of one without an end (which holds no day, and whose start the table's key holds), or
-// on 1970-01-01: way and train are the statement's marks of the way and of the train type (when the kind has one), as
-// "?" of a statement, the way's before the train type's, each twice, or a block's variables.
+// on 1970-01-01; where one without an end begins on that day (today), the day before the first of the days up to it
+// that periods begin on one after the other. Way and train are a block's variables of the way and of the train type
+// (when the kind has one).
 std::string NewPeriodInsert(const std::string& periodTable, bool trainType, const std::string& way,
                             const std::string& train);
 

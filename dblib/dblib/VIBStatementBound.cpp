@@ -5,21 +5,30 @@
 
 #include <ibase.h>
 
+#include <system_error>
+
 VIBStatementBound::VIBStatementBound(VIBDatabase& database, const VIBTransaction& transaction,
                                      std::chrono::milliseconds bound)
     : database(database)
 {
     AwaitWriterOf(transaction);
-    watch.Start(
-        [this, bound]
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (ended.wait_for(lock, bound, [this] { return returned; }))
-                return;
-            cancelled = true;
-            ISC_STATUS_ARRAY status{};
-            fb_cancel_operation(status, this->database.Handle(), fb_cancel_raise);
-        });
+    try
+    {
+        watch.Start(
+            [this, bound]
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (ended.wait_for(lock, bound, [this] { return returned; }))
+                    return;
+                cancelled = true;
+                ISC_STATUS_ARRAY status{};
+                fb_cancel_operation(status, this->database.Handle(), fb_cancel_raise);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to watch the statement (the user's limit reached): it waits as its transaction waits.
+    }
 }
 
 VIBStatementBound::~VIBStatementBound()

@@ -19,7 +19,8 @@ struct VIBTransaction;
 class VIBStatementBound
 {
 public:
-    // The bound begins once the transaction's blocks on their way have ended.
+    // The bound begins once the transaction's blocks on their way have ended; where no thread can be had to watch
+    // the statement, there is none, and the statement waits as its transaction waits.
     VIBStatementBound(VIBDatabase& database, const VIBTransaction& transaction, std::chrono::milliseconds bound);
     // Ends the bound; a cancel that came after the statement returned is taken back, so that no later statement of
     // the connection is refused by it.

@@ -172,6 +172,21 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     const std::string type = key.trainType.empty() ? "" : ", '" + key.trainType + "'";
     const auto insert = [&](const std::string& way, const std::string& first, const std::string& last)
     { return "insert into " + key.table + columns + "(" + way + ", " + first + ", " + last + type + ")"; };
+    // The start, or where another period of the way begins on it (one without an end, or the latest itself, which
+    // began the day before it ended today), the day before the first of the days up to it that periods begin on
+    // one after the other: no two periods of a way begin on one day (the table's key).
+    const std::optional<std::int32_t> trainType = PeriodKindOf(key).trainType;
+    const auto ofKind = [&](const char* alias)
+    {
+        return trainType ? std::string(" and ") + alias + ".enu_type_train_id = " + std::to_string(*trainType)
+                         : std::string();
+    };
+    const std::string ofWay = "(select 1 from " + key.table + " p where p.adm_way_id = s.adm_way_id";
+    const std::string freeStart = "coalesce((select max(s.start_date) - 1 from " + key.table +
+                                  " s where s.adm_way_id = ? and s.start_date <= cast(? as date)" + ofKind("s") +
+                                  " and exists " + ofWay + " and p.start_date = cast(? as date)" + ofKind("p") +
+                                  ") and not exists " + ofWay + " and p.start_date = s.start_date - 1" + ofKind("p") +
+                                  ")), cast(? as date))";
     if (taken && !*taken)
         return false;
     if (!taken && !TakeOrRefuse(database, transaction, key, looked))
@@ -192,11 +207,11 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
                 database, transaction, unique,
                 [&]
                 {
-                    database.QueryCachedWithParams(
-                        transaction, insert("?", "?", "?") + " returning id",
-                        {MakeInt64Param(key.wayId), MakeTextParam(StringToWString(DayText(start))),
-                         MakeTextParam(StringToWString(DayText(end)))},
-                        made);
+                    const VIBField first = MakeTextParam(StringToWString(DayText(start)));
+                    database.QueryCachedWithParams(transaction, insert("?", freeStart, "?") + " returning id",
+                                                   {MakeInt64Param(key.wayId), MakeInt64Param(key.wayId), first, first,
+                                                    first, MakeTextParam(StringToWString(DayText(end)))},
+                                                   made);
                 },
                 what))
             return false;

@@ -8,8 +8,13 @@
 #include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBStatementBound.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace
@@ -94,5 +99,43 @@ TEST_F(StatementBound, ABlockOnItsWayIsWaitedForBeforeTheBoundBeginsAndNoCancelM
     VIBDataHandlerParameter rows;
     db->ExecuteQuery(transaction, "select id from held", rows);
     EXPECT_EQ(rows.GetField(0, 0).GetInt(), 3);
+}
+
+// A process that may start no more threads (its user's limit reached, as the editor's may be) still runs the statement:
+// the bound that cannot watch it lets it wait as its transaction waits, instead of refusing it for want of a thread.
+TEST_F(StatementBound, ABoundWhereNoThreadCanBeHadLeavesTheStatementTheTransactionsWait)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // The user's count of processes and threads, held below the one it has. Root's count is not held: as root
+        // the child becomes another user first.
+        constexpr uid_t Nobody = 65534;
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0 || (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)))
+            _exit(2);
+        try
+        {
+            std::thread([] {}).join();
+            _exit(3);
+        }
+        catch (const std::system_error&)
+        {
+        }
+        try
+        {
+            // Its statement would be the connection's next; the child sends none (the connection is the parent's).
+            const VIBStatementBound bound(*db, transaction, std::chrono::minutes(1));
+        }
+        catch (...)
+        {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 } // namespace

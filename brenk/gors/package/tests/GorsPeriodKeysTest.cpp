@@ -822,8 +822,9 @@ TEST_P(GorsPeriodKeys, AWayRefusedInAStepIsTakenInTheNextOnceTheOtherProgramLetI
 // each way's current period, alone and as a step looks at its ways together, finds the one that holds today (its first
 // and last days included), tells two that hold it a conflict, and otherwise makes one open period from the day after
 // the latest ended one or the latest start of a period without an end (which holds no day), 1970-01-01 without
-// either, never refused by the table's key of the way and start, in a table of its own and in the train types' one
-// beside another train type's periods.
+// either, or where a period without an end begins that day (today), the day before the first of the days up to it
+// that periods begin on one after the other: never refused by the table's key of the way and start, in a table of
+// its own and in the train types' one beside another train type's periods.
 TEST_P(GorsPeriodKeys, EveryStateOfAWaysPeriodsAroundTodayGivesItOneCurrentPeriod)
 {
     // A period in days from today; an open one ends on 9999-12-31, an endless one has no end.
@@ -846,8 +847,7 @@ TEST_P(GorsPeriodKeys, EveryStateOfAWaysPeriodsAroundTodayGivesItOneCurrentPerio
             const std::size_t first = std::uniform_int_distribution<std::size_t>(0, days.size() - 1)(random);
             const std::size_t last = std::uniform_int_distribution<std::size_t>(first + 1, days.size())(random);
             periods.push_back({days[first], last == days.size() ? std::nullopt : std::optional<int>(days[last])});
-            // One without an end that begins today leaves no day to begin the way's new period: not made here.
-            periods.back().endless = last == days.size() && days[first] != 0 && random() % 2 == 0;
+            periods.back().endless = last == days.size() && random() % 2 == 0;
         }
         std::sort(periods.begin(), periods.end(), [](const VDays& a, const VDays& b) { return a.start < b.start; });
         periods.erase(std::unique(periods.begin(), periods.end(),
@@ -875,6 +875,8 @@ TEST_P(GorsPeriodKeys, EveryStateOfAWaysPeriodsAroundTodayGivesItOneCurrentPerio
     for (const std::int64_t way : ways)
         context.ways[L"100 - " + std::to_wstring(way)] = way;
     const std::vector<VPeriodTable> tables{PeriodTableOf("APR_RAILS_BRACE"), PeriodTableOf("___SPEED_STRIJ___")};
+    // The ways whose new period could not begin the day after: a period without an end begins then.
+    int stepped = 0;
     for (unsigned seed = 1; seed <= 60; ++seed)
     {
         std::mt19937 random(seed);
@@ -891,6 +893,10 @@ TEST_P(GorsPeriodKeys, EveryStateOfAWaysPeriodsAroundTodayGivesItOneCurrentPerio
         for (const std::int64_t way : ways)
         {
             generated.push_back(periodsOf(random));
+            // The first way's periods, at every seed, may as well be one that ended yesterday and one without an end
+            // that begins today: the day after the one leaves no day after it.
+            if (way == ways.front() && random() % 2 == 0)
+                generated.back() = {{-30, -1}, {0, std::nullopt, true}};
             for (const VDays& period : generated.back())
                 insert(way, period, table.trainType ? ", " + std::to_string(*table.trainType) : "");
             if (table.trainType)
@@ -946,12 +952,22 @@ TEST_P(GorsPeriodKeys, EveryStateOfAWaysPeriodsAroundTodayGivesItOneCurrentPerio
                 numbers(import, "select start_date - current_date, date '1970-01-01' - current_date, iif(end_date = "
                                 "date '9999-12-31', 1, 0) from " +
                                     table.periodTable + " where id = " + std::to_string(lookup.id));
-            EXPECT_EQ(stored[0], !latest ? stored[1] : (*latest == Epoch ? stored[1] : *latest) + 1);
+            int start = !latest ? stored[1] : (*latest == Epoch ? stored[1] : *latest) + 1;
+            const auto begins = [&](int day)
+            {
+                return std::any_of(generated[i].begin(), generated[i].end(),
+                                   [&](const VDays& p) { return (p.start == Epoch ? stored[1] : p.start) == day; });
+            };
+            stepped += begins(start);
+            while (begins(start))
+                --start;
+            EXPECT_EQ(stored[0], start);
             EXPECT_EQ(stored[2], 1);
         }
         database->Rollback(import);
         Exec("delete from " + table.periodTable);
     }
+    EXPECT_GT(stepped, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsPeriodKeys, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
