@@ -88,8 +88,9 @@ struct VWayTaken
 // in the transaction, and where the way's own row is not among them, a period of the kind that another program made
 // meanwhile looked for, then the way's own row made. A way of make (some of wayIds) taken so that has no current period
 // of the kind gets its new open one, beginning the day after its latest ended one (1970-01-01 without one). A way that
-// the transaction does not see is left out. The statement waits a few seconds (TakeWait) for a way that another program
-// holds, which took it since its look, and is then refused as cancelled (isc_cancelled, HeldByAnother), or, unbounded,
+// the transaction does not see is left out. The statement waits a few seconds (TakeWait, from when the blocks that the
+// transaction's writer has on their way have landed) for a way that another program holds, which took it since its
+// look, and is then refused as cancelled (isc_cancelled, HeldByAnother), or, unbounded,
 // as the transaction waits; a refusal goes on to the caller and undoes the statement's work but that of the ways it
 // told before (the engine keeps what a statement did for the rows it gave): those ways stay taken in the transaction,
 // their new periods made.

@@ -1,8 +1,9 @@
 // Two EKASUI imports at once over connections of their own, on the server and in a first-run file of the embedded
 // engine, as two users import one road's packages: files of the same ways whose rows name them in opposite orders,
 // from a seed, each import committing inside its file, the second one also a GORS package's run of the same ways.
-// Neither waits past the transaction's bound or breaks off; each way's rows end as one import's whole or as they were
-// stored, under the way's one current period, and what each import tells of a way and its summary hold.
+// Neither waits past the transaction's bound or breaks off; each way's rows end as one import's whole, never refused by
+// both, under the way's one current period, and what each import tells of a way and its summary hold. The package's
+// run knows the ways as its driver reads them, and the stored periods have the table's own ids, as the imports' do.
 
 #include "brenk/ekasui/EkasuiRailTypeImport.h"
 #include "brenk/ekasui/EkasuiWays.h"
@@ -155,7 +156,9 @@ protected:
         own.folder = platform::ToWide(files);
         own.importNumber = number;
         own.directionTypes[L"100"] = 0;
-        own.ways = context.ways;
+        // As the driver reads them from the database.
+        for (int way = 1; way <= Ways; ++way)
+            own.ways[L"100 - " + std::to_wstring(way)] = way;
         own.commitCadence = commitInterval;
     }
 
@@ -233,12 +236,13 @@ TEST_P(EkasuiTwoImports, EachWayEndsAsOneImportsWholeOrAsStoredAndWhatEachImport
             stored[way] = random() % 3 != 0;
             if (!stored[way])
                 continue;
-            Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (" +
-                 std::to_string(way) + ", " + std::to_string(way) + ", '2020-01-01', '9999-12-31')");
+            // Of the table's own ids, as the imports' periods are made.
+            Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
+                 std::to_string(way) + ", '2020-01-01', '9999-12-31')");
             for (const char* stretch : {"100, 0, 101, 0", "101, 0, 102, 0"})
-                Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
-                     "enu_brace_type_id) values (" +
-                     std::to_string(way) + ", " + stretch + ", 15)");
+                Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, "
+                                 "end_m, enu_brace_type_id) select p.id, ") +
+                     stretch + ", 15 from apr_rails_brace_period p where p.adm_way_id = " + std::to_string(way));
         }
         const VImportFile one = Generate(random, 1, 7, 1000, false);
         const bool package = std::get<1>(GetParam());
@@ -296,29 +300,26 @@ TEST_P(EkasuiTwoImports, EachWayEndsAsOneImportsWholeOrAsStoredAndWhatEachImport
                                      "apr_rails_brace_period p on p.id = t.apr_rails_brace_period_id where "
                                      "p.adm_way_id = " +
                                      id + " group by t.enu_brace_type_id order by 1");
-            // The file's rows of the way; the package keeps the stored rows off its stretch besides them.
+            // The file's rows of the way, which replace those of its current period (the package's too, as it
+            // clears a way's data before its rows).
             const auto rowsOf = [&](const VImportFile& file)
-            {
-                Lines rows{std::to_string(file.type) + "|" + std::to_string(file.rowsOfWay.at(way))};
-                if (&file == &two && package && stored[way])
-                    rows.push_back("15|2");
-                return rows;
-            };
-            const auto whole = [&](const VImportFile& file) {
-                return file.rowsOfWay.contains(way) ? types == rowsOf(file)
-                                                    : types == (stored[way] ? Lines{"15|2"} : Lines{});
-            };
+            { return Lines{std::to_string(file.type) + "|" + std::to_string(file.rowsOfWay.at(way))}; };
+            const auto stands = [&](const VImportFile& file)
+            { return file.rowsOfWay.contains(way) && types == rowsOf(file); };
+            const bool named = one.rowsOfWay.contains(way) || two.rowsOfWay.contains(way);
             const bool asStored = types == (stored[way] ? Lines{"15|2"} : Lines{});
-            EXPECT_TRUE(whole(one) || whole(two) || asStored)
+            // A way that each import met the other on ends as one of them took it, never refused by both.
+            EXPECT_TRUE(stands(one) || stands(two) || (!named && asStored))
                 << "the way's rows are one import's whole: " << ::testing::PrintToString(types);
+            EXPECT_FALSE(firstRefused.contains(way) && secondRefused.contains(way))
+                << firstRefused.at(way) << "; " << secondRefused.at(way);
             // The import whose rows stand did not tell the way refused; the rows kept as stored were told refused by
             // each import whose file names the way.
             for (const auto& [file, refused] : {std::pair{&one, &firstRefused}, {&two, &secondRefused}})
             {
                 if (!file->rowsOfWay.contains(way))
                     continue;
-                const bool stands = types == rowsOf(*file);
-                EXPECT_FALSE(stands && refused->contains(way)) << refused->at(way);
+                EXPECT_FALSE(stands(*file) && refused->contains(way)) << refused->at(way);
                 EXPECT_FALSE(asStored && !refused->contains(way)) << "the way's rows kept as stored are told refused";
             }
         }
@@ -328,8 +329,6 @@ TEST_P(EkasuiTwoImports, EachWayEndsAsOneImportsWholeOrAsStoredAndWhatEachImport
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiTwoImports,
                          ::testing::Combine(::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded),
                                             ::testing::Values(false)));
-// Beside the GORS package's run a way that neither had a period of can be refused by both, each while the other held
-// it, and is left without a current period: not mended yet, so not run.
-INSTANTIATE_TEST_SUITE_P(DISABLED_BesideThePackage, EkasuiTwoImports,
+INSTANTIATE_TEST_SUITE_P(BesideThePackage, EkasuiTwoImports,
                          ::testing::Combine(::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded),
                                             ::testing::Values(true)));

@@ -4,20 +4,25 @@
 #include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/WayChangeRows.h"
 #include "brenk/passport/WaysLook.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <boost/make_shared.hpp>
 
+#include <chrono>
 #include <locale>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -380,4 +385,79 @@ TEST_F(GorsPeriodsAhead, AWayTakenAfterTheLookIsWaitedForOnce)
     // The statement's wait of the bound and the look's moment; none in the lookups.
     EXPECT_EQ(grouped - before, 2);
     EXPECT_EQ(after - grouped, 0);
+}
+
+// The take of ways while a block of the import's rows is on its way and waits for a row that another program holds
+// (the rows' sender is the transaction's writer): the take's bound of a moment begins once the block has landed, so
+// that its cancel never meets the block, which lands whole after its one wait, and the way is taken.
+TEST_F(GorsPeriodsAhead, TheTakesBoundBeginsOnceTheBlockOnItsWayHasLanded)
+{
+    AddWay(1, "Д'1", 0, 301, "301");
+    AddWay(1, "Д'1", 0, 302, "302");
+    Exec("insert into srv_way_change (id, adm_way_id) values (7000302, 302)");
+    const auto editor = Another();
+    VIBDataHandlerParameter own;
+    VIBTransaction ask;
+    context.database->StartReadOnlyTransaction(ask);
+    context.database->QueryWithParams(ask, "select current_connection from rdb$database", {}, own);
+    context.database->Commit(ask);
+    const std::int64_t importer = own.GetField(0, 0).GetInt();
+    const auto waits = [&]
+    {
+        VIBTransaction monitor;
+        editor->StartReadOnlyTransaction(monitor);
+        VIBDataHandlerParameter rows;
+        editor->QueryWithParams(monitor,
+                                "select r.mon$record_waits from mon$attachments a join "
+                                "mon$record_stats r on r.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = ?",
+                                {MakeInt64Param(importer)}, rows);
+        editor->Commit(monitor);
+        return rows.GetField(0, 0).GetInt();
+    };
+    VIBTransaction edit;
+    editor->StartTransaction(edit);
+    editor->ExecuteImmediate(edit, "update srv_way_change set adm_way_id = adm_way_id where id = 7000302");
+    const std::int64_t before = waits();
+    VIBTransaction transaction;
+    context.database->StartTransactionWaitingAtMost(transaction, 60);
+    std::vector<std::string> refusals;
+    std::vector<way_change::VWayTaken> taken;
+    {
+        VIBNotedBatch<int> rows(
+            *context.database, transaction,
+            [&](int&, const std::exception_ptr& refusal)
+            {
+                if (!refusal)
+                    return;
+                try
+                {
+                    std::rethrow_exception(refusal);
+                }
+                catch (const std::exception& error)
+                {
+                    refusals.push_back(error.what());
+                }
+            },
+            16);
+        rows.Add("update srv_way_change set adm_way_id = adm_way_id where id = 7000302", {}, 0);
+        rows.SendQueued();
+        // The editor saves once the block has waited for it past the take's moment, or has met a cancel and
+        // waits again.
+        std::jthread saving(
+            [&]
+            {
+                WaitFor([&] { return waits() > before; });
+                WaitFor([&] { return waits() > before + 1; }, way_change::TakeWait + std::chrono::seconds(2));
+                editor->Rollback(edit);
+            });
+        taken = way_change::TakeWays(*context.database, transaction, "APR_WAYCAT_PERIOD", std::nullopt, {301}, {});
+        rows.Flush();
+    }
+    const std::int64_t waited = waits();
+    context.database->Rollback(transaction);
+    EXPECT_EQ(refusals, std::vector<std::string>{});
+    EXPECT_EQ(waited - before, 1) << "the block waited for the editor once";
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].wayId, 301);
+    EXPECT_EQ(taken[0].take, way_change::VWayTake::Taken);
 }
