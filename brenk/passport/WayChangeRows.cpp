@@ -3,7 +3,6 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBStatementBound.h"
-#include "dblib/dblib/VIBTransaction.h"
 
 #include "baselib/strlib/Strings.h"
 
@@ -209,9 +208,6 @@ std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transacti
         params.push_back(MakeInt64Param(wayIds[std::min(i, wayIds.size() - 1)]));
     VIBDataHandlerParameter rows;
     {
-        // The bound begins once the blocks of the transaction's writer on their way have landed: it bounds the take
-        // alone, and its cancel, which meets whatever the connection runs, never meets one of theirs.
-        AwaitWriterOf(transaction);
         std::optional<VIBStatementBound> bound;
         if (bounded)
             bound.emplace(database, transaction, TakeWait);
