@@ -91,7 +91,7 @@ private:
     bool FindRoad(const VEkasuiXmlReader& file)
     {
         run.road = file.GetAttribute(L"SITEID").value_or(context.roadCode.empty() ? AdmMissing : context.roadCode);
-        const auto id = context.Road(transaction, run.road);
+        const auto id = context.RoadOfFile(transaction, run.road);
         if (!id)
         {
             const std::wstring message = L"Неверный код дороги: " + run.road;

@@ -127,7 +127,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     reporter.SetVersion(file.reader->GetVersionDate());
     file.road = file.reader->GetAttribute(L"SITEID").value_or(EkasuiMissingText);
     file.update = file.reader->GetAttribute(L"ISDELETE").has_value();
-    const auto roadId = context.Road(transaction, file.road);
+    const auto roadId = context.RoadOfFile(transaction, file.road);
     if (!roadId)
         return endEarly(srv_code::RoadUnknown,
                         (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % file.road).str());

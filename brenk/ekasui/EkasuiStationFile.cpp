@@ -53,7 +53,7 @@ VStationFileState VStationFile::Open(const std::function<bool(std::size_t)>& cou
     reporter.SetVersion(reader->GetVersionDate());
     road = Text(L"SITEID");
     update = Attribute(L"ISDELETE").has_value();
-    const auto found = context.Road(transaction, road);
+    const auto found = context.RoadOfFile(transaction, road);
     if (!found)
         return Refuse(srv_code::RoadUnknown,
                       (boost::wformat(L"В БД ВЕЛТА отсутствуют дорога с номером %s") % road).str());

@@ -26,6 +26,12 @@ std::optional<std::int64_t> VEkasuiEntityContext::Road(VIBTransaction& transacti
     return found;
 }
 
+std::optional<std::int64_t> VEkasuiEntityContext::RoadOfFile(VIBTransaction& transaction, const std::wstring& code)
+{
+    roads.erase(code);
+    return Road(transaction, code);
+}
+
 std::wstring VEkasuiEntityContext::Summary() const
 {
     return summary.Text();

@@ -111,10 +111,13 @@ public:
     std::optional<bool> Takes(const std::wstring& direction, const std::wstring& way) const;
     // "     • " + line + a line break: a line beneath the one before it.
     void AppendSummaryDetail(const std::wstring& line);
-    // The ADM_ROAD id of the road code (FindEkasuiRoad), asked of the database once a run: the importers of the
-    // package and the driver name the same road at each start and each stored version. A code that no road has is
-    // asked again each time. Errors of the database go on.
+    // The ADM_ROAD id of the road code (FindEkasuiRoad), as the run last asked the database: the checks of the
+    // package, the file that an importer opened and the versions it stores name the same road. A code that no road
+    // has is asked again each time. Errors of the database go on.
     std::optional<std::int64_t> Road(VIBTransaction& transaction, const std::wstring& code);
+    // The same, asked of the database again as an importer opens its file: a road that another program deleted
+    // since refuses the file, never sends its rows to a road that is gone.
+    std::optional<std::int64_t> RoadOfFile(VIBTransaction& transaction, const std::wstring& code);
 
     // The driver's side: the counter handed over for the work of one importer, none after it.
     void UseProgress(VImportCounter* counter) { progress = counter; }

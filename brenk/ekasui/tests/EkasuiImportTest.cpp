@@ -809,9 +809,10 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // What the run costs whatever its ways: the structure checked in one row of counts (not the names of every
     // index and road column), the statistics' table names read only for the tables written, and the station
     // import of a road without stations reading no parks, no station ways and no station objects (1,104 requests
-    // when each was read, each row fetched then counted as a request), the road looked up once a run, the road
-    // column read once, and each table's row blocks shaped from its prepared insert (601 requests before these three).
-    constexpr long long AFirstRunOfOneWay = 480;
+    // when each was read, each row fetched then counted as a request), the road looked up by the checks and once at
+    // each file's opening (not again for each stored version), the road column read once, and each table's row blocks
+    // shaped from its prepared insert (601 requests before these three).
+    constexpr long long AFirstRunOfOneWay = 485;
     EXPECT_LE(one, AFirstRunOfOneWay);
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its
@@ -827,7 +828,7 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
 // read once (the driver found the structure whole; each entity file read it again), the kilometre length is stored
 // in one statement (not counted first), the directions and ways of the summary are counted in one query, and a road without stations reads no parks and prepares neither the parks' nor
 // the station ways' insert. Counted in the SQL trace of the run against the importers that started on the road.
-TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAndPreparesNoInsertThatNoRowNeeds)
+TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAFileAndPreparesNoInsertThatNoRowNeeds)
 {
     StartOnWays(2);
     std::vector<VGorsRow> rows;
@@ -852,7 +853,8 @@ TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAndPreparesNoInsertThatNoRowNeed
                                        [](const std::string& line) { return line.ends_with(": полный импорт"); });
     // The bolt slots, the long rails, the ways' codes, the parks and the station ways.
     EXPECT_GE(started, 5);
-    EXPECT_EQ(count("from adm_road where code = ?"), 1);
+    // Once for the checks and once as each importer opens its file (a road deleted meanwhile refuses the file).
+    EXPECT_EQ(count("from adm_road where code = ?"), 1 + started);
     EXPECT_EQ(count("rdb$field_name = 'EKASUI_ROAD_ID'"), 1);
     EXPECT_EQ(count("count(id) from adm_"), 1);
     EXPECT_EQ(count("srv_options"), 1);
@@ -909,4 +911,29 @@ TEST_F(EkasuiImport, ALongRailsPeriodMadeMeanwhileRefusesTheWaysLongRailsAloneTh
     EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) from "
                    "rdb$database"),
               std::vector<std::string>{"4 0"});
+}
+
+// The package's road deleted by another program after the checks, before the importer of the bolt slots: the file
+// is refused as of a road that the database lacks, and none of its rows is stored under the road that is gone.
+TEST_F(EkasuiImport, ARoadDeletedByAnotherProgramDuringTheRunRefusesTheFilesThatFollow)
+{
+    StartOnWays(1);
+    std::vector<VGorsRow> rows;
+    for (int step = 0; step < 6; ++step)
+        rows.push_back(NaklRow("1", 100 + step, step));
+    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+    Context(L"bpd_17_2024-05-01", false);
+    std::vector<VEkasuiImporter> importers{DirectionWriter(
+        L"ImportRoadGone", [](VEkasuiImportContext&, VIBTransaction&)
+        { VSuiteDatabase::Instance().Run({"delete from adm_road where code = '17'"}); })};
+    for (const VEkasuiImporter& importer : EkasuiImporters())
+        importers.push_back(importer);
+    Run(importers);
+    const std::vector<std::string> audit = Audit();
+    std::string lines;
+    for (const std::string& line : audit)
+        lines += line + "\n";
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot"), std::vector<std::string>{"0"});
+    EXPECT_NE(lines.find("отсутствуют дорога с номером 17"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("FOREIGN KEY"), std::string::npos) << lines;
 }

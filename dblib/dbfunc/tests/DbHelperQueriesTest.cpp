@@ -7,10 +7,12 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dbfunc/DbFunctions.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
 #include "dblib/dblib/VIBService.h"
+#include "baselib/folders/tests/TempFolder.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <boost/lexical_cast.hpp>
@@ -158,6 +160,54 @@ TEST_F(HelperQueries, NonStandardKilometreStartsAreClearedAndRecomputedAndCommit
     EXPECT_EQ(Committed(starts), L"3;3000;7;7200;");
     // The transaction goes on after both.
     EXPECT_DOUBLE_EQ(GetAbsCoordFast(db, transaction, kWay, {8, 10}), 8110);
+}
+
+// The default kilometre length, stored as the EKASUI import gives it (text) and as the GORS import does (a number),
+// over a settings table without a row, with one, with two that another program made and with one whose length is
+// empty: the rows there take it, none is added beside them, one is made where there is none; stored twice it stays
+// one row. On the server and on the embedded engine.
+TEST_F(HelperQueries, TheDefaultKilometreLengthUpdatesTheSettingsRowsOrMakesOne)
+{
+    struct Case
+    {
+        std::vector<const char*> before;
+        VIBField length;
+        std::wstring stored;
+    };
+    const std::vector<Case> cases{
+        {{}, MakeTextParam(L"1000"), L"1000;"},
+        {{}, MakeInt32Param(1200), L"1200;"},
+        {{"insert into srv_options (default_km_length) values (900)"}, MakeTextParam(L"1000"), L"1000;"},
+        {{"insert into srv_options (default_km_length) values (900)",
+          "insert into srv_options (default_km_length) values (800)"},
+         MakeInt32Param(1200),
+         L"1200;1200;"},
+        {{"insert into srv_options (default_km_length) values (null)"}, MakeTextParam(L"1000"), L"1000;"},
+    };
+    const TempFolder folder;
+    const std::string embeddedPath = (folder.Path() / "настройки базы.fdb").string();
+    CreateEmbeddedDatabase(embeddedPath, "TG_APPLICATION", TG_SQL_DIR);
+    const auto embedded = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
+    embedded->ConnectEmbedded(embeddedPath.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    for (const auto& [kind, database] : {std::pair{"server", db}, std::pair{"embedded", embedded}})
+        for (const Case& c : cases)
+        {
+            VIBTransaction store;
+            database->StartTransaction(store);
+            database->ExecuteImmediate(store, "delete from srv_options");
+            for (const char* sql : c.before)
+                database->ExecuteImmediate(store, sql);
+            StoreDefaultKmLength(database, store, c.length);
+            StoreDefaultKmLength(database, store, c.length);
+            VIBDataHandlerParameter rows;
+            database->ExecuteQuery(store, "select default_km_length from srv_options order by id", rows);
+            std::wstring stored;
+            for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+                stored += ReadText(rows, row, 0) + L";";
+            EXPECT_EQ(stored, c.stored) << kind << ", rows before: " << c.before.size();
+            database->Rollback(store);
+        }
+    embedded->Disconnect();
 }
 
 TEST_F(HelperQueries, DeferredKilometreStartsWaitForTheWritersRecomputationAndTheDeferralEndsWithIt)

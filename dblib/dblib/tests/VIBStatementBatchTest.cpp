@@ -1,6 +1,7 @@
 #include "dblib/dblib/VIBStatementBatch.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBStatementCache.h"
@@ -8,6 +9,7 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <algorithm>
+#include <random>
 
 namespace
 {
@@ -21,7 +23,9 @@ protected:
         Run({"recreate table batch_t (id integer not null primary key, name varchar(12), note varchar(4), "
              "amount numeric(9, 2), made date, kind integer)",
              "recreate table batch_kind (id integer not null, code varchar(4))",
-             "insert into batch_kind (id, code) values (7, 'к')"});
+             "insert into batch_kind (id, code) values (7, 'к')",
+             "recreate table batch_types (id integer not null primary key, s smallint, b bigint, n numeric(18, 4), "
+             "f float, d double precision, t varchar(20), c char(1), made date, narrow varchar(4))"});
     }
 
     // Each statement that ran, by its index, with its refusal's database text (empty when it ran).
@@ -149,6 +153,65 @@ TEST_F(StatementBatch, ABatchThatLearnsAPreparedInsertSendsItsRowsWithoutPrepari
     EXPECT_EQ(learntRows, describedRows);
     ASSERT_EQ(learntRows.size(), 100u);
     EXPECT_TRUE(learntRows[6].starts_with("7||||")) << learntRows[6];
+}
+
+// A batch that learns an insert stores what a batch that describes the text itself stores, and refuses the same
+// rows, over generated rows of every kind of marker that the inserts of the imports bind: integers of each width, a
+// decimal of four places from a double, a float, a double, Russian text, a character, a date, nulls anywhere, a text
+// as long as its column (which an older structure keeps narrower than the insert asks for) and ids given twice.
+TEST_F(StatementBatch, ALearntInsertStoresAndRefusesWhatADescribedOneDoesForEveryKindOfMarker)
+{
+    VIBStatement insert(db, transaction, "batch_types");
+    insert.AddInt32("id", IB_PARAM_REQUIRED);
+    insert.AddInt16("s", IB_PARAM_NULLABLE);
+    insert.AddInt64("b", IB_PARAM_NULLABLE);
+    insert.AddDouble("n", IB_PARAM_NULLABLE);
+    insert.AddFloat("f", IB_PARAM_NULLABLE);
+    insert.AddDouble("d", IB_PARAM_NULLABLE);
+    insert.AddVarchar("t", IB_PARAM_NULLABLE, 20);
+    insert.AddChar("c", IB_PARAM_NULLABLE, 1);
+    insert.AddDate("made", IB_PARAM_NULLABLE);
+    insert.AddVarchar("narrow", IB_PARAM_NULLABLE, 8);
+    insert.Init();
+    const auto send = [&](bool learns)
+    {
+        db->ExecuteImmediate(transaction, "delete from batch_types");
+        ran.clear();
+        std::mt19937 random(20270103);
+        const auto null = [&random] { return random() % 5 == 0 ? VIBNullFlag::Null : VIBNullFlag::Value; };
+        VIBStatementBatch batch(*db, transaction, Recorder());
+        if (learns)
+            batch.Learn(insert);
+        for (std::int32_t id = 1; id <= 160; ++id)
+        {
+            insert.SetParamInt32("id", static_cast<std::int32_t>(random() % 120));
+            insert.SetParamInt16("s", static_cast<std::int16_t>(random() % 65536 - 32768), null());
+            insert.SetParamInt64("b", static_cast<std::int64_t>(random()) * 1000003 - (1LL << 40), null());
+            insert.SetParamDouble("n", static_cast<double>(random() % 20000000) / 1000 - 10000, null());
+            insert.SetParamFloat("f", static_cast<float>(random() % 1000) / 8, null());
+            insert.SetParamDouble("d", static_cast<double>(random()) / 7, null());
+            insert.SetParamString("t", WStringToCp1251(L"Перегон №" + std::to_wstring(random() % 1000)), null());
+            insert.SetParamChar("c", static_cast<char>('A' + random() % 26), null());
+            insert.SetParamDate("made", static_cast<ISC_DATE>(40000 + random() % 30000), null());
+            insert.SetParamString("narrow", WStringToCp1251(std::wstring(1 + random() % 4, L'ж')), null());
+            batch.Add(insert.GetText(), insert.GetValues());
+        }
+        batch.Flush();
+        std::vector<bool> refused;
+        for (const auto& [index, error] : ran)
+            refused.push_back(!error.empty());
+        return std::make_pair(refused,
+                              StoredRows(*db, transaction,
+                                         "select id, s, b, n, f, d, t, c, made, narrow from batch_types order by id"));
+    };
+    const auto [describedRefused, describedRows] = send(false);
+    const auto [learntRefused, learntRows] = send(true);
+    ASSERT_EQ(learntRefused.size(), 160u);
+    EXPECT_EQ(learntRefused, describedRefused);
+    EXPECT_EQ(learntRows, describedRows);
+    // Some rows of each: stored, and refused for their id given before.
+    EXPECT_GT(std::count(learntRefused.begin(), learntRefused.end(), true), 20);
+    EXPECT_GT(learntRows.size(), 60u);
 }
 
 TEST_F(StatementBatch, ARefusedStatementIsToldAloneAndTheOthersOfItsBlockAreStored)
