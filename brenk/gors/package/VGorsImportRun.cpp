@@ -810,13 +810,14 @@ void VGorsImportRun::CommitStep(int count)
 {
     if (!StepCommitDue(attempts, context.commitCadence, count))
         return;
-    ++commits;
-    // Queued rows go to the server beside the reading of the next step's, and are committed there.
+    // Queued rows go to the server beside the reading of the next step's, and are committed there; the step counts
+    // its commit once its ways are taken (HandOffStep), so that a way taken for its last rows is taken again after.
     if (!queued.empty() || streaming)
     {
         HandOffStep();
         return;
     }
+    ++commits;
     unstreamed = false;
     Await();
     ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);

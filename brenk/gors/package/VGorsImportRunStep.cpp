@@ -739,7 +739,10 @@ void VGorsImportRun::HandOffStep()
 {
     if (inFlight)
         Await();
+    // The ways of the step's last rows are taken before the commit that lets them go is counted: a way taken now
+    // counts as taken before it, and its rows of the next step take it again.
     TakePending();
+    ++commits;
     if (!streaming)
     {
         context.database->ExecuteImmediate(transaction, "savepoint gors_step");

@@ -790,4 +790,103 @@ TEST_P(GorsHeldWays, APackageImportedAgainWhileTheEditorTakesAWayAfterACommitKee
     EXPECT_EQ(ToldOfWay(log, LogLevelError, "1"), std::vector<std::string>{});
 }
 
+// A package run of three commit steps over ways 1 and 2, the editor taking way 2 after the second step's commit, at
+// its row of the third: way 2 was taken last by the second step's end (its first row of the step came last, or its
+// period was found ahead and its rows had not come yet), which that step's commit let go. Way 2 is taken again before
+// its rows of the third step go: refused after one short wait and told once, its rows of the third step not written,
+// the run never waiting for the editor.
+TEST_P(GorsHeldWays, AWayTakenLastAtAStepsEndIsTakenAgainAfterThatStepsCommit)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    struct Case
+    {
+        const char* name;
+        std::vector<VGorsRow> rows;
+        // Way 2's row of the third step at which the editor takes it, what is left, and whether way 2 is told rows
+        // kept.
+        const wchar_t* km;
+        std::vector<std::string> left;
+        bool rowsBefore;
+    };
+    const Case cases[] = {
+        {"way 2's first row of the second step last in it",
+         BracesOfWays({{"1", 1}, {"2", 1}, {"1", 2}, {"2", 2}, {"2", 3}, {"2", 4}}),
+         L"3",
+         {"11|1|2|15", "11|2|3|15", "12|1|2|15", "12|2|3|15"},
+         true},
+        {"way 2 not started until the third step",
+         BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"2", 1}, {"2", 2}}),
+         L"1",
+         {"11|1|2|15", "11|2|3|15", "11|3|4|15", "11|4|5|15"},
+         false},
+    };
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from apr_rails_brace");
+        WriteGorsRows(folder, "SCR", test.rows);
+        const auto editor = Connect();
+        VIBTransaction edit;
+        std::atomic<bool> held = false;
+        // The editor's edit waits for the second step's commit, which lets the way go; one begun before it landed
+        // meets the commit's rows and begins again.
+        const auto take = [&]
+        {
+            for (int attempt = 0; attempt < 3 && !held; ++attempt)
+                try
+                {
+                    editor->StartTransactionWaitingAtMost(edit, 30);
+                    editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) "
+                                             "values (12, '2000-01-01', '2001-01-01')");
+                    held = true;
+                }
+                catch (const VIBException&)
+                {
+                    editor->Rollback(edit);
+                }
+        };
+        rowHooks.clear();
+        rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", test.km, take}));
+        const std::int64_t waits = RecordWaits(*database);
+        VLogCapture log;
+        std::atomic<bool> done = false;
+        std::thread importing(
+            [&]
+            {
+                VImportCounter progress;
+                RunGorsImporter(context, progress, importer);
+                done = true;
+            });
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(held);
+        if (held)
+            editor->Rollback(edit);
+        importing.join();
+        rowHooks.clear();
+        editor->Disconnect();
+        // The short look at way 2 alone.
+        EXPECT_EQ(RecordWaits(*database) - waits, 1);
+        EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                       "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+                  test.left);
+        std::vector<std::string> busy;
+        for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+            if (text.find("занят другой программой") != std::string::npos)
+                busy.push_back(text);
+        EXPECT_TRUE(busy.size() == 1 &&
+                    (busy[0].find("записанные до того, сохранены") != std::string::npos) == test.rowsBefore)
+            << ::testing::PrintToString(busy);
+        for (const int level : {LogLevelWarn, LogLevelError})
+            EXPECT_EQ(ToldOfWay(log, level, "1"), std::vector<std::string>{});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsHeldWays, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
