@@ -221,7 +221,9 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     // only where there were some.
     const auto firstRow = [&](std::optional<std::int64_t> id)
     {
-        takenAt.at(key).rowCame = true;
+        VTakenWay& taken = takenAt.at(key);
+        taken.rowCame = true;
+        ++taken.rowsCame;
         return id;
     };
     if (const auto cached = periods.find(key); cached != periods.end())
@@ -946,6 +948,7 @@ void VGorsImportRun::DropStep() noexcept
     unstreamed = false;
     queued.clear();
     deferred.clear();
+    takenInStep.clear();
 }
 
 void VGorsImportRun::Break(const std::wstring& message)

@@ -889,4 +889,143 @@ TEST_P(GorsHeldWays, AWayTakenLastAtAStepsEndIsTakenAgainAfterThatStepsCommit)
     }
 }
 
+// A package run of two commit steps of 200 rows, sent in blocks while the rows are read: way 2's one row of the
+// second step comes after the step's first block, so that the way is taken again with the second block, under the
+// step's savepoint; a row of way 1 that the type's check refuses next takes the step's blocks back, and the editor
+// then takes way 2. The step's blocks going back do not leave way 2 untaken: it is taken again before its row goes,
+// refused after one short wait and told once, and the run never waits for the editor.
+TEST_P(GorsHeldWays, AWayTakenAgainInAStepWhoseBlocksGoBackIsTakenAgainBeforeItsRowsGo)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 198;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    const auto brace = [](const char* way, int km, const char* type)
+    {
+        VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
+        std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second = way;
+        return row;
+    };
+    // The first step: way 2's row and way 1's; the second: way 1's, way 2's 71st, way 1's with the 140th refused.
+    std::vector<VGorsRow> rows{brace("2", 1, "0")};
+    for (int km = 1; km < 270; ++km)
+        rows.push_back(brace("1", km, "0"));
+    rows.push_back(brace("2", 2, "0"));
+    for (int km = 270; km < 399; ++km)
+        rows.push_back(brace("1", km, km == 338 ? "99" : "0"));
+    WriteGorsRows(folder, "SCR", rows);
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    const auto take = [&]
+    {
+        try
+        {
+            editor->StartTransactionWaitingAtMost(edit, 2);
+            editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (12, "
+                                     "'2000-01-01', '2001-01-01')");
+            held = true;
+        }
+        catch (const VIBException&)
+        {
+            editor->Rollback(edit);
+        }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"1", L"350", take}));
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    // Way 2's row of the second step is written only where the editor could not take the way.
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                   "r.apr_rails_brace_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|397", held ? "12|1" : "12|2"}));
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_EQ(busy.size(), held ? 1u : 0u) << ::testing::PrintToString(busy);
+}
+
+// As ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutWaitingForTheEditor, way 1's only row held back to
+// the run's end: nothing of way 1 was written, and it is told not loaded without a word of rows written before.
+TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTookIt)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, enu_brace_type_id) "
+         "values (11, 1, 0, 5, 0, 7)");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 2}, {"2", 1}, {"2", 2}, {"2", 3}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < 3 && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, 30);
+                editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
+                                         "(11, '2000-01-01', '2001-01-01')");
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"2", take}));
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(held);
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                   "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|5|7", "12|1|2|15", "12|2|3|15", "12|3|4|15"}));
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "1"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_TRUE(busy.size() == 1 && busy[0].find("не загружены") != std::string::npos &&
+                busy[0].find("записанные до того") == std::string::npos)
+        << ::testing::PrintToString(busy);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsHeldWays, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
