@@ -246,7 +246,13 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
         lookedUpAhead.erase(early);
         return firstRow(TakePeriod(table, directionCode, wayCode, lookup));
     }
-    Await();
+    // The lookup of a way that the database has may make its period and takes the way: the step's rows sent so far
+    // are written first and its savepoint let go, so that the step's blocks going back (a check's refusal, a refused
+    // row) leave the period. The rows of a way that cannot be told change the plans of the rows queued (TakePeriod).
+    if (context.ways.contains(directionCode + L" - " + wayCode))
+        RunStep();
+    else
+        Await();
     return firstRow(TakePeriod(
         table, directionCode, wayCode,
         FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode)));

@@ -5,6 +5,7 @@
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/GorsSwitchImport.h"
 
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/log/VProgramLog.h"
@@ -42,6 +43,16 @@ class GorsHeldWays : public GorsPeriodKeys
 {
 protected:
     void ExpectsTheRowHeldBackRefusedWithoutAWait();
+    // The importer's run on a thread of its own while the editor's edit takes the way of the id as the run steps to
+    // that row (RowHook), each of the attempts waiting at most the seconds given for the step's commit that lets the
+    // way go: whether the run ended within a minute and whether the editor took the way, which it lets go after.
+    struct VEditorRun
+    {
+        bool ended = false;
+        bool held = false;
+    };
+    VEditorRun RunWhileTheEditorTakes(const VGorsImporter& importer, const std::string& wayId, const wchar_t* rowWay,
+                                      const wchar_t* rowKm, int wait, int attempts);
 };
 
 // The way's current periods in the rails brace table, as the transaction sees them.
@@ -331,6 +342,51 @@ std::vector<std::string> ToldOfWay(const VLogCapture& log, int level, const std:
     return told;
 }
 } // namespace
+
+GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporter& importer, const std::string& wayId,
+                                                              const wchar_t* rowWay, const wchar_t* rowKm, int wait,
+                                                              int attempts)
+{
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    // One edit begun before the commit landed meets the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < attempts && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, wait);
+                editor->ExecuteSql(edit, ("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
+                                          wayId + ", '2000-01-01', '2001-01-01')")
+                                             .c_str());
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{rowWay, rowKm, take}));
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    VEditorRun run;
+    run.ended = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+    run.held = held;
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    return run;
+}
 
 // A package run of three commit steps (two rows each) over ways of current periods with stored rows: way 1 taken by
 // the editor after the first step's commit (held to the run's end, or let go before the third step), way 3 held by
@@ -833,45 +889,12 @@ TEST_P(GorsHeldWays, AWayTakenLastAtAStepsEndIsTakenAgainAfterThatStepsCommit)
         SCOPED_TRACE(test.name);
         Exec("delete from apr_rails_brace");
         WriteGorsRows(folder, "SCR", test.rows);
-        const auto editor = Connect();
-        VIBTransaction edit;
-        std::atomic<bool> held = false;
-        // The editor's edit waits for the second step's commit, which lets the way go; one begun before it landed
-        // meets the commit's rows and begins again.
-        const auto take = [&]
-        {
-            for (int attempt = 0; attempt < 3 && !held; ++attempt)
-                try
-                {
-                    editor->StartTransactionWaitingAtMost(edit, 30);
-                    editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) "
-                                             "values (12, '2000-01-01', '2001-01-01')");
-                    held = true;
-                }
-                catch (const VIBException&)
-                {
-                    editor->Rollback(edit);
-                }
-        };
-        rowHooks.clear();
-        rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", test.km, take}));
         const std::int64_t waits = RecordWaits(*database);
         VLogCapture log;
-        std::atomic<bool> done = false;
-        std::thread importing(
-            [&]
-            {
-                VImportCounter progress;
-                RunGorsImporter(context, progress, importer);
-                done = true;
-            });
-        EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
-        EXPECT_TRUE(held);
-        if (held)
-            editor->Rollback(edit);
-        importing.join();
-        rowHooks.clear();
-        editor->Disconnect();
+        // The editor's edit waits for the second step's commit, which lets the way go.
+        const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"2", test.km, 30, 3);
+        EXPECT_TRUE(run.ended);
+        EXPECT_TRUE(run.held);
         // The short look at way 2 alone.
         EXPECT_EQ(RecordWaits(*database) - waits, 1);
         EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
@@ -919,40 +942,10 @@ TEST_P(GorsHeldWays, AWayTakenAgainInAStepWhoseBlocksGoBackIsTakenAgainBeforeIts
     WriteGorsRows(folder, "SCR", rows);
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
-    const auto editor = Connect();
-    VIBTransaction edit;
-    std::atomic<bool> held = false;
-    const auto take = [&]
-    {
-        try
-        {
-            editor->StartTransactionWaitingAtMost(edit, 2);
-            editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (12, "
-                                     "'2000-01-01', '2001-01-01')");
-            held = true;
-        }
-        catch (const VIBException&)
-        {
-            editor->Rollback(edit);
-        }
-    };
-    rowHooks.clear();
-    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"1", L"350", take}));
     VLogCapture log;
-    std::atomic<bool> done = false;
-    std::thread importing(
-        [&]
-        {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, importer);
-            done = true;
-        });
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
-    if (held)
-        editor->Rollback(edit);
-    importing.join();
-    rowHooks.clear();
-    editor->Disconnect();
+    const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"1", L"350", 2, 1);
+    EXPECT_TRUE(run.ended);
+    const bool held = run.held;
     // Way 2's row of the second step is written only where the editor could not take the way.
     EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
                    "r.apr_rails_brace_period_id group by 1 order by 1"),
@@ -980,42 +973,10 @@ TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTook
     WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 2}, {"2", 1}, {"2", 2}, {"2", 3}}));
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
-    const auto editor = Connect();
-    VIBTransaction edit;
-    std::atomic<bool> held = false;
-    const auto take = [&]
-    {
-        for (int attempt = 0; attempt < 3 && !held; ++attempt)
-            try
-            {
-                editor->StartTransactionWaitingAtMost(edit, 30);
-                editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
-                                         "(11, '2000-01-01', '2001-01-01')");
-                held = true;
-            }
-            catch (const VIBException&)
-            {
-                editor->Rollback(edit);
-            }
-    };
-    rowHooks.clear();
-    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"2", take}));
     VLogCapture log;
-    std::atomic<bool> done = false;
-    std::thread importing(
-        [&]
-        {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, importer);
-            done = true;
-        });
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(held);
-    if (held)
-        editor->Rollback(edit);
-    importing.join();
-    rowHooks.clear();
-    editor->Disconnect();
+    const VEditorRun run = RunWhileTheEditorTakes(importer, "11", L"2", L"2", 30, 3);
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.held);
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
                    "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
               (std::vector<std::string>{"11|1|5|7", "12|1|2|15", "12|2|3|15", "12|3|4|15"}));
@@ -1026,6 +987,39 @@ TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTook
     EXPECT_TRUE(busy.size() == 1 && busy[0].find("не загружены") != std::string::npos &&
                 busy[0].find("записанные до того") == std::string::npos)
         << ::testing::PrintToString(busy);
+}
+
+// A switch package of one commit step, sent in blocks while the rows are read, into ways without a period: way 2's
+// first row comes after the step's first block, so that its period is made under the step's savepoint; a row of way 1
+// that a check refuses next takes the step's blocks back. Way 2 keeps its period and every row of its is written.
+TEST_P(GorsHeldWays, APeriodMadeInAStepWhoseBlocksGoBackStaysForTheWaysRows)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 198;
+    const auto switchAt = [](const char* way, const std::string& km)
+    {
+        return VGorsRow{{"up_nom", "100"}, {"put_nom", way}, {"otb", "2"}, {"posh", "1"},
+                        {"type", "5"},     {"km", km},       {"m", "100"}, {"nom", "1"}};
+    };
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 100; ++km)
+        rows.push_back(switchAt("1", std::to_string(km)));
+    rows.push_back(switchAt("2", "1"));
+    rows.push_back(switchAt("1", "x"));
+    for (int km = 2; km <= 10; ++km)
+        rows.push_back(switchAt("2", std::to_string(km)));
+    for (int km = 101; km <= 120; ++km)
+        rows.push_back(switchAt("1", std::to_string(km)));
+    WriteGorsRows(folder, "STR", rows);
+    VImportCounter progress;
+    RunGorsImporter(context, progress, GorsSwitchImporter());
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|120", "12|10"}));
+    EXPECT_EQ(Rows("select adm_way_id, count(*) from tpl_switch_period group by 1 order by 1"),
+              (std::vector<std::string>{"11|1", "12|1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsHeldWays, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
