@@ -221,7 +221,9 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     // only where there were some.
     const auto firstRow = [&](std::optional<std::int64_t> id)
     {
-        takenAt.at(key).rowCame = true;
+        VTakenWay& taken = takenAt.at(key);
+        taken.rowCame = true;
+        ++taken.rowsCame;
         return id;
     };
     if (const auto cached = periods.find(key); cached != periods.end())
@@ -244,7 +246,13 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
         lookedUpAhead.erase(early);
         return firstRow(TakePeriod(table, directionCode, wayCode, lookup));
     }
-    Await();
+    // The lookup of a way that the database has may make its period and takes the way: the step's rows sent so far
+    // are written first and its savepoint let go, so that the step's blocks going back (a check's refusal, a refused
+    // row) leave the period. The rows of a way that cannot be told change the plans of the rows queued (TakePeriod).
+    if (context.ways.contains(directionCode + L" - " + wayCode))
+        RunStep();
+    else
+        Await();
     return firstRow(TakePeriod(
         table, directionCode, wayCode,
         FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode)));
@@ -810,13 +818,14 @@ void VGorsImportRun::CommitStep(int count)
 {
     if (!StepCommitDue(attempts, context.commitCadence, count))
         return;
-    ++commits;
-    // Queued rows go to the server beside the reading of the next step's, and are committed there.
+    // Queued rows go to the server beside the reading of the next step's, and are committed there; the step counts
+    // its commit once its ways are taken (HandOffStep), so that a way taken for its last rows is taken again after.
     if (!queued.empty() || streaming)
     {
         HandOffStep();
         return;
     }
+    ++commits;
     unstreamed = false;
     Await();
     ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
@@ -945,6 +954,7 @@ void VGorsImportRun::DropStep() noexcept
     unstreamed = false;
     queued.clear();
     deferred.clear();
+    takenInStep.clear();
 }
 
 void VGorsImportRun::Break(const std::wstring& message)

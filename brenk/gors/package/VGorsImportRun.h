@@ -374,6 +374,9 @@ private:
     // together, right behind the block on its way; a way refused has its queued rows dropped and is told once, its
     // rows from there on refused without a word more.
     void TakePending();
+    // The ways taken again under the step's savepoint, once it went back (Settle, TakeBack), which undid their takes:
+    // they wait for their take again (pendingTakes), so that no row of theirs goes untaken.
+    void PendTakenInStep();
     // The rows held back to the run's end, queued again: the ways of their periods found before the last commit wait
     // for their take again (pendingTakes), as a later step's rows do.
     void PendDeferredTakes();
@@ -502,6 +505,8 @@ private:
         // Whether a row of the way came (not only a lookup ahead that found the period), and whether one had come
         // before the commit after which the way waits for its take again (pendingTakes).
         bool rowCame = false;
+        // The rows of the way that came, those held back to the run's end among them.
+        std::uint32_t rowsCame = 0;
         bool rowsBefore = false;
     };
     std::uint32_t commits = 0;
@@ -509,6 +514,8 @@ private:
     // The ways of periods found before a commit whose rows queued since wait for their take (TakePending), and the
     // ways that such a take refused, whose rows go nowhere for the rest of the run.
     std::vector<std::pair<std::string, std::wstring>> pendingTakes;
+    // The ways taken again while the step's blocks were on their way, under its savepoint (PendTakenInStep).
+    std::vector<std::pair<std::string, std::wstring>> takenInStep;
     std::set<std::wstring> refusedWays;
     // The lookups ahead (LookUpPeriods) that found no period, by the same key, until the way's first row tells them.
     std::map<std::pair<std::string, std::wstring>, VPeriodLookup> lookedUpAhead;

@@ -739,7 +739,12 @@ void VGorsImportRun::HandOffStep()
 {
     if (inFlight)
         Await();
+    // The ways of the step's last rows are taken before the commit that lets them go is counted: a way taken now
+    // counts as taken before it, and its rows of the next step take it again.
     TakePending();
+    ++commits;
+    // The step's commit lets its ways go whatever its savepoint does.
+    takenInStep.clear();
     if (!streaming)
     {
         context.database->ExecuteImmediate(transaction, "savepoint gors_step");
@@ -778,6 +783,7 @@ void VGorsImportRun::TakeBack(VStepInFlight& step)
 {
     context.database->ExecuteImmediate(transaction, "rollback to savepoint gors_step");
     context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
+    PendTakenInStep();
     stepRefused = false;
     step.plan.marks.Undo();
     RunRefusedStep(step.rows);
@@ -791,6 +797,7 @@ void VGorsImportRun::EndStreamed(VStepInFlight& step)
         return;
     }
     context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
+    takenInStep.clear();
     TellStep(step.rows, step.plan, true);
 }
 
@@ -822,6 +829,7 @@ void VGorsImportRun::Settle()
     // What the step's rows planned against may change now: its blocks go back, and its rows go whole at its end.
     context.database->ExecuteImmediate(transaction, "rollback to savepoint gors_step");
     context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
+    PendTakenInStep();
     streamed.plan.marks.Undo();
     queued.insert(queued.begin(), std::make_move_iterator(streamed.rows.begin()),
                   std::make_move_iterator(streamed.rows.end()));

@@ -98,6 +98,8 @@ void VGorsImportRun::TakePending()
     for (const auto& key : keys)
         if (!TakeAgain(key, looked))
             refused.push_back(key);
+        else if (streaming)
+            takenInStep.push_back(key);
     if (refused.empty())
         return;
     // The refused ways' rows queued since the commit go nowhere: they were not planned yet.
@@ -120,6 +122,13 @@ void VGorsImportRun::TakePending()
     }
 }
 
+void VGorsImportRun::PendTakenInStep()
+{
+    for (auto& key : std::exchange(takenInStep, {}))
+        if (!refusedWays.contains(key.second) && periods.at(key))
+            pendingTakes.push_back(std::move(key));
+}
+
 void VGorsImportRun::PendDeferredTakes()
 {
     // The periods found or taken before the last commit, by the key of their stored rows, which the rows name.
@@ -127,16 +136,19 @@ void VGorsImportRun::PendDeferredTakes()
     for (const auto& [key, period] : periods)
         if (const VTakenWay& taken = takenAt.at(key); period && taken.commits != commits)
             before.emplace(PeriodKey(taken.table, *period), key);
+    // The rows of each such way held back: a way whose rows came only so has none written.
+    std::map<std::pair<std::string, std::wstring>, std::uint32_t> heldBack;
     for (const VRowToWrite& row : queued)
         for (const std::string& replaced : row.replacing)
             if (const auto found = before.find(replaced); found != before.end())
-            {
-                VTakenWay& taken = takenAt.at(found->second);
-                taken.commits = commits;
-                taken.rowsBefore = taken.rowCame;
-                pendingTakes.push_back(found->second);
-                before.erase(found);
-            }
+                ++heldBack[found->second];
+    for (const auto& [key, rows] : heldBack)
+    {
+        VTakenWay& taken = takenAt.at(key);
+        taken.commits = commits;
+        taken.rowsBefore = taken.rowsCame > rows;
+        pendingTakes.push_back(key);
+    }
 }
 
 void VGorsImportRun::TakeWaysForTheEnd()

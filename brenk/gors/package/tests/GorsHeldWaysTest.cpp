@@ -5,6 +5,7 @@
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/GorsSwitchImport.h"
 
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/log/VProgramLog.h"
@@ -43,6 +44,16 @@ class GorsHeldWays : public GorsPeriodKeys
 {
 protected:
     void ExpectsTheRowHeldBackRefusedWithoutAWait();
+    // The importer's run on a thread of its own while the editor's edit takes the way of the id as the run steps to
+    // that row (RowHook), each of the attempts waiting at most the seconds given for the step's commit that lets the
+    // way go: whether the run ended within a minute and whether the editor took the way, which it lets go after.
+    struct VEditorRun
+    {
+        bool ended = false;
+        bool held = false;
+    };
+    VEditorRun RunWhileTheEditorTakes(const VGorsImporter& importer, const std::string& wayId, const wchar_t* rowWay,
+                                      const wchar_t* rowKm, int wait, int attempts);
 };
 
 // The way's current periods in the rails brace table, as the transaction sees them.
@@ -332,6 +343,51 @@ std::vector<std::string> ToldOfWay(const VLogCapture& log, int level, const std:
     return told;
 }
 } // namespace
+
+GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporter& importer, const std::string& wayId,
+                                                              const wchar_t* rowWay, const wchar_t* rowKm, int wait,
+                                                              int attempts)
+{
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    // One edit begun before the commit landed meets the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < attempts && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, wait);
+                editor->ExecuteSql(edit, ("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
+                                          wayId + ", '2000-01-01', '2001-01-01')")
+                                             .c_str());
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{rowWay, rowKm, take}));
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    VEditorRun run;
+    run.ended = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+    run.held = held;
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    return run;
+}
 
 // A package run of three commit steps (two rows each) over ways of current periods with stored rows: way 1 taken by
 // the editor after the first step's commit (held to the run's end, or let go before the third step), way 3 held by
@@ -859,6 +915,182 @@ TEST_P(GorsHeldWays, APackageImportedAgainWhileTheEditorTakesAWayAfterACommitKee
     EXPECT_EQ(busy.size(), 1u) << ::testing::PrintToString(busy);
     EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "1"), std::vector<std::string>{});
     EXPECT_EQ(ToldOfWay(log, LogLevelError, "1"), std::vector<std::string>{});
+}
+
+// A package run of three commit steps over ways 1 and 2, the editor taking way 2 after the second step's commit, at
+// its row of the third: way 2 was taken last by the second step's end (its first row of the step came last, or its
+// period was found ahead and its rows had not come yet), which that step's commit let go. Way 2 is taken again before
+// its rows of the third step go: refused after one short wait and told once, its rows of the third step not written,
+// the run never waiting for the editor.
+TEST_P(GorsHeldWays, AWayTakenLastAtAStepsEndIsTakenAgainAfterThatStepsCommit)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    struct Case
+    {
+        const char* name;
+        std::vector<VGorsRow> rows;
+        // Way 2's row of the third step at which the editor takes it, what is left, and whether way 2 is told rows
+        // kept.
+        const wchar_t* km;
+        std::vector<std::string> left;
+        bool rowsBefore;
+    };
+    const Case cases[] = {
+        {"way 2's first row of the second step last in it",
+         BracesOfWays({{"1", 1}, {"2", 1}, {"1", 2}, {"2", 2}, {"2", 3}, {"2", 4}}),
+         L"3",
+         {"11|1|2|15", "11|2|3|15", "12|1|2|15", "12|2|3|15"},
+         true},
+        {"way 2 not started until the third step",
+         BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"2", 1}, {"2", 2}}),
+         L"1",
+         {"11|1|2|15", "11|2|3|15", "11|3|4|15", "11|4|5|15"},
+         false},
+    };
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from apr_rails_brace");
+        WriteGorsRows(folder, "SCR", test.rows);
+        const std::int64_t waits = RecordWaits(*database);
+        VLogCapture log;
+        // The editor's edit waits for the second step's commit, which lets the way go.
+        const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"2", test.km, 30, 3);
+        EXPECT_TRUE(run.ended);
+        EXPECT_TRUE(run.held);
+        // The short look at way 2 alone.
+        EXPECT_EQ(RecordWaits(*database) - waits, 1);
+        EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                       "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+                  test.left);
+        std::vector<std::string> busy;
+        for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+            if (text.find("занят другой программой") != std::string::npos)
+                busy.push_back(text);
+        EXPECT_TRUE(busy.size() == 1 &&
+                    (busy[0].find("записанные до того, сохранены") != std::string::npos) == test.rowsBefore)
+            << ::testing::PrintToString(busy);
+        for (const int level : {LogLevelWarn, LogLevelError})
+            EXPECT_EQ(ToldOfWay(log, level, "1"), std::vector<std::string>{});
+    }
+}
+
+// A package run of two commit steps of 200 rows, sent in blocks while the rows are read: way 2's one row of the
+// second step comes after the step's first block, so that the way is taken again with the second block, under the
+// step's savepoint; a row of way 1 that the type's check refuses next takes the step's blocks back, and the editor
+// then takes way 2. The step's blocks going back do not leave way 2 untaken: it is taken again before its row goes,
+// refused after one short wait and told once, and the run never waits for the editor.
+TEST_P(GorsHeldWays, AWayTakenAgainInAStepWhoseBlocksGoBackIsTakenAgainBeforeItsRowsGo)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 198;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    const auto brace = [](const char* way, int km, const char* type)
+    {
+        VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
+        std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second = way;
+        return row;
+    };
+    // The first step: way 2's row and way 1's; the second: way 1's, way 2's 71st, way 1's with the 140th refused.
+    std::vector<VGorsRow> rows{brace("2", 1, "0")};
+    for (int km = 1; km < 270; ++km)
+        rows.push_back(brace("1", km, "0"));
+    rows.push_back(brace("2", 2, "0"));
+    for (int km = 270; km < 399; ++km)
+        rows.push_back(brace("1", km, km == 338 ? "99" : "0"));
+    WriteGorsRows(folder, "SCR", rows);
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    VLogCapture log;
+    const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"1", L"350", 2, 1);
+    EXPECT_TRUE(run.ended);
+    const bool held = run.held;
+    // Way 2's row of the second step is written only where the editor could not take the way.
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                   "r.apr_rails_brace_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|397", held ? "12|1" : "12|2"}));
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_EQ(busy.size(), held ? 1u : 0u) << ::testing::PrintToString(busy);
+}
+
+// As ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutWaitingForTheEditor, way 1's only row held back to
+// the run's end: nothing of way 1 was written, and it is told not loaded without a word of rows written before.
+TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTookIt)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, enu_brace_type_id) "
+         "values (11, 1, 0, 5, 0, 7)");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 2}, {"2", 1}, {"2", 2}, {"2", 3}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    VLogCapture log;
+    const VEditorRun run = RunWhileTheEditorTakes(importer, "11", L"2", L"2", 30, 3);
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                   "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|5|7", "12|1|2|15", "12|2|3|15", "12|3|4|15"}));
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "1"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_TRUE(busy.size() == 1 && busy[0].find("не загружены") != std::string::npos &&
+                busy[0].find("записанные до того") == std::string::npos)
+        << ::testing::PrintToString(busy);
+}
+
+// A switch package of one commit step, sent in blocks while the rows are read, into ways without a period: way 2's
+// first row comes after the step's first block, so that its period is made under the step's savepoint; a row of way 1
+// that a check refuses next takes the step's blocks back. Way 2 keeps its period and every row of its is written.
+TEST_P(GorsHeldWays, APeriodMadeInAStepWhoseBlocksGoBackStaysForTheWaysRows)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 198;
+    const auto switchAt = [](const char* way, const std::string& km)
+    {
+        return VGorsRow{{"up_nom", "100"}, {"put_nom", way}, {"otb", "2"}, {"posh", "1"},
+                        {"type", "5"},     {"km", km},       {"m", "100"}, {"nom", "1"}};
+    };
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 100; ++km)
+        rows.push_back(switchAt("1", std::to_string(km)));
+    rows.push_back(switchAt("2", "1"));
+    rows.push_back(switchAt("1", "x"));
+    for (int km = 2; km <= 10; ++km)
+        rows.push_back(switchAt("2", std::to_string(km)));
+    for (int km = 101; km <= 120; ++km)
+        rows.push_back(switchAt("1", std::to_string(km)));
+    WriteGorsRows(folder, "STR", rows);
+    VImportCounter progress;
+    RunGorsImporter(context, progress, GorsSwitchImporter());
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|120", "12|10"}));
+    EXPECT_EQ(Rows("select adm_way_id, count(*) from tpl_switch_period group by 1 order by 1"),
+              (std::vector<std::string>{"11|1", "12|1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsHeldWays, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

@@ -1,6 +1,6 @@
 // The cost of taking the ways a step writes, on the server and in a file of the embedded engine: the requests of
-// many ways against one, whether their periods are new or not, a held way among free ones, and a way another import
-// took meanwhile.
+// many ways against one, whether their periods are new or not, a held way among free ones, a way another import took
+// meanwhile, and the ways of a package run taken again after each of its commits.
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
@@ -121,6 +121,52 @@ TEST_P(GorsPeriodKeys, APackageOfFortyWaysCostsTheRequestsOfAboutOneWhetherTheir
     EXPECT_EQ(Rows("select count(*), count(distinct p.adm_way_id), count(r.id) from apr_rails_brace_period p left join "
                    "apr_rails_brace r on r.apr_rails_brace_period_id = p.id where p.end_date = '9999-12-31'"),
               std::vector<std::string>{"41|41|41"});
+}
+
+// After each commit of a package run the ways are taken again, those whose rows have not come yet with the step's
+// first ones while they fit in one statement: a run of a step a way over 20 or 40 ways, two rows each, costs a few
+// requests a step more than the same steps over the rows of one way, not requests by the way at every step.
+TEST_P(GorsPeriodKeys, TakingTheWaysAgainAfterEachCommitCostsAFewRequestsAStepHoweverManyWait)
+{
+    UseCurrent();
+    context.commitCadence = 0;
+    const auto import = [&](const std::vector<std::int64_t>& ways, std::size_t rowsAWay)
+    {
+        std::vector<VGorsRow> rows;
+        for (const std::int64_t way : ways)
+        {
+            context.ways[L"100 - " + std::to_wstring(way)] = way;
+            for (std::size_t km = 1; km <= rowsAWay; ++km)
+                rows.push_back({{"up_nom", "100"},
+                                {"put_nom", std::to_string(way)},
+                                {"begin_km", std::to_string(km)},
+                                {"begin_m", "0"},
+                                {"end_km", std::to_string(km + 1)},
+                                {"end_m", "0"},
+                                {"type", "0"}});
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        VImportCounter progress;
+        const std::uint64_t before = database->Requests();
+        RunGorsImporter(context, progress, GorsRailsBraceImporter());
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    int start = 300;
+    for (const int count : {20, 40})
+    {
+        SCOPED_TRACE(count);
+        const std::vector<std::int64_t> single = NewWays(start, 1);
+        const std::vector<std::int64_t> many = NewWays(start + 1, count);
+        start += 100;
+        const std::int64_t one = import(single, 2 * static_cast<std::size_t>(count));
+        const std::int64_t all = import(many, 2);
+        // A step a way: past the ways' own lookups ahead and rows, a few requests a step (about two; a take of each
+        // way alone at every step: about 36 a step for 20 ways, 55 for 40).
+        EXPECT_LE(all - one, 4 * count) << "one way: " << one << ", the ways: " << all;
+        EXPECT_EQ(Rows("select count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                       "r.apr_rails_brace_period_id where p.adm_way_id >= " + std::to_string(many.front())),
+                  std::vector<std::string>{std::to_string(2 * count)});
+    }
 }
 
 // Among free ways looked at together, one of them edited by the import itself, only the way that the editor's unsaved
