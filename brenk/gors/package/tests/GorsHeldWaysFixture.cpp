@@ -1,0 +1,88 @@
+#include "brenk/gors/package/tests/GorsHeldWaysFixture.h"
+
+#include "dblib/dblib/VIBException.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+// Rails brace rows of direction 100, a kilometre each, in the order given: (way number, kilometre).
+std::vector<VGorsRow> BracesOfWays(std::initializer_list<std::pair<const char*, int>> kilometres)
+{
+    std::vector<VGorsRow> rows;
+    for (const auto& [way, km] : kilometres)
+        for (VGorsRow row : GorsKilometreRows(km, km + 1, {"type", "0"}))
+        {
+            std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second =
+                way;
+            rows.push_back(row);
+        }
+    return rows;
+}
+
+std::vector<std::unique_ptr<VRowHook>> rowHooks;
+
+bool CountsWithHooks(const VBpdPackageReader& row)
+{
+    for (const auto& hook : rowHooks)
+        if (row.GetAttribute(L"put_nom") == hook->way && row.GetAttribute(L"begin_km") == hook->km &&
+            ++hook->seen == 2)
+            hook->act();
+    return true;
+}
+
+// The lines of the log at the level that name the way of direction 100.
+std::vector<std::string> ToldOfWay(const VLogCapture& log, int level, const std::string& way)
+{
+    std::vector<std::string> told;
+    for (const std::string& text : log.Texts(level))
+        if (text.find("100 - " + way) != std::string::npos ||
+            text.find(" " + way + " направления 100") != std::string::npos)
+            told.push_back(text);
+    return told;
+}
+
+GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporter& importer, const std::string& wayId,
+                                                              const wchar_t* rowWay, const wchar_t* rowKm, int wait,
+                                                              int attempts)
+{
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    // One edit begun before the commit landed meets the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < attempts && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, wait);
+                editor->ExecuteSql(edit, ("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
+                                          wayId + ", '2000-01-01', '2001-01-01')")
+                                             .c_str());
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{rowWay, rowKm, take}));
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    VEditorRun run;
+    run.ended = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+    run.held = held;
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    return run;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The tests of ways that another program holds or takes while a GORS package's run takes them, on the server and in a
+// file of the embedded engine: the run on a thread of its own, stepped through by hooks at rows of the package, and
+// the editor a second connection.
+
+#include "brenk/gors/package/tests/GorsPeriodKeysFixture.h"
+
+#include "baselib/log/tests/VLogCapture.h"
+#include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/testkit/PassportTestData.h"
+
+#include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class GorsHeldWays : public GorsPeriodKeys
+{
+protected:
+    void ExpectsTheRowHeldBackRefusedWithoutAWait();
+    // The importer's run on a thread of its own while the editor's edit takes the way of the id as the run steps to
+    // that row (RowHook), each of the attempts waiting at most the seconds given for the step's commit that lets the
+    // way go: whether the run ended within a minute and whether the editor took the way, which it lets go after.
+    struct VEditorRun
+    {
+        bool ended = false;
+        bool held = false;
+    };
+    VEditorRun RunWhileTheEditorTakes(const VGorsImporter& importer, const std::string& wayId, const wchar_t* rowWay,
+                                      const wchar_t* rowKm, int wait, int attempts);
+};
+
+// Rails brace rows of direction 100, a kilometre each, in the order given: (way number, kilometre).
+std::vector<VGorsRow> BracesOfWays(std::initializer_list<std::pair<const char*, int>> kilometres);
+
+// What the test does on the run's own thread as the run steps to a row of the package: the importer's count of its
+// rows, which the package's check calls first for every row, the walk next.
+struct VRowHook
+{
+    std::wstring way;
+    std::wstring km;
+    std::function<void()> act;
+    std::atomic<int> seen = 0;
+};
+// The hooks of the run under way.
+extern std::vector<std::unique_ptr<VRowHook>> rowHooks;
+
+// The count of the package's rows that runs the hooks: the importer's count, which the package's check calls first for
+// every row, the walk next.
+bool CountsWithHooks(const VBpdPackageReader& row);
+
+// The lines of the log at the level that name the way of direction 100.
+std::vector<std::string> ToldOfWay(const VLogCapture& log, int level, const std::string& way);

@@ -1,0 +1,581 @@
+// A way that the editor takes after a GORS package run's step commit, on the server and in a file of the embedded
+// engine: the run takes its ways again after each commit, so that the way's later rows are refused at once with its
+// one message and its stored rows kept, instead of waiting for the editor; the ways taken in a step whose blocks go
+// back are taken again.
+
+#include "brenk/gors/package/tests/GorsHeldWaysFixture.h"
+
+#include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/GorsSwitchImport.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "brenk/passport/PeriodKeys.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A package run of three commit steps (two rows each) over ways of current periods with stored rows: way 1 taken by
+// the editor after the first step's commit (held to the run's end, or let go before the third step), way 3 held by
+// another edit for the whole run, way 4 taken by the editor after its only row was committed. Way 1 is refused at
+// its first row of the second step after one short wait, told once, its first step's row and its other stored rows
+// kept, and stays refused once let go, so that what the user was told of it holds; way 3 is told once; way 4's row
+// stays written, and the run's end keeps its stored row that no row took after one short wait while the editor holds
+// the way; way 2, whose first rows come after the commit, is taken again and written.
+TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStoredRowsKept)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    InsertWay(1, "100", 0, 10, "3");
+    InsertWay(1, "100", 0, 13, "4");
+    for (const auto& [code, id] : {std::pair{L"2", 12}, {L"3", 10}, {L"4", 13}})
+        context.ways[std::wstring(L"100 - ") + code] = id;
+    context.commitCadence = 0;
+    for (const char* way : {"10", "11", "12", "13"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    // The stored rows: three of type 7 a way, two of way 4, one of which its package row replaces.
+    const auto store = [this]
+    {
+        Exec("delete from apr_rails_brace");
+        for (const char* way : {"10", "11", "12", "13"})
+            for (const char* stretch : {"1, 0, 2, 0", "2, 0, 3, 0", "3, 0, 5, 0"})
+                if (std::string(way) != "13" || std::string(stretch) != "2, 0, 3, 0")
+                    Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, "
+                                     "end_km, end_m, enu_brace_type_id) values (") +
+                         way + ", " + stretch + ", 7)");
+    };
+    // The steps: ways 1 and 4; way 2 twice (way 1's row refused); way 2 (way 1's row refused). Way 3's rows are
+    // refused from the start.
+    WriteGorsRows(
+        folder, "SCR",
+        BracesOfWays({{"1", 1}, {"4", 1}, {"3", 1}, {"1", 2}, {"2", 1}, {"2", 2}, {"1", 3}, {"2", 3}, {"3", 2}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    for (const bool letGo : {false, true})
+    {
+        SCOPED_TRACE(letGo ? "way 1 let go before the third step" : "way 1 held to the run's end");
+        store();
+        const auto pause = Connect();
+        VIBTransaction pauseEdit;
+        pause->StartTransaction(pauseEdit);
+        pause->ExecuteSql(pauseEdit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (10, "
+                                     "'2000-01-01', '2001-01-01')");
+        const auto editor = Connect();
+        VIBTransaction edit;
+        std::mutex editing;
+        bool held = false;
+        // The editor's edit of ways 1 and 4 waits for the first step's commit, which lets them go.
+        const auto take = [&]
+        {
+            const std::lock_guard lock(editing);
+            editor->StartTransactionWaitingAtMost(edit, 30);
+            for (const char* way : {"11", "13"})
+                editor->ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, start_date, "
+                                                      "end_date) values (") +
+                                          way + ", '2000-01-01', '2001-01-01')")
+                                             .c_str());
+            held = true;
+        };
+        const auto release = [&]
+        {
+            const std::lock_guard lock(editing);
+            if (held)
+                editor->Rollback(edit);
+            held = false;
+        };
+        rowHooks.clear();
+        rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"1", L"2", take}));
+        if (letGo)
+            rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"1", L"3", release}));
+        const std::int64_t waits = RecordWaits(*database);
+        VLogCapture log;
+        std::atomic<bool> done = false;
+        std::thread importing(
+            [&]
+            {
+                VImportCounter progress;
+                RunGorsImporter(context, progress, importer);
+                done = true;
+            });
+        const bool endedWhileHeld = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+        EXPECT_TRUE(endedWhileHeld);
+        // The short looks at ways 3 and 1, and at way 4 at the end while it is held.
+        EXPECT_EQ(RecordWaits(*database) - waits, letGo ? 2 : 3);
+        release();
+        pause->Rollback(pauseEdit);
+        importing.join();
+        rowHooks.clear();
+        for (const auto& connection : {editor, pause})
+            connection->Disconnect();
+        std::vector<std::string> expected{"10|1|2|7",  "10|2|3|7",  "10|3|5|7",  "11|1|2|15", "11|2|3|7",
+                                          "11|3|5|7",  "12|1|2|15", "12|2|3|15", "12|3|4|15", "13|1|2|15"};
+        if (!letGo)
+            expected.push_back("13|3|5|7");
+        EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                       "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+                  expected);
+        // Way 1 told busy by its take, its rows from there refused, and its stored rows kept at the end, each once;
+        // way 3 as a way held at the run's start is told (its take's look, its refusal, and its rows'), once.
+        const std::vector<std::string> busy = ToldOfWay(log, LogLevelWarn, "1");
+        EXPECT_TRUE(busy.size() == 1 && busy[0].find("путь занят другой программой") != std::string::npos)
+            << ::testing::PrintToString(busy);
+        const std::vector<std::string> refused = ToldOfWay(log, LogLevelError, "1");
+        EXPECT_TRUE(refused.size() == 2 && refused[0].find("остальные не загружены") != std::string::npos &&
+                    refused[1].find("прежние сохранены") != std::string::npos)
+            << ::testing::PrintToString(refused);
+        EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "3").size() + ToldOfWay(log, LogLevelError, "3").size(), 3u);
+        // Way 4, whose row was written before the editor took it, keeps the stored row that the run's end would
+        // delete while the editor holds it: it is told busy there and its stored rows kept, never not loaded; let go,
+        // the end takes it and nothing is told of it.
+        const std::vector<std::string> busyAtTheEnd = ToldOfWay(log, LogLevelWarn, "4");
+        const std::vector<std::string> keptAtTheEnd = ToldOfWay(log, LogLevelError, "4");
+        if (letGo)
+            EXPECT_EQ(busyAtTheEnd.size() + keptAtTheEnd.size(), 0u);
+        else
+        {
+            EXPECT_TRUE(busyAtTheEnd.size() == 1 &&
+                        busyAtTheEnd[0].find("путь занят другой программой") != std::string::npos)
+                << ::testing::PrintToString(busyAtTheEnd);
+            EXPECT_TRUE(keptAtTheEnd.size() == 1 && keptAtTheEnd[0].find("прежние сохранены") != std::string::npos &&
+                        keptAtTheEnd[0].find("не загружены") == std::string::npos)
+                << ::testing::PrintToString(keptAtTheEnd);
+        }
+        for (const int level : {LogLevelWarn, LogLevelError})
+            EXPECT_EQ(ToldOfWay(log, level, "2"), std::vector<std::string>{});
+    }
+}
+
+// A package run of two commit steps over ways 1 and 2 of current periods with a stored row each: the editor takes both
+// ways after the first step's commit, which wrote way 1's rows while way 2's period was only found ahead. Each way is
+// refused at the second step and told once, and the words are true of it: way 1's rows written before are kept, way 2,
+// of which nothing was written, is told not loaded without a word of rows kept; its stored row stays.
+TEST_P(GorsHeldWays, AWayRefusedAfterACommitIsToldRowsKeptOnlyWhereItsRowsWereWrittenBefore)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+    {
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_brace_type_id) values (") +
+             way + ", 7, 0, 8, 0, 7)");
+    }
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"2", 1}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    rowHooks.clear();
+    // The editor's edit waits for the first step's commit, which lets the ways go; one begun before it landed meets
+    // the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < 3 && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, 30);
+                for (const char* way : {"11", "12"})
+                    editor->ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, start_date, "
+                                                          "end_date) values (") +
+                                              way + ", '2000-01-01', '2001-01-01')")
+                                                 .c_str());
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(held);
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                   "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|2|15", "11|2|3|15", "11|7|8|7", "12|7|8|7"}));
+    const auto toldBusy = [&](const std::string& way)
+    {
+        std::vector<std::string> told;
+        for (const std::string& text : ToldOfWay(log, LogLevelError, way))
+            if (text.find("занят другой программой") != std::string::npos)
+                told.push_back(text);
+        return told;
+    };
+    const std::vector<std::string> written = toldBusy("1");
+    EXPECT_TRUE(written.size() == 1 && written[0].find("записанные до того, сохранены") != std::string::npos &&
+                written[0].find("остальные не загружены") != std::string::npos)
+        << ::testing::PrintToString(written);
+    const std::vector<std::string> none = toldBusy("2");
+    EXPECT_TRUE(none.size() == 1 && none[0].find("не загружены") != std::string::npos &&
+                none[0].find("сохранены") == std::string::npos)
+        << ::testing::PrintToString(none);
+}
+
+// The run of ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutWaitingForTheEditor over the database in use.
+void GorsHeldWays::ExpectsTheRowHeldBackRefusedWithoutAWait()
+{
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    for (const char* row : {"11, 1, 0, 5, 0", "11, 7, 0, 8, 0", "12, 7, 0, 8, 0"})
+        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_brace_type_id) values (") +
+             row + ", 7)");
+    // Way 1's first row, within its stored row of kilometres 1 to 5, waits for the end; its second replaces a stored
+    // row and is written with the first step.
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 2}, {"1", 7}, {"2", 1}, {"2", 2}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    // The editor's edit waits for the first step's commit, which lets the way go; one begun before it landed meets
+    // the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < 3 && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, 30);
+                editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
+                                         "(11, '2000-01-01', '2001-01-01')");
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
+    const std::int64_t waits = RecordWaits(*database);
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(held);
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    // The short look at way 1 alone.
+    EXPECT_EQ(RecordWaits(*database) - waits, 1);
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                   "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|5|7", "11|7|8|15", "12|1|2|15", "12|2|3|15"}));
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "1"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_TRUE(busy.size() == 1 && busy[0].find("записанные до того, сохранены") != std::string::npos)
+        << ::testing::PrintToString(busy);
+    EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "2"), std::vector<std::string>{});
+    EXPECT_EQ(ToldOfWay(log, LogLevelError, "2"), std::vector<std::string>{});
+}
+
+// A package run of two commit steps whose first row of way 1 lies within a stored row, so that it is written at the
+// run's end, once every refused row is known: the editor takes way 1 after the first step's commit. The row is refused
+// at the end after one short wait, not the transaction's bound, and way 1 is told busy once; its row written before
+// and its stored row around the row held back stay.
+TEST_P(GorsHeldWays, ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutWaitingForTheEditor)
+{
+    UseCurrent();
+    ExpectsTheRowHeldBackRefusedWithoutAWait();
+}
+
+// The same on a database made by the last release, brought up first as the import's driver brings it up.
+TEST_P(GorsHeldWays, ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutAWaitOnADatabaseOfTheLastRelease)
+{
+    UseRelease();
+    BringUpPeriodKeys(*database);
+    ExpectsTheRowHeldBackRefusedWithoutAWait();
+}
+
+
+// The same package of two commit steps imported twice, the editor taking way 2 after the second run's first commit:
+// the second run ends without waiting for the editor, way 2 is told busy once and nothing of way 1, and the rows
+// stay as the first run wrote them.
+TEST_P(GorsHeldWays, APackageImportedAgainWhileTheEditorTakesAWayAfterACommitKeepsTheRowsOfTheFirstRun)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"2", 1}, {"2", 2}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const std::vector<std::string> written{"11|1|2|15", "11|2|3|15", "12|1|2|15", "12|2|3|15"};
+    const std::string rows = "select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r "
+                             "join apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2";
+    {
+        VImportCounter progress;
+        RunGorsImporter(context, progress, importer);
+    }
+    ASSERT_EQ(Rows(rows), written);
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    // The editor's edit waits for the first step's commit, which lets the way go; one begun before it landed meets
+    // the commit's rows and begins again.
+    const auto take = [&]
+    {
+        for (int attempt = 0; attempt < 3 && !held; ++attempt)
+            try
+            {
+                editor->StartTransactionWaitingAtMost(edit, 30);
+                editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
+                                         "(12, '2000-01-01', '2001-01-01')");
+                held = true;
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+            }
+    };
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
+    VLogCapture log;
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(held);
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    EXPECT_EQ(Rows(rows), written);
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_EQ(busy.size(), 1u) << ::testing::PrintToString(busy);
+    EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "1"), std::vector<std::string>{});
+    EXPECT_EQ(ToldOfWay(log, LogLevelError, "1"), std::vector<std::string>{});
+}
+
+// A package run of three commit steps over ways 1 and 2, the editor taking way 2 after the second step's commit, at
+// its row of the third: way 2 was taken last by the second step's end (its first row of the step came last, or its
+// period was found ahead and its rows had not come yet), which that step's commit let go. Way 2 is taken again before
+// its rows of the third step go: refused after one short wait and told once, its rows of the third step not written,
+// the run never waiting for the editor.
+TEST_P(GorsHeldWays, AWayTakenLastAtAStepsEndIsTakenAgainAfterThatStepsCommit)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    struct Case
+    {
+        const char* name;
+        std::vector<VGorsRow> rows;
+        // Way 2's row of the third step at which the editor takes it, what is left, and whether way 2 is told rows
+        // kept.
+        const wchar_t* km;
+        std::vector<std::string> left;
+        bool rowsBefore;
+    };
+    const Case cases[] = {
+        {"way 2's first row of the second step last in it",
+         BracesOfWays({{"1", 1}, {"2", 1}, {"1", 2}, {"2", 2}, {"2", 3}, {"2", 4}}),
+         L"3",
+         {"11|1|2|15", "11|2|3|15", "12|1|2|15", "12|2|3|15"},
+         true},
+        {"way 2 not started until the third step",
+         BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"2", 1}, {"2", 2}}),
+         L"1",
+         {"11|1|2|15", "11|2|3|15", "11|3|4|15", "11|4|5|15"},
+         false},
+    };
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from apr_rails_brace");
+        WriteGorsRows(folder, "SCR", test.rows);
+        const std::int64_t waits = RecordWaits(*database);
+        VLogCapture log;
+        // The editor's edit waits for the second step's commit, which lets the way go.
+        const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"2", test.km, 30, 3);
+        EXPECT_TRUE(run.ended);
+        EXPECT_TRUE(run.held);
+        // The short look at way 2 alone.
+        EXPECT_EQ(RecordWaits(*database) - waits, 1);
+        EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                       "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+                  test.left);
+        std::vector<std::string> busy;
+        for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+            if (text.find("занят другой программой") != std::string::npos)
+                busy.push_back(text);
+        EXPECT_TRUE(busy.size() == 1 &&
+                    (busy[0].find("записанные до того, сохранены") != std::string::npos) == test.rowsBefore)
+            << ::testing::PrintToString(busy);
+        for (const int level : {LogLevelWarn, LogLevelError})
+            EXPECT_EQ(ToldOfWay(log, level, "1"), std::vector<std::string>{});
+    }
+}
+
+// A package run of two commit steps of 200 rows, sent in blocks while the rows are read: way 2's one row of the
+// second step comes after the step's first block, so that the way is taken again with the second block, under the
+// step's savepoint; a row of way 1 that the type's check refuses next takes the step's blocks back, and the editor
+// then takes way 2. The step's blocks going back do not leave way 2 untaken: it is taken again before its row goes,
+// refused after one short wait and told once, and the run never waits for the editor.
+TEST_P(GorsHeldWays, AWayTakenAgainInAStepWhoseBlocksGoBackIsTakenAgainBeforeItsRowsGo)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 198;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    const auto brace = [](const char* way, int km, const char* type)
+    {
+        VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
+        std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second = way;
+        return row;
+    };
+    // The first step: way 2's row and way 1's; the second: way 1's, way 2's 71st, way 1's with the 140th refused.
+    std::vector<VGorsRow> rows{brace("2", 1, "0")};
+    for (int km = 1; km < 270; ++km)
+        rows.push_back(brace("1", km, "0"));
+    rows.push_back(brace("2", 2, "0"));
+    for (int km = 270; km < 399; ++km)
+        rows.push_back(brace("1", km, km == 338 ? "99" : "0"));
+    WriteGorsRows(folder, "SCR", rows);
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    VLogCapture log;
+    const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"1", L"350", 2, 1);
+    EXPECT_TRUE(run.ended);
+    const bool held = run.held;
+    // Way 2's row of the second step is written only where the editor could not take the way.
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                   "r.apr_rails_brace_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|397", held ? "12|1" : "12|2"}));
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_EQ(busy.size(), held ? 1u : 0u) << ::testing::PrintToString(busy);
+}
+
+// As ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutWaitingForTheEditor, way 1's only row held back to
+// the run's end: nothing of way 1 was written, and it is told not loaded without a word of rows written before.
+TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTookIt)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 0;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, enu_brace_type_id) "
+         "values (11, 1, 0, 5, 0, 7)");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 2}, {"2", 1}, {"2", 2}, {"2", 3}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    VLogCapture log;
+    const VEditorRun run = RunWhileTheEditorTakes(importer, "11", L"2", L"2", 30, 3);
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                   "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|5|7", "12|1|2|15", "12|2|3|15", "12|3|4|15"}));
+    std::vector<std::string> busy;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, "1"))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_TRUE(busy.size() == 1 && busy[0].find("не загружены") != std::string::npos &&
+                busy[0].find("записанные до того") == std::string::npos)
+        << ::testing::PrintToString(busy);
+}
+
+// A switch package of one commit step, sent in blocks while the rows are read, into ways without a period: way 2's
+// first row comes after the step's first block, so that its period is made under the step's savepoint; a row of way 1
+// that a check refuses next takes the step's blocks back. Way 2 keeps its period and every row of its is written.
+TEST_P(GorsHeldWays, APeriodMadeInAStepWhoseBlocksGoBackStaysForTheWaysRows)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 198;
+    const auto switchAt = [](const char* way, const std::string& km)
+    {
+        return VGorsRow{{"up_nom", "100"}, {"put_nom", way}, {"otb", "2"}, {"posh", "1"},
+                        {"type", "5"},     {"km", km},       {"m", "100"}, {"nom", "1"}};
+    };
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 100; ++km)
+        rows.push_back(switchAt("1", std::to_string(km)));
+    rows.push_back(switchAt("2", "1"));
+    rows.push_back(switchAt("1", "x"));
+    for (int km = 2; km <= 10; ++km)
+        rows.push_back(switchAt("2", std::to_string(km)));
+    for (int km = 101; km <= 120; ++km)
+        rows.push_back(switchAt("1", std::to_string(km)));
+    WriteGorsRows(folder, "STR", rows);
+    VImportCounter progress;
+    RunGorsImporter(context, progress, GorsSwitchImporter());
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|120", "12|10"}));
+    EXPECT_EQ(Rows("select adm_way_id, count(*) from tpl_switch_period group by 1 order by 1"),
+              (std::vector<std::string>{"11|1", "12|1"}));
+}
