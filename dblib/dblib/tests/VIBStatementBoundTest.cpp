@@ -8,10 +8,13 @@
 #include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBStatementBound.h"
 
+#include "baselib/time/tests/WaitFor.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <system_error>
@@ -73,6 +76,7 @@ TEST_F(StatementBound, ABlockOnItsWayIsWaitedForBeforeTheBoundBeginsAndNoCancelM
     batch.Add("update held set id = 3", {}, 0);
     constexpr std::chrono::milliseconds Bound(200);
     bool cancelled = false;
+    std::atomic<bool> ran = false;
     std::thread bounded(
         [&]
         {
@@ -86,9 +90,11 @@ TEST_F(StatementBound, ABlockOnItsWayIsWaitedForBeforeTheBoundBeginsAndNoCancelM
             {
                 cancelled = error.HasCode(isc_cancelled);
             }
+            ran = true;
         });
-    // The other program lets its row go only after the bound would have ended, had it begun with the block waiting.
-    std::this_thread::sleep_for(Bound * 5);
+    // A bound begun with the block waiting would cancel the block, and its statement would run while the other
+    // program still holds the row: waited for, with a deadline of many bounds.
+    EXPECT_FALSE(WaitFor([&] { return ran.load(); }, Bound * 10)) << "the bound's cancel ended the block on its way";
     other.Rollback(holding);
     other.Disconnect();
     bounded.join();
