@@ -7,6 +7,7 @@
 // connection's character set. A connection, its transactions and statements are used by one thread at a time.
 
 #include "dblib/dblib/VConnectionLoss.h"
+#include "dblib/dblib/VIBCallGate.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTransaction.h"
 
@@ -235,6 +236,7 @@ public:
     // anew (Disconnect, then Connect) is not lost.
     template <class Request> ISC_STATUS Send(ISC_STATUS* vector, Request&& request)
     {
+        const VIBCallGate::Call call(gate);
         loss.RefuseWhenLost(__FILE__, __LINE__);
         requests.fetch_add(1, std::memory_order_relaxed);
         const ISC_STATUS result = std::forward<Request>(request)();
@@ -249,6 +251,7 @@ public:
     template <class Request>
     ISC_STATUS Fetch(ISC_STATUS* vector, std::size_t row, std::size_t rowsARequest, Request&& request)
     {
+        const VIBCallGate::Call call(gate);
         loss.RefuseWhenLost(__FILE__, __LINE__);
         if (row % rowsARequest == 0)
             requests.fetch_add(1, std::memory_order_relaxed);
@@ -273,6 +276,7 @@ public:
     // is returned; true when the call was made.
     template <class Request> bool Release(ISC_STATUS* vector, Request&& request)
     {
+        const VIBCallGate::Call call(gate);
         if (loss.IsLost())
             return false;
         requests.fetch_add(1, std::memory_order_relaxed);
@@ -280,6 +284,9 @@ public:
         loss.Note(vector);
         return true;
     }
+    // Every call of Send, Fetch and Release goes through the gate: while a thread holds the connection for a bound
+    // of its statement, those of other threads wait.
+    VIBCallGate& Gate() { return gate; }
     // Whether a call on the connection told it lost since it was made.
     bool IsLost() const { return loss.IsLost(); }
     // The requests sent on this object's connections so far (Send, Fetch and Release): the round trips to the server
@@ -331,6 +338,7 @@ private:
     std::string embeddedFile;
     VIBStatusVector status{};
     VConnectionLoss loss;
+    VIBCallGate gate;
     // Counted from the threads that share the connection (an import's sender and its reader).
     std::atomic<std::uint64_t> requests = 0;
     std::set<isc_tr_handle> openTransactions;

@@ -12,17 +12,19 @@ VIBStatementBound::VIBStatementBound(VIBDatabase& database, const VIBTransaction
     : database(database)
 {
     AwaitWriterOf(transaction);
+    database.Gate().Hold();
     try
     {
         watch.Start(
             [this, bound]
             {
-                std::unique_lock<std::mutex> lock(mutex);
-                if (ended.wait_for(lock, bound, [this] { return returned; }))
-                    return;
-                cancelled = true;
-                ISC_STATUS_ARRAY status{};
-                fb_cancel_operation(status, this->database.Handle(), fb_cancel_raise);
+                cancelled = this->database.Gate().CancelOnceBoundPassed(
+                    bound,
+                    [this]
+                    {
+                        ISC_STATUS_ARRAY status{};
+                        fb_cancel_operation(status, this->database.Handle(), fb_cancel_raise);
+                    });
             });
     }
     catch (const std::system_error&)
@@ -33,16 +35,14 @@ VIBStatementBound::VIBStatementBound(VIBDatabase& database, const VIBTransaction
 
 VIBStatementBound::~VIBStatementBound()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        returned = true;
-    }
-    ended.notify_one();
+    database.Gate().EndBound();
     watch.Wait();
-    if (!cancelled)
-        return;
-    // Cancels disabled drop the one that no statement met; then they are allowed again.
-    ISC_STATUS_ARRAY status{};
-    fb_cancel_operation(status, database.Handle(), fb_cancel_disable);
-    fb_cancel_operation(status, database.Handle(), fb_cancel_enable);
+    if (cancelled)
+    {
+        // Cancels disabled drop the one that no statement met; then they are allowed again.
+        ISC_STATUS_ARRAY status{};
+        fb_cancel_operation(status, database.Handle(), fb_cancel_disable);
+        fb_cancel_operation(status, database.Handle(), fb_cancel_enable);
+    }
+    database.Gate().GiveBack();
 }

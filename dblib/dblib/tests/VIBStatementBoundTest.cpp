@@ -1,6 +1,7 @@
 // The bound of a statement's wait: a statement held past it is refused as cancelled and its transaction goes on.
 
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "dblib/dblib/tests/VLockedRow.h"
 
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -18,7 +19,9 @@
 #include <chrono>
 #include <exception>
 #include <system_error>
+#include <string>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -144,4 +147,122 @@ TEST_F(StatementBound, ABoundWhereNoThreadCanBeHadLeavesTheStatementTheTransacti
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+// The block of another transaction of the same connection, sent on its batch's thread and waiting for a row that
+// another program holds while a bound passes (an import's rows beside the take of a way, on a connection that an
+// import borrows): the cancel at the bound concerns the connection, and must meet the bounded statement alone, whether
+// the block was in the server when the bound began or went once the bounded statement had returned.
+class StatementBoundBesideAnotherThread : public ::testing::TestWithParam<std::tuple<VKind, bool>>
+{
+};
+
+TEST_P(StatementBoundBesideAnotherThread, ABlockOfAnotherTransactionOnTheConnectionIsNotCancelled)
+{
+    const auto [kind, blockFirst] = GetParam();
+    VLockedRow table(kind);
+    VIBDatabase database;
+    table.Connect(database);
+    VIBTransaction adding;
+    database.StartTransaction(adding);
+    database.ExecuteImmediate(adding, "insert into t values (2, 0)");
+    database.Commit(adding);
+    VIBDatabase holder;
+    VIBTransaction held;
+    table.Hold(holder, held);
+    holder.ExecuteImmediate(held, "update t set x = 1 where id = 2");
+    const std::string attachment =
+        std::to_string(QueryInteger(database, "select current_connection from rdb$database"));
+    VIBTransaction writing;
+    database.StartTransaction(writing);
+    bool blockTold = false;
+    std::exception_ptr blockRefusal;
+    VIBNotedBatch<int> batch(
+        database, writing,
+        [&](int&, const std::exception_ptr& refusal)
+        {
+            blockRefusal = refusal;
+            blockTold = true;
+        },
+        1);
+    const auto sendBlock = [&] { batch.Add("update t set x = 2 where id = 2", {}, 0); };
+    // Whether the block waits in the server for the held row.
+    const auto blockWaits = [&]
+    {
+        return QueryInteger(holder, "select count(*) from mon$statements where mon$state = 1 and "
+                                    "mon$sql_text containing 'x = 2' and mon$attachment_id = " +
+                                        attachment) == 1;
+    };
+    constexpr std::chrono::milliseconds Bound(200);
+    VIBTransaction bounded;
+    database.StartTransaction(bounded);
+    if (blockFirst)
+    {
+        sendBlock();
+        ASSERT_TRUE(WaitFor(blockWaits)) << "the block did not come to wait for the held row";
+    }
+    // A block ended by the cancel leaves the server's statements once it has come to wait there; a deadline of
+    // many bounds.
+    const auto blockNotCancelled = [&]
+    {
+        bool seen = false;
+        EXPECT_FALSE(WaitFor(
+            [&]
+            {
+                const bool waits = blockWaits();
+                seen = seen || waits;
+                return seen && !waits;
+            },
+            Bound * 10))
+            << "the bound's cancel ended another transaction's block";
+    };
+    if (blockFirst)
+    {
+        // Held, the bounded statement waits beside the block; the bound passes while the block waits on.
+        std::thread boundedThread(
+            [&]
+            {
+                try
+                {
+                    const VIBStatementBound bound(database, bounded, Bound);
+                    VIBDataHandlerParameter locked;
+                    database.ExecuteQuery(bounded, "select id from t where id = 1 with lock", locked);
+                }
+                catch (const VIBException& error)
+                {
+                    EXPECT_TRUE(error.HasCode(isc_cancelled)) << error.what();
+                }
+            });
+        blockNotCancelled();
+        holder.Rollback(held);
+        boundedThread.join();
+    }
+    else
+    {
+        {
+            // Returned at once (the held row's last version read); the block goes before the bound has passed.
+            const VIBStatementBound bound(database, bounded, Bound);
+            VIBDataHandlerParameter rows;
+            database.ExecuteQuery(bounded, "select id from t where id = 1", rows);
+            sendBlock();
+            blockNotCancelled();
+        }
+        holder.Rollback(held);
+    }
+    holder.Disconnect();
+    batch.Settle();
+    EXPECT_TRUE(blockTold);
+    EXPECT_FALSE(blockRefusal) << "the block of another transaction was refused";
+    database.Commit(writing);
+    // Whatever the bounded statement met, the connection's next statements are not refused by a cancel left over.
+    database.Rollback(bounded);
+    EXPECT_EQ(QueryInteger(database, "select x from t where id = 2"), 2);
+    database.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, StatementBoundBesideAnotherThread,
+                         ::testing::Combine(::testing::Values(VKind::Server, VKind::Embedded), ::testing::Bool()),
+                         [](const auto& info)
+                         {
+                             return std::string(std::get<0>(info.param) == VKind::Server ? "Server" : "Embedded") +
+                                    (std::get<1>(info.param) ? "BlockInTheServerFirst" : "BlockAfterTheStatement");
+                         });
 } // namespace
