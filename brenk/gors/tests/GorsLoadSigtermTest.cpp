@@ -131,8 +131,10 @@ TEST(GorsLoadSigtermChild, RunsTheLoadNamed)
             continue;
         EXPECT_FALSE(load.run(own, Utf8ToWString(std::getenv(FolderVariable)), transaction));
         if (load.savepoint != nullptr)
+        {
             EXPECT_THROW(own->ExecuteImmediate(*transaction, ("release savepoint " + std::string(load.savepoint)).c_str()),
                          VException);
+        }
     }
     if (transaction->handle != 0)
         own->Commit(*transaction);

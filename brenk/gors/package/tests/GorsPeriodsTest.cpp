@@ -18,6 +18,8 @@
 #include <boost/make_shared.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <locale>
 #include <optional>
 #include <random>
@@ -44,6 +46,29 @@ protected:
         other->Connect(settings.server.c_str(), context.database->GetPath().c_str(), settings.user.c_str(),
                        settings.password.c_str(), VConnectLogging::Quiet);
         return other;
+    }
+    // The lock waits of the import's connection so far, as the server counts them, read through another connection
+    // (the import's own may have a block of its rows on its way).
+    std::function<std::int64_t()> ImportsWaitsSeenBy(const boost::shared_ptr<VIBDatabase>& other) const
+    {
+        VIBDataHandlerParameter own;
+        VIBTransaction ask;
+        context.database->StartReadOnlyTransaction(ask);
+        context.database->QueryWithParams(ask, "select current_connection from rdb$database", {}, own);
+        context.database->Commit(ask);
+        const std::int64_t importer = own.GetField(0, 0).GetInt();
+        return [other, importer]
+        {
+            VIBTransaction monitor;
+            other->StartReadOnlyTransaction(monitor);
+            VIBDataHandlerParameter rows;
+            other->QueryWithParams(monitor,
+                                   "select r.mon$record_waits from mon$attachments a join "
+                                   "mon$record_stats r on r.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = ?",
+                                   {MakeInt64Param(importer)}, rows);
+            other->Commit(monitor);
+            return rows.GetField(0, 0).GetInt();
+        };
     }
 };
 } // namespace
@@ -185,7 +210,9 @@ TEST_F(GorsPeriodsAhead, FindTheCurrentPeriodsThatEachWayFindsAlone)
         EXPECT_EQ(ahead[i].made, alone[i].made);
         // A period made is new in each transaction; one found is the same.
         if (!alone[i].made)
+        {
             EXPECT_EQ(ahead[i].id, alone[i].id);
+        }
     }
     // Nothing of the looks stays.
     EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"75"});
@@ -339,24 +366,7 @@ TEST_F(GorsPeriodsAhead, AWayTakenAfterTheLookIsWaitedForOnce)
     Exec("insert into srv_way_change (id, adm_way_id) values (7000302, 302)");
     const std::vector<VPeriodWay> ways{{L"Д'1", L"301", 301}, {L"Д'1", L"302", 302}};
     const auto editor = Another();
-    VIBDataHandlerParameter own;
-    VIBTransaction ask;
-    context.database->StartReadOnlyTransaction(ask);
-    context.database->QueryWithParams(ask, "select current_connection from rdb$database", {}, own);
-    context.database->Commit(ask);
-    const std::int64_t importer = own.GetField(0, 0).GetInt();
-    const auto waits = [&]
-    {
-        VIBTransaction monitor;
-        editor->StartReadOnlyTransaction(monitor);
-        VIBDataHandlerParameter rows;
-        editor->QueryWithParams(monitor,
-                                "select r.mon$record_waits from mon$attachments a join "
-                                "mon$record_stats r on r.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = ?",
-                                {MakeInt64Param(importer)}, rows);
-        editor->Commit(monitor);
-        return rows.GetField(0, 0).GetInt();
-    };
+    const auto waits = ImportsWaitsSeenBy(editor);
     const VPeriodTable table = PeriodTableOf("APR_WAYCAT");
     // A bound of seconds stands for the import's minutes.
     VIBTransaction transaction;
@@ -396,24 +406,7 @@ TEST_F(GorsPeriodsAhead, TheTakesBoundBeginsOnceTheBlockOnItsWayHasLanded)
     AddWay(1, "Д'1", 0, 302, "302");
     Exec("insert into srv_way_change (id, adm_way_id) values (7000302, 302)");
     const auto editor = Another();
-    VIBDataHandlerParameter own;
-    VIBTransaction ask;
-    context.database->StartReadOnlyTransaction(ask);
-    context.database->QueryWithParams(ask, "select current_connection from rdb$database", {}, own);
-    context.database->Commit(ask);
-    const std::int64_t importer = own.GetField(0, 0).GetInt();
-    const auto waits = [&]
-    {
-        VIBTransaction monitor;
-        editor->StartReadOnlyTransaction(monitor);
-        VIBDataHandlerParameter rows;
-        editor->QueryWithParams(monitor,
-                                "select r.mon$record_waits from mon$attachments a join "
-                                "mon$record_stats r on r.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = ?",
-                                {MakeInt64Param(importer)}, rows);
-        editor->Commit(monitor);
-        return rows.GetField(0, 0).GetInt();
-    };
+    const auto waits = ImportsWaitsSeenBy(editor);
     VIBTransaction edit;
     editor->StartTransaction(edit);
     editor->ExecuteImmediate(edit, "update srv_way_change set adm_way_id = adm_way_id where id = 7000302");
