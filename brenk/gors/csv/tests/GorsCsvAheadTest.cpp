@@ -19,7 +19,43 @@
 
 namespace
 {
-using GorsCsvAhead = GorsCsvBothKindsTest;
+class GorsCsvAhead : public GorsCsvBothKindsTest
+{
+protected:
+    // What an import of the files told while the database stored the first period that it made and refused every
+    // later one (a trigger), and, with a table named, every delete from that table; the triggers go after it.
+    struct VRefusedPeriodsImport
+    {
+        VGorsCsvTotals totals;
+        std::vector<std::wstring> log;
+
+        bool Told(const wchar_t* text) const
+        {
+            return std::any_of(log.begin(), log.end(),
+                               [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+        }
+    };
+    VRefusedPeriodsImport ImportRefusingPeriodsAfterTheFirst(const std::vector<std::wstring>& paths,
+                                                             const std::string& deletesRefusedFrom = {})
+    {
+        Exec("create sequence tg_test_ahead_periods");
+        Exec("create exception tg_test_ahead_periods 'refused'");
+        Exec("create trigger tg_test_ahead_periods for apr_waycat_period before insert as begin "
+             "if (gen_id(tg_test_ahead_periods, 1) > 1) then exception tg_test_ahead_periods; end");
+        if (!deletesRefusedFrom.empty())
+            Exec("create trigger tg_test_ahead_deletes for " + deletesRefusedFrom +
+                 " before delete as begin exception tg_test_ahead_periods; end");
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        VRefusedPeriodsImport run{Import(paths), {}};
+        if (!deletesRefusedFrom.empty())
+            Exec("drop trigger tg_test_ahead_deletes");
+        Exec("drop trigger tg_test_ahead_periods");
+        Exec("drop sequence tg_test_ahead_periods");
+        Exec("drop exception tg_test_ahead_periods");
+        run.log = LogSince(logStart);
+        return run;
+    }
+};
 
 // The program log at the debug level (or the level given) while it lives, so that every row's lines are seen.
 class VDebugLog
@@ -213,26 +249,12 @@ TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainIsToldAndItsRowsAreNotLoaded)
         switches.push_back(SwitchLine(row, row == 1));
         categories.push_back({"", "", "5." + std::to_string(row * 10), "5." + std::to_string(row * 10 + 5), "2", ""});
     }
-    Exec("create sequence tg_test_ahead_periods");
-    Exec("create exception tg_test_ahead_periods 'refused'");
-    Exec("create trigger tg_test_ahead_periods for apr_waycat_period before insert as begin "
-         "if (gen_id(tg_test_ahead_periods, 1) > 1) then exception tg_test_ahead_periods; end");
-    const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    const VGorsCsvTotals totals =
-        Import({Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
-                Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
-    Exec("drop trigger tg_test_ahead_periods");
-    Exec("drop sequence tg_test_ahead_periods");
-    Exec("drop exception tg_test_ahead_periods");
-    const std::vector<std::wstring> log = LogSince(logStart);
-    const auto told = [&](const wchar_t* text)
-    {
-        return std::any_of(log.begin(), log.end(),
-                           [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
-    };
-    EXPECT_TRUE(told(L"insert into apr_waycat_period"));
-    EXPECT_FALSE(told(L"FOREIGN KEY"));
-    EXPECT_EQ(totals.failures, switches.size() + categories.size());
+    const VRefusedPeriodsImport run = ImportRefusingPeriodsAfterTheFirst(
+        {Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+         Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
+    EXPECT_TRUE(run.Told(L"insert into apr_waycat_period"));
+    EXPECT_FALSE(run.Told(L"FOREIGN KEY"));
+    EXPECT_EQ(run.totals.failures, switches.size() + categories.size());
     EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
 }
 
@@ -306,30 +328,14 @@ TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainAfterARefusedDeleteKeepsItsRowsOut)
         for (std::size_t row = 0; row < 3; ++row)
             categories.push_back(
                 {"", "", "5." + std::to_string(row * 10), "5." + std::to_string(row * 10 + 5), "2", ""});
-        Exec("create sequence tg_test_ahead_periods");
-        Exec("create exception tg_test_ahead_periods 'refused'");
-        Exec("create trigger tg_test_ahead_periods for apr_waycat_period before insert as begin "
-             "if (gen_id(tg_test_ahead_periods, 1) > 1) then exception tg_test_ahead_periods; end");
-        Exec("create trigger tg_test_ahead_deletes for " + table +
-             " before delete as begin exception tg_test_ahead_periods; end");
-        const std::size_t logStart = GetProgramLog().GetVisibleCount();
-        const VGorsCsvTotals totals =
-            Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
-                    Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", {SwitchLine(700, false)}}})}, {}}),
-                    Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
-        Exec("drop trigger tg_test_ahead_deletes");
-        Exec("drop trigger tg_test_ahead_periods");
-        Exec("drop sequence tg_test_ahead_periods");
-        Exec("drop exception tg_test_ahead_periods");
-        const std::vector<std::wstring> log = LogSince(logStart);
-        const auto told = [&](const wchar_t* text)
-        {
-            return std::any_of(log.begin(), log.end(),
-                               [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
-        };
-        EXPECT_TRUE(told(L"insert into apr_waycat_period"));
-        EXPECT_FALSE(told(L"FOREIGN KEY"));
-        EXPECT_EQ(totals.failures, 1 + categories.size());
+        const VRefusedPeriodsImport run = ImportRefusingPeriodsAfterTheFirst(
+            {Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+             Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", {SwitchLine(700, false)}}})}, {}}),
+             Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})},
+            table);
+        EXPECT_TRUE(run.Told(L"insert into apr_waycat_period"));
+        EXPECT_FALSE(run.Told(L"FOREIGN KEY"));
+        EXPECT_EQ(run.totals.failures, 1 + categories.size());
         EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
         EXPECT_EQ(Rows("select count(*) from " + table + " where " + table + "_period_id = 900"),
                   std::vector<std::string>{"1"});

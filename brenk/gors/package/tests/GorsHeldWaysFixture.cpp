@@ -42,23 +42,25 @@ std::vector<std::string> ToldOfWay(const VLogCapture& log, int level, const std:
     return told;
 }
 
-GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporter& importer, const std::string& wayId,
+GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporter& importer,
+                                                              const std::vector<std::string>& wayIds,
                                                               const wchar_t* rowWay, const wchar_t* rowKm, int wait,
                                                               int attempts)
 {
     const auto editor = Connect();
     VIBTransaction edit;
     std::atomic<bool> held = false;
-    // One edit begun before the commit landed meets the commit's rows and begins again.
     const auto take = [&]
     {
         for (int attempt = 0; attempt < attempts && !held; ++attempt)
             try
             {
                 editor->StartTransactionWaitingAtMost(edit, wait);
-                editor->ExecuteSql(edit, ("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
-                                          wayId + ", '2000-01-01', '2001-01-01')")
-                                             .c_str());
+                for (const std::string& wayId : wayIds)
+                    editor->ExecuteSql(edit, ("insert into apr_waycat_period (adm_way_id, start_date, end_date) "
+                                              "values (" +
+                                              wayId + ", '2000-01-01', '2001-01-01')")
+                                                 .c_str());
                 held = true;
             }
             catch (const VIBException&)

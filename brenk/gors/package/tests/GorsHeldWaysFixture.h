@@ -22,16 +22,17 @@ class GorsHeldWays : public GorsPeriodKeys
 {
 protected:
     void ExpectsTheRowHeldBackRefusedWithoutAWait();
-    // The importer's run on a thread of its own while the editor's edit takes the way of the id as the run steps to
+    // The importer's run on a thread of its own while the editor's edit takes the ways of the ids as the run steps to
     // that row (RowHook), each of the attempts waiting at most the seconds given for the step's commit that lets the
-    // way go: whether the run ended within a minute and whether the editor took the way, which it lets go after.
+    // ways go (one begun before it landed meets the commit's rows and begins again): whether the run ended within a
+    // minute and whether the editor took the ways, which it lets go after.
     struct VEditorRun
     {
         bool ended = false;
         bool held = false;
     };
-    VEditorRun RunWhileTheEditorTakes(const VGorsImporter& importer, const std::string& wayId, const wchar_t* rowWay,
-                                      const wchar_t* rowKm, int wait, int attempts);
+    VEditorRun RunWhileTheEditorTakes(const VGorsImporter& importer, const std::vector<std::string>& wayIds,
+                                      const wchar_t* rowWay, const wchar_t* rowKm, int wait, int attempts);
 };
 
 // Rails brace rows of direction 100, a kilometre each, in the order given: (way number, kilometre).

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -221,6 +222,30 @@ protected:
         importing.join();
         editor->Disconnect();
         return run;
+    }
+
+    // The requests of a run of the rail braces' importer over rowsAWay rows of each way, a kilometre each from the
+    // first, the ways entered into the context's tables.
+    std::int64_t RequestsOfABracesRun(const std::vector<std::int64_t>& ways, std::size_t rowsAWay)
+    {
+        std::vector<VGorsRow> rows;
+        for (const std::int64_t way : ways)
+        {
+            context.ways[L"100 - " + std::to_wstring(way)] = way;
+            for (std::size_t km = 1; km <= rowsAWay; ++km)
+                rows.push_back({{"up_nom", "100"},
+                                {"put_nom", std::to_string(way)},
+                                {"begin_km", std::to_string(km)},
+                                {"begin_m", "0"},
+                                {"end_km", std::to_string(km + 1)},
+                                {"end_m", "0"},
+                                {"type", "0"}});
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        VImportCounter progress;
+        const std::uint64_t before = database->Requests();
+        RunGorsImporter(context, progress, GorsRailsBraceImporter());
+        return static_cast<std::int64_t>(database->Requests() - before);
     }
 
     VTestDbSettings settings;

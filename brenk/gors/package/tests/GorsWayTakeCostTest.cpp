@@ -88,26 +88,7 @@ TEST_P(GorsPeriodKeys, APackageOfFortyWaysCostsTheRequestsOfAboutOneWhetherTheir
 {
     UseCurrent();
     context.clearData = true;
-    const auto import = [&](const std::vector<std::int64_t>& ways)
-    {
-        std::vector<VGorsRow> rows;
-        for (const std::int64_t way : ways)
-        {
-            context.ways[L"100 - " + std::to_wstring(way)] = way;
-            rows.push_back({{"up_nom", "100"},
-                            {"put_nom", std::to_string(way)},
-                            {"begin_km", "1"},
-                            {"begin_m", "0"},
-                            {"end_km", "2"},
-                            {"end_m", "0"},
-                            {"type", "0"}});
-        }
-        WriteGorsRows(folder, "SCR", rows);
-        VImportCounter progress;
-        const std::uint64_t before = database->Requests();
-        RunGorsImporter(context, progress, GorsRailsBraceImporter());
-        return static_cast<std::int64_t>(database->Requests() - before);
-    };
+    const auto import = [&](const std::vector<std::int64_t>& ways) { return RequestsOfABracesRun(ways, 1); };
     const std::vector<std::int64_t> single = NewWays(200, 1);
     const std::vector<std::int64_t> many = NewWays(100, 40);
     const std::int64_t one = import(single);
@@ -130,27 +111,6 @@ TEST_P(GorsPeriodKeys, TakingTheWaysAgainAfterEachCommitCostsAFewRequestsAStepHo
 {
     UseCurrent();
     context.commitCadence = 0;
-    const auto import = [&](const std::vector<std::int64_t>& ways, std::size_t rowsAWay)
-    {
-        std::vector<VGorsRow> rows;
-        for (const std::int64_t way : ways)
-        {
-            context.ways[L"100 - " + std::to_wstring(way)] = way;
-            for (std::size_t km = 1; km <= rowsAWay; ++km)
-                rows.push_back({{"up_nom", "100"},
-                                {"put_nom", std::to_string(way)},
-                                {"begin_km", std::to_string(km)},
-                                {"begin_m", "0"},
-                                {"end_km", std::to_string(km + 1)},
-                                {"end_m", "0"},
-                                {"type", "0"}});
-        }
-        WriteGorsRows(folder, "SCR", rows);
-        VImportCounter progress;
-        const std::uint64_t before = database->Requests();
-        RunGorsImporter(context, progress, GorsRailsBraceImporter());
-        return static_cast<std::int64_t>(database->Requests() - before);
-    };
     int start = 300;
     for (const int count : {20, 40})
     {
@@ -158,8 +118,8 @@ TEST_P(GorsPeriodKeys, TakingTheWaysAgainAfterEachCommitCostsAFewRequestsAStepHo
         const std::vector<std::int64_t> single = NewWays(start, 1);
         const std::vector<std::int64_t> many = NewWays(start + 1, count);
         start += 100;
-        const std::int64_t one = import(single, 2 * static_cast<std::size_t>(count));
-        const std::int64_t all = import(many, 2);
+        const std::int64_t one = RequestsOfABracesRun(single, 2 * static_cast<std::size_t>(count));
+        const std::int64_t all = RequestsOfABracesRun(many, 2);
         // A step a way: past the ways' own lookups ahead and rows, a few requests a step (about two; a take of each
         // way alone at every step: about 36 a step for 20 ways, 55 for 40).
         EXPECT_LE(all - one, 4 * count) << "one way: " << one << ", the ways: " << all;

@@ -179,48 +179,11 @@ TEST_P(GorsHeldWays, AWayRefusedAfterACommitIsToldRowsKeptOnlyWhereItsRowsWereWr
     WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"2", 1}}));
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
-    const auto editor = Connect();
-    VIBTransaction edit;
-    std::atomic<bool> held = false;
-    rowHooks.clear();
-    // The editor's edit waits for the first step's commit, which lets the ways go; one begun before it landed meets
-    // the commit's rows and begins again.
-    const auto take = [&]
-    {
-        for (int attempt = 0; attempt < 3 && !held; ++attempt)
-            try
-            {
-                editor->StartTransactionWaitingAtMost(edit, 30);
-                for (const char* way : {"11", "12"})
-                    editor->ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, start_date, "
-                                                          "end_date) values (") +
-                                              way + ", '2000-01-01', '2001-01-01')")
-                                                 .c_str());
-                held = true;
-            }
-            catch (const VIBException&)
-            {
-                editor->Rollback(edit);
-            }
-    };
-    rowHooks.clear();
-    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
     VLogCapture log;
-    std::atomic<bool> done = false;
-    std::thread importing(
-        [&]
-        {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, importer);
-            done = true;
-        });
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(held);
-    if (held)
-        editor->Rollback(edit);
-    importing.join();
-    rowHooks.clear();
-    editor->Disconnect();
+    // The editor's edit waits for the first step's commit, which lets the ways go.
+    const VEditorRun run = RunWhileTheEditorTakes(importer, {"11", "12"}, L"2", L"1", 30, 3);
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.held);
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
                    "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
               (std::vector<std::string>{"11|1|2|15", "11|2|3|15", "11|7|8|7", "12|7|8|7"}));
@@ -260,45 +223,12 @@ void GorsHeldWays::ExpectsTheRowHeldBackRefusedWithoutAWait()
     WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 2}, {"1", 7}, {"2", 1}, {"2", 2}}));
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
-    const auto editor = Connect();
-    VIBTransaction edit;
-    std::atomic<bool> held = false;
-    // The editor's edit waits for the first step's commit, which lets the way go; one begun before it landed meets
-    // the commit's rows and begins again.
-    const auto take = [&]
-    {
-        for (int attempt = 0; attempt < 3 && !held; ++attempt)
-            try
-            {
-                editor->StartTransactionWaitingAtMost(edit, 30);
-                editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
-                                         "(11, '2000-01-01', '2001-01-01')");
-                held = true;
-            }
-            catch (const VIBException&)
-            {
-                editor->Rollback(edit);
-            }
-    };
-    rowHooks.clear();
-    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
     const std::int64_t waits = RecordWaits(*database);
     VLogCapture log;
-    std::atomic<bool> done = false;
-    std::thread importing(
-        [&]
-        {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, importer);
-            done = true;
-        });
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(held);
-    if (held)
-        editor->Rollback(edit);
-    importing.join();
-    rowHooks.clear();
-    editor->Disconnect();
+    // The editor's edit waits for the first step's commit, which lets the way go.
+    const VEditorRun run = RunWhileTheEditorTakes(importer, {"11"}, L"2", L"1", 30, 3);
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.held);
     // The short look at way 1 alone.
     EXPECT_EQ(RecordWaits(*database) - waits, 1);
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
@@ -356,44 +286,11 @@ TEST_P(GorsHeldWays, APackageImportedAgainWhileTheEditorTakesAWayAfterACommitKee
         RunGorsImporter(context, progress, importer);
     }
     ASSERT_EQ(Rows(rows), written);
-    const auto editor = Connect();
-    VIBTransaction edit;
-    std::atomic<bool> held = false;
-    // The editor's edit waits for the first step's commit, which lets the way go; one begun before it landed meets
-    // the commit's rows and begins again.
-    const auto take = [&]
-    {
-        for (int attempt = 0; attempt < 3 && !held; ++attempt)
-            try
-            {
-                editor->StartTransactionWaitingAtMost(edit, 30);
-                editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
-                                         "(12, '2000-01-01', '2001-01-01')");
-                held = true;
-            }
-            catch (const VIBException&)
-            {
-                editor->Rollback(edit);
-            }
-    };
-    rowHooks.clear();
-    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"2", L"1", take}));
     VLogCapture log;
-    std::atomic<bool> done = false;
-    std::thread importing(
-        [&]
-        {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, importer);
-            done = true;
-        });
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(held);
-    if (held)
-        editor->Rollback(edit);
-    importing.join();
-    rowHooks.clear();
-    editor->Disconnect();
+    // The editor's edit waits for the first step's commit, which lets the way go.
+    const VEditorRun run = RunWhileTheEditorTakes(importer, {"12"}, L"2", L"1", 30, 3);
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.held);
     EXPECT_EQ(Rows(rows), written);
     std::vector<std::string> busy;
     for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
@@ -450,7 +347,7 @@ TEST_P(GorsHeldWays, AWayTakenLastAtAStepsEndIsTakenAgainAfterThatStepsCommit)
         const std::int64_t waits = RecordWaits(*database);
         VLogCapture log;
         // The editor's edit waits for the second step's commit, which lets the way go.
-        const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"2", test.km, 30, 3);
+        const VEditorRun run = RunWhileTheEditorTakes(importer, {"12"}, L"2", test.km, 30, 3);
         EXPECT_TRUE(run.ended);
         EXPECT_TRUE(run.held);
         // The short look at way 2 alone.
@@ -501,7 +398,7 @@ TEST_P(GorsHeldWays, AWayTakenAgainInAStepWhoseBlocksGoBackIsTakenAgainBeforeIts
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
     VLogCapture log;
-    const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"1", L"350", 2, 1);
+    const VEditorRun run = RunWhileTheEditorTakes(importer, {"12"}, L"1", L"350", 2, 1);
     EXPECT_TRUE(run.ended);
     const bool held = run.held;
     // Way 2's row of the second step is written only where the editor could not take the way.
@@ -532,7 +429,7 @@ TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTook
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
     VLogCapture log;
-    const VEditorRun run = RunWhileTheEditorTakes(importer, "11", L"2", L"2", 30, 3);
+    const VEditorRun run = RunWhileTheEditorTakes(importer, {"11"}, L"2", L"2", 30, 3);
     EXPECT_TRUE(run.ended);
     EXPECT_TRUE(run.held);
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
