@@ -14,6 +14,7 @@
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "uilib/common/VMessageBox.h"
 
@@ -171,6 +172,30 @@ bool TakeRoadOfFiles(wxWindow* parent, VEkasuiImportContext& context, VSrvReport
     return false;
 }
 
+// The package's road made. Another program may make the same road meanwhile (another import of the road's package,
+// the editor's page of roads): the key of the road's code refuses the insert once that program has committed (the
+// insert waits for it), and the import goes on into that road, its transaction begun again to see it. False: that
+// road is gone again.
+bool MakeRoad(VEkasuiImportContext& context, VIBTransaction& transaction, const std::wstring& name)
+{
+    try
+    {
+        context.database->ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values (?, ?)",
+                                               {MakeTextParam(context.roadCode), MakeTextParam(name)});
+        return true;
+    }
+    catch (const VIBException& error)
+    {
+        if (!error.HasCode(isc_unique_key_violation) && !error.HasCode(isc_no_dup))
+            throw;
+    }
+    VLogStream(LogLevelInfo) << L"Дорогу с номером " << context.roadCode
+                             << L" создала другая программа; импорт продолжен в неё";
+    context.database->Commit(transaction);
+    context.database->StartTransaction(transaction);
+    return context.RoadOfFile(transaction, context.roadCode).has_value();
+}
+
 // The road of the package: found, or created when the user agrees. False: stop.
 bool FindOrCreateRoad(wxWindow* parent, VEkasuiImportContext& context, VIBTransaction& transaction, std::size_t roads)
 {
@@ -205,9 +230,13 @@ bool FindOrCreateRoad(wxWindow* parent, VEkasuiImportContext& context, VIBTransa
                                  << context.roadCode;
         return false;
     }
-    context.database->ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values (?, ?)",
-                                           {MakeTextParam(context.roadCode), MakeTextParam(name)});
-    return true;
+    if (MakeRoad(context, transaction, name))
+        return true;
+    const std::wstring gone = L"Дорога с номером " + context.roadCode +
+                              L", созданная другой программой, удалена. Импорт БПД невозможен.";
+    VLogStream(LogLevelError) << gone;
+    ShowError(parent, gone);
+    return false;
 }
 
 void ReadDirections(VEkasuiImportContext& context, VEkasuiXmlReader& up)

@@ -1,7 +1,8 @@
 // The EKASUI driver when the program gets SIGTERM during a run, the request undone after the test for the next test of
 // the process: also when the database then refuses to compute the kilometres' starts again at its end; and when the
 // database refuses to store a version of the run (logged, the run going on), the work between its steps, or the audit
-// of a package refused. On the suite's database on the server and on a first-run database of the embedded engine.
+// of a package refused; and the package's missing road made by another program while the driver asks whether to make
+// it. On the suite's database on the server and on a first-run database of the embedded engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
@@ -36,7 +37,11 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -185,6 +190,16 @@ protected:
             database->ExecuteImmediate(transaction, sql.c_str());
         database->Commit(transaction);
         return database;
+    }
+    // Another program's connection to the database that Connect made.
+    boost::shared_ptr<VIBDatabase> Another(const VIBDatabase& database, const VTestDbSettings& settings)
+    {
+        if (GetParam() == VDatabaseKind::Server)
+            return VSuiteDatabase::Instance().Connect();
+        const auto other = boost::make_shared<VIBDatabase>();
+        other->ConnectEmbedded(database.GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                               VConnectLogging::Quiet);
+        return other;
     }
 
     TempFolder root;
@@ -429,6 +444,83 @@ TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
     EXPECT_NE(told.find("аудит не сохраняется"), std::string::npos) << told;
     EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
+// Another program (another import of the road's package, the editor's page of roads) makes the package's missing road
+// while the import asks whether to make it: committed before the import's insert, or while that insert waits for it.
+// The import goes on into that one road: one road of the code, the package's version stored under it.
+TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGoesInto)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    const std::string importing = Rows(*database, "select current_connection from rdb$database").at(0);
+    for (const bool whileTheInsertWaits : {false, true})
+    {
+        SCOPED_TRACE(whileTheInsertWaits ? "committed while the insert waits" : "committed before the insert");
+        for (const char* sql : {"delete from srv_report", "delete from srv_ekasui", "delete from adm_road"})
+            ExecuteCommitted(*database, sql);
+        VEkasuiImportContext context;
+        OneWayPackage(root.Path(), database, settings, context);
+        const auto other = Another(*database, settings);
+        VIBTransaction making;
+        std::thread committing;
+        std::atomic<bool> waited = false;
+        bool made = false;
+        // The insert of the import waits in the server for the other program's road.
+        const auto insertWaits = [&]
+        {
+            const auto look = Another(*database, settings);
+            const bool waits =
+                Rows(*look, ("select count(*) from mon$statements where mon$state = 1 and mon$sql_text containing "
+                             "'insert into adm_road' and mon$attachment_id = " +
+                             importing)
+                                .c_str()) == std::vector<std::string>{"1"};
+            look->Disconnect();
+            return waits;
+        };
+        {
+            // The first box asks whether to make the road: the other program makes it then.
+            const VModalDialogRecorder boxes(
+                [&](wxDialog*)
+                {
+                    if (made)
+                        return int(wxID_YES);
+                    made = true;
+                    other->StartTransaction(making);
+                    other->ExecuteSql(making, "insert into adm_road (code, name) values ('17', 'Московская')");
+                    if (!whileTheInsertWaits)
+                        other->Commit(making);
+                    else
+                        committing = std::thread(
+                            [&]
+                            {
+                                waited = WaitFor(insertWaits);
+                                other->Commit(making);
+                            });
+                    return int(wxID_YES);
+                });
+            EXPECT_TRUE(RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; }));
+            if (committing.joinable())
+                committing.join();
+            if (making.handle != 0)
+                other->Rollback(making);
+            other->Disconnect();
+            ASSERT_FALSE(boxes.GetDialogs().empty());
+            EXPECT_EQ(boxes.GetDialogs().front().title, wxString(L"Создать дорогу?"));
+            EXPECT_EQ(boxes.GetDialogs().back().title, wxString(L"Результаты импорта"));
+        }
+        EXPECT_EQ(waited.load(), whileTheInsertWaits);
+        EXPECT_EQ(Rows(*database, "select code || ' ' || name from adm_road"),
+                  std::vector<std::string>{"17 Московская"});
+        EXPECT_EQ(Rows(*database, "select r.code || ' ' || v.entity from srv_ekasui v join adm_road r on r.id = "
+                                  "v.adm_road_id"),
+                  std::vector<std::string>{"17 up"});
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    }
     database->Disconnect();
 }
 
