@@ -1,5 +1,6 @@
 #include "brenk/gors/package/tests/GorsHeldWaysFixture.h"
 
+#include "baselib/log/VProgramLog.h"
 #include "dblib/dblib/VIBException.h"
 
 #include <algorithm>
@@ -40,6 +41,25 @@ std::vector<std::string> ToldOfWay(const VLogCapture& log, int level, const std:
             text.find(" " + way + " направления 100") != std::string::npos)
             told.push_back(text);
     return told;
+}
+
+std::vector<std::string> ToldBusy(const VLogCapture& log, const std::string& way)
+{
+    std::vector<std::string> told;
+    for (const std::string& text : ToldOfWay(log, LogLevelError, way))
+        if (text.find("занят другой программой") != std::string::npos)
+            told.push_back(text);
+    return told;
+}
+
+void GorsHeldWays::TwoWaysOfCurrentBracePeriods(int commitCadence)
+{
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = commitCadence;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
 }
 
 GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporter& importer,

@@ -26,6 +26,9 @@ protected:
     // that row (RowHook), each of the attempts waiting at most the seconds given for the step's commit that lets the
     // ways go (one begun before it landed meets the commit's rows and begins again): whether the run ended within a
     // minute and whether the editor took the ways, which it lets go after.
+    // Way 2 (12 of direction "100") beside way 1, each with a period of the rail braces current since 2000 whose id
+    // is the way's, and the run's commit cadence.
+    void TwoWaysOfCurrentBracePeriods(int commitCadence);
     struct VEditorRun
     {
         bool ended = false;
@@ -56,3 +59,5 @@ bool CountsWithHooks(const VBpdPackageReader& row);
 
 // The lines of the log at the level that name the way of direction 100.
 std::vector<std::string> ToldOfWay(const VLogCapture& log, int level, const std::string& way);
+// The error lines of the log that tell the way of direction 100 held by another program.
+std::vector<std::string> ToldBusy(const VLogCapture& log, const std::string& way);

@@ -165,17 +165,11 @@ TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStore
 TEST_P(GorsHeldWays, AWayRefusedAfterACommitIsToldRowsKeptOnlyWhereItsRowsWereWrittenBefore)
 {
     UseCurrent();
-    InsertWay(1, "100", 0, 12, "2");
-    context.ways[L"100 - 2"] = 12;
-    context.commitCadence = 0;
+    TwoWaysOfCurrentBracePeriods(0);
     for (const char* way : {"11", "12"})
-    {
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '2000-01-01', '9999-12-31')");
         Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
                          "enu_brace_type_id) values (") +
              way + ", 7, 0, 8, 0, 7)");
-    }
     WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"2", 1}}));
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
@@ -187,19 +181,11 @@ TEST_P(GorsHeldWays, AWayRefusedAfterACommitIsToldRowsKeptOnlyWhereItsRowsWereWr
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
                    "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
               (std::vector<std::string>{"11|1|2|15", "11|2|3|15", "11|7|8|7", "12|7|8|7"}));
-    const auto toldBusy = [&](const std::string& way)
-    {
-        std::vector<std::string> told;
-        for (const std::string& text : ToldOfWay(log, LogLevelError, way))
-            if (text.find("занят другой программой") != std::string::npos)
-                told.push_back(text);
-        return told;
-    };
-    const std::vector<std::string> written = toldBusy("1");
+    const std::vector<std::string> written = ToldBusy(log, "1");
     EXPECT_TRUE(written.size() == 1 && written[0].find("записанные до того, сохранены") != std::string::npos &&
                 written[0].find("остальные не загружены") != std::string::npos)
         << ::testing::PrintToString(written);
-    const std::vector<std::string> none = toldBusy("2");
+    const std::vector<std::string> none = ToldBusy(log, "2");
     EXPECT_TRUE(none.size() == 1 && none[0].find("не загружены") != std::string::npos &&
                 none[0].find("сохранены") == std::string::npos)
         << ::testing::PrintToString(none);
@@ -208,12 +194,7 @@ TEST_P(GorsHeldWays, AWayRefusedAfterACommitIsToldRowsKeptOnlyWhereItsRowsWereWr
 // The run of ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithoutWaitingForTheEditor over the database in use.
 void GorsHeldWays::ExpectsTheRowHeldBackRefusedWithoutAWait()
 {
-    InsertWay(1, "100", 0, 12, "2");
-    context.ways[L"100 - 2"] = 12;
-    context.commitCadence = 0;
-    for (const char* way : {"11", "12"})
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '2000-01-01', '9999-12-31')");
+    TwoWaysOfCurrentBracePeriods(0);
     for (const char* row : {"11, 1, 0, 5, 0", "11, 7, 0, 8, 0", "12, 7, 0, 8, 0"})
         Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
                          "enu_brace_type_id) values (") +
@@ -234,10 +215,7 @@ void GorsHeldWays::ExpectsTheRowHeldBackRefusedWithoutAWait()
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
                    "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
               (std::vector<std::string>{"11|1|5|7", "11|7|8|15", "12|1|2|15", "12|2|3|15"}));
-    std::vector<std::string> busy;
-    for (const std::string& text : ToldOfWay(log, LogLevelError, "1"))
-        if (text.find("занят другой программой") != std::string::npos)
-            busy.push_back(text);
+    const std::vector<std::string> busy = ToldBusy(log, "1");
     EXPECT_TRUE(busy.size() == 1 && busy[0].find("записанные до того, сохранены") != std::string::npos)
         << ::testing::PrintToString(busy);
     EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "2"), std::vector<std::string>{});
@@ -269,12 +247,7 @@ TEST_P(GorsHeldWays, ARowHeldBackToTheEndOfAWayTakenAfterACommitIsRefusedWithout
 TEST_P(GorsHeldWays, APackageImportedAgainWhileTheEditorTakesAWayAfterACommitKeepsTheRowsOfTheFirstRun)
 {
     UseCurrent();
-    InsertWay(1, "100", 0, 12, "2");
-    context.ways[L"100 - 2"] = 12;
-    context.commitCadence = 0;
-    for (const char* way : {"11", "12"})
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '2000-01-01', '9999-12-31')");
+    TwoWaysOfCurrentBracePeriods(0);
     WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"2", 1}, {"2", 2}}));
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
@@ -292,10 +265,7 @@ TEST_P(GorsHeldWays, APackageImportedAgainWhileTheEditorTakesAWayAfterACommitKee
     EXPECT_TRUE(run.ended);
     EXPECT_TRUE(run.held);
     EXPECT_EQ(Rows(rows), written);
-    std::vector<std::string> busy;
-    for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
-        if (text.find("занят другой программой") != std::string::npos)
-            busy.push_back(text);
+    const std::vector<std::string> busy = ToldBusy(log, "2");
     EXPECT_EQ(busy.size(), 1u) << ::testing::PrintToString(busy);
     EXPECT_EQ(ToldOfWay(log, LogLevelWarn, "1"), std::vector<std::string>{});
     EXPECT_EQ(ToldOfWay(log, LogLevelError, "1"), std::vector<std::string>{});
@@ -309,12 +279,7 @@ TEST_P(GorsHeldWays, APackageImportedAgainWhileTheEditorTakesAWayAfterACommitKee
 TEST_P(GorsHeldWays, AWayTakenLastAtAStepsEndIsTakenAgainAfterThatStepsCommit)
 {
     UseCurrent();
-    InsertWay(1, "100", 0, 12, "2");
-    context.ways[L"100 - 2"] = 12;
-    context.commitCadence = 0;
-    for (const char* way : {"11", "12"})
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '2000-01-01', '9999-12-31')");
+    TwoWaysOfCurrentBracePeriods(0);
     struct Case
     {
         const char* name;
@@ -355,10 +320,7 @@ TEST_P(GorsHeldWays, AWayTakenLastAtAStepsEndIsTakenAgainAfterThatStepsCommit)
         EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
                        "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
                   test.left);
-        std::vector<std::string> busy;
-        for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
-            if (text.find("занят другой программой") != std::string::npos)
-                busy.push_back(text);
+        const std::vector<std::string> busy = ToldBusy(log, "2");
         EXPECT_TRUE(busy.size() == 1 &&
                     (busy[0].find("записанные до того, сохранены") != std::string::npos) == test.rowsBefore)
             << ::testing::PrintToString(busy);
@@ -375,12 +337,7 @@ TEST_P(GorsHeldWays, AWayTakenLastAtAStepsEndIsTakenAgainAfterThatStepsCommit)
 TEST_P(GorsHeldWays, AWayTakenAgainInAStepWhoseBlocksGoBackIsTakenAgainBeforeItsRowsGo)
 {
     UseCurrent();
-    InsertWay(1, "100", 0, 12, "2");
-    context.ways[L"100 - 2"] = 12;
-    context.commitCadence = 198;
-    for (const char* way : {"11", "12"})
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '2000-01-01', '9999-12-31')");
+    TwoWaysOfCurrentBracePeriods(198);
     const auto brace = [](const char* way, int km, const char* type)
     {
         VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
@@ -405,10 +362,7 @@ TEST_P(GorsHeldWays, AWayTakenAgainInAStepWhoseBlocksGoBackIsTakenAgainBeforeIts
     EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
                    "r.apr_rails_brace_period_id group by 1 order by 1"),
               (std::vector<std::string>{"11|397", held ? "12|1" : "12|2"}));
-    std::vector<std::string> busy;
-    for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
-        if (text.find("занят другой программой") != std::string::npos)
-            busy.push_back(text);
+    const std::vector<std::string> busy = ToldBusy(log, "2");
     EXPECT_EQ(busy.size(), held ? 1u : 0u) << ::testing::PrintToString(busy);
 }
 
@@ -417,12 +371,7 @@ TEST_P(GorsHeldWays, AWayTakenAgainInAStepWhoseBlocksGoBackIsTakenAgainBeforeIts
 TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTookIt)
 {
     UseCurrent();
-    InsertWay(1, "100", 0, 12, "2");
-    context.ways[L"100 - 2"] = 12;
-    context.commitCadence = 0;
-    for (const char* way : {"11", "12"})
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '2000-01-01', '9999-12-31')");
+    TwoWaysOfCurrentBracePeriods(0);
     Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, enu_brace_type_id) "
          "values (11, 1, 0, 5, 0, 7)");
     WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 2}, {"2", 1}, {"2", 2}, {"2", 3}}));
@@ -435,10 +384,7 @@ TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTook
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
                    "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
               (std::vector<std::string>{"11|1|5|7", "12|1|2|15", "12|2|3|15", "12|3|4|15"}));
-    std::vector<std::string> busy;
-    for (const std::string& text : ToldOfWay(log, LogLevelError, "1"))
-        if (text.find("занят другой программой") != std::string::npos)
-            busy.push_back(text);
+    const std::vector<std::string> busy = ToldBusy(log, "1");
     EXPECT_TRUE(busy.size() == 1 && busy[0].find("не загружены") != std::string::npos &&
                 busy[0].find("записанные до того") == std::string::npos)
         << ::testing::PrintToString(busy);
