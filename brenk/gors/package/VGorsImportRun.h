@@ -559,6 +559,11 @@ private:
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;
+    // The rows walked that the importer counts, and where each way's first such row stands among them (the package's
+    // keys), by the way's name in context.ways: a way whose rows have not come yet is taken with a step's first group
+    // only where they come within the step.
+    std::int64_t countedWalked = 0;
+    std::map<std::wstring, std::int64_t> firstRowOfWay;
     std::int32_t inserted = 0;
     std::uint32_t attempts = 0;
     // The rows queued for the step, and what the batches learnt of their texts.
