@@ -240,6 +240,8 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
         }
         if (cached->second)
             Attach(PeriodKey(table, *cached->second));
+        else
+            TellRefusedAtItsRow(cached->first);
         return firstRow(cached->second);
     }
     // A lookup ahead that told no period is told now, with the way's first row.

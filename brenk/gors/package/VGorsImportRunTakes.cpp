@@ -111,19 +111,31 @@ void VGorsImportRun::TakePending()
     std::erase_if(queued, [this](const VRowToWrite& row)
                   { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
     for (const auto& key : refused)
-    {
-        // A way whose rows all came after the commit, its period found ahead, has none written.
-        const VTakenWay& taken = takenAt.at(key);
-        Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
-               ((taken.rowsBefore ? boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
+        if (takenAt.at(key).rowCame)
+            TellBusy(key);
+        else
+            refusedUntold.insert(key);
+}
+
+void VGorsImportRun::TellBusy(const std::pair<std::string, std::wstring>& key)
+{
+    const VTakenWay& taken = takenAt.at(key);
+    // A way whose rows all came after the commit, its period found ahead, has none written.
+    Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
+           ((taken.rowsBefore ? boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
                                                L"%s, записанные до того, сохранены, остальные не загружены; "
                                                L"повторите импорт")
                               : boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
                                                L"%s не загружены; повторите импорт")) %
-                taken.wayCode % taken.directionCode % StringToWString(taken.table.dataTable))
-                   .str(),
-               taken.directionCode, taken.wayCode);
-    }
+            taken.wayCode % taken.directionCode % StringToWString(taken.table.dataTable))
+               .str(),
+           taken.directionCode, taken.wayCode);
+}
+
+void VGorsImportRun::TellRefusedAtItsRow(const std::pair<std::string, std::wstring>& key)
+{
+    if (refusedUntold.erase(key) != 0)
+        TellBusy(key);
 }
 
 void VGorsImportRun::PendTakenInStep()
