@@ -141,7 +141,8 @@ void VBpdPackageReader::Check(VRowTest counts, const std::stop_token& stop)
         countedRows += check.counted;
         taken.push_back(&check.keys);
     }
-    keys = found.Take(taken);
+    keyFirstRows.clear();
+    keys = found.Take(taken, &keyFirstRows);
     readsFields = true;
 }
 

@@ -6,6 +6,7 @@ void VPackageKeys::Note(VFileKeys& file, const VKey& key)
 {
     // The node of the last key stays while the file's order holds it, and a key in the set never changes: it is read
     // without the lock.
+    const std::uint32_t row = file.rows++;
     if (file.last != nullptr && *file.last == key)
         return;
     const std::lock_guard lock(mutex);
@@ -20,6 +21,7 @@ void VPackageKeys::Note(VFileKeys& file, const VKey& key)
     found->second.lastFile = file.file;
     ++found->second.files;
     file.order.push_back(found);
+    file.firstRows.push_back(row);
 }
 
 void VPackageKeys::Drop(VFileKeys& file)
@@ -29,19 +31,28 @@ void VPackageKeys::Drop(VFileKeys& file)
         if (--key->second.files == 0)
             keys.erase(key);
     file.order = {};
+    file.firstRows = {};
     file.last = nullptr;
 }
 
-std::vector<VPackageKeys::VKey> VPackageKeys::Take(const std::vector<VFileKeys*>& taken)
+std::vector<VPackageKeys::VKey> VPackageKeys::Take(const std::vector<VFileKeys*>& taken,
+                                                   std::vector<std::int64_t>* firstRows)
 {
     const std::lock_guard lock(mutex);
     std::vector<VSet::iterator> order;
+    std::int64_t before = 0;
     for (VFileKeys* file : taken)
     {
-        for (const VSet::iterator& key : file->order)
-            if (!std::exchange(key->second.taken, true))
+        for (std::size_t i = 0; i < file->order.size(); ++i)
+            if (const VSet::iterator& key = file->order[i]; !std::exchange(key->second.taken, true))
+            {
                 order.push_back(key);
+                if (firstRows != nullptr)
+                    firstRows->push_back(before + file->firstRows[i]);
+            }
+        before += file->rows;
         file->order = {};
+        file->firstRows = {};
         file->last = nullptr;
     }
     std::vector<VKey> given;

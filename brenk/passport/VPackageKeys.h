@@ -5,7 +5,8 @@
 // together. Each file keeps the order in which its rows first name its keys, as places in the set. A file found not
 // whole gives its keys up again at once: a key that no other file names leaves the set, so that a left-out file's rows
 // never count as present. Once the package's walk is known, the keys of the files taken come out in the order of
-// their first rows along the files, moved out of the set, never copied.
+// their first rows along the files, moved out of the set, never copied, with the place of each one's first row among
+// the rows noted along the files.
 
 #include <cstdint>
 #include <map>
@@ -44,6 +45,10 @@ public:
         friend class VPackageKeys;
         std::int32_t file;
         std::vector<VSet::iterator> order;
+        // The file's row (of those noted, from 0) that first named each key of order there.
+        std::vector<std::uint32_t> firstRows;
+        // The rows noted.
+        std::uint32_t rows = 0;
         // The key that the file noted last: a run of rows of one key takes the set's lock once.
         const VKey* last = nullptr;
     };
@@ -58,8 +63,9 @@ public:
     // The file is not taken: its keys leave the set unless another file still names them; its order is emptied.
     void Drop(VFileKeys& file);
     // The keys of the files taken (in the package's order), each once, in the order of their first rows along them;
-    // the set is left empty, the files' orders too. Once every thread noting keys has ended.
-    std::vector<VKey> Take(const std::vector<VFileKeys*>& taken);
+    // the set is left empty, the files' orders too. Once every thread noting keys has ended. With firstRows, each key's
+    // first row there too: its place among the rows noted along the files taken, from 0.
+    std::vector<VKey> Take(const std::vector<VFileKeys*>& taken, std::vector<std::int64_t>* firstRows = nullptr);
     // How many keys the set holds.
     std::size_t Size();
 

@@ -182,7 +182,10 @@ bool VGorsImportRun::NextRow()
     ++walked;
     // The rows done count as the total does: those of the importer's rows alone when it shares its package.
     if (importer.counts == nullptr || importer.counts(*reader))
+    {
+        ++countedWalked;
         progress.Advance();
+    }
     return true;
 }
 
@@ -237,6 +240,8 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
         }
         if (cached->second)
             Attach(PeriodKey(table, *cached->second));
+        else
+            TellRefusedAtItsRow(cached->first);
         return firstRow(cached->second);
     }
     // A lookup ahead that told no period is told now, with the way's first row.
@@ -262,10 +267,13 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
 {
     Await();
     std::vector<VPeriodWay> ways;
-    for (const std::vector<std::wstring>& key : reader->Keys())
+    const std::vector<std::vector<std::wstring>>& keys = reader->Keys();
+    for (std::size_t i = 0; i < keys.size(); ++i)
     {
-        const std::wstring& directionCode = key.at(0);
-        const std::wstring& wayCode = key.at(1);
+        const std::wstring& directionCode = keys[i].at(0);
+        const std::wstring& wayCode = keys[i].at(1);
+        if (i < reader->KeyFirstRows().size())
+            firstRowOfWay.emplace(directionCode + L" - " + wayCode, reader->KeyFirstRows()[i]);
         const auto type = context.directionTypes.find(directionCode);
         const auto way = context.ways.find(directionCode + L" - " + wayCode);
         if (type != context.directionTypes.end() && ModeKeeps(context, type->second, directionCode) &&

@@ -372,8 +372,14 @@ private:
     // Before the queued rows go: the ways that rows queued since the last commit write into periods found before it
     // (pendingTakes), and those of periods found before it whose rows have not come yet, looked at and taken again
     // together, right behind the block on its way; a way refused has its queued rows dropped and is told once, its
-    // rows from there on refused without a word more.
+    // rows from there on refused without a word more; a way refused before any of its rows came is told at its first
+    // row (TellRefusedAtItsRow), not at all where none comes.
     void TakePending();
+    // Tells the way of the key taken by another program, its rows of the table not loaded (and those written before
+    // the commit that let it go kept, where some were).
+    void TellBusy(const std::pair<std::string, std::wstring>& key);
+    // At a row of a way that a take refused before any of its rows came: told now, once.
+    void TellRefusedAtItsRow(const std::pair<std::string, std::wstring>& key);
     // The ways taken again under the step's savepoint, once it went back (Settle, TakeBack), which undid their takes:
     // they wait for their take again (pendingTakes), so that no row of theirs goes untaken.
     void PendTakenInStep();
@@ -517,6 +523,8 @@ private:
     // The ways taken again while the step's blocks were on their way, under its savepoint (PendTakenInStep).
     std::vector<std::pair<std::string, std::wstring>> takenInStep;
     std::set<std::wstring> refusedWays;
+    // The ways refused before any of their rows came, until their first row tells them.
+    std::set<std::pair<std::string, std::wstring>> refusedUntold;
     // The lookups ahead (LookUpPeriods) that found no period, by the same key, until the way's first row tells them.
     std::map<std::pair<std::string, std::wstring>, VPeriodLookup> lookedUpAhead;
     // The package's road in ADM_ROAD, after Open.
@@ -559,6 +567,11 @@ private:
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;
+    // The rows walked that the importer counts, and where each way's first such row stands among them (the package's
+    // keys), by the way's name in context.ways: a way whose rows have not come yet is taken with a step's first group
+    // only where they come within the step.
+    std::int64_t countedWalked = 0;
+    std::map<std::wstring, std::int64_t> firstRowOfWay;
     std::int32_t inserted = 0;
     std::uint32_t attempts = 0;
     // The rows queued for the step, and what the batches learnt of their texts.

@@ -80,14 +80,18 @@ void VGorsImportRun::TakePending()
     if (pendingTakes.empty())
         return;
     std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
-    // The ways whose periods were found before the commit and whose rows have not come yet go with them, so that
-    // their first rows later in the step find them taken and wait for no take of their own: while they fit in one
-    // statement of the grouped take, for a step may end before their rows come, and the next one takes them again.
+    // The ways whose periods were found before the commit and whose rows have not come yet go with them where their
+    // first rows come within the step, so that those rows find them taken and wait for no take of their own: while
+    // they fit in one statement of the grouped take. The others are taken again by the step where their rows come (a
+    // way that the package's keys do not place, every step), not at each step before it.
+    const std::int64_t stepEnd = countedWalked + context.commitCadence;
     std::vector<std::pair<std::string, std::wstring>> notStarted;
     for (const auto& [key, period] : periods)
         if (const VTakenWay& taken = takenAt.at(key); period && !taken.rowCame && taken.commits != commits &&
                                                       !refusedWays.contains(key.second))
-            notStarted.push_back(key);
+            if (const auto first = firstRowOfWay.find(key.second);
+                first == firstRowOfWay.end() || first->second < stepEnd)
+                notStarted.push_back(key);
     if (notStarted.size() <= way_change::WaysAtOnce)
         keys.insert(keys.end(), notStarted.begin(), notStarted.end());
     // The looks and takes go right behind the block on its way, whose outcomes are told with the next block's.
@@ -107,19 +111,31 @@ void VGorsImportRun::TakePending()
     std::erase_if(queued, [this](const VRowToWrite& row)
                   { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
     for (const auto& key : refused)
-    {
-        // A way whose rows all came after the commit, its period found ahead, has none written.
-        const VTakenWay& taken = takenAt.at(key);
-        Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
-               ((taken.rowsBefore ? boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
+        if (takenAt.at(key).rowCame)
+            TellBusy(key);
+        else
+            refusedUntold.insert(key);
+}
+
+void VGorsImportRun::TellBusy(const std::pair<std::string, std::wstring>& key)
+{
+    const VTakenWay& taken = takenAt.at(key);
+    // A way whose rows all came after the commit, its period found ahead, has none written.
+    Reject(VSrvKind::Error, srv_code::NoCurrentPeriod,
+           ((taken.rowsBefore ? boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
                                                L"%s, записанные до того, сохранены, остальные не загружены; "
                                                L"повторите импорт")
                               : boost::wformat(L"Путь %s направления %s занят другой программой: его строки таблицы "
                                                L"%s не загружены; повторите импорт")) %
-                taken.wayCode % taken.directionCode % StringToWString(taken.table.dataTable))
-                   .str(),
-               taken.directionCode, taken.wayCode);
-    }
+            taken.wayCode % taken.directionCode % StringToWString(taken.table.dataTable))
+               .str(),
+           taken.directionCode, taken.wayCode);
+}
+
+void VGorsImportRun::TellRefusedAtItsRow(const std::pair<std::string, std::wstring>& key)
+{
+    if (refusedUntold.erase(key) != 0)
+        TellBusy(key);
 }
 
 void VGorsImportRun::PendTakenInStep()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <thread>
@@ -48,8 +49,11 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
                             keys.Note(files[file], Way(way));
                     });
         }
-        // The ways in the order of their first rows along the files taken, each once, and those of every file.
+        // The ways in the order of their first rows along the files taken, each once, with the places of those
+        // rows along the files taken, and those of every file.
         std::vector<VKey> expected;
+        std::vector<std::int64_t> expectedFirstRows;
+        std::int64_t before = 0;
         std::vector<int> named(60, 0);
         for (int file = 0; file < Files; ++file)
         {
@@ -60,9 +64,14 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
                 named[way] += inFile[way] && file != Broken ? 1 : 0;
             if (file == Broken)
                 continue;
-            for (int way : rows[file])
-                if (std::find(expected.begin(), expected.end(), Way(way)) == expected.end())
-                    expected.push_back(Way(way));
+            for (std::size_t row = 0; row < rows[file].size(); ++row)
+                if (const VKey way = Way(rows[file][row]);
+                    std::find(expected.begin(), expected.end(), way) == expected.end())
+                {
+                    expected.push_back(way);
+                    expectedFirstRows.push_back(before + static_cast<std::int64_t>(row));
+                }
+            before += static_cast<std::int64_t>(rows[file].size());
         }
         keys.Drop(files[Broken]);
         EXPECT_EQ(files[Broken].Size(), 0u);
@@ -72,7 +81,9 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
         for (int file = 0; file < Files; ++file)
             if (file != Broken)
                 taken.push_back(&files[file]);
-        EXPECT_EQ(keys.Take(taken), expected);
+        std::vector<std::int64_t> firstRows;
+        EXPECT_EQ(keys.Take(taken, &firstRows), expected);
+        EXPECT_EQ(firstRows, expectedFirstRows);
         EXPECT_EQ(keys.Size(), 0u);
     }
 }

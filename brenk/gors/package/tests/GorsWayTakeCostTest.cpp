@@ -271,3 +271,57 @@ TEST_P(GorsPeriodKeys, TheTakeOfAWayOfManyRowsOfChangesCostsItsRowsOnce)
     // A row compared by a search of the list of all rows: 17.6 times the pages (about 7.9 a row at a time).
     EXPECT_LE(many, 10 * few) << "2,000 rows: " << few << " pages, 16,000 rows: " << many;
 }
+
+// The ways whose rows have not come yet are taken with a step's first ones only where their rows come within that
+// step: a run of many steps over ten ways, their rows one way after the other, locks about as many records as the
+// same steps over one way's rows, not the ways still to come again at every step before theirs.
+TEST_P(GorsPeriodKeys, TheWaysStillToComeAreTakenAgainOnlyByTheStepWhereTheirRowsCome)
+{
+    UseCurrent();
+    context.commitCadence = 2;
+    // The record locks that the connection's transactions made so far, as the server counts them.
+    const auto locks = [this]
+    {
+        VIBTransaction look;
+        database->StartReadOnlyTransaction(look);
+        VIBDataHandlerParameter read;
+        database->QueryWithParams(look,
+                                  "select s.mon$record_locks from mon$attachments a join mon$record_stats s on "
+                                  "s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection",
+                                  {}, read);
+        database->Commit(look);
+        return read.GetField(0, 0).GetInt();
+    };
+    const auto import = [&](const std::vector<std::int64_t>& ways, std::size_t rowsAWay)
+    {
+        std::vector<VGorsRow> rows;
+        for (const std::int64_t way : ways)
+        {
+            context.ways[L"100 - " + std::to_wstring(way)] = way;
+            for (std::size_t km = 1; km <= rowsAWay; ++km)
+                rows.push_back({{"up_nom", "100"},
+                                {"put_nom", std::to_string(way)},
+                                {"begin_km", std::to_string(km)},
+                                {"begin_m", "0"},
+                                {"end_km", std::to_string(km + 1)},
+                                {"end_m", "0"},
+                                {"type", "0"}});
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        VImportCounter progress;
+        const std::int64_t before = locks();
+        RunGorsImporter(context, progress, GorsRailsBraceImporter());
+        return locks() - before;
+    };
+    // Thirty steps of four rows each.
+    const std::vector<std::int64_t> single = NewWays(300, 1);
+    const std::vector<std::int64_t> ten = NewWays(301, 10);
+    const std::int64_t one = import(single, 120);
+    const std::int64_t all = import(ten, 12);
+    // The ways still to come taken again at every step: more than five times one way's locks (368 against 58 on the
+    // server; 76 where only the step of their rows takes them).
+    EXPECT_LE(all, 2 * one) << "one way: " << one << ", ten ways: " << all;
+    EXPECT_EQ(Rows("select count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                   "r.apr_rails_brace_period_id where p.adm_way_id >= 301"),
+              std::vector<std::string>{"120"});
+}

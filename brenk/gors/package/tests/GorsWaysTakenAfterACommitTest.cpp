@@ -422,3 +422,52 @@ TEST_P(GorsHeldWays, APeriodMadeInAStepWhoseBlocksGoBackStaysForTheWaysRows)
     EXPECT_EQ(Rows("select adm_way_id, count(*) from tpl_switch_period group by 1 order by 1"),
               (std::vector<std::string>{"11|1", "12|1"}));
 }
+
+// A package run of two commit steps of 200 rows, sent in blocks while the rows are read, the editor taking way 2 after
+// the first step's commit: way 2's rows come only in the second step, after way 1's first hundred there, its period
+// found ahead, so that it is taken with the step's first block and refused before any of its rows came. It is told
+// once, at its first row, after way 1's row of the step that a check refuses before it; none of its rows is written.
+TEST_P(GorsHeldWays, AWayRefusedBeforeItsRowsCameIsToldAtItsFirstRow)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 198;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
+             ", " + way + ", '2000-01-01', '9999-12-31')");
+    const auto brace = [](const char* way, int km, const char* type)
+    {
+        VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
+        std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second = way;
+        return row;
+    };
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= 300; ++km)
+        rows.push_back(brace("1", km, km == 290 ? "99" : "0"));
+    for (int km = 1; km <= 20; ++km)
+        rows.push_back(brace("2", km, "0"));
+    for (int km = 301; km <= 380; ++km)
+        rows.push_back(brace("1", km, "0"));
+    WriteGorsRows(folder, "SCR", rows);
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    VLogCapture log;
+    const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"1", L"202", 30, 3);
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                   "r.apr_rails_brace_period_id group by 1 order by 1"),
+              std::vector<std::string>{"11|379"});
+    // The refused row of way 1 and the refusal of way 2, in the order told.
+    std::vector<std::string> told;
+    for (const std::string& text : log.Texts(LogLevelError))
+        if (text.find("занят другой программой") != std::string::npos || text.find("99") != std::string::npos)
+            told.push_back(text);
+    ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
+    EXPECT_NE(told[0].find("99"), std::string::npos) << ::testing::PrintToString(told);
+    EXPECT_NE(told[1].find("Путь 2 направления 100 занят другой программой: его строки таблицы APR_RAILS_BRACE не "
+                           "загружены"),
+              std::string::npos)
+        << ::testing::PrintToString(told);
+}
