@@ -453,7 +453,7 @@ TEST_P(GorsHeldWays, AWayRefusedBeforeItsRowsCameIsToldAtItsFirstRow)
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
     VLogCapture log;
-    const VEditorRun run = RunWhileTheEditorTakes(importer, "12", L"1", L"202", 30, 3);
+    const VEditorRun run = RunWhileTheEditorTakes(importer, {"12"}, L"1", L"202", 30, 3);
     EXPECT_TRUE(run.ended);
     EXPECT_TRUE(run.held);
     EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
