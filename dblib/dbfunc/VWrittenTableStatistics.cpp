@@ -29,6 +29,15 @@ std::string Quoted(const std::string& name)
 {
     return "\"" + boost::algorithm::replace_all_copy(name, "\"", "\"\"") + "\"";
 }
+
+// The transaction of a look's own reads and statistics, begun at its first use: a look that finds nothing to read
+// asks the server for no transaction.
+VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own)
+{
+    if (own.handle == 0)
+        database.StartTransaction(own);
+    return own;
+}
 } // namespace
 
 VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTransaction* counting,
@@ -37,7 +46,11 @@ VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTrans
 {
     try
     {
-        tables = ReadWrites();
+        VIBTransaction own;
+        VIBTransactionGuard exit(database, own);
+        tables = ReadWrites(own);
+        if (own.handle != 0)
+            exit.CommitOrRollback();
         renewedAt = tables;
         monitored = true;
     }
@@ -79,17 +92,26 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     std::vector<std::string> renewed;
     if (!monitored)
         return renewed;
-    for (const auto& [name, writes] : ReadWrites())
+    // The relations new to the look, the rows that the statistics saw and the statistics taken anew, all in one
+    // transaction of the look's own.
+    VIBTransaction own;
+    VIBTransactionGuard exit(database, own);
+    for (const auto& [name, writes] : ReadWrites(own))
     {
         VWrites& at = tables[name];
         const bool written =
             (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
         at = writes;
-        if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes))))
+        if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes), own)))
             renewed.push_back(name);
     }
     if (!renewed.empty())
-        TakeStatistics(renewed);
+    {
+        TakeStatistics(renewed, own);
+        exit.Commit();
+    }
+    else if (own.handle != 0)
+        exit.CommitOrRollback();
     for (const std::string& name : renewed)
         renewedAt[name] = tables[name];
     return renewed;
@@ -102,16 +124,14 @@ VWrittenTableStatistics::VWrites VWrittenTableStatistics::WrittenSinceRenewal(co
     return {writes.inserts - at.inserts, writes.deletes - at.deletes};
 }
 
-bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrites& sinceRenewal)
+bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction& own)
 {
     const std::int64_t writtenSinceRenewal = sinceRenewal.inserts + sinceRenewal.deletes;
     if (writtenSinceRenewal < MuchRows)
         return false;
     // The rows that the statistics saw: one over the selectivity of the table's most selective index (a unique
     // key's); none when they were never taken or the table was empty then.
-    VIBTransaction own;
-    VIBTransaction& reading = counting != nullptr ? *counting : database.StartReadOnlyTransaction(own);
-    VIBTransactionGuard exit(database, own);
+    VIBTransaction& reading = counting != nullptr ? *counting : Begun(database, own);
     VIBDataHandlerParameter seen;
     database.QueryWithParams(reading,
                              "select min(rdb$statistics) from rdb$indices where rdb$relation_name = ? and "
@@ -124,20 +144,14 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrite
     // is not read whole to be counted, which a first fill of a large table would cost.
     const bool filledFromNothing = statisticsRows == 0 && sinceRenewal.deletes == 0;
     if (filledFromNothing || 2 * writtenSinceRenewal < statisticsRows)
-    {
-        if (own.handle != 0)
-            exit.CommitOrRollback();
         return filledFromNothing;
-    }
     VIBDataHandlerParameter count;
     database.ExecuteQuery(reading, ("select count(*) from " + Quoted(table)).c_str(), count);
-    if (own.handle != 0)
-        exit.CommitOrRollback();
     const std::int64_t change = std::llabs(count.GetField(0, 0).GetInt() - statisticsRows);
     return change >= MuchRows && 2 * change >= statisticsRows;
 }
 
-std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites()
+std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites(VIBTransaction& own)
 {
     // The engine's counters of the connection, without a transaction, as the monitoring tables of the connection
     // give them.
@@ -154,7 +168,7 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
             writes = {};
         attachment = now;
     }
-    LearnRelations(inserts, deletes);
+    LearnRelations(inserts, deletes, own);
     std::map<std::string, VWrites> writes;
     const auto add = [&](const std::map<std::int32_t, std::int64_t>& counts, std::int64_t VWrites::*count)
     {
@@ -168,7 +182,7 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
 }
 
 void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::int64_t>& inserts,
-                                             const std::map<std::int32_t, std::int64_t>& deletes)
+                                             const std::map<std::int32_t, std::int64_t>& deletes, VIBTransaction& own)
 {
     // Only the relations new to the map are read: a table made since, or the first look's relations.
     std::set<std::int32_t> unknown;
@@ -178,9 +192,7 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
                 unknown.insert(relation);
     if (unknown.empty())
         return;
-    VIBTransaction reading;
-    database.StartReadOnlyTransaction(reading);
-    VIBTransactionGuard exit(database, reading);
+    VIBTransaction& reading = Begun(database, own);
     // The engine's relation ids, spliced as digits, a bounded list a query.
     constexpr std::size_t IdsAQuery = 256;
     auto next = unknown.begin();
@@ -205,25 +217,20 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
                 otherRelations.insert(id);
         }
     }
-    exit.CommitOrRollback();
     // Still unknown (a table dropped since): none of the user's.
     for (const std::int32_t relation : unknown)
         if (!userTables.contains(relation))
             otherRelations.insert(relation);
 }
 
-void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names)
+void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names, VIBTransaction& own)
 {
     // One block a table, which sets the statistics of each of its indexes by name on the server.
-    VIBTransaction own;
-    database.StartTransaction(own);
-    VIBTransactionGuard exit(database, own);
     for (const std::string& table : names)
         database.ExecuteImmediateWithParams(
-            own,
+            Begun(database, own),
             "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
             "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
             "replace(n, '\"', '\"\"') || '\"'; end",
             {MakeTextParam(StringToWString(table))});
-    exit.Commit();
 }

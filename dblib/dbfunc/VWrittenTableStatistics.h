@@ -5,10 +5,10 @@
 // and deletes by table (the engine's counters of the connection, which its monitoring tables show too) tell which
 // tables it wrote; a table written whose rows differ by much from the rows that its statistics saw (one over the
 // selectivity of its most selective index: a table of a few rows that a step filled, one that a step emptied) gets
-// the statistics of its indexes computed anew, each index by name, in a transaction of their own on the caller's
-// connection; every other table and index of the database keeps its statistics. The connection's account needs the
-// right to set the statistics (the owner, or the database administrator's role that the suite's application user
-// attaches with).
+// the statistics of its indexes computed anew, each index by name, in one transaction of its own on the caller's
+// connection, which also reads what the look needs (a step that wrote nothing asks for none); every other table and
+// index of the database keeps its statistics. The connection's account needs the right to set the statistics (the
+// owner, or the database administrator's role that the suite's application user attaches with).
 
 #include <cstdint>
 #include <map>
@@ -53,18 +53,20 @@ private:
     // The rows the connection inserted and deleted in the table since its statistics were last taken here (or since
     // the start): their sum is the most by which the connection can have changed its size.
     VWrites WrittenSinceRenewal(const std::string& table, const VWrites& writes);
-    // The connection's writes by user table, and the connection's id, from the engine's counters of the connection.
-    std::map<std::string, VWrites> ReadWrites();
-    // The relations of the counts that the maps below do not hold yet, read into them.
+    // The connection's writes by user table, and the connection's id, from the engine's counters of the connection;
+    // the relations new to the look read in own (begun where it is not yet).
+    std::map<std::string, VWrites> ReadWrites(VIBTransaction& own);
+    // The relations of the counts that the maps below do not hold yet, read into them in own.
     void LearnRelations(const std::map<std::int32_t, std::int64_t>& inserts,
-                        const std::map<std::int32_t, std::int64_t>& deletes);
+                        const std::map<std::int32_t, std::int64_t>& deletes, VIBTransaction& own);
     // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the
     // whole table) only where the connection's writes since the last renewal could have made such a change and do
     // not tell it alone: a table whose statistics saw no rows and that the connection only inserted into since is
     // taken as changed by what it inserted.
-    bool ChangedMuch(const std::string& table, const VWrites& sinceRenewal);
-    // The statistics of the tables' indexes taken anew, in one transaction.
-    void TakeStatistics(const std::vector<std::string>& tables);
+    // Its reads go in the counting transaction, or else in own.
+    bool ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction& own);
+    // The statistics of the tables' indexes taken anew in own, which the caller commits.
+    void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction& own);
 
     VIBDatabase& database;
     VIBTransaction* counting;

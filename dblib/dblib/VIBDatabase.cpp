@@ -458,7 +458,7 @@ void VIBDatabase::GiveUpLostConnection()
 void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
 {
     statementCaches.clear();
-    for (const isc_tr_handle open : openTransactions)
+    for (const auto& [open, number] : openTransactions)
     {
         DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(open));
         isc_tr_handle copy = open;
@@ -523,8 +523,10 @@ VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* para
          [&] { return isc_start_transaction(status, &transaction.handle, 1, &dbHandle, blockLength, parameterBlock); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось начать транзакцию.", status);
-    openTransactions.insert(transaction.handle);
-    const std::string info = GetTransactionInfo(transaction);
+    // In the table before its number is asked, so that a refused question still leaves it to be ended.
+    std::string& number = openTransactions[transaction.handle];
+    number = GetTransactionInfo(transaction);
+    const std::string& info = number;
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Старт транзакции: %s. Текущих транзакций: %d") %
                                          StringToWString(info) % openTransactions.size()));
     const std::uint64_t count = openTransactions.size();
@@ -540,7 +542,7 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
         LOCATION_ERROR(kNoConnection);
     if (transaction.handle == 0)
         LOCATION_ERROR(kBadTransaction);
-    const std::string info = GetTransactionInfo(transaction);
+    const std::string info = KnownNumber(transaction);
     // A refused commit leaves the transaction running on the server: it stays in the table, so that the
     // rollback that follows, or the disconnect, still ends it.
     const isc_tr_handle committed = transaction.handle;
@@ -563,10 +565,13 @@ void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(kBadTransaction, L"");
-    const std::string info = GetTransactionInfo(transaction);
+    const std::string info = KnownNumber(transaction);
     Send(status, [&] { return isc_commit_retaining(status, &transaction.handle); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось подтвердить транзакцию.", status);
+    // The transaction goes on under a number of its own, asked for only where the log names it.
+    if (const auto open = openTransactions.find(transaction.handle); open != openTransactions.end())
+        open->second.clear();
     DbLog(VDbLogLevel::Debug, L"Подтверждение транзакции без закрытия: " + StringToWString(info));
     transaction.executed = false;
 }
@@ -584,7 +589,7 @@ void VIBDatabase::Rollback(VIBTransaction& transaction)
     try
     {
         if (!IsLost())
-            info = GetTransactionInfo(transaction);
+            info = KnownNumber(transaction);
     }
     catch (...)
     {
@@ -640,6 +645,14 @@ void VIBDatabase::CommitOrRollback(VIBTransaction& transaction)
         DbLog(VDbLogLevel::Error, CurrentErrorText(VErrorText::Message));
     }
     Rollback(transaction);
+}
+
+std::string VIBDatabase::KnownNumber(const VIBTransaction& transaction)
+{
+    const auto open = openTransactions.find(transaction.handle);
+    if (open == openTransactions.end() || open->second.empty())
+        return GetTransactionInfo(transaction);
+    return open->second;
 }
 
 std::string VIBDatabase::GetTransactionInfo(const VIBTransaction& transaction)

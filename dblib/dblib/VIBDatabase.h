@@ -154,6 +154,7 @@ public:
     // Commits the work done so far and keeps the transaction running with the same handle, in the table of open
     // transactions. A refused commit is a VSimpleException and leaves the transaction as it was.
     void CommitRetaining(VIBTransaction& transaction);
+    // The transaction's number, asked of the server.
     std::string GetTransactionInfo(const VIBTransaction& transaction);
     size_t GetOpenTransactionCount() const { return openTransactions.size(); }
     std::uint64_t GetPeakOpenTransactions() const { return peakOpenTransactions; }
@@ -323,6 +324,8 @@ private:
     void RollbackOpenTransactions(const wchar_t* failure);
     // Ends a connection known lost on the client's side alone (Disconnect).
     void GiveUpLostConnection();
+    // The open transaction's number as its start or the last question gave it; asked of the server where unknown.
+    std::string KnownNumber(const VIBTransaction& transaction);
 
     std::string server;
     std::string localServer = "127.0.0.1";
@@ -341,7 +344,9 @@ private:
     VIBCallGate gate;
     // Counted from the threads that share the connection (an import's sender and its reader).
     std::atomic<std::uint64_t> requests = 0;
-    std::set<isc_tr_handle> openTransactions;
+    // The open transactions, each with its number as the server gave it at the start (empty once a commit that
+    // retains the transaction gave it a new one), so that the log names it at its end without asking again.
+    std::map<isc_tr_handle, std::string> openTransactions;
     std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> statementCaches;
     bool peakKnown = false;
     std::uint64_t peakOpenTransactions = 0;

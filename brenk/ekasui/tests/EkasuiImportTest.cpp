@@ -811,8 +811,10 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // import of a road without stations reading no parks, no station ways and no station objects (1,104 requests
     // when each was read, each row fetched then counted as a request), the road looked up by the checks and once at
     // each file's opening (not again for each stored version), the road column read once, and each table's row blocks
-    // shaped from its prepared insert (about 160 requests before these three).
-    constexpr long long AFirstRunOfOneWay = 530;
+    // shaped from its prepared insert (about 160 requests before these three); each transaction ended without asking
+    // the server for its number again (known from its start, asked only after a commit that retained it) and the
+    // statistics' look after a step in one transaction (498 before these two).
+    constexpr long long AFirstRunOfOneWay = 490;
     EXPECT_LE(one, AFirstRunOfOneWay) << one;
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its

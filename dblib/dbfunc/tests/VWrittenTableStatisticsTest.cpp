@@ -114,6 +114,38 @@ void RenewAfterEachStep(VIBDatabase& database)
     }
 }
 
+// What a renewal asks of the server past the look of a step that wrote nothing (the connection's counters alone),
+// for a first fill of two tables and for a second fill of one of them after the first renewal, whose relations are
+// known: the relations new to the look, the rows that the statistics saw and the statistics taken anew go in one
+// transaction (42 and 24 requests when each went in a transaction of its own).
+void RenewInOneTransaction(VIBDatabase& database)
+{
+    Execute(database, {"create table tg_written_other (id integer primary key)"});
+    VWrittenTableStatistics statistics(database);
+    const auto requestsOf = [&database, &statistics](const std::vector<std::string>& step)
+    {
+        if (!step.empty())
+            Execute(database, step);
+        const std::uint64_t before = database.Requests();
+        const std::vector<std::string> renewed = statistics.RenewChanged();
+        return std::make_pair(database.Requests() - before, renewed.size());
+    };
+    const auto fill = [](const char* table, int from)
+    {
+        return "execute block as declare i integer = " + std::to_string(from) + "; begin while (i < " +
+               std::to_string(from + 2000) + ") do begin insert into " + table +
+               " (id) values (:i); i = i + 1; end end";
+    };
+    const auto [idle, none] = requestsOf({});
+    EXPECT_EQ(none, 0U);
+    const auto [first, two] = requestsOf({fill("tg_written", 0), fill("tg_written_other", 0)});
+    EXPECT_EQ(two, 2U);
+    EXPECT_LE(first - idle, 33U) << idle << " " << first;
+    const auto [second, one] = requestsOf({fill("tg_written", 2000)});
+    EXPECT_EQ(one, 1U);
+    EXPECT_LE(second - idle, 21U) << idle << " " << second;
+}
+
 struct VServerUser
 {
     std::string name;
@@ -243,6 +275,23 @@ TEST_F(WrittenTableStatistics, TheConnectionsCountsAreTheRowsItWroteAndAnotherCo
 TEST_F(WrittenTableStatistics, AFirstFillIsRenewedWithoutReadingTheTableAndWritesWithDeletesCountItFirst)
 {
     RenewAfterEachStep(admin);
+}
+
+TEST_F(WrittenTableStatistics, ARenewalReadsAndTakesTheStatisticsInOneTransaction)
+{
+    RenewInOneTransaction(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ARenewalReadsAndTakesTheStatisticsInOneTransaction)
+{
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "первый запуск.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    RenewInOneTransaction(database);
+    database.Disconnect();
 }
 
 TEST(WrittenTableStatisticsEmbedded, AFirstFillIsRenewedWithoutReadingTheTableAndWritesWithDeletesCountItFirst)

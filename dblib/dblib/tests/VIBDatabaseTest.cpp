@@ -9,6 +9,7 @@
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "dblib/dblib/tests/VLockedRow.h"
 
 #include <boost/make_shared.hpp>
 
@@ -260,6 +261,63 @@ TEST_F(Database, TransactionsAreCountedAndThePeakReported)
     EXPECT_EQ(counts, (std::vector<std::string>{"1", "2", "1", "0"}));
     EXPECT_EQ(lines.back(), "Максимальное число открытых транзакций: 2");
     EXPECT_EQ(db->GetPeakOpenTransactions(), 2u);
+}
+
+// The log names a transaction by its number at its start, at each commit that retains it and at its end, and asks
+// the server for the number only where a commit that retained it gave it a new one: an end right after the start
+// costs its own request alone, one after retaining commits a question more (the number was asked before every
+// retaining commit and every end). The numbers are those that the transaction reads as its own. On both kinds.
+TEST(DatabaseTransactions, TheLogNamesEachByItsNumberAskingForItOnlyAfterARetainingCommit)
+{
+    struct Case
+    {
+        int retains;
+        bool rollback;
+    };
+    const auto own = [](VIBDatabase& database, VIBTransaction& transaction)
+    {
+        VIBDataHandlerParameter rows;
+        database.QueryWithParams(transaction, "select current_transaction from rdb$database", {}, rows);
+        return std::to_string(rows.GetField(0, 0).GetInt());
+    };
+    for (const VKind kind : {VKind::Server, VKind::Embedded})
+    {
+        SCOPED_TRACE(kind == VKind::Server ? "server" : "embedded");
+        const VLockedRow row(kind);
+        if (testing::Test::HasFatalFailure())
+            return;
+        VIBDatabase database;
+        row.Connect(database);
+        for (const Case& test : {Case{0, false}, Case{0, true}, Case{1, true}, Case{3, false}})
+        {
+            SCOPED_TRACE(std::to_string(test.retains) + (test.rollback ? " retained, rolled back" : " retained"));
+            const VLogCapture log;
+            VIBTransaction transaction;
+            database.StartTransaction(transaction);
+            std::string number = own(database, transaction);
+            std::vector<std::string> expected{"Старт транзакции: " + number + ". Текущих транзакций: 1"};
+            std::uint64_t asked = 0;
+            for (int retained = 0; retained < test.retains; ++retained)
+            {
+                const std::uint64_t before = database.Requests();
+                database.CommitRetaining(transaction);
+                asked += database.Requests() - before - 1;
+                expected.push_back("Подтверждение транзакции без закрытия: " + number);
+                number = own(database, transaction);
+            }
+            const std::uint64_t before = database.Requests();
+            if (test.rollback)
+                database.Rollback(transaction);
+            else
+                database.Commit(transaction);
+            asked += database.Requests() - before - 1;
+            expected.push_back((test.rollback ? "Откат транзакции: " : "Подтверждение транзакции: ") + number +
+                               ". Текущих транзакций: 0");
+            EXPECT_EQ(log.Texts(4), expected);
+            EXPECT_EQ(asked, static_cast<std::uint64_t>(test.retains));
+        }
+        database.Disconnect();
+    }
 }
 
 TEST_F(Database, DisconnectRollsBackWhatIsLeftOpen)
