@@ -29,12 +29,23 @@ VIBStatementBound::VIBStatementBound(VIBDatabase& database, const VIBTransaction
     }
     catch (const std::system_error&)
     {
-        // No thread to watch the statement (the user's limit reached): it waits as its transaction waits.
+        // No thread to watch the statement (the user's limit reached): it waits as its transaction waits, and with
+        // no cancel to come the connection is not held from the other threads meanwhile.
+        database.Gate().GiveBack();
+        return;
     }
+    catch (...)
+    {
+        database.Gate().GiveBack();
+        throw;
+    }
+    watched = true;
 }
 
 VIBStatementBound::~VIBStatementBound()
 {
+    if (!watched)
+        return;
     database.Gate().EndBound();
     watch.Wait();
     if (cancelled)

@@ -22,7 +22,7 @@ class VIBStatementBound
 public:
     // The bound begins once the transaction's blocks on their way have ended and the connection is held for this
     // thread; where no thread can be had to watch the statement, there is none, and the statement waits as its
-    // transaction waits.
+    // transaction waits, the connection left to the other threads as without a bound.
     VIBStatementBound(VIBDatabase& database, const VIBTransaction& transaction, std::chrono::milliseconds bound);
     // Ends the bound; a cancel that came after the statement returned is taken back, so that no later statement of
     // the connection is refused by it, and then the connection is given back.
@@ -33,6 +33,8 @@ public:
 private:
     VIBDatabase& database;
     bool cancelled = false;
+    // Whether a thread watches the statement, and the connection is held for it until the end.
+    bool watched = false;
     // Last, so that it goes first, once the statement has returned.
     VWorkerThread watch;
 };

@@ -112,11 +112,26 @@ TEST_F(StatementBound, ABlockOnItsWayIsWaitedForBeforeTheBoundBeginsAndNoCancelM
 
 // A process that may start no more threads (its user's limit reached, as the editor's may be) still runs the statement:
 // the bound that cannot watch it lets it wait as its transaction waits, instead of refusing it for want of a thread.
+// With no cancel to come, the calls of the process's other threads on the connection go on meanwhile, as they would
+// without the bound, instead of waiting as long as the statement waits.
 TEST_F(StatementBound, ABoundWhereNoThreadCanBeHadLeavesTheStatementTheTransactionsWait)
 {
     const pid_t child = fork();
     if (child == 0)
     {
+        // Made before the limit: a thread of the process that makes a call on the connection once told to (a call
+        // that reaches no server, since the connection is the parent's).
+        std::atomic<bool> go = false;
+        std::atomic<bool> called = false;
+        std::thread caller(
+            [&]
+            {
+                while (!go.load())
+                    std::this_thread::yield();
+                VIBStatusVector status{};
+                db->Send(status, [] { return ISC_STATUS(0); });
+                called = true;
+            });
         // The user's count of processes and threads, held below the one it has. Root's count is not held: as root
         // the child becomes another user first.
         constexpr uid_t Nobody = 65534;
@@ -135,11 +150,16 @@ TEST_F(StatementBound, ABoundWhereNoThreadCanBeHadLeavesTheStatementTheTransacti
         {
             // Its statement would be the connection's next; the child sends none (the connection is the parent's).
             const VIBStatementBound bound(*db, transaction, std::chrono::minutes(1));
+            go = true;
+            if (!WaitFor([&] { return called.load(); }, std::chrono::seconds(10)))
+                _exit(4);
         }
         catch (...)
         {
             _exit(1);
         }
+        go = true;
+        caller.join();
         _exit(0);
     }
     int status = 0;
