@@ -114,7 +114,6 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix, std::size_
     return text.size() >= minimum && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-
 const VGorsCsvKind* KindOf(int key)
 {
     for (const VGorsCsvKind& kind : GorsCsvKinds())
@@ -326,13 +325,20 @@ std::size_t VGorsCsvRun::UnitOf(std::size_t record)
 
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
-    inserts.push_back({std::move(row), std::move(description), {}, UnitOf(lineRecord), nullptr, {}});
+    inserts.push_back({std::move(row), std::move(description), {}, UnitOf(lineRecord), nullptr, {}, {}});
 }
 
 void VGorsCsvRun::AddRow(VLookupRow row, std::wstring description)
 {
     std::vector<VLookedUpColumn> lookups = std::move(row.lookups);
-    inserts.push_back({std::move(row), std::move(description), std::move(lookups), UnitOf(lineRecord), nullptr, {}});
+    inserts.push_back(
+        {std::move(row), std::move(description), std::move(lookups), UnitOf(lineRecord), nullptr, {}, {}});
+}
+
+void VGorsCsvRun::AddKmRow(VLookupRow row, std::wstring description, const VKmRowPlace& place)
+{
+    AddRow(std::move(row), std::move(description));
+    inserts.back().kmPlace = place;
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
@@ -530,8 +536,8 @@ std::size_t VGorsCsvRun::RunReplacements()
         LogInserts(file, true);
     for (; logged < fileEnds.size(); ++logged)
         LogInserts(logged, false);
-    return static_cast<std::size_t>(std::count_if(inserts.begin(), inserts.end(),
-                                                  [&](const VInsert& insert) { return left[insert.unit]; }));
+    return static_cast<std::size_t>(
+        std::count_if(inserts.begin(), inserts.end(), [&](const VInsert& insert) { return left[insert.unit]; }));
 }
 
 bool VGorsCsvRun::RunDeletes(std::size_t begin)
@@ -800,6 +806,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     filesBefore = fileEnds.size();
     RunPeriodUpdates();
     periodsBefore = periods;
+    GiveKmStarts();
     VNstKmCacheDeferral kmCache(database, transaction);
     const std::size_t failures = RunReplacements();
     // A stop seen while the last rows were told is no success either.
