@@ -663,6 +663,15 @@ bool VGorsCsvRun::RunInserts()
             LogInserts(logged, false);
         }
     };
+    // A block goes to the sender once the messages held before the rows' outcomes are written: the periods',
+    // deletes' and lookups' queries of the files ahead, which ran before it, so that the SQL trace, in which the
+    // sender tells the block's statements, tells those first.
+    const auto send = [&]
+    {
+        if (caughtUp && hold)
+            hold->WriteBefore(RowsSegment());
+        batch.SendQueued();
+    };
     // The rows queued since the last block went, and those of the text last queued among them.
     std::size_t queued = 0;
     std::size_t ofText = 0;
@@ -710,7 +719,7 @@ bool VGorsCsvRun::RunInserts()
                     ofText = 0;
                 if (queued < kSentBlock || !cut)
                     continue;
-                batch.SendQueued();
+                send();
                 queued = 0;
                 ofText = 0;
                 // The messages held while the files ahead were walked are written while the first block of their
@@ -727,7 +736,7 @@ bool VGorsCsvRun::RunInserts()
         begin = end;
     }
     // The last block goes; the files told before it go to the log while it is on its way.
-    batch.SendQueued();
+    send();
     hold.reset();
     logTold();
     batch.Flush();

@@ -216,10 +216,11 @@ private:
     // made again, and their new ids bound in the rows that have them; a period not made again (its failure told)
     // leaves the units of its rows.
     void RedoPeriodsAhead();
-    // The segments of the messages held: a period key's, a delete text's, the rows' outcomes, in the order they are
-    // told in.
+    // The segments of the messages held: a period key's, a delete text's, the lookups' queries, the rows' outcomes,
+    // in the order they are told in.
     static std::string PeriodSegment(const PeriodKey& key);
     static std::string DeleteSegment(const std::string& text);
+    static std::string LookupsSegment();
     static std::string RowsSegment();
     // The unit of the record (by index) in the table kind walked: the rows of a track distance in one table, the
     // non-standard and the missing kilometres together, as both replace rows of one kilometre table.
