@@ -663,12 +663,13 @@ bool VGorsCsvRun::RunInserts()
             LogInserts(logged, false);
         }
     };
-    // A block goes to the sender once the messages held before the rows' outcomes are written: the periods',
-    // deletes' and lookups' queries of the files ahead, which ran before it, so that the SQL trace, in which the
-    // sender tells the block's statements, tells those first.
+    // Where the log traces the statements, a block goes to the sender once the messages held before the rows'
+    // outcomes are written: the periods', deletes' and lookups' queries of the files ahead, which ran before it, so
+    // that the trace, in which the sender tells the block's statements, tells those first. Below that level the
+    // sender writes nothing and they are written while the block is on its way.
     const auto send = [&]
     {
-        if (caughtUp && hold)
+        if (caughtUp && hold && VProgramLog::Instance().GetLevel() >= LogLevelSql)
             hold->WriteBefore(RowsSegment());
         batch.SendQueued();
     };
