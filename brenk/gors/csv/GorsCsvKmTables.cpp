@@ -61,8 +61,7 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t length = TextToInt(Cell(line, 4));
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = length;
-    run.AddDelete(*record, "tpl_nst_km of lengths",
-                  [&] { return NstKmDelete(run, *record, false); });
+    run.AddDelete(*record, "tpl_nst_km of lengths", [&] { return NstKmDelete(run, *record, false); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
     VLookupRow row;
     row.Assign("tpl_nst_km");
@@ -71,7 +70,8 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     row.AddWideString("len", Cell(line, 4));
     row.AddInt("start_m", 1);
     row.AddInt("end_m", static_cast<std::int64_t>(length) + 1);
-    run.AddRow(std::move(row), record->Describe() + L" нст.км " + Cell(line, 3) + L"=" + Cell(line, 4) + L"м");
+    run.AddKmRow(std::move(row), record->Describe() + L" нст.км " + Cell(line, 3) + L"=" + Cell(line, 4) + L"м",
+                 {record->wayId, km, length, 1});
 }
 
 void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
@@ -84,8 +84,7 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t km = TextToInt(Cell(line, 3));
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = 0;
-    run.AddDelete(*record, "tpl_nst_km missing",
-                  [&] { return NstKmDelete(run, *record, true); });
+    run.AddDelete(*record, "tpl_nst_km missing", [&] { return NstKmDelete(run, *record, true); });
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
     VLookupRow row;
     row.Assign("tpl_nst_km");
@@ -95,7 +94,7 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
     // A kilometre of no length has no metres: the table takes a length of 0 only without them.
     row.AddExpression("start_m", "NULL");
     row.AddExpression("end_m", "NULL");
-    run.AddRow(std::move(row), record->Describe() + L" несущ.км " + Cell(line, 3));
+    run.AddKmRow(std::move(row), record->Describe() + L" несущ.км " + Cell(line, 3), {record->wayId, km, 0, {}});
 }
 
 void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)

@@ -114,7 +114,6 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix, std::size_
     return text.size() >= minimum && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-
 const VGorsCsvKind* KindOf(int key)
 {
     for (const VGorsCsvKind& kind : GorsCsvKinds())
@@ -326,13 +325,20 @@ std::size_t VGorsCsvRun::UnitOf(std::size_t record)
 
 void VGorsCsvRun::AddRow(VDbRowWriter row, std::wstring description)
 {
-    inserts.push_back({std::move(row), std::move(description), {}, UnitOf(lineRecord), nullptr, {}});
+    inserts.push_back({std::move(row), std::move(description), {}, UnitOf(lineRecord), nullptr, {}, {}});
 }
 
 void VGorsCsvRun::AddRow(VLookupRow row, std::wstring description)
 {
     std::vector<VLookedUpColumn> lookups = std::move(row.lookups);
-    inserts.push_back({std::move(row), std::move(description), std::move(lookups), UnitOf(lineRecord), nullptr, {}});
+    inserts.push_back(
+        {std::move(row), std::move(description), std::move(lookups), UnitOf(lineRecord), nullptr, {}, {}});
+}
+
+void VGorsCsvRun::AddKmRow(VLookupRow row, std::wstring description, const VKmRowPlace& place)
+{
+    AddRow(std::move(row), std::move(description));
+    inserts.back().kmPlace = place;
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
@@ -530,8 +536,8 @@ std::size_t VGorsCsvRun::RunReplacements()
         LogInserts(file, true);
     for (; logged < fileEnds.size(); ++logged)
         LogInserts(logged, false);
-    return static_cast<std::size_t>(std::count_if(inserts.begin(), inserts.end(),
-                                                  [&](const VInsert& insert) { return left[insert.unit]; }));
+    return static_cast<std::size_t>(
+        std::count_if(inserts.begin(), inserts.end(), [&](const VInsert& insert) { return left[insert.unit]; }));
 }
 
 bool VGorsCsvRun::RunDeletes(std::size_t begin)
@@ -657,6 +663,16 @@ bool VGorsCsvRun::RunInserts()
             LogInserts(logged, false);
         }
     };
+    // Where the log traces the statements, a block goes to the sender once the messages held before the rows'
+    // outcomes are written: the periods', deletes' and lookups' queries of the files ahead, which ran before it, so
+    // that the trace, in which the sender tells the block's statements, tells those first. Below that level the
+    // sender writes nothing and they are written while the block is on its way.
+    const auto send = [&]
+    {
+        if (caughtUp && hold && VProgramLog::Instance().GetLevel() >= LogLevelSql)
+            hold->WriteBefore(RowsSegment());
+        batch.SendQueued();
+    };
     // The rows queued since the last block went, and those of the text last queued among them.
     std::size_t queued = 0;
     std::size_t ofText = 0;
@@ -704,7 +720,7 @@ bool VGorsCsvRun::RunInserts()
                     ofText = 0;
                 if (queued < kSentBlock || !cut)
                     continue;
-                batch.SendQueued();
+                send();
                 queued = 0;
                 ofText = 0;
                 // The messages held while the files ahead were walked are written while the first block of their
@@ -721,7 +737,7 @@ bool VGorsCsvRun::RunInserts()
         begin = end;
     }
     // The last block goes; the files told before it go to the log while it is on its way.
-    batch.SendQueued();
+    send();
     hold.reset();
     logTold();
     batch.Flush();
@@ -800,6 +816,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     filesBefore = fileEnds.size();
     RunPeriodUpdates();
     periodsBefore = periods;
+    GiveKmStarts();
     VNstKmCacheDeferral kmCache(database, transaction);
     const std::size_t failures = RunReplacements();
     // A stop seen while the last rows were told is no success either.

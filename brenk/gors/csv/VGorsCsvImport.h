@@ -9,14 +9,15 @@
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
 // log. The files after the kilometres and structures are walked while the rows before them go to the server, their
-// periods and deletes after; the log tells everything as a run that walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of that table (the
-// non-standard and missing kilometres together), and so does each distance of the way whose delete would take one
-// of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's error
-// and the other rows of the distances kept as not loaded.
+// periods and deletes after; the log tells everything as a run that walks every file first. A track distance whose
+// delete or row of a table the database refuses keeps its rows of that table (the non-standard and missing kilometres
+// together), and so does each distance of the way whose delete would take one of those rows (a kilometre or a stretch
+// that the two share): its refused row is told with the database's error and the other rows of the distances kept as
+// not loaded.
 
+#include "baselib/log/VLogHold.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"
 #include "brenk/gors/csv/GorsCsvRecords.h"
-#include "baselib/log/VLogHold.h"
 #include "brenk/passport/VImportWindowStop.h"
 #include "calclib/dbwriter/VDbRowWriter.h"
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
@@ -81,6 +82,16 @@ struct VLookupRow : VDbRowWriter
     }
 };
 
+// Where a row of the kilometre table lies: its way, kilometre and length (0: a missing kilometre, which has no
+// metres) and its start metre.
+struct VKmRowPlace
+{
+    std::int32_t wayId = 0;
+    std::int32_t km = 0;
+    std::int32_t length = 0;
+    std::optional<std::int32_t> startM;
+};
+
 // The totals of a run.
 struct VGorsCsvTotals
 {
@@ -127,6 +138,10 @@ public:
     void AddPeriod(const PeriodKey& key) { periods.insert(key); }
     void AddRow(VDbRowWriter row, std::wstring description);
     void AddRow(VLookupRow row, std::wstring description);
+    // A row of the kilometre table with its place: the run gives it the cached start (ABS_START) that the
+    // recomputation after the rows finds where the way's period holds only the run's kilometres, so that the
+    // recomputation has nothing to write there (it still corrects every other start).
+    void AddKmRow(VLookupRow row, std::wstring description, const VKmRowPlace& place);
     // The row's period column: the way's period of the table valid today, of the train type when one is given.
     void AddCurrentPeriod(VLookupRow& row, const std::string& column, const std::string& periodTable,
                           const WayDistanceRecord& record, const std::string& trainType = {}) const;
@@ -151,6 +166,8 @@ private:
         std::size_t unit = 0;
         const std::string* text = nullptr;
         std::vector<VIBField> values;
+        // The place of a kilometre row.
+        std::optional<VKmRowPlace> kmPlace;
     };
     // What a lookup's query found for its values: the one id, none, or several (or a failed query: the rows then
     // keep the query, and the server tells each row's fate).
@@ -199,14 +216,18 @@ private:
     // made again, and their new ids bound in the rows that have them; a period not made again (its failure told)
     // leaves the units of its rows.
     void RedoPeriodsAhead();
-    // The segments of the messages held: a period key's, a delete text's, the rows' outcomes, in the order they are
-    // told in.
+    // The segments of the messages held: a period key's, a delete text's, the lookups' queries, the rows' outcomes,
+    // in the order they are told in.
     static std::string PeriodSegment(const PeriodKey& key);
     static std::string DeleteSegment(const std::string& text);
+    static std::string LookupsSegment();
     static std::string RowsSegment();
     // The unit of the record (by index) in the table kind walked: the rows of a track distance in one table, the
     // non-standard and the missing kilometres together, as both replace rows of one kilometre table.
     std::size_t UnitOf(std::size_t record);
+    // Gives each kilometre row its cached start as the one-pass recomputation computes it over the way's rows in
+    // their order (by kilometre, then as written): the run's rows of the way, as if its period held no others.
+    void GiveKmStarts();
     // The deletes, then the inserts, under a savepoint: when the database refuses a row, every change goes back
     // and the pass runs again without the refused rows' units, which keep what they held; the failures.
     std::size_t RunReplacements();

@@ -83,8 +83,12 @@ bool VGorsCsvRun::CatchUp()
     std::set_difference(periods.begin(), periods.end(), periodsBefore.begin(), periodsBefore.end(),
                         std::inserter(made, made.end()));
     currentPeriods.merge(UpdatePeriodsOf(made, false));
+    // Told in the order of a run that walks every file first: the look at the tables before the deletes, the lookups'
+    // queries after them.
+    hold->Segment(LookupsSegment());
     FindLookupsFrom(boundEnd);
     LeaveRefusedWays();
+    hold->Segment(DeleteSegment({}));
     DropDeletesOfEmptyTables(deletesAhead);
     if (progress != nullptr)
         progress->SetRange(0, static_cast<unsigned>(deletes.size() + inserts.size()));
@@ -152,7 +156,12 @@ std::string VGorsCsvRun::DeleteSegment(const std::string& text)
     return "2" + text;
 }
 
-std::string VGorsCsvRun::RowsSegment()
+std::string VGorsCsvRun::LookupsSegment()
 {
     return "3";
+}
+
+std::string VGorsCsvRun::RowsSegment()
+{
+    return "4";
 }

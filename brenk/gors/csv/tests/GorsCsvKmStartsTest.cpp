@@ -1,0 +1,132 @@
+// The cached starts of the kilometres (TPL_NST_KM.ABS_START) that the GORS passport CSV import leaves, on both kinds
+// of database: what a recomputation of every way finds, and the rows that the recomputation after the import writes.
+
+#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using VCsvRows = std::vector<std::vector<std::string>>;
+
+class GorsCsvKmStarts : public GorsCsvBothKindsTest
+{
+protected:
+    // The records of the table that the test's connection has updated so far.
+    long long RecordUpdates(const std::string& table)
+    {
+        return std::stoll(Rows("select coalesce(sum(r.mon$record_updates), 0) from mon$table_stats t join "
+                               "mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id join mon$attachments a on "
+                               "a.mon$stat_id = t.mon$stat_id where a.mon$attachment_id = current_connection and "
+                               "t.mon$stat_group = 1 and t.mon$table_name = '" +
+                               table + "'")
+                              .at(0));
+    }
+
+    std::vector<std::string> Starts() { return Rows("select id, km, len, abs_start from tpl_nst_km order by id"); }
+
+    // The files of non-standard and missing kilometres of the ways (by code) in track distance 7.
+    std::vector<std::wstring> KmFiles(const std::string& name,
+                                      const std::vector<std::pair<std::string, VCsvRows>>& lengths,
+                                      const std::vector<std::pair<std::string, VCsvRows>>& missing)
+    {
+        const auto ways = [](const std::vector<std::pair<std::string, VCsvRows>>& rows)
+        {
+            std::vector<VGorsCsvWay> file;
+            for (const auto& [code, lines] : rows)
+                file.push_back({"Москва — Курск", kDirection, code, {{"7", lines}}});
+            return file;
+        };
+        return {Write(name + " нст.csv", {"Нестандартные километры", 1, ways(lengths), {}}),
+                Write(name + " несущ.csv", {"Несуществующие километры", 1, ways(missing), {}})};
+    }
+};
+} // namespace
+
+// Kilometres 5 to 12 of way 11, in an order of their own, into a way without kilometres: the rows come with the
+// starts that the recomputation after them computes, so it writes none of them; where the way's period then holds a
+// longer kilometre before them that the import keeps (outside its track distance), the recomputation moves every
+// start after it, and only those.
+TEST_P(GorsCsvKmStarts, TheRecomputationWritesOnlyTheStartsThatTheStoredRowsMove)
+{
+    const VCsvRows lengths{{"", "", "9", "1100", ""},
+                           {"", "", "5", "990", ""},
+                           {"", "", "12", "1020", ""},
+                           {"", "", "7", "950", ""},
+                           {"", "", "6", "1003", ""}};
+    const VCsvRows missing{{"", "", "11", ""}, {"", "", "8", ""}};
+    const std::vector<std::wstring> files = KmFiles("первые", {{kWay, lengths}}, {{kWay, missing}});
+    long long before = RecordUpdates("TPL_NST_KM");
+    ASSERT_EQ(Import(files).failures, 0u);
+    const std::vector<std::string> written = Starts();
+    ASSERT_EQ(written.size(), lengths.size() + missing.size());
+    EXPECT_EQ(RecordUpdates("TPL_NST_KM") - before, 0) << "of " << written.size() << " rows written";
+
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values ((select id from "
+         "tpl_nst_km_period where adm_way_id = 11), 2, 1300, 1, 1301)");
+    before = RecordUpdates("TPL_NST_KM");
+    ASSERT_EQ(Import(KmFiles("вторые", {{kWay, lengths}}, {{kWay, missing}})).failures, 0u);
+    // The five kilometres with metres start 300 m later; the missing ones have no start.
+    EXPECT_EQ(RecordUpdates("TPL_NST_KM") - before, static_cast<long long>(lengths.size()));
+    EXPECT_EQ(Rows("select km, abs_start from tpl_nst_km where km = 5"), std::vector<std::string>{"5|5301"});
+}
+
+// Generated from seeds: two ways whose kilometre periods hold rows before the import (in and outside its track
+// distance, and in an ended period of way 11), or none, and files of non-standard and missing kilometres of random
+// lengths in random orders, a kilometre now both missing and of a length: every start the import leaves is the one
+// that a recomputation of every way then finds.
+TEST_P(GorsCsvKmStarts, EveryStartLeftIsWhatAFullRecomputationFinds)
+{
+    AddWay(1, kDirection, 0, 12, "№2'--");
+    AddSection(2, 12, 1, "5, 0", "12, 500");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '1990-01-01', '1999-12-31')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values ((select id from "
+         "tpl_nst_km_period where end_date = '1999-12-31'), 3, 1500, 1, 1501)");
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        Exec("delete from tpl_nst_km_period where end_date > '2000-01-01'");
+        std::vector<std::pair<std::string, VCsvRows>> lengths;
+        std::vector<std::pair<std::string, VCsvRows>> missing;
+        for (const auto& [id, code] : {std::pair<int, std::string>{11, kWay}, {12, "№2'--"}})
+        {
+            if (random() % 3 != 0)
+            {
+                Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + std::to_string(id) +
+                     ", '2000-01-01', '9999-12-31')");
+                const std::string period =
+                    "(select id from tpl_nst_km_period where adm_way_id = " + std::to_string(id) +
+                    " and start_date = '2000-01-01')";
+                for (int km = 1; km <= 16; ++km)
+                    if (random() % 3 == 0)
+                        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (" +
+                             period + ", " + std::to_string(km) + ", " + std::to_string(900 + random() % 300) +
+                             ", 1, 1000)");
+            }
+            VCsvRows lines;
+            VCsvRows gone;
+            for (int km = 5; km <= 12; ++km)
+            {
+                const unsigned kind = random() % 4;
+                if (kind == 1 || kind == 3)
+                    lines.push_back({"", "", std::to_string(km), std::to_string(950 + random() % 100), ""});
+                if (kind == 2 || kind == 3)
+                    gone.push_back({"", "", std::to_string(km), ""});
+            }
+            std::shuffle(lines.begin(), lines.end(), random);
+            std::shuffle(gone.begin(), gone.end(), random);
+            lengths.push_back({code, lines});
+            missing.push_back({code, gone});
+        }
+        ASSERT_EQ(Import(KmFiles("км " + std::to_string(seed), lengths, missing)).failures, 0u);
+        const std::vector<std::string> left = Starts();
+        Exec("execute procedure recalc_nst_km_abs_start(null)");
+        EXPECT_EQ(left, Starts());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKmStarts, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
