@@ -365,7 +365,9 @@ TEST_F(RepairEstimateDb, ARunStoppedByTheProgramsEndStoresNothing)
         EXPECT_TRUE(estimate.GetAreaAfter().redecodedKms.empty());
         EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
         if (bytes == 0)
+        {
             EXPECT_TRUE(estimate.GetAreaAfter().grkMaxSpeeds.empty());
+        }
     }
     EXPECT_EQ(Rows("select count(*) from repair_estim where repair_project_id = 1"), 1);
     EXPECT_EQ(Rows("select count(*) from repair_sections"), 1);

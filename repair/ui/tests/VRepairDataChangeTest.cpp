@@ -164,7 +164,9 @@ protected:
     void TearDown() override
     {
         if (database)
+        {
             EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+        }
     }
 
     boost::shared_ptr<VIBDatabase> database;

@@ -203,7 +203,9 @@ protected:
     void TearDown() override
     {
         if (database)
+        {
             EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+        }
     }
 
     VRepairGridEdit AddDialog() { return {nullptr, database, lists, nullptr, L"Добавление ремонта"}; }

@@ -76,7 +76,9 @@ public:
     void GoOnIfItRuns() const
     {
         if (::write(writer, "\n\n", 2) < 0)
+        {
             EXPECT_EQ(errno, EPIPE);
+        }
     }
 
     // The lines said so far, after those that come within the limit until the one that starts with the text (or until
