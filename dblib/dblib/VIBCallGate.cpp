@@ -3,6 +3,11 @@
 VIBCallGate::Call::Call(VIBCallGate& gate)
     : gate(gate)
 {
+    counted = true;
+    ++gate.othersInClient;
+    if (!gate.held)
+        return;
+    gate.Left();
     std::unique_lock<std::mutex> lock(gate.mutex);
     const std::thread::id self = std::this_thread::get_id();
     gate.changed.wait(lock, [&] { return !gate.holder || *gate.holder == self; });
@@ -13,13 +18,20 @@ VIBCallGate::Call::Call(VIBCallGate& gate)
 
 VIBCallGate::Call::~Call()
 {
-    if (!counted)
+    if (counted)
+        gate.Left();
+}
+
+void VIBCallGate::Left()
+{
+    --othersInClient;
+    if (!held)
         return;
+    // Taken and given up, so that a bound that found this call in the client is waiting already, or looks after it.
     {
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        --gate.othersInClient;
+        const std::lock_guard<std::mutex> lock(mutex);
     }
-    gate.changed.notify_all();
+    changed.notify_all();
 }
 
 void VIBCallGate::Hold()
@@ -27,6 +39,7 @@ void VIBCallGate::Hold()
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [this] { return !holder; });
     holder = std::this_thread::get_id();
+    held = true;
     boundEnded = false;
 }
 
@@ -44,6 +57,7 @@ void VIBCallGate::GiveBack()
     {
         std::lock_guard<std::mutex> lock(mutex);
         holder.reset();
+        held = false;
     }
     changed.notify_all();
 }

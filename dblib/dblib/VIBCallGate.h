@@ -5,6 +5,7 @@
 // wait at the gate until it is given back, and a cancel of the connection's operation is made only once no call of
 // theirs is left in the client, so that it meets the bounded thread's statement and no other.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -43,10 +44,17 @@ public:
     bool CancelOnceBoundPassed(std::chrono::milliseconds bound, const std::function<void()>& cancel);
 
 private:
+    // A call of a thread other than the holder's leaves the client: the bound's wait for none left is told.
+    void Left();
+
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<std::thread::id> holder;
+    // Whether a thread holds the connection (holder set): a call that finds it free goes without the mutex.
+    std::atomic<bool> held = false;
     bool boundEnded = false;
-    // The calls in the client of threads other than the holder.
-    std::size_t othersInClient = 0;
+    // The calls in the client of threads other than the holder. A call counts itself before it looks whether the
+    // connection is held, and Hold marks it held before the bound looks at the count (both in one order for every
+    // thread), so that either the call sees it held and waits, or the bound sees the call and waits for it.
+    std::atomic<std::size_t> othersInClient = 0;
 };
