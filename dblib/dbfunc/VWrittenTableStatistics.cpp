@@ -31,11 +31,12 @@ std::string Quoted(const std::string& name)
 }
 
 // The transaction of a look's own reads and statistics, begun at its first use: a look that finds nothing to read
-// asks the server for no transaction.
+// asks the server for no transaction. Read committed: the statistics of a table that another program took and
+// committed after the look's reads began are taken over them, not refused as an update conflict.
 VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own)
 {
     if (own.handle == 0)
-        database.StartTransaction(own);
+        database.StartReadCommittedTransaction(own);
     return own;
 }
 } // namespace

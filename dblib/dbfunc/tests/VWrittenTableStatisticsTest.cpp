@@ -82,8 +82,10 @@ void RenewAfterEachStep(VIBDatabase& database)
         {"filled from nothing", {fill}, true, false},
         // Rows deleted as well: only the count tells what the table holds.
         {"filled and emptied again", {fill, "delete from tg_written"}, false, true},
-        {"filled after a row was deleted", {"insert into tg_written (id) values (-1)", "delete from tg_written", fill},
-         true, true},
+        {"filled after a row was deleted",
+         {"insert into tg_written (id) values (-1)", "delete from tg_written", fill},
+         true,
+         true},
     };
     const auto shared = boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
     for (const VStepWrites& step : steps)
@@ -144,6 +146,30 @@ void RenewInOneTransaction(VIBDatabase& database)
     const auto [second, one] = requestsOf({fill("tg_written", 2000)});
     EXPECT_EQ(one, 1U);
     EXPECT_LE(second - idle, 21U) << idle << " " << second;
+}
+
+// Another program's look that takes the table's statistics and commits after this look has begun its reads (here
+// a transaction of the connection's own, begun by the start of the look's first transaction that may write and
+// committed before the look goes on): the look sees them and is not refused as an update conflict, the log tells
+// no failure and the table's statistics are those of its rows.
+void RenewAfterAnotherTookThem(VIBDatabase& database)
+{
+    Execute(database, {"create trigger tg_written_other_look on transaction start as declare armed integer; "
+                       "declare n varchar(63); begin if (rdb$get_context('USER_SESSION', 'TG_OTHER_LOOK') = '1' and "
+                       "rdb$get_context('SYSTEM', 'READ_ONLY') = 'FALSE') then begin armed = "
+                       "rdb$set_context('USER_SESSION', 'TG_OTHER_LOOK', null); in autonomous "
+                       "transaction do for select trim(rdb$index_name) from rdb$indices where rdb$relation_name = "
+                       "'TG_WRITTEN' into :n do execute statement 'set statistics index \"' || n || '\"'; end end"});
+    VWrittenTableStatistics statistics(database);
+    Execute(database, {"execute block as declare i integer = 0; begin while (i < 2000) do begin insert into tg_written "
+                       "(id) values (:i); i = i + 1; end end",
+                       "execute block as declare armed integer; begin armed = rdb$set_context('USER_SESSION', "
+                       "'TG_OTHER_LOOK', '1'); end"});
+    const VLogCapture log;
+    statistics.RenewChanged();
+    EXPECT_FALSE(log.HasStart(L"Статистика индексов не обновлена"));
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
 struct VServerUser
@@ -291,6 +317,23 @@ TEST(WrittenTableStatisticsEmbedded, ARenewalReadsAndTakesTheStatisticsInOneTran
     database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
     Execute(database, {"create table tg_written (id integer primary key)"});
     RenewInOneTransaction(database);
+    database.Disconnect();
+}
+
+TEST_F(WrittenTableStatistics, AnotherProgramsRenewalCommittedDuringTheLookDoesNotFailIt)
+{
+    RenewAfterAnotherTookThem(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalCommittedDuringTheLookDoesNotFailIt)
+{
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "первый запуск.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    RenewAfterAnotherTookThem(database);
     database.Disconnect();
 }
 
