@@ -97,14 +97,21 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     // transaction of the look's own.
     VIBTransaction own;
     VIBTransactionGuard exit(database, own);
+    // A table found due is seen as written until its statistics are taken: a look that fails after finding it
+    // leaves it for the next look, not taken for renewed.
+    std::map<std::string, VWrites> due;
     for (const auto& [name, writes] : ReadWrites(own))
     {
         VWrites& at = tables[name];
         const bool written =
             (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
-        at = writes;
+        const VWrites seen = std::exchange(at, writes);
         if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes), own)))
+        {
             renewed.push_back(name);
+            due.emplace(name, writes);
+            at = seen;
+        }
     }
     if (!renewed.empty())
     {
@@ -113,8 +120,8 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     }
     else if (own.handle != 0)
         exit.CommitOrRollback();
-    for (const std::string& name : renewed)
-        renewedAt[name] = tables[name];
+    for (const auto& [name, writes] : due)
+        tables[name] = renewedAt[name] = writes;
     return renewed;
 }
 

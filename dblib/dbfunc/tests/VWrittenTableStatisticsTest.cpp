@@ -116,6 +116,13 @@ void RenewAfterEachStep(VIBDatabase& database)
     }
 }
 
+// 2,000 rows inserted into the table, their ids from the first on.
+std::string FillStatement(const char* table, int from)
+{
+    return "execute block as declare i integer = " + std::to_string(from) + "; begin while (i < " +
+           std::to_string(from + 2000) + ") do begin insert into " + table + " (id) values (:i); i = i + 1; end end";
+}
+
 // What a renewal asks of the server past the look of a step that wrote nothing (the connection's counters alone),
 // for a first fill of two tables and for a second fill of one of them after the first renewal, whose relations are
 // known: the relations new to the look, the rows that the statistics saw and the statistics taken anew go in one
@@ -132,12 +139,7 @@ void RenewInOneTransaction(VIBDatabase& database)
         const std::vector<std::string> renewed = statistics.RenewChanged();
         return std::make_pair(database.Requests() - before, renewed.size());
     };
-    const auto fill = [](const char* table, int from)
-    {
-        return "execute block as declare i integer = " + std::to_string(from) + "; begin while (i < " +
-               std::to_string(from + 2000) + ") do begin insert into " + table +
-               " (id) values (:i); i = i + 1; end end";
-    };
+    const auto fill = FillStatement;
     const auto [idle, none] = requestsOf({});
     EXPECT_EQ(none, 0U);
     const auto [first, two] = requestsOf({fill("tg_written", 0), fill("tg_written_other", 0)});
@@ -168,6 +170,30 @@ void RenewAfterAnotherTookThem(VIBDatabase& database)
     const VLogCapture log;
     statistics.RenewChanged();
     EXPECT_FALSE(log.HasStart(L"Статистика индексов не обновлена"));
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
+// A look that fails after it found a table due (a work table of the step, known to the look, dropped before the look
+// could count its rows): the look after it, with no write between, renews the table found due.
+void RenewAgainAfterAFailedLook(VIBDatabase& database)
+{
+    Execute(database, {"create table tg_written_work (id integer primary key)"});
+    VWrittenTableStatistics statistics(database);
+    Execute(database, {"insert into tg_written_work (id) values (-1)"});
+    EXPECT_TRUE(statistics.RenewChanged().empty());
+    Execute(database, {FillStatement("tg_written", 0), FillStatement("tg_written_work", 0),
+                       "delete from tg_written_work where id = -1"});
+    Execute(database, {"drop table tg_written_work"});
+    {
+        const VLogCapture log;
+        EXPECT_TRUE(statistics.RenewChanged().empty());
+        EXPECT_TRUE(log.HasStart(L"Статистика индексов не обновлена"));
+    }
+    EXPECT_EQ(KeyStatistics(database), L"0");
+    const VLogCapture log;
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    EXPECT_FALSE(log.HasStart(L"Статистика индексов не обновлена")) << "the dropped table is not looked at again";
     EXPECT_EQ(KeyStatistics(database), L"500");
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
@@ -334,6 +360,23 @@ TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalCommittedDuringTheLoo
     database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
     Execute(database, {"create table tg_written (id integer primary key)"});
     RenewAfterAnotherTookThem(database);
+    database.Disconnect();
+}
+
+TEST_F(WrittenTableStatistics, ATableFoundDueIsRenewedByTheLookAfterOneThatFailed)
+{
+    RenewAgainAfterAFailedLook(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ATableFoundDueIsRenewedByTheLookAfterOneThatFailed)
+{
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "первый запуск.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    RenewAgainAfterAFailedLook(database);
     database.Disconnect();
 }
 
