@@ -31,11 +31,12 @@ std::string Quoted(const std::string& name)
 }
 
 // The transaction of a look's own reads and statistics, begun at its first use: a look that finds nothing to read
-// asks the server for no transaction.
+// asks the server for no transaction. Read committed: the statistics of a table that another program took and
+// committed after the look's reads began are taken over them, not refused as an update conflict.
 VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own)
 {
     if (own.handle == 0)
-        database.StartTransaction(own);
+        database.StartReadCommittedTransaction(own);
     return own;
 }
 } // namespace
@@ -96,14 +97,21 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     // transaction of the look's own.
     VIBTransaction own;
     VIBTransactionGuard exit(database, own);
+    // A table found due is seen as written until its statistics are taken: a look that fails after finding it
+    // leaves it for the next look, not taken for renewed.
+    std::map<std::string, VWrites> due;
     for (const auto& [name, writes] : ReadWrites(own))
     {
         VWrites& at = tables[name];
         const bool written =
             (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
-        at = writes;
+        const VWrites seen = std::exchange(at, writes);
         if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes), own)))
+        {
             renewed.push_back(name);
+            due.emplace(name, writes);
+            at = seen;
+        }
     }
     if (!renewed.empty())
     {
@@ -112,8 +120,8 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     }
     else if (own.handle != 0)
         exit.CommitOrRollback();
-    for (const std::string& name : renewed)
-        renewedAt[name] = tables[name];
+    for (const auto& [name, writes] : due)
+        tables[name] = renewedAt[name] = writes;
     return renewed;
 }
 

@@ -32,7 +32,8 @@ public:
 
     // After a step: the tables whose size the writes since their statistics were taken changed by much have their
     // indexes' statistics renewed; their names (upper case), in order. A failure is written to the program log, and
-    // the import goes on with the statistics it has: never throws.
+    // the import goes on with the statistics it has (a table that the failed look found due is looked at again by the
+    // next): never throws.
     std::vector<std::string> RenewChanged() noexcept;
     // The tables written at all since their statistics were taken, for an import's fixed renewal point; throws what
     // the database throws.

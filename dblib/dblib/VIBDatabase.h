@@ -143,6 +143,11 @@ public:
     // A snapshot transaction refused at once (isc_update_conflict, isc_lock_conflict) at a row that another
     // transaction holds: for a look at many rows whose holder is found row by row afterwards.
     VIBTransaction& StartTransactionWithoutWaiting(VIBTransaction& transaction);
+    // A transaction that may write and whose every statement sees what others committed before it: a row that another
+    // transaction changed and committed since the start is written over rather than refused as an update conflict
+    // (the work that takes the index statistics anew after reads of its own, while another program may take them
+    // too). It waits for a row another transaction holds and is refused for the room on the disk as StartTransaction.
+    VIBTransaction& StartReadCommittedTransaction(VIBTransaction& transaction);
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
     void Commit(VIBTransaction& transaction);

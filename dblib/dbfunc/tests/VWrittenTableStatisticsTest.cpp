@@ -82,8 +82,10 @@ void RenewAfterEachStep(VIBDatabase& database)
         {"filled from nothing", {fill}, true, false},
         // Rows deleted as well: only the count tells what the table holds.
         {"filled and emptied again", {fill, "delete from tg_written"}, false, true},
-        {"filled after a row was deleted", {"insert into tg_written (id) values (-1)", "delete from tg_written", fill},
-         true, true},
+        {"filled after a row was deleted",
+         {"insert into tg_written (id) values (-1)", "delete from tg_written", fill},
+         true,
+         true},
     };
     const auto shared = boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
     for (const VStepWrites& step : steps)
@@ -114,6 +116,13 @@ void RenewAfterEachStep(VIBDatabase& database)
     }
 }
 
+// 2,000 rows inserted into the table, their ids from the first on.
+std::string FillStatement(const char* table, int from)
+{
+    return "execute block as declare i integer = " + std::to_string(from) + "; begin while (i < " +
+           std::to_string(from + 2000) + ") do begin insert into " + table + " (id) values (:i); i = i + 1; end end";
+}
+
 // What a renewal asks of the server past the look of a step that wrote nothing (the connection's counters alone),
 // for a first fill of two tables and for a second fill of one of them after the first renewal, whose relations are
 // known: the relations new to the look, the rows that the statistics saw and the statistics taken anew go in one
@@ -130,12 +139,7 @@ void RenewInOneTransaction(VIBDatabase& database)
         const std::vector<std::string> renewed = statistics.RenewChanged();
         return std::make_pair(database.Requests() - before, renewed.size());
     };
-    const auto fill = [](const char* table, int from)
-    {
-        return "execute block as declare i integer = " + std::to_string(from) + "; begin while (i < " +
-               std::to_string(from + 2000) + ") do begin insert into " + table +
-               " (id) values (:i); i = i + 1; end end";
-    };
+    const auto fill = FillStatement;
     const auto [idle, none] = requestsOf({});
     EXPECT_EQ(none, 0U);
     const auto [first, two] = requestsOf({fill("tg_written", 0), fill("tg_written_other", 0)});
@@ -144,6 +148,54 @@ void RenewInOneTransaction(VIBDatabase& database)
     const auto [second, one] = requestsOf({fill("tg_written", 2000)});
     EXPECT_EQ(one, 1U);
     EXPECT_LE(second - idle, 21U) << idle << " " << second;
+}
+
+// Another program's look that takes the table's statistics and commits after this look has begun its reads (here
+// a transaction of the connection's own, begun by the start of the look's first transaction that may write and
+// committed before the look goes on): the look sees them and is not refused as an update conflict, the log tells
+// no failure and the table's statistics are those of its rows.
+void RenewAfterAnotherTookThem(VIBDatabase& database)
+{
+    Execute(database, {"create trigger tg_written_other_look on transaction start as declare armed integer; "
+                       "declare n varchar(63); begin if (rdb$get_context('USER_SESSION', 'TG_OTHER_LOOK') = '1' and "
+                       "rdb$get_context('SYSTEM', 'READ_ONLY') = 'FALSE') then begin armed = "
+                       "rdb$set_context('USER_SESSION', 'TG_OTHER_LOOK', null); in autonomous "
+                       "transaction do for select trim(rdb$index_name) from rdb$indices where rdb$relation_name = "
+                       "'TG_WRITTEN' into :n do execute statement 'set statistics index \"' || n || '\"'; end end"});
+    VWrittenTableStatistics statistics(database);
+    Execute(database, {"execute block as declare i integer = 0; begin while (i < 2000) do begin insert into tg_written "
+                       "(id) values (:i); i = i + 1; end end",
+                       "execute block as declare armed integer; begin armed = rdb$set_context('USER_SESSION', "
+                       "'TG_OTHER_LOOK', '1'); end"});
+    const VLogCapture log;
+    statistics.RenewChanged();
+    EXPECT_FALSE(log.HasStart(L"Статистика индексов не обновлена"));
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
+// A look that fails after it found a table due (a work table of the step, known to the look, dropped before the look
+// could count its rows): the look after it, with no write between, renews the table found due.
+void RenewAgainAfterAFailedLook(VIBDatabase& database)
+{
+    Execute(database, {"create table tg_written_work (id integer primary key)"});
+    VWrittenTableStatistics statistics(database);
+    Execute(database, {"insert into tg_written_work (id) values (-1)"});
+    EXPECT_TRUE(statistics.RenewChanged().empty());
+    Execute(database, {FillStatement("tg_written", 0), FillStatement("tg_written_work", 0),
+                       "delete from tg_written_work where id = -1"});
+    Execute(database, {"drop table tg_written_work"});
+    {
+        const VLogCapture log;
+        EXPECT_TRUE(statistics.RenewChanged().empty());
+        EXPECT_TRUE(log.HasStart(L"Статистика индексов не обновлена"));
+    }
+    EXPECT_EQ(KeyStatistics(database), L"0");
+    const VLogCapture log;
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    EXPECT_FALSE(log.HasStart(L"Статистика индексов не обновлена")) << "the dropped table is not looked at again";
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
 struct VServerUser
@@ -291,6 +343,40 @@ TEST(WrittenTableStatisticsEmbedded, ARenewalReadsAndTakesTheStatisticsInOneTran
     database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
     Execute(database, {"create table tg_written (id integer primary key)"});
     RenewInOneTransaction(database);
+    database.Disconnect();
+}
+
+TEST_F(WrittenTableStatistics, AnotherProgramsRenewalCommittedDuringTheLookDoesNotFailIt)
+{
+    RenewAfterAnotherTookThem(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalCommittedDuringTheLookDoesNotFailIt)
+{
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "первый запуск.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    RenewAfterAnotherTookThem(database);
+    database.Disconnect();
+}
+
+TEST_F(WrittenTableStatistics, ATableFoundDueIsRenewedByTheLookAfterOneThatFailed)
+{
+    RenewAgainAfterAFailedLook(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ATableFoundDueIsRenewedByTheLookAfterOneThatFailed)
+{
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "первый запуск.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    RenewAgainAfterAFailedLook(database);
     database.Disconnect();
 }
 
