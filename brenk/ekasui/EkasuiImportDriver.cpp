@@ -31,6 +31,7 @@
 
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <optional>
 #include <stop_token>
 
@@ -85,7 +86,8 @@ struct VEkasuiDriverRun
     std::unique_ptr<VSrvReporter>& reporter;
     VWrittenTableStatistics& statistics;
     // The writer of the audit rows of the importers whose files the package lacks, in the driver's transaction;
-    // made at the first of them.
+    // made at the first of them. Its rows wait until they are kept (KeepMissingFileRows) or the last step ends, then
+    // go together; those of a run ended earlier go when the writer goes with the run, before the summary's commit.
     std::unique_ptr<VSrvReporter> missing;
     // Whether some of its rows wait uncommitted.
     bool missingWaits = false;
@@ -190,6 +192,7 @@ void KeepMissingFileRows(VEkasuiDriverRun& run) noexcept
     if (!run.missingWaits)
         return;
     run.missingWaits = false;
+    run.missing->SendHeld();
     try
     {
         run.context.database->CommitRetaining(run.transaction);
@@ -236,8 +239,11 @@ VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& import
         {
             const std::string entity = WStringToString(importer.entity);
             if (!run.missing)
+            {
                 run.missing = std::make_unique<VSrvReporter>(run.context.updateMode, run.context.importNumber, entity,
                                                              run.context.database, run.transaction, &run.context.ways);
+                run.missing->HoldRows();
+            }
             run.missing->SetEntity(entity);
             ReportEkasuiFileMissing(*run.missing, missing);
             run.missingWaits = true;
@@ -281,6 +287,17 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
             };
         last.counted = end.counted;
     }
+    // The audit rows of missing files that no worker comes after go with the last step that has work after it (the
+    // last missing file's, or a later one), so that a connection lost on their way ends the run there, as each row
+    // written at its own step did; the summary's commit keeps them.
+    const auto last = std::find_if(steps.rbegin(), steps.rend(), [](const VImportStep& step) { return !!step.after; });
+    if (last != steps.rend())
+        last->after = [&run, own = std::move(last->after)]
+        {
+            own();
+            if (run.missing)
+                run.missing->SendHeld();
+        };
     return steps;
 }
 

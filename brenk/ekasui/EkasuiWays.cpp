@@ -46,30 +46,46 @@ std::optional<std::int32_t> FindStoredEkasuiWay(VIBDatabase& database, VIBTransa
         QueryFirstValueCached(database, transaction, WayQuery, {MakeTextParam(directionCode), MakeTextParam(wayCode)}));
 }
 
-std::map<std::pair<std::wstring, std::wstring>, std::int32_t>
+std::map<std::pair<std::wstring, std::wstring>, VStoredEkasuiWay>
 FindStoredEkasuiWays(VIBDatabase& database, VIBTransaction& transaction,
-                     const std::vector<std::pair<std::wstring, std::wstring>>& ways)
+                     const std::vector<std::pair<std::wstring, std::wstring>>& ways,
+                     const std::vector<const VPeriodTable*>& tables)
 {
     // Every chunk has the same text, so that one prepared statement takes them all: the last one repeats its last
-    // way.
+    // way. The ways of a chunk come once for each table, with its number and the current periods found there (a
+    // way without one there once, with none); without tables once, with neither.
     constexpr std::size_t Chunk = 32;
-    std::string sql = "select w.id, d.code, w.code from adm_way w join adm_direction d on d.id = w.adm_direction_id "
-                      "where d.code = ? and w.code in (?";
+    std::string where = "where d.code = ? and w.code in (?";
     for (std::size_t i = 1; i < Chunk; ++i)
-        sql += ", ?";
-    sql += ")";
+        where += ", ?";
+    where += ")";
+    const std::string joined = "from adm_way w join adm_direction d on d.id = w.adm_direction_id ";
+    std::string sql;
+    for (std::size_t k = 0; k < tables.size(); ++k)
+        sql += std::string(k == 0 ? "" : " union all ") + "select w.id, d.code, w.code, " + std::to_string(k) +
+               ", a.id " + joined + "left join " + tables[k]->periodTable +
+               " a on a.adm_way_id = w.id and a.start_date <= current_date and current_date <= a.end_date" +
+               (tables[k]->trainType ? " and a.enu_type_train_id = ?" : "") + " " + where;
+    if (tables.empty())
+        sql = "select w.id, d.code, w.code, null, null " + joined + where;
     std::map<std::wstring, std::vector<std::wstring>> byDirection;
     for (const auto& [direction, way] : ways)
         if (!direction.empty() && !way.empty() && FitsConnectionCodePage(direction) && FitsConnectionCodePage(way))
             byDirection[direction].push_back(way);
-    std::map<std::pair<std::wstring, std::wstring>, std::int32_t> stored;
+    std::map<std::pair<std::wstring, std::wstring>, VStoredEkasuiWay> stored;
     for (const auto& [direction, codes] : byDirection)
         for (std::size_t first = 0; first < codes.size(); first += Chunk)
         {
             const std::size_t end = std::min(first + Chunk, codes.size());
-            std::vector<VIBField> params{MakeTextParam(direction)};
-            for (std::size_t i = 0; i < Chunk; ++i)
-                params.push_back(MakeTextParam(codes[std::min(first + i, end - 1)]));
+            std::vector<VIBField> params;
+            for (std::size_t k = 0; k < std::max<std::size_t>(1, tables.size()); ++k)
+            {
+                if (k < tables.size() && tables[k]->trainType)
+                    params.push_back(MakeInt32Param(*tables[k]->trainType));
+                params.push_back(MakeTextParam(direction));
+                for (std::size_t i = 0; i < Chunk; ++i)
+                    params.push_back(MakeTextParam(codes[std::min(first + i, end - 1)]));
+            }
             VIBDataHandlerParameter rows;
             database.QueryCachedWithParams(transaction, sql, params, rows);
             // A row with the codes asked stands for the way that they name; one of other codes that the database
@@ -80,8 +96,15 @@ FindStoredEkasuiWays(VIBDatabase& database, VIBTransaction& transaction,
             {
                 std::pair<std::wstring, std::wstring> way{ReadText(rows, row, 1), ReadText(rows, row, 2)};
                 const auto id = ParseWholeInt32(ReadText(rows, row, 0));
-                if (id && way.first == direction && std::find(from, to, way.second) != to)
-                    stored.emplace(std::move(way), *id);
+                if (!id || way.first != direction || std::find(from, to, way.second) == to)
+                    continue;
+                const auto [found, added] = stored.try_emplace(std::move(way));
+                if (added)
+                    found->second = {*id, std::vector<std::vector<std::int64_t>>(tables.size())};
+                if (found->second.id != *id || rows.GetField(row, 3).IsNull() || rows.GetField(row, 4).IsNull())
+                    continue;
+                found->second.current.at(static_cast<std::size_t>(rows.GetField(row, 3).GetInt()))
+                    .push_back(rows.GetField(row, 4).GetInt());
             }
         }
     return stored;

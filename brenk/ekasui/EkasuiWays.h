@@ -38,11 +38,21 @@ bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction
 std::optional<std::int32_t> FindStoredEkasuiWay(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::wstring& directionCode, const std::wstring& wayCode);
 
-// The ADM_WAY ids of those of the ways (direction and way codes) that the database holds, as FindStoredEkasuiWay
-// finds each, in a few queries for them all: a few dozen ways of a direction a query. Errors of the database go on.
-std::map<std::pair<std::wstring, std::wstring>, std::int32_t>
+// A way that the database holds: its ADM_WAY id and, by period table asked, its current periods there as
+// CurrentPeriodsOfWays reads them.
+struct VStoredEkasuiWay
+{
+    std::int32_t id = 0;
+    std::vector<std::vector<std::int64_t>> current;
+};
+
+// Those of the ways (direction and way codes) that the database holds, as FindStoredEkasuiWay finds each, with their
+// current periods in each of the tables, in a few queries for them all: a few dozen ways of a direction a query, the
+// tables' periods read by the same statement. Errors of the database go on.
+std::map<std::pair<std::wstring, std::wstring>, VStoredEkasuiWay>
 FindStoredEkasuiWays(VIBDatabase& database, VIBTransaction& transaction,
-                     const std::vector<std::pair<std::wstring, std::wstring>>& ways);
+                     const std::vector<std::pair<std::wstring, std::wstring>>& ways,
+                     const std::vector<const VPeriodTable*>& tables);
 
 // The way resolution that the driver gives the entity importers: AdmWayProcessing over the context, the id it
 // answers taken only when it is a whole number.

@@ -1,5 +1,6 @@
-// The ways of an entity file looked at ahead of its rows: their current periods read a few dozen ways a query, and
-// the ways that the rows will take for new periods looked at together, instead of one way at a time at its first row.
+// The ways of an entity file looked at ahead of its rows: found with their current periods in every table by one
+// statement, a few dozen ways a query, and the ways that the rows will take for new periods looked at together,
+// instead of one way at a time at its first row.
 
 #include "brenk/ekasui/VEkasuiEntityRun.h"
 
@@ -8,34 +9,47 @@
 #include "brenk/passport/NewPeriodsOfWays.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace
 {
-// The ways of the file that the run can look at ahead: those that the filter takes and that the run's way table or
-// the database holds (entered into the table then); a way that the rows would make is left to its first row.
-std::vector<VPeriodWay> WaysAhead(VEkasuiEntityContext& context, VIBTransaction& transaction,
-                                  const std::vector<std::pair<std::wstring, std::wstring>>& ways)
+// The ways of the file that the run can look at ahead, with their current periods in the tables: those that the
+// filter takes and that the run's way table or the database holds (entered into the table then), all read together;
+// a way that the rows would make is left to its first row. A way's periods in a table are none where the database
+// did not give the way by its codes (its first row then looks at it itself).
+struct VWaysAhead
+{
+    std::vector<VPeriodWay> ways;
+    // By table, then by way.
+    std::vector<std::vector<std::optional<std::vector<std::int64_t>>>> current;
+};
+
+VWaysAhead WaysAhead(VEkasuiEntityContext& context, VIBTransaction& transaction,
+                     const std::vector<std::pair<std::wstring, std::wstring>>& ways,
+                     const std::vector<const VPeriodTable*>& tables)
 {
     std::vector<std::pair<std::wstring, std::wstring>> taken;
-    std::vector<std::pair<std::wstring, std::wstring>> unknown;
     for (const auto& way : ways)
         if (context.Takes(way.first, way.second).value_or(false))
-        {
             taken.push_back(way);
-            if (!context.ways.contains(way.first + L" - " + way.second))
-                unknown.push_back(way);
-        }
-    const auto stored = FindStoredEkasuiWays(*context.database, transaction, unknown);
-    std::vector<VPeriodWay> ahead;
-    for (const auto& [direction, way] : taken)
+    const auto stored = FindStoredEkasuiWays(*context.database, transaction, taken, tables);
+    VWaysAhead ahead;
+    ahead.current.resize(tables.size());
+    for (const auto& way : taken)
     {
-        const std::wstring key = direction + L" - " + way;
-        if (const auto found = stored.find({direction, way}); found != stored.end())
-            context.ways.emplace(key, found->second);
+        const std::wstring key = way.first + L" - " + way.second;
+        const auto found = stored.find(way);
+        if (found != stored.end())
+            context.ways.emplace(key, found->second.id);
         // The way table keeps a negative id for a way that could not be made.
-        if (const auto known = context.ways.find(key); known != context.ways.end() && known->second >= 0)
-            ahead.push_back({direction, way, known->second});
+        const auto known = context.ways.find(key);
+        if (known == context.ways.end() || known->second < 0)
+            continue;
+        ahead.ways.push_back({way.first, way.second, known->second});
+        const bool read = found != stored.end() && found->second.id == known->second;
+        for (std::size_t k = 0; k < tables.size(); ++k)
+            ahead.current[k].push_back(read ? std::optional(found->second.current[k]) : std::nullopt);
     }
     return ahead;
 }
@@ -51,23 +65,28 @@ void VEkasuiEntityRun::LookAhead()
         periods.push_back(&keys);
     if (periods.empty() || opened.ways.empty())
         return;
+    // A period of the rows' dates is looked for by them at the way's first row of those dates; the current periods
+    // of the others are read with the ways.
+    std::vector<const VPeriodTable*> tables;
+    for (const VEkasuiKeys* keys : periods)
+        if (!keys->dated)
+            tables.push_back(&keys->periodTable);
     // Where work ahead tells nothing, each way looks itself at its first row and meets what refused the work.
     VIBDatabase& database = *context.database;
-    const std::vector<VPeriodWay> ways =
-        AheadUnlessLost(database, [&] { return WaysAhead(context, transaction, opened.ways); });
+    VWaysAhead ahead = AheadUnlessLost(database, [&] { return WaysAhead(context, transaction, opened.ways, tables); });
+    const std::vector<VPeriodWay>& ways = ahead.ways;
+    ahead.current.resize(tables.size());
     std::set<std::int64_t> taken;
+    std::size_t table = 0;
     for (VEkasuiKeys* keys : periods)
     {
-        // A period of the rows' dates is looked for by them at the way's first row of those dates.
         if (keys->dated)
         {
             for (const VPeriodWay& way : ways)
                 taken.insert(way.id);
             continue;
         }
-        auto current =
-            AheadUnlessLost(database, [&] { return CurrentPeriodsOfWays(database, transaction, keys->periodTable, ways); });
-        current.resize(ways.size());
+        const auto& current = ahead.current[table++];
         for (std::size_t i = 0; i < ways.size(); ++i)
         {
             if (!current[i])

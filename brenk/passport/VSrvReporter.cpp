@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 
 #include <exception>
 #include <locale>
@@ -83,10 +84,15 @@ VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, std::stri
     insert->SetParamString("version_bd", std::string());
 }
 
-VSrvReporter::~VSrvReporter() = default;
+VSrvReporter::~VSrvReporter()
+{
+    // The rows still held go into the transaction they were written in.
+    SendHeld();
+}
 
 void VSrvReporter::SetEntity(const std::string& entity)
 {
+    QueueWaiting();
     this->entity = entity;
     insert->SetParamString("entity", Cp1251(StringToWString(entity)));
 }
@@ -95,6 +101,7 @@ void VSrvReporter::SetVersion(const std::wstring& version)
 {
     try
     {
+        QueueWaiting();
         insert->SetParamString("version_bd", Cp1251(version));
     }
     catch (const VException& error)
@@ -120,6 +127,59 @@ void VSrvReporter::RestoreRowPosition(const std::optional<std::pair<std::int32_t
     rowPosition.reset();
     if (position)
         rowPosition = VPosition{position->first, position->second};
+}
+
+void VSrvReporter::HoldRows()
+{
+    if (held)
+        return;
+    held = std::make_unique<VIBStatementBatch>(
+        *database, transaction,
+        [](std::size_t, const std::exception_ptr& refusal)
+        {
+            if (!refusal)
+                return;
+            try
+            {
+                std::rethrow_exception(refusal);
+            }
+            catch (...)
+            {
+                WriteLog(LogLevelError, L"VSrvReporter.Report(): " + CurrentErrorText(VErrorText::FullText));
+            }
+        });
+    held->Learn(*insert);
+}
+
+void VSrvReporter::SendHeld() noexcept
+{
+    if (!held)
+        return;
+    try
+    {
+        // A row alone goes through the prepared insert.
+        if (waiting && !queued)
+        {
+            waiting = false;
+            insert->Exec();
+            return;
+        }
+        QueueWaiting();
+        queued = false;
+        held->Flush();
+    }
+    catch (...)
+    {
+        WriteLog(LogLevelError, L"VSrvReporter.Report(): " + CurrentErrorText(VErrorText::FullText));
+    }
+}
+
+void VSrvReporter::QueueWaiting()
+{
+    if (!std::exchange(waiting, false))
+        return;
+    queued = true;
+    held->Add(insert->GetText(), insert->GetValues());
 }
 
 bool VSrvReporter::ReportInfo(const std::wstring& description)
@@ -169,6 +229,7 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
     }
     try
     {
+        QueueWaiting();
         const VIBNullFlag positionFlag = position ? VIBNullFlag::Value : VIBNullFlag::Null;
         insert->SetParamInt32("km", position ? position->km : 0, positionFlag);
         insert->SetParamInt32("m", position ? position->m : 0, positionFlag);
@@ -190,7 +251,10 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
         if (!rowstamp.empty() && !stamp)
             VLogStream(LogLevelError) << L"VSrvReporter: ROWSTAMP не является целым числом: " << rowstamp;
         insert->SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
-        insert->Exec();
+        if (held)
+            waiting = true;
+        else
+            insert->Exec();
         return true;
     }
     catch (...)

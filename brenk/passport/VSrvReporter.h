@@ -3,7 +3,7 @@
 // The audit trail of a passport import: one SRV_REPORT row per rejected row, failed lookup or refused insert, per
 // import mode and per summary, written through one insert prepared at construction, every value bound to it.
 // The rows of one import share its number. The writer neither commits nor rolls back: its rows stay in the
-// caller's transaction.
+// caller's transaction. Rows held (HoldRows) wait, in their order, until they are sent together.
 
 #include "brenk/passport/SrvCodes.h"
 
@@ -21,6 +21,7 @@ inline constexpr char SrvReportTable[] = "SRV_REPORT";
 
 class VIBDatabase;
 class VIBStatement;
+class VIBStatementBatch;
 struct VIBTransaction;
 
 // The way key (direction code, " - ", way code) to its ADM_WAY id: the way table of an import context.
@@ -63,6 +64,13 @@ public:
     // set theirs.
     std::optional<std::pair<std::int32_t, std::int32_t>> RowPosition() const;
     void RestoreRowPosition(const std::optional<std::pair<std::int32_t, std::int32_t>>& position);
+    // The rows written from now on wait, in their order, each with the values it would have been written with,
+    // until SendHeld (or the writer's end) sends them together through the statement batch, a few requests for many
+    // rows. Only for rows that nothing reads before they are sent and no rollback to a savepoint meets meanwhile.
+    void HoldRows();
+    // Sends the rows held, before the commit that keeps them. Never throws: a row refused, or the rows given up with
+    // a lost connection, is a log line, as a row written at once is.
+    void SendHeld() noexcept;
     // An information row: code Information.
     bool ReportInfo(const std::wstring& description);
 
@@ -78,6 +86,9 @@ private:
         std::int32_t m = 0;
     };
 
+    // The held row that waits in the insert's own values goes to the batch, before a row or a shared value changes
+    // them.
+    void QueueWaiting();
     bool Write(VSrvKind kind, int code, const std::optional<VPosition>& position, const std::wstring& description,
                const std::wstring& directionCode, const std::wstring& wayCode, const std::string& statement,
                const std::wstring& rowstamp);
@@ -86,6 +97,11 @@ private:
     VIBTransaction& transaction;
     VWayTable* ways;
     std::unique_ptr<VIBStatement> insert;
+    // Set by HoldRows: the batch the rows wait in. The row last written waits in the insert's values (waiting), so
+    // that a row sent alone goes through the prepared insert; queued: rows wait in the batch.
+    std::unique_ptr<VIBStatementBatch> held;
+    bool waiting = false;
+    bool queued = false;
     std::int32_t importNumber;
     std::string entity;
     bool updateMode;

@@ -813,8 +813,10 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // each file's opening (not again for each stored version), the road column read once, and each table's row blocks
     // shaped from its prepared insert (about 160 requests before these three); each transaction ended without asking
     // the server for its number again (known from its start, asked only after a commit that retained it) and the
-    // statistics' look after a step in one transaction (498 before these two).
-    constexpr long long AFirstRunOfOneWay = 490;
+    // statistics' look after a step in one transaction (498 before these two); the audit rows of the files that the
+    // package lacks sent together where they are committed (24 rows, 483 before), and the file's ways found with
+    // their current periods in every table by one statement (472 before).
+    constexpr long long AFirstRunOfOneWay = 471;
     EXPECT_LE(one, AFirstRunOfOneWay) << one;
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its
@@ -828,8 +830,10 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
 // rows that need it: the package's road is looked up once (the package check and each importer named it at its start
 // and at its stored version, a dozen look-ups in a run of NAKL.xml), the road column of the entity files' tables is
 // read once (the driver found the structure whole; each entity file read it again), the kilometre length is stored
-// in one statement (not counted first), the directions and ways of the summary are counted in one query, and a road without stations reads no parks and prepares neither the parks' nor
-// the station ways' insert. Counted in the SQL trace of the run against the importers that started on the road.
+// in one statement (not counted first), the directions and ways of the summary are counted in one query, a road
+// without stations reads no parks and prepares neither the parks' nor the station ways' insert, and the audit rows of
+// the files that the package lacks go together where they are committed. Counted in the SQL trace of the run against
+// the importers that started on the road.
 TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAFileAndPreparesNoInsertThatNoRowNeeds)
 {
     StartOnWays(2);
@@ -863,6 +867,11 @@ TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAFileAndPreparesNoInsertThatNoRo
     EXPECT_EQ(count("INSERT INTO stw_park"), 0);
     EXPECT_EQ(count("INSERT INTO stw_way"), 0);
     EXPECT_EQ(count("from stw_park"), 0);
+    // The audit rows of the files that the package lacks wait for their commit and go together, not each alone: only
+    // those of the kilometres and of the administrative structure, each committed alone after its line, go through
+    // the prepared insert (24 before).
+    EXPECT_EQ(count("'E', -2, "), 2);
+    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -2"), std::vector<std::string>{"24"});
     EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || ' ' "
                    "|| (select count(*) from srv_ekasui where ekasui_ver <> '') from rdb$database"),
               std::vector<std::string>{"8 8 6"});

@@ -260,3 +260,87 @@ TEST_F(SrvReporterDb, AFailingRowIsLoggedNotThrown)
     EXPECT_FALSE(reporter.ReportInfo(L"after the commit"));
     EXPECT_TRUE(log.Has(LogLevelError, L"VSrvReporter.Report(): транзакция неактивна"));
 }
+
+// Rows held and sent together are stored as the same rows written one by one, in the same test: every value, the
+// entity and position set between rows, the order, and a refused row (a way gone) logged and left out while the rows
+// around it go in; a few rows are not in the transaction before they are sent. Many rows cost a few requests, a row
+// alone no more than written at once.
+TEST_F(SrvReporterDb, HeldRowsAreStoredAsTheRowsWrittenOneByOne)
+{
+    ways[L"Д'01 - 3П"] = 123456;
+    const auto write = [](VSrvReporter& reporter, int rows, bool refused)
+    {
+        for (int i = 0; i < rows; ++i)
+        {
+            reporter.SetEntity(i % 3 == 0 ? "km" : "nakl");
+            reporter.SetRowPosition(i, i * 10);
+            if (refused && i == rows / 2)
+                reporter.Report(VSrvKind::Error, -7, L"refused", L"Д'01", L"3П");
+            switch (i % 4)
+            {
+            case 0:
+                reporter.Report(VSrvKind::Error, srv_code::FileMissing, L"Файл " + std::to_wstring(i) + L".xml");
+                break;
+            case 1:
+                reporter.ReportAtKm(VSrvKind::Warning, srv_code::InvalidValue, i, 1, L"at km", L"Д'01", L"2П",
+                                    "insert into x values ('Д''01')", L"77");
+                break;
+            case 2:
+                reporter.Report(VSrvKind::Error, srv_code::InsertRefused,
+                                L"IB error: exception 12 -5_WRONG_VALUE Wrong value At procedure 'X'");
+                break;
+            default:
+                reporter.ReportInfo(std::wstring(1200, L'ж'));
+            }
+        }
+    };
+    struct Case
+    {
+        int rows;
+        bool refused;
+    };
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{70, false}, Case{70, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.rows) + (c.refused ? " with a refused row" : ""));
+        std::uint64_t before = db->Requests();
+        {
+            VSrvReporter reporter(true, ImportNumber, "import", db, transaction, &ways);
+            write(reporter, c.rows, c.refused);
+        }
+        const std::uint64_t alone = db->Requests() - before;
+        const VRows reference = Rows();
+        ASSERT_EQ(reference.size(), static_cast<std::size_t>(c.rows));
+        db->Rollback(transaction);
+        db->StartTransaction(transaction);
+
+        VLogCapture log;
+        VSrvReporter reporter(true, ImportNumber, "import", db, transaction, &ways);
+        reporter.HoldRows();
+        before = db->Requests();
+        write(reporter, c.rows, c.refused);
+        std::uint64_t held = db->Requests() - before;
+        // A full block of rows goes as it fills.
+        if (c.rows <= 2)
+        {
+            EXPECT_TRUE(Rows().empty());
+        }
+        before = db->Requests();
+        reporter.SendHeld();
+        held += db->Requests() - before;
+        EXPECT_EQ(Rows(), reference);
+        const auto errors = log.Texts(LogLevelError);
+        const bool told = !errors.empty() && errors.back().rfind("VSrvReporter.Report(): ", 0) == 0 &&
+                          errors.back().find("FOREIGN KEY") != std::string::npos;
+        EXPECT_EQ(told, c.refused);
+        if (c.rows == 1)
+        {
+            EXPECT_LE(held, alone);
+        }
+        if (c.rows > 2 && !c.refused)
+        {
+            EXPECT_LE(held * 4, alone) << held << " " << alone;
+        }
+        db->Rollback(transaction);
+        db->StartTransaction(transaction);
+    }
+}
