@@ -443,7 +443,7 @@ void VIBDatabase::Disconnect()
     claim.reset();
     serverClass = SV_UNREACHABLE;
     ReportQueryStatistics();
-    DbLog(VDbLogLevel::Debug, L"Максимальное число открытых транзакций: " + std::to_wstring(peakOpenTransactions));
+    DbLog(VDbLogLevel::Debug, L"Максимальное число открытых транзакций: " + std::to_wstring(GetPeakOpenTransactions()));
 }
 
 void VIBDatabase::GiveUpLostConnection()
@@ -457,17 +457,29 @@ void VIBDatabase::GiveUpLostConnection()
 
 void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
 {
-    statementCaches.clear();
-    for (const auto& [open, number] : openTransactions)
+    // The caches give their statements up, and each transaction is ended, outside the tables' guard.
+    std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> caches;
+    std::map<isc_tr_handle, std::string> open;
     {
-        DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(open));
-        isc_tr_handle copy = open;
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        caches.swap(statementCaches);
+        open.swap(openTransactions);
+    }
+    caches.clear();
+    for (auto next = open.begin(); next != open.end(); ++next)
+    {
+        DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(next->first));
+        isc_tr_handle copy = next->first;
         // The transactions of a lost connection ended with it.
         if (Release(status, [&] { return isc_rollback_transaction(status, &copy); }) && !IsLost() &&
             StatusFailed(status))
+        {
+            // The refused one and those after it stay in the table, to be ended still.
+            const std::lock_guard<std::mutex> lock(tablesGuard);
+            openTransactions.insert(next, open.end());
             STATUS_EXCEPTION(failure, status);
+        }
     }
-    openTransactions.clear();
 }
 
 VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
@@ -538,14 +550,11 @@ VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* para
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось начать транзакцию.", status);
     // In the table before its number is asked, so that a refused question still leaves it to be ended.
-    std::string& number = openTransactions[transaction.handle];
-    number = GetTransactionInfo(transaction);
-    const std::string& info = number;
+    NoteOpen(transaction.handle, {});
+    const std::string info = GetTransactionInfo(transaction);
+    const std::size_t count = NoteOpen(transaction.handle, info);
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Старт транзакции: %s. Текущих транзакций: %d") %
-                                         StringToWString(info) % openTransactions.size()));
-    const std::uint64_t count = openTransactions.size();
-    peakOpenTransactions = peakKnown ? std::max(peakOpenTransactions, count) : count;
-    peakKnown = true;
+                                         StringToWString(info) % count));
     return transaction;
 }
 
@@ -563,10 +572,9 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
     Send(status, [&] { return isc_commit_transaction(status, &transaction.handle); });
     if (StatusFailed(status))
         STATUS_ERROR(status);
-    openTransactions.erase(committed);
-    statementCaches.erase(committed);
+    const std::size_t count = NoteEnded(committed);
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Подтверждение транзакции: %s. Текущих транзакций: %d") %
-                                         StringToWString(info) % openTransactions.size()));
+                                         StringToWString(info) % count));
     transaction.handle = 0;
     transaction.executed = false;
     transaction.readOnly = false;
@@ -584,8 +592,7 @@ void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось подтвердить транзакцию.", status);
     // The transaction goes on under a number of its own, asked for only where the log names it.
-    if (const auto open = openTransactions.find(transaction.handle); open != openTransactions.end())
-        open->second.clear();
+    NoteOpen(transaction.handle, {});
     DbLog(VDbLogLevel::Debug, L"Подтверждение транзакции без закрытия: " + StringToWString(info));
     transaction.executed = false;
 }
@@ -610,13 +617,12 @@ void VIBDatabase::Rollback(VIBTransaction& transaction)
         if (!IsLost())
             throw;
     }
-    openTransactions.erase(transaction.handle);
-    statementCaches.erase(transaction.handle);
+    const std::size_t count = NoteEnded(transaction.handle);
     if (Release(status, [&] { return isc_rollback_transaction(status, &transaction.handle); }) && !IsLost() &&
         StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось откатить транзакцию.", status);
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Откат транзакции: %s. Текущих транзакций: %d") %
-                                         StringToWString(info) % openTransactions.size()));
+                                         StringToWString(info) % count));
     transaction.handle = 0;
     transaction.executed = false;
     transaction.readOnly = false;
@@ -628,6 +634,7 @@ VIBStatementCache& VIBDatabase::StatementCache(const VIBTransaction& transaction
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(L"Нет активной транзакции.", StringToWString(text));
+    const std::lock_guard<std::mutex> lock(tablesGuard);
     std::unique_ptr<VIBStatementCache>& cache = statementCaches[transaction.handle];
     if (!cache)
         cache = std::make_unique<VIBStatementCache>(*this);
@@ -643,6 +650,7 @@ void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std
 
 const VIBStatementCache* VIBDatabase::FindStatementCache(const VIBTransaction& transaction) const
 {
+    const std::lock_guard<std::mutex> lock(tablesGuard);
     const auto found = statementCaches.find(transaction.handle);
     return found != statementCaches.end() ? found->second.get() : nullptr;
 }
@@ -663,10 +671,49 @@ void VIBDatabase::CommitOrRollback(VIBTransaction& transaction)
 
 std::string VIBDatabase::KnownNumber(const VIBTransaction& transaction)
 {
-    const auto open = openTransactions.find(transaction.handle);
-    if (open == openTransactions.end() || open->second.empty())
-        return GetTransactionInfo(transaction);
-    return open->second;
+    {
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        const auto open = openTransactions.find(transaction.handle);
+        if (open != openTransactions.end() && !open->second.empty())
+            return open->second;
+    }
+    return GetTransactionInfo(transaction);
+}
+
+std::size_t VIBDatabase::NoteOpen(isc_tr_handle handle, const std::string& number)
+{
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    openTransactions[handle] = number;
+    const std::uint64_t count = openTransactions.size();
+    peakOpenTransactions = peakKnown ? std::max(peakOpenTransactions, count) : count;
+    peakKnown = true;
+    return openTransactions.size();
+}
+
+std::size_t VIBDatabase::NoteEnded(isc_tr_handle handle)
+{
+    // The cache gives its statements up outside the guard.
+    std::unique_ptr<VIBStatementCache> cache;
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    openTransactions.erase(handle);
+    if (const auto found = statementCaches.find(handle); found != statementCaches.end())
+    {
+        cache = std::move(found->second);
+        statementCaches.erase(found);
+    }
+    return openTransactions.size();
+}
+
+std::size_t VIBDatabase::GetOpenTransactionCount() const
+{
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    return openTransactions.size();
+}
+
+std::uint64_t VIBDatabase::GetPeakOpenTransactions() const
+{
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    return peakOpenTransactions;
 }
 
 std::string VIBDatabase::GetTransactionInfo(const VIBTransaction& transaction)

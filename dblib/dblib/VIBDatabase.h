@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -161,8 +162,8 @@ public:
     void CommitRetaining(VIBTransaction& transaction);
     // The transaction's number, asked of the server.
     std::string GetTransactionInfo(const VIBTransaction& transaction);
-    size_t GetOpenTransactionCount() const { return openTransactions.size(); }
-    std::uint64_t GetPeakOpenTransactions() const { return peakOpenTransactions; }
+    size_t GetOpenTransactionCount() const;
+    std::uint64_t GetPeakOpenTransactions() const;
 
     // Database information and maintenance ages. Each runs in a transaction of its own, which a failed query
     // rolls back before its error goes on.
@@ -331,6 +332,10 @@ private:
     void GiveUpLostConnection();
     // The open transaction's number as its start or the last question gave it; asked of the server where unknown.
     std::string KnownNumber(const VIBTransaction& transaction);
+    // The table of open transactions as a transaction starts (its number still to be asked: empty) and once it is
+    // numbered, and as it ends (with its statement cache): the count of those open after it.
+    std::size_t NoteOpen(isc_tr_handle handle, const std::string& number);
+    std::size_t NoteEnded(isc_tr_handle handle);
 
     std::string server;
     std::string localServer = "127.0.0.1";
@@ -351,6 +356,10 @@ private:
     std::atomic<std::uint64_t> requests = 0;
     // The open transactions, each with its number as the server gave it at the start (empty once a commit that
     // retains the transaction gave it a new one), so that the log names it at its end without asking again.
+    // The tables of open transactions and of their statement caches are changed by the threads that share the
+    // connection (an import's sender commits and starts its transactions beside the reader's): under this guard,
+    // never held across a request.
+    mutable std::mutex tablesGuard;
     std::map<isc_tr_handle, std::string> openTransactions;
     std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> statementCaches;
     bool peakKnown = false;

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -261,6 +262,34 @@ TEST_F(Database, TransactionsAreCountedAndThePeakReported)
     EXPECT_EQ(counts, (std::vector<std::string>{"1", "2", "1", "0"}));
     EXPECT_EQ(lines.back(), "Максимальное число открытых транзакций: 2");
     EXPECT_EQ(db->GetPeakOpenTransactions(), 2u);
+}
+
+// Two threads of one connection start, use and end transactions of their own at once, as an import's sender commits
+// and starts its transaction beside the reader's: the connection's tables of open transactions and of their statement
+// caches stay whole, every transaction is ended and none is left counted.
+TEST_F(Database, TransactionsOfTwoThreadsOfOneConnectionAreEachEnded)
+{
+    Run({"create table of_two_threads (a integer)"});
+    const auto run = [this]
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            VIBTransaction transaction;
+            db->StartTransaction(transaction);
+            db->ExecuteCachedWithParams(transaction, "insert into of_two_threads (a) values (?)", {MakeInt32Param(i)});
+            if (i % 3 == 0)
+                db->CommitRetaining(transaction);
+            if (i % 2 == 0)
+                db->Commit(transaction);
+            else
+                db->Rollback(transaction);
+        }
+    };
+    std::thread other(run);
+    run();
+    other.join();
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    EXPECT_LE(db->GetPeakOpenTransactions(), 2u);
 }
 
 // The log names a transaction by its number at its start, at each commit that retains it and at its end, and asks
