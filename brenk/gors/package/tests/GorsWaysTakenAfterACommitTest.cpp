@@ -628,3 +628,78 @@ TEST_P(GorsHeldWays, AWayRefusedBeforeItsRowsCameIsToldAtItsFirstRow)
               std::string::npos)
         << ::testing::PrintToString(told);
 }
+
+// A package run of commit steps of 198 rows, sent in blocks while the rows are read: way 2's row of the second step
+// comes after the step's first block, so that the way is taken again under the step's savepoint; the database then
+// refuses a row of way 1 of that step, and the step's blocks go back with the take of way 2: at the step's end, the
+// next step's first block waiting for it, or at a row that runs the step at once (a row of a direction that the
+// database lacks, told as a warning). The editor tries its edit of way 2 again and again from the row given on. Way 2
+// is taken again before its row goes: refused after a short wait and told where the editor took it first, written
+// where the run did, and the run never waits for the editor.
+class GorsRefusedStepTakes : public GorsHeldWays
+{
+protected:
+    void RunsWithoutWaitingForTheEditor(const wchar_t* hookKm, bool unknownDirection)
+    {
+        UseCurrent();
+        InsertWay(1, "100", 0, 12, "2");
+        context.ways[L"100 - 2"] = 12;
+        context.commitCadence = 198;
+        for (const char* way : {"11", "12"})
+            Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") +
+                 way + ", " + way + ", '2000-01-01', '9999-12-31')");
+        Exec("create exception e_gors_test_brace 'refused'");
+        Exec("create trigger t_gors_test_brace for apr_rails_brace before insert as begin if (new.start_km = 338) "
+             "then exception e_gors_test_brace; end");
+        const auto brace = [](const char* direction, const char* way, int km)
+        {
+            VGorsRow row = GorsKilometreRows(km, km + 1, {"type", "0"}).front();
+            for (auto& [name, value] : row)
+                if (name == "put_nom")
+                    value = way;
+                else if (name == "up_nom")
+                    value = direction;
+            return row;
+        };
+        std::vector<VGorsRow> rows{brace("100", "2", 1)};
+        for (int km = 1; km < 270; ++km)
+            rows.push_back(brace("100", "1", km));
+        rows.push_back(brace("100", "2", 2));
+        for (int km = 270; km < 520; ++km)
+        {
+            rows.push_back(brace("100", "1", km));
+            if (km == 345 && unknownDirection)
+                rows.push_back(brace("999", "1", 9000));
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        VGorsImporter importer = GorsRailsBraceImporter();
+        importer.counts = CountsWithHooks;
+        VLogCapture log;
+        const VEditorRun run = RunWhileTheEditorLiesInWait(importer, "12", L"1", hookKm);
+        Exec("drop trigger t_gors_test_brace");
+        Exec("drop exception e_gors_test_brace");
+        EXPECT_TRUE(run.ended);
+        std::vector<std::string> busy;
+        for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+            if (text.find("занят другой программой") != std::string::npos)
+                busy.push_back(text);
+        ASSERT_LE(busy.size(), 1u) << ::testing::PrintToString(busy);
+        EXPECT_TRUE(busy.empty() || run.held);
+        EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                       "r.apr_rails_brace_period_id group by 1 order by 1"),
+                  (std::vector<std::string>{"11|518", busy.empty() ? "12|2" : "12|1"}));
+    }
+};
+
+TEST_P(GorsRefusedStepTakes, AtTheStepsEnd)
+{
+    RunsWithoutWaitingForTheEditor(L"420", false);
+}
+
+TEST_P(GorsRefusedStepTakes, AtARowThatRunsTheStep)
+{
+    RunsWithoutWaitingForTheEditor(L"9000", true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedStepTakes,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
