@@ -21,7 +21,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -699,6 +701,75 @@ TEST_P(GorsRefusedStepTakes, AtTheStepsEnd)
 TEST_P(GorsRefusedStepTakes, AtARowThatRunsTheStep)
 {
     RunsWithoutWaitingForTheEditor(L"9000", true);
+}
+
+// Package runs from seeds over commit cadences and ways whose rows come in runs of random lengths, one way after
+// another and back again, while the editor lies in wait for one of the ways from a row of the run on, taking it at
+// the first moment that the run leaves it free. No run waits for the editor; every other way has all its rows; the
+// editor's way has all its rows unless the editor took it before some of them, and then it is told busy once.
+TEST_P(GorsHeldWays, EveryRowOfAWayGoesTakenWhereverTheEditorTakesItAfterACommit)
+{
+    UseCurrent();
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        std::mt19937 random(seed);
+        const auto pick = [&random](int low, int high)
+        { return std::uniform_int_distribution<int>(low, high)(random); };
+        const int first = 100 + 10 * static_cast<int>(seed);
+        const std::vector<std::int64_t> ways = NewWays(first, pick(2, 4));
+        std::map<std::int64_t, int> left;
+        for (const std::int64_t way : ways)
+        {
+            context.ways[L"100 - " + std::to_wstring(way)] = way;
+            Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (" +
+                 std::to_string(way) + ", " + std::to_string(way) + ", '2000-01-01', '9999-12-31')");
+            left[way] = pick(20, 60);
+        }
+        const std::map<std::int64_t, int> given = left;
+        std::vector<std::pair<std::string, int>> order;
+        while (!left.empty())
+        {
+            auto way = std::next(left.begin(), pick(0, static_cast<int>(left.size()) - 1));
+            for (int run = pick(1, 15); run > 0 && way->second > 0; --run, --way->second)
+                order.emplace_back(std::to_string(way->first), given.at(way->first) - way->second + 1);
+            if (way->second == 0)
+                left.erase(way);
+        }
+        std::vector<VGorsRow> rows;
+        for (const auto& [way, km] : order)
+        {
+            VGorsRow row = GorsKilometreRows(km, km + 1, {"type", "0"}).front();
+            std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second =
+                way;
+            rows.push_back(row);
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        context.commitCadence = std::vector<std::uint32_t>{2, 5, 13, 40}[pick(0, 3)];
+        const auto& [hookWay, hookKm] = order[pick(0, static_cast<int>(order.size()) - 1)];
+        const std::string editorWay = std::to_string(ways[pick(0, static_cast<int>(ways.size()) - 1)]);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", cadence " + std::to_string(context.commitCadence) +
+                     ", the editor's way " + editorWay + " from way " + hookWay + " km " + std::to_string(hookKm));
+        VGorsImporter importer = GorsRailsBraceImporter();
+        importer.counts = CountsWithHooks;
+        VLogCapture log;
+        --context.importNumber;
+        const std::wstring wideWay = std::wstring(hookWay.begin(), hookWay.end());
+        const std::wstring wideKm = std::to_wstring(hookKm);
+        const VEditorRun run = RunWhileTheEditorLiesInWait(importer, editorWay, wideWay.c_str(), wideKm.c_str());
+        EXPECT_TRUE(run.ended);
+        for (const std::int64_t way : ways)
+        {
+            const std::string code = std::to_string(way);
+            std::size_t busy = 0;
+            for (const std::string& text : ToldOfWay(log, LogLevelError, code))
+                busy += text.find("занят другой программой") != std::string::npos ? 1 : 0;
+            const int written =
+                std::stoi(Rows("select count(*) from apr_rails_brace where apr_rails_brace_period_id = " + code).at(0));
+            EXPECT_EQ(busy, code == editorWay && written < given.at(way) ? 1u : 0u) << "way " << code;
+            EXPECT_TRUE(written == given.at(way) || (code == editorWay && run.held))
+                << "way " << code << ": " << written << " of " << given.at(way);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedStepTakes,
