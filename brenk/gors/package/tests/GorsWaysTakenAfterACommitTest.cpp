@@ -705,11 +705,13 @@ TEST_P(GorsRefusedStepTakes, AtARowThatRunsTheStep)
 
 // Package runs from seeds over commit cadences and ways whose rows come in runs of random lengths, one way after
 // another and back again, while the editor lies in wait for one of the ways from a row of the run on, taking it at
-// the first moment that the run leaves it free. No run waits for the editor; every other way has all its rows; the
-// editor's way has all its rows unless the editor took it before some of them, and then it is told busy once.
+// the first moment that the run leaves it free; the database refuses the rows of one kilometre, so that the steps of
+// those rows go back and run again. No run waits for the editor; every other way has all its rows but the refused
+// one; the editor's way has them too unless the editor took it before some of them, and then it is told busy once.
 TEST_P(GorsHeldWays, EveryRowOfAWayGoesTakenWhereverTheEditorTakesItAfterACommit)
 {
     UseCurrent();
+    Exec("create exception e_gors_test_brace 'refused'");
     for (unsigned seed = 1; seed <= 6; ++seed)
     {
         std::mt19937 random(seed);
@@ -745,10 +747,14 @@ TEST_P(GorsHeldWays, EveryRowOfAWayGoesTakenWhereverTheEditorTakesItAfterACommit
         }
         WriteGorsRows(folder, "SCR", rows);
         context.commitCadence = std::vector<std::uint32_t>{2, 5, 13, 40}[pick(0, 3)];
+        const int refusedKm = pick(5, 25);
+        Exec("recreate trigger t_gors_test_brace for apr_rails_brace before insert as begin if (new.start_km = " +
+             std::to_string(refusedKm) + ") then exception e_gors_test_brace; end");
         const auto& [hookWay, hookKm] = order[pick(0, static_cast<int>(order.size()) - 1)];
         const std::string editorWay = std::to_string(ways[pick(0, static_cast<int>(ways.size()) - 1)]);
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", cadence " + std::to_string(context.commitCadence) +
-                     ", the editor's way " + editorWay + " from way " + hookWay + " km " + std::to_string(hookKm));
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", cadence " + std::to_string(context.commitCadence) + ", km " +
+                     std::to_string(refusedKm) + " refused, the editor's way " + editorWay + " from way " + hookWay +
+                     " km " + std::to_string(hookKm));
         VGorsImporter importer = GorsRailsBraceImporter();
         importer.counts = CountsWithHooks;
         VLogCapture log;
@@ -765,11 +771,14 @@ TEST_P(GorsHeldWays, EveryRowOfAWayGoesTakenWhereverTheEditorTakesItAfterACommit
                 busy += text.find("занят другой программой") != std::string::npos ? 1 : 0;
             const int written =
                 std::stoi(Rows("select count(*) from apr_rails_brace where apr_rails_brace_period_id = " + code).at(0));
-            EXPECT_EQ(busy, code == editorWay && written < given.at(way) ? 1u : 0u) << "way " << code;
-            EXPECT_TRUE(written == given.at(way) || (code == editorWay && run.held))
-                << "way " << code << ": " << written << " of " << given.at(way);
+            const int accepted = given.at(way) - (given.at(way) >= refusedKm ? 1 : 0);
+            EXPECT_EQ(busy, code == editorWay && written < accepted ? 1u : 0u) << "way " << code;
+            EXPECT_TRUE(written == accepted || (code == editorWay && run.held && written < accepted))
+                << "way " << code << ": " << written << " of " << accepted;
         }
     }
+    Exec("drop trigger t_gors_test_brace");
+    Exec("drop exception e_gors_test_brace");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedStepTakes,
