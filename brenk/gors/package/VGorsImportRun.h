@@ -346,6 +346,8 @@ private:
     {
         std::vector<VRowToWrite> rows;
         VStepPlan plan;
+        // Of a step handed off with its commit: the ways taken again under its savepoint (takenInStep).
+        std::vector<std::pair<std::string, std::wstring>> taken;
     };
     // The database's refusal of a row: its texts for the log and the audit row, and the statement with its values.
     struct VRowRefusal
@@ -383,6 +385,10 @@ private:
     // The ways taken again under the step's savepoint, once it went back (Settle, TakeBack), which undid their takes:
     // they wait for their take again (pendingTakes), so that no row of theirs goes untaken.
     void PendTakenInStep();
+    // The ways whose takes went back with the step's savepoint (TakeBack), the step's own (VStepInFlight::taken) among
+    // them, taken again before its rows go again, as of before its commit where that was counted already: the step's
+    // rows less those of the ways refused then. The ways of the rows read since wait for their take as they did.
+    std::vector<VRowToWrite> TakeAgainForTheStep(VStepInFlight& step, bool counted);
     // The rows held back to the run's end, queued again: the ways of their periods found before the last commit wait
     // for their take again (pendingTakes), as a later step's rows do.
     void PendDeferredTakes();
@@ -427,13 +433,13 @@ private:
     void Await();
     // The step being filled, once its blocks have landed: refused, it goes back whole and runs as RunStep runs a
     // refused step; else its savepoint goes and it is told.
-    void EndStreamed(VStepInFlight& step);
+    void EndStreamed(VStepInFlight& step, bool counted);
     // The rows of the table deleted by id through one statement prepared once, on the thread that calls it.
     void DeleteIds(const std::string& table, const std::vector<std::int64_t>& ids);
     static std::vector<VSql> DeleteStatements(const std::string& table, const std::vector<std::int64_t>& ids);
     // A step that the database refused any of taken back to its savepoint, its marks with it, and run as RunStep
     // runs a refused step.
-    void TakeBack(VStepInFlight& step);
+    void TakeBack(VStepInFlight& step, bool counted);
     // The rows run one by one, as ExecuteRow runs them, and all of it taken back: the database's refusal of each.
     std::vector<std::optional<VRowRefusal>> Probe(const std::vector<VRowToWrite>& rows);
     // What the row does to the stored rows of its keys, as they stand now.

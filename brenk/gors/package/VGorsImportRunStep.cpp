@@ -635,7 +635,7 @@ void VGorsImportRun::RunStep()
         serverIdle = true;
         VStepInFlight step = std::exchange(streamed, {});
         streaming = false;
-        EndStreamed(step);
+        EndStreamed(step, false);
         told = std::move(step);
         return;
     }
@@ -743,8 +743,6 @@ void VGorsImportRun::HandOffStep()
     // counts as taken before it, and its rows of the next step take it again.
     TakePending();
     ++commits;
-    // The step's commit lets its ways go whatever its savepoint does.
-    takenInStep.clear();
     if (!streaming)
     {
         context.database->ExecuteImmediate(transaction, "savepoint gors_step");
@@ -752,6 +750,8 @@ void VGorsImportRun::HandOffStep()
     }
     StreamQueued();
     VStepInFlight step = std::exchange(streamed, {});
+    // The step's commit lets its ways go whatever its savepoint does; a step refused takes them again first.
+    step.taken = std::exchange(takenInStep, {});
     streaming = false;
     unstreamed = false;
     // The warnings of rows held are written once the step is sent, and belong to its commit: such a step is told
@@ -759,7 +759,7 @@ void VGorsImportRun::HandOffStep()
     if (std::find(step.plan.held.begin(), step.plan.held.end(), true) != step.plan.held.end())
     {
         batch.Flush();
-        EndStreamed(step);
+        EndStreamed(step, true);
         ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
         return;
     }
@@ -779,21 +779,21 @@ void VGorsImportRun::HandOffStep()
     ReleaseTold();
 }
 
-void VGorsImportRun::TakeBack(VStepInFlight& step)
+void VGorsImportRun::TakeBack(VStepInFlight& step, bool counted)
 {
     context.database->ExecuteImmediate(transaction, "rollback to savepoint gors_step");
     context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
-    PendTakenInStep();
     stepRefused = false;
     step.plan.marks.Undo();
-    RunRefusedStep(step.rows);
+    if (const std::vector<VRowToWrite> rows = TakeAgainForTheStep(step, counted); !rows.empty())
+        RunRefusedStep(rows);
 }
 
-void VGorsImportRun::EndStreamed(VStepInFlight& step)
+void VGorsImportRun::EndStreamed(VStepInFlight& step, bool counted)
 {
     if (stepRefused)
     {
-        TakeBack(step);
+        TakeBack(step, counted);
         return;
     }
     context.database->ExecuteImmediate(transaction, "release savepoint gors_step");
@@ -817,7 +817,7 @@ void VGorsImportRun::Await()
         told = std::move(step);
         return;
     }
-    TakeBack(step);
+    TakeBack(step, true);
     ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
 }
 

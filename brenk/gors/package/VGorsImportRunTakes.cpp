@@ -145,6 +145,29 @@ void VGorsImportRun::PendTakenInStep()
             pendingTakes.push_back(std::move(key));
 }
 
+std::vector<VGorsImportRun::VRowToWrite> VGorsImportRun::TakeAgainForTheStep(VStepInFlight& step, bool counted)
+{
+    std::vector<std::pair<std::string, std::wstring>> waiting = std::exchange(pendingTakes, {});
+    PendTakenInStep();
+    for (auto& key : std::exchange(step.taken, {}))
+        if (!refusedWays.contains(key.second) && periods.at(key))
+            pendingTakes.push_back(std::move(key));
+    if (!pendingTakes.empty())
+    {
+        // The step's rows stand where TakePending drops those of the ways it refuses; a way refused is told there,
+        // and the rows of the step go then, before the rows read since.
+        std::vector<VRowToWrite> later = std::exchange(queued, std::move(step.rows));
+        commits -= counted ? 1 : 0;
+        TakePending();
+        commits += counted ? 1 : 0;
+        step.rows = std::exchange(queued, std::move(later));
+        std::erase_if(queued, [this](const VRowToWrite& row)
+                      { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
+    }
+    pendingTakes.insert(pendingTakes.end(), waiting.begin(), waiting.end());
+    return std::move(step.rows);
+}
+
 void VGorsImportRun::PendDeferredTakes()
 {
     // The periods found or taken before the last commit, by the key of their stored rows, which the rows name.

@@ -108,3 +108,54 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporte
     editor->Disconnect();
     return run;
 }
+
+GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorLiesInWait(const VGorsImporter& importer,
+                                                                   const std::string& wayId, const wchar_t* rowWay,
+                                                                   const wchar_t* rowKm)
+{
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::atomic<bool> held = false;
+    std::atomic<bool> begun = false;
+    std::atomic<bool> over = false;
+    std::thread lying(
+        [&]
+        {
+            WaitFor([&] { return begun || over; }, std::chrono::minutes(2));
+            while (!held && !over)
+                try
+                {
+                    editor->StartTransactionWithoutWaiting(edit);
+                    editor->ExecuteSql(edit,
+                                       ("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
+                                        wayId + ", '2000-01-01', '2001-01-01')")
+                                           .c_str());
+                    held = true;
+                }
+                catch (const VIBException&)
+                {
+                    editor->Rollback(edit);
+                }
+        });
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{rowWay, rowKm, [&] { begun = true; }}));
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    VEditorRun run;
+    run.ended = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+    over = true;
+    lying.join();
+    run.held = held;
+    if (held)
+        editor->Rollback(edit);
+    importing.join();
+    rowHooks.clear();
+    editor->Disconnect();
+    return run;
+}

@@ -36,6 +36,10 @@ protected:
     };
     VEditorRun RunWhileTheEditorTakes(const VGorsImporter& importer, const std::vector<std::string>& wayIds,
                                       const wchar_t* rowWay, const wchar_t* rowKm, int wait, int attempts);
+    // As RunWhileTheEditorTakes, the editor trying its edit beside the run from that row on, again and again without
+    // a wait, until it holds the way: it takes the way at the first moment that the run leaves it free.
+    VEditorRun RunWhileTheEditorLiesInWait(const VGorsImporter& importer, const std::string& wayId,
+                                           const wchar_t* rowWay, const wchar_t* rowKm);
 };
 
 // Rails brace rows of direction 100, a kilometre each, in the order given: (way number, kilometre).

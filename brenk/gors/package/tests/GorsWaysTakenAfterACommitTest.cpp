@@ -21,7 +21,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -471,3 +473,156 @@ TEST_P(GorsHeldWays, AWayRefusedBeforeItsRowsCameIsToldAtItsFirstRow)
               std::string::npos)
         << ::testing::PrintToString(told);
 }
+
+// A package run of commit steps of 198 rows, sent in blocks while the rows are read: way 2's row of the second step
+// comes after the step's first block, so that the way is taken again under the step's savepoint; the database then
+// refuses a row of way 1 of that step, and the step's blocks go back with the take of way 2: at the step's end, the
+// next step's first block waiting for it, or at a row that runs the step at once (a row of a direction that the
+// database lacks, told as a warning). The editor tries its edit of way 2 again and again from the row given on. Way 2
+// is taken again before its row goes: refused after a short wait and told where the editor took it first, written
+// where the run did, and the run never waits for the editor.
+class GorsRefusedStepTakes : public GorsHeldWays
+{
+protected:
+    void RunsWithoutWaitingForTheEditor(const wchar_t* hookKm, bool unknownDirection)
+    {
+        UseCurrent();
+        InsertWay(1, "100", 0, 12, "2");
+        context.ways[L"100 - 2"] = 12;
+        context.commitCadence = 198;
+        for (const char* way : {"11", "12"})
+            Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") +
+                 way + ", " + way + ", '2000-01-01', '9999-12-31')");
+        Exec("create exception e_gors_test_brace 'refused'");
+        Exec("create trigger t_gors_test_brace for apr_rails_brace before insert as begin if (new.start_km = 338) "
+             "then exception e_gors_test_brace; end");
+        const auto brace = [](const char* direction, const char* way, int km)
+        {
+            VGorsRow row = GorsKilometreRows(km, km + 1, {"type", "0"}).front();
+            for (auto& [name, value] : row)
+                if (name == "put_nom")
+                    value = way;
+                else if (name == "up_nom")
+                    value = direction;
+            return row;
+        };
+        std::vector<VGorsRow> rows{brace("100", "2", 1)};
+        for (int km = 1; km < 270; ++km)
+            rows.push_back(brace("100", "1", km));
+        rows.push_back(brace("100", "2", 2));
+        for (int km = 270; km < 520; ++km)
+        {
+            rows.push_back(brace("100", "1", km));
+            if (km == 345 && unknownDirection)
+                rows.push_back(brace("999", "1", 9000));
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        VGorsImporter importer = GorsRailsBraceImporter();
+        importer.counts = CountsWithHooks;
+        VLogCapture log;
+        const VEditorRun run = RunWhileTheEditorLiesInWait(importer, "12", L"1", hookKm);
+        Exec("drop trigger t_gors_test_brace");
+        Exec("drop exception e_gors_test_brace");
+        EXPECT_TRUE(run.ended);
+        std::vector<std::string> busy;
+        for (const std::string& text : ToldOfWay(log, LogLevelError, "2"))
+            if (text.find("занят другой программой") != std::string::npos)
+                busy.push_back(text);
+        ASSERT_LE(busy.size(), 1u) << ::testing::PrintToString(busy);
+        EXPECT_TRUE(busy.empty() || run.held);
+        EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                       "r.apr_rails_brace_period_id group by 1 order by 1"),
+                  (std::vector<std::string>{"11|518", busy.empty() ? "12|2" : "12|1"}));
+    }
+};
+
+TEST_P(GorsRefusedStepTakes, AtTheStepsEnd)
+{
+    RunsWithoutWaitingForTheEditor(L"420", false);
+}
+
+TEST_P(GorsRefusedStepTakes, AtARowThatRunsTheStep)
+{
+    RunsWithoutWaitingForTheEditor(L"9000", true);
+}
+
+// Package runs from seeds over commit cadences and ways whose rows come in runs of random lengths, one way after
+// another and back again, while the editor lies in wait for one of the ways from a row of the run on, taking it at
+// the first moment that the run leaves it free; the database refuses the rows of one kilometre, so that the steps of
+// those rows go back and run again. No run waits for the editor; every other way has all its rows but the refused
+// one; the editor's way has them too unless the editor took it before some of them, and then it is told busy once.
+TEST_P(GorsHeldWays, EveryRowOfAWayGoesTakenWhereverTheEditorTakesItAfterACommit)
+{
+    UseCurrent();
+    Exec("create exception e_gors_test_brace 'refused'");
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        std::mt19937 random(seed);
+        const auto pick = [&random](int low, int high)
+        { return std::uniform_int_distribution<int>(low, high)(random); };
+        const int first = 100 + 10 * static_cast<int>(seed);
+        const std::vector<std::int64_t> ways = NewWays(first, pick(2, 4));
+        std::map<std::int64_t, int> left;
+        for (const std::int64_t way : ways)
+        {
+            context.ways[L"100 - " + std::to_wstring(way)] = way;
+            Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (" +
+                 std::to_string(way) + ", " + std::to_string(way) + ", '2000-01-01', '9999-12-31')");
+            left[way] = pick(20, 60);
+        }
+        const std::map<std::int64_t, int> given = left;
+        std::vector<std::pair<std::string, int>> order;
+        while (!left.empty())
+        {
+            auto way = std::next(left.begin(), pick(0, static_cast<int>(left.size()) - 1));
+            for (int run = pick(1, 15); run > 0 && way->second > 0; --run, --way->second)
+                order.emplace_back(std::to_string(way->first), given.at(way->first) - way->second + 1);
+            if (way->second == 0)
+                left.erase(way);
+        }
+        std::vector<VGorsRow> rows;
+        for (const auto& [way, km] : order)
+        {
+            VGorsRow row = GorsKilometreRows(km, km + 1, {"type", "0"}).front();
+            std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second =
+                way;
+            rows.push_back(row);
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        context.commitCadence = std::vector<std::uint32_t>{2, 5, 13, 40}[pick(0, 3)];
+        const int refusedKm = pick(5, 25);
+        Exec("recreate trigger t_gors_test_brace for apr_rails_brace before insert as begin if (new.start_km = " +
+             std::to_string(refusedKm) + ") then exception e_gors_test_brace; end");
+        const auto& [hookWay, hookKm] = order[pick(0, static_cast<int>(order.size()) - 1)];
+        const std::string editorWay = std::to_string(ways[pick(0, static_cast<int>(ways.size()) - 1)]);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", cadence " + std::to_string(context.commitCadence) + ", km " +
+                     std::to_string(refusedKm) + " refused, the editor's way " + editorWay + " from way " + hookWay +
+                     " km " + std::to_string(hookKm));
+        VGorsImporter importer = GorsRailsBraceImporter();
+        importer.counts = CountsWithHooks;
+        VLogCapture log;
+        --context.importNumber;
+        const std::wstring wideWay = std::wstring(hookWay.begin(), hookWay.end());
+        const std::wstring wideKm = std::to_wstring(hookKm);
+        const VEditorRun run = RunWhileTheEditorLiesInWait(importer, editorWay, wideWay.c_str(), wideKm.c_str());
+        EXPECT_TRUE(run.ended);
+        for (const std::int64_t way : ways)
+        {
+            const std::string code = std::to_string(way);
+            std::size_t busy = 0;
+            for (const std::string& text : ToldOfWay(log, LogLevelError, code))
+                busy += text.find("занят другой программой") != std::string::npos ? 1 : 0;
+            const int written =
+                std::stoi(Rows("select count(*) from apr_rails_brace where apr_rails_brace_period_id = " + code).at(0));
+            const int accepted = given.at(way) - (given.at(way) >= refusedKm ? 1 : 0);
+            EXPECT_EQ(busy, code == editorWay && written < accepted ? 1u : 0u) << "way " << code;
+            EXPECT_TRUE(written == accepted || (code == editorWay && run.held && written < accepted))
+                << "way " << code << ": " << written << " of " << accepted;
+        }
+    }
+    Exec("drop trigger t_gors_test_brace");
+    Exec("drop exception e_gors_test_brace");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedStepTakes,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
