@@ -129,4 +129,85 @@ TEST_P(GorsCsvKmStarts, EveryStartLeftIsWhatAFullRecomputationFinds)
     }
 }
 
+// Generated from seeds: way 11 over two track distances, both in the import, whose files hold kilometres of no length
+// or of a length the table does not take at places of the seed's, imported twice over (the second time over the rows
+// the first stored): every start left is the one that a recomputation of every way then finds, also where the rows of
+// a refused distance were counted in the starts that the rows of the other were given.
+TEST_P(GorsCsvKmStarts, EveryStartLeftAfterRefusedRowsAndTheSameFilesAgainIsWhatAFullRecomputationFinds)
+{
+    AddDistance(2, "8");
+    AddSection(1, 11, 2, "13, 0", "20, 500");
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        Exec("delete from tpl_nst_km_period");
+        std::vector<VGorsCsvWay> lengths;
+        std::vector<VGorsCsvWay> missing;
+        for (const int first : {5, 13})
+        {
+            VCsvRows lines;
+            VCsvRows gone;
+            for (int km = first; km <= first + 7; ++km)
+            {
+                const unsigned kind = random() % 5;
+                const std::string length = random() % 6 != 0 ? std::to_string(950 + random() % 100)
+                                           : random() % 2    ? "0"
+                                                             : "20000";
+                if (kind == 1 || kind == 3)
+                    lines.push_back({"", "", std::to_string(km), length, ""});
+                if (kind == 2 || kind == 3)
+                    gone.push_back({"", "", std::to_string(km), ""});
+            }
+            std::shuffle(lines.begin(), lines.end(), random);
+            std::shuffle(gone.begin(), gone.end(), random);
+            const std::string distance = first == 5 ? "7" : "8";
+            lengths.push_back({"Москва — Курск", kDirection, kWay, {{distance, lines}}});
+            missing.push_back({"Москва — Курск", kDirection, kWay, {{distance, gone}}});
+        }
+        const std::string name = "отказы " + std::to_string(seed);
+        const std::vector<std::wstring> files{Write(name + " нст.csv", {"Нестандартные километры", 1, lengths, {}}),
+                                              Write(name + " несущ.csv", {"Несуществующие километры", 1, missing, {}})};
+        for (const char* const round : {"first", "again"})
+        {
+            SCOPED_TRACE(round);
+            Import(files);
+            const std::vector<std::string> left = Starts();
+            Exec("execute procedure recalc_nst_km_abs_start(null)");
+            EXPECT_EQ(left, Starts());
+        }
+    }
+}
+
+// A database without the one-pass recomputation (made before it; here the embedded engine's file, which the test made):
+// the trigger checks each row's start as it goes in, also those the import gives, and every start left that is not
+// NULL is the one that the kilometres' lengths give, when the way's period holds kilometres before and after the
+// import's, and after the same files again.
+TEST_P(GorsCsvKmStarts, WithoutTheOnePassRecomputationEveryStartLeftIsWhatTheLengthsGive)
+{
+    if (GetParam() != VDatabaseKind::Embedded)
+        GTEST_SKIP() << "the procedure is dropped only in a database of the test's own";
+    Exec("drop procedure recalc_nst_km_abs_start");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    for (const char* const km : {"2", "14"})
+        Exec(std::string("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values ((select id "
+                         "from tpl_nst_km_period), ") +
+             km + ", 1300, 1, 1301)");
+    const VCsvRows lengths{{"", "", "9", "1100", ""},
+                           {"", "", "5", "990", ""},
+                           {"", "", "12", "1020", ""},
+                           {"", "", "7", "950", ""},
+                           {"", "", "6", "1003", ""}};
+    const VCsvRows missing{{"", "", "11", ""}, {"", "", "8", ""}, {"", "", "6", ""}};
+    for (const char* const round : {"first", "again"})
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Import(KmFiles(round, {{kWay, lengths}}, {{kWay, missing}})).failures, 0u);
+        EXPECT_EQ(Rows("select count(*) from tpl_nst_km n join tpl_nst_km_period p on p.id = n.tpl_nst_km_period_id "
+                       "where n.abs_start is distinct from (select b.abscoord from get_abscoord_base(p.adm_way_id, "
+                       "n.km, n.start_m, p.start_date) b) and n.abs_start is not null"),
+                  std::vector<std::string>{"0"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvKmStarts, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
