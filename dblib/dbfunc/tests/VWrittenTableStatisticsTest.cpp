@@ -117,6 +117,19 @@ void RenewAfterEachStep(VIBDatabase& database)
 }
 
 // 2,000 rows inserted into the table, their ids from the first on.
+// Runs the check on an embedded first-run database that has the table tg_written.
+void OnAFirstRunDatabase(const std::function<void(VIBDatabase&)>& check)
+{
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "первый запуск.fdb").string();
+    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    check(database);
+    database.Disconnect();
+}
+
 std::string FillStatement(const char* table, int from)
 {
     return "execute block as declare i integer = " + std::to_string(from) + "; begin while (i < " +
@@ -283,15 +296,12 @@ TEST_F(WrittenTableStatistics, AnAccountWithoutTheRightToSetThemIsLoggedAndTheIm
 
 TEST(WrittenTableStatisticsEmbedded, TheApplicationUserOfItsFirstRunDatabaseRenewsThem)
 {
-    const TempFolder folder;
-    const std::string path = (folder.Path() / "первый запуск.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
-    VIBDatabase database;
-    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-    Execute(database, {"create table tg_written (id integer primary key)"});
-    EXPECT_EQ(WriteAndRenew(database), std::vector<std::string>{Table});
-    EXPECT_EQ(KeyStatistics(database), L"500");
-    database.Disconnect();
+    OnAFirstRunDatabase(
+        [](VIBDatabase& database)
+        {
+            EXPECT_EQ(WriteAndRenew(database), std::vector<std::string>{Table});
+            EXPECT_EQ(KeyStatistics(database), L"500");
+        });
 }
 
 TEST_F(WrittenTableStatistics, TheConnectionsCountsAreTheRowsItWroteAndAnotherConnectionCountsNone)
@@ -336,14 +346,7 @@ TEST_F(WrittenTableStatistics, ARenewalReadsAndTakesTheStatisticsInOneTransactio
 
 TEST(WrittenTableStatisticsEmbedded, ARenewalReadsAndTakesTheStatisticsInOneTransaction)
 {
-    const TempFolder folder;
-    const std::string path = (folder.Path() / "первый запуск.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
-    VIBDatabase database;
-    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-    Execute(database, {"create table tg_written (id integer primary key)"});
-    RenewInOneTransaction(database);
-    database.Disconnect();
+    OnAFirstRunDatabase(RenewInOneTransaction);
 }
 
 TEST_F(WrittenTableStatistics, AnotherProgramsRenewalCommittedDuringTheLookDoesNotFailIt)
@@ -353,14 +356,7 @@ TEST_F(WrittenTableStatistics, AnotherProgramsRenewalCommittedDuringTheLookDoesN
 
 TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalCommittedDuringTheLookDoesNotFailIt)
 {
-    const TempFolder folder;
-    const std::string path = (folder.Path() / "первый запуск.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
-    VIBDatabase database;
-    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-    Execute(database, {"create table tg_written (id integer primary key)"});
-    RenewAfterAnotherTookThem(database);
-    database.Disconnect();
+    OnAFirstRunDatabase(RenewAfterAnotherTookThem);
 }
 
 TEST_F(WrittenTableStatistics, ATableFoundDueIsRenewedByTheLookAfterOneThatFailed)
@@ -370,24 +366,10 @@ TEST_F(WrittenTableStatistics, ATableFoundDueIsRenewedByTheLookAfterOneThatFaile
 
 TEST(WrittenTableStatisticsEmbedded, ATableFoundDueIsRenewedByTheLookAfterOneThatFailed)
 {
-    const TempFolder folder;
-    const std::string path = (folder.Path() / "первый запуск.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
-    VIBDatabase database;
-    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-    Execute(database, {"create table tg_written (id integer primary key)"});
-    RenewAgainAfterAFailedLook(database);
-    database.Disconnect();
+    OnAFirstRunDatabase(RenewAgainAfterAFailedLook);
 }
 
 TEST(WrittenTableStatisticsEmbedded, AFirstFillIsRenewedWithoutReadingTheTableAndWritesWithDeletesCountItFirst)
 {
-    const TempFolder folder;
-    const std::string path = (folder.Path() / "первый запуск.fdb").string();
-    CreateEmbeddedDatabase(path, "TG_APPLICATION", TG_SQL_DIR);
-    VIBDatabase database;
-    database.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-    Execute(database, {"create table tg_written (id integer primary key)"});
-    RenewAfterEachStep(database);
-    database.Disconnect();
+    OnAFirstRunDatabase(RenewAfterEachStep);
 }

@@ -228,6 +228,12 @@ protected:
     // first, the ways entered into the context's tables.
     std::int64_t RequestsOfABracesRun(const std::vector<std::int64_t>& ways, std::size_t rowsAWay)
     {
+        return CostOfABracesRun(ways, rowsAWay, [this] { return static_cast<std::int64_t>(database->Requests()); });
+    }
+    // The same run, its cost as what count tells after it less what it told before.
+    std::int64_t CostOfABracesRun(const std::vector<std::int64_t>& ways, std::size_t rowsAWay,
+                                  const std::function<std::int64_t()>& count)
+    {
         std::vector<VGorsRow> rows;
         for (const std::int64_t way : ways)
         {
@@ -243,9 +249,9 @@ protected:
         }
         WriteGorsRows(folder, "SCR", rows);
         VImportCounter progress;
-        const std::uint64_t before = database->Requests();
+        const std::int64_t before = count();
         RunGorsImporter(context, progress, GorsRailsBraceImporter());
-        return static_cast<std::int64_t>(database->Requests() - before);
+        return count() - before;
     }
 
     VTestDbSettings settings;

@@ -293,26 +293,7 @@ TEST_P(GorsPeriodKeys, TheWaysStillToComeAreTakenAgainOnlyByTheStepWhereTheirRow
         return read.GetField(0, 0).GetInt();
     };
     const auto import = [&](const std::vector<std::int64_t>& ways, std::size_t rowsAWay)
-    {
-        std::vector<VGorsRow> rows;
-        for (const std::int64_t way : ways)
-        {
-            context.ways[L"100 - " + std::to_wstring(way)] = way;
-            for (std::size_t km = 1; km <= rowsAWay; ++km)
-                rows.push_back({{"up_nom", "100"},
-                                {"put_nom", std::to_string(way)},
-                                {"begin_km", std::to_string(km)},
-                                {"begin_m", "0"},
-                                {"end_km", std::to_string(km + 1)},
-                                {"end_m", "0"},
-                                {"type", "0"}});
-        }
-        WriteGorsRows(folder, "SCR", rows);
-        VImportCounter progress;
-        const std::int64_t before = locks();
-        RunGorsImporter(context, progress, GorsRailsBraceImporter());
-        return locks() - before;
-    };
+    { return CostOfABracesRun(ways, rowsAWay, [&] { return static_cast<std::int64_t>(locks()); }); };
     // Thirty steps of four rows each.
     const std::vector<std::int64_t> single = NewWays(300, 1);
     const std::vector<std::int64_t> ten = NewWays(301, 10);
