@@ -72,6 +72,12 @@ FindStoredEkasuiWays(VIBDatabase& database, VIBTransaction& transaction,
     for (const auto& [direction, way] : ways)
         if (!direction.empty() && !way.empty() && FitsConnectionCodePage(direction) && FitsConnectionCodePage(way))
             byDirection[direction].push_back(way);
+    // A way asked twice is asked once: in two chunks its periods would come twice, as two current periods.
+    for (auto& [direction, codes] : byDirection)
+    {
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    }
     std::map<std::pair<std::wstring, std::wstring>, VStoredEkasuiWay> stored;
     for (const auto& [direction, codes] : byDirection)
         for (std::size_t first = 0; first < codes.size(); first += Chunk)

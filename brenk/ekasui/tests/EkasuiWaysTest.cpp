@@ -9,10 +9,15 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportDate.h"
+#include "brenk/passport/PassportPeriods.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <map>
+#include <random>
 
 namespace
 {
@@ -160,4 +165,128 @@ TEST_F(EkasuiWays, ADatedPeriodOfAWayThatAnotherProgramHoldsIsToldBusy)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("путь занят другой программой"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[0].find("создан другой программой"), std::string::npos) << errors[0];
+}
+
+// The ways found together with their current periods in several tables are those that the ways' own look-up finds,
+// with the periods that each table's own read of them finds: a generator from a seed over directions and ways whose
+// codes differ by case, spaces and Cyrillic letters, more ways of a direction than one statement takes, ways with
+// several current periods, ended and later ones, none in a table, one table of two train types, and codes that the
+// database does not hold.
+TEST_F(EkasuiWays, WaysFoundWithTheirPeriodsHaveThoseThatEachTableGivesAlone)
+{
+    const std::vector<VPeriodTable> tables{PeriodTableOf("APR_WAYCAT"), PeriodTableOf("APR_CROSSTIE"),
+                                           PeriodTableOf("___SPEED_SAPSAN___"), PeriodTableOf("___SPEED_STRIJ___")};
+    std::vector<const VPeriodTable*> all;
+    for (const VPeriodTable& table : tables)
+        all.push_back(&table);
+    const std::vector<std::string> starts{"'2000-01-01'", "'2005-06-01'", "current_date - 1", "current_date",
+                                          "current_date + 1"};
+    for (const unsigned seed : {1u, 2u, 3u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto draw = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+        VIBTransaction fill;
+        database->StartTransaction(fill);
+        const auto exec = [&](const std::string& sql) { database->ExecuteImmediate(fill, sql.c_str()); };
+        std::vector<std::pair<std::wstring, std::wstring>> asked;
+        const std::vector<std::string> directions{"Д 01", "д 01", "2 00"};
+        for (std::size_t d = 0; d < directions.size(); ++d)
+        {
+            const int direction = static_cast<int>(seed * 100 + d);
+            const std::string code = directions[d] + " " + std::to_string(seed);
+            exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (" + std::to_string(direction) +
+                 ", " + Quoted(code) + ", 'Н', 0)");
+            const int ways = 20 + draw(60);
+            for (int i = 0; i < ways; ++i)
+            {
+                const int way = direction * 100 + i;
+                const std::string wayCode = (i % 2 == 0 ? "Путь " : "путь ") + std::to_string(i / 2);
+                exec("insert into adm_way (id, adm_direction_id, code) values (" + std::to_string(way) + ", " +
+                     std::to_string(direction) + ", " + Quoted(wayCode) + ")");
+                asked.emplace_back(StringToWString(code), StringToWString(wayCode));
+                // A code of this direction that the database holds in another one.
+                if (draw(8) == 0)
+                    asked.emplace_back(StringToWString(directions[(d + 1) % directions.size()] + " " +
+                                                       std::to_string(seed)),
+                                       StringToWString(wayCode + "0"));
+                // The free starts of the way by period table and train type: the keys hold each start once.
+                std::map<std::string, std::vector<std::string>> frees;
+                for (const VPeriodTable& table : tables)
+                    for (int p = draw(4); p > 0; --p)
+                    {
+                        // A train type of its own mostly, one that no table asks for at times.
+                        const int train = table.trainType ? (draw(3) == 0 ? 6 : *table.trainType) : 0;
+                        const std::string key = table.periodTable + std::to_string(train);
+                        if (!frees.contains(key))
+                        {
+                            frees[key] = starts;
+                            std::shuffle(frees[key].begin(), frees[key].end(), random);
+                        }
+                        std::vector<std::string>& free = frees[key];
+                        if (free.empty())
+                            continue;
+                        const std::string start = free.back();
+                        free.pop_back();
+                        const bool ended = draw(3) == 0 && start.find("current") == std::string::npos;
+                        std::string columns = "adm_way_id, start_date";
+                        std::string values = std::to_string(way) + ", " + start;
+                        if (ended)
+                        {
+                            columns += ", end_date";
+                            values += ", '2010-01-01'";
+                        }
+                        if (table.trainType)
+                        {
+                            columns += ", enu_type_train_id";
+                            values += ", " + std::to_string(train);
+                        }
+                        exec("insert into " + table.periodTable + " (" + columns + ") values (" + values + ")");
+                    }
+            }
+        }
+        asked.emplace_back(L"Д 01 " + std::to_wstring(seed), L"Нет такого");
+        asked.emplace_back(L"Нет " + std::to_wstring(seed), L"Путь 0");
+        database->Commit(fill);
+        std::shuffle(asked.begin(), asked.end(), random);
+
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        const auto ids = FindStoredEkasuiWays(*database, transaction, asked, {});
+        std::vector<VPeriodWay> found;
+        for (const auto& [way, stored] : ids)
+        {
+            EXPECT_EQ(FindStoredEkasuiWay(*database, transaction, way.first, way.second), stored.id);
+            found.push_back({way.first, way.second, stored.id});
+        }
+        for (const auto& [direction, way] : asked)
+            EXPECT_EQ(ids.contains({direction, way}),
+                      FindStoredEkasuiWay(*database, transaction, direction, way).has_value())
+                << WStringToString(direction + L" - " + way);
+        std::vector<std::vector<std::optional<std::vector<std::int64_t>>>> alone;
+        for (const VPeriodTable& table : tables)
+            alone.push_back(CurrentPeriodsOfWays(*database, transaction, table, found));
+        const auto together = FindStoredEkasuiWays(*database, transaction, asked, all);
+        ASSERT_EQ(together.size(), found.size());
+        std::size_t several = 0;
+        for (std::size_t i = 0; i < found.size(); ++i)
+        {
+            const auto& got = together.at({found[i].directionCode, found[i].wayCode});
+            EXPECT_EQ(got.id, found[i].id);
+            ASSERT_EQ(got.current.size(), tables.size());
+            for (std::size_t k = 0; k < tables.size(); ++k)
+            {
+                ASSERT_TRUE(alone[k][i]);
+                std::vector<std::int64_t> expected = *alone[k][i];
+                std::vector<std::int64_t> read = got.current[k];
+                std::sort(expected.begin(), expected.end());
+                std::sort(read.begin(), read.end());
+                EXPECT_EQ(read, expected) << WStringToString(found[i].directionCode + L" - " + found[i].wayCode)
+                                          << " in " << tables[k].periodTable << " " << k;
+                several += expected.size() > 1 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(several, 0u);
+        database->Commit(transaction);
+    }
 }

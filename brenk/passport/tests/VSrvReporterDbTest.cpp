@@ -4,16 +4,22 @@
 
 #include <boost/make_shared.hpp>
 
+#include <ibase.h>
+
 #include <clocale>
+#include <cstdlib>
 #include <locale>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/VSrvReporter.h"
+#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -53,12 +59,16 @@ protected:
         db = boost::make_shared<VIBDatabase>();
         db->Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
                     settings.password.c_str(), VConnectLogging::Quiet);
+        FillWays();
+        db->StartTransaction(transaction);
+    }
+    void FillWays()
+    {
         Exec("delete from srv_report");
         Exec("delete from adm_way");
         Exec("delete from adm_direction");
         Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (901, 'Д''01', 'Северное', 0)");
         Exec("insert into adm_way (id, adm_direction_id, code) values (9011, 901, '2П')");
-        db->StartTransaction(transaction);
     }
     void TearDown() override
     {
@@ -100,6 +110,43 @@ protected:
     boost::shared_ptr<VIBDatabase> db;
     VIBTransaction transaction;
     VWayTable ways;
+};
+
+enum class VConnectionKind
+{
+    Server,
+    Embedded,
+};
+
+void PrintTo(VConnectionKind kind, std::ostream* out)
+{
+    *out << (kind == VConnectionKind::Server ? "server" : "embedded");
+}
+
+// The same over both kinds of database: the suite's database on the server, and the first-run database, a file of
+// the user's own (its path with Cyrillic and spaces) opened through the embedded engine.
+class SrvReporterKinds : public SrvReporterDb, public ::testing::WithParamInterface<VConnectionKind>
+{
+protected:
+    void SetUp() override
+    {
+        SrvReporterDb::SetUp();
+        if (HasFatalFailure() || GetParam() == VConnectionKind::Server)
+            return;
+        // The engine's threads must end before the process does.
+        static const bool registered = std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); }) == 0;
+        (void)registered;
+        db->Rollback(transaction);
+        db->Disconnect();
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const std::string path = (folder.Path() / "первый запуск.fdb").string();
+        CreateEmbeddedDatabase(path, settings.user, TG_SQL_DIR);
+        db->ConnectEmbedded(path.c_str(), settings.user.c_str(), settings.password.c_str(), VConnectLogging::Quiet);
+        FillWays();
+        db->StartTransaction(transaction);
+    }
+
+    TempFolder folder;
 };
 } // namespace
 
@@ -265,7 +312,7 @@ TEST_F(SrvReporterDb, AFailingRowIsLoggedNotThrown)
 // entity and position set between rows, the order, and a refused row (a way gone) logged and left out while the rows
 // around it go in; a few rows are not in the transaction before they are sent. Many rows cost a few requests, a row
 // alone no more than written at once.
-TEST_F(SrvReporterDb, HeldRowsAreStoredAsTheRowsWrittenOneByOne)
+TEST_P(SrvReporterKinds, HeldRowsAreStoredAsTheRowsWrittenOneByOne)
 {
     ways[L"Д'01 - 3П"] = 123456;
     const auto write = [](VSrvReporter& reporter, int rows, bool refused)
@@ -344,3 +391,6 @@ TEST_F(SrvReporterDb, HeldRowsAreStoredAsTheRowsWrittenOneByOne)
         db->StartTransaction(transaction);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, SrvReporterKinds,
+                         ::testing::Values(VConnectionKind::Server, VConnectionKind::Embedded));
