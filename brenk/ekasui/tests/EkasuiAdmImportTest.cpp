@@ -445,7 +445,8 @@ TEST_F(EkasuiAdmImport, APackageThatCannotBeImportedEndsWithOneAuditRowAndTouche
     };
     const Case cases[] = {
         {[this] { std::filesystem::remove(folder / "PODRGR.xml"); },
-         {"E|-2|NULL|NULL|NULL|Не существует XML-файл PODRGR.xml; Административная структура не загружена."}},
+         {"E|-2|NULL|NULL|NULL|Не существует XML-файл PODRGR.xml; Административная структура не загружена."},
+         {}},
         {[this] { WriteEkasuiRows(folder / "PODRGR.xml", "PODR", {AdmBorderRow(FullBorders()[0])}); },
          {"E|-3|NULL|NULL|NULL|Некорректный XML-файл PODRGR.xml; Административная структура не загружена."},
          L" • Некорректный XML-файл PODRGR.xml; Административная структура не загружена.\n"},
@@ -454,7 +455,8 @@ TEST_F(EkasuiAdmImport, APackageThatCannotBeImportedEndsWithOneAuditRowAndTouche
              WriteAdmPackage(folder, {}, FullBorders());
              std::filesystem::remove(folder / "PODR.xml");
          },
-         {full, "E|-2|NULL|NULL|NULL|Файл PODR.xml не существует."}},
+         {full, "E|-2|NULL|NULL|NULL|Файл PODR.xml не существует."},
+         {}},
         {[this]
          {
              std::vector<VAdmTestUnit> units = Units();

@@ -278,7 +278,8 @@ struct VRunResults
 
 VRunResults ResultsOf(const VRepairEstimate& estimate)
 {
-    VRunResults results{estimate.GetAreaAfter().grkMaxSpeeds, {}, estimate.GetAreaAfter().redecodedOversteps.size()};
+    VRunResults results{
+        estimate.GetAreaAfter().grkMaxSpeeds, {}, estimate.GetAreaAfter().redecodedOversteps.size(), {}};
     for (const VRepairKmEstimate& km : estimate.GetProject().kmEstimates)
         results.kmRows.push_back(
             {km.km, km.degree2, km.degree3, km.degree4, km.points, km.grkEstimate, km.permittedSpeed.GetValue()});
