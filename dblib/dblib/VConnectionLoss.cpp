@@ -9,15 +9,19 @@ void VConnectionLoss::Note(const ISC_STATUS* status)
 {
     if (lost || !StatusFailed(status) || !StatusTellsConnectionLost(status))
         return;
-    lost = true;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (lost)
+        return;
     codes = StatusErrorCodes(status);
     text = StringToWString(StatusVectorToText(status));
+    lost = true;
 }
 
 void VConnectionLoss::RefuseWhenLost(const char* path, int line) const
 {
     if (!lost)
         return;
+    const std::lock_guard<std::mutex> lock(guard);
     // The kept codes in a vector of the client's layout, without the texts: enough for the codes and the SQL code
     // that the exception takes from it.
     std::vector<ISC_STATUS> status;
@@ -31,6 +35,7 @@ void VConnectionLoss::RefuseWhenLost(const char* path, int line) const
 
 void VConnectionLoss::Clear()
 {
+    const std::lock_guard<std::mutex> lock(guard);
     lost = false;
     codes.clear();
     text.clear();

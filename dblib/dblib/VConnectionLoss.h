@@ -6,6 +6,8 @@
 
 #include <ibase.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,10 @@ public:
     void Clear();
 
 private:
-    bool lost = false;
+    // The threads that share a connection (an import's sender and its reader) both note their calls' statuses and
+    // may both be told the loss at once: the kept loss is written once, under the guard, before it is marked lost.
+    mutable std::mutex guard;
+    std::atomic<bool> lost = false;
     std::vector<ISC_STATUS> codes;
     std::wstring text;
 };

@@ -49,6 +49,8 @@ void AppendText(std::string& block, char tag, const std::string& text)
 
 } // namespace
 
+thread_local VIBStatusVector VIBDatabase::status{};
+
 std::string BuildAttachBlockV21(const std::string& user, const std::string& password)
 {
     std::string block(1, static_cast<char>(isc_dpb_version1));

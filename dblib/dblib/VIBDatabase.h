@@ -231,7 +231,8 @@ public:
     void RunSqlFile(VIBTransaction& transaction, const std::string& path, VScriptErrors errors);
     void RunSqlScript(VIBTransaction& transaction, const std::wstring& script, VScriptErrors errors);
 
-    // The client handle and status vector of this connection, for the statements and handlers of this layer.
+    // The client handle of this connection and the calling thread's status vector, for the statements and handlers
+    // of this layer.
     isc_db_handle* Handle() { return &dbHandle; }
     ISC_STATUS* Status() { return status; }
 
@@ -349,7 +350,9 @@ private:
     std::unique_ptr<VEmbeddedFileClaim> claim;
     // The file the engine of an embedded connection works on (EmbeddedEngineFile), while the claim is held.
     std::string embeddedFile;
-    VIBStatusVector status{};
+    // The status vector of the calling thread: the threads that share a connection (an import's sender commits
+    // beside the reader's statements) each read the outcome of their own call, never one another's.
+    static thread_local VIBStatusVector status;
     VConnectionLoss loss;
     VIBCallGate gate;
     // Counted from the threads that share the connection (an import's sender and its reader).

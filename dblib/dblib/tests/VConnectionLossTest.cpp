@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -52,6 +54,52 @@ bool TellsLost(const std::vector<ISC_STATUS>& codes)
     return !codes.empty() && StatusTellsConnectionLost(status.data());
 }
 } // namespace
+
+// The sender and the reader of one connection told its loss at once, each by a status of its own, while a third
+// thread's request looks whether it is lost: the loss is kept whole as one of the two told it, and every request
+// after it is refused with those codes.
+TEST(ConnectionLoss, ALossToldToTwoThreadsAtOnceIsKeptWholeAsOneOfThemToldIt)
+{
+    const auto lossOf = [](ISC_STATUS code)
+    {
+        std::vector<ISC_STATUS> status{isc_arg_gds, code, isc_arg_gds, isc_random, isc_arg_end};
+        status.resize(ISC_STATUS_LENGTH, isc_arg_end);
+        return status;
+    };
+    const std::vector<ISC_STATUS> byNetwork = lossOf(isc_network_error);
+    const std::vector<ISC_STATUS> byShutdown = lossOf(isc_att_shutdown);
+    for (int round = 0; round < 2000; ++round)
+    {
+        VConnectionLoss loss;
+        std::atomic<int> ready{0};
+        const auto tell = [&](const std::vector<ISC_STATUS>& status)
+        {
+            ++ready;
+            while (ready.load() < 3)
+                std::this_thread::yield();
+            loss.Note(status.data());
+        };
+        std::thread sender(tell, std::cref(byNetwork));
+        std::thread reader(tell, std::cref(byShutdown));
+        ++ready;
+        std::vector<ISC_STATUS> refusedWith;
+        while (refusedWith.empty())
+        {
+            try
+            {
+                loss.RefuseWhenLost(__FILE__, __LINE__);
+            }
+            catch (const VIBException& error)
+            {
+                refusedWith = error.GetCodes();
+            }
+        }
+        sender.join();
+        reader.join();
+        ASSERT_TRUE(refusedWith == std::vector<ISC_STATUS>({isc_network_error, isc_random}) ||
+                    refusedWith == std::vector<ISC_STATUS>({isc_att_shutdown, isc_random}));
+    }
+}
 
 TEST(ConnectionLoss, EveryRequestOfALostConnectionFailsAtOnceWithTheCodesOfTheLoss)
 {

@@ -292,6 +292,53 @@ TEST_F(Database, TransactionsOfTwoThreadsOfOneConnectionAreEachEnded)
     EXPECT_LE(db->GetPeakOpenTransactions(), 2u);
 }
 
+// One thread's statements are refused (a table that is not there) while another thread of the same connection starts,
+// writes and commits transactions of its own, as an import's reader asks beside its sender's commits: each call's
+// outcome is its own, so that every refusal is told to the thread that was refused and no success is told as one.
+TEST_F(Database, ARefusalOfOneThreadIsToldToItAloneBesideAnotherThreadsCommits)
+{
+    Run({"create table beside_refusals (a integer)"});
+    constexpr int rounds = 300;
+    int refusalsTold = 0;
+    std::thread refused(
+        [&]
+        {
+            for (int i = 0; i < rounds; ++i)
+            {
+                VIBTransaction transaction;
+                db->StartTransaction(transaction);
+                try
+                {
+                    db->ExecuteCachedWithParams(transaction, "insert into no_such_table (a) values (?)",
+                                                {MakeInt32Param(i)});
+                }
+                catch (const VException&)
+                {
+                    ++refusalsTold;
+                }
+                db->Rollback(transaction);
+            }
+        });
+    int successesRefused = 0;
+    for (int i = 0; i < rounds; ++i)
+    {
+        try
+        {
+            VIBTransaction transaction;
+            db->StartTransaction(transaction);
+            db->ExecuteCachedWithParams(transaction, "insert into beside_refusals (a) values (?)", {MakeInt32Param(i)});
+            db->Commit(transaction);
+        }
+        catch (const VException&)
+        {
+            ++successesRefused;
+        }
+    }
+    refused.join();
+    EXPECT_EQ(refusalsTold, rounds);
+    EXPECT_EQ(successesRefused, 0);
+}
+
 // The log names a transaction by its number at its start, at each commit that retains it and at its end, and asks
 // the server for the number only where a commit that retained it gave it a new one: an end right after the start
 // costs its own request alone, one after retaining commits a question more (the number was asked before every
