@@ -477,14 +477,18 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
     fs::create_directories(data);
     GiveToAPlainUser(home);
     if (::geteuid() == 0)
+    {
         ASSERT_EQ(::chown(data.c_str(), nobody, nobody), 0);
+    }
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
         std::error_code error;
         fs::create_directories(test.closed, error);
         if (::geteuid() == 0)
+        {
             ASSERT_EQ(::chown(test.closed.c_str(), 0, 0), 0);
+        }
         fs::permissions(test.closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
         const std::string path = (data / "closed.fdb").string();
@@ -513,7 +517,9 @@ TEST(EmbeddedDatabase, AFolderTheEngineCannotUseIsNamedWithWhatToDo)
         EXPECT_FALSE(fs::exists(path));
         fs::permissions(test.closed, fs::perms::owner_all);
         if (::geteuid() == 0)
+        {
             ASSERT_EQ(::chown(test.closed.c_str(), nobody, nobody), 0);
+        }
     }
 }
 
