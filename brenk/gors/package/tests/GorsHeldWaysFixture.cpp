@@ -62,6 +62,37 @@ void GorsHeldWays::TwoWaysOfCurrentBracePeriods(int commitCadence)
              ", " + way + ", '2000-01-01', '9999-12-31')");
 }
 
+namespace
+{
+// The editor's edit that takes the way of the id (a period of the way categories, whose table's take it meets).
+void TakeWay(VIBDatabase& editor, VIBTransaction& edit, const std::string& wayId)
+{
+    const std::string insert = "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" + wayId +
+                               ", '2000-01-01', '2001-01-01')";
+    editor.ExecuteSql(edit, insert.c_str());
+}
+} // namespace
+
+bool GorsHeldWays::RunWithTheHook(const VGorsImporter& importer, const wchar_t* rowWay, const wchar_t* rowKm,
+                                  std::function<void()> act, const std::function<void()>& stop)
+{
+    rowHooks.clear();
+    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{rowWay, rowKm, std::move(act)}));
+    std::atomic<bool> done = false;
+    std::thread importing(
+        [&]
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, importer);
+            done = true;
+        });
+    const bool ended = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+    stop();
+    importing.join();
+    rowHooks.clear();
+    return ended;
+}
+
 GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporter& importer,
                                                               const std::vector<std::string>& wayIds,
                                                               const wchar_t* rowWay, const wchar_t* rowKm, int wait,
@@ -77,10 +108,7 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporte
             {
                 editor->StartTransactionWaitingAtMost(edit, wait);
                 for (const std::string& wayId : wayIds)
-                    editor->ExecuteSql(edit, ("insert into apr_waycat_period (adm_way_id, start_date, end_date) "
-                                              "values (" +
-                                              wayId + ", '2000-01-01', '2001-01-01')")
-                                                 .c_str());
+                    TakeWay(*editor, edit, wayId);
                 held = true;
             }
             catch (const VIBException&)
@@ -88,23 +116,14 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporte
                 editor->Rollback(edit);
             }
     };
-    rowHooks.clear();
-    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{rowWay, rowKm, take}));
-    std::atomic<bool> done = false;
-    std::thread importing(
-        [&]
-        {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, importer);
-            done = true;
-        });
     VEditorRun run;
-    run.ended = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
-    run.held = held;
-    if (held)
-        editor->Rollback(edit);
-    importing.join();
-    rowHooks.clear();
+    run.ended = RunWithTheHook(importer, rowWay, rowKm, take,
+                               [&]
+                               {
+                                   run.held = held;
+                                   if (held)
+                                       editor->Rollback(edit);
+                               });
     editor->Disconnect();
     return run;
 }
@@ -126,10 +145,7 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorLiesInWait(const VGorsIm
                 try
                 {
                     editor->StartTransactionWithoutWaiting(edit);
-                    editor->ExecuteSql(edit,
-                                       ("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
-                                        wayId + ", '2000-01-01', '2001-01-01')")
-                                           .c_str());
+                    TakeWay(*editor, edit, wayId);
                     held = true;
                 }
                 catch (const VIBException&)
@@ -137,25 +153,16 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorLiesInWait(const VGorsIm
                     editor->Rollback(edit);
                 }
         });
-    rowHooks.clear();
-    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{rowWay, rowKm, [&] { begun = true; }}));
-    std::atomic<bool> done = false;
-    std::thread importing(
-        [&]
-        {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, importer);
-            done = true;
-        });
     VEditorRun run;
-    run.ended = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
-    over = true;
-    lying.join();
-    run.held = held;
-    if (held)
-        editor->Rollback(edit);
-    importing.join();
-    rowHooks.clear();
+    run.ended = RunWithTheHook(importer, rowWay, rowKm, [&] { begun = true; },
+                               [&]
+                               {
+                                   over = true;
+                                   lying.join();
+                                   run.held = held;
+                                   if (held)
+                                       editor->Rollback(edit);
+                               });
     editor->Disconnect();
     return run;
 }

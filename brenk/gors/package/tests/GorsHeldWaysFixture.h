@@ -22,10 +22,6 @@ class GorsHeldWays : public GorsPeriodKeys
 {
 protected:
     void ExpectsTheRowHeldBackRefusedWithoutAWait();
-    // The importer's run on a thread of its own while the editor's edit takes the ways of the ids as the run steps to
-    // that row (RowHook), each of the attempts waiting at most the seconds given for the step's commit that lets the
-    // ways go (one begun before it landed meets the commit's rows and begins again): whether the run ended within a
-    // minute and whether the editor took the ways, which it lets go after.
     // Way 2 (12 of direction "100") beside way 1, each with a period of the rail braces current since 2000 whose id
     // is the way's, and the run's commit cadence.
     void TwoWaysOfCurrentBracePeriods(int commitCadence);
@@ -34,12 +30,22 @@ protected:
         bool ended = false;
         bool held = false;
     };
+    // The importer's run on a thread of its own while the editor's edit takes the ways of the ids as the run steps to
+    // that row (RowHook), each of the attempts waiting at most the seconds given for the step's commit that lets the
+    // ways go (one begun before it landed meets the commit's rows and begins again): whether the run ended within a
+    // minute and whether the editor took the ways, which it lets go after.
     VEditorRun RunWhileTheEditorTakes(const VGorsImporter& importer, const std::vector<std::string>& wayIds,
                                       const wchar_t* rowWay, const wchar_t* rowKm, int wait, int attempts);
     // As RunWhileTheEditorTakes, the editor trying its edit beside the run from that row on, again and again without
     // a wait, until it holds the way: it takes the way at the first moment that the run leaves it free.
     VEditorRun RunWhileTheEditorLiesInWait(const VGorsImporter& importer, const std::string& wayId,
                                            const wchar_t* rowWay, const wchar_t* rowKm);
+
+private:
+    // The importer's run on a thread of its own, act done on the run's thread as it steps to the row: whether it
+    // ended within a minute; stop ends what the test does beside the run before the run is waited for to its end.
+    bool RunWithTheHook(const VGorsImporter& importer, const wchar_t* rowWay, const wchar_t* rowKm,
+                        std::function<void()> act, const std::function<void()>& stop);
 };
 
 // Rails brace rows of direction 100, a kilometre each, in the order given: (way number, kilometre).
