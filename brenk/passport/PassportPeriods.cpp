@@ -31,12 +31,12 @@ constexpr std::array<VTrainMarker, 5> TrainMarkers{{
 }};
 
 // The ids of the current periods in the table of the way that the condition names, its values bound (and the train
-// type).
+// type), and the way's id where it has any.
 std::vector<std::int64_t> CurrentPeriodsWhere(VIBDatabase& database, VIBTransaction& transaction,
                                               const VPeriodTable& table, const std::string& way,
-                                              std::vector<VIBField> params)
+                                              std::vector<VIBField> params, std::int64_t& wayId)
 {
-    std::string sql = "select a.id from " + table.periodTable + " a" + way +
+    std::string sql = "select a.id, a.adm_way_id from " + table.periodTable + " a" + way +
                       " and a.start_date <= current_date and current_date <= a.end_date";
     if (table.trainType)
     {
@@ -47,18 +47,23 @@ std::vector<std::int64_t> CurrentPeriodsWhere(VIBDatabase& database, VIBTransact
     database.QueryCachedWithParams(transaction, sql, params, rows);
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
         ids.push_back(rows.GetField(row, 0).GetInt());
+        wayId = rows.GetField(row, 1).GetInt();
+    }
     return ids;
 }
 
-// The ids of the current periods of the way that the codes name now.
+// The ids of the current periods of the way that the codes name now, and that way's id where it has any: the codes
+// of a direction and way name one way.
 std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
-                                         const std::wstring& directionCode, const std::wstring& wayCode)
+                                         const std::wstring& directionCode, const std::wstring& wayCode,
+                                         std::int64_t& wayId)
 {
     return CurrentPeriodsWhere(database, transaction, table,
                                " join adm_way w on w.id = a.adm_way_id join adm_direction d on d.id = "
                                "w.adm_direction_id where d.code = ? and w.code = ?",
-                               {MakeTextParam(directionCode), MakeTextParam(wayCode)});
+                               {MakeTextParam(directionCode), MakeTextParam(wayCode)}, wayId);
 }
 
 // The ids of the way's current periods: of the way itself, whatever codes another program gave it meanwhile, or gave
@@ -66,7 +71,8 @@ std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& 
 std::vector<std::int64_t> CurrentPeriodsOf(VIBDatabase& database, VIBTransaction& transaction,
                                            const VPeriodTable& table, std::int64_t wayId)
 {
-    return CurrentPeriodsWhere(database, transaction, table, " where a.adm_way_id = ?", {MakeInt64Param(wayId)});
+    std::int64_t of = wayId;
+    return CurrentPeriodsWhere(database, transaction, table, " where a.adm_way_id = ?", {MakeInt64Param(wayId)}, of);
 }
 
 // No period for the way's rows, for the reason told.
@@ -161,25 +167,32 @@ VPeriodTable PeriodTableOf(const std::string& dataTable)
 
 namespace
 {
-// FindCurrentPeriod past its first look, which firstLook gives.
+// FindCurrentPeriod past its first look, which firstLook gives (with the id of the way whose periods it found, where
+// the way table lacks the way).
 VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                        const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode,
-                       const std::function<std::vector<std::int64_t>()>& firstLook, const VWaysLooked* looked = nullptr)
+                       const std::function<std::vector<std::int64_t>(std::int64_t& wayId)>& firstLook,
+                       const VWaysLooked* looked = nullptr)
 {
     try
     {
-        const auto current = firstLook();
         const auto way = ways.find(directionCode + L" - " + wayCode);
+        std::int64_t wayId = way != ways.end() ? way->second : 0;
+        const auto current = firstLook(wayId);
         std::wstring refusal;
         // The rows that the import writes into the way's current period hold the way's record of changes too (the
         // tables' triggers): the way is taken first, so that another program's hold of it refuses the way after a
-        // moment instead of holding every statement of its rows.
-        if (current.size() == 1 && way != ways.end() &&
-            !TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, way->second,
-                              PeriodWhat(table, directionCode, wayCode), &refusal, looked))
+        // moment instead of holding every statement of its rows; a way that the table lacks (another program made it
+        // after the table was read) as the way of the period found.
+        if (current.size() == 1 && !TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId,
+                                                     PeriodWhat(table, directionCode, wayCode), &refusal, looked))
             return NotLoaded(refusal);
         if (!current.empty())
-            return Answer(current);
+        {
+            VPeriodLookup lookup = Answer(current);
+            lookup.wayId = wayId;
+            return lookup;
+        }
         if (way == ways.end())
             return {VPeriodAnswer::WayUnknown, 0};
         bool made = false;
@@ -189,6 +202,7 @@ VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const
             return NotLoaded(refusal);
         VPeriodLookup lookup = Answer(again);
         lookup.made = made;
+        lookup.wayId = wayId;
         return lookup;
     }
     catch (...)
@@ -206,12 +220,12 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
                                 const std::wstring& wayCode)
 {
     // A way that the import knows is looked up by its id: another program may rename it meanwhile.
-    const auto way = ways.find(directionCode + L" - " + wayCode);
+    const bool known = ways.contains(directionCode + L" - " + wayCode);
     return FindFrom(database, transaction, ways, table, directionCode, wayCode,
-                    [&]
+                    [&](std::int64_t& wayId)
                     {
-                        return way == ways.end() ? CurrentPeriods(database, transaction, table, directionCode, wayCode)
-                                                 : CurrentPeriodsOf(database, transaction, table, way->second);
+                        return known ? CurrentPeriodsOf(database, transaction, table, wayId)
+                                     : CurrentPeriods(database, transaction, table, directionCode, wayCode, wayId);
                     });
 }
 
@@ -221,7 +235,8 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
                                 const VWaysLooked* looked)
 {
     return FindFrom(
-        database, transaction, ways, table, directionCode, wayCode, [&current] { return current; }, looked);
+        database, transaction, ways, table, directionCode, wayCode, [&current](std::int64_t&) { return current; },
+        looked);
 }
 
 std::vector<std::optional<std::vector<std::int64_t>>> CurrentPeriodsOfWays(VIBDatabase& database,

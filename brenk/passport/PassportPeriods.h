@@ -54,10 +54,14 @@ struct VPeriodLookup
     std::int64_t id = 0;
     // The lookup made the period, in the caller's transaction: no row of the data table refers to it yet.
     bool made = false;
+    // The way of the period found, taken: of the way table, or the way of the codes that the table lacks.
+    std::int64_t wayId = 0;
 };
 
-// Finds the way's current period in the table, or makes it, in the caller's transaction. The codes are bound to
-// the queries as values.
+// Finds the way's current period in the table, or makes it, in the caller's transaction, the way taken first
+// (TakeWayForImport). A way that the way table lacks (another program made it after the table was read) gets no
+// period made, but its current period is found by its codes and the way taken so too. The codes are bound to the
+// queries as values.
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                                 const VPeriodTable& table, const std::wstring& directionCode,
                                 const std::wstring& wayCode);

@@ -251,13 +251,11 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
         lookedUpAhead.erase(early);
         return firstRow(TakePeriod(table, directionCode, wayCode, lookup));
     }
-    // The lookup of a way that the database has may make its period and takes the way: the step's rows sent so far
-    // are written first and its savepoint let go, so that the step's blocks going back (a check's refusal, a refused
-    // row) leave the period. The rows of a way that cannot be told change the plans of the rows queued (TakePeriod).
-    if (context.ways.contains(directionCode + L" - " + wayCode))
-        RunStep();
-    else
-        Await();
+    // The lookup may make the way's period and takes the way, whether the way table has it or not (another program
+    // made it after the table was read): the step's rows sent so far are written first and its savepoint let go, so
+    // that the step's blocks going back (a check's refusal, a refused row) leave the period and the take. A way that
+    // cannot be told is told so with its rows written first too (TakePeriod).
+    RunStep();
     return firstRow(TakePeriod(
         table, directionCode, wayCode,
         FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode)));
@@ -323,7 +321,7 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
         const std::wstring& wayCode = ways[i].wayCode;
         const auto madeNow = current[i] && current[i]->empty() ? made.find(ways[i].id) : made.end();
         const VPeriodLookup lookup =
-            madeNow != made.end() ? VPeriodLookup{VPeriodAnswer::Found, madeNow->second, true}
+            madeNow != made.end() ? VPeriodLookup{VPeriodAnswer::Found, madeNow->second, true, ways[i].id}
             : current[i] ? FindCurrentPeriod(database, transaction, context.ways, table, directionCode, wayCode,
                                              *current[i], &looked)
                          : FindCurrentPeriod(database, transaction, context.ways, table, directionCode, wayCode);
@@ -376,7 +374,7 @@ std::optional<std::int64_t> VGorsImportRun::TakePeriod(const VPeriodTable& table
                    .str());
     periods[PeriodCacheKey(table, directionCode, wayCode)] = id;
     takenAt.insert_or_assign(PeriodCacheKey(table, directionCode, wayCode),
-                             VTakenWay{table, directionCode, wayCode, commits});
+                             VTakenWay{table, directionCode, wayCode, commits, lookup.wayId});
     if (!id && context.clearData && !context.ways.contains(directionCode + L" - " + wayCode))
     {
         // The rows of a way that cannot be told may be of any way of its direction: each of them keeps its stored
@@ -390,11 +388,9 @@ std::optional<std::int64_t> VGorsImportRun::TakePeriod(const VPeriodTable& table
     }
     if (id && context.clearData)
     {
-        const auto wayId = context.ways.find(directionCode + L" - " + wayCode);
         std::vector<VIBField> values{MakeInt64Param(*id)};
-        std::string rows = table.dataTable + " t where t." + table.PeriodColumn() + " = ?";
-        if (wayId != context.ways.end())
-            rows += OffOtherRoads(table.dataTable, wayId->second, values);
+        std::string rows = table.dataTable + " t where t." + table.PeriodColumn() + " = ?" +
+                           OffOtherRoads(table.dataTable, lookup.wayId, values);
         const std::string periodKey = PeriodKey(table, *id);
         ReplaceStored(periodKey, rows, values,
                       (boost::wformat(L"Путь %s направления %s: данные таблицы %s не заменены, прежние сохранены") %

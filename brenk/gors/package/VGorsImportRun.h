@@ -514,6 +514,8 @@ private:
         std::wstring directionCode;
         std::wstring wayCode;
         std::uint32_t commits = 0;
+        // The way of the period, which the take takes: one that the way table lacks too.
+        std::int64_t wayId = 0;
         // Whether a row of the way came (not only a lookup ahead that found the period), and whether one had come
         // before the commit after which the way waits for its take again (pendingTakes).
         bool rowCame = false;

@@ -20,12 +20,11 @@ bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, 
 {
     VTakenWay& taken = takenAt.at(key);
     taken.commits = commits;
-    const auto way = context.ways.find(key.second);
     std::optional<std::int64_t>& period = periods.at(key);
-    if (!period || way == context.ways.end())
+    if (!period)
         return true;
     const VPeriodTable& table = taken.table;
-    if (TakeWayForImport(*context.database, transaction, {table.periodTable, table.trainType}, way->second,
+    if (TakeWayForImport(*context.database, transaction, {table.periodTable, table.trainType}, taken.wayId,
                          PeriodWhat(table, taken.directionCode, taken.wayCode), nullptr, &looked))
         return true;
     // Its rows of the steps committed stay written; the rest of the way's rows of the run are refused without a word
@@ -48,11 +47,11 @@ void VGorsImportRun::TakeTogether(const std::vector<std::pair<std::string, std::
     // By period table (and train type), each table's ways in the order of their ids.
     std::map<std::string, std::pair<const VPeriodTable*, std::vector<std::int64_t>>> byTable;
     for (const auto& key : keys)
-        if (const auto way = context.ways.find(key.second); way != context.ways.end() && periods.at(key))
+        if (periods.at(key))
         {
             auto& [table, ids] = byTable[key.first];
             table = &takenAt.at(key).table;
-            ids.push_back(way->second);
+            ids.push_back(takenAt.at(key).wayId);
         }
     for (auto& [name, group] : byTable)
     {
@@ -67,8 +66,8 @@ VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, s
 {
     std::vector<std::int64_t> wayIds;
     for (const auto& key : keys)
-        if (const auto way = context.ways.find(key.second); way != context.ways.end())
-            wayIds.push_back(way->second);
+        if (periods.at(key))
+            wayIds.push_back(takenAt.at(key).wayId);
     // In the order of their ids, as every import takes them.
     std::sort(wayIds.begin(), wayIds.end());
     wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());

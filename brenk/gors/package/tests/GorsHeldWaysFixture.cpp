@@ -130,7 +130,8 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporte
 
 GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorLiesInWait(const VGorsImporter& importer,
                                                                    const std::string& wayId, const wchar_t* rowWay,
-                                                                   const wchar_t* rowKm)
+                                                                   const wchar_t* rowKm,
+                                                                   const std::function<void()>& atRow)
 {
     const auto editor = Connect();
     VIBTransaction edit;
@@ -154,7 +155,13 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorLiesInWait(const VGorsIm
                 }
         });
     VEditorRun run;
-    run.ended = RunWithTheHook(importer, rowWay, rowKm, [&] { begun = true; },
+    run.ended = RunWithTheHook(importer, rowWay, rowKm,
+                               [&]
+                               {
+                                   if (atRow)
+                                       atRow();
+                                   begun = true;
+                               },
                                [&]
                                {
                                    over = true;

@@ -37,9 +37,11 @@ protected:
     VEditorRun RunWhileTheEditorTakes(const VGorsImporter& importer, const std::vector<std::string>& wayIds,
                                       const wchar_t* rowWay, const wchar_t* rowKm, int wait, int attempts);
     // As RunWhileTheEditorTakes, the editor trying its edit beside the run from that row on, again and again without
-    // a wait, until it holds the way: it takes the way at the first moment that the run leaves it free.
+    // a wait, until it holds the way: it takes the way at the first moment that the run leaves it free. atRow, when
+    // given, is done on the run's thread at that row before the editor begins.
     VEditorRun RunWhileTheEditorLiesInWait(const VGorsImporter& importer, const std::string& wayId,
-                                           const wchar_t* rowWay, const wchar_t* rowKm);
+                                           const wchar_t* rowWay, const wchar_t* rowKm,
+                                           const std::function<void()>& atRow = {});
 
 private:
     // The importer's run on a thread of its own, act done on the run's thread as it steps to the row: whether it

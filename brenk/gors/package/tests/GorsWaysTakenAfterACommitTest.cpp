@@ -624,5 +624,93 @@ TEST_P(GorsHeldWays, EveryRowOfAWayGoesTakenWhereverTheEditorTakesItAfterACommit
     Exec("drop exception e_gors_test_brace");
 }
 
+// A package run of commit steps of two rows over way 1 and a way that the run's table of ways lacks: another program
+// made it after the table was read, before the run or as the run reaches a row of way 1, with a current period or
+// without one. The editor lies in wait for that way from a row on, taking it at the first moment that the run leaves it
+// free. The way with a current period is found at its first row and taken before its rows go, as a way of the table
+// is: the run never waits for the editor; where the editor took the way first it is told busy once and its rows from
+// there are not written, else every row of it is. The way without one gets no period, as a way outside the table never
+// does, and none of its rows. Way 1 keeps all its rows.
+TEST_P(GorsHeldWays, AWayThatTheRunsTableLacksIsTakenBeforeItsRowsGo)
+{
+    UseCurrent();
+    context.commitCadence = 2;
+    Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (11, 11, '2000-01-01', "
+         "'9999-12-31')");
+    struct Case
+    {
+        const char* name;
+        bool period;
+        bool madeInTheRun;
+        // The row from which the editor lies in wait (where the way is made in the run, as it is made).
+        const wchar_t* rowWay;
+        const wchar_t* rowKm;
+    };
+    const Case cases[] = {
+        {"made before the run with its period, the editor from the run's first row", true, false, L"1", L"1"},
+        {"made before the run with its period, the editor from its third row", true, false, nullptr, L"3"},
+        {"made before the run without a period, the editor from its first row", false, false, nullptr, L"1"},
+        {"made with its period as the run reaches way 1's second row", true, true, L"1", L"2"},
+        {"made without a period as the run reaches way 1's second row", false, true, L"1", L"2"},
+    };
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    int wayId = 12;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string way = std::to_string(wayId++);
+        const auto make = [this, &test, &way](VIBDatabase& connection)
+        {
+            VIBTransaction making;
+            connection.StartTransaction(making);
+            connection.ExecuteSql(making,
+                                  ("insert into adm_way (id, adm_direction_id, code) values (" + way + ", 1, '" + way +
+                                   "')")
+                                      .c_str());
+            if (test.period)
+                connection.ExecuteSql(making, ("insert into apr_rails_brace_period (id, adm_way_id, start_date, "
+                                               "end_date) values (" +
+                                               way + ", " + way + ", '2000-01-01', '9999-12-31')")
+                                                  .c_str());
+            connection.Commit(making);
+        };
+        if (!test.madeInTheRun)
+            make(*database);
+        ASSERT_FALSE(context.ways.contains(L"100 - " + std::wstring(way.begin(), way.end())));
+        Exec("delete from apr_rails_brace");
+        WriteGorsRows(folder, "SCR",
+                      BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"1", 5}, {"1", 6}, {way.c_str(), 1},
+                                    {way.c_str(), 2}, {way.c_str(), 3}, {way.c_str(), 4}, {way.c_str(), 5},
+                                    {way.c_str(), 6}, {"1", 7}, {"1", 8}}));
+        VLogCapture log;
+        --context.importNumber;
+        const std::wstring rowWay = test.rowWay != nullptr ? test.rowWay : std::wstring(way.begin(), way.end());
+        const VEditorRun run = RunWhileTheEditorLiesInWait(importer, way, rowWay.c_str(), test.rowKm,
+                                                           [&]
+                                                           {
+                                                               if (!test.madeInTheRun)
+                                                                   return;
+                                                               const auto other = Connect();
+                                                               make(*other);
+                                                               other->Disconnect();
+                                                           });
+        EXPECT_TRUE(run.ended);
+        const std::vector<std::string> busy = ToldBusy(log, way);
+        const auto written = [this](const std::string& id)
+        {
+            return std::stoi(Rows("select count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                                  "r.apr_rails_brace_period_id where p.adm_way_id = " +
+                                  id)
+                                 .at(0));
+        };
+        const int ofTheWay = written(way);
+        const int given = test.period ? 6 : 0;
+        EXPECT_EQ(busy.size(), ofTheWay < given ? 1u : 0u) << ::testing::PrintToString(busy);
+        EXPECT_TRUE(ofTheWay == given || (run.held && ofTheWay < given)) << ofTheWay << " of " << given;
+        EXPECT_EQ(written("11"), 8);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedStepTakes,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
