@@ -76,8 +76,15 @@ void TakeWay(VIBDatabase& editor, VIBTransaction& edit, const std::string& wayId
 bool GorsHeldWays::RunWithTheHook(const VGorsImporter& importer, const wchar_t* rowWay, const wchar_t* rowKm,
                                   std::function<void()> act, const std::function<void()>& stop)
 {
+    return RunWithTheHooks(importer, {{rowWay, rowKm, std::move(act)}}, stop);
+}
+
+bool GorsHeldWays::RunWithTheHooks(const VGorsImporter& importer, std::vector<VHookAt> hooks,
+                                   const std::function<void()>& stop)
+{
     rowHooks.clear();
-    rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{rowWay, rowKm, std::move(act)}));
+    for (VHookAt& hook : hooks)
+        rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{hook.way, hook.km, std::move(hook.act)}));
     std::atomic<bool> done = false;
     std::thread importing(
         [&]

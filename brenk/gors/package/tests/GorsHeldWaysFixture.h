@@ -43,9 +43,20 @@ protected:
                                            const wchar_t* rowWay, const wchar_t* rowKm,
                                            const std::function<void()>& atRow = {});
 
+    // What is done on the run's thread as the run steps to a row of the package (way number, kilometre).
+    struct VHookAt
+    {
+        const wchar_t* way;
+        const wchar_t* km;
+        std::function<void()> act;
+    };
+    // The importer's run on a thread of its own, each hook's act done on the run's thread as it steps to the hook's
+    // row: whether it ended within a minute; stop ends what the test does beside the run (and checks what it holds
+    // while the run is over or given up) before the run is waited for to its end.
+    bool RunWithTheHooks(const VGorsImporter& importer, std::vector<VHookAt> hooks, const std::function<void()>& stop);
+
 private:
-    // The importer's run on a thread of its own, act done on the run's thread as it steps to the row: whether it
-    // ended within a minute; stop ends what the test does beside the run before the run is waited for to its end.
+    // RunWithTheHooks with one hook.
     bool RunWithTheHook(const VGorsImporter& importer, const wchar_t* rowWay, const wchar_t* rowKm,
                         std::function<void()> act, const std::function<void()>& stop);
 };

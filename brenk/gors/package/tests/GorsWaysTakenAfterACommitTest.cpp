@@ -17,15 +17,12 @@
 #include "dblib/dblib/VIBException.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,28 +95,21 @@ TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStore
                 editor->Rollback(edit);
             held = false;
         };
-        rowHooks.clear();
-        rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"1", L"2", take}));
+        std::vector<VHookAt> hooks{{L"1", L"2", take}};
         if (letGo)
-            rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{L"1", L"3", release}));
+            hooks.push_back({L"1", L"3", release});
         const std::int64_t waits = RecordWaits(*database);
         VLogCapture log;
-        std::atomic<bool> done = false;
-        std::thread importing(
-            [&]
-            {
-                VImportCounter progress;
-                RunGorsImporter(context, progress, importer);
-                done = true;
-            });
-        const bool endedWhileHeld = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+        const bool endedWhileHeld = RunWithTheHooks(importer, std::move(hooks),
+                                                    [&]
+                                                    {
+                                                        // The short looks at ways 3 and 1, and at way 4 at the end
+                                                        // while it is held.
+                                                        EXPECT_EQ(RecordWaits(*database) - waits, letGo ? 2 : 3);
+                                                        release();
+                                                        pause->Rollback(pauseEdit);
+                                                    });
         EXPECT_TRUE(endedWhileHeld);
-        // The short looks at ways 3 and 1, and at way 4 at the end while it is held.
-        EXPECT_EQ(RecordWaits(*database) - waits, letGo ? 2 : 3);
-        release();
-        pause->Rollback(pauseEdit);
-        importing.join();
-        rowHooks.clear();
         for (const auto& connection : {editor, pause})
             connection->Disconnect();
         std::vector<std::string> expected{"10|1|2|7",  "10|2|3|7",  "10|3|5|7",  "11|1|2|15", "11|2|3|7",
