@@ -37,29 +37,29 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
     const std::vector<VIBField> params{MakeInt64Param(way->second), MakeDateParam(start), MakeDateParam(end)};
     try
     {
+        const std::wstring what =
+            L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(periodTable);
+        // The rows that the import writes into the period hold the way's record of changes too (the tables'
+        // triggers): the way is taken first, whether its period of these dates is stored already or made now, so
+        // that another program's hold of it (the editor's unsaved edit) refuses the way after a moment instead of
+        // holding every statement of its rows; it is told so, with no period. The way, locked, holds off another
+        // program's period meanwhile; one that it made is read again, and it is this one's once this transaction
+        // sees it with these dates.
+        std::wstring refusal;
+        if (!TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what, &refusal, looked))
+        {
+            VLogStream(LogLevelError) << refusal << L": строки не загружены";
+            return {VPeriodAnswer::Failed, 0};
+        }
         auto ids = DatedPeriods(database, transaction, params, periodTable);
         if (ids.empty())
         {
             const std::string insert =
                 "insert into " + periodTable + " (adm_way_id, start_date, end_date) values (?, ?, ?)";
-            const std::wstring what =
-                L"Период пути " + directionCode + L" - " + wayCode + L" в таблице " + StringToWString(periodTable);
-            // The way, locked, holds off another program's period meanwhile; one that it made is read again,
-            // and it is this one's once this transaction sees it with these dates. A way that another program
-            // holds is told so, with no period.
-            std::wstring refusal;
-            if (!TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what, &refusal,
-                                  looked))
-            {
-                VLogStream(LogLevelError) << refusal << L": строки не загружены";
-                return {VPeriodAnswer::Failed, 0};
-            }
-            ids = DatedPeriods(database, transaction, params, periodTable);
-            if (ids.empty())
-                InsertUnlessMadeMeanwhile(
-                    database, transaction, {periodTable, {"adm_way_id", "start_date"}},
-                    [&] { database.ExecuteCachedWithParams(transaction, insert, params, VFirstExecution::Prepared); },
-                    what);
+            InsertUnlessMadeMeanwhile(
+                database, transaction, {periodTable, {"adm_way_id", "start_date"}},
+                [&] { database.ExecuteCachedWithParams(transaction, insert, params, VFirstExecution::Prepared); },
+                what);
             ids = DatedPeriods(database, transaction, params, periodTable);
             if (ids.empty())
                 VLogStream(LogLevelError) << what

@@ -11,7 +11,8 @@
 
 #include <string>
 
-// A new period takes the way as looked (LookAtWays, when given) found it.
+// The way is taken for the rows (TakeWayForImport), whether its period of the dates is stored or made now, as looked
+// (LookAtWays, when given) found it.
 VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                               const std::string& periodTable, const std::wstring& directionCode,
                               const std::wstring& wayCode, ISC_DATE start, ISC_DATE end,

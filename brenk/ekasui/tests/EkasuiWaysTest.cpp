@@ -134,37 +134,48 @@ TEST_F(EkasuiWays, CurrentPeriodsAreFoundMadeOnceAndConflictsRefused)
                   "1013|2010-06-01|9999-12-31"}));
 }
 
-// A way that another program holds (the editor's unsaved edit of it) has no period of the dates made: the import is
-// told that the way is busy, not that another program made the period meanwhile.
+// A way that another program holds (the editor's unsaved edit of it) gives no period of the dates, whether it is to
+// be made or stored already, so that no row goes into it while the edit holds the way: the import is told that the way
+// is busy, not that another program made the period meanwhile.
 TEST_F(EkasuiWays, ADatedPeriodOfAWayThatAnotherProgramHoldsIsToldBusy)
 {
     // The way's record of changes, which the editor's edit holds.
     Exec("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1011, '2000-01-01', '2001-01-01')");
     const auto settings = VTestDbSettings::FromEnvironment();
-    const auto editor = boost::make_shared<VIBDatabase>();
-    editor->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                    settings.password.c_str(), VConnectLogging::Quiet);
-    VIBTransaction unsaved;
-    editor->StartTransaction(unsaved);
-    editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1011, "
-                                "'2001-01-01', '2002-01-01')");
     ISC_DATE start = 0;
     ISC_DATE end = 0;
     ASSERT_TRUE(TextToSqlDate(L"2024-01-10", start) && TextToSqlDate(L"2024-01-20", end));
     const VWayTable ways{{L"100 - 1", 1011}};
-    VLogCapture log;
-    VIBTransaction transaction;
-    context.database->StartTransaction(transaction);
-    EXPECT_EQ(
-        FindDatedPeriod(*context.database, transaction, ways, "APR_TEMPSPEED_PERIOD", L"100", L"1", start, end).answer,
-        VPeriodAnswer::Failed);
-    context.database->Rollback(transaction);
-    editor->Rollback(unsaved);
-    editor->Disconnect();
-    const std::vector<std::string> errors = log.Texts(LogLevelError);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("путь занят другой программой"), std::string::npos) << errors[0];
-    EXPECT_EQ(errors[0].find("создан другой программой"), std::string::npos) << errors[0];
+    for (const bool stored : {false, true})
+    {
+        SCOPED_TRACE(stored ? "the period of the dates stored" : "the period of the dates to be made");
+        Exec("delete from apr_tempspeed_period");
+        if (stored)
+            Exec("insert into apr_tempspeed_period (adm_way_id, start_date, end_date) values (1011, '2024-01-10', "
+                 "'2024-01-20')");
+        const auto editor = boost::make_shared<VIBDatabase>();
+        editor->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                        settings.password.c_str(), VConnectLogging::Quiet);
+        VIBTransaction unsaved;
+        editor->StartTransaction(unsaved);
+        editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1011, "
+                                    "'2001-01-01', '2002-01-01')");
+        VLogCapture log;
+        VIBTransaction transaction;
+        context.database->StartTransaction(transaction);
+        EXPECT_EQ(FindDatedPeriod(*context.database, transaction, ways, "APR_TEMPSPEED_PERIOD", L"100", L"1", start,
+                                  end)
+                      .answer,
+                  VPeriodAnswer::Failed);
+        context.database->Rollback(transaction);
+        editor->Rollback(unsaved);
+        editor->Disconnect();
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("путь занят другой программой"), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find("создан другой программой"), std::string::npos) << errors[0];
+    }
+    Exec("delete from apr_tempspeed_period");
 }
 
 // The ways found together with their current periods in several tables are those that the ways' own look-up finds,
