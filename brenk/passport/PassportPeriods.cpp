@@ -186,7 +186,11 @@ VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const
         // after the table was read) as the way of the period found.
         if (current.size() == 1 && !TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId,
                                                      PeriodWhat(table, directionCode, wayCode), &refusal, looked))
-            return NotLoaded(refusal);
+        {
+            VPeriodLookup refused = NotLoaded(refusal);
+            refused.wayId = wayId;
+            return refused;
+        }
         if (!current.empty())
         {
             VPeriodLookup lookup = Answer(current);

@@ -54,7 +54,8 @@ struct VPeriodLookup
     std::int64_t id = 0;
     // The lookup made the period, in the caller's transaction: no row of the data table refers to it yet.
     bool made = false;
-    // The way of the period found, taken: of the way table, or the way of the codes that the table lacks.
+    // The way of the period found, taken (or refused to the take): of the way table, or the way of the codes that the
+    // table lacks; none for a way that the lookup could not tell.
     std::int64_t wayId = 0;
 };
 

@@ -178,7 +178,7 @@ std::optional<std::int64_t> VGorsImportRun::TakePeriod(const VPeriodTable& table
     periods[PeriodCacheKey(table, directionCode, wayCode)] = id;
     takenAt.insert_or_assign(PeriodCacheKey(table, directionCode, wayCode),
                              VTakenWay{table, directionCode, wayCode, commits, lookup.wayId});
-    if (!id && context.clearData && !context.ways.contains(directionCode + L" - " + wayCode))
+    if (!id && context.clearData && lookup.wayId == 0 && !context.ways.contains(directionCode + L" - " + wayCode))
     {
         // The rows of a way that cannot be told may be of any way of its direction: each of them keeps its stored
         // rows that no accepted row covers, as for a refused row of an unknown place on it, the rows of the step

@@ -619,8 +619,9 @@ TEST_P(GorsHeldWays, EveryRowOfAWayGoesTakenWhereverTheEditorTakesItAfterACommit
 // without one. The editor lies in wait for that way from a row on, taking it at the first moment that the run leaves it
 // free. The way with a current period is found at its first row and taken before its rows go, as a way of the table
 // is: the run never waits for the editor; where the editor took the way first it is told busy once and its rows from
-// there are not written, else every row of it is. The way without one gets no period, as a way outside the table never
-// does, and none of its rows. Way 1 keeps all its rows.
+// there are not written, else every row of it is; refused, it is no way that cannot be told, whose rows might be of
+// any way of the direction. The way without one gets no period, as a way outside the table never does, and none of
+// its rows. Way 1 has all its rows, its stored row replaced but beside a way that cannot be told.
 TEST_P(GorsHeldWays, AWayThatTheRunsTableLacksIsTakenBeforeItsRowsGo)
 {
     UseCurrent();
@@ -668,7 +669,10 @@ TEST_P(GorsHeldWays, AWayThatTheRunsTableLacksIsTakenBeforeItsRowsGo)
         if (!test.madeInTheRun)
             make(*database);
         ASSERT_FALSE(context.ways.contains(L"100 - " + std::wstring(way.begin(), way.end())));
+        // Way 1's stored row that none of its rows replaces, which goes with the rows of its period.
         Exec("delete from apr_rails_brace");
+        Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+             "enu_brace_type_id) values (11, 20, 0, 21, 0, 7)");
         WriteGorsRows(folder, "SCR",
                       BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"1", 5}, {"1", 6}, {way.c_str(), 1},
                                     {way.c_str(), 2}, {way.c_str(), 3}, {way.c_str(), 4}, {way.c_str(), 5},
@@ -687,18 +691,22 @@ TEST_P(GorsHeldWays, AWayThatTheRunsTableLacksIsTakenBeforeItsRowsGo)
                                                            });
         EXPECT_TRUE(run.ended);
         const std::vector<std::string> busy = ToldBusy(log, way);
-        const auto written = [this](const std::string& id)
+        // The rows of the way's period, or of them those of the package alone (before km 20).
+        const auto written = [this](const std::string& id, const char* only = "")
         {
             return std::stoi(Rows("select count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
                                   "r.apr_rails_brace_period_id where p.adm_way_id = " +
-                                  id)
+                                  id + only)
                                  .at(0));
         };
         const int ofTheWay = written(way);
         const int given = test.period ? 6 : 0;
         EXPECT_EQ(busy.size(), ofTheWay < given ? 1u : 0u) << ::testing::PrintToString(busy);
         EXPECT_TRUE(ofTheWay == given || (run.held && ofTheWay < given)) << ofTheWay << " of " << given;
-        EXPECT_EQ(written("11"), 8);
+        EXPECT_EQ(written("11", " and r.start_km < 20"), 8);
+        // Where the way has no period, its rows are those of a way that cannot be told, which may be of any way of
+        // the direction: way 1's stored row stays.
+        EXPECT_EQ(written("11"), test.period ? 8 : 9);
     }
 }
 
