@@ -2,9 +2,10 @@
 
 // The frame that every GORS importer shares. A run owns its transaction, its audit writer and its package reader;
 // its opening steps check the entity's first file, the package and the road, and count the rows; its row steps
-// filter by direction and import mode, find each way's current period, queue their rows, which go by commit step
-// through the statement batch (VGorsImportRunStep.cpp: the stored rows that a row replaces go only with a row that
-// the database accepts, a stored row of its place is updated by its id) and report every rejected row; its end
+// filter by direction and import mode, find each way's current period and take the way (VGorsImportRunPeriods.cpp;
+// again after each commit, VGorsImportRunTakes.cpp), queue their rows, which go by commit step through the statement
+// batch (VGorsImportRunStep.cpp: the stored rows that a row replaces go only with a row that the database accepts, a
+// stored row of its place is updated by its id) and report every rejected row; its end
 // writes the count line into the audit trail and the context's summary. A commit step goes to the server in blocks
 // through the noted batch (VIBNotedBatch), under the step's savepoint, while the row loop reads the step's next rows
 // and, once the step is committed on the batch's sender, the next step's: the loop touches the database only once it
