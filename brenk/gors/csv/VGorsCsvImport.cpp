@@ -673,19 +673,29 @@ bool VGorsCsvRun::RunInserts()
             hold->WriteBefore(RowsSegment());
         batch.SendQueued();
     };
+    // The files ahead are walked while the blocks go: one after each block handed to the sender, and more while the
+    // block is still on its way, so that the catch-up leaves few of them to walk while the server waits.
+    const auto walkAhead = [&](bool one)
+    {
+        for (; aheadWalked < ahead.size() && (one || batch.OnItsWay()); one = false)
+        {
+            StopIfAsked();
+            WalkAhead();
+        }
+    };
     // The rows queued since the last block went, and those of the text last queued among them.
     std::size_t queued = 0;
     std::size_t ofText = 0;
     for (std::size_t file = 0;; ++file)
     {
-        // Once the rows of the files walked are queued, they go while the files ahead left are walked; then the
-        // periods and deletes of those follow (a refused delete ends the pass), and their rows. The outcomes told
-        // meanwhile are of units that no file ahead has.
+        // Once the rows of the files walked are queued, the files ahead left are walked while the block before them
+        // is on its way; then the periods and deletes of those follow (a refused delete ends the pass), and their
+        // rows, the first of them in one block with the rows of the files walked that are left, so that the server
+        // has a whole block once the periods and deletes are in. The outcomes told meanwhile are of units that no file
+        // ahead has.
         if (hold && file == filesBefore)
         {
-            batch.SendQueued();
-            queued = 0;
-            ofText = 0;
+            walkAhead(false);
             if (CatchUp())
             {
                 refused = true;
@@ -728,9 +738,7 @@ bool VGorsCsvRun::RunInserts()
                 if (caughtUp)
                     hold.reset();
                 logTold();
-                // A file ahead is walked while the block goes.
-                if (aheadWalked < ahead.size())
-                    WalkAhead();
+                walkAhead(true);
             }
         }
         sentEnds.push_back(sent);

@@ -8,12 +8,12 @@
 // of the data lines after them. The files are read first; the handler of each table kind turns its data lines into
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
-// log. The files after the kilometres and structures are walked while the rows before them go to the server, their
-// periods and deletes after; the log tells everything as a run that walks every file first. A track distance whose
-// delete or row of a table the database refuses keeps its rows of that table (the non-standard and missing kilometres
-// together), and so does each distance of the way whose delete would take one of those rows (a kilometre or a stretch
-// that the two share): its refused row is told with the database's error and the other rows of the distances kept as
-// not loaded.
+// log. The files after the kilometres and structures are walked while the rows before them go to the server, as many
+// as the block on its way leaves time for, their periods and deletes after; the log tells everything as a run that
+// walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of that
+// table (the non-standard and missing kilometres together), and so does each distance of the way whose delete would
+// take one of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's
+// error and the other rows of the distances kept as not loaded.
 
 #include "baselib/log/VLogHold.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"
