@@ -148,7 +148,8 @@ public:
     // Whether the count query (the values bound) finds a row in the run's transaction.
     bool Holds(const std::string& sql, const std::vector<VIBField>& params) const;
     // Whether the way holds a repair project with an evaluation that starts on the day ("YYYY-MM-DD"); the days of
-    // a way's evaluated projects are read at its first question, as the import changes none before its inserts.
+    // a way's evaluated projects are read at its first question, together with those of the structure's ways not read
+    // yet (some dozens a query), as the import changes none before its inserts.
     bool HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day);
     // A line whose row the database holds already and keeps (a project kept for its evaluation): counted as
     // written, nothing inserted.
@@ -178,6 +179,8 @@ private:
     };
 
     void ReadStructure();
+    // The days of the evaluated projects of the way and of the structure's ways not read yet, kWaysAtOnce at most.
+    void ReadEvaluatedProjectDays(std::int32_t wayId);
     // The lengths of the grid's kilometres that the database holds today.
     void FillKmGridFromDatabase(WayDistanceRecord& record);
     struct VCsvFile
