@@ -119,6 +119,15 @@ public:
         if (inFlight)
             Told(Landed());
     }
+    // Whether a block is still on its way (the sender has not ended it), so that the caller may go on with work of
+    // its own meanwhile (a statement of its own waits for the block); false without a block size.
+    bool OnItsWay()
+    {
+        if (!inFlight)
+            return false;
+        const std::lock_guard<std::mutex> lock(handOver);
+        return !flight->ended;
+    }
     // How many blocks had their outcomes told while the next block was on its way.
     std::size_t Overlapped() const
     {

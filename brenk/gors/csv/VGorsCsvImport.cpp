@@ -348,21 +348,32 @@ bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& par
 
 bool VGorsCsvRun::HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day)
 {
-    auto found = evaluatedProjectDays.find(wayId);
-    if (found == evaluatedProjectDays.end())
-    {
-        VIBDataHandlerParameter rows;
-        database.QueryCachedWithParams(transaction,
-                                       "select distinct p.start_date from repair_project p where p.adm_way_id = ? and "
-                                       "p.start_date is not null and exists (select 1 from repair_estim e where "
-                                       "e.repair_project_id = p.id)",
-                                       {MakeInt64Param(wayId)}, rows);
-        std::set<std::wstring> days;
-        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-            days.insert(Wide(DayText(DayOf(rows.GetField(row, 0)))));
-        found = evaluatedProjectDays.emplace(wayId, std::move(days)).first;
-    }
-    return found->second.contains(day);
+    if (!evaluatedProjectDays.contains(wayId))
+        ReadEvaluatedProjectDays(wayId);
+    return evaluatedProjectDays.at(wayId).contains(day);
+}
+
+void VGorsCsvRun::ReadEvaluatedProjectDays(std::int32_t wayId)
+{
+    // The way asked, then the other ways of the structure not read yet, kWaysAtOnce at most: a file of repairs asks
+    // of its ways one after the other.
+    std::vector<std::int64_t> ways{wayId};
+    for (const WayDistanceRecord& record : records)
+        if (ways.size() < kWaysAtOnce && !evaluatedProjectDays.contains(record.wayId) &&
+            std::find(ways.begin(), ways.end(), record.wayId) == ways.end())
+            ways.push_back(record.wayId);
+    const std::size_t markers = WayMarkerCount(ways.size());
+    std::string sql = "select distinct p.adm_way_id, p.start_date from repair_project p where p.adm_way_id in (?";
+    for (std::size_t marker = 1; marker < markers; ++marker)
+        sql += ", ?";
+    sql += ") and p.start_date is not null and exists (select 1 from repair_estim e where e.repair_project_id = p.id)";
+    VIBDataHandlerParameter rows;
+    database.QueryCachedWithParams(transaction, sql, WaysAtOnce(ways, 0, markers), rows);
+    for (const std::int64_t way : ways)
+        evaluatedProjectDays.try_emplace(static_cast<std::int32_t>(way));
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        evaluatedProjectDays[static_cast<std::int32_t>(rows.GetField(row, 0).GetInt())].insert(
+            Wide(DayText(DayOf(rows.GetField(row, 1)))));
 }
 
 void VGorsCsvRun::AddKeptRow(const std::wstring& description)
@@ -673,19 +684,29 @@ bool VGorsCsvRun::RunInserts()
             hold->WriteBefore(RowsSegment());
         batch.SendQueued();
     };
+    // The files ahead are walked while the blocks go: one after each block handed to the sender, and more while the
+    // block is still on its way, so that the catch-up leaves few of them to walk while the server waits.
+    const auto walkAhead = [&](bool one)
+    {
+        for (; aheadWalked < ahead.size() && (one || batch.OnItsWay()); one = false)
+        {
+            StopIfAsked();
+            WalkAhead();
+        }
+    };
     // The rows queued since the last block went, and those of the text last queued among them.
     std::size_t queued = 0;
     std::size_t ofText = 0;
     for (std::size_t file = 0;; ++file)
     {
-        // Once the rows of the files walked are queued, they go while the files ahead left are walked; then the
-        // periods and deletes of those follow (a refused delete ends the pass), and their rows. The outcomes told
-        // meanwhile are of units that no file ahead has.
+        // Once the rows of the files walked are queued, the files ahead left are walked while the block before them
+        // is on its way; then the periods and deletes of those follow (a refused delete ends the pass), and their
+        // rows, the first of them in one block with the rows of the files walked that are left, so that the server
+        // has a whole block once the periods and deletes are in. The outcomes told meanwhile are of units that no file
+        // ahead has.
         if (hold && file == filesBefore)
         {
-            batch.SendQueued();
-            queued = 0;
-            ofText = 0;
+            walkAhead(false);
             if (CatchUp())
             {
                 refused = true;
@@ -728,9 +749,7 @@ bool VGorsCsvRun::RunInserts()
                 if (caughtUp)
                     hold.reset();
                 logTold();
-                // A file ahead is walked while the block goes.
-                if (aheadWalked < ahead.size())
-                    WalkAhead();
+                walkAhead(true);
             }
         }
         sentEnds.push_back(sent);

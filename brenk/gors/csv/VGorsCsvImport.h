@@ -8,12 +8,12 @@
 // of the data lines after them. The files are read first; the handler of each table kind turns its data lines into
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
-// log. The files after the kilometres and structures are walked while the rows before them go to the server, their
-// periods and deletes after; the log tells everything as a run that walks every file first. A track distance whose
-// delete or row of a table the database refuses keeps its rows of that table (the non-standard and missing kilometres
-// together), and so does each distance of the way whose delete would take one of those rows (a kilometre or a stretch
-// that the two share): its refused row is told with the database's error and the other rows of the distances kept as
-// not loaded.
+// log. The files after the kilometres and structures are walked while the rows before them go to the server, as many
+// as the block on its way leaves time for, their periods and deletes after; the log tells everything as a run that
+// walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of that
+// table (the non-standard and missing kilometres together), and so does each distance of the way whose delete would
+// take one of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's
+// error and the other rows of the distances kept as not loaded.
 
 #include "baselib/log/VLogHold.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"
@@ -148,7 +148,8 @@ public:
     // Whether the count query (the values bound) finds a row in the run's transaction.
     bool Holds(const std::string& sql, const std::vector<VIBField>& params) const;
     // Whether the way holds a repair project with an evaluation that starts on the day ("YYYY-MM-DD"); the days of
-    // a way's evaluated projects are read at its first question, as the import changes none before its inserts.
+    // a way's evaluated projects are read at its first question, together with those of the structure's ways not read
+    // yet (some dozens a query), as the import changes none before its inserts.
     bool HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day);
     // A line whose row the database holds already and keeps (a project kept for its evaluation): counted as
     // written, nothing inserted.
@@ -178,6 +179,8 @@ private:
     };
 
     void ReadStructure();
+    // The days of the evaluated projects of the way and of the structure's ways not read yet, kWaysAtOnce at most.
+    void ReadEvaluatedProjectDays(std::int32_t wayId);
     // The lengths of the grid's kilometres that the database holds today.
     void FillKmGridFromDatabase(WayDistanceRecord& record);
     struct VCsvFile

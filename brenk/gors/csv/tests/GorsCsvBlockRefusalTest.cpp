@@ -289,6 +289,64 @@ TEST_F(GorsCsvEndedWhileWaiting, AConnectionEndedWhileAFileAheadWaitsForTheBlock
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"1"});
 }
 
+// The switches over a connection of their own, their first block waiting on the server for a row that the test holds,
+// and three files ahead, each with a line of a way that the database lacks: every file ahead is walked while the block
+// waits (each line's missing section told), not one a block sent. Once the test lets the row go, the import writes
+// every switch.
+TEST_F(GorsCsvDbTest, TheFilesAheadAreWalkedWhileTheBlockBeforeThemIsOnItsWay)
+{
+    std::vector<std::vector<std::string>> lines;
+    for (std::size_t row = 0; row < kRows; ++row)
+        lines.push_back({"", "", std::to_string(row),
+                         std::to_string(5 + row / 1000) + "." + std::to_string(row % 1000), "1/11", "прш", "Вправо",
+                         ""});
+    const auto [path, own] = SwitchImportOfItsOwn({{11, kWay}}, lines);
+    Exec("create unique index tg_test_switch_num on tpl_switch (num)");
+    Exec("insert into adm_way (id, adm_direction_id, code) values (12, 1, '2')");
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (900, 12, '2000-01-01', "
+         "'2000-12-31')");
+    const auto unknownWay = [](std::vector<std::string> line)
+    { return VGorsCsvWay{"Москва — Курск", kDirection, "№99", {{"7", {std::move(line)}}}}; };
+    std::vector<std::wstring> paths{path};
+    paths.push_back(Write("шпалы.csv", {"Участки пути с железобетонными шпалами", 2,
+                                        {unknownWay({"", "", "6", "0", "6", "900", "после 1996", ""})}, {}}));
+    paths.push_back(Write("шаблон.csv", {"Содержание прямых участков пути по шаблону", 2,
+                                         {unknownWay({"", "", "6", "0", "6", "900", "1524", ""})}, {}}));
+    paths.push_back(
+        Write("категория.csv", {"Категория пути", 2, {unknownWay({"", "", "6.0", "6.900", "3", ""})}, {}}));
+    const std::wstring missing = MissingSectionText(StringToWString(kDirection), L"№99", L"7");
+    const std::size_t logged = GetProgramLog().GetVisibleCount();
+    const auto toldMissing = [&]
+    {
+        const std::vector<std::wstring> log = LogSince(logged);
+        return std::count(log.begin(), log.end(), missing);
+    };
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(hold, "insert into tpl_switch (num, km, m, tpl_switch_period_id) values ('512', 1, 0, "
+                                     "900)");
+    VImportOnItsThread import(*own, paths);
+    const bool waited = WaitFor([&] { return AnotherConnectionRuns("insert into tpl_switch ("); });
+    WaitFor([&] { return toldMissing() == 3; }, std::chrono::seconds(10));
+    const auto toldWhileWaiting = toldMissing();
+    const bool stillWaiting = AnotherConnectionRuns("insert into tpl_switch (");
+    database->Rollback(hold);
+    import.Join();
+    own->Disconnect();
+    Exec("drop index tg_test_switch_num");
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(toldWhileWaiting, 3);
+    EXPECT_TRUE(stillWaiting);
+    ASSERT_TRUE(import.totals.has_value()) << WStringToUtf8(import.error);
+    EXPECT_EQ(import.totals->rows, kRows);
+    EXPECT_EQ(import.totals->failures, 0u);
+    EXPECT_EQ(toldMissing(), 3);
+    EXPECT_EQ(Rows("select count(*) from tpl_switch where tpl_switch_period_id <> 900"),
+              std::vector<std::string>{std::to_string(kRows)});
+    Exec("delete from tpl_switch");
+    Exec("delete from tpl_switch_period");
+}
+
 // The import over a connection of its own, its connection ended while its second block waits on the server for a row
 // that the test holds: the import ends with the error, not with totals, and nothing of it stays.
 TEST_F(GorsCsvEndedWhileWaiting, AConnectionEndedWhileABlockIsOnItsWayEndsTheImportWithTheErrorAndLeavesNothing)

@@ -1,5 +1,5 @@
-// The period update of the GORS passport CSV import on many ways at once, on both kinds of database: the requests it
-// sends.
+// The period update of the GORS passport CSV import on many ways at once, and its repairs of many ways, on both kinds
+// of database: the requests they send.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -52,6 +52,43 @@ TEST_P(GorsCsvPeriodsCost, FortyWaysWhosePeriodsExistCostAboutTheRequestsOfOne)
     database->Rollback(import);
     EXPECT_EQ(Rows("select count(*), count(distinct adm_way_id) from tpl_switch_period where adm_way_id >= 100"),
               std::vector<std::string>{"42|42"});
+}
+
+// The repairs of twenty ways cost the import few more requests than those of one way: the days of the ways' evaluated
+// projects, which tell whether a line's project is kept, are read some dozens of ways a query, not a query a way. The
+// project kept for its evaluation stays with it, and every other way gets its line's project.
+TEST_P(GorsCsvPeriodsCost, RepairsOfTwentyWaysReadTheirEvaluatedProjectsTogether)
+{
+    const std::vector<std::string> line{"", "", "6.0", "6.900", "Средний ремонт пути", "15.06.2021", ""};
+    std::vector<VGorsCsvWay> ways;
+    for (int way = 100; way <= 120; ++way)
+    {
+        const std::string code = std::to_string(way);
+        AddWay(1, kDirection, 0, way, code);
+        AddSection(way, way, 1, "5, 0", "12, 500");
+        ways.push_back({"Москва — Курск", kDirection, code, {{"7", {line}}}});
+    }
+    const auto requestsOf = [&](std::size_t first, std::size_t count)
+    {
+        const std::vector<VGorsCsvWay> of(ways.begin() + static_cast<std::ptrdiff_t>(first),
+                                          ways.begin() + static_cast<std::ptrdiff_t>(first + count));
+        const std::wstring path = Write("ремонты.csv", {"Виды ремонта", 2, of, {}});
+        const std::uint64_t before = database->Requests();
+        const VGorsCsvTotals totals = Import({path});
+        EXPECT_EQ(totals.rows, count);
+        EXPECT_EQ(totals.failures, 0u);
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    // The first import makes the ways' periods of the repairs; then way 100's project, evaluated, is kept by its line.
+    requestsOf(0, ways.size());
+    Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2022-01-01' from repair_project where "
+         "adm_way_id = 100");
+    const std::int64_t one = requestsOf(0, 1);
+    const std::int64_t twenty = requestsOf(1, 20);
+    EXPECT_LE(twenty - one, 10) << "one way: " << one << ", twenty: " << twenty;
+    EXPECT_EQ(Rows("select count(*), count(distinct p.adm_way_id), sum((select count(*) from repair_estim e where "
+                   "e.repair_project_id = p.id)) from repair_project p where p.adm_way_id >= 100"),
+              std::vector<std::string>{"21|21|1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvPeriodsCost,
