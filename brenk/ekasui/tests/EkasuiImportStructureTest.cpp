@@ -11,6 +11,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/SrvCodes.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -203,6 +204,32 @@ TEST_P(EkasuiReleaseDatabase, IsBroughtOnceToTheStructureOfANewDatabase)
     EXPECT_NE(told.find(L"индексов bpd_id: 43."), std::wstring::npos) << WStringToUtf8(told);
     EXPECT_EQ(Rows(StructureQuery), fresh);
     EXPECT_EQ(BringUpEkasuiImportStructure(*database), L"");
+}
+
+// The kilometres' starts cleared and computed again, as an import and the editor's command do, on a database of the
+// last release: the ways keep the time they last changed, which their rides are checked against, from the first
+// time on; a change of a kilometre's length is recorded still.
+TEST_P(EkasuiReleaseDatabase, TheKilometreStartsComputedAgainLeaveTheTimeAWayLastChanged)
+{
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (1, '2000-01-01', '2100-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 12, 1, 1051, 1050 from "
+         "tpl_nst_km_period where adm_way_id = 1");
+    Exec("update srv_way_change set date_comp = '2020-01-01 00:00:00'");
+    const std::string changed = "select count(*) from srv_way_change where date_comp > '2020-01-01 00:00:00'";
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        ClearNstKmAbsStart(database, transaction);
+        EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is null"), Lines{"1"});
+        RecalcNstKmAbsStart(database, transaction);
+        database->Commit(transaction);
+        EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), Lines{"1"});
+        EXPECT_EQ(Rows(changed), Lines{"0"});
+    }
+    Exec("update tpl_nst_km set len = 1030, end_m = 1031");
+    EXPECT_EQ(Rows(changed), Lines{"1"});
 }
 
 TEST_P(EkasuiReleaseDatabase, OnceBroughtUpAnUpdateOfOneRoadKeepsAnotherRoadsRows)
