@@ -102,7 +102,7 @@ private:
     bool holds = false;
 };
 
-// Other programs of a busy computer, one a core, each taking many locks and dropping them together, as a program
+// Other programs of a busy computer, each taking many locks and dropping them together, as a program
 // that ends drops all of its own: the kernel's list of locks takes several pages to read, and the lines before the
 // reader's place come and go between its pages.
 class VBusyLocks
@@ -111,8 +111,9 @@ public:
     explicit VBusyLocks(const fs::path& folder)
     {
         constexpr int Locks = 64;
-        const unsigned cores = std::max(2U, std::thread::hardware_concurrency());
-        for (unsigned core = 0; core < cores; ++core)
+        // A few cores: enough to change the list under every read, few enough to leave the other tests theirs.
+        constexpr unsigned Programs = 8;
+        for (unsigned core = 0; core < Programs; ++core)
             threads.emplace_back(
                 [this, folder, core]
                 {
