@@ -151,23 +151,35 @@ private:
 // isql-fb given the user's engine folder but a lock folder of its own holds the file through a lock table no program
 // shares, beside a program of the suite that holds it with its claim: the start waits the sharer's window for the
 // stranger to turn out a sharer on its way in, and is refused however the kernel's list of locks changes meanwhile.
-// Beside the program alone, the start shares the file all the same.
+// Beside the program alone, and beside isql-fb given the user's lock folder too (a sharer that makes no claim, which
+// a start with no claim beside it does not wait for), the start shares the file every time.
 TEST(EmbeddedFileClaim, AStrangersHoldIsSeenWhileOtherProgramsTakeAndDropTheirLocks)
 {
-    for (const bool stranger : {true, false})
+    struct Case
     {
-        SCOPED_TRACE(stranger ? "a stranger beside the program" : "the program alone");
+        const char* name;
+        bool program;
+        // The lock folder of isql-fb beside the program: none when it does not run.
+        const char* isqlLocks;
+        bool refused;
+    };
+    for (const Case& c : {Case{"a stranger beside the program", true, "other locks", true},
+                          Case{"the program alone", true, nullptr, false},
+                          Case{"a sharer without a claim alone", false, "own locks", false}})
+    {
+        SCOPED_TRACE(c.name);
         const fs::path scratch = TemporaryScratchOf("занятый файл");
         const fs::path own = scratch / "own locks";
-        const fs::path other = scratch / "other locks";
         fs::create_directories(own);
-        fs::create_directories(other);
+        fs::create_directories(scratch / "other locks");
         const fs::path file = scratch / "vornek3.fdb";
         std::ofstream(file) << "database";
         {
             const VHoldingProcess program(
                 [&]
                 {
+                    if (!c.program)
+                        return true;
                     if (!FlockShared(LockTableOf(file, own)))
                         return false;
                     // Held until the process ends.
@@ -176,12 +188,17 @@ TEST(EmbeddedFileClaim, AStrangersHoldIsSeenWhileOtherProgramsTakeAndDropTheirLo
                 });
             ASSERT_TRUE(program.Holds());
             const VHoldingProcess isql(
-                [&] { return !stranger || (FlockShared(LockTableOf(file, other)) && FlockShared(file)); });
+                [&]
+                {
+                    return c.isqlLocks == nullptr ||
+                           (FlockShared(LockTableOf(file, scratch / c.isqlLocks)) && FlockShared(file));
+                });
             ASSERT_TRUE(isql.Holds());
             const VBusyLocks busy(scratch);
-            constexpr int Starts = 2;
-            for (int start = 0; start < Starts; ++start)
-                if (stranger)
+            // A refused start waits the sharer's window out; one that shares the file goes at once.
+            const int starts = c.refused ? 2 : 20;
+            for (int start = 0; start < starts; ++start)
+                if (c.refused)
                     EXPECT_THROW(VEmbeddedFileClaim(file.string(), own.string()), VException) << "start " << start;
                 else
                     EXPECT_NO_THROW(VEmbeddedFileClaim(file.string(), own.string())) << "start " << start;
