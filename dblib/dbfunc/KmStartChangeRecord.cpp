@@ -6,8 +6,9 @@
 
 namespace
 {
-// The trigger as sql/create.sql makes it, made anew in a transaction of its own where the database's lacks its guard
-// (new.abs_start IS DISTINCT FROM old.abs_start): one request, in the caller's transaction, when nothing is to be done.
+// The trigger as sql/create.sql makes it (without its comments, which the scripts' runner drops too), made anew in a
+// transaction of its own where the database's lacks its guard (new.abs_start IS DISTINCT FROM old.abs_start): one
+// request, in the caller's transaction, when nothing is to be done.
 constexpr const char* kBringUp =
     "EXECUTE BLOCK AS\n"
     "BEGIN\n"
@@ -17,9 +18,6 @@ constexpr const char* kBringUp =
     "CREATE OR ALTER TRIGGER wc_tpl_nst_km FOR tpl_nst_km ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS\n"
     "DECLARE VARIABLE way_id BIGINT;\n"
     "BEGIN\n"
-    "  -- A kilometre''s start is a cache of the lengths before it, whose changes are recorded as they are made: an "
-    "update\n"
-    "  -- of the start alone (the cache cleared or computed again) is no change of the way.\n"
     "  IF (UPDATING AND new.abs_start IS DISTINCT FROM old.abs_start\n"
     "      AND new.tpl_nst_km_period_id = old.tpl_nst_km_period_id AND new.km IS NOT DISTINCT FROM old.km\n"
     "      AND new.start_m IS NOT DISTINCT FROM old.start_m AND new.end_m IS NOT DISTINCT FROM old.end_m\n"
@@ -27,7 +25,6 @@ constexpr const char* kBringUp =
     "    EXIT;\n"
     "  SELECT p.adm_way_id FROM tpl_nst_km_period p WHERE p.id = COALESCE(new.tpl_nst_km_period_id, "
     "old.tpl_nst_km_period_id) INTO :way_id;\n"
-    "  -- Rows that go with their way or period have nothing left to record.\n"
     "  IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN\n"
     "    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)\n"
     "      MATCHING (adm_way_id);\n"

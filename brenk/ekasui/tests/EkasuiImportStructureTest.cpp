@@ -26,6 +26,7 @@
 #include <future>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,25 @@ const char StructureQuery[] =
     "|| ' ' || coalesce(i.rdb$unique_flag, 0) from rdb$indices i join rdb$index_segments s on s.rdb$index_name = "
     "i.rdb$index_name where s.rdb$field_name = 'BPD_ID' order by 1";
 
+// The body of the trigger that records a way's change at an update of its kilometres.
+const char WayChangeOfKmQuery[] =
+    "select cast(rdb$trigger_source as varchar(4000)) from rdb$triggers where rdb$trigger_name = 'WC_TPL_NST_KM'";
+
+// The texts with every run of blanks and line breaks one space.
+Lines OneSpaced(const Lines& texts)
+{
+    Lines spaced;
+    for (const std::string& text : texts)
+    {
+        std::istringstream words(text);
+        std::string line;
+        for (std::string word; words >> word;)
+            line += (line.empty() ? "" : " ") + word;
+        spaced.push_back(line);
+    }
+    return spaced;
+}
+
 VGorsRow Slot(const std::string& road, const std::string& id, const std::string& direction, const std::string& km,
               const VGorsRow& extra = {})
 {
@@ -68,6 +88,7 @@ protected:
         // The structure of a database of today's scripts, to compare with.
         OpenTestDatabase("пакет ЕКАСУИ");
         fresh = Rows(StructureQuery);
+        freshWayChangeOfKm = OneSpaced(Rows(WayChangeOfKmQuery));
         CloseTestDatabase();
         const auto connected = boost::make_shared<VIBDatabase>();
         if (GetParam() == VDatabaseKind::Server)
@@ -187,6 +208,8 @@ protected:
     VTestDbSettings settings;
     int sections = 0;
     Lines fresh;
+    // The trigger that records a way's change at an update of its kilometres.
+    Lines freshWayChangeOfKm;
     std::unique_ptr<VScratchDatabase> release;
     TempFolder local;
 };
@@ -227,6 +250,7 @@ TEST_P(EkasuiReleaseDatabase, TheKilometreStartsComputedAgainLeaveTheTimeAWayLas
         database->Commit(transaction);
         EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), Lines{"1"});
         EXPECT_EQ(Rows(changed), Lines{"0"});
+        EXPECT_EQ(OneSpaced(Rows(WayChangeOfKmQuery)), freshWayChangeOfKm);
     }
     Exec("update tpl_nst_km set len = 1030, end_m = 1031");
     EXPECT_EQ(Rows(changed), Lines{"1"});
