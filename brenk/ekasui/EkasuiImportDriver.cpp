@@ -356,7 +356,12 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
 
     // The entity importers create the directions and ways that the database lacks.
     context.resolveWay = CreatingWayResolver(context);
-    const VPackageCheck check = CheckEkasuiPackage(parent, context, transaction, reporter);
+    // A check that the database refuses stores nothing: the transaction is rolled back.
+    VPackageCheck check;
+    if (!CheckingThePackage(
+            parent, [&context] { return context.Summary(); },
+            [&] { check = CheckEkasuiPackage(parent, context, transaction, reporter); }))
+        return false;
     if (!check.goOn)
     {
         // The refusal is kept: its audit rows tell why the package was not imported; a commit that the database

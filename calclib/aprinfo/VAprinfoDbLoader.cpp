@@ -62,8 +62,9 @@ std::wstring FormatWayCoord(const VWayCoord& coord)
 {
     // The digits as std::to_wstring writes them, without its formatted output: the passport imports describe every
     // row they write by its coordinates.
+    // The kilometre's digits leave the colon its byte.
     char text[32];
-    char* end = std::to_chars(text, text + sizeof(text), coord.km).ptr;
+    char* end = std::to_chars(text, text + sizeof(text) - 1, coord.km).ptr;
     *end++ = ':';
     end = std::to_chars(end, text + sizeof(text), std::lround(coord.m)).ptr;
     return std::wstring(text, end);

@@ -31,7 +31,12 @@ VJpegFrame FrameOf(const std::vector<std::uint8_t>& jpeg, std::size_t i, std::si
     if (length < 8 || i + 10 > jpeg.size())
         return {};
     const std::uint8_t* f = &jpeg[i + 4];
-    VJpegFrame frame{f[0], (std::uint32_t{f[3]} << 8) | f[4], (std::uint32_t{f[1]} << 8) | f[2], f[5], jpeg[i + 1], {}};
+    VJpegFrame frame;
+    frame.precision = f[0];
+    frame.width = (std::uint32_t{f[3]} << 8) | f[4];
+    frame.height = (std::uint32_t{f[1]} << 8) | f[2];
+    frame.components = f[5];
+    frame.marker = jpeg[i + 1];
     const std::size_t end = i + 10 + 3 * std::size_t{f[5]};
     if (length < 6 + 3 * std::size_t{f[5]} || end > jpeg.size())
         return {};

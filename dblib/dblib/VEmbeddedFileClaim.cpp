@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,34 +68,18 @@ bool HeldByAnother(int descriptor, off_t start, off_t end)
            probe.l_start >= kClaimsStart;
 }
 
-// The processes whose engines have the file of the device and inode open: each engine's lock of a whole file
-// (flock) is among the kernel's locks, which name the file by its device and inode and the process by its id. Read
-// there, not tried: a trial exclusive lock would, for its moment, refuse the file to a sharer's engine that opens it
-// then.
-std::set<long> FlockHolders(dev_t device, ino_t inode)
+// The kernel's name of the file of the device and inode in its list of locks.
+std::string LockListName(dev_t device, ino_t inode)
 {
     char name[64];
     std::snprintf(name, sizeof name, "%02x:%02x:%llu", ::major(device), ::minor(device),
                   static_cast<unsigned long long>(inode));
-    std::set<long> holders;
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line))
-    {
-        // "1: FLOCK  ADVISORY  READ 1940 fe:00:10954482 0 EOF"; a waiter's line has "->" after its number.
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, file;
-        long process = 0;
-        if (fields >> number >> kind >> mode >> access >> process >> file && kind == "FLOCK" && file == name)
-            holders.insert(process);
-    }
-    return holders;
+    return name;
 }
 
-// The processes that work through the lock table of the lock folder for the file: the engine names the table
-// "fb_lock_" and the bytes of the file's device and inode numbers in hex, and each engine that maps it holds a lock
-// of it.
-std::set<long> LockTableHolders(const std::string& lockFolder, const struct stat& file)
+// The name of the lock table of the lock folder for the file, "fb_lock_" and the bytes of the file's device and
+// inode numbers in hex, as the engine names it.
+std::string LockTablePath(const std::string& lockFolder, const struct stat& file)
 {
     std::array<unsigned char, sizeof file.st_dev + sizeof file.st_ino> id{};
     std::memcpy(id.data(), &file.st_dev, sizeof file.st_dev);
@@ -106,28 +91,85 @@ std::set<long> LockTableHolders(const std::string& lockFolder, const struct stat
         std::snprintf(digits, sizeof digits, "%02x", byte);
         name += digits;
     }
-    struct stat table = {};
-    if (::stat((std::filesystem::path(lockFolder) / name).c_str(), &table) != 0)
-        return {};
-    return FlockHolders(table.st_dev, table.st_ino);
+    return (std::filesystem::path(lockFolder) / name).string();
 }
 
-// Every engine that has the file open works through the lock table of the lock folder: a program that makes no
-// claim (isql-fb given the same FIREBIRD and FIREBIRD_LOCK) is a sharer all the same.
-bool HoldersShareTheTable(int descriptor, const std::string& lockFolder)
+// One read of the kernel's list of locks: the processes whose engines have the file open (each engine's lock of a
+// whole file, flock, names the file by its device and inode and the process by its id), and those that work through
+// the lock table of the lock folder for it (each engine that maps the table holds such a lock of it). Read there, not
+// tried: a trial exclusive lock would, for its moment, refuse the file to a sharer's engine that opens it then.
+struct VLockRead
 {
-    struct stat file = {};
-    if (::fstat(descriptor, &file) != 0)
-        return false;
-    std::set<long> holders = FlockHolders(file.st_dev, file.st_ino);
+    std::set<long> holders;
+    std::set<long> sharers;
+};
+
+VLockRead ReadLockList(const struct stat& file, const std::string& lockFolder)
+{
+    const std::string fileName = LockListName(file.st_dev, file.st_ino);
+    struct stat table = {};
+    const std::string tableName = ::stat(LockTablePath(lockFolder, file).c_str(), &table) == 0
+                                      ? LockListName(table.st_dev, table.st_ino)
+                                      : std::string();
+    VLockRead read;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line))
+    {
+        // "1: FLOCK  ADVISORY  READ 1940 fe:00:10954482 0 EOF"; a waiter's line has "->" after its number.
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, name;
+        long process = 0;
+        if (!(fields >> number >> kind >> mode >> access >> process >> name) || kind != "FLOCK")
+            continue;
+        if (name == fileName)
+            read.holders.insert(process);
+        else if (!tableName.empty() && name == tableName)
+            read.sharers.insert(process);
+    }
     // This process's own engine is the one that the connection goes through: a second attach of the process shares
     // its file and its lock table, whatever the table's file shows.
-    holders.erase(static_cast<long>(::getpid()));
-    if (holders.empty())
-        return true;
-    const std::set<long> sharers = LockTableHolders(lockFolder, file);
-    return std::includes(sharers.begin(), sharers.end(), holders.begin(), holders.end());
+    read.holders.erase(static_cast<long>(::getpid()));
+    return read;
 }
+
+// The kernel hands its list of locks out a page at a time, and where locks ahead of the reader's place go between
+// two pages (a program that ends drops all of its own at once), the reader skips as many lines of locks that stay:
+// any one read may miss an engine that holds the file. A process counts as a holder, and as a sharer, while any of
+// the last reads showed it as one, and nothing is judged before that many reads.
+class VHoldersSeen
+{
+public:
+    explicit VHoldersSeen(const struct stat& file) : file(file) {}
+
+    void Read(const std::string& lockFolder)
+    {
+        reads.push_back(ReadLockList(file, lockFolder));
+        if (reads.size() > kReads)
+            reads.pop_front();
+    }
+    bool Enough() const { return reads.size() >= kReads; }
+    // Every engine that has the file open works through the lock table of the lock folder: a program that makes no
+    // claim (isql-fb given the same FIREBIRD and FIREBIRD_LOCK) is a sharer all the same.
+    bool OnlySharers() const
+    {
+        std::set<long> holders;
+        std::set<long> sharers;
+        for (const VLockRead& read : reads)
+        {
+            holders.insert(read.holders.begin(), read.holders.end());
+            sharers.insert(read.sharers.begin(), read.sharers.end());
+        }
+        return std::includes(sharers.begin(), sharers.end(), holders.begin(), holders.end());
+    }
+
+private:
+    // A stranger's line is missed by that many reads in a row only if the list changes under each of them at its
+    // place.
+    static constexpr std::size_t kReads = 16;
+    struct stat file;
+    std::deque<VLockRead> reads;
+};
 
 // The longest a sharer's engine takes from its open of the file to its lock of the table, in which it holds the
 // file and not yet the table (and, at its detach, the other way round).
@@ -138,14 +180,22 @@ constexpr std::chrono::seconds kSharerWindow{5};
 // that holds the file through another table stays refused beside a sharer's claim as it is without one.
 bool OnlySharersHold(int descriptor, const std::string& lockFolder, off_t own)
 {
+    struct stat file = {};
+    if (::fstat(descriptor, &file) != 0)
+        return false;
     const auto deadline = std::chrono::steady_clock::now() + kSharerWindow;
-    while (!HoldersShareTheTable(descriptor, lockFolder))
+    VHoldersSeen seen(file);
+    for (;;)
     {
+        seen.Read(lockFolder);
+        if (!seen.Enough())
+            continue;
+        if (seen.OnlySharers())
+            return true;
         if (!HeldByAnother(descriptor, own, own + 1) || std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return true;
 }
 
 // The file of the engine's name opened for its claim, or -1 when there is none to claim (no file, one this process

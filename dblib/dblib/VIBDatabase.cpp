@@ -468,19 +468,28 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
         open.swap(openTransactions);
     }
     caches.clear();
-    for (auto next = open.begin(); next != open.end(); ++next)
+    auto next = open.begin();
+    try
     {
-        DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(next->first));
-        isc_tr_handle copy = next->first;
-        // The transactions of a lost connection ended with it.
-        if (Release(status, [&] { return isc_rollback_transaction(status, &copy); }) && !IsLost() &&
-            StatusFailed(status))
+        for (; next != open.end(); ++next)
         {
-            // The refused one and those after it stay in the table, to be ended still.
-            const std::lock_guard<std::mutex> lock(tablesGuard);
-            openTransactions.insert(next, open.end());
-            STATUS_EXCEPTION(failure, status);
+            DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(next->first));
+            isc_tr_handle copy = next->first;
+            // The transactions of a lost connection ended with it.
+            if (Release(status, [&] { return isc_rollback_transaction(status, &copy); }) && !IsLost() &&
+                StatusFailed(status))
+                STATUS_EXCEPTION(failure, status);
         }
+    }
+    catch (...)
+    {
+        // Whatever broke the loop off (a refused rollback, the memory run out for the log's line), the transaction
+        // it was at and those after it stay in the table, to be ended still: handed back as they are, with no
+        // allocation that could fail in turn.
+        open.erase(open.begin(), next);
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        openTransactions.merge(open);
+        throw;
     }
 }
 

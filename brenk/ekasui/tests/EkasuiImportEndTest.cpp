@@ -447,6 +447,55 @@ TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
     database->Disconnect();
 }
 
+// The database refuses the check of a package from a ZIP (the package's missing road, which the user lets it make):
+// the box that tells it names the entries of the ZIP that were not unpacked, which the summary held and nothing else
+// would show; nothing escapes the driver and nothing of the package is stored.
+TEST_P(EkasuiImportEnd, ACheckThatTheDatabaseRefusesIsToldWithTheEntriesOfItsZipNotUnpacked)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
+    exec("delete from adm_road");
+    exec("create or alter exception tg_road_refused 'дорога не создаётся'");
+    exec("create or alter trigger tg_refuse_road for adm_road before insert as begin exception tg_road_refused; end");
+    VEkasuiImportContext context;
+    OneWayPackage(root.Path(), database, settings, context);
+    // As the ZIP command hands the entries it refused to the import.
+    const std::vector<std::wstring> notUnpacked{L"Файл ../KM.xml не распакован: выход за пределы папки",
+                                                L"Файл a\\RFID.xml не распакован: обратная косая черта в имени"};
+    for (const std::wstring& line : notUnpacked)
+        context.AppendSummary(line);
+    std::string escaped;
+    std::vector<VShownDialog> shown;
+    {
+        const VModalDialogRecorder boxes(wxID_YES);
+        try
+        {
+            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
+        }
+        catch (...)
+        {
+            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+        }
+        shown = boxes.GetDialogs();
+    }
+    exec("drop trigger tg_refuse_road");
+    EXPECT_EQ(escaped, "");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = shown.back().message.utf8_string();
+    for (const std::wstring& line : notUnpacked)
+        EXPECT_NE(told.find(WStringToUtf8(line)), std::string::npos) << told;
+    EXPECT_NE(told.find("дорога не создаётся"), std::string::npos) << told;
+    EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows(*database, "select count(*) from adm_road"), std::vector<std::string>{"0"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
 // Another program (another import of the road's package, the editor's page of roads) makes the package's missing road
 // while the import asks whether to make it: committed before the import's insert, or while that insert waits for it.
 // The import goes on into that one road: one road of the code, the package's version stored under it.

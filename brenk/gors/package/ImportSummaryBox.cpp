@@ -56,6 +56,19 @@ bool Telling(const std::function<void()>& work, const std::function<std::wstring
 }
 } // namespace
 
+bool CheckingThePackage(wxWindow* parent, const std::function<std::wstring()>& summary,
+                        const std::function<void()>& check)
+{
+    return Telling(
+        check,
+        [&summary](const std::wstring& error)
+        {
+            const std::wstring held = summary();
+            return (held.empty() ? L"" : held + L"\n\n") + L"Импорт не выполнен: " + error;
+        },
+        ImportSummaryBox(parent, false));
+}
+
 bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
 {
     return Telling(
