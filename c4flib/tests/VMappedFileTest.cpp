@@ -268,7 +268,9 @@ TEST(MappedFile, ACreationHoldsTheNameAndKeepsTheOldFileUntilItsClose)
             }
             EXPECT_EQ(std::filesystem::exists(path), existing);
             if (existing)
+            {
                 EXPECT_EQ(ReadFileBytes(path), Pattern(3000));
+            }
             ASSERT_TRUE(creator.Close());
             EXPECT_EQ(ReadFileBytes(path), std::string(10, '\0'));
             EXPECT_EQ(std::filesystem::is_symlink(name), throughLink);
@@ -358,7 +360,9 @@ TEST(MappedFile, AWriterClearsAKilledCreationsTemporaryFile)
         EXPECT_EQ(std::filesystem::exists(part), !killed);
         writer.Close();
         if (!killed)
+        {
             EXPECT_TRUE(creator.Close());
+        }
     }
 }
 

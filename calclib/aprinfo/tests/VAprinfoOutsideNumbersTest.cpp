@@ -74,7 +74,9 @@ TEST(AprinfoOutsideNumbers, GaugeNormsOfAnyNumberGiveTheirProfile)
             EXPECT_DOUBLE_EQ(widths.back().end, 5000);
             EXPECT_EQ(widths.front().width_begin, static_cast<float>(outer));
             if (kept)
+            {
                 EXPECT_EQ(widths[2].width_begin, static_cast<float>(inner));
+            }
         }
     }
 }
@@ -193,6 +195,8 @@ TEST(AprinfoOutsideNumbers, CountsOfAnyNumberReadWhatTheBlockHolds)
         // The record that a count of 0 or less leaves unread is taken for the next list code, which no list has.
         EXPECT_EQ(read, count == 1);
         if (read)
+        {
             EXPECT_EQ(a.GetStraightWidthNorm(100), 1530);
+        }
     }
 }

@@ -99,7 +99,9 @@ std::vector<std::uint8_t> SaveAChange(const std::filesystem::path& path, const V
     {
         EXPECT_TRUE(reopened.Load(PRM_PIT_RIGHT)) << reopened.GetLastError();
         if (reopened.IsLoaded(PRM_PIT_RIGHT))
+        {
             EXPECT_NEAR(reopened.GetParameter(PRM_PIT_RIGHT).GetItem(100), ride.Value(PRM_PIT_RIGHT, 100) + 1.5, 1e-3);
+        }
     }
     else
     {
@@ -216,7 +218,9 @@ TEST_F(DataSetCutRide, ARideCutAnywhereInItsLastBlockOpensWithTheOtherCodesAndSa
             EXPECT_EQ(std::vector<std::uint8_t>(saved.begin(), saved.begin() + 4),
                       std::vector<std::uint8_t>(extent.begin(), extent.begin() + 4));
             if (c.keepsBounds)
+            {
                 EXPECT_EQ(saved, extent);
+            }
             EXPECT_EQ(LoadedCodes(cut, codes), opened);
         }
     }

@@ -228,7 +228,9 @@ TEST_F(DataSetHostileRide, ACoordinateThatStartsAgainLoadsTheWindowsOfItsStretch
             }
             // The first two passes lie off the curves: their irregularities have values.
             if (k < 2)
+            {
                 EXPECT_GT(valued, (STRETCH - 2 * margin) / 2);
+            }
         }
     }
 }

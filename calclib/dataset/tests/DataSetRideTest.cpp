@@ -331,7 +331,9 @@ TEST_F(DataSetRide, ARideCutInsideItsLastBlockOpensRefusesOnlyThatBlockAndAWrite
     {
         for (std::int32_t code : codes)
             if (code != PRM_CURV)
+            {
                 EXPECT_TRUE(dataSet.Load(code)) << code << " " << dataSet.GetLastError();
+            }
     };
     const std::filesystem::path cut = folder.Path() / "cut.c4f";
     for (std::uint64_t left = 1; left <= VBlockHeader::Size + 16; ++left)

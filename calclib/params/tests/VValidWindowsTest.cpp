@@ -351,6 +351,8 @@ TEST(ValidWindows, PointFormsAgreeWithTheWindowFormsOverEveryMaskLength)
         }
         // Past the values a point is no point of the array, whatever the mask's length.
         if (bits <= n)
+        {
             EXPECT_THROW(p.IsCorrupt(n), std::out_of_range);
+        }
     }
 }

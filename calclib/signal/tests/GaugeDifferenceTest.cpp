@@ -205,8 +205,10 @@ TEST(GaugeDifference, ARideWhoseCoordinateZigZagsHasTheMeansOfItsWindows)
         }
         ASSERT_EQ(diff.IsCorrupt(i), means.size() < 2) << i;
         if (means.size() >= 2)
+        {
             ASSERT_FLOAT_EQ(diff.GetItem(i), *std::max_element(means.begin(), means.end()) -
                                                  *std::min_element(means.begin(), means.end()))
                 << i;
+        }
     }
 }

@@ -219,7 +219,9 @@ protected:
         const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, platform::ToWide(files), L"");
         EXPECT_EQ(written.size(), 1u);
         if (written.size() == 1)
+        {
             EXPECT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
+        }
         if (written.size() == 1 && written[0].written)
             run.rideFile = std::filesystem::path(WStringToUtf8(written[0].file.GetFullName()));
         if (killBefore)

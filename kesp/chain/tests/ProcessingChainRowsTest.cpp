@@ -124,7 +124,9 @@ TEST_F(ProcessingChain, AcceptanceRidesFedFrameByFrameGiveTheOverstepsAndScoresO
             // correlation rows that the end of a ride driven against the kilometres gives at its last metre reach
             // ride control but no kilometre: they are left out of this count there.)
             if (!shipped || !ride.IsDrivenBackwards())
+            {
                 EXPECT_EQ(DescribeAll(stored), DescribeAll(run.oversteps));
+            }
             EXPECT_EQ(DescribeKms(run.kms), DescribeKms(redecoded.kms));
             EXPECT_EQ(VRideDirectory(rides, getpid()).ListTempSections(true), std::vector<std::uint64_t>{0});
         }

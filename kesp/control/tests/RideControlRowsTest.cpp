@@ -572,8 +572,10 @@ TEST_F(RideControlTest, ACarThatStandsGetsTheRowsBehindItWhileItStandsAndGoesOnA
                         std::min(m.overstep->GetStart(), m.overstep->GetEnd()) < sentUpTo(stand) &&
                         std::max(m.overstep->GetStart(), m.overstep->GetEnd()) + WaveReach(*m.overstep) >=
                             sentUpTo(stand))
+                    {
                         EXPECT_TRUE(WaitFor([&] { return ListedNear(control->messages.Get(), *m.overstep) == 1; }, 90s))
                             << WStringToUtf8(m.overstep->GetDescription());
+                    }
                 EXPECT_EQ(computer.FramesSent(), stand);
                 const auto waited =
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stoodFrom);

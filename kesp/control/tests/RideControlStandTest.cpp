@@ -277,7 +277,9 @@ TEST_F(RideControlTest, AStandAboutAMetrePastAPitOverRailJointsListsItOnceAndEnd
             const std::size_t shown = ListedNear(control.messages.Get(), **pit);
             EXPECT_LE(shown, 1u);
             if (place >= end + 1)
+            {
                 EXPECT_EQ(shown, 1u);
+            }
         });
     EXPECT_EQ(std::count_if(standing.begin(), standing.end(),
                             [](const VKespMessageData& m)
