@@ -192,6 +192,9 @@ void VEkasuiEntityRun::Rows()
     if (kindInsert)
         batch.Learn(*kindInsert);
     LookAhead();
+    // A full import's first rows go to the server while the rest are read, the blocks growing to their size.
+    if (!update)
+        batch.Ramp(VIBStatementBatch::kRows);
     std::vector<std::int32_t> coded(entity.codedColumns.size());
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
     for (bool more = true; more; more = reader->Next())

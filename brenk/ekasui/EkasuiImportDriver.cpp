@@ -388,7 +388,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         // its statements.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
         // A connection that the server ended or the network lost ends the run at the step that met it.
-        run.EndWhen([&database] { return ImportConnectionLost(database); });
+        run.EndWhen(EndsWhenConnectionLost(database));
         // The window has no cancel button: the run goes through unless an importer does not start or the program is
         // asked to end (SIGTERM), when the summary names the step it reached. A run cut short keeps what its
         // importers committed but not the package's version, since an update takes only the rows changed after the

@@ -20,6 +20,20 @@ bool ImportConnectionLost(VIBDatabase& database) noexcept
     }
 }
 
+std::function<bool()> EndsWhenConnectionLost(VIBDatabase& database)
+{
+    return [&database, answered = database.Refusals()]() mutable
+    {
+        if (database.IsLost())
+            return true;
+        if (database.Refusals() == answered)
+            return false;
+        const bool lost = ImportConnectionLost(database);
+        answered = database.Refusals();
+        return lost;
+    };
+}
+
 void GoOnWhenLost(VIBDatabase& database)
 {
     if (database.IsLost())

@@ -1,11 +1,11 @@
 #pragma once
 
 // An import whose connection the server ended or the network lost during its run: the run ends at the step that
-// met it once the connection no longer responds (ImportConnectionLost, what ends the run, VImportRun::EndWhen),
-// during a step's work or between two steps, and the driver makes the connection again after the run to store the
-// summary of the run ended early (ConnectAgainAfterTheRun). The one way a driver goes from its run to its summary
-// (BeginTheSummary): a connection made again or a database that refuses the next transaction is told with the
-// summary, never escapes.
+// met it once a request told the loss or the connection, after a refused request, no longer responds
+// (EndsWhenConnectionLost, what ends the run, VImportRun::EndWhen), during a step's work or between two steps, and
+// the driver makes the connection again after the run to store the summary of the run ended early
+// (ConnectAgainAfterTheRun). The one way a driver goes from its run to its summary (BeginTheSummary): a connection
+// made again or a database that refuses the next transaction is told with the summary, never escapes.
 
 #include "baselib/strlib/VException.h"
 
@@ -17,6 +17,13 @@ struct VIBTransaction;
 
 // True when the connection no longer responds; a failure of the question is logged and taken as lost too.
 bool ImportConnectionLost(VIBDatabase& database) noexcept;
+
+// What ends a run whose connection is lost (VImportRun::EndWhen), asked after every step: a connection known lost
+// (a request told it) ends the run at once; one that answered every request since the last question met no loss,
+// and is not asked (a loss that came since refuses the next request, which the next question sees); after a
+// refused request the connection is asked whether it still responds (ImportConnectionLost), as a refusal need not
+// tell the loss itself.
+std::function<bool()> EndsWhenConnectionLost(VIBDatabase& database);
 
 // The box of a summary that could not be stored: the summary, that it is not stored in the database, and why.
 std::wstring SummaryNotStoredText(const std::wstring& summary, const std::wstring& why);

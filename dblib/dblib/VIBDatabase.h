@@ -248,7 +248,7 @@ public:
         loss.RefuseWhenLost(__FILE__, __LINE__);
         requests.fetch_add(1, std::memory_order_relaxed);
         const ISC_STATUS result = std::forward<Request>(request)();
-        loss.Note(vector);
+        NoteOutcome(vector);
         return result;
     }
     // The same for the fetch of an open cursor's row (row: its index in the cursor, the fetch that finds the end
@@ -264,7 +264,7 @@ public:
         if (row % rowsARequest == 0)
             requests.fetch_add(1, std::memory_order_relaxed);
         const ISC_STATUS result = std::forward<Request>(request)();
-        loss.Note(vector);
+        NoteOutcome(vector);
         return result;
     }
     // The rows of a cursor whose row's columns are declared rowBytes long in all (their lengths, length words and
@@ -300,11 +300,21 @@ public:
     // The requests sent on this object's connections so far (Send, Fetch and Release): the round trips to the server
     // that a piece of work costs, as the cost tests count them.
     std::uint64_t Requests() const { return requests.load(std::memory_order_relaxed); }
+    // The requests of Send and Fetch that the server or the client refused so far (a refused statement, a lost
+    // connection): a piece of work that met none of them met no loss of the connection either.
+    std::uint64_t Refusals() const { return refusals.load(std::memory_order_relaxed); }
 
 private:
     // The tests attach as if to a server of another version, which this server cannot be made to report.
     friend class VIBDatabaseTestAccess;
 
+    // After a request of Send or Fetch: a refusal counted, and the connection marked lost when the status tells so.
+    void NoteOutcome(const ISC_STATUS* vector)
+    {
+        if (StatusFailed(vector))
+            refusals.fetch_add(1, std::memory_order_relaxed);
+        loss.Note(vector);
+    }
     VIBTransaction& Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength);
     // Refuses a transaction that may write on an embedded connection whose file's disk is nearly full
     // (CheckEmbeddedWriteRoom); a server's connection is the server's concern.
@@ -357,6 +367,7 @@ private:
     VIBCallGate gate;
     // Counted from the threads that share the connection (an import's sender and its reader).
     std::atomic<std::uint64_t> requests = 0;
+    std::atomic<std::uint64_t> refusals = 0;
     // The open transactions, each with its number as the server gave it at the start (empty once a commit that
     // retains the transaction gave it a new one), so that the log names it at its end without asking again.
     // The tables of open transactions and of their statement caches are changed by the threads that share the

@@ -72,7 +72,8 @@ public:
     // too (AwaitWriterOf). A transaction has one writer: a batch made while another is its writer sends on its
     // caller's thread, each statement after the other's blocks, as without a block size.
     VIBNotedBatch(VIBDatabase& database, VIBTransaction& transaction, VDone done, std::size_t block = 0)
-        : done(std::move(done)), block(transaction.writer.Get() != nullptr ? 0 : block), database(database),
+        : done(std::move(done)), block(transaction.writer.Get() != nullptr ? 0 : block), due(this->block),
+          database(database),
           transaction(transaction),
           batch(database, transaction,
                 VIBStatementBatch::VDoneWithValues(
@@ -104,8 +105,19 @@ public:
         }
         queued.push_back({text, std::move(params)});
         notes.push_back(std::move(note));
-        if (queued.size() >= block && !telling)
+        if (queued.size() >= due && !telling)
+        {
             Send({});
+            due = std::min(block, due * 2);
+        }
+    }
+    // With a block size, the next block goes once first statements are queued, each after it twice as many as the
+    // one before up to the block size: the server starts on the first statements while the caller reads the rest,
+    // instead of waiting for a whole block of them.
+    void Ramp(std::size_t first)
+    {
+        if (block != 0)
+            due = std::clamp<std::size_t>(first, 1, block);
     }
     // The shape of a prepared statement's text learnt from it (VIBStatementBatch::Learn), after the block on its way.
     void Learn(const VIBStatement& statement)
@@ -574,6 +586,8 @@ private:
 
     VDone done;
     std::size_t block;
+    // The statements queued at which the next block goes (Ramp): the block size but while the blocks grow to it.
+    std::size_t due;
     VIBDatabase& database;
     VIBTransaction& transaction;
     std::deque<Note> notes;

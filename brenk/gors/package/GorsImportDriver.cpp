@@ -446,7 +446,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         // its statements; a failure of that is logged and the run goes on.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
         // A connection that the server ended or the network lost ends the run at the step that met it.
-        run.EndWhen([&database] { return ImportConnectionLost(database); });
+        run.EndWhen(EndsWhenConnectionLost(database));
         // The window has no cancel button: the run goes through unless an importer does not start or the program
         // is asked to end (SIGTERM), when the summary names the step it reached.
         run.Run(progress, EngineSteps(driver, checked));

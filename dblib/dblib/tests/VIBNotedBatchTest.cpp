@@ -48,9 +48,9 @@ protected:
         };
     }
 
-    // The statements drawn from the seed through a batch of the block size (0: on the caller's thread): the
-    // outcomes as "note:refused", then the rows stored.
-    std::vector<std::string> RunDrawn(unsigned seed, std::size_t block)
+    // The statements drawn from the seed through a batch of the block size (0: on the caller's thread), its blocks
+    // ramped from the first size given (0: none): the outcomes as "note:refused", then the rows stored.
+    std::vector<std::string> RunDrawn(unsigned seed, std::size_t block, std::size_t ramp = 0)
     {
         db->ExecuteImmediate(transaction, "delete from noted_a");
         db->ExecuteImmediate(transaction, "delete from noted_b");
@@ -60,6 +60,8 @@ protected:
             [&told](int& note, const std::exception_ptr& refusal)
             { told.push_back(std::to_string(note) + (refusal ? ":refused" : ":taken")); },
             block);
+        if (ramp != 0)
+            batch.Ramp(ramp);
         std::mt19937 random(seed);
         for (int note = 0; note < 600; ++note)
         {
@@ -117,6 +119,39 @@ TEST_F(NotedBatch, BlocksSentWhileTheCallerGoesOnEndAsTheStatementsSentOnItsThre
             SCOPED_TRACE(block);
             EXPECT_EQ(RunDrawn(seed, block), alone);
         }
+        // Blocks that grow from one statement and from three up to the block size.
+        for (const std::size_t ramp : {1u, 3u})
+        {
+            SCOPED_TRACE("ramped from " + std::to_string(ramp));
+            EXPECT_EQ(RunDrawn(seed, 1024, ramp), alone);
+        }
+    }
+}
+
+// A batch of large blocks ramped from a few statements sends its first ones while its caller queues the rest: the
+// first block goes at the ramp's size and the next at twice as many after it, so that the first block is told while
+// the second is on its way, long before a whole block is queued; unramped, nothing goes before the flush.
+TEST_F(NotedBatch, ARampedBatchSendsItsFirstStatementsBeforeAWholeBlockIsQueued)
+{
+    constexpr std::size_t Block = 1024;
+    constexpr std::size_t Ramp = 4;
+    for (const bool ramped : {false, true})
+    {
+        SCOPED_TRACE(ramped);
+        db->ExecuteImmediate(transaction, "delete from noted_b");
+        std::vector<std::string> told;
+        VIBNotedBatch<int> batch(*db, transaction, Recording(told, "noted_b"), Block);
+        if (ramped)
+            batch.Ramp(Ramp);
+        constexpr int Queued = static_cast<int>(Ramp * 3);
+        for (int note = 0; note < Queued; ++note)
+            batch.Add("insert into noted_b (id, code) values (?, ?)", {MakeInt32Param(note), MakeTextParam(L"б")},
+                      note);
+        EXPECT_EQ(told.size(), ramped ? Ramp : 0u);
+        EXPECT_EQ(batch.Overlapped(), ramped ? 1u : 0u);
+        batch.Flush();
+        EXPECT_EQ(told.size(), static_cast<std::size_t>(Queued));
+        EXPECT_EQ(Count(), std::to_string(Queued) + "|");
     }
 }
 
