@@ -4,12 +4,14 @@
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
+#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
@@ -30,6 +32,38 @@ protected:
         Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1001, '100', 'Главное', 0)");
         Exec("insert into adm_way (id, adm_direction_id, code) values (1011, 1001, '1')");
     }
+};
+
+// The same ways on the server and in a first-run file of the embedded engine, with another program's connection.
+class EkasuiWaysOfBothKinds : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == VDatabaseKind::Server)
+            OpenTestDatabase("пакет ЕКАСУИ");
+        else
+            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
+        context.database = database;
+        Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1001, '100', 'Главное', 0)");
+        Exec("insert into adm_way (id, adm_direction_id, code) values (1011, 1001, '1')");
+    }
+
+    // Another program's connection to the database.
+    boost::shared_ptr<VIBDatabase> Connect() const
+    {
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const auto connected = boost::make_shared<VIBDatabase>();
+        if (GetParam() == VDatabaseKind::Server)
+            connected->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                               settings.password.c_str(), VConnectLogging::Quiet);
+        else
+            connected->ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                                       VConnectLogging::Quiet);
+        return connected;
+    }
+
+    TempFolder local;
 };
 } // namespace
 
@@ -137,11 +171,10 @@ TEST_F(EkasuiWays, CurrentPeriodsAreFoundMadeOnceAndConflictsRefused)
 // A way that another program holds (the editor's unsaved edit of it) gives no period of the dates, whether it is to
 // be made or stored already, so that no row goes into it while the edit holds the way: the import is told that the way
 // is busy, not that another program made the period meanwhile.
-TEST_F(EkasuiWays, ADatedPeriodOfAWayThatAnotherProgramHoldsIsToldBusy)
+TEST_P(EkasuiWaysOfBothKinds, ADatedPeriodOfAWayThatAnotherProgramHoldsIsToldBusy)
 {
     // The way's record of changes, which the editor's edit holds.
     Exec("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1011, '2000-01-01', '2001-01-01')");
-    const auto settings = VTestDbSettings::FromEnvironment();
     ISC_DATE start = 0;
     ISC_DATE end = 0;
     ASSERT_TRUE(TextToSqlDate(L"2024-01-10", start) && TextToSqlDate(L"2024-01-20", end));
@@ -153,9 +186,7 @@ TEST_F(EkasuiWays, ADatedPeriodOfAWayThatAnotherProgramHoldsIsToldBusy)
         if (stored)
             Exec("insert into apr_tempspeed_period (adm_way_id, start_date, end_date) values (1011, '2024-01-10', "
                  "'2024-01-20')");
-        const auto editor = boost::make_shared<VIBDatabase>();
-        editor->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                        settings.password.c_str(), VConnectLogging::Quiet);
+        const auto editor = Connect();
         VIBTransaction unsaved;
         editor->StartTransaction(unsaved);
         editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1011, "
@@ -301,3 +332,6 @@ TEST_F(EkasuiWays, WaysFoundWithTheirPeriodsHaveThoseThatEachTableGivesAlone)
         database->Commit(transaction);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiWaysOfBothKinds,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

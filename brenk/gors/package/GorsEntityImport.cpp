@@ -119,7 +119,7 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
         if (position)
             run.SetRowPosition(km, m);
         if (startKm && startM)
-            run.WarnOnOtherRoad(direction, way, *startKm, *startM);
+            run.WarnOnOtherRoad(table, direction, way, *startKm, *startM);
         run.Queue(insert, direction, way);
     }
     run.Finish(entity.countWords);

@@ -107,7 +107,7 @@ void ImportSpeeds(VGorsImportRun& run)
         range = {values[0], values[1], values[2], values[3]};
         run.SetRowPosition(range.startKm, range.startM);
         // Once for the row, its train types' speeds included: they share its place.
-        run.WarnOnOtherRoad(direction, way, range.startKm, range.startM);
+        run.WarnOnOtherRoad(sectionTable, direction, way, range.startKm, range.startM);
 
         section.SetParamInt64("apr_speed_period_id", *period);
         SetRange(section, range);

@@ -154,9 +154,10 @@ public:
 
     // A row of the package that starts on another road's stretch of its way (the distance sections of the way's
     // latest distance period) is stored beside that road's rows, which the run keeps: it is warned of, with the
-    // road, in the log and the audit trail. The way's sections are read once per run.
-    void WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t km,
-                         std::int32_t m);
+    // road, in the log and the audit trail. The way's sections are read once per run. The row's period in the table
+    // is found (Period).
+    void WarnOnOtherRoad(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode,
+                         std::int32_t km, std::int32_t m);
 
     // A line of the program log and an audit row for every further file of the package that the reader left out
     // (missing, broken off, of another number); the count goes into the summary's count line.

@@ -311,14 +311,15 @@ void VGorsImportRun::ReadOtherRoads(const std::vector<std::int64_t>& wayIds)
     }
 }
 
-void VGorsImportRun::WarnOnOtherRoad(const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t km,
-                                     std::int32_t m)
+void VGorsImportRun::WarnOnOtherRoad(const VPeriodTable& table, const std::wstring& directionCode,
+                                     const std::wstring& wayCode, std::int32_t km, std::int32_t m)
 {
-    const auto wayId = context.ways.find(directionCode + L" - " + wayCode);
-    if (wayId == context.ways.end())
+    // The way of the period found, as the stored rows that the run keeps are of it: one that the way table lacks too.
+    const auto taken = takenAt.find(PeriodCacheKey(table, directionCode, wayCode));
+    if (taken == takenAt.end() || taken->second.wayId == 0)
         return;
     // The same bounds as the stored rows that the run keeps: from the section's start, up to before its end.
-    for (const VOtherRoadStretch& stretch : OtherRoads(wayId->second).stretches)
+    for (const VOtherRoadStretch& stretch : OtherRoads(taken->second.wayId).stretches)
         if ((km > stretch.startKm || (km == stretch.startKm && m >= stretch.startM)) &&
             (km < stretch.endKm || (km == stretch.endKm && m < stretch.endM)))
         {

@@ -710,5 +710,43 @@ TEST_P(GorsHeldWays, AWayThatTheRunsTableLacksIsTakenBeforeItsRowsGo)
     }
 }
 
+// A way that the run's table of ways lacks (another program made it after the table was read) runs through road 2
+// from km 5: the package of road 1 replaces its stored rows of road 1's stretch alone, and its row that starts on
+// road 2's stretch is warned of, as for a way of the table, since it is written beside road 2's rows.
+TEST_P(GorsHeldWays, ARowOfAWayThatTheRunsTableLacksOnAnotherRoadsStretchIsWarnedOf)
+{
+    UseCurrent();
+    Exec("insert into adm_way (id, adm_direction_id, code) values (12, 1, '12')");
+    Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (12, 12, '2000-01-01', "
+         "'9999-12-31')");
+    Exec("insert into adm_road (code, name, start_date) values ('2', 'Вторая', '2000-01-01')");
+    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 71, id, '7', 'ПЧ-7' from adm_road where "
+         "code = '1'");
+    Exec("insert into adm_distantion (id, adm_road_id, code, name) select 72, id, '8', 'ПЧ-8' from adm_road where "
+         "code = '2'");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (70, 12, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (70, 71, 0, 0, 5, 0)");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (70, 72, 5, 0, 20, 0)");
+    ASSERT_FALSE(context.ways.contains(L"100 - 12"));
+    for (const int km : {2, 10})
+        Exec("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+             "enu_brace_type_id) values (12, " +
+             std::to_string(km) + ", 0, " + std::to_string(km + 1) + ", 0, 7)");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"12", 1}, {"12", 7}}));
+    Run(GorsRailsBraceImporter());
+    std::vector<std::string> warned;
+    for (const std::string& row : Audit())
+        if (row.find("участке дороги") != std::string::npos)
+            warned.push_back(row);
+    ASSERT_EQ(warned.size(), 1u) << ::testing::PrintToString(Audit());
+    EXPECT_NE(warned[0].find("Путь 12 направления 100: строка от км 7 м 0 начинается на участке дороги 2"),
+              std::string::npos)
+        << warned[0];
+    EXPECT_EQ(Rows("select start_km from apr_rails_brace where apr_rails_brace_period_id = 12 order by start_km"),
+              (std::vector<std::string>{"1", "7", "10"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedStepTakes,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
