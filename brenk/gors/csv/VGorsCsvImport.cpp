@@ -355,13 +355,19 @@ bool VGorsCsvRun::HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& 
 
 void VGorsCsvRun::ReadEvaluatedProjectDays(std::int32_t wayId)
 {
-    // The way asked, then the other ways of the structure not read yet, kWaysAtOnce at most: a file of repairs asks
-    // of its ways one after the other.
+    // The way asked, then the ways of the structure after it not read yet (from its start on past its end),
+    // kWaysAtOnce at most: a file of repairs asks of its ways one after the other, by direction and way as the
+    // structure goes, and those of a road's file lie together among the structure's many.
     std::vector<std::int64_t> ways{wayId};
-    for (const WayDistanceRecord& record : records)
-        if (ways.size() < kWaysAtOnce && !evaluatedProjectDays.contains(record.wayId) &&
-            std::find(ways.begin(), ways.end(), record.wayId) == ways.end())
-            ways.push_back(record.wayId);
+    const auto asked = std::find_if(records.begin(), records.end(),
+                                    [wayId](const WayDistanceRecord& record) { return record.wayId == wayId; });
+    const auto from = static_cast<std::size_t>(asked == records.end() ? 0 : asked - records.begin());
+    for (std::size_t step = 0; step < records.size() && ways.size() < kWaysAtOnce; ++step)
+    {
+        const std::int32_t way = records[(from + step) % records.size()].wayId;
+        if (!evaluatedProjectDays.contains(way) && std::find(ways.begin(), ways.end(), way) == ways.end())
+            ways.push_back(way);
+    }
     const std::size_t markers = WayMarkerCount(ways.size());
     std::string sql = "select distinct p.adm_way_id, p.start_date from repair_project p where p.adm_way_id in (?";
     for (std::size_t marker = 1; marker < markers; ++marker)

@@ -211,6 +211,50 @@ TEST_P(GorsCsvAhead, ARetryAfterARefusedRowWritesTheRowsAheadWithTheirPeriodMade
               std::vector<std::string>{std::to_string(categories.size())});
 }
 
+// Switches walked first over two blocks, whose rows left after the first block go in one block with the first rows of
+// the way categories walked ahead, and a refused switch (in the first block, or the first or the last of the rows that
+// go with the categories'): the refusal is told once with its error, every other switch as not loaded, none stored,
+// and every category row goes in with the one period of the way's categories.
+TEST_P(GorsCsvAhead, ARefusedRowSentWithTheFirstRowsAheadLeavesItsDistanceAndTheRowsAheadGoIn)
+{
+    const VDebugLog debug;
+    for (const std::size_t refusedRow : {std::size_t{700}, std::size_t{1024}, std::size_t{1499}})
+    {
+        std::vector<std::vector<std::string>> switches;
+        std::vector<std::vector<std::string>> categories;
+        for (std::size_t row = 0; row < 1500; ++row)
+        {
+            switches.push_back(SwitchLine(row, row == refusedRow));
+            const std::string km = std::to_string(5 + row / 500);
+            const std::size_t m = row % 500 * 2;
+            categories.push_back({"", "", km + "." + std::to_string(m), km + "." + std::to_string(m + 1), "2", ""});
+        }
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals =
+            Import({Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+                    Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
+        const std::vector<std::wstring> log = LogSince(logStart);
+        // The lines that begin with the text, or that hold it.
+        const auto told = [&](const wchar_t* text, bool begins = false)
+        {
+            return std::count_if(log.begin(), log.end(),
+                                 [&](const std::wstring& line)
+                                 { return begins ? line.rfind(text, 0) == 0 : line.find(text) != std::wstring::npos; });
+        };
+        EXPECT_EQ(totals.rows, switches.size() + categories.size()) << refusedRow;
+        EXPECT_EQ(totals.failures, switches.size()) << refusedRow;
+        EXPECT_EQ(told(L"insert into tpl_switch", true), 1) << refusedRow;
+        EXPECT_EQ(told(L": не загружена: "), static_cast<std::ptrdiff_t>(switches.size() - 1)) << refusedRow;
+        EXPECT_EQ(Rows("select count(*) from tpl_switch"), std::vector<std::string>{"0"}) << refusedRow;
+        EXPECT_EQ(Rows("select count(*) from apr_waycat_period where adm_way_id = 11"), std::vector<std::string>{"1"})
+            << refusedRow;
+        EXPECT_EQ(Rows("select count(*) from apr_waycat c join apr_waycat_period p on p.id = c.apr_waycat_period_id "
+                       "where p.adm_way_id = 11"),
+                  std::vector<std::string>{std::to_string(categories.size())})
+            << refusedRow;
+    }
+}
+
 // Kilometres and structures walked first, enough of them that the kilometres' rows are told before the files ahead
 // are caught up with, and switches ahead whose way holds two periods of their table valid today (a tie that the period
 // update tells): as in a run that walks every file first, the tie is told before any row's outcome.

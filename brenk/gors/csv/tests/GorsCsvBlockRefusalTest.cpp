@@ -329,7 +329,9 @@ TEST_F(GorsCsvDbTest, TheFilesAheadAreWalkedWhileTheBlockBeforeThemIsOnItsWay)
     const bool waited = WaitFor([&] { return AnotherConnectionRuns("insert into tpl_switch ("); });
     WaitFor([&] { return toldMissing() == 3; }, std::chrono::seconds(10));
     const auto toldWhileWaiting = toldMissing();
-    const bool stillWaiting = AnotherConnectionRuns("insert into tpl_switch (");
+    // The first block's statements seen running before may be the ones ahead of the row held: the block is seen
+    // again once the sender waits at that row, which it cannot pass while the row is held.
+    const bool stillWaiting = WaitFor([&] { return AnotherConnectionRuns("insert into tpl_switch ("); });
     database->Rollback(hold);
     import.Join();
     own->Disconnect();

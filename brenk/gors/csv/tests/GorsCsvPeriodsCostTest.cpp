@@ -14,7 +14,53 @@
 
 namespace
 {
-using GorsCsvPeriodsCost = GorsCsvBothKindsTest;
+class GorsCsvPeriodsCost : public GorsCsvBothKindsTest
+{
+protected:
+    // Ways 100 to 120, of the structure after the other ways given (codes that sort before theirs, no line of the
+    // file), each with a repair line: way 100's project evaluated once the first import made it, then the requests
+    // of way 100's line alone against those of ways 101 to 120 in one file.
+    void ExpectRepairsOfTwentyWaysReadTogether(int otherWays)
+    {
+        Exec("execute block as declare way integer = 0; begin while (way < " + std::to_string(otherWays) +
+             ") do begin insert into adm_way (id, adm_direction_id, code) values (10000 + :way, 1, '0' || lpad(:way, "
+             "5, '0')); insert into tpl_dist_section_period (id, adm_way_id, start_date, end_date) values (10000 + "
+             ":way, 10000 + :way, '2000-01-01', '9999-12-31'); insert into tpl_dist_section "
+             "(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, end_m) values (10000 + :way, "
+             "1, 5, 0, 12, 500); way = way + 1; end end");
+        const std::vector<std::string> line{"", "", "6.0", "6.900", "Средний ремонт пути", "15.06.2021", ""};
+        std::vector<VGorsCsvWay> ways;
+        for (int way = 100; way <= 120; ++way)
+        {
+            const std::string code = std::to_string(way);
+            AddWay(1, kDirection, 0, way, code);
+            AddSection(way, way, 1, "5, 0", "12, 500");
+            ways.push_back({"Москва — Курск", kDirection, code, {{"7", {line}}}});
+        }
+        const auto requestsOf = [&](std::size_t first, std::size_t count)
+        {
+            const std::vector<VGorsCsvWay> of(ways.begin() + static_cast<std::ptrdiff_t>(first),
+                                              ways.begin() + static_cast<std::ptrdiff_t>(first + count));
+            const std::wstring path = Write("ремонты.csv", {"Виды ремонта", 2, of, {}});
+            const std::uint64_t before = database->Requests();
+            const VGorsCsvTotals totals = Import({path});
+            EXPECT_EQ(totals.rows, count);
+            EXPECT_EQ(totals.failures, 0u);
+            return static_cast<std::int64_t>(database->Requests() - before);
+        };
+        // The first import makes the ways' periods of the repairs; then way 100's project, evaluated, is kept by its
+        // line.
+        requestsOf(0, ways.size());
+        Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2022-01-01' from repair_project "
+             "where adm_way_id = 100");
+        const std::int64_t one = requestsOf(0, 1);
+        const std::int64_t twenty = requestsOf(1, 20);
+        EXPECT_LE(twenty - one, 10) << "one way: " << one << ", twenty: " << twenty;
+        EXPECT_EQ(Rows("select count(*), count(distinct p.adm_way_id), sum((select count(*) from repair_estim e where "
+                       "e.repair_project_id = p.id)) from repair_project p where p.adm_way_id between 100 and 120"),
+                  std::vector<std::string>{"21|21|1"});
+    }
+};
 } // namespace
 
 // Forty ways whose switch rows go into their switch periods valid today cost the period update few more requests than
@@ -59,36 +105,14 @@ TEST_P(GorsCsvPeriodsCost, FortyWaysWhosePeriodsExistCostAboutTheRequestsOfOne)
 // project kept for its evaluation stays with it, and every other way gets its line's project.
 TEST_P(GorsCsvPeriodsCost, RepairsOfTwentyWaysReadTheirEvaluatedProjectsTogether)
 {
-    const std::vector<std::string> line{"", "", "6.0", "6.900", "Средний ремонт пути", "15.06.2021", ""};
-    std::vector<VGorsCsvWay> ways;
-    for (int way = 100; way <= 120; ++way)
-    {
-        const std::string code = std::to_string(way);
-        AddWay(1, kDirection, 0, way, code);
-        AddSection(way, way, 1, "5, 0", "12, 500");
-        ways.push_back({"Москва — Курск", kDirection, code, {{"7", {line}}}});
-    }
-    const auto requestsOf = [&](std::size_t first, std::size_t count)
-    {
-        const std::vector<VGorsCsvWay> of(ways.begin() + static_cast<std::ptrdiff_t>(first),
-                                          ways.begin() + static_cast<std::ptrdiff_t>(first + count));
-        const std::wstring path = Write("ремонты.csv", {"Виды ремонта", 2, of, {}});
-        const std::uint64_t before = database->Requests();
-        const VGorsCsvTotals totals = Import({path});
-        EXPECT_EQ(totals.rows, count);
-        EXPECT_EQ(totals.failures, 0u);
-        return static_cast<std::int64_t>(database->Requests() - before);
-    };
-    // The first import makes the ways' periods of the repairs; then way 100's project, evaluated, is kept by its line.
-    requestsOf(0, ways.size());
-    Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2022-01-01' from repair_project where "
-         "adm_way_id = 100");
-    const std::int64_t one = requestsOf(0, 1);
-    const std::int64_t twenty = requestsOf(1, 20);
-    EXPECT_LE(twenty - one, 10) << "one way: " << one << ", twenty: " << twenty;
-    EXPECT_EQ(Rows("select count(*), count(distinct p.adm_way_id), sum((select count(*) from repair_estim e where "
-                   "e.repair_project_id = p.id)) from repair_project p where p.adm_way_id >= 100"),
-              std::vector<std::string>{"21|21|1"});
+    ExpectRepairsOfTwentyWaysReadTogether(0);
+}
+
+// So too where the ways of the file come after many others in the structure (a road's file in a database of many
+// roads): the ways read with the one asked are those after it, which its file asks next, not the structure's first.
+TEST_P(GorsCsvPeriodsCost, RepairsOfTwentyWaysAfterManyOthersOfTheStructureReadTheirEvaluatedProjectsTogether)
+{
+    ExpectRepairsOfTwentyWaysReadTogether(1300);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvPeriodsCost,
