@@ -13,8 +13,7 @@
 #include <utility>
 #include <vector>
 
-std::optional<std::int64_t> VEkasuiEntityRun::Cached(const VEkasuiRow& row, VEkasuiKeys& keys,
-                                                     const std::wstring& key)
+std::optional<std::int64_t> VEkasuiEntityRun::Cached(const VEkasuiRow& row, VEkasuiKeys& keys, const std::wstring& key)
 {
     if (const auto taken = keys.taken.find(key); taken != keys.taken.end() && taken->second.commits != stepCommits)
         TakeAgain(row);

@@ -324,9 +324,8 @@ TEST_F(EkasuiWays, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsRefusedAndIt
              std::to_string(period) + ", 1, 0, 2, 0, 1, " + std::to_string(bpd) + ")");
     const auto row = [](const std::string& id, const std::string& way, const std::string& km, const std::string& type)
     {
-        return VGorsRow{{"SITEID", "1"},        {"UP_NOM", "200"},         {"PUT_NOM", way}, {"NAKLID", id},
-                        {"BEGIN_KM", km},      {"BEGIN_M", "0"},          {"END_KM", km},   {"END_M", "500"},
-                        {"TYPE", type}};
+        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way}, {"NAKLID", id}, {"BEGIN_KM", km},
+                        {"BEGIN_M", "0"}, {"END_KM", km},    {"END_M", "500"}, {"TYPE", type}};
     };
     // A commit after every third insert: after way 1's second row, way 2's first one between them refused by the
     // database (it ends where it starts). Way 9 is in no database: its row, after the commit, is where the editor
@@ -345,7 +344,8 @@ TEST_F(EkasuiWays, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsRefusedAndIt
     std::condition_variable ended;
     bool runEnded = false;
     bool held = false;
-    context.resolveWay = [&](VIBTransaction&, const std::wstring&, const std::wstring& way) -> std::optional<std::int32_t>
+    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                             const std::wstring& way) -> std::optional<std::int32_t>
     {
         std::lock_guard lock(editing);
         if (way != L"9" || held)
