@@ -5,12 +5,15 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
+#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
@@ -307,11 +310,47 @@ TEST_F(EkasuiWays, WaysFoundWithTheirPeriodsHaveThoseThatEachTableGivesAlone)
     }
 }
 
+namespace
+{
+// The import's ways beside the editor's edit of them, on the server and in a first-run file of the embedded engine.
+class EkasuiWaysHeld : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == VDatabaseKind::Server)
+            OpenTestDatabase("пакет ЕКАСУИ");
+        else
+            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
+        Exec("delete from srv_ekasui");
+        context.database = database;
+        context.folder = platform::ToWide(folder);
+        context.importNumber = -1;
+    }
+
+    // The editor's connection to the test's database.
+    boost::shared_ptr<VIBDatabase> Editor() const
+    {
+        const auto settings = VTestDbSettings::FromEnvironment();
+        const auto editor = boost::make_shared<VIBDatabase>();
+        if (GetParam() == VDatabaseKind::Server)
+            editor->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                            settings.password.c_str(), VConnectLogging::Quiet);
+        else
+            editor->ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                                    VConnectLogging::Quiet);
+        return editor;
+    }
+
+    TempFolder local;
+};
+} // namespace
+
 // The editor takes a way after the import's step commit, at a row of another way, while the way's rows go on after
 // it: the import takes its ways again after each commit, so that the way's later rows are refused at once with its
 // message, its rows committed before and its stored rows that they did not replace kept, instead of the run waiting
 // for the editor's edit. The editor lets go once the run ends, or past a bound that only a run waiting for it meets.
-TEST_F(EkasuiWays, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsRefusedAndItsStoredRowsKept)
+TEST_P(EkasuiWaysHeld, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsRefusedAndItsStoredRowsKept)
 {
     AddWay(2001, "200", 0, 2011, "1");
     AddWay(2001, "200", 0, 2012, "2");
@@ -335,10 +374,7 @@ TEST_F(EkasuiWays, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsRefusedAndIt
     Write("NAKL", {row("101", "1", "10", "0"), empty, row("102", "1", "11", "0"), row("901", "9", "1", "0"),
                    row("103", "1", "12", "0"), row("202", "2", "12", "0"), row("104", "1", "13", "0")});
     context.commitInterval = 1;
-    const auto settings = VTestDbSettings::FromEnvironment();
-    const auto editor = boost::make_shared<VIBDatabase>();
-    editor->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                    settings.password.c_str(), VConnectLogging::Quiet);
+    const auto editor = Editor();
     VIBTransaction edit;
     std::mutex editing;
     std::condition_variable ended;
@@ -387,3 +423,5 @@ TEST_F(EkasuiWays, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsRefusedAndIt
             busy.push_back(text);
     EXPECT_EQ(busy.size(), 2u) << "each way told once";
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiWaysHeld, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
