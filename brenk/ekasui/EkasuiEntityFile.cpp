@@ -28,7 +28,7 @@ namespace
 VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttribute,
                            const std::stop_token& stop = std::stop_token())
 {
-    VEkasuiWholeFile whole{0, std::wstring(), {}};
+    VEkasuiWholeFile whole{0, std::wstring(), {}, {}};
     std::set<std::pair<std::wstring, std::wstring>> met;
     const std::vector<std::wstring> keeping{L"UP_NOM", wayAttribute};
     for (bool more = true; more; more = reader.Skip(keeping))
@@ -38,6 +38,7 @@ VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttr
         ++whole.rows;
         std::pair<std::wstring, std::wstring> way{reader.GetAttribute(L"UP_NOM").value_or(std::wstring()),
                                                   reader.GetAttribute(wayAttribute).value_or(std::wstring())};
+        whole.lastRows[way] = whole.rows;
         // The rows of a way mostly follow each other.
         if ((whole.ways.empty() || way != whole.ways.back()) && met.insert(way).second)
             whole.ways.push_back(std::move(way));
@@ -75,10 +76,10 @@ VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFi
     const auto& [name, root, row, wayAttribute] = file;
     const auto path = FindPackageFile(platform::ToPath(folder), name);
     if (!path)
-        return {0, L"Файл " + name + L" не существует.", {}};
+        return {0, L"Файл " + name + L" не существует.", {}, {}};
     VEkasuiXmlReader reader(platform::ToWide(*path), root, row, VEkasuiFields::Attributes);
     if (!reader.IsValid())
-        return {0, reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError(), {}};
+        return {0, reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError(), {}, {}};
     return RowsToEnd(reader, wayAttribute, stop);
 }
 
@@ -141,6 +142,7 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
         return notLoadedEnd(notLoaded + L" " + whole.error);
     const std::uint32_t rows = whole.rows;
     file.ways = whole.ways;
+    file.lastRows = whole.lastRows;
     file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
     file.notLoaded = notLoaded;
     context.Progress().Start(rows);

@@ -199,6 +199,7 @@ void VEkasuiEntityRun::Rows()
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
     for (bool more = true; more; more = reader->Next())
     {
+        ++rowNumber;
         context.StopIfAsked();
         context.Progress().Advance();
         VEkasuiTarget* const target = TargetOf(Attribute(entity.filterAttribute));
@@ -580,8 +581,8 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
         if (TextToSqlDate(start, first) && TextToSqlDate(end, last))
             dates = std::pair{first, last};
     }
-    if (const auto cached = keys.found.find(key); cached != keys.found.end())
-        return cached->second;
+    if (keys.found.contains(key))
+        return Cached(row, keys, key);
     // The lookup may make the period, and a full import empties it: after the rows sent before. The one current
     // period read ahead is found without a word to the database.
     const auto ahead = keys.dated ? keys.ahead.end() : keys.ahead.find(row.key);
@@ -598,14 +599,22 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     if (lookup.answer == VPeriodAnswer::Found)
         id = lookup.id;
     else
-    {
-        // Two current periods are the database's fault: the way is reported, no third one is made.
-        const std::wstring where = row.way + L" направления " + row.direction +
-                                   (lookup.answer == VPeriodAnswer::Conflict ? L" (несколько текущих периодов)" : L"");
-        VLogStream(LogLevelError) << (keys.logHead.empty() ? keys.head : keys.logHead) << where << L". " << keys.tail;
-        Audit(row, VSrvKind::Error, entity.periodCode, keys.head + where);
-    }
+        TellNoPeriod(row, keys, lookup.answer == VPeriodAnswer::Conflict);
+    // The way of the period, by the lookup's take or by the run's way table.
+    const auto known = context.ways.find(row.key);
+    const std::int64_t wayId = lookup.wayId != 0 ? lookup.wayId : known != context.ways.end() ? known->second : 0;
+    if (id && wayId > 0)
+        keys.taken[key] = {row.direction, row.way, wayId, stepCommits};
     return Enter(key, keys, id, lookup.made);
+}
+
+void VEkasuiEntityRun::TellNoPeriod(const VEkasuiRow& row, const VEkasuiKeys& keys, bool conflict)
+{
+    // Two current periods are the database's fault: the way is reported, no third one is made.
+    const std::wstring where =
+        row.way + L" направления " + row.direction + (conflict ? L" (несколько текущих периодов)" : L"");
+    VLogStream(LogLevelError) << (keys.logHead.empty() ? keys.head : keys.logHead) << where << L". " << keys.tail;
+    Audit(row, VSrvKind::Error, entity.periodCode, keys.head + where);
 }
 
 VPeriodLookup VEkasuiEntityRun::LookUp(const VEkasuiRow& row, const VEkasuiKeys& keys,
@@ -765,6 +774,7 @@ void VEkasuiEntityRun::CommitDue()
     commitDue = false;
     // On the sender after the rows queued, while the next block is read.
     batch.Commit([this] { CommitStep(*context.database, transaction, VStepCommitKind::Retaining); });
+    ++stepCommits;
     // The ways after the commit are looked at again, each at its first row.
     looked.ways.clear();
     for (VEkasuiTarget& target : targets)

@@ -53,12 +53,14 @@ std::optional<bool> EkasuiFilterTakes(VEkasuiFilter filter, const std::wstring& 
                                       const std::wstring& direction, const std::wstring& way);
 
 // An entity file read to its end: its rows from the first one, the parser's message of a file that breaks off, and
-// the ways that its rows name (direction and way codes), each once, in the order of their first rows.
+// the ways that its rows name (direction and way codes), each once, in the order of their first rows, and the number
+// (from 1) of each way's last row.
 struct VEkasuiWholeFile
 {
     std::uint32_t rows = 0;
     std::wstring error;
     std::vector<std::pair<std::wstring, std::wstring>> ways;
+    std::map<std::pair<std::wstring, std::wstring>, std::uint32_t> lastRows;
 };
 
 // An entity file by its name ("NAKL.xml", any letter case in the folder), its root, the name of its rows and the

@@ -226,6 +226,24 @@ private:
     // first lookup. None: skip the row (the first lookup reported why).
     std::optional<std::int64_t> Period(const VEkasuiRow& row, VEkasuiKeys& keys);
 
+    // The period (or none) that the run found for the key before: a way taken before a step commit since, whose rows
+    // are to come, is taken again first, with the others to come (TakeAgain); one that another program took
+    // meanwhile has none from then on, told at its first row after the commit.
+    std::optional<std::int64_t> Cached(const VEkasuiRow& row, VEkasuiKeys& keys, const std::wstring& key);
+
+    // The ways that the run took for periods before the last step commit let them go, and whose rows are still to
+    // come (the row's own, and those whose last rows follow it in the file), taken again together: one look at them
+    // all (LookAtWays), then the takes a table (TakeWaysForTheirPeriods), as at the file's start. A way that another
+    // program holds by then is refused for its rows to come: its rows of the steps committed stay, and its stored
+    // rows that none of them replaced are kept.
+    void TakeAgain(const VEkasuiRow& row);
+    // The way of the key taken again in the keys' table, after the grouped take.
+    void TakeAgain(VEkasuiKeys& keys, const std::wstring& key);
+
+    // The audit row and the error line of a row's way without a period of the keys' table (with two current ones:
+    // conflict).
+    void TellNoPeriod(const VEkasuiRow& row, const VEkasuiKeys& keys, bool conflict);
+
     VPeriodLookup LookUp(const VEkasuiRow& row, const VEkasuiKeys& keys,
                          const std::optional<std::pair<ISC_DATE, ISC_DATE>>& dates);
 
@@ -304,6 +322,9 @@ private:
     std::uint32_t kindImported = 0;
     std::uint32_t commits = 0;
     bool commitDue = false;
+    // The step commits made, and the number (from 1) of the file's row being read.
+    std::uint32_t stepCommits = 0;
+    std::uint32_t rowNumber = 0;
     // A full import's scope: before the batch, so that a run broken off while a block is on its way ends it (its
     // rollback) only once the sender is joined.
     std::unique_ptr<VEkasuiFullImportScope> scope;

@@ -119,7 +119,7 @@ void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKey
         return;
     std::vector<std::int64_t> taken;
     std::vector<std::int64_t> withoutPeriod;
-    std::map<std::int64_t, std::wstring> keyOf;
+    std::map<std::int64_t, const VPeriodWay*> wayOf;
     for (const VPeriodWay& way : ways)
     {
         const std::wstring key = way.directionCode + L" - " + way.wayCode;
@@ -132,13 +132,17 @@ void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKey
         {
             taken.push_back(way.id);
             withoutPeriod.push_back(way.id);
-            keyOf.emplace(way.id, key);
+            wayOf.emplace(way.id, &way);
         }
     }
     // A way that is not taken so is left to its first row, which tells why.
     const auto made =
         TakeWaysForTheirPeriods(*context.database, transaction, keys.periodTable, taken, withoutPeriod, keys.looked);
-    for (const auto& [way, period] : made)
-        if (const auto key = keyOf.find(way); key != keyOf.end())
-            Enter(key->second, keys, period, true);
+    for (const auto& [id, period] : made)
+        if (const auto way = wayOf.find(id); way != wayOf.end())
+        {
+            const std::wstring key = way->second->directionCode + L" - " + way->second->wayCode;
+            keys.taken[key] = {way->second->directionCode, way->second->wayCode, id, stepCommits};
+            Enter(key, keys, period, true);
+        }
 }

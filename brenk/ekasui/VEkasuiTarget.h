@@ -34,6 +34,16 @@ struct VEkasuiRow
     std::optional<std::pair<std::int32_t, std::int32_t>> position;
 };
 
+// A way that the run took for the rows of a period it found: its codes and id, and the step commits made when it was
+// taken (a step commit lets it go).
+struct VEkasuiTakenWay
+{
+    std::wstring direction;
+    std::wstring way;
+    std::int64_t wayId = 0;
+    std::uint32_t commits = 0;
+};
+
 // Where the rows of one table get their periods (or ways): the period table, the column of the rows that holds
 // the period (or the way), the texts of a way without one, the rows that a full import may delete, and the
 // period (or way) of each way key that the run found (none: the way has none).
@@ -65,6 +75,10 @@ struct VEkasuiKeys
     // What the look ahead found of the ways, and the ways taken ahead for the table's periods: a way taken for
     // another table's is taken for this one's again.
     VWaysLooked looked;
+    // The ways taken for the periods of found, by its key, and the keys whose ways another program took after a step
+    // commit, with the words of the refusal, until a row of theirs tells it.
+    std::map<std::wstring, VEkasuiTakenWay> taken;
+    std::map<std::wstring, std::wstring> refusedUntold;
 };
 
 // The start columns of a table's rows among its columns: START_KM and START_M, else KM and M (a point) or KM and

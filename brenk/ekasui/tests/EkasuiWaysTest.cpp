@@ -2,11 +2,13 @@
 
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
+#include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportDate.h"
@@ -18,8 +20,12 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -44,7 +50,10 @@ protected:
             OpenTestDatabase("пакет ЕКАСУИ");
         else
             UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
+        Exec("delete from srv_ekasui");
         context.database = database;
+        context.folder = platform::ToWide(folder);
+        context.importNumber = -1;
         Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1001, '100', 'Главное', 0)");
         Exec("insert into adm_way (id, adm_direction_id, code) values (1011, 1001, '1')");
     }
@@ -331,6 +340,84 @@ TEST_F(EkasuiWays, WaysFoundWithTheirPeriodsHaveThoseThatEachTableGivesAlone)
         EXPECT_GT(several, 0u);
         database->Commit(transaction);
     }
+}
+
+// The editor takes a way after the import's step commit, at a row of another way, while the way's rows go on after
+// it: the import takes its ways again after each commit, so that the way's later rows are refused at once with its
+// message, its rows committed before and its stored rows that they did not replace kept, instead of the run waiting
+// for the editor's edit. The editor lets go once the run ends, or past a bound that only a run waiting for it meets.
+TEST_P(EkasuiWaysOfBothKinds, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsRefusedAndItsStoredRowsKept)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    AddWay(2001, "200", 0, 2012, "2");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (1, 2011, '2020-01-01')");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (2, 2012, '2020-01-01')");
+    // Way 2's stored row waits for its replacement: its only row before the commit is refused by the database.
+    for (const auto& [period, bpd] : {std::pair{1, 1}, {2, 2}})
+        Exec("insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, "
+             "enu_norma_diameter_id, bpd_id) values (" +
+             std::to_string(period) + ", 1, 0, 2, 0, 1, " + std::to_string(bpd) + ")");
+    const auto row = [](const std::string& id, const std::string& way, const std::string& km, const std::string& type)
+    {
+        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way}, {"NAKLID", id}, {"BEGIN_KM", km},
+                        {"BEGIN_M", "0"}, {"END_KM", km},    {"END_M", "500"}, {"TYPE", type}};
+    };
+    // A commit after every third insert: after way 1's second row, way 2's first one between them refused by the
+    // database (it ends where it starts). Way 9 is in no database: its row, after the commit, is where the editor
+    // takes ways 1 and 2.
+    VGorsRow empty = row("201", "2", "10", "0");
+    empty[7].second = "0";
+    Write("NAKL", {row("101", "1", "10", "0"), empty, row("102", "1", "11", "0"), row("901", "9", "1", "0"),
+                   row("103", "1", "12", "0"), row("202", "2", "12", "0"), row("104", "1", "13", "0")});
+    context.commitInterval = 1;
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::mutex editing;
+    std::condition_variable ended;
+    bool runEnded = false;
+    bool held = false;
+    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                             const std::wstring& way) -> std::optional<std::int32_t>
+    {
+        std::lock_guard lock(editing);
+        if (way != L"9" || held)
+            return std::nullopt;
+        editor->StartTransaction(edit);
+        for (const char* take : {"insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, "
+                                 "'2001-01-01', '2002-01-01')",
+                                 "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2012, "
+                                 "'2001-01-01', '2002-01-01')"})
+            editor->ExecuteSql(edit, take);
+        held = true;
+        return std::nullopt;
+    };
+    bool waited = false;
+    std::jthread letGo(
+        [&]
+        {
+            std::unique_lock lock(editing);
+            waited = !ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; });
+            if (held)
+                editor->Rollback(edit);
+        });
+    VLogCapture log;
+    Run(BoltslotImporter);
+    {
+        std::lock_guard lock(editing);
+        runEnded = true;
+    }
+    ended.notify_one();
+    letGo.join();
+    editor->Disconnect();
+    EXPECT_FALSE(waited) << "the run waited for the editor's edit";
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Rows("select t.bpd_id, t.apr_boltslot_period_id from apr_boltslot t order by t.bpd_id"),
+              (std::vector<std::string>{"2|2", "101|1", "102|1"}));
+    std::vector<std::string> busy;
+    for (const std::string& text : log.Texts(LogLevelError))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_EQ(busy.size(), 2u) << "each way told once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiWaysOfBothKinds,

@@ -1,0 +1,96 @@
+// The ways that an entity file's run takes again after a step commit let them go, before their next rows are written:
+// together at the first row after the commit that meets a way taken before it, so that another program's hold of a
+// way taken since (the editor's edit of it) refuses the way's rows to come instead of holding their statements.
+
+#include "brenk/ekasui/VEkasuiEntityRun.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "brenk/passport/ImportConnectionLoss.h"
+#include "brenk/passport/NewPeriodsOfWays.h"
+#include "brenk/passport/WaysLook.h"
+
+#include <utility>
+#include <vector>
+
+std::optional<std::int64_t> VEkasuiEntityRun::Cached(const VEkasuiRow& row, VEkasuiKeys& keys, const std::wstring& key)
+{
+    if (const auto taken = keys.taken.find(key); taken != keys.taken.end() && taken->second.commits != stepCommits)
+        TakeAgain(row);
+    if (const auto refused = keys.refusedUntold.find(key); refused != keys.refusedUntold.end())
+    {
+        VLogStream(LogLevelError) << refused->second << L": строки не загружены";
+        keys.refusedUntold.erase(refused);
+        TellNoPeriod(row, keys, false);
+    }
+    return keys.found.at(key);
+}
+
+void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
+{
+    // After the commit and the rows sent before it.
+    Flush();
+    std::vector<VEkasuiKeys*> tables;
+    for (VEkasuiTarget& target : targets)
+        if (!target.keys.byWay)
+            tables.push_back(&target.keys);
+    for (VEkasuiKeys& keys : kinds)
+        tables.push_back(&keys);
+    const auto toCome = [&](const VEkasuiTakenWay& taken)
+    {
+        const auto last = opened.lastRows.find({taken.direction, taken.way});
+        return (taken.direction == row.direction && taken.way == row.way) || last == opened.lastRows.end() ||
+               last->second > rowNumber;
+    };
+    // By table, the keys of found whose ways are taken again.
+    std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>> due;
+    std::vector<std::int64_t> wayIds;
+    for (VEkasuiKeys* keys : tables)
+    {
+        due.emplace_back(keys, std::vector<std::wstring>());
+        for (const auto& [key, taken] : keys->taken)
+            if (taken.commits != stepCommits && keys->found.at(key) && toCome(taken))
+            {
+                due.back().second.push_back(key);
+                wayIds.push_back(taken.wayId);
+            }
+    }
+    // In the order of their ids, as every import takes them.
+    std::sort(wayIds.begin(), wayIds.end());
+    wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
+    VIBDatabase& database = *context.database;
+    const VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, wayIds); });
+    for (const auto& [keys, entries] : due)
+    {
+        if (entries.empty())
+            continue;
+        keys->looked = again;
+        std::vector<std::int64_t> ids;
+        for (const std::wstring& key : entries)
+            ids.push_back(keys->taken.at(key).wayId);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        TakeWaysForTheirPeriods(database, transaction, keys->periodTable, ids, {}, keys->looked);
+        for (const std::wstring& key : entries)
+            TakeAgain(*keys, key);
+    }
+}
+
+void VEkasuiEntityRun::TakeAgain(VEkasuiKeys& keys, const std::wstring& key)
+{
+    VEkasuiTakenWay& taken = keys.taken.at(key);
+    std::wstring refusal;
+    if (TakeWayForImport(*context.database, transaction, {keys.periodTable.periodTable, keys.periodTable.trainType},
+                         taken.wayId, PeriodWhat(keys.periodTable, taken.direction, taken.way), &refusal, &keys.looked))
+    {
+        taken.commits = stepCommits;
+        return;
+    }
+    // Its rows of the steps committed stay; the rest of its rows find no period, and its stored rows that no row of
+    // the run replaced are not emptied.
+    std::optional<std::int64_t>& period = keys.found.at(key);
+    keys.unreplaced.erase(*period);
+    period.reset();
+    keys.taken.erase(key);
+    keys.refusedUntold[key] = refusal;
+}
