@@ -375,9 +375,16 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         return true;
     }
 
-    StoreDefaultKmLength(context.database, transaction, MakeTextParam(context.kilometreLength));
-    database.CommitRetaining(transaction);
-    ClearNstKmAbsStart(context.database, transaction);
+    // What the run stores before its steps, refused, is told as a refused check is.
+    if (!CheckingThePackage(
+            parent, [&context] { return context.Summary(); },
+            [&]
+            {
+                StoreDefaultKmLength(context.database, transaction, MakeTextParam(context.kilometreLength));
+                database.CommitRetaining(transaction);
+                ClearNstKmAbsStart(context.database, transaction);
+            }))
+        return false;
 
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);

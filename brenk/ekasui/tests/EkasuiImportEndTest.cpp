@@ -573,6 +573,51 @@ TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGo
     database->Disconnect();
 }
 
+// The database refuses what the import stores before its run once the package is checked (the kilometre length of
+// the package): the box of an import not done whole tells it under the entries of the ZIP that were not unpacked;
+// nothing escapes the driver and nothing of the package is stored.
+TEST_P(EkasuiImportEnd, AStepBeforeTheRunThatTheDatabaseRefusesIsToldWithTheEntriesOfItsZipNotUnpacked)
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    SetApplicationDbAccount({settings.user, settings.password});
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
+    exec("create or alter exception tg_length_refused 'длина не сохраняется'");
+    exec("create or alter trigger tg_refuse_length for srv_options before insert or update as begin exception "
+         "tg_length_refused; end");
+    VEkasuiImportContext context;
+    OneWayPackage(root.Path(), database, settings, context);
+    const std::wstring notUnpacked = L"Файл ../KM.xml не распакован: выход за пределы папки";
+    context.AppendSummary(notUnpacked);
+    std::string escaped;
+    std::vector<VShownDialog> shown;
+    {
+        const VModalDialogRecorder boxes(wxID_YES);
+        try
+        {
+            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
+        }
+        catch (...)
+        {
+            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+        }
+        shown = boxes.GetDialogs();
+    }
+    exec("drop trigger tg_refuse_length");
+    EXPECT_EQ(escaped, "");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = shown.back().message.utf8_string();
+    EXPECT_NE(told.find(WStringToUtf8(notUnpacked)), std::string::npos) << told;
+    EXPECT_NE(told.find("Импорт не выполнен: "), std::string::npos) << told;
+    EXPECT_NE(told.find("длина не сохраняется"), std::string::npos) << told;
+    EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiImportEnd, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
 namespace

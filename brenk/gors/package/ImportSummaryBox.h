@@ -19,10 +19,11 @@ bool ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const 
 // "Импорт выполнен не полностью" when it is not.
 std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent, bool whole);
 
-// A driver's check of its package before the run: what the database refuses of it is logged and told in the box of an
-// import not done whole, under the lines that summary gives of the summary held by then (the entries of a ZIP not
-// unpacked, the database's structure brought up), which no summary box shows after such a refusal, and "Импорт не
-// выполнен: " and why; nothing escapes. True when the check ended without a refusal.
+// A driver's check of its package before the run, or what it stores before the run's steps: what the database
+// refuses of it is logged and told in the box of an import not done whole, under the lines that summary gives of the
+// summary held by then (the entries of a ZIP not unpacked, the database's structure brought up), which no summary box
+// shows after such a refusal, and "Импорт не выполнен: " and why; nothing escapes. True when it ended without a
+// refusal.
 bool CheckingThePackage(wxWindow* parent, const std::function<std::wstring()>& summary,
                         const std::function<void()>& check);
 

@@ -23,7 +23,9 @@ public:
 };
 } // namespace
 
-void* operator new(std::size_t size)
+namespace
+{
+void* Allocate(std::size_t size)
 {
     if (allocationsToFailure >= 0 && allocationsToFailure-- == 0)
         throw std::bad_alloc();
@@ -32,12 +34,67 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+void* AllocateOrNull(std::size_t size) noexcept
+{
+    try
+    {
+        return Allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+} // namespace
+
+// Every ordinary form, so that no block of one form is freed by another's (the sanitizers' own, which keep their
+// blocks apart from malloc's); the aligned forms are left whole, theirs on both sides.
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateOrNull(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateOrNull(size);
+}
+
 void operator delete(void* memory) noexcept
 {
     std::free(memory);
 }
 
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
 void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
