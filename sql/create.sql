@@ -6001,13 +6001,6 @@ END^
 CREATE TRIGGER wc_tpl_nst_km FOR tpl_nst_km ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
 BEGIN
-  -- A kilometre's start is a cache of the lengths before it, whose changes are recorded as they are made: an update
-  -- of the start alone (the cache cleared or computed again) is no change of the way.
-  IF (UPDATING AND new.abs_start IS DISTINCT FROM old.abs_start
-      AND new.tpl_nst_km_period_id = old.tpl_nst_km_period_id AND new.km IS NOT DISTINCT FROM old.km
-      AND new.start_m IS NOT DISTINCT FROM old.start_m AND new.end_m IS NOT DISTINCT FROM old.end_m
-      AND new.len IS NOT DISTINCT FROM old.len) THEN
-    EXIT;
   SELECT p.adm_way_id FROM tpl_nst_km_period p WHERE p.id = COALESCE(new.tpl_nst_km_period_id, old.tpl_nst_km_period_id) INTO :way_id;
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN

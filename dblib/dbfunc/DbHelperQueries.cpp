@@ -2,7 +2,6 @@
 
 #include "baselib/strlib/Strings.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
-#include "dblib/dbfunc/KmStartChangeRecord.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -74,8 +73,6 @@ std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transa
 
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
 {
-    // The starts cleared and computed again change no way: a database of an earlier release is told so first.
-    BringUpKmStartChangeRecord(*database, transaction);
     database->ExecuteImmediateW(transaction, L"update tpl_nst_km set abs_start=null");
     database->CommitRetaining(transaction);
 }

@@ -42,8 +42,7 @@ std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transa
 void StoreDefaultKmLength(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                           const VIBField& length);
 
-// Clears abs_start of every non-standard kilometre, then commits the transaction retaining it; a database whose
-// record of a way's change still takes the cleared starts for one is brought up first (KmStartChangeRecord.h).
+// Clears abs_start of every non-standard kilometre, then commits the transaction retaining it.
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
 // Whether the database has the one-pass recomputation of the kilometre cache (recalc_nst_km_abs_start). A database
 // made by an earlier create.sql of the same structure version lacks it: its cache is kept by the per-row trigger and

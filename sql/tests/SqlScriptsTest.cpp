@@ -455,45 +455,6 @@ TEST_F(SqlScripts, CachedKilometreStartsFollowEveryChange)
     EXPECT_DOUBLE_EQ(Number("select abs_start from tpl_nst_km where km = 14"), 14031);
 }
 
-// The record of a way's change follows its kilometres, not their cached starts: the cache cleared and computed
-// again, as the imports and the editor's command do, leaves the time the way last changed, which the rides of the
-// way are checked against.
-TEST_F(SqlScripts, AWaysChangeIsRecordedForItsKilometresNotForTheirCachedStarts)
-{
-    const std::string way = MakeWay();
-    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values ((select id from "
-         "tpl_nst_km_period), 15, 1, 981, 980)");
-    struct Case
-    {
-        const char* change;
-        std::vector<std::string> statements;
-        bool recorded;
-    };
-    const std::vector<Case> cases = {
-        {"the cache cleared", {"update tpl_nst_km set abs_start = null"}, false},
-        {"the cache cleared and computed again",
-         {"update tpl_nst_km set abs_start = null", "execute procedure recalc_nst_km_abs_start(null)"},
-         false},
-        {"the way's cache computed again", {"execute procedure recalc_nst_km_abs_start(" + way + ")"}, false},
-        {"a length changed", {"update tpl_nst_km set len = 1030, end_m = 1031 where km = 12"}, true},
-        {"a kilometre's source id changed", {"update tpl_nst_km set bpd_id = 7 where km = 12"}, true},
-        {"a kilometre deleted", {"delete from tpl_nst_km where km = 15"}, true},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.change);
-        Exec("savepoint change");
-        Exec("update srv_way_change set date_comp = '2020-01-01 00:00:00'");
-        for (const auto& statement : c.statements)
-            Exec(statement);
-        EXPECT_EQ(Value("select count(*) from srv_way_change where adm_way_id = " + way +
-                        " and date_comp > '2020-01-01 00:00:00'"),
-                  c.recorded ? L"1" : L"0");
-        EXPECT_EQ(Value("select count(*) from srv_way_change where adm_way_id = " + way), L"1");
-        Exec("rollback to savepoint change");
-    }
-}
-
 // An import in a transaction it may not commit defers the cache for the transaction and recomputes the ways it
 // changed at its end, in one pass over each period, to the starts the lengths alone give.
 TEST_F(SqlScripts, ADeferredKilometreCacheIsRecomputedWayByWayAsTheLengthsGiveIt)

@@ -11,7 +11,6 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/SrvCodes.h"
-#include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -26,7 +25,6 @@
 #include <future>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,25 +47,6 @@ const char StructureQuery[] =
     "|| ' ' || coalesce(i.rdb$unique_flag, 0) from rdb$indices i join rdb$index_segments s on s.rdb$index_name = "
     "i.rdb$index_name where s.rdb$field_name = 'BPD_ID' order by 1";
 
-// The body of the trigger that records a way's change at an update of its kilometres.
-const char WayChangeOfKmQuery[] =
-    "select cast(rdb$trigger_source as varchar(4000)) from rdb$triggers where rdb$trigger_name = 'WC_TPL_NST_KM'";
-
-// The texts with every run of blanks and line breaks one space.
-Lines OneSpaced(const Lines& texts)
-{
-    Lines spaced;
-    for (const std::string& text : texts)
-    {
-        std::istringstream words(text);
-        std::string line;
-        for (std::string word; words >> word;)
-            line += (line.empty() ? "" : " ") + word;
-        spaced.push_back(line);
-    }
-    return spaced;
-}
-
 VGorsRow Slot(const std::string& road, const std::string& id, const std::string& direction, const std::string& km,
               const VGorsRow& extra = {})
 {
@@ -88,7 +67,6 @@ protected:
         // The structure of a database of today's scripts, to compare with.
         OpenTestDatabase("пакет ЕКАСУИ");
         fresh = Rows(StructureQuery);
-        freshWayChangeOfKm = OneSpaced(Rows(WayChangeOfKmQuery));
         CloseTestDatabase();
         const auto connected = boost::make_shared<VIBDatabase>();
         if (GetParam() == VDatabaseKind::Server)
@@ -208,8 +186,6 @@ protected:
     VTestDbSettings settings;
     int sections = 0;
     Lines fresh;
-    // The trigger that records a way's change at an update of its kilometres.
-    Lines freshWayChangeOfKm;
     std::unique_ptr<VScratchDatabase> release;
     TempFolder local;
 };
@@ -227,33 +203,6 @@ TEST_P(EkasuiReleaseDatabase, IsBroughtOnceToTheStructureOfANewDatabase)
     EXPECT_NE(told.find(L"индексов bpd_id: 43."), std::wstring::npos) << WStringToUtf8(told);
     EXPECT_EQ(Rows(StructureQuery), fresh);
     EXPECT_EQ(BringUpEkasuiImportStructure(*database), L"");
-}
-
-// The kilometres' starts cleared and computed again, as an import and the editor's command do, on a database of the
-// last release: the ways keep the time they last changed, which their rides are checked against, from the first
-// time on; a change of a kilometre's length is recorded still.
-TEST_P(EkasuiReleaseDatabase, TheKilometreStartsComputedAgainLeaveTheTimeAWayLastChanged)
-{
-    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (1, '2000-01-01', '2100-01-01')");
-    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 12, 1, 1051, 1050 from "
-         "tpl_nst_km_period where adm_way_id = 1");
-    Exec("update srv_way_change set date_comp = '2020-01-01 00:00:00'");
-    const std::string changed = "select count(*) from srv_way_change where date_comp > '2020-01-01 00:00:00'";
-    for (int round = 1; round <= 2; ++round)
-    {
-        SCOPED_TRACE("round " + std::to_string(round));
-        VIBTransaction transaction;
-        database->StartTransaction(transaction);
-        ClearNstKmAbsStart(database, transaction);
-        EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is null"), Lines{"1"});
-        RecalcNstKmAbsStart(database, transaction);
-        database->Commit(transaction);
-        EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), Lines{"1"});
-        EXPECT_EQ(Rows(changed), Lines{"0"});
-        EXPECT_EQ(OneSpaced(Rows(WayChangeOfKmQuery)), freshWayChangeOfKm);
-    }
-    Exec("update tpl_nst_km set len = 1030, end_m = 1031");
-    EXPECT_EQ(Rows(changed), Lines{"1"});
 }
 
 TEST_P(EkasuiReleaseDatabase, OnceBroughtUpAnUpdateOfOneRoadKeepsAnotherRoadsRows)
