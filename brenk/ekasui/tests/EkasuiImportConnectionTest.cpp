@@ -3,6 +3,11 @@
 
 #include "brenk/ekasui/tests/EkasuiImportFixture.h"
 
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
+
+#include <atomic>
+
 // The server ends the import's connection under an importer (its attachment deleted by another connection), with or
 // without an edit in the caller's transaction that the import was allowed to commit at its end: the run ends before
 // that importer's step, the connection is made again, and the summary of the run ended early is shown and stored,
@@ -217,4 +222,132 @@ TEST_F(EkasuiImport, AConnectionLostAsTheRunsTransactionIsCommittedIsToldInTheSu
     EXPECT_EQ(Rows("select count(*) from srv_report where description starting with 'Импортировано:'"),
               std::vector<std::string>{"1"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+namespace
+{
+// The rows of every table of the database but the audit and the versions: what an import stored, to compare.
+std::vector<std::string> StoredRows(VIBDatabase& database)
+{
+    VIBTransaction reading;
+    database.StartReadOnlyTransaction(reading);
+    VIBTransactionGuard end(database, reading);
+    VIBDataHandlerParameter tables;
+    database.ExecuteQuery(reading,
+                          "select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 and "
+                          "rdb$view_blr is null and rdb$relation_name not in ('SRV_REPORT', 'SRV_EKASUI') and "
+                          "rdb$relation_name not starting with 'TEST_' order by 1",
+                          tables);
+    std::vector<std::string> rows;
+    for (std::size_t table = 0; table < tables.GetRowCount(); ++table)
+    {
+        const std::string name = WStringToString(ReadText(tables, table, 0));
+        VIBDataHandlerParameter count;
+        database.ExecuteQuery(reading, ("select count(*) from " + name).c_str(), count);
+        rows.push_back(name + " " + std::to_string(count.GetField(0, 0).GetInt()));
+    }
+    return rows;
+}
+} // namespace
+
+// The server ends the import's connection at a moment of the run drawn from its requests, from its first to after
+// its last (the moment itself lands where the import is when the other connection's delete reaches the server): a
+// run whose summary is told whole, or that stored the package's version, stored every row that the run without the
+// loss stores, and no run leaves a transaction open or stores its summary twice.
+TEST_F(EkasuiImport, AConnectionLostAtAnyMomentOfTheRunIsNeverToldWholeWithoutItsRows)
+{
+    const auto start = [this]
+    {
+        VSuiteDatabase::Instance().Run(
+            {"delete from srv_report", "delete from srv_ekasui", "delete from adm_direction", "delete from adm_road"});
+        AddKitRoad();
+    };
+    WriteKitPackage(EkasuiTestPackageRows());
+    start();
+    Context(L"bpd_17_2024-05-01", false);
+    const std::uint64_t before = database->Requests();
+    Run(EkasuiImporters());
+    const std::uint64_t requests = database->Requests() - before;
+    const std::vector<std::string> whole = StoredRows(*VSuiteDatabase::Instance().Connect());
+    const std::string version = "2024-05-01T10:20:30";
+    ASSERT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'up'"), std::vector<std::string>{version});
+
+    std::vector<std::uint64_t> moments;
+    constexpr std::uint64_t Spread = 40;
+    for (std::uint64_t i = 0; i < Spread; ++i)
+        moments.push_back(1 + i * requests / Spread);
+    for (std::uint64_t i = 0; i < 6; ++i)
+        moments.push_back(requests - 3 + i);
+    for (const std::uint64_t moment : moments)
+    {
+        SCOPED_TRACE("the connection ended at request " + std::to_string(moment) + " of " + std::to_string(requests));
+        start();
+        Context(L"bpd_17_2024-05-01", false);
+        const std::string id = Rows("select current_connection from rdb$database").at(0);
+        const std::uint64_t from = database->Requests();
+        // The delete goes over a connection made before, so that it lands a few requests after the moment.
+        const boost::shared_ptr<VIBDatabase> ending = VSuiteDatabase::Instance().Connect();
+        std::atomic<bool> over = false;
+        std::atomic<bool> endedNot = false;
+        std::thread ender(
+            [&]
+            {
+                while (!over && database->Requests() - from < moment)
+                    std::this_thread::yield();
+                if (over)
+                    return;
+                try
+                {
+                    VIBTransaction deleting;
+                    ending->StartTransaction(deleting);
+                    ending->ExecuteImmediate(deleting,
+                                             ("delete from mon$attachments where mon$attachment_id = " + id).c_str());
+                    ending->Commit(deleting);
+                }
+                catch (...)
+                {
+                    endedNot = true;
+                }
+            });
+        // A loss in the driver's own statements before the importers run goes on to the caller.
+        std::vector<VShownDialog> boxes;
+        bool threw = false;
+        try
+        {
+            boxes = Run(EkasuiImporters());
+        }
+        catch (const VException&)
+        {
+            threw = true;
+        }
+        over = true;
+        ender.join();
+        ASSERT_FALSE(endedNot);
+        EXPECT_NE(threw, !boxes.empty());
+        // A loss after the run's last request leaves the connection lost.
+        if (!database->Responds())
+        {
+            database->Disconnect();
+            database->Connect(VConnectLogging::Quiet);
+        }
+        const auto toldWhole = std::find_if(boxes.begin(), boxes.end(),
+                                            [](const VShownDialog& box)
+                                            { return box.message.find(L"Импорт выполнен за") != wxString::npos; });
+        const auto stored = StoredRows(*VSuiteDatabase::Instance().Connect());
+        const auto versions = Rows("select ekasui_ver from srv_ekasui where entity = 'up' and ekasui_ver <> ''");
+        if (toldWhole != boxes.end())
+        {
+            EXPECT_EQ(stored, whole) << toldWhole->message;
+        }
+        if (!versions.empty())
+        {
+            EXPECT_EQ(stored, whole) << boxes.back().message;
+        }
+        EXPECT_LE(QueryInteger(*VSuiteDatabase::Instance().Connect(),
+                               "select count(*) from srv_report where description starting with 'Импортировано:'"),
+                  1);
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+        if (HasFailure())
+            break;
+    }
 }
