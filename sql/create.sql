@@ -4,8 +4,9 @@
 -- the way (absolute) or kilometre and metre (way coordinates), speeds km/h, track values mm.
 -- Every table has a generated id; result tables keep date_comp, the time their row was last written.
 -- The passport tables that several roads' EKASUI packages write keep in ekasui_road_id the road whose package
--- stored the row (NULL: stored by another import, or before the column), so that a road's package deletes only
--- its own rows (a station boundary is the road's of its station). Every table with the source id of its rows
+-- stored the row (NULL: stored by another import, or before the column; a GORS package gives its road to the rows
+-- it stores on another road's stretch of a way, which their place alone would give to that road), so that a road's
+-- package deletes only its own rows (a station boundary is the road's of its station). Every table with the source id of its rows
 -- (bpd_id) has an index on it, IDX_<table>_BPD, by which an update package finds the stored rows of its ids.
 
 -- ====================================================================================================

@@ -173,8 +173,9 @@ bool VGorsImportRun::NextRow()
     }
     if (!onRow)
         return false;
-    // A row that went no further than its period lookup replaces nothing.
+    // A row that went no further than its period lookup replaces nothing, and has no way of its own yet.
     replacing.clear();
+    rowWay = 0;
     ++walked;
     // The rows done count as the total does: those of the importer's rows alone when it shares its package.
     if (importer.counts == nullptr || importer.counts(*reader))
@@ -254,6 +255,7 @@ const VGorsImportRun::VPlaceColumns& VGorsImportRun::PlaceColumns(const std::str
     found.id = has("ID") && has(ranges ? "START_KM" : "KM");
     // A non-standard kilometre is one row of a kilometre in a period, whatever metre it starts at.
     found.keyedByKm = !ranges && found.startM == "start_m";
+    found.road = names.count(LatinUpperCase(StringToWString(RoadColumn))) != 0;
     return placeColumns.emplace(table, std::move(found)).first->second;
 }
 
@@ -397,6 +399,7 @@ void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directio
 {
     queued.push_back({statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
                       std::move(replacing), reporter->RowPosition(), true, walked});
+    MarkOnOtherRoad(queued.back());
     replacing.clear();
     CommitStep();
     // A block queued goes while the loop reads the next, unless a member took the step's blocks back.

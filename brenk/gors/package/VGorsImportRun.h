@@ -149,7 +149,9 @@ public:
     void RefuseReplacing(const std::optional<VGorsStretch>& at);
     // The condition (" and ..."; empty when no other road holds a stretch of the way) that keeps the table's rows
     // of the way that start on another road's stretch: a road's package replaces only its own stretch of a way, the
-    // stretches as the distance sections of the way's latest distance period hold them. Its values are appended.
+    // stretches as the distance sections of the way's latest distance period hold them, and the rows that it stored
+    // itself on another road's stretch (Queue marks them with its road where the table keeps it), so that the same
+    // package again replaces them instead of writing them twice. Its values are appended.
     std::string OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values);
 
     // A row of the package that starts on another road's stretch of its way (the distance sections of the way's
@@ -230,6 +232,8 @@ private:
         // Whether a row's unique key is its kilometre alone (a non-standard kilometre, whatever its start metre),
         // not its start.
         bool keyedByKm = false;
+        // Whether the table keeps the road whose package stored a row (a database of the last release may lack it).
+        bool road = false;
     };
     // A stored row of a period, by its id and place.
     struct VStoredRow
@@ -547,6 +551,13 @@ private:
     // direction's ways in the table counts a refused row of an unknown place.
     std::set<std::pair<std::string, std::wstring>> unknownWays;
     std::vector<std::string> replacing;
+    // The column of the road whose package stored a row, which the EKASUI imports keep too.
+    static constexpr char RoadColumn[] = "ekasui_road_id";
+    // The way of the period that the current row's last lookup (Period) gave; 0: none, or one that cannot be told.
+    std::int64_t rowWay = 0;
+    // The row queued last, when it starts on another road's stretch of its way (rowWay) in a table that keeps the
+    // road of its rows: that column is added with the package's road.
+    void MarkOnOtherRoad(VRowToWrite& row);
     // A stretch of another road on a way, and the other roads' stretches by way id.
     struct VOtherRoadStretch
     {
@@ -565,6 +576,9 @@ private:
     std::map<std::int64_t, VOtherRoads> otherRoads;
     // The way's other roads, read once a run: no importer of the package writes the distance sections.
     const VOtherRoads& OtherRoads(std::int64_t wayId);
+    // The other road's stretch of the way that a row starting at the kilometre and metre starts on: from the
+    // stretch's start, up to before its end, as the stored rows that the run keeps. None: the package's road.
+    const VOtherRoadStretch* OtherRoadAt(std::int64_t wayId, std::int32_t km, double m);
     // The other roads of the ways ahead, read in a few queries, as OtherRoads reads those of one way.
     void ReadOtherRoads(const std::vector<std::int64_t>& wayIds);
     // The rows of those queries (the stretch, its period and the way) into the ways' other roads.

@@ -28,6 +28,7 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     const auto firstRow = [&](std::optional<std::int64_t> id)
     {
         VTakenWay& taken = takenAt.at(key);
+        rowWay = id ? taken.wayId : 0;
         taken.rowCame = true;
         ++taken.rowsCame;
         return id;
@@ -227,12 +228,33 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
     const std::string km = "t." + columns.startKm;
     // A row without a start metre (a kilometre listed as missing) starts at its kilometre's post.
     const std::string m = "coalesce(t." + columns.startM + ", 0)";
+    // The rows that the package's road stored on another road's stretch are its own.
+    const std::string own = columns.road ? "t." + std::string(RoadColumn) + " = ? or " : std::string();
+    if (columns.road)
+        values.push_back(MakeInt64Param(roadId));
     values.push_back(MakeInt64Param(*others.period));
     values.push_back(MakeInt64Param(roadId));
-    return " and not exists (select 1 from tpl_dist_section s join adm_distantion d on d.id = s.adm_distantion_id "
+    return " and (" + own +
+           "not exists (select 1 from tpl_dist_section s join adm_distantion d on d.id = s.adm_distantion_id "
            "where s.tpl_dist_section_period_id = ? and d.adm_road_id <> ? and (" +
            km + " > s.start_km or (" + km + " = s.start_km and " + m + " >= s.start_m)) and (" + km +
-           " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m)))";
+           " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m))))";
+}
+
+void VGorsImportRun::MarkOnOtherRoad(VRowToWrite& row)
+{
+    if (rowWay == 0 || !PlaceColumns(row.table).road)
+        return;
+    const std::optional<VGorsStretch> at = RowPlace(row);
+    if (!at || OtherRoadAt(rowWay, at->startKm, at->startM) == nullptr)
+        return;
+    // "INSERT INTO T(a, b) values(?, ?)": the column after the others, its marker last.
+    const std::size_t close = row.text.find(')');
+    if (close == std::string::npos || row.text.back() != ')')
+        return;
+    row.text.insert(row.text.size() - 1, ", ?");
+    row.text.insert(close, std::string(", ") + RoadColumn);
+    row.values.push_back(MakeInt64Param(roadId));
 }
 
 namespace
@@ -318,17 +340,20 @@ void VGorsImportRun::WarnOnOtherRoad(const VPeriodTable& table, const std::wstri
     const auto taken = takenAt.find(PeriodCacheKey(table, directionCode, wayCode));
     if (taken == takenAt.end() || taken->second.wayId == 0)
         return;
-    // The same bounds as the stored rows that the run keeps: from the section's start, up to before its end.
-    for (const VOtherRoadStretch& stretch : OtherRoads(taken->second.wayId).stretches)
+    if (const VOtherRoadStretch* stretch = OtherRoadAt(taken->second.wayId, km, m))
+        Reject(VSrvKind::Warning, srv_code::InvalidValue,
+               (boost::wformat(L"Путь %s направления %s: строка от км %d м %d начинается на участке дороги %s "
+                               L"и записана рядом с данными этой дороги") %
+                wayCode % directionCode % km % m % stretch->road)
+                   .str(),
+               directionCode, wayCode);
+}
+
+const VGorsImportRun::VOtherRoadStretch* VGorsImportRun::OtherRoadAt(std::int64_t wayId, std::int32_t km, double m)
+{
+    for (const VOtherRoadStretch& stretch : OtherRoads(wayId).stretches)
         if ((km > stretch.startKm || (km == stretch.startKm && m >= stretch.startM)) &&
             (km < stretch.endKm || (km == stretch.endKm && m < stretch.endM)))
-        {
-            Reject(VSrvKind::Warning, srv_code::InvalidValue,
-                   (boost::wformat(L"Путь %s направления %s: строка от км %d м %d начинается на участке дороги %s "
-                                   L"и записана рядом с данными этой дороги") %
-                    wayCode % directionCode % km % m % stretch.road)
-                       .str(),
-                   directionCode, wayCode);
-            return;
-        }
+            return &stretch;
+    return nullptr;
 }
