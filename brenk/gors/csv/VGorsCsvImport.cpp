@@ -349,37 +349,57 @@ bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& par
 bool VGorsCsvRun::HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day)
 {
     if (!evaluatedProjectDays.contains(wayId))
-        ReadEvaluatedProjectDays(wayId);
+    {
+        // The way asked, then the ways of the structure after it not read yet (from its start on past its end),
+        // kWaysAtOnce at most: a file of repairs asks of its ways one after the other, by direction and way as the
+        // structure goes, and those of a road's file lie together among the structure's many.
+        std::vector<std::int64_t> ways{wayId};
+        const auto asked = std::find_if(records.begin(), records.end(),
+                                        [wayId](const WayDistanceRecord& record) { return record.wayId == wayId; });
+        const auto from = static_cast<std::size_t>(asked == records.end() ? 0 : asked - records.begin());
+        for (std::size_t step = 0; step < records.size() && ways.size() < kWaysAtOnce; ++step)
+        {
+            const std::int32_t way = records[(from + step) % records.size()].wayId;
+            if (!evaluatedProjectDays.contains(way) && std::find(ways.begin(), ways.end(), way) == ways.end())
+                ways.push_back(way);
+        }
+        ReadEvaluatedProjectDays(ways);
+    }
     return evaluatedProjectDays.at(wayId).contains(day);
 }
 
-void VGorsCsvRun::ReadEvaluatedProjectDays(std::int32_t wayId)
+void VGorsCsvRun::ReadEvaluatedProjectDays(const std::vector<std::int64_t>& ways)
 {
-    // The way asked, then the ways of the structure after it not read yet (from its start on past its end),
-    // kWaysAtOnce at most: a file of repairs asks of its ways one after the other, by direction and way as the
-    // structure goes, and those of a road's file lie together among the structure's many.
-    std::vector<std::int64_t> ways{wayId};
-    const auto asked = std::find_if(records.begin(), records.end(),
-                                    [wayId](const WayDistanceRecord& record) { return record.wayId == wayId; });
-    const auto from = static_cast<std::size_t>(asked == records.end() ? 0 : asked - records.begin());
-    for (std::size_t step = 0; step < records.size() && ways.size() < kWaysAtOnce; ++step)
+    for (std::size_t at = 0; at < ways.size(); at += kWaysAtOnce)
     {
-        const std::int32_t way = records[(from + step) % records.size()].wayId;
-        if (!evaluatedProjectDays.contains(way) && std::find(ways.begin(), ways.end(), way) == ways.end())
-            ways.push_back(way);
+        const std::size_t markers = WayMarkerCount(ways.size() - at);
+        std::string sql = "select distinct p.adm_way_id, p.start_date from repair_project p where p.adm_way_id in (?";
+        for (std::size_t marker = 1; marker < markers; ++marker)
+            sql += ", ?";
+        sql += ") and p.start_date is not null and exists (select 1 from repair_estim e where e.repair_project_id = "
+               "p.id)";
+        VIBDataHandlerParameter rows;
+        database.QueryCachedWithParams(transaction, sql, WaysAtOnce(ways, at, markers), rows);
+        for (std::size_t way = at; way < std::min(at + kWaysAtOnce, ways.size()); ++way)
+            evaluatedProjectDays.try_emplace(static_cast<std::int32_t>(ways[way]));
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            evaluatedProjectDays[static_cast<std::int32_t>(rows.GetField(row, 0).GetInt())].insert(
+                Wide(DayText(DayOf(rows.GetField(row, 1)))));
     }
-    const std::size_t markers = WayMarkerCount(ways.size());
-    std::string sql = "select distinct p.adm_way_id, p.start_date from repair_project p where p.adm_way_id in (?";
-    for (std::size_t marker = 1; marker < markers; ++marker)
-        sql += ", ?";
-    sql += ") and p.start_date is not null and exists (select 1 from repair_estim e where e.repair_project_id = p.id)";
-    VIBDataHandlerParameter rows;
-    database.QueryCachedWithParams(transaction, sql, WaysAtOnce(ways, 0, markers), rows);
-    for (const std::int64_t way : ways)
-        evaluatedProjectDays.try_emplace(static_cast<std::int32_t>(way));
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        evaluatedProjectDays[static_cast<std::int32_t>(rows.GetField(row, 0).GetInt())].insert(
-            Wide(DayText(DayOf(rows.GetField(row, 1)))));
+}
+
+void VGorsCsvRun::ReadProjectDaysAhead()
+{
+    const bool repairsAhead =
+        std::any_of(ahead.begin(), ahead.end(),
+                    [](const VCsvFile* file) { return KindOf(file->kind)->handler == ImportCsvRepairs; });
+    if (!repairsAhead)
+        return;
+    std::vector<std::int64_t> ways;
+    for (const PeriodKey& key : periods)
+        if (!evaluatedProjectDays.contains(key.wayId) && std::find(ways.begin(), ways.end(), key.wayId) == ways.end())
+            ways.push_back(key.wayId);
+    ReadEvaluatedProjectDays(ways);
 }
 
 void VGorsCsvRun::AddKeptRow(const std::wstring& description)
@@ -835,6 +855,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
         WalkOne(files[index]);
         Step();
     }
+    ReadProjectDaysAhead();
     // What the import tells of its periods, deletes and rows waits until the files ahead are walked and told.
     if (!ahead.empty())
         hold.emplace();

@@ -179,8 +179,13 @@ private:
     };
 
     void ReadStructure();
-    // The days of the evaluated projects of the way and of the structure's ways not read yet, kWaysAtOnce at most.
-    void ReadEvaluatedProjectDays(std::int32_t wayId);
+    // The days of the evaluated projects of the ways, kWaysAtOnce ways a query.
+    void ReadEvaluatedProjectDays(const std::vector<std::int64_t>& ways);
+    // With repairs among the files ahead, the days of the evaluated projects of the ways that the files walked first
+    // name, read before anything is written: a walk ahead that asked the server would wait for the block on its way
+    // before it, and the server then for the walk. The import writes no evaluation, and keeps every project that has
+    // one, so its writes change none of those days.
+    void ReadProjectDaysAhead();
     // The lengths of the grid's kilometres that the database holds today.
     void FillKmGridFromDatabase(WayDistanceRecord& record);
     struct VCsvFile

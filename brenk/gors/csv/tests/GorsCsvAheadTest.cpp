@@ -1,7 +1,8 @@
 // The GORS passport CSV import whose later files are walked while the rows of the first go to the server, on both
 // kinds of database: the log tells the walk's messages of every file before the periods' and the rows' messages, a
 // refused row of a file walked ahead in its place among its file's rows, and a cancel once the files ahead are walked
-// (the bar of the rows grown by theirs) ends the import with nothing of it left.
+// (the bar of the rows grown by theirs) ends the import with nothing of it left; what the repairs ahead ask of the
+// server is read before the first row goes.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -447,4 +450,56 @@ TEST_P(GorsCsvAhead, EverySwitchAheadGetsTheCatalogueIdsOfItsOwnValues)
         std::sort(stored.begin(), stored.end());
         EXPECT_EQ(stored, expected);
     }
+}
+
+// Kilometres walked first, then switches over some blocks of rows and repairs ahead, the project of the repair line
+// evaluated: the days of the evaluated projects, which tell the repair line that its project is kept, are read before
+// the first row goes (the bar of the first rows set), not by the walk of the repairs among the blocks (which would
+// wait for the block on its way, and the server then for the walk), and the line's project is kept with its
+// evaluation.
+TEST_P(GorsCsvAhead, TheEvaluatedProjectsThatTheRepairsAheadAskForAreReadBeforeTheFirstRowGoes)
+{
+    std::vector<std::vector<std::string>> switches;
+    for (std::size_t row = 0; row < 2600; ++row)
+        switches.push_back(SwitchLine(row, false));
+    const std::vector<std::wstring> paths{
+        Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+        Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}}),
+        Write("ремонты.csv", {"Виды ремонта",
+                              2,
+                              {Way({{"7", {{"", "", "6.0", "6.900", "Средний ремонт пути", "15.06.2021", ""}}}})},
+                              {}})};
+    EXPECT_EQ(Import(paths).failures, 0u);
+    Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2022-01-01' from repair_project");
+    // The projects' records that the import's connection has read so far.
+    const auto projectReads = [&]
+    {
+        return std::stoll(Rows("select coalesce(sum(r.mon$record_idx_reads + r.mon$record_seq_reads), 0) from "
+                               "mon$table_stats t join mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id join "
+                               "mon$attachments a on a.mon$stat_id = t.mon$stat_id where a.mon$attachment_id = "
+                               "current_connection and t.mon$stat_group = 1 and t.mon$table_name = 'REPAIR_PROJECT'")
+                              .at(0));
+    };
+    // The bars in the order they are set: the files', the periods', the first rows' (before the first block), then
+    // the rows' grown by those ahead; what the import had read of the projects at each.
+    class VBarReads : public VQuietProgress
+    {
+    public:
+        explicit VBarReads(std::function<long long()> reads) : reads(std::move(reads)) {}
+        void SetRange(unsigned, unsigned) override { atBars.push_back(reads()); }
+
+        std::function<long long()> reads;
+        std::vector<long long> atBars;
+    };
+    const long long before = projectReads();
+    VBarReads progress(projectReads);
+    VIBTransaction lent;
+    const VGorsCsvTotals totals = ImportGorsPassportCsv(*context.database, lent, paths, &progress);
+    context.database->Commit(lent);
+    EXPECT_EQ(totals.failures, 0u);
+    ASSERT_GE(progress.atBars.size(), 4u);
+    EXPECT_GT(progress.atBars[2], before) << "no project read before the first row";
+    EXPECT_EQ(Rows("select count(*), sum((select count(*) from repair_estim e where e.repair_project_id = p.id)) from "
+                   "repair_project p"),
+              std::vector<std::string>{"1|1"});
 }
