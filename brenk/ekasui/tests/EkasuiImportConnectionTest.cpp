@@ -309,16 +309,25 @@ TEST_F(EkasuiImport, AConnectionLostAtAnyMomentOfTheRunIsNeverToldWholeWithoutIt
                     endedNot = true;
                 }
             });
-        // A loss in the driver's own statements before the importers run goes on to the caller.
+        // A loss in the driver's own statements before its summary goes on to the caller; one in its steps before
+        // the importers is told in the box of an import not done, which the driver answers with false.
         std::vector<VShownDialog> boxes;
         bool threw = false;
+        bool done = false;
         try
         {
-            boxes = Run(EkasuiImporters());
+            VModalDialogRecorder recorder(wxID_YES);
+            done = RunEkasuiImport(frame, *context, std::vector<bool>(27, true), EkasuiImporters(), [] { return true; });
+            boxes = recorder.GetDialogs();
         }
         catch (const VException&)
         {
             threw = true;
+        }
+        if (!threw && !done)
+        {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.back().message.find(L"Импорт не выполнен"), wxString::npos) << boxes.back().message;
         }
         over = true;
         ender.join();
