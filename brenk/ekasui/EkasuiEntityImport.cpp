@@ -196,6 +196,8 @@ void VEkasuiEntityRun::Rows()
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
     for (bool more = true; more; more = reader->Next())
     {
+        // The commit that fell due during the last row's inserts.
+        CommitDue();
         ++rowNumber;
         context.StopIfAsked();
         context.Progress().Advance();
@@ -290,6 +292,7 @@ void VEkasuiEntityRun::Rows()
             insert.SetParamInt32("bpd_id", *id);
         }
         const std::uint32_t importedBefore = imported;
+        const VRowInserts inserting(*this);
         Insert(insert, row);
         // A refusal of any insert of the row undoes the ones taken before it.
         if (guarded && !CloseRow())
@@ -302,6 +305,7 @@ void VEkasuiEntityRun::Rows()
         if (kindInsert)
             InsertKinds(*kindInsert, row, target->values, *id, stamp, replaces);
     }
+    CommitDue();
     FlushGroup();
     ExpectReadWhole(opened);
     if (entity.pairWay)
@@ -715,13 +719,17 @@ bool VEkasuiEntityRun::ResolveWay(const VEkasuiRow& row)
 void VEkasuiEntityRun::Insert(VIBStatement& insert, const VEkasuiRow& row)
 {
     const std::size_t inserts = entity.repeatColumn.empty() ? 1 : entity.repeatValues.size();
-    for (std::size_t i = 0; i < inserts; ++i)
     {
-        if (!entity.repeatColumn.empty())
-            insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
-        // A section counts by its first row (the right rail of a long-rail string); every refusal is reported.
-        Execute(insert, row, i == 0 ? &imported : nullptr);
+        const VRowInserts inserting(*this);
+        for (std::size_t i = 0; i < inserts; ++i)
+        {
+            if (!entity.repeatColumn.empty())
+                insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
+            // A section counts by its first row (the right rail of a long-rail string); every refusal is reported.
+            Execute(insert, row, i == 0 ? &imported : nullptr);
+        }
     }
+    CommitDue();
 }
 
 void VEkasuiEntityRun::Execute(VIBStatement& insert, const VEkasuiRow& row, std::uint32_t* counted)
@@ -766,7 +774,7 @@ void VEkasuiEntityRun::CountCommit()
 
 void VEkasuiEntityRun::CommitDue()
 {
-    if (!commitDue || rowSavepoint.IsOpen())
+    if (!commitDue || rowSavepoint.IsOpen() || rowsInserting > 0)
         return;
     commitDue = false;
     // On the sender after the rows queued, while the next block is read.

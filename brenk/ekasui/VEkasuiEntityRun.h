@@ -300,9 +300,24 @@ private:
     // The periodic commit that keeps the transaction, after the inserts sent so far.
     void CountCommit();
 
-    // A step commit would release the savepoint of a row between its inserts: one that falls due meanwhile waits
-    // for the row's close.
+    // A step commit would release the savepoint of a row, or the take of its way, between its inserts: one that falls
+    // due meanwhile waits for the row's close, or for the row's last insert (VRowInserts).
     void CommitDue();
+
+    // Holds a step commit that falls due while the inserts of one row go (the two rails of a long-rail string, the
+    // row's own and its train-kind speeds), so that the way's take that the row found covers all of them; the commit
+    // is made before the next row.
+    class VRowInserts
+    {
+    public:
+        explicit VRowInserts(VEkasuiEntityRun& run) : run(run) { ++run.rowsInserting; }
+        ~VRowInserts() { --run.rowsInserting; }
+        VRowInserts(const VRowInserts&) = delete;
+        VRowInserts& operator=(const VRowInserts&) = delete;
+
+    private:
+        VEkasuiEntityRun& run;
+    };
 
     void Finish();
 
@@ -322,6 +337,8 @@ private:
     std::uint32_t kindImported = 0;
     std::uint32_t commits = 0;
     bool commitDue = false;
+    // The rows whose inserts are going (VRowInserts).
+    int rowsInserting = 0;
     // The step commits made, and the number (from 1) of the file's row being read.
     std::uint32_t stepCommits = 0;
     std::uint32_t rowNumber = 0;

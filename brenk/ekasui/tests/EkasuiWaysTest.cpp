@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -422,6 +423,59 @@ TEST_P(EkasuiWaysHeld, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsRefusedA
         if (text.find("занят другой программой") != std::string::npos)
             busy.push_back(text);
     EXPECT_EQ(busy.size(), 2u) << "each way told once";
+}
+
+// A step commit that falls due between the two rails of a long-rail string waits for the string's second rail: no
+// insert goes after the commit without the take of its way. The editor takes the way at a row of another way after
+// the commit, without waiting: a rail sent after the commit would hold the way's change row and refuse the editor's
+// take; the way's later row is refused with its message instead.
+TEST_P(EkasuiWaysHeld, ACommitDueBetweenTheRailsOfAStringWaitsForItsSecondRail)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    Exec("insert into apr_long_rails_period (id, adm_way_id, start_date) values (1, 2011, '2020-01-01')");
+    const auto row = [](const std::string& id, const std::string& way, const std::string& km)
+    {
+        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way}, {"NAKLID", id}, {"BEGIN_KM", km},
+                        {"BEGIN_M", "0"}, {"END_KM", km},    {"END_M", "500"}, {"TYPE", "2"}};
+    };
+    // A commit after every third insert: the first rail of the second string.
+    Write("NAKL", {row("101", "1", "10"), row("102", "1", "11"), row("901", "9", "1"), row("103", "1", "12")});
+    context.commitInterval = 1;
+    const auto editor = Editor();
+    VIBTransaction edit;
+    std::optional<bool> took;
+    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                             const std::wstring& way) -> std::optional<std::int32_t>
+    {
+        if (way != L"9" || took)
+            return std::nullopt;
+        editor->StartTransactionWithoutWaiting(edit);
+        try
+        {
+            editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, "
+                                     "'2001-01-01', '2002-01-01')");
+            took = true;
+        }
+        catch (const VException&)
+        {
+            took = false;
+            editor->Rollback(edit);
+        }
+        return std::nullopt;
+    };
+    VLogCapture log;
+    Run(LongRailImporter);
+    if (took == true)
+        editor->Rollback(edit);
+    editor->Disconnect();
+    ASSERT_EQ(took, std::optional<bool>(true)) << "a rail after the commit held the way";
+    EXPECT_EQ(Rows("select t.bpd_id, t.enu_side_id from apr_long_rails t order by t.bpd_id, t.enu_side_id"),
+              (std::vector<std::string>{"101|-1", "101|1", "102|-1", "102|1"}));
+    const auto texts = log.Texts(LogLevelError);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text)
+                            { return text.find("занят другой программой") != std::string::npos; }),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiWaysHeld, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
