@@ -225,6 +225,8 @@ void VEkasuiEntityRun::Rows()
             continue;
         if (update && Text(L"ISDELETE") == L"1")
         {
+            if (!TakeForDeletes(row, target->keys))
+                continue;
             if (Groups())
                 Group(row, *target, *id, {});
             else

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -240,6 +241,10 @@ private:
     // The way of the key taken again in the keys' table, after the grouped take.
     void TakeAgain(VEkasuiKeys& keys, const std::wstring& key);
 
+    // The way of an update row that deletes the stored rows of its source id, taken for the keys' table first as for
+    // the way's inserts, once a step: a way that another program holds keeps its rows, told once (false).
+    bool TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys);
+
     // The audit row and the error line of a row's way without a period of the keys' table (with two current ones:
     // conflict).
     void TellNoPeriod(const VEkasuiRow& row, const VEkasuiKeys& keys, bool conflict);
@@ -339,6 +344,9 @@ private:
     bool commitDue = false;
     // The rows whose inserts are going (VRowInserts).
     int rowsInserting = 0;
+    // The ways taken for deletes, with the step commits made when each was taken, and those told held.
+    std::map<std::int64_t, std::uint32_t> deleteTakes;
+    std::set<std::int64_t> deletesRefused;
     // The step commits made, and the number (from 1) of the file's row being read.
     std::uint32_t stepCommits = 0;
     std::uint32_t rowNumber = 0;

@@ -8,6 +8,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/NewPeriodsOfWays.h"
+#include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/WaysLook.h"
 
 #include <utility>
@@ -93,4 +94,28 @@ void VEkasuiEntityRun::TakeAgain(VEkasuiKeys& keys, const std::wstring& key)
     period.reset();
     keys.taken.erase(key);
     keys.refusedUntold[key] = refusal;
+}
+
+bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
+{
+    const std::optional<std::int64_t> way = StoredWay(row);
+    if (!way || keys.byWay)
+        return true;
+    if (const auto taken = deleteTakes.find(*way); taken != deleteTakes.end() && taken->second == stepCommits)
+        return true;
+    // After the rows sent before.
+    Flush();
+    std::wstring refusal;
+    if (TakeWayForImport(*context.database, transaction, {keys.periodTable.periodTable, keys.periodTable.trainType},
+                         *way, PeriodWhat(keys.periodTable, row.direction, row.way), &refusal, &keys.looked))
+    {
+        deleteTakes[*way] = stepCommits;
+        return true;
+    }
+    if (deletesRefused.insert(*way).second)
+    {
+        VLogStream(LogLevelError) << refusal << L": строки не удалены";
+        Audit(row, VSrvKind::Error, srv_code::DeleteRefused, refusal + L": строки не удалены", {}, row.storedRowstamp);
+    }
+    return false;
 }
