@@ -639,8 +639,8 @@ VPeriodLookup VEkasuiEntityRun::LookUp(const VEkasuiRow& row, const VEkasuiKeys&
 
 std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasuiKeys& keys)
 {
-    if (const auto cached = keys.found.find(row.key); cached != keys.found.end())
-        return cached->second;
+    if (keys.found.contains(row.key))
+        return Cached(row, keys, row.key);
     Flush();
     std::optional<std::int64_t> id;
     if (const auto known = context.ways.find(row.key); known != context.ways.end())
@@ -655,6 +655,16 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
         VLogStream(LogLevelError) << keys.tail << row.key;
         Audit(row, VSrvKind::Error, srv_code::WayUnknown, keys.head + row.way + L" направления " + row.direction);
     }
+    // The way's rows, which its change trigger records, go in under its take.
+    else if (std::wstring refusal; !TakeWayForImport(*context.database, transaction, TakenKind(keys), *id,
+                                                      TakenWhat(keys, row.direction, row.way), &refusal, &keys.looked))
+    {
+        VLogStream(LogLevelError) << refusal << L": строки не загружены";
+        TellNoPeriod(row, keys, false);
+        id.reset();
+    }
+    else
+        keys.taken[row.key] = {row.direction, row.way, *id, stepCommits};
     return Enter(row.key, keys, id);
 }
 

@@ -267,9 +267,14 @@ private:
     // The same for the periods of one table; the new ones made where making.
     void TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making);
 
-    // The way of a table of ways, found (or made) once per way and run. None: skip the row (the first lookup
-    // reported why).
+    // The way of a table of ways, found (or made) once per way and run, and taken (TakeWayForImport) as a way is for
+    // its periods, again after a step commit (Cached). None: skip the row (the first lookup reported why).
     std::optional<std::int64_t> Way(const VEkasuiRow& row, VEkasuiKeys& keys);
+
+    // The kind of the take of a way for the keys' rows (none for a table of ways, whose rows go with the way itself),
+    // and the words that tell a refusal.
+    static VPeriodKind TakenKind(const VEkasuiKeys& keys);
+    static std::wstring TakenWhat(const VEkasuiKeys& keys, const std::wstring& direction, const std::wstring& way);
 
     // Keeps the key's period (or way) for the run; a full import replaces its stored rows (those it may delete)
     // with the first of its rows that the database takes.

@@ -3,6 +3,7 @@
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiLineClassImport.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -550,6 +551,73 @@ TEST_P(EkasuiWaysHeld, AnUpdatesDeletesOfAWayThatTheEditorHoldsKeepItsRows)
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const std::string& text) { return text.find("строки не удалены") != std::string::npos; }),
               1);
+}
+
+// The line classes, which go with the way itself and have no period, take their way before its rows as the rows of
+// periods do: a way that the editor holds keeps its stored rows at once, told once, instead of the run waiting for
+// the edit; the next way's rows go in. The editor lets go once the run ends, or past a bound that only a run waiting
+// for it meets.
+TEST_P(EkasuiWaysHeld, LineClassesOfAWayThatTheEditorHoldsKeepItsStoredRows)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    AddWay(2001, "200", 0, 2012, "2");
+    Exec("insert into apr_lineclass (adm_way_id, start_km, start_m, end_km, end_m, enu_lineclass_id, bpd_id) values "
+         "(2011, 30, 0, 30, 500, 1, 50)");
+    const auto row = [](const std::string& id, const std::string& way)
+    {
+        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way},   {"CLASS_LINEID", id},
+                        {"BEGIN_KM", id}, {"BEGIN_M", "0"},  {"END_KM", id},     {"END_M", "500"},
+                        {"CLASS", "3"},   {"GROUP_CODE", "П"}};
+    };
+    // Way 9 is in no database: its row is where the editor takes way 1.
+    Write("CLASS_LINE", {row("9", "9"), row("1", "1"), row("2", "1"), row("3", "2")});
+    const auto editor = Editor();
+    VIBTransaction edit;
+    std::mutex editing;
+    std::condition_variable ended;
+    bool runEnded = false;
+    bool held = false;
+    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                             const std::wstring& way) -> std::optional<std::int32_t>
+    {
+        std::lock_guard lock(editing);
+        if (way != L"9")
+            return way == L"1" ? 2011 : 2012;
+        if (held)
+            return std::nullopt;
+        editor->StartTransactionWithoutWaiting(edit);
+        editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, "
+                                 "'2001-01-01', '2002-01-01')");
+        held = true;
+        return std::nullopt;
+    };
+    bool waited = false;
+    std::jthread letGo(
+        [&]
+        {
+            std::unique_lock lock(editing);
+            waited = !ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; });
+            if (held)
+                editor->Rollback(edit);
+        });
+    VLogCapture log;
+    Run(LineClassImporter);
+    {
+        std::lock_guard lock(editing);
+        runEnded = true;
+    }
+    ended.notify_one();
+    letGo.join();
+    editor->Disconnect();
+    EXPECT_FALSE(waited) << "the run waited for the editor's edit";
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Rows("select t.adm_way_id, t.bpd_id from apr_lineclass t order by t.bpd_id"),
+              (std::vector<std::string>{"2012|3", "2011|50"}));
+    const auto texts = log.Texts(LogLevelError);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.find("занят другой программой") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiWaysHeld, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
