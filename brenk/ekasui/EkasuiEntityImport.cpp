@@ -199,6 +199,8 @@ void VEkasuiEntityRun::Rows()
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
     for (bool more = true; more; more = reader->Next())
     {
+        // The commit that fell due during the last row's inserts.
+        CommitDue();
         ++rowNumber;
         context.StopIfAsked();
         context.Progress().Advance();
@@ -226,6 +228,8 @@ void VEkasuiEntityRun::Rows()
             continue;
         if (update && Text(L"ISDELETE") == L"1")
         {
+            if (!TakeForDeletes(row, target->keys))
+                continue;
             if (Groups())
                 Group(row, *target, *id, {});
             else
@@ -293,6 +297,7 @@ void VEkasuiEntityRun::Rows()
             insert.SetParamInt32("bpd_id", *id);
         }
         const std::uint32_t importedBefore = imported;
+        const VRowInserts inserting(*this);
         Insert(insert, row);
         // A refusal of any insert of the row undoes the ones taken before it.
         if (guarded && !CloseRow())
@@ -305,6 +310,7 @@ void VEkasuiEntityRun::Rows()
         if (kindInsert)
             InsertKinds(*kindInsert, row, target->values, *id, stamp, replaces);
     }
+    CommitDue();
     FlushGroup();
     ExpectReadWhole(opened);
     if (entity.pairWay)
@@ -636,8 +642,8 @@ VPeriodLookup VEkasuiEntityRun::LookUp(const VEkasuiRow& row, const VEkasuiKeys&
 
 std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasuiKeys& keys)
 {
-    if (const auto cached = keys.found.find(row.key); cached != keys.found.end())
-        return cached->second;
+    if (keys.found.contains(row.key))
+        return Cached(row, keys, row.key);
     Flush();
     std::optional<std::int64_t> id;
     if (const auto known = context.ways.find(row.key); known != context.ways.end())
@@ -652,6 +658,16 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
         VLogStream(LogLevelError) << keys.tail << row.key;
         Audit(row, VSrvKind::Error, srv_code::WayUnknown, keys.head + row.way + L" направления " + row.direction);
     }
+    // The way's rows, which its change trigger records, go in under its take.
+    else if (std::wstring refusal; !TakeWayForImport(*context.database, transaction, TakenKind(keys), *id,
+                                                      TakenWhat(keys, row.direction, row.way), &refusal, &keys.looked))
+    {
+        VLogStream(LogLevelError) << refusal << L": строки не загружены";
+        TellNoPeriod(row, keys, false);
+        id.reset();
+    }
+    else
+        keys.taken[row.key] = {row.direction, row.way, *id, stepCommits};
     return Enter(row.key, keys, id);
 }
 
@@ -718,13 +734,17 @@ bool VEkasuiEntityRun::ResolveWay(const VEkasuiRow& row)
 void VEkasuiEntityRun::Insert(VIBStatement& insert, const VEkasuiRow& row)
 {
     const std::size_t inserts = entity.repeatColumn.empty() ? 1 : entity.repeatValues.size();
-    for (std::size_t i = 0; i < inserts; ++i)
     {
-        if (!entity.repeatColumn.empty())
-            insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
-        // A section counts by its first row (the right rail of a long-rail string); every refusal is reported.
-        Execute(insert, row, i == 0 ? &imported : nullptr);
+        const VRowInserts inserting(*this);
+        for (std::size_t i = 0; i < inserts; ++i)
+        {
+            if (!entity.repeatColumn.empty())
+                insert.SetParamInt32(entity.repeatColumn, entity.repeatValues[i]);
+            // A section counts by its first row (the right rail of a long-rail string); every refusal is reported.
+            Execute(insert, row, i == 0 ? &imported : nullptr);
+        }
     }
+    CommitDue();
 }
 
 void VEkasuiEntityRun::Execute(VIBStatement& insert, const VEkasuiRow& row, std::uint32_t* counted)
@@ -769,7 +789,7 @@ void VEkasuiEntityRun::CountCommit()
 
 void VEkasuiEntityRun::CommitDue()
 {
-    if (!commitDue || rowSavepoint.IsOpen())
+    if (!commitDue || rowSavepoint.IsOpen() || rowsInserting > 0)
         return;
     commitDue = false;
     // On the sender after the rows queued, while the next block is read.

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -240,6 +241,10 @@ private:
     // The way of the key taken again in the keys' table, after the grouped take.
     void TakeAgain(VEkasuiKeys& keys, const std::wstring& key);
 
+    // The way of an update row that deletes the stored rows of its source id, taken for the keys' table first as for
+    // the way's inserts, once a step: a way that another program holds keeps its rows, told once (false).
+    bool TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys);
+
     // The audit row and the error line of a row's way without a period of the keys' table (with two current ones:
     // conflict).
     void TellNoPeriod(const VEkasuiRow& row, const VEkasuiKeys& keys, bool conflict);
@@ -262,9 +267,14 @@ private:
     // The same for the periods of one table; the new ones made where making.
     void TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making);
 
-    // The way of a table of ways, found (or made) once per way and run. None: skip the row (the first lookup
-    // reported why).
+    // The way of a table of ways, found (or made) once per way and run, and taken (TakeWayForImport) as a way is for
+    // its periods, again after a step commit (Cached). None: skip the row (the first lookup reported why).
     std::optional<std::int64_t> Way(const VEkasuiRow& row, VEkasuiKeys& keys);
+
+    // The kind of the take of a way for the keys' rows (none for a table of ways, whose rows go with the way itself),
+    // and the words that tell a refusal.
+    static VPeriodKind TakenKind(const VEkasuiKeys& keys);
+    static std::wstring TakenWhat(const VEkasuiKeys& keys, const std::wstring& direction, const std::wstring& way);
 
     // Keeps the key's period (or way) for the run; a full import replaces its stored rows (those it may delete)
     // with the first of its rows that the database takes.
@@ -300,9 +310,24 @@ private:
     // The periodic commit that keeps the transaction, after the inserts sent so far.
     void CountCommit();
 
-    // A step commit would release the savepoint of a row between its inserts: one that falls due meanwhile waits
-    // for the row's close.
+    // A step commit would release the savepoint of a row, or the take of its way, between its inserts: one that falls
+    // due meanwhile waits for the row's close, or for the row's last insert (VRowInserts).
     void CommitDue();
+
+    // Holds a step commit that falls due while the inserts of one row go (the two rails of a long-rail string, the
+    // row's own and its train-kind speeds), so that the way's take that the row found covers all of them; the commit
+    // is made before the next row.
+    class VRowInserts
+    {
+    public:
+        explicit VRowInserts(VEkasuiEntityRun& run) : run(run) { ++run.rowsInserting; }
+        ~VRowInserts() { --run.rowsInserting; }
+        VRowInserts(const VRowInserts&) = delete;
+        VRowInserts& operator=(const VRowInserts&) = delete;
+
+    private:
+        VEkasuiEntityRun& run;
+    };
 
     void Finish();
 
@@ -322,6 +347,11 @@ private:
     std::uint32_t kindImported = 0;
     std::uint32_t commits = 0;
     bool commitDue = false;
+    // The rows whose inserts are going (VRowInserts).
+    int rowsInserting = 0;
+    // The ways taken for deletes, with the step commits made when each was taken, and those told held.
+    std::map<std::int64_t, std::uint32_t> deleteTakes;
+    std::set<std::int64_t> deletesRefused;
     // The step commits made, and the number (from 1) of the file's row being read.
     std::uint32_t stepCommits = 0;
     std::uint32_t rowNumber = 0;

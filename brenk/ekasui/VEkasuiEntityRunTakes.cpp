@@ -8,6 +8,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/NewPeriodsOfWays.h"
+#include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/WaysLook.h"
 
 #include <utility>
@@ -32,8 +33,7 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
     Flush();
     std::vector<VEkasuiKeys*> tables;
     for (VEkasuiTarget& target : targets)
-        if (!target.keys.byWay)
-            tables.push_back(&target.keys);
+        tables.push_back(&target.keys);
     for (VEkasuiKeys& keys : kinds)
         tables.push_back(&keys);
     const auto toCome = [&](const VEkasuiTakenWay& taken)
@@ -70,7 +70,9 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
             ids.push_back(keys->taken.at(key).wayId);
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        TakeWaysForTheirPeriods(database, transaction, keys->periodTable, ids, {}, keys->looked);
+        // A table of ways has no periods: its ways are taken one by one on the look.
+        if (!keys->byWay)
+            TakeWaysForTheirPeriods(database, transaction, keys->periodTable, ids, {}, keys->looked);
         for (const std::wstring& key : entries)
             TakeAgain(*keys, key);
     }
@@ -80,8 +82,8 @@ void VEkasuiEntityRun::TakeAgain(VEkasuiKeys& keys, const std::wstring& key)
 {
     VEkasuiTakenWay& taken = keys.taken.at(key);
     std::wstring refusal;
-    if (TakeWayForImport(*context.database, transaction, {keys.periodTable.periodTable, keys.periodTable.trainType},
-                         taken.wayId, PeriodWhat(keys.periodTable, taken.direction, taken.way), &refusal, &keys.looked))
+    if (TakeWayForImport(*context.database, transaction, TakenKind(keys), taken.wayId,
+                         TakenWhat(keys, taken.direction, taken.way), &refusal, &keys.looked))
     {
         taken.commits = stepCommits;
         return;
@@ -93,4 +95,42 @@ void VEkasuiEntityRun::TakeAgain(VEkasuiKeys& keys, const std::wstring& key)
     period.reset();
     keys.taken.erase(key);
     keys.refusedUntold[key] = refusal;
+}
+
+bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
+{
+    const std::optional<std::int64_t> way = StoredWay(row);
+    if (!way)
+        return true;
+    if (const auto taken = deleteTakes.find(*way); taken != deleteTakes.end() && taken->second == stepCommits)
+        return true;
+    // After the rows sent before.
+    Flush();
+    std::wstring refusal;
+    if (TakeWayForImport(*context.database, transaction, TakenKind(keys), *way,
+                         TakenWhat(keys, row.direction, row.way), &refusal, &keys.looked))
+    {
+        deleteTakes[*way] = stepCommits;
+        return true;
+    }
+    if (deletesRefused.insert(*way).second)
+    {
+        VLogStream(LogLevelError) << refusal << L": строки не удалены";
+        Audit(row, VSrvKind::Error, srv_code::DeleteRefused, refusal + L": строки не удалены", {}, row.storedRowstamp);
+    }
+    return false;
+}
+
+VPeriodKind VEkasuiEntityRun::TakenKind(const VEkasuiKeys& keys)
+{
+    if (keys.byWay)
+        return {};
+    return {keys.periodTable.periodTable, keys.periodTable.trainType};
+}
+
+std::wstring VEkasuiEntityRun::TakenWhat(const VEkasuiKeys& keys, const std::wstring& direction, const std::wstring& way)
+{
+    if (keys.byWay)
+        return L"Путь " + direction + L" - " + way + L" в таблице " + StringToWString(keys.periodTable.dataTable);
+    return PeriodWhat(keys.periodTable, direction, way);
 }

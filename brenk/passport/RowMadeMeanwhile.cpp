@@ -60,6 +60,8 @@ bool IsTheKey(VIBDatabase& database, VIBTransaction& transaction, const std::wst
 std::vector<std::int64_t> PeriodIds(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                                     std::int64_t wayId, bool cached)
 {
+    if (periods.table.empty())
+        return {};
     std::string sql = "select id from " + periods.table + " where adm_way_id = ?";
     std::vector<VIBField> params{MakeInt64Param(wayId)};
     if (periods.trainType)

@@ -34,7 +34,8 @@ struct VGuardedKey
 bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transaction, const VGuardedKey& key,
                                const std::function<void()>& insert, const std::wstring& what);
 
-// The periods that a writer makes: a period table, and in APR_SPEED_TR_PERIOD the train type of its periods.
+// The periods that a writer makes: a period table, and in APR_SPEED_TR_PERIOD the train type of its periods. No table:
+// the writer of rows that go with the way itself (APR_CRV_POINTS, APR_LINECLASS), whose take looks for no period.
 struct VPeriodKind
 {
     std::string table;

@@ -51,11 +51,18 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
     }
     // The rows of changes (kind 0) and periods of the kind (kind 1) that another program committed, as a transaction
     // begun now reads them.
+    // Without a period table (rows that go with the way itself), the rows of changes alone.
     const std::string committed =
-        "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ? union all select p.id, "
-        "1 from " +
-        period + " p where p.adm_way_id = ?" + (trainType ? " and p.enu_type_train_id = ?" : "") +
-        "') (:way_id, :way_id" + (trainType ? ", :t" : "") + ") with autonomous transaction into :id, :kind do ";
+        period.empty()
+            ? "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ?') (:way_id) with "
+              "autonomous transaction into :id, :kind do "
+            : "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ? union all select "
+              "p.id, 1 from " +
+                  period + " p where p.adm_way_id = ?" + (trainType ? " and p.enu_type_train_id = ?" : "") +
+                  "') (:way_id, :way_id" + (trainType ? ", :t" : "") + ") with autonomous transaction into :id, :kind do ";
+    const std::string unseen = period.empty() ? std::string()
+                                              : "else if (unseen = 0 and not exists (select 1 from " + period +
+                                                    " p where p.id = :id)) then unseen = 1; ";
     // The note of a way that another program wrote meanwhile, which counts in the transaction of the number that made
     // it: the way's own row made after such a write holds nothing of the kinds taken later, each looked at again. Past
     // the thousand notes that the server keeps of a transaction, such a way gets no own row (own 3), and every take
@@ -72,8 +79,8 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
            " is not distinct from cast(current_transaction as varchar(20))) then own = 2; " +
            "if (own <> 1) then begin written = 0; unseen = 0; " + committed +
            "if (kind = 0) then begin if (written = 0 and not exists (select 1 from srv_way_change c where c.id = "
-           ":id)) then written = 1; end else if (unseen = 0 and not exists (select 1 from " +
-           period + " p where p.id = :id)) then unseen = 1; " + "if (written = 1 and unseen = 1) then answer = 1; " +
+           ":id)) then written = 1; end " +
+           unseen + "if (written = 1 and unseen = 1) then answer = 1; " +
            "if (written = 1) then begin written = rdb$set_context('USER_TRANSACTION', " + writtenName +
            ", current_transaction); when any do own = 3; end " +
            "if (answer = 0 and own = 0) then begin insert into srv_way_change (id, adm_way_id) values (-:way_id, "

@@ -93,7 +93,8 @@ struct VWayTaken
 // look, and is then refused as cancelled (isc_cancelled, HeldByAnother), or, unbounded,
 // as the transaction waits; a refusal goes on to the caller and undoes the statement's work but that of the ways it
 // told before (the engine keeps what a statement did for the rows it gave): those ways stay taken in the transaction,
-// their new periods made.
+// their new periods made. Without a period table (rows that go with the way itself) the ways are taken so with no
+// period looked for or made (make empty).
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
                                 const std::vector<std::int64_t>& make, bool bounded = true);

@@ -3,6 +3,7 @@
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiLineClassImport.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -24,6 +25,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -418,6 +420,200 @@ TEST_P(EkasuiWaysOfBothKinds, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsR
         if (text.find("занят другой программой") != std::string::npos)
             busy.push_back(text);
     EXPECT_EQ(busy.size(), 2u) << "each way told once";
+}
+
+// A step commit that falls due between the two rails of a long-rail string waits for the string's second rail: no
+// insert goes after the commit without the take of its way. The editor takes the way at a row of another way after
+// the commit, without waiting: a rail sent after the commit would hold the way's change row and refuse the editor's
+// take; the way's later row is refused with its message instead.
+TEST_P(EkasuiWaysOfBothKinds, ACommitDueBetweenTheRailsOfAStringWaitsForItsSecondRail)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    Exec("insert into apr_long_rails_period (id, adm_way_id, start_date) values (1, 2011, '2020-01-01')");
+    const auto row = [](const std::string& id, const std::string& way, const std::string& km)
+    {
+        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way}, {"NAKLID", id}, {"BEGIN_KM", km},
+                        {"BEGIN_M", "0"}, {"END_KM", km},    {"END_M", "500"}, {"TYPE", "2"}};
+    };
+    // A commit after every third insert: the first rail of the second string.
+    Write("NAKL", {row("101", "1", "10"), row("102", "1", "11"), row("901", "9", "1"), row("103", "1", "12")});
+    context.commitInterval = 1;
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::optional<bool> took;
+    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                             const std::wstring& way) -> std::optional<std::int32_t>
+    {
+        if (way != L"9" || took)
+            return std::nullopt;
+        editor->StartTransactionWithoutWaiting(edit);
+        try
+        {
+            editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, "
+                                     "'2001-01-01', '2002-01-01')");
+            took = true;
+        }
+        catch (const VException&)
+        {
+            took = false;
+            editor->Rollback(edit);
+        }
+        return std::nullopt;
+    };
+    VLogCapture log;
+    Run(LongRailImporter);
+    if (took == true)
+        editor->Rollback(edit);
+    editor->Disconnect();
+    ASSERT_EQ(took, std::optional<bool>(true)) << "a rail after the commit held the way";
+    EXPECT_EQ(Rows("select t.bpd_id, t.enu_side_id from apr_long_rails t order by t.bpd_id, t.enu_side_id"),
+              (std::vector<std::string>{"101|-1", "101|1", "102|-1", "102|1"}));
+    const auto texts = log.Texts(LogLevelError);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text)
+                            { return text.find("занят другой программой") != std::string::npos; }),
+              1);
+}
+
+// The deletes of an update take their way first, as its inserts do: a way that the editor holds keeps its stored rows
+// at once, told once, instead of the run waiting for the edit; a way that none holds loses the row deleted. The editor
+// lets go once the run ends, or past a bound that only a run waiting for it meets.
+TEST_P(EkasuiWaysOfBothKinds, AnUpdatesDeletesOfAWayThatTheEditorHoldsKeepItsRows)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    AddWay(2001, "200", 0, 2012, "2");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (1, 2011, '2020-01-01')");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (2, 2012, '2020-01-01')");
+    for (const auto& [period, bpd] : {std::pair{1, 1}, {2, 2}, {1, 3}})
+        Exec("insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, "
+             "enu_norma_diameter_id, bpd_id) values (" +
+             std::to_string(period) + ", " + std::to_string(bpd) + ", 0, " + std::to_string(bpd) + ", 500, 1, " +
+             std::to_string(bpd) + ")");
+    const auto row = [](const std::string& id, const std::string& way, const std::string& deleted)
+    {
+        return VGorsRow{{"SITEID", "1"},       {"UP_NOM", "200"},   {"PUT_NOM", way},
+                        {"NAKLID", id},        {"BEGIN_KM", id},    {"BEGIN_M", "0"},
+                        {"END_KM", id},        {"END_M", "500"},    {"TYPE", "0"},
+                        {"ISDELETE", deleted}, {"HRONODATE", "2024-02-01T00:00:00"}};
+    };
+    // A commit after every third insert: after way 2's rows, which replace its stored one. Ways 8 and 9 are in no
+    // database: the commit is sent by the first, and the editor takes way 1, which the run took ahead, at the second.
+    Write("NAKL", {row("2", "2", "0"), row("4", "2", "0"), row("6", "2", "0"), row("801", "8", "0"),
+                   row("901", "9", "0"), row("1", "1", "1"), row("3", "1", "1")});
+    context.commitInterval = 1;
+    context.updateMode = true;
+    context.ignoreDates = true;
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::mutex editing;
+    std::condition_variable ended;
+    bool runEnded = false;
+    bool held = false;
+    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                             const std::wstring& way) -> std::optional<std::int32_t>
+    {
+        std::lock_guard lock(editing);
+        if (way != L"9" || held)
+            return std::nullopt;
+        editor->StartTransactionWithoutWaiting(edit);
+        editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, "
+                                 "'2001-01-01', '2002-01-01')");
+        held = true;
+        return std::nullopt;
+    };
+    bool waited = false;
+    std::jthread letGo(
+        [&]
+        {
+            std::unique_lock lock(editing);
+            waited = !ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; });
+            if (held)
+                editor->Rollback(edit);
+        });
+    VLogCapture log;
+    Run(BoltslotImporter);
+    {
+        std::lock_guard lock(editing);
+        runEnded = true;
+    }
+    ended.notify_one();
+    letGo.join();
+    editor->Disconnect();
+    EXPECT_FALSE(waited) << "the run waited for the editor's edit";
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Rows("select t.bpd_id, t.start_km from apr_boltslot t order by t.bpd_id"),
+              (std::vector<std::string>{"1|1", "2|2", "3|3", "4|4", "6|6"}));
+    const auto texts = log.Texts(LogLevelError);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.find("строки не удалены") != std::string::npos; }),
+              1);
+}
+
+// The line classes, which go with the way itself and have no period, take their way before its rows as the rows of
+// periods do: a way that the editor holds keeps its stored rows at once, told once, instead of the run waiting for
+// the edit; the next way's rows go in. The editor lets go once the run ends, or past a bound that only a run waiting
+// for it meets.
+TEST_P(EkasuiWaysOfBothKinds, LineClassesOfAWayThatTheEditorHoldsKeepItsStoredRows)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    AddWay(2001, "200", 0, 2012, "2");
+    Exec("insert into apr_lineclass (adm_way_id, start_km, start_m, end_km, end_m, enu_lineclass_id, bpd_id) values "
+         "(2011, 30, 0, 30, 500, 1, 50)");
+    const auto row = [](const std::string& id, const std::string& way)
+    {
+        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way},   {"CLASS_LINEID", id},
+                        {"BEGIN_KM", id}, {"BEGIN_M", "0"},  {"END_KM", id},     {"END_M", "500"},
+                        {"CLASS", "3"},   {"GROUP_CODE", "П"}};
+    };
+    // Way 9 is in no database: its row is where the editor takes way 1.
+    Write("CLASS_LINE", {row("9", "9"), row("1", "1"), row("2", "1"), row("3", "2")});
+    const auto editor = Connect();
+    VIBTransaction edit;
+    std::mutex editing;
+    std::condition_variable ended;
+    bool runEnded = false;
+    bool held = false;
+    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                             const std::wstring& way) -> std::optional<std::int32_t>
+    {
+        std::lock_guard lock(editing);
+        if (way != L"9")
+            return way == L"1" ? 2011 : 2012;
+        if (held)
+            return std::nullopt;
+        editor->StartTransactionWithoutWaiting(edit);
+        editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, "
+                                 "'2001-01-01', '2002-01-01')");
+        held = true;
+        return std::nullopt;
+    };
+    bool waited = false;
+    std::jthread letGo(
+        [&]
+        {
+            std::unique_lock lock(editing);
+            waited = !ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; });
+            if (held)
+                editor->Rollback(edit);
+        });
+    VLogCapture log;
+    Run(LineClassImporter);
+    {
+        std::lock_guard lock(editing);
+        runEnded = true;
+    }
+    ended.notify_one();
+    letGo.join();
+    editor->Disconnect();
+    EXPECT_FALSE(waited) << "the run waited for the editor's edit";
+    ASSERT_TRUE(held);
+    EXPECT_EQ(Rows("select t.adm_way_id, t.bpd_id from apr_lineclass t order by t.bpd_id"),
+              (std::vector<std::string>{"2012|3", "2011|50"}));
+    const auto texts = log.Texts(LogLevelError);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.find("занят другой программой") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiWaysOfBothKinds,
