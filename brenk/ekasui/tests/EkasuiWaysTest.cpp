@@ -74,6 +74,63 @@ protected:
         return connected;
     }
 
+    // What a run beside the editor's edit came to: whether the editor took its ways, and whether the run waited for it.
+    struct VBesideTheEditor
+    {
+        bool held = false;
+        bool waited = false;
+    };
+
+    // Runs the importer while the editor lies in wait: at the look-up of way 9, which is in no database, the editor
+    // takes the ways by a period of its own, once, and lets go once the run ends, or past a bound that only a run
+    // waiting for it meets. The other ways are looked up as `found` says, or as the import finds them.
+    VBesideTheEditor RunWhileTheEditorTakesAtWay9(const VEkasuiImporter& importer, const std::vector<int>& ways,
+                                                   const std::map<std::wstring, std::int32_t>& found = {})
+    {
+        const auto editor = Connect();
+        VIBTransaction edit;
+        std::mutex editing;
+        std::condition_variable ended;
+        bool runEnded = false;
+        VBesideTheEditor outcome;
+        context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                                 const std::wstring& way) -> std::optional<std::int32_t>
+        {
+            std::lock_guard lock(editing);
+            if (way != L"9")
+            {
+                const auto known = found.find(way);
+                return known == found.end() ? std::nullopt : std::optional<std::int32_t>(known->second);
+            }
+            if (outcome.held)
+                return std::nullopt;
+            editor->StartTransactionWithoutWaiting(edit);
+            for (const int taken : ways)
+                editor->ExecuteSql(edit, ("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
+                                          std::to_string(taken) + ", '2001-01-01', '2002-01-01')")
+                                             .c_str());
+            outcome.held = true;
+            return std::nullopt;
+        };
+        std::jthread letGo(
+            [&]
+            {
+                std::unique_lock lock(editing);
+                outcome.waited = !ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; });
+                if (outcome.held)
+                    editor->Rollback(edit);
+            });
+        Run(importer);
+        {
+            std::lock_guard lock(editing);
+            runEnded = true;
+        }
+        ended.notify_one();
+        letGo.join();
+        editor->Disconnect();
+        return outcome;
+    }
+
     TempFolder local;
 };
 } // namespace
@@ -372,47 +429,10 @@ TEST_P(EkasuiWaysOfBothKinds, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsR
     Write("NAKL", {row("101", "1", "10", "0"), empty, row("102", "1", "11", "0"), row("901", "9", "1", "0"),
                    row("103", "1", "12", "0"), row("202", "2", "12", "0"), row("104", "1", "13", "0")});
     context.commitInterval = 1;
-    const auto editor = Connect();
-    VIBTransaction edit;
-    std::mutex editing;
-    std::condition_variable ended;
-    bool runEnded = false;
-    bool held = false;
-    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
-                             const std::wstring& way) -> std::optional<std::int32_t>
-    {
-        std::lock_guard lock(editing);
-        if (way != L"9" || held)
-            return std::nullopt;
-        editor->StartTransaction(edit);
-        for (const char* take : {"insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, "
-                                 "'2001-01-01', '2002-01-01')",
-                                 "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2012, "
-                                 "'2001-01-01', '2002-01-01')"})
-            editor->ExecuteSql(edit, take);
-        held = true;
-        return std::nullopt;
-    };
-    bool waited = false;
-    std::jthread letGo(
-        [&]
-        {
-            std::unique_lock lock(editing);
-            waited = !ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; });
-            if (held)
-                editor->Rollback(edit);
-        });
     VLogCapture log;
-    Run(BoltslotImporter);
-    {
-        std::lock_guard lock(editing);
-        runEnded = true;
-    }
-    ended.notify_one();
-    letGo.join();
-    editor->Disconnect();
-    EXPECT_FALSE(waited) << "the run waited for the editor's edit";
-    ASSERT_TRUE(held);
+    const VBesideTheEditor run = RunWhileTheEditorTakesAtWay9(BoltslotImporter, {2011, 2012});
+    EXPECT_FALSE(run.waited) << "the run waited for the editor's edit";
+    ASSERT_TRUE(run.held);
     EXPECT_EQ(Rows("select t.bpd_id, t.apr_boltslot_period_id from apr_boltslot t order by t.bpd_id"),
               (std::vector<std::string>{"2|2", "101|1", "102|1"}));
     std::vector<std::string> busy;
@@ -503,44 +523,10 @@ TEST_P(EkasuiWaysOfBothKinds, AnUpdatesDeletesOfAWayThatTheEditorHoldsKeepItsRow
     context.commitInterval = 1;
     context.updateMode = true;
     context.ignoreDates = true;
-    const auto editor = Connect();
-    VIBTransaction edit;
-    std::mutex editing;
-    std::condition_variable ended;
-    bool runEnded = false;
-    bool held = false;
-    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
-                             const std::wstring& way) -> std::optional<std::int32_t>
-    {
-        std::lock_guard lock(editing);
-        if (way != L"9" || held)
-            return std::nullopt;
-        editor->StartTransactionWithoutWaiting(edit);
-        editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, "
-                                 "'2001-01-01', '2002-01-01')");
-        held = true;
-        return std::nullopt;
-    };
-    bool waited = false;
-    std::jthread letGo(
-        [&]
-        {
-            std::unique_lock lock(editing);
-            waited = !ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; });
-            if (held)
-                editor->Rollback(edit);
-        });
     VLogCapture log;
-    Run(BoltslotImporter);
-    {
-        std::lock_guard lock(editing);
-        runEnded = true;
-    }
-    ended.notify_one();
-    letGo.join();
-    editor->Disconnect();
-    EXPECT_FALSE(waited) << "the run waited for the editor's edit";
-    ASSERT_TRUE(held);
+    const VBesideTheEditor run = RunWhileTheEditorTakesAtWay9(BoltslotImporter, {2011});
+    EXPECT_FALSE(run.waited) << "the run waited for the editor's edit";
+    ASSERT_TRUE(run.held);
     EXPECT_EQ(Rows("select t.bpd_id, t.start_km from apr_boltslot t order by t.bpd_id"),
               (std::vector<std::string>{"1|1", "2|2", "3|3", "4|4", "6|6"}));
     const auto texts = log.Texts(LogLevelError);
@@ -567,46 +553,10 @@ TEST_P(EkasuiWaysOfBothKinds, LineClassesOfAWayThatTheEditorHoldsKeepItsStoredRo
     };
     // Way 9 is in no database: its row is where the editor takes way 1.
     Write("CLASS_LINE", {row("9", "9"), row("1", "1"), row("2", "1"), row("3", "2")});
-    const auto editor = Connect();
-    VIBTransaction edit;
-    std::mutex editing;
-    std::condition_variable ended;
-    bool runEnded = false;
-    bool held = false;
-    context.resolveWay = [&](VIBTransaction&, const std::wstring&,
-                             const std::wstring& way) -> std::optional<std::int32_t>
-    {
-        std::lock_guard lock(editing);
-        if (way != L"9")
-            return way == L"1" ? 2011 : 2012;
-        if (held)
-            return std::nullopt;
-        editor->StartTransactionWithoutWaiting(edit);
-        editor->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, "
-                                 "'2001-01-01', '2002-01-01')");
-        held = true;
-        return std::nullopt;
-    };
-    bool waited = false;
-    std::jthread letGo(
-        [&]
-        {
-            std::unique_lock lock(editing);
-            waited = !ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; });
-            if (held)
-                editor->Rollback(edit);
-        });
     VLogCapture log;
-    Run(LineClassImporter);
-    {
-        std::lock_guard lock(editing);
-        runEnded = true;
-    }
-    ended.notify_one();
-    letGo.join();
-    editor->Disconnect();
-    EXPECT_FALSE(waited) << "the run waited for the editor's edit";
-    ASSERT_TRUE(held);
+    const VBesideTheEditor run = RunWhileTheEditorTakesAtWay9(LineClassImporter, {2011}, {{L"1", 2011}, {L"2", 2012}});
+    EXPECT_FALSE(run.waited) << "the run waited for the editor's edit";
+    ASSERT_TRUE(run.held);
     EXPECT_EQ(Rows("select t.adm_way_id, t.bpd_id from apr_lineclass t order by t.bpd_id"),
               (std::vector<std::string>{"2012|3", "2011|50"}));
     const auto texts = log.Texts(LogLevelError);
