@@ -70,7 +70,7 @@ inline constexpr std::int32_t PositionsKept = 10000;
 
 class VRideRun;
 
-class VKespRideControl : public threads::basic_thread
+class VKespRideControl final : public threads::basic_thread
 {
     // Before the shared values, so that they outlive the coordinate server.
     std::wstring tempRoot;

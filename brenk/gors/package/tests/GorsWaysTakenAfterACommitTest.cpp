@@ -651,7 +651,7 @@ TEST_P(GorsHeldWays, AWayThatTheRunsTableLacksIsTakenBeforeItsRowsGo)
     {
         SCOPED_TRACE(test.name);
         const std::string way = std::to_string(wayId++);
-        const auto make = [this, &test, &way](VIBDatabase& connection)
+        const auto make = [&test, &way](VIBDatabase& connection)
         {
             VIBTransaction making;
             connection.StartTransaction(making);
