@@ -5997,11 +5997,26 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_nst_km FOR tpl_nst_km ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
 BEGIN
+  -- A kilometre's start is a cache of the lengths before it, whose changes are recorded as they are made: an update
+  -- of the start alone (the cache cleared or computed again, the start of a kilometre whose start is unknown cleared
+  -- again) is no change of the way.
+  IF (UPDATING AND new.id = old.id
+      AND new.tpl_nst_km_period_id = old.tpl_nst_km_period_id AND new.km IS NOT DISTINCT FROM old.km
+      AND new.start_m IS NOT DISTINCT FROM old.start_m AND new.end_m IS NOT DISTINCT FROM old.end_m
+      AND new.len IS NOT DISTINCT FROM old.len AND new.rowstamp IS NOT DISTINCT FROM old.rowstamp
+      AND new.bpd_id IS NOT DISTINCT FROM old.bpd_id
+      AND new.ekasui_road_id IS NOT DISTINCT FROM old.ekasui_road_id) THEN
+    EXIT;
   SELECT p.adm_way_id FROM tpl_nst_km_period p WHERE p.id = COALESCE(new.tpl_nst_km_period_id, old.tpl_nst_km_period_id) INTO :way_id;
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
@@ -6016,6 +6031,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6036,6 +6056,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6067,6 +6092,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_dist_section FOR tpl_dist_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6086,6 +6116,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6107,6 +6142,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_pd_section FOR tpl_pd_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6126,6 +6166,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6147,6 +6192,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_speed FOR apr_speed ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6166,6 +6216,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6187,6 +6242,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_tempspeed FOR apr_tempspeed ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6206,6 +6266,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6227,6 +6292,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_norma_level FOR apr_norma_level ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6246,6 +6316,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6267,6 +6342,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_wayclass FOR apr_wayclass ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6286,6 +6366,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6307,6 +6392,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_crossings FOR apr_crossings ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6326,6 +6416,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6347,6 +6442,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_crosstie FOR apr_crosstie ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6366,6 +6466,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6387,6 +6492,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_check_sections FOR apr_check_sections ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6406,6 +6516,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6427,6 +6542,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_rails_sections FOR apr_rails_sections ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6446,6 +6566,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6467,6 +6592,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_cham_joint FOR apr_cham_joint ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6486,6 +6616,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6507,6 +6642,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_gnss FOR apr_gnss ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6526,6 +6666,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6547,6 +6692,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_deform_subgrade FOR apr_deform_subgrade ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6566,6 +6716,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6587,6 +6742,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_point_to_object FOR apr_point_to_object ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6606,6 +6766,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6636,6 +6801,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6687,6 +6857,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_bld_bridge_section FOR bld_bridge_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6706,6 +6881,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 

@@ -19,6 +19,7 @@
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VPackageSnapshot.h"
 #include "brenk/passport/VSrvReporter.h"
+#include "brenk/passport/WayChangeRecords.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -348,6 +349,8 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     if (const std::wstring told = BringUpEkasuiImportStructure(database, context.roadColumnTables); !told.empty())
         context.AppendSummary(told);
     if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
+        context.AppendSummary(told);
+    if (const std::wstring told = BringUpWayChangeRecords(database); !told.empty())
         context.AppendSummary(told);
     VIBTransaction transaction;
     database.StartTransaction(transaction);

@@ -15,6 +15,7 @@
 #include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/VImportRun.h"
+#include "brenk/passport/WayChangeRecords.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -898,9 +899,10 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
 {
     if (transaction.handle == 0)
     {
-        // A database of an earlier release gets the unique keys of its periods first (told in the program log), unless
-        // the caller lent a transaction of its work.
+        // A database of an earlier release gets the unique keys of its periods and today's records of a way's
+        // change first (told in the program log), unless the caller lent a transaction of its work.
         BringUpPeriodKeys(database);
+        BringUpWayChangeRecords(database);
         database.StartTransaction(transaction);
     }
     VIBSavepoint savepoint(database, transaction, "gors_csv_import", L"Не удалось отменить изменения импорта");

@@ -24,6 +24,7 @@
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VPackageSnapshot.h"
 #include "brenk/passport/VSrvReporter.h"
+#include "brenk/passport/WayChangeRecords.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -406,8 +407,11 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     const VGorsPackageChecks packages(context, reads);
     VImportRun run;
     VIBDatabase& database = *context.database;
-    // A database of an earlier release gets the unique keys of its periods first, in transactions of their own.
+    // A database of an earlier release gets the unique keys of its periods and today's records of a way's change
+    // first, in transactions of their own.
     if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
+        context.AppendSummary(told);
+    if (const std::wstring told = BringUpWayChangeRecords(database); !told.empty())
         context.AppendSummary(told);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
