@@ -114,7 +114,10 @@ struct VWayChangeTriggers
     bool kmRoadColumn = false;
 };
 
-// The kilometres' trigger and those of the period tables, each on the table its name gives.
+// Those of the kilometres' trigger and the period tables' (each on the table its name gives) whose source lacks what
+// today's body has (one that has it is today's or the user's own, and is left as it is), with whether the kilometres
+// have the road column: one query, as every import asks this before it starts, which gives no row once the database
+// is brought up.
 VWayChangeTriggers ReadTriggers(VIBDatabase& database)
 {
     VIBTransaction transaction;
@@ -124,10 +127,16 @@ VWayChangeTriggers ReadTriggers(VIBDatabase& database)
     database.QueryWithParams(
         transaction,
         "select trim(t.rdb$trigger_name), case when char_length(t.rdb$trigger_source) <= 4000 then "
-        "cast(t.rdb$trigger_source as varchar(4000)) end from rdb$triggers t where coalesce(t.rdb$system_flag, 0) = 0 "
-        "and t.rdb$trigger_name starting with 'WC_' and t.rdb$relation_name = substring(t.rdb$trigger_name from 4) "
-        "and (t.rdb$trigger_name = ? or trim(t.rdb$relation_name) like '%\\_PERIOD' escape '\\') order by 1",
-        {MakeTextParam(StringToWString(KmTrigger))}, rows);
+        "cast(t.rdb$trigger_source as varchar(4000)) end, c.road from rdb$triggers t cross join (select count(*) road "
+        "from rdb$relation_fields f where f.rdb$relation_name = ? and f.rdb$field_name = ?) c where "
+        "coalesce(t.rdb$system_flag, 0) = 0 and t.rdb$trigger_name starting with 'WC_' and t.rdb$relation_name = "
+        "substring(t.rdb$trigger_name from 4) and ((t.rdb$trigger_name = ? and (t.rdb$trigger_source not containing "
+        "'new.id = old.id' or (c.road > 0 and t.rdb$trigger_source not containing 'ekasui_road_id'))) or "
+        "(t.rdb$trigger_name <> ? and trim(t.rdb$relation_name) like '%\\_PERIOD' escape '\\' and "
+        "t.rdb$trigger_source not containing 'old.adm_way_id IS DISTINCT FROM new.adm_way_id')) order by 1",
+        {MakeTextParam(L"TPL_NST_KM"), MakeTextParam(L"EKASUI_ROAD_ID"), MakeTextParam(StringToWString(KmTrigger)),
+         MakeTextParam(StringToWString(KmTrigger))},
+        rows);
     VWayChangeTriggers found;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
@@ -135,13 +144,8 @@ VWayChangeTriggers ReadTriggers(VIBDatabase& database)
         found.triggers.push_back(
             {WStringToString(rows.GetField(row, 0).GetText(std::locale::classic())),
              source.IsNull() ? std::string() : WStringToString(source.GetText(std::locale::classic()))});
+        found.kmRoadColumn = rows.GetField(row, 2).GetInt() != 0;
     }
-    VIBDataHandlerParameter road;
-    database.QueryWithParams(transaction,
-                             "select count(*) from rdb$relation_fields where rdb$relation_name = 'TPL_NST_KM' and "
-                             "rdb$field_name = 'EKASUI_ROAD_ID'",
-                             {}, road);
-    found.kmRoadColumn = road.GetField(0, 0).GetInt() != 0;
     scope.Commit();
     return found;
 }

@@ -816,8 +816,10 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // statistics' look after a step in one transaction (498 before these two); the audit rows of the files that the
     // package lacks sent together where they are committed (24 rows, 483 before), and the file's ways found with
     // their current periods in every table by one statement (472 before); the connection not asked whether it
-    // still responds after each step that met no refused request (464 before).
-    constexpr long long AFirstRunOfOneWay = 439;
+    // still responds after each step that met no refused request (464 before). The look at the records of a way's
+    // change before the run, whether the database has the last release's (one query in a transaction of its own),
+    // adds 12 (432 before).
+    constexpr long long AFirstRunOfOneWay = 451;
     EXPECT_LE(one, AFirstRunOfOneWay) << one;
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its

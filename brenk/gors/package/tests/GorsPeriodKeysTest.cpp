@@ -143,11 +143,14 @@ TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpA
     }
     EXPECT_NE(context.Summary().find(L"Структура БД дополнена ключами периодов"), std::wstring::npos)
         << WStringToUtf8(context.Summary());
+    EXPECT_NE(context.Summary().find(L"Структура БД обновлена: триггеры учёта изменений путей (35)"),
+              std::wstring::npos)
+        << WStringToUtf8(context.Summary());
     EXPECT_EQ(Rows("select id from apr_rails_brace_period where adm_way_id = 11"), std::vector<std::string>{"5"});
     EXPECT_EQ(Rows("select start_km, enu_brace_type_id from apr_rails_brace where apr_rails_brace_period_id = 5 "
                    "order by start_km"),
               (std::vector<std::string>{"1|15", "2|15", "3|15", "10|7", "12|7"}));
-    // The key holds now, in every table that lacked it; a second import finds nothing to bring up.
+    // The key holds now, in every table that lacked it; a second import finds nothing to bring up, keys nor triggers.
     EXPECT_THROW(Exec("insert into apr_rails_brace_period (adm_way_id, start_date) values (11, '2000-01-01')"),
                  std::exception);
     EXPECT_EQ(
@@ -162,6 +165,7 @@ TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpA
     }
     const std::wstring both = context.Summary();
     EXPECT_EQ(both.find(L"ключами периодов", first.size()), std::wstring::npos) << WStringToUtf8(both);
+    EXPECT_EQ(both.find(L"триггеры", first.size()), std::wstring::npos) << WStringToUtf8(both);
 }
 
 // The user's own tables are the user's: one named as a period table is, with rows of one way and start, never
