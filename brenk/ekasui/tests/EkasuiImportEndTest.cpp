@@ -447,10 +447,12 @@ TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
     database->Disconnect();
 }
 
-// The database refuses the check of a package from a ZIP (the package's missing road, which the user lets it make):
-// the box that tells it names the entries of the ZIP that were not unpacked, which the summary held and nothing else
-// would show; nothing escapes the driver and nothing of the package is stored.
-TEST_P(EkasuiImportEnd, ACheckThatTheDatabaseRefusesIsToldWithTheEntriesOfItsZipNotUnpacked)
+// The database refuses what the import does before its run: the check of a package from a ZIP (the package's missing
+// road, which the user lets it make), or what the import stores once the package is checked (the kilometre length of
+// the package). The box of an import not done whole tells the refusal under the entries of the ZIP that were not
+// unpacked, which the summary held and nothing else would show; nothing escapes the driver and nothing of the package
+// is stored.
+TEST_P(EkasuiImportEnd, ARefusalBeforeTheRunIsToldWithTheEntriesOfItsZipNotUnpacked)
 {
     EnsureWxStarted();
     const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
@@ -458,41 +460,65 @@ TEST_P(EkasuiImportEnd, ACheckThatTheDatabaseRefusesIsToldWithTheEntriesOfItsZip
     SetApplicationDbAccount({settings.user, settings.password});
     const boost::shared_ptr<VIBDatabase> database = Connect();
     const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
-    exec("delete from adm_road");
-    exec("create or alter exception tg_road_refused 'дорога не создаётся'");
-    exec("create or alter trigger tg_refuse_road for adm_road before insert as begin exception tg_road_refused; end");
-    VEkasuiImportContext context;
-    OneWayPackage(root.Path(), database, settings, context);
+    struct Case
+    {
+        const char* name;
+        // The table whose writes the trigger refuses, and the writes.
+        const char* table;
+        const char* writes;
+        const char* refusal;
+        // The codes of the roads that stay: none where the package's road is missing.
+        std::vector<std::string> roads;
+    };
+    const std::vector<Case> cases{
+        {"the check, which makes the package's missing road", "adm_road", "insert", "дорога не создаётся", {}},
+        {"the kilometre length stored once the package is checked", "srv_options", "insert or update",
+         "длина не сохраняется", {"17"}},
+    };
     // As the ZIP command hands the entries it refused to the import.
     const std::vector<std::wstring> notUnpacked{L"Файл ../KM.xml не распакован: выход за пределы папки",
                                                 L"Файл a\\RFID.xml не распакован: обратная косая черта в имени"};
-    for (const std::wstring& line : notUnpacked)
-        context.AppendSummary(line);
-    std::string escaped;
-    std::vector<VShownDialog> shown;
+    for (const Case& refused : cases)
     {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
+        SCOPED_TRACE(refused.name);
+        for (const std::string& sql : kSetUp)
+            exec(sql);
+        if (refused.roads.empty())
+            exec("delete from adm_road");
+        exec(std::string("create or alter exception tg_step_refused '") + refused.refusal + "'");
+        exec(std::string("create or alter trigger tg_refuse_step for ") + refused.table + " before " +
+             refused.writes + " as begin exception tg_step_refused; end");
+        VEkasuiImportContext context;
+        OneWayPackage(root.Path(), database, settings, context);
+        for (const std::wstring& line : notUnpacked)
+            context.AppendSummary(line);
+        std::string escaped;
+        std::vector<VShownDialog> shown;
         {
-            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
+            const VModalDialogRecorder boxes(wxID_YES);
+            try
+            {
+                RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
+            }
+            catch (...)
+            {
+                escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+            }
+            shown = boxes.GetDialogs();
         }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
+        exec("drop trigger tg_refuse_step");
+        EXPECT_EQ(escaped, "");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
+        const std::string told = shown.back().message.utf8_string();
+        for (const std::wstring& line : notUnpacked)
+            EXPECT_NE(told.find(WStringToUtf8(line)), std::string::npos) << told;
+        EXPECT_NE(told.find("Импорт не выполнен: "), std::string::npos) << told;
+        EXPECT_NE(told.find(refused.refusal), std::string::npos) << told;
+        EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows(*database, "select code from adm_road"), refused.roads);
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
-    exec("drop trigger tg_refuse_road");
-    EXPECT_EQ(escaped, "");
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
-    const std::string told = shown.back().message.utf8_string();
-    for (const std::wstring& line : notUnpacked)
-        EXPECT_NE(told.find(WStringToUtf8(line)), std::string::npos) << told;
-    EXPECT_NE(told.find("дорога не создаётся"), std::string::npos) << told;
-    EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
-    EXPECT_EQ(Rows(*database, "select count(*) from adm_road"), std::vector<std::string>{"0"});
-    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }
 
@@ -570,51 +596,6 @@ TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGo
                   std::vector<std::string>{"17 up"});
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
-    database->Disconnect();
-}
-
-// The database refuses what the import stores before its run once the package is checked (the kilometre length of
-// the package): the box of an import not done whole tells it under the entries of the ZIP that were not unpacked;
-// nothing escapes the driver and nothing of the package is stored.
-TEST_P(EkasuiImportEnd, AStepBeforeTheRunThatTheDatabaseRefusesIsToldWithTheEntriesOfItsZipNotUnpacked)
-{
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
-    exec("create or alter exception tg_length_refused 'длина не сохраняется'");
-    exec("create or alter trigger tg_refuse_length for srv_options before insert or update as begin exception "
-         "tg_length_refused; end");
-    VEkasuiImportContext context;
-    OneWayPackage(root.Path(), database, settings, context);
-    const std::wstring notUnpacked = L"Файл ../KM.xml не распакован: выход за пределы папки";
-    context.AppendSummary(notUnpacked);
-    std::string escaped;
-    std::vector<VShownDialog> shown;
-    {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
-        {
-            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
-        }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
-    }
-    exec("drop trigger tg_refuse_length");
-    EXPECT_EQ(escaped, "");
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
-    const std::string told = shown.back().message.utf8_string();
-    EXPECT_NE(told.find(WStringToUtf8(notUnpacked)), std::string::npos) << told;
-    EXPECT_NE(told.find("Импорт не выполнен: "), std::string::npos) << told;
-    EXPECT_NE(told.find("длина не сохраняется"), std::string::npos) << told;
-    EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
-    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }
 
