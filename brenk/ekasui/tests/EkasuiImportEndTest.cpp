@@ -472,8 +472,11 @@ TEST_P(EkasuiImportEnd, ARefusalBeforeTheRunIsToldWithTheEntriesOfItsZipNotUnpac
     };
     const std::vector<Case> cases{
         {"the check, which makes the package's missing road", "adm_road", "insert", "дорога не создаётся", {}},
-        {"the kilometre length stored once the package is checked", "srv_options", "insert or update",
-         "длина не сохраняется", {"17"}},
+        {"the kilometre length stored once the package is checked",
+         "srv_options",
+         "insert or update",
+         "длина не сохраняется",
+         {"17"}},
     };
     // As the ZIP command hands the entries it refused to the import.
     const std::vector<std::wstring> notUnpacked{L"Файл ../KM.xml не распакован: выход за пределы папки",
@@ -486,8 +489,8 @@ TEST_P(EkasuiImportEnd, ARefusalBeforeTheRunIsToldWithTheEntriesOfItsZipNotUnpac
         if (refused.roads.empty())
             exec("delete from adm_road");
         exec(std::string("create or alter exception tg_step_refused '") + refused.refusal + "'");
-        exec(std::string("create or alter trigger tg_refuse_step for ") + refused.table + " before " +
-             refused.writes + " as begin exception tg_step_refused; end");
+        exec(std::string("create or alter trigger tg_refuse_step for ") + refused.table + " before " + refused.writes +
+             " as begin exception tg_step_refused; end");
         VEkasuiImportContext context;
         OneWayPackage(root.Path(), database, settings, context);
         for (const std::wstring& line : notUnpacked)

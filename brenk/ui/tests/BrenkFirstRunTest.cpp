@@ -36,8 +36,8 @@ void OpenOnTheFirstRunDatabase(std::unique_ptr<VBrenkMainFrame>& frame, std::vec
     EnsureWxStarted();
     {
         VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset(static_cast<VBrenkMainFrame*>(
-            OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); })));
+        frame.reset(
+            static_cast<VBrenkMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); })));
         PumpEvents();
         shown = boxes.GetDialogs();
     }
