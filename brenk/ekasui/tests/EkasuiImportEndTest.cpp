@@ -131,6 +131,31 @@ VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line,
             }};
 }
 
+// What a run of the driver with every slot checked came to: the boxes that it showed, each answered Yes, and the text
+// of what escaped it, empty when nothing did.
+struct VDriverRun
+{
+    std::vector<VShownDialog> shown;
+    std::string escaped;
+};
+
+VDriverRun RunTheDriver(wxWindow* parent, VEkasuiImportContext& context,
+                        const std::vector<VEkasuiImporter>& importers = {})
+{
+    VDriverRun run;
+    const VModalDialogRecorder boxes(wxID_YES);
+    try
+    {
+        RunEkasuiImport(parent, context, std::vector<bool>(27, true), importers, [] { return true; });
+    }
+    catch (...)
+    {
+        run.escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+    }
+    run.shown = boxes.GetDialogs();
+    return run;
+}
+
 // The package of one direction and its way in the folder "пакет ЕКАСУИ" under root, and the context of its run on the
 // database as the application's user.
 void OneWayPackage(const std::filesystem::path& root, const boost::shared_ptr<VIBDatabase>& database,
@@ -373,21 +398,8 @@ TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummar
     RefuseTheStartsInThisSession(*database);
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
-    std::string escaped;
-    std::vector<VShownDialog> shown;
-    {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
-        {
-            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true),
-                            {AuditingImporter(14, L"первый", [](VEkasuiImportContext&) {})}, [] { return true; });
-        }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
-    }
+    const auto [shown, escaped] =
+        RunTheDriver(nullptr, context, {AuditingImporter(14, L"первый", [](VEkasuiImportContext&) {})});
     exec("drop trigger tg_refuse_starts");
     EXPECT_EQ(escaped, "");
     ASSERT_EQ(shown.size(), 2u);
@@ -420,20 +432,7 @@ TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
     std::filesystem::remove(platform::ToPath(context.folder) / "UP.xml");
-    std::string escaped;
-    std::vector<VShownDialog> shown;
-    {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
-        {
-            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
-        }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
-    }
+    const auto [shown, escaped] = RunTheDriver(nullptr, context);
     Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_audit', null) from rdb$database");
     exec("drop trigger tg_refuse_audit");
     EXPECT_EQ(escaped, "");
@@ -495,20 +494,7 @@ TEST_P(EkasuiImportEnd, ARefusalBeforeTheRunIsToldWithTheEntriesOfItsZipNotUnpac
         OneWayPackage(root.Path(), database, settings, context);
         for (const std::wstring& line : notUnpacked)
             context.AppendSummary(line);
-        std::string escaped;
-        std::vector<VShownDialog> shown;
-        {
-            const VModalDialogRecorder boxes(wxID_YES);
-            try
-            {
-                RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
-            }
-            catch (...)
-            {
-                escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-            }
-            shown = boxes.GetDialogs();
-        }
+        const auto [shown, escaped] = RunTheDriver(nullptr, context);
         exec("drop trigger tg_refuse_step");
         EXPECT_EQ(escaped, "");
         ASSERT_FALSE(shown.empty());
@@ -638,21 +624,7 @@ bool TellsTheSummaryWhenTheDiskFills()
         disk.Fill();
         disk.Leave(kLeft);
     };
-    std::string escaped;
-    std::vector<VShownDialog> shown;
-    {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
-        {
-            RunEkasuiImport(frame, context, std::vector<bool>(27, true), {AuditingImporter(14, L"первый", fill)},
-                            [] { return true; });
-        }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
-    }
+    const auto [shown, escaped] = RunTheDriver(frame, context, {AuditingImporter(14, L"первый", fill)});
     const std::string told = shown.empty() ? std::string() : shown.back().message.utf8_string();
     const bool ok = Check(escaped.empty(), "nothing escapes the driver: " + escaped) &&
                     Check(told.find("первый") != std::string::npos &&
