@@ -200,6 +200,14 @@ const std::vector<std::string> kSetUp{"delete from srv_report",
 class EkasuiImportEnd : public ::testing::TestWithParam<VDatabaseKind>
 {
 protected:
+    // The test server's accounts, and the test's database of its kind.
+    void SetUp() override
+    {
+        EnsureWxStarted();
+        SetServiceAdminAccount({settings.user, settings.password});
+        SetApplicationDbAccount({settings.user, settings.password});
+        database = Connect();
+    }
     boost::shared_ptr<VIBDatabase> Connect()
     {
         if (GetParam() == VDatabaseKind::Server)
@@ -226,8 +234,12 @@ protected:
                                VConnectLogging::Quiet);
         return other;
     }
+    // A statement on the test's database in a transaction of its own, committed.
+    void Exec(const std::string& sql) { ExecuteCommitted(*database, sql); }
 
     TempFolder root;
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    boost::shared_ptr<VIBDatabase> database;
 };
 } // namespace
 
@@ -237,11 +249,6 @@ protected:
 // stored version, so a stamp over a run cut short would lose the rest for good.
 TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDoneStepsButNotThePackagesVersion)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
     auto* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
@@ -284,12 +291,6 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
 // the import was allowed to commit at its end, is committed all the same, so that the window sees the new data.
 TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStillCommitsTheMainWindowsEdit)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
     RefuseTheStartsInThisSession(*database);
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
@@ -305,7 +306,7 @@ TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStil
                                     {AuditingImporter(15, L"второй", signal)}, [] { return true; }));
         shown = boxes.GetDialogs();
     }
-    exec("drop trigger tg_refuse_starts");
+    Exec("drop trigger tg_refuse_starts");
     EXPECT_TRUE(VProgramTermination::Instance().IsRequested());
     EXPECT_EQ(Rows(*database, "select count(*) from srv_report where description starting with 'Импортировано:'"),
               std::vector<std::string>{"1"});
@@ -325,24 +326,18 @@ TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStil
 // import's connection.
 TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCommitted)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
     struct Case
     {
         const char* refused;
         const char* stored;
     };
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
     for (const Case& test : {Case{"", "iso up"}, Case{"iso", "up"}, Case{"up", "iso"}})
     {
         SCOPED_TRACE(std::string("refused: ") + test.refused);
         for (const char* table : {"srv_report", "srv_ekasui", "apr_insulated_joint"})
-            exec(std::string("delete from ") + table);
-        exec("create or alter exception tg_version_refused 'версия не сохраняется'");
-        exec("create or alter trigger tg_refuse_version for srv_ekasui before insert or update as begin if (new.entity "
+            Exec(std::string("delete from ") + table);
+        Exec("create or alter exception tg_version_refused 'версия не сохраняется'");
+        Exec("create or alter trigger tg_refuse_version for srv_ekasui before insert or update as begin if (new.entity "
              "= rdb$get_context('USER_SESSION', 'tg_refuse_version')) then exception tg_version_refused; end");
         Rows(*database, ("select rdb$set_context('USER_SESSION', 'tg_refuse_version', '" + std::string(test.refused) +
                          "') from rdb$database")
@@ -362,7 +357,7 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCo
                                         [] { return true; }));
             shown = boxes.GetDialogs();
         }
-        exec("drop trigger tg_refuse_version");
+        Exec("drop trigger tg_refuse_version");
         const std::vector<std::string> summary =
             Rows(*database, "select description from srv_report where description starting with 'Импортировано:'");
         ASSERT_EQ(summary.size(), 1u);
@@ -389,18 +384,12 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCo
 // empty, for the next run to compute.
 TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummary)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
     RefuseTheStartsInThisSession(*database);
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
     const auto [shown, escaped] =
         RunTheDriver(nullptr, context, {AuditingImporter(14, L"первый", [](VEkasuiImportContext&) {})});
-    exec("drop trigger tg_refuse_starts");
+    Exec("drop trigger tg_refuse_starts");
     EXPECT_EQ(escaped, "");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0].message.utf8_string().find("пересчёт не выполняется"), std::string::npos)
@@ -418,14 +407,8 @@ TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummar
 // commit: that is told, and nothing escapes the driver.
 TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
-    exec("create or alter exception tg_audit_refused 'аудит не сохраняется'");
-    exec("create or alter trigger tg_refuse_audit on transaction commit as begin if (rdb$get_context('USER_SESSION', "
+    Exec("create or alter exception tg_audit_refused 'аудит не сохраняется'");
+    Exec("create or alter trigger tg_refuse_audit on transaction commit as begin if (rdb$get_context('USER_SESSION', "
          "'tg_refuse_audit') = '1' and exists (select 1 from srv_report where rdb$record_version = "
          "current_transaction)) then exception tg_audit_refused; end");
     Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_audit', '1') from rdb$database");
@@ -434,7 +417,7 @@ TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
     std::filesystem::remove(platform::ToPath(context.folder) / "UP.xml");
     const auto [shown, escaped] = RunTheDriver(nullptr, context);
     Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_audit', null) from rdb$database");
-    exec("drop trigger tg_refuse_audit");
+    Exec("drop trigger tg_refuse_audit");
     EXPECT_EQ(escaped, "");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
@@ -453,12 +436,6 @@ TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
 // is stored.
 TEST_P(EkasuiImportEnd, ARefusalBeforeTheRunIsToldWithTheEntriesOfItsZipNotUnpacked)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
     struct Case
     {
         const char* name;
@@ -484,18 +461,18 @@ TEST_P(EkasuiImportEnd, ARefusalBeforeTheRunIsToldWithTheEntriesOfItsZipNotUnpac
     {
         SCOPED_TRACE(refused.name);
         for (const std::string& sql : kSetUp)
-            exec(sql);
+            Exec(sql);
         if (refused.roads.empty())
-            exec("delete from adm_road");
-        exec(std::string("create or alter exception tg_step_refused '") + refused.refusal + "'");
-        exec(std::string("create or alter trigger tg_refuse_step for ") + refused.table + " before " + refused.writes +
+            Exec("delete from adm_road");
+        Exec(std::string("create or alter exception tg_step_refused '") + refused.refusal + "'");
+        Exec(std::string("create or alter trigger tg_refuse_step for ") + refused.table + " before " + refused.writes +
              " as begin exception tg_step_refused; end");
         VEkasuiImportContext context;
         OneWayPackage(root.Path(), database, settings, context);
         for (const std::wstring& line : notUnpacked)
             context.AppendSummary(line);
         const auto [shown, escaped] = RunTheDriver(nullptr, context);
-        exec("drop trigger tg_refuse_step");
+        Exec("drop trigger tg_refuse_step");
         EXPECT_EQ(escaped, "");
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
@@ -516,11 +493,6 @@ TEST_P(EkasuiImportEnd, ARefusalBeforeTheRunIsToldWithTheEntriesOfItsZipNotUnpac
 // The import goes on into that one road: one road of the code, the package's version stored under it.
 TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGoesInto)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
     const std::string importing = Rows(*database, "select current_connection from rdb$database").at(0);
     for (const bool whileTheInsertWaits : {false, true})
     {
