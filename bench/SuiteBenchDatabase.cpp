@@ -114,7 +114,11 @@ double VSuiteBenchDatabase::BatchedReinsert(const std::vector<std::string>& tabl
                                   {MakeTextParam(Utf8ToWString(tables[t]))}, columns);
         std::string all;
         for (std::size_t row = 0; row < columns.GetRowCount(); ++row)
-            all += (row == 0 ? "" : ", ") + WStringToUtf8(ReadText(columns, row, 0));
+        {
+            if (row != 0)
+                all += ", ";
+            all += WStringToUtf8(ReadText(columns, row, 0));
+        }
         VTableRows& table = stored[t];
         database->ExecuteQuery(reading, ("select " + all + " from " + tables[t]).c_str(), table.data);
         // A column without a default that no row gives a value (a picture the writer does not write) is left out, as

@@ -208,7 +208,11 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
     {
         std::string ids;
         for (std::size_t taken = 0; taken < IdsAQuery && next != unknown.end(); ++taken, ++next)
-            ids += (ids.empty() ? "" : ",") + std::to_string(*next);
+        {
+            if (!ids.empty())
+                ids += ',';
+            ids += std::to_string(*next);
+        }
         VIBDataHandlerParameter rows;
         database.ExecuteQuery(reading,
                               ("select r.rdb$relation_id, trim(r.rdb$relation_name), coalesce(r.rdb$system_flag, 0) "

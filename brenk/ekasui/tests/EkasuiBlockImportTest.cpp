@@ -11,8 +11,6 @@
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 
-#include "baselib/folders/tests/TempFolder.h"
-#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -232,19 +230,12 @@ VGeneratedUpdate GeneratePlacedRefusals(unsigned seed, int count)
 }
 } // namespace
 
-class EkasuiBlockImport : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+class EkasuiBlockImport : public EkasuiBothKindsDbTest
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == VDatabaseKind::Server)
-            OpenTestDatabase("пакет ЕКАСУИ");
-        else
-            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
-        Exec("delete from srv_ekasui");
-        context.database = database;
-        context.folder = platform::ToWide(folder);
-        context.importNumber = -1;
+        EkasuiBothKindsDbTest::SetUp();
         context.filter = VEkasuiFilter::MainOnly;
         AddWay(1, "11000", 0, 1, "1");
         AddWay(2, "О'Кей", 0, 2, "Главный №2");
@@ -283,8 +274,6 @@ protected:
         EXPECT_EQ(Audit().back(), "I|-1|NULL|NULL|NULL|Импортировано диаметров отверстий: " +
                                       std::to_string(file.accepted) + " из " + std::to_string(file.rows.size()));
     }
-
-    TempFolder local;
 };
 
 TEST_P(EkasuiBlockImport, AFileOfManyBlocksEndsAsItsRowsOneByOneAndTheSameFileAgainChangesNothing)

@@ -31,6 +31,21 @@ VGorsRow Section(const std::string& idName, const std::string& id, const std::st
 }
 
 const std::string Bounds = "t.start_km, cast(t.start_m as integer), t.end_km, cast(t.end_m as integer)";
+
+// The tables whose rows the database refuses in the tests of refused rows: the bolt slots, a row a source id, and the
+// long rails, two rails a source id; the type of their rows in the file, and the count line of an import of one row
+// of two.
+struct VRefusedTable
+{
+    const VEkasuiImporter& importer;
+    std::string table;
+    std::string type;
+    std::string countLine;
+};
+const VRefusedTable RefusedTables[] = {
+    {BoltslotImporter, "apr_boltslot", "0", "Импортировано диаметров отверстий: 1 из 2"},
+    {LongRailImporter, "apr_long_rails", "2", "Импортировано бесстыковых путей: 1 из 2"},
+};
 } // namespace
 
 class EkasuiEntityImport : public EkasuiDbTest
@@ -539,18 +554,7 @@ TEST_F(EkasuiEntityImport, AnUpdateRowThatTheDatabaseRefusesLeavesTheStoredRowsO
     context.commitInterval = 1;
     // The long rails' left rail is refused at km 12 alone: the right one, taken before it, goes with it.
     Exec("alter table apr_long_rails add constraint tg_no_left_12 check (not (enu_side_id = -1 and start_km = 12))");
-    struct Case
-    {
-        const VEkasuiImporter& importer;
-        std::string table;
-        std::string type;
-        std::string countLine;
-    };
-    const Case cases[] = {
-        {BoltslotImporter, "apr_boltslot", "0", "Импортировано диаметров отверстий: 1 из 2"},
-        {LongRailImporter, "apr_long_rails", "2", "Импортировано бесстыковых путей: 1 из 2"},
-    };
-    for (const Case& test : cases)
+    for (const VRefusedTable& test : RefusedTables)
     {
         SCOPED_TRACE(test.table);
         Exec("delete from srv_ekasui");
@@ -588,18 +592,7 @@ TEST_F(EkasuiEntityImport, ARowThatTheDatabaseRefusesLeavesTheStoredRowsItWasToR
     Exec("alter table apr_long_rails add constraint tg_no_left_12 check (not (enu_side_id = -1 and start_km = 12))");
     const std::string other = "О'Кей";
     const std::string otherWay = "Главный №2";
-    struct Case
-    {
-        const VEkasuiImporter& importer;
-        std::string table;
-        std::string type;
-        std::string countLine;
-    };
-    const Case cases[] = {
-        {BoltslotImporter, "apr_boltslot", "0", "Импортировано диаметров отверстий: 1 из 2"},
-        {LongRailImporter, "apr_long_rails", "2", "Импортировано бесстыковых путей: 1 из 2"},
-    };
-    for (const Case& test : cases)
+    for (const VRefusedTable& test : RefusedTables)
     {
         SCOPED_TRACE(test.table);
         Exec("delete from srv_ekasui");

@@ -131,6 +131,31 @@ VEkasuiImporter AuditingImporter(std::size_t slot, const wchar_t* line,
             }};
 }
 
+// What a run of the driver with every slot checked came to: the boxes that it showed, each answered Yes, and the text
+// of what escaped it, empty when nothing did.
+struct VDriverRun
+{
+    std::vector<VShownDialog> shown;
+    std::string escaped;
+};
+
+VDriverRun RunTheDriver(wxWindow* parent, VEkasuiImportContext& context,
+                        const std::vector<VEkasuiImporter>& importers = {})
+{
+    VDriverRun run;
+    const VModalDialogRecorder boxes(wxID_YES);
+    try
+    {
+        RunEkasuiImport(parent, context, std::vector<bool>(27, true), importers, [] { return true; });
+    }
+    catch (...)
+    {
+        run.escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
+    }
+    run.shown = boxes.GetDialogs();
+    return run;
+}
+
 // The package of one direction and its way in the folder "пакет ЕКАСУИ" under root, and the context of its run on the
 // database as the application's user.
 void OneWayPackage(const std::filesystem::path& root, const boost::shared_ptr<VIBDatabase>& database,
@@ -175,6 +200,14 @@ const std::vector<std::string> kSetUp{"delete from srv_report",
 class EkasuiImportEnd : public ::testing::TestWithParam<VDatabaseKind>
 {
 protected:
+    // The test server's accounts, and the test's database of its kind.
+    void SetUp() override
+    {
+        EnsureWxStarted();
+        SetServiceAdminAccount({settings.user, settings.password});
+        SetApplicationDbAccount({settings.user, settings.password});
+        database = Connect();
+    }
     boost::shared_ptr<VIBDatabase> Connect()
     {
         if (GetParam() == VDatabaseKind::Server)
@@ -201,8 +234,12 @@ protected:
                                VConnectLogging::Quiet);
         return other;
     }
+    // A statement on the test's database in a transaction of its own, committed.
+    void Exec(const std::string& sql) { ExecuteCommitted(*database, sql); }
 
     TempFolder root;
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    boost::shared_ptr<VIBDatabase> database;
 };
 } // namespace
 
@@ -212,11 +249,6 @@ protected:
 // stored version, so a stamp over a run cut short would lose the rest for good.
 TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDoneStepsButNotThePackagesVersion)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
     auto* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
@@ -259,12 +291,6 @@ TEST_P(EkasuiImportEnd, ARunCutShortBySigtermIsStoredAsEndedEarlyAndKeepsTheDone
 // the import was allowed to commit at its end, is committed all the same, so that the window sees the new data.
 TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStillCommitsTheMainWindowsEdit)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
     RefuseTheStartsInThisSession(*database);
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
@@ -280,7 +306,7 @@ TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStil
                                     {AuditingImporter(15, L"второй", signal)}, [] { return true; }));
         shown = boxes.GetDialogs();
     }
-    exec("drop trigger tg_refuse_starts");
+    Exec("drop trigger tg_refuse_starts");
     EXPECT_TRUE(VProgramTermination::Instance().IsRequested());
     EXPECT_EQ(Rows(*database, "select count(*) from srv_report where description starting with 'Импортировано:'"),
               std::vector<std::string>{"1"});
@@ -300,24 +326,18 @@ TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStil
 // import's connection.
 TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCommitted)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
     struct Case
     {
         const char* refused;
         const char* stored;
     };
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
     for (const Case& test : {Case{"", "iso up"}, Case{"iso", "up"}, Case{"up", "iso"}})
     {
         SCOPED_TRACE(std::string("refused: ") + test.refused);
         for (const char* table : {"srv_report", "srv_ekasui", "apr_insulated_joint"})
-            exec(std::string("delete from ") + table);
-        exec("create or alter exception tg_version_refused 'версия не сохраняется'");
-        exec("create or alter trigger tg_refuse_version for srv_ekasui before insert or update as begin if (new.entity "
+            Exec(std::string("delete from ") + table);
+        Exec("create or alter exception tg_version_refused 'версия не сохраняется'");
+        Exec("create or alter trigger tg_refuse_version for srv_ekasui before insert or update as begin if (new.entity "
              "= rdb$get_context('USER_SESSION', 'tg_refuse_version')) then exception tg_version_refused; end");
         Rows(*database, ("select rdb$set_context('USER_SESSION', 'tg_refuse_version', '" + std::string(test.refused) +
                          "') from rdb$database")
@@ -337,7 +357,7 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCo
                                         [] { return true; }));
             shown = boxes.GetDialogs();
         }
-        exec("drop trigger tg_refuse_version");
+        Exec("drop trigger tg_refuse_version");
         const std::vector<std::string> summary =
             Rows(*database, "select description from srv_report where description starting with 'Импортировано:'");
         ASSERT_EQ(summary.size(), 1u);
@@ -364,31 +384,12 @@ TEST_P(EkasuiImportEnd, AVersionThatTheDatabaseRefusesIsLoggedAndTheRunsDataIsCo
 // empty, for the next run to compute.
 TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummary)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
     RefuseTheStartsInThisSession(*database);
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
-    std::string escaped;
-    std::vector<VShownDialog> shown;
-    {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
-        {
-            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true),
-                            {AuditingImporter(14, L"первый", [](VEkasuiImportContext&) {})}, [] { return true; });
-        }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
-    }
-    exec("drop trigger tg_refuse_starts");
+    const auto [shown, escaped] =
+        RunTheDriver(nullptr, context, {AuditingImporter(14, L"первый", [](VEkasuiImportContext&) {})});
+    Exec("drop trigger tg_refuse_starts");
     EXPECT_EQ(escaped, "");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0].message.utf8_string().find("пересчёт не выполняется"), std::string::npos)
@@ -406,36 +407,17 @@ TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummar
 // commit: that is told, and nothing escapes the driver.
 TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
-    exec("create or alter exception tg_audit_refused 'аудит не сохраняется'");
-    exec("create or alter trigger tg_refuse_audit on transaction commit as begin if (rdb$get_context('USER_SESSION', "
+    Exec("create or alter exception tg_audit_refused 'аудит не сохраняется'");
+    Exec("create or alter trigger tg_refuse_audit on transaction commit as begin if (rdb$get_context('USER_SESSION', "
          "'tg_refuse_audit') = '1' and exists (select 1 from srv_report where rdb$record_version = "
          "current_transaction)) then exception tg_audit_refused; end");
     Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_audit', '1') from rdb$database");
     VEkasuiImportContext context;
     OneWayPackage(root.Path(), database, settings, context);
     std::filesystem::remove(platform::ToPath(context.folder) / "UP.xml");
-    std::string escaped;
-    std::vector<VShownDialog> shown;
-    {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
-        {
-            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
-        }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
-    }
+    const auto [shown, escaped] = RunTheDriver(nullptr, context);
     Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_audit', null) from rdb$database");
-    exec("drop trigger tg_refuse_audit");
+    Exec("drop trigger tg_refuse_audit");
     EXPECT_EQ(escaped, "");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
@@ -447,52 +429,62 @@ TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)
     database->Disconnect();
 }
 
-// The database refuses the check of a package from a ZIP (the package's missing road, which the user lets it make):
-// the box that tells it names the entries of the ZIP that were not unpacked, which the summary held and nothing else
-// would show; nothing escapes the driver and nothing of the package is stored.
-TEST_P(EkasuiImportEnd, ACheckThatTheDatabaseRefusesIsToldWithTheEntriesOfItsZipNotUnpacked)
+// The database refuses what the import does before its run: the check of a package from a ZIP (the package's missing
+// road, which the user lets it make), or what the import stores once the package is checked (the kilometre length of
+// the package). The box of an import not done whole tells the refusal under the entries of the ZIP that were not
+// unpacked, which the summary held and nothing else would show; nothing escapes the driver and nothing of the package
+// is stored.
+TEST_P(EkasuiImportEnd, ARefusalBeforeTheRunIsToldWithTheEntriesOfItsZipNotUnpacked)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
-    exec("delete from adm_road");
-    exec("create or alter exception tg_road_refused 'дорога не создаётся'");
-    exec("create or alter trigger tg_refuse_road for adm_road before insert as begin exception tg_road_refused; end");
-    VEkasuiImportContext context;
-    OneWayPackage(root.Path(), database, settings, context);
+    struct Case
+    {
+        const char* name;
+        // The table whose writes the trigger refuses, and the writes.
+        const char* table;
+        const char* writes;
+        const char* refusal;
+        // The codes of the roads that stay: none where the package's road is missing.
+        std::vector<std::string> roads;
+    };
+    const std::vector<Case> cases{
+        {"the check, which makes the package's missing road", "adm_road", "insert", "дорога не создаётся", {}},
+        {"the kilometre length stored once the package is checked",
+         "srv_options",
+         "insert or update",
+         "длина не сохраняется",
+         {"17"}},
+    };
     // As the ZIP command hands the entries it refused to the import.
     const std::vector<std::wstring> notUnpacked{L"Файл ../KM.xml не распакован: выход за пределы папки",
                                                 L"Файл a\\RFID.xml не распакован: обратная косая черта в имени"};
-    for (const std::wstring& line : notUnpacked)
-        context.AppendSummary(line);
-    std::string escaped;
-    std::vector<VShownDialog> shown;
+    for (const Case& refused : cases)
     {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
-        {
-            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
-        }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
+        SCOPED_TRACE(refused.name);
+        for (const std::string& sql : kSetUp)
+            Exec(sql);
+        if (refused.roads.empty())
+            Exec("delete from adm_road");
+        Exec(std::string("create or alter exception tg_step_refused '") + refused.refusal + "'");
+        Exec(std::string("create or alter trigger tg_refuse_step for ") + refused.table + " before " + refused.writes +
+             " as begin exception tg_step_refused; end");
+        VEkasuiImportContext context;
+        OneWayPackage(root.Path(), database, settings, context);
+        for (const std::wstring& line : notUnpacked)
+            context.AppendSummary(line);
+        const auto [shown, escaped] = RunTheDriver(nullptr, context);
+        Exec("drop trigger tg_refuse_step");
+        EXPECT_EQ(escaped, "");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
+        const std::string told = shown.back().message.utf8_string();
+        for (const std::wstring& line : notUnpacked)
+            EXPECT_NE(told.find(WStringToUtf8(line)), std::string::npos) << told;
+        EXPECT_NE(told.find("Импорт не выполнен: "), std::string::npos) << told;
+        EXPECT_NE(told.find(refused.refusal), std::string::npos) << told;
+        EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows(*database, "select code from adm_road"), refused.roads);
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
-    exec("drop trigger tg_refuse_road");
-    EXPECT_EQ(escaped, "");
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
-    const std::string told = shown.back().message.utf8_string();
-    for (const std::wstring& line : notUnpacked)
-        EXPECT_NE(told.find(WStringToUtf8(line)), std::string::npos) << told;
-    EXPECT_NE(told.find("дорога не создаётся"), std::string::npos) << told;
-    EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
-    EXPECT_EQ(Rows(*database, "select count(*) from adm_road"), std::vector<std::string>{"0"});
-    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }
 
@@ -501,11 +493,6 @@ TEST_P(EkasuiImportEnd, ACheckThatTheDatabaseRefusesIsToldWithTheEntriesOfItsZip
 // The import goes on into that one road: one road of the code, the package's version stored under it.
 TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGoesInto)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
     const std::string importing = Rows(*database, "select current_connection from rdb$database").at(0);
     for (const bool whileTheInsertWaits : {false, true})
     {
@@ -573,51 +560,6 @@ TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGo
     database->Disconnect();
 }
 
-// The database refuses what the import stores before its run once the package is checked (the kilometre length of
-// the package): the box of an import not done whole tells it under the entries of the ZIP that were not unpacked;
-// nothing escapes the driver and nothing of the package is stored.
-TEST_P(EkasuiImportEnd, AStepBeforeTheRunThatTheDatabaseRefusesIsToldWithTheEntriesOfItsZipNotUnpacked)
-{
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetServiceAdminAccount({settings.user, settings.password});
-    SetApplicationDbAccount({settings.user, settings.password});
-    const boost::shared_ptr<VIBDatabase> database = Connect();
-    const auto exec = [&database](const std::string& sql) { ExecuteCommitted(*database, sql); };
-    exec("create or alter exception tg_length_refused 'длина не сохраняется'");
-    exec("create or alter trigger tg_refuse_length for srv_options before insert or update as begin exception "
-         "tg_length_refused; end");
-    VEkasuiImportContext context;
-    OneWayPackage(root.Path(), database, settings, context);
-    const std::wstring notUnpacked = L"Файл ../KM.xml не распакован: выход за пределы папки";
-    context.AppendSummary(notUnpacked);
-    std::string escaped;
-    std::vector<VShownDialog> shown;
-    {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
-        {
-            RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; });
-        }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
-    }
-    exec("drop trigger tg_refuse_length");
-    EXPECT_EQ(escaped, "");
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
-    const std::string told = shown.back().message.utf8_string();
-    EXPECT_NE(told.find(WStringToUtf8(notUnpacked)), std::string::npos) << told;
-    EXPECT_NE(told.find("Импорт не выполнен: "), std::string::npos) << told;
-    EXPECT_NE(told.find("длина не сохраняется"), std::string::npos) << told;
-    EXPECT_EQ(Rows(*database, "select count(*) from srv_report"), std::vector<std::string>{"0"});
-    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
-    database->Disconnect();
-}
-
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiImportEnd, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
 namespace
@@ -654,21 +596,7 @@ bool TellsTheSummaryWhenTheDiskFills()
         disk.Fill();
         disk.Leave(kLeft);
     };
-    std::string escaped;
-    std::vector<VShownDialog> shown;
-    {
-        const VModalDialogRecorder boxes(wxID_YES);
-        try
-        {
-            RunEkasuiImport(frame, context, std::vector<bool>(27, true), {AuditingImporter(14, L"первый", fill)},
-                            [] { return true; });
-        }
-        catch (...)
-        {
-            escaped = WStringToUtf8(CurrentExceptionText(VErrorText::FullText));
-        }
-        shown = boxes.GetDialogs();
-    }
+    const auto [shown, escaped] = RunTheDriver(frame, context, {AuditingImporter(14, L"первый", fill)});
     const std::string told = shown.empty() ? std::string() : shown.back().message.utf8_string();
     const bool ok = Check(escaped.empty(), "nothing escapes the driver: " + escaped) &&
                     Check(told.find("первый") != std::string::npos &&

@@ -4,6 +4,9 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <thread>
 
@@ -19,7 +22,16 @@ void EkasuiDbTest::TearDownTestSuite()
 
 void EkasuiDbTest::SetUp()
 {
-    OpenTestDatabase("пакет ЕКАСУИ");
+    SetUpOfKind(VDatabaseKind::Server);
+}
+
+void EkasuiDbTest::SetUpOfKind(VDatabaseKind of)
+{
+    kind = of;
+    if (kind == VDatabaseKind::Server)
+        OpenTestDatabase("пакет ЕКАСУИ");
+    else
+        UseTestDatabase(ConnectFirstRunDatabase(root.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
     Exec("delete from srv_ekasui");
     context.database = database;
     context.folder = platform::ToWide(folder);
@@ -29,6 +41,19 @@ void EkasuiDbTest::SetUp()
 void EkasuiDbTest::TearDown()
 {
     CloseTestDatabase();
+}
+
+boost::shared_ptr<VIBDatabase> EkasuiDbTest::ConnectAnother() const
+{
+    const auto settings = VTestDbSettings::FromEnvironment();
+    const auto connected = boost::make_shared<VIBDatabase>();
+    if (kind == VDatabaseKind::Server)
+        connected->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+                           settings.password.c_str(), VConnectLogging::Quiet);
+    else
+        connected->ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                                   VConnectLogging::Quiet);
+    return connected;
 }
 
 std::vector<std::string> EkasuiDbTest::Audit()

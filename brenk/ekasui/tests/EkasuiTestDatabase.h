@@ -1,11 +1,13 @@
 #pragma once
 
-// The EKASUI import tests' situation: a database of the suite's schema on the real server per test, a
-// connection to it with the road "1", a Cyrillic package folder and the importers' context over both.
+// The EKASUI import tests' situation: a database of the suite's schema on the real server per test (or a first-run
+// file of the embedded engine), a connection to it with the road "1", a Cyrillic package folder and the importers'
+// context over both.
 
 #include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/tests/PassportDbTest.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
 #include "brenk/testkit/PassportTestData.h"
 
 #include <memory>
@@ -19,6 +21,11 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
+    // The test's database of the kind: its own on the server, as SetUp opens it, or a first-run file of the embedded
+    // engine made in the test's folder; the context over it.
+    void SetUpOfKind(VDatabaseKind kind);
+    // Another program's connection to the test's database: over the server, or to the embedded engine's file.
+    boost::shared_ptr<VIBDatabase> ConnectAnother() const;
 
     // The audit rows of the context's import: "kind|code|km|m|rowstamp|description".
     std::vector<std::string> Audit();
@@ -33,6 +40,16 @@ protected:
     VEkasuiImportContext context;
     // The counter of the last importer that Run ran.
     std::unique_ptr<VImportCounter> progress;
+
+private:
+    VDatabaseKind kind = VDatabaseKind::Server;
+};
+
+// The EKASUI database tests on both kinds of database, the kind their parameter.
+class EkasuiBothKindsDbTest : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    void SetUp() override { SetUpOfKind(GetParam()); }
 };
 
 // The query of the stored rows of a table under its periods: direction, way, then the columns, ordered by source id.

@@ -17,9 +17,6 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
-
-#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -110,32 +107,15 @@ protected:
 
     void SetUp() override
     {
-        if (Kind() == VDatabaseKind::Server)
-            OpenTestDatabase("пакет ЕКАСУИ");
-        else
-            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
-        Exec("delete from srv_ekasui");
+        SetUpOfKind(Kind());
         for (int way = 1; way <= Ways; ++way)
             AddWay(1, "100", 0, way, std::to_string(way));
-    }
-
-    boost::shared_ptr<VIBDatabase> Connect() const
-    {
-        const auto settings = VTestDbSettings::FromEnvironment();
-        const auto connected = boost::make_shared<VIBDatabase>();
-        if (Kind() == VDatabaseKind::Server)
-            connected->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                               settings.password.c_str(), VConnectLogging::Quiet);
-        else
-            connected->ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                                       VConnectLogging::Quiet);
-        return connected;
     }
 
     // The import's context as the driver leaves it for the rails brace importer, over its own connection and folder.
     void Prepare(VImport& import, const std::filesystem::path& files, int number, std::uint32_t commitInterval)
     {
-        import.connection = Connect();
+        import.connection = ConnectAnother();
         VEkasuiImportContext& own = import.context;
         own.database = import.connection;
         own.folder = platform::ToWide(files);
@@ -150,7 +130,7 @@ protected:
     // The GORS package run's context as its dialog leaves it, over its own connection and folder.
     void PreparePackage(VImport& import, const std::filesystem::path& files, int number, std::uint32_t commitInterval)
     {
-        import.connection = Connect();
+        import.connection = ConnectAnother();
         VGorsImportContext& own = import.package.emplace();
         own.database = import.connection;
         own.folder = platform::ToWide(files);
@@ -216,8 +196,6 @@ protected:
                     told.emplace(way, line);
         return told;
     }
-
-    TempFolder local;
 };
 
 TEST_P(EkasuiTwoImports, EachWayEndsAsOneImportsWholeOrAsStoredAndWhatEachImportTellsHolds)

@@ -8,14 +8,9 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 
-#include "baselib/folders/tests/TempFolder.h"
-#include "baselib/platform/WidePaths.h"
-#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <boost/algorithm/string.hpp>
-#include <boost/make_shared.hpp>
 
 #include <ibase.h>
 
@@ -88,21 +83,12 @@ VGorsRow Slot(int id, int km, const VGorsRow& extra = {})
 }
 } // namespace
 
-class EkasuiUpdatePlan : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+class EkasuiUpdatePlan : public EkasuiBothKindsDbTest
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == VDatabaseKind::Server)
-            OpenTestDatabase("пакет ЕКАСУИ");
-        else
-        {
-            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
-        }
-        Exec("delete from srv_ekasui");
-        context.database = database;
-        context.folder = platform::ToWide(folder);
-        context.importNumber = -1;
+        EkasuiBothKindsDbTest::SetUp();
         AddWay(1, "11000", 0, 1, "1");
     }
 
@@ -113,8 +99,6 @@ protected:
              Rows("select trim(rdb$index_name) from rdb$indices where rdb$relation_name = upper('" + table + "')"))
             Exec("set statistics index " + index);
     }
-
-    TempFolder local;
 };
 
 TEST_P(EkasuiUpdatePlan, TheGroupDeleteFindsItsRowsByTheSourceIdIndexWhateverTheStatisticsSay)

@@ -6,19 +6,14 @@
 #include "brenk/ekasui/EkasuiLineClassImport.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
-#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
-#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
-
-#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -43,35 +38,14 @@ protected:
 };
 
 // The same ways on the server and in a first-run file of the embedded engine, with another program's connection.
-class EkasuiWaysOfBothKinds : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+class EkasuiWaysOfBothKinds : public EkasuiBothKindsDbTest
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == VDatabaseKind::Server)
-            OpenTestDatabase("пакет ЕКАСУИ");
-        else
-            UseTestDatabase(ConnectFirstRunDatabase(local.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
-        Exec("delete from srv_ekasui");
-        context.database = database;
-        context.folder = platform::ToWide(folder);
-        context.importNumber = -1;
+        EkasuiBothKindsDbTest::SetUp();
         Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (1001, '100', 'Главное', 0)");
         Exec("insert into adm_way (id, adm_direction_id, code) values (1011, 1001, '1')");
-    }
-
-    // Another program's connection to the database.
-    boost::shared_ptr<VIBDatabase> Connect() const
-    {
-        const auto settings = VTestDbSettings::FromEnvironment();
-        const auto connected = boost::make_shared<VIBDatabase>();
-        if (GetParam() == VDatabaseKind::Server)
-            connected->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                               settings.password.c_str(), VConnectLogging::Quiet);
-        else
-            connected->ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                                       VConnectLogging::Quiet);
-        return connected;
     }
 
     // What a run beside the editor's edit came to: whether the editor took its ways, and whether the run waited for it.
@@ -87,7 +61,7 @@ protected:
     VBesideTheEditor RunWhileTheEditorTakesAtWay9(const VEkasuiImporter& importer, const std::vector<int>& ways,
                                                    const std::map<std::wstring, std::int32_t>& found = {})
     {
-        const auto editor = Connect();
+        const auto editor = ConnectAnother();
         VIBTransaction edit;
         std::mutex editing;
         std::condition_variable ended;
@@ -130,8 +104,6 @@ protected:
         editor->Disconnect();
         return outcome;
     }
-
-    TempFolder local;
 };
 } // namespace
 
@@ -254,7 +226,7 @@ TEST_P(EkasuiWaysOfBothKinds, ADatedPeriodOfAWayThatAnotherProgramHoldsIsToldBus
         if (stored)
             Exec("insert into apr_tempspeed_period (adm_way_id, start_date, end_date) values (1011, '2024-01-10', "
                  "'2024-01-20')");
-        const auto editor = Connect();
+        const auto editor = ConnectAnother();
         VIBTransaction unsaved;
         editor->StartTransaction(unsaved);
         editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1011, "
@@ -458,7 +430,7 @@ TEST_P(EkasuiWaysOfBothKinds, ACommitDueBetweenTheRailsOfAStringWaitsForItsSecon
     // A commit after every third insert: the first rail of the second string.
     Write("NAKL", {row("101", "1", "10"), row("102", "1", "11"), row("901", "9", "1"), row("103", "1", "12")});
     context.commitInterval = 1;
-    const auto editor = Connect();
+    const auto editor = ConnectAnother();
     VIBTransaction edit;
     std::optional<bool> took;
     context.resolveWay = [&](VIBTransaction&, const std::wstring&,

@@ -34,6 +34,15 @@ protected:
         pages->ApplyObjectPageSet(MakePageSet(captions));
         PumpEvents();
     }
+    // Another program's import takes way 1 by a period that it writes in its transaction, which stays open.
+    static void ImportTakesWay1(VIBDatabase& other, VIBTransaction& import)
+    {
+        other.StartTransaction(import);
+        other.ExecuteImmediate(import,
+                               ("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
+                                Way1 + ", '2040-01-01', '2041-01-01')")
+                                   .c_str());
+    }
 };
 } // namespace
 
@@ -268,10 +277,7 @@ TEST_F(PeriodPagesTest, APeriodSavedWhileAnImportWritesTheWayMeetsItsLock)
     database->ExecuteImmediate(*transaction, "update adm_direction set name = 'Правка' where code = '100'");
     const auto other = VSuiteDatabase::Instance().Connect();
     VIBTransaction import;
-    other->StartTransaction(import);
-    other->ExecuteImmediate(import, ("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
-                                     Way1 + ", '2040-01-01', '2041-01-01')")
-                                        .c_str());
+    ImportTakesWay1(*other, import);
     const std::string made =
         "select count(*) from apr_rails_brace_period where adm_way_id = " + Way1 + " and start_date = '2030-01-01'";
     const std::vector<std::wstring> boxes = AddRefusedRow(periods, {L"2030-01-01", L"2031-01-01"});
@@ -347,10 +353,7 @@ TEST_F(PeriodPagesTest, AWriteOfTheWaysRowsWhileAnImportWritesTheWayIsRefusedAtO
     database->ExecuteImmediate(*transaction, "update adm_direction set name = 'Правка' where code = '100'");
     const auto other = VSuiteDatabase::Instance().Connect();
     VIBTransaction import;
-    other->StartTransaction(import);
-    other->ExecuteImmediate(import, ("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
-                                     Way1 + ", '2040-01-01', '2041-01-01')")
-                                        .c_str());
+    ImportTakesWay1(*other, import);
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -470,11 +473,7 @@ TEST_F(PeriodPagesTest, TheRowAfterARefusedRowOfADeleteOfManyLooksAtTheWayAgain)
     VIBTransaction import;
     const auto importTakesTheWay = [&](wxDialog*)
     {
-        other->StartTransaction(import);
-        other->ExecuteImmediate(import,
-                                ("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
-                                 Way1 + ", '2040-01-01', '2041-01-01')")
-                                    .c_str());
+        ImportTakesWay1(*other, import);
         return int(wxID_OK);
     };
     std::vector<std::wstring> boxes;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,35 @@
 #include "uilib/dbgrid/VDBGrid.h"
 #include "uilib/program/ProgramStart.h"
 
+namespace
+{
+// The main window opened as the program opens it in a fresh home, where the sample rides program made the first-run
+// database with the test passport; the boxes that its start showed, each cancelled.
+void OpenOnTheFirstRunDatabase(std::unique_ptr<VBrenkMainFrame>& frame, std::vector<VShownDialog>& shown)
+{
+    const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
+    ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
+    EnsureWxStarted();
+    {
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        frame.reset(
+            static_cast<VBrenkMainFrame*>(OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); })));
+        PumpEvents();
+        shown = boxes.GetDialogs();
+    }
+    ASSERT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
+}
+} // namespace
+
 TEST(BrenkFirstRun, TheTablesOfTheFirstRunDatabaseShowTheirRowsInSizedPanes)
 {
     InAFreshProcessAsStarted(
         [&]
         {
-            const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
-            ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
-            EnsureWxStarted();
-            VBrenkMainFrame* window = nullptr;
-            {
-                VModalDialogRecorder boxes(wxID_CANCEL);
-                window = static_cast<VBrenkMainFrame*>(
-                    OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); }));
-                PumpEvents();
-                EXPECT_TRUE(boxes.GetDialogs().empty());
-            }
-            const std::unique_ptr<VBrenkMainFrame> frame(window);
-            ASSERT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
+            std::unique_ptr<VBrenkMainFrame> frame;
+            std::vector<VShownDialog> shown;
+            ASSERT_NO_FATAL_FAILURE(OpenOnTheFirstRunDatabase(frame, shown));
+            EXPECT_TRUE(shown.empty());
             EXPECT_NE(frame->GetTitle().utf8_string().find("[Локальная база данных]"), std::string::npos);
 
             VTablePages& pages = frame->GetLists().GetPages();
@@ -61,18 +73,9 @@ TEST(BrenkFirstRun, TheIndexStatisticsOfTheFirstRunDatabaseEndWithTheNoticesAndA
     InAFreshProcessAsStarted(
         [&]
         {
-            const VFirstRunHome run = PrepareFirstRunHome(SAMPLE_RIDES_PROGRAM);
-            ASSERT_TRUE(run.samplesWritten) << run.samplesOutput;
-            EnsureWxStarted();
-            VBrenkMainFrame* window = nullptr;
-            {
-                VModalDialogRecorder boxes(wxID_CANCEL);
-                window = static_cast<VBrenkMainFrame*>(
-                    OpenProgramMainWindow(*wxTheApp, [] { return CreateBrenkMainFrame(); }));
-                PumpEvents();
-            }
-            const std::unique_ptr<VBrenkMainFrame> frame(window);
-            ASSERT_TRUE(frame->GetSession().GetDatabase()->IsConnected());
+            std::unique_ptr<VBrenkMainFrame> frame;
+            std::vector<VShownDialog> shown;
+            ASSERT_NO_FATAL_FAILURE(OpenOnTheFirstRunDatabase(frame, shown));
             ASSERT_TRUE(frame->GetSession().GetDatabase()->GetServer().empty());
 
             VModalDialogRecorder boxes(wxID_OK);

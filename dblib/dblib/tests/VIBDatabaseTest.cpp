@@ -447,11 +447,8 @@ TEST_F(Database, AConnectionTheServerEndedIsGivenUpAndMadeAgain)
     VIBTransaction open;
     lost.StartTransaction(open);
     lost.ExecuteImmediate(open, "create table ended_open (a integer)");
-    VIBDataHandlerParameter id;
-    lost.ExecuteQuery(open, "select current_connection from rdb$database", id);
     EXPECT_TRUE(lost.Responds());
-    Run({("delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt()))
-             .c_str()});
+    EndConnection(lost, open);
     EXPECT_FALSE(lost.Responds());
     EXPECT_NO_THROW(lost.Disconnect());
     EXPECT_FALSE(lost.IsConnected());
@@ -483,10 +480,7 @@ TEST_F(Database, WhatALostConnectionPreparedGoesQuietlyAfterItIsMadeAgain)
     before->Init();
     before->SetParamInt32("a", 1);
     before->Exec();
-    VIBDataHandlerParameter id;
-    lost->ExecuteQuery(open, "select current_connection from rdb$database", id);
-    Run({("delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt()))
-             .c_str()});
+    EndConnection(*lost, open);
     EXPECT_NO_THROW(lost->Disconnect());
     EXPECT_NO_THROW(lost->Disconnect());
     lost->Connect(VConnectLogging::Quiet);

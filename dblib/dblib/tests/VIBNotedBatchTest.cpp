@@ -227,10 +227,7 @@ TEST_F(NotedBatch, AConnectionLostGivesUpTheNotesOfTheStatementsGivenUpSoThatABa
         Connect(lost);
         VIBTransaction open;
         lost.StartTransaction(open);
-        VIBDataHandlerParameter id;
-        lost.ExecuteQuery(open, "select current_connection from rdb$database", id);
-        Run({("delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt()))
-                 .c_str()});
+        EndConnection(lost, open);
         std::vector<int> told;
         {
             VIBNotedBatch<int> batch(

@@ -324,10 +324,7 @@ TEST_F(StatementBatch, ABatchWhoseConnectionIsLostEndsWithThatErrorAndTellsNoSta
         Connect(lost);
         VIBTransaction open;
         lost.StartTransaction(open);
-        VIBDataHandlerParameter id;
-        lost.ExecuteQuery(open, "select current_connection from rdb$database", id);
-        Run({("delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt()))
-                 .c_str()});
+        EndConnection(lost, open);
         std::size_t told = 0;
         const auto send = [&]
         {

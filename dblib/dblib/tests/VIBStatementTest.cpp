@@ -19,21 +19,6 @@ protected:
              "c bigint, d double precision, f float, s smallint, ts timestamp, user_password varchar(32), "
              "spare integer, w varchar(6) default 'abcdef')"});
     }
-
-    // The details of the VIBStatement refusal that the action raises.
-    static std::string Refusal(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const VException& error)
-        {
-            EXPECT_EQ(WStringToString(error.what()), "Ошибка!");
-            return WStringToString(error.GetDetails());
-        }
-        return "no refusal";
-    }
 };
 } // namespace
 

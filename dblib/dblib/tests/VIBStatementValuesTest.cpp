@@ -3,7 +3,6 @@
 #include "dblib/dblib/VIBStatement.h"
 
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
@@ -35,21 +34,6 @@ protected:
             for (size_t column = 0; column < rows.GetColumnCount(); ++column)
                 text += (rows.GetField(row, column).IsNull() ? L"NULL" : ReadText(rows, row, column)) + L";";
         return text;
-    }
-
-    // The details of the refusal that the action raises.
-    static std::string Refusal(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const VException& error)
-        {
-            EXPECT_EQ(WStringToString(error.what()), "Ошибка!");
-            return WStringToString(error.GetDetails());
-        }
-        return "no refusal";
     }
 };
 

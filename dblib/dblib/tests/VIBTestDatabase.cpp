@@ -703,3 +703,25 @@ void DbTest::Run(std::initializer_list<const char*> statements)
         }
     }
 }
+
+void DbTest::EndConnection(VIBDatabase& connection, VIBTransaction& open)
+{
+    VIBDataHandlerParameter id;
+    connection.ExecuteQuery(open, "select current_connection from rdb$database", id);
+    Run({("delete from mon$attachments where mon$attachment_id = " + std::to_string(id.GetField(0, 0).GetInt()))
+             .c_str()});
+}
+
+std::string Refusal(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WStringToString(error.what()), "Ошибка!");
+        return WStringToString(error.GetDetails());
+    }
+    return "no refusal";
+}

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +143,9 @@ protected:
     void Connect(VIBDatabase& database, VConnectLogging logging = VConnectLogging::Quiet);
     // Runs each statement in a transaction of its own and commits it.
     void Run(std::initializer_list<const char*> statements);
+    // Ends the connection as the server does when another program deletes its attachment: the connection's open
+    // transaction, which names the attachment, stays as it was.
+    void EndConnection(VIBDatabase& connection, VIBTransaction& open);
 
     VTestDbSettings settings;
     boost::shared_ptr<VIBDatabase> db;
@@ -156,6 +160,9 @@ protected:
 
     VIBTransaction transaction;
 };
+
+// The details of the suite's refusal ("Ошибка!") that the action raises; "no refusal" when it raises none.
+std::string Refusal(const std::function<void()>& action);
 
 // Whether a text contains a part.
 inline bool Contains(const std::string& text, const std::string& part)

@@ -794,13 +794,9 @@ TEST_P(GorsPeriodKeys, AWayRefusedInAStepIsTakenInTheNextOnceTheOtherProgramLetI
     const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
     for (const auto& [retaining, start] : {std::pair{true, L"2000-01-01"}, std::pair{false, L"2001-01-01"}})
     {
-        const auto editor = Connect();
         VIBTransaction unsaved;
-        editor->StartTransaction(unsaved);
-        editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
-                                    "'2000-01-01', '2001-01-01')");
         VIBTransaction import;
-        database->StartTransaction(import);
+        const auto editor = HoldWayElevenInTheEditor(unsaved, &import);
         EXPECT_FALSE(TakeWayForImport(*database, import, braces, 11, L"Период")) << retaining;
         database->ExecuteSqlWithParams(import,
                                        "insert into apr_crosstie_period (adm_way_id, start_date, end_date) values (12, "

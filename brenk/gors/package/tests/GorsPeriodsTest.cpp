@@ -304,15 +304,18 @@ TEST_F(GorsPeriodsAhead, NewPeriodsMadeTogetherAreThoseThatEachWayMakesAlone)
             if (together)
             {
                 current = CurrentPeriodsOfWays(*context.database, transaction, table, ways);
+                // Every way's codes are the way table's and none has two current periods: the look answers each,
+                // and every way is taken, those but the current ones for their new periods.
                 std::vector<std::int64_t> taken;
                 std::vector<std::int64_t> withoutPeriod;
                 for (std::size_t i = 0; i < ways.size(); ++i)
-                    if (current[i] && current[i]->size() <= 1)
-                    {
-                        taken.push_back(ways[i].id);
-                        if (current[i]->empty())
-                            withoutPeriod.push_back(ways[i].id);
-                    }
+                {
+                    const bool hasPeriod = states[i] == Current;
+                    EXPECT_TRUE(current[i] && current[i]->size() == (hasPeriod ? 1u : 0u)) << names[states[i]];
+                    taken.push_back(ways[i].id);
+                    if (!hasPeriod)
+                        withoutPeriod.push_back(ways[i].id);
+                }
                 looked = LookAtWays(*context.database, transaction, taken);
                 made = TakeWaysForTheirPeriods(*context.database, transaction, table, taken, withoutPeriod, looked);
             }
