@@ -29,7 +29,8 @@ std::vector<std::int64_t> DatedPeriods(VIBDatabase& database, VIBTransaction& tr
 
 VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                               const std::string& periodTable, const std::wstring& directionCode,
-                              const std::wstring& wayCode, ISC_DATE start, ISC_DATE end, const VWaysLooked* looked)
+                              const std::wstring& wayCode, ISC_DATE start, ISC_DATE end, const VWaysLooked* looked,
+                              bool taken)
 {
     const auto way = ways.find(directionCode + L" - " + wayCode);
     if (way == ways.end())
@@ -46,7 +47,8 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
         // program's period meanwhile; one that it made is read again, and it is this one's once this transaction
         // sees it with these dates.
         std::wstring refusal;
-        if (!TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what, &refusal, looked))
+        if (!taken &&
+            !TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what, &refusal, looked))
         {
             VLogStream(LogLevelError) << refusal << L": строки не загружены";
             return {VPeriodAnswer::Failed, 0};

@@ -12,8 +12,8 @@
 #include <string>
 
 // The way is taken for the rows (TakeWayForImport), whether its period of the dates is stored or made now, as looked
-// (LookAtWays, when given) found it.
+// (LookAtWays, when given) found it, unless the transaction took it already (taken).
 VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                               const std::string& periodTable, const std::wstring& directionCode,
                               const std::wstring& wayCode, ISC_DATE start, ISC_DATE end,
-                              const VWaysLooked* looked = nullptr);
+                              const VWaysLooked* looked = nullptr, bool taken = false);

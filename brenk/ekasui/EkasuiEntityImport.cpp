@@ -610,7 +610,11 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     const auto known = context.ways.find(row.key);
     const std::int64_t wayId = lookup.wayId != 0 ? lookup.wayId : known != context.ways.end() ? known->second : 0;
     if (id && wayId > 0)
+    {
         keys.taken[key] = {row.direction, row.way, wayId, stepCommits};
+        if (keys.dated)
+            keys.datedTakes[wayId] = stepCommits;
+    }
     return Enter(key, keys, id, lookup.made);
 }
 
@@ -636,8 +640,12 @@ VPeriodLookup VEkasuiEntityRun::LookUp(const VEkasuiRow& row, const VEkasuiKeys&
     }
     if (!dates)
         return {VPeriodAnswer::Failed, 0};
+    // A way taken for its periods of other dates since the last step commit is still taken.
+    const auto way = context.ways.find(row.key);
+    const auto taken = way == context.ways.end() ? keys.datedTakes.end() : keys.datedTakes.find(way->second);
     return FindDatedPeriod(*context.database, transaction, context.ways, keys.periodTable.periodTable, row.direction,
-                           row.way, dates->first, dates->second, &keys.looked);
+                           row.way, dates->first, dates->second, &keys.looked,
+                           taken != keys.datedTakes.end() && taken->second == stepCommits);
 }
 
 std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasuiKeys& keys)

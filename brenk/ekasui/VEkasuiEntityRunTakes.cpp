@@ -86,6 +86,8 @@ void VEkasuiEntityRun::TakeAgain(VEkasuiKeys& keys, const std::wstring& key)
                          TakenWhat(keys, taken.direction, taken.way), &refusal, &keys.looked))
     {
         taken.commits = stepCommits;
+        if (keys.dated)
+            keys.datedTakes[taken.wayId] = stepCommits;
         return;
     }
     // Its rows of the steps committed stay; the rest of its rows find no period, and its stored rows that no row of

@@ -78,6 +78,9 @@ struct VEkasuiKeys
     // The ways taken for the periods of found, by its key, and the keys whose ways another program took after a step
     // commit, with the words of the refusal, until a row of theirs tells it.
     std::map<std::wstring, VEkasuiTakenWay> taken;
+    // Of a dated table, the ways taken for their periods, with the step commits made when each was taken: a take
+    // holds until the transaction ends, so a way's periods of other dates in the same transaction need none.
+    std::map<std::int64_t, std::uint32_t> datedTakes;
     std::map<std::wstring, std::wstring> refusedUntold;
 };
 

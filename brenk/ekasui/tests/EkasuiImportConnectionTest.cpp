@@ -3,10 +3,15 @@
 
 #include "brenk/ekasui/tests/EkasuiImportFixture.h"
 
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
 
 // The server ends the import's connection under an importer (its attachment deleted by another connection), with or
 // without an edit in the caller's transaction that the import was allowed to commit at its end: the run ends before
@@ -226,6 +231,36 @@ TEST_F(EkasuiImport, AConnectionLostAsTheRunsTransactionIsCommittedIsToldInTheSu
 
 namespace
 {
+// A connection made as connect makes it, again while the server refuses it for a moment (a server busy ending the
+// connections that it was told to end may not answer the question of its version): the test's own connections are
+// no part of what it checks.
+void ConnectWhenTheServerAnswers(const std::function<void()>& connect)
+{
+    std::wstring refused;
+    if (!WaitFor(
+            [&]
+            {
+                try
+                {
+                    connect();
+                    return true;
+                }
+                catch (const VException& error)
+                {
+                    refused = error.GetFullText();
+                    return false;
+                }
+            }))
+        throw std::runtime_error("the server refused the test's connection: " + WStringToUtf8(refused));
+}
+
+boost::shared_ptr<VIBDatabase> SuiteConnection()
+{
+    boost::shared_ptr<VIBDatabase> connected;
+    ConnectWhenTheServerAnswers([&] { connected = VSuiteDatabase::Instance().Connect(); });
+    return connected;
+}
+
 // The rows of every table of the database but the audit and the versions: what an import stored, to compare.
 std::vector<std::string> StoredRows(VIBDatabase& database)
 {
@@ -268,7 +303,7 @@ TEST_F(EkasuiImport, AConnectionLostAtAnyMomentOfTheRunIsNeverToldWholeWithoutIt
     const std::uint64_t before = database->Requests();
     Run(EkasuiImporters());
     const std::uint64_t requests = database->Requests() - before;
-    const std::vector<std::string> whole = StoredRows(*VSuiteDatabase::Instance().Connect());
+    const std::vector<std::string> whole = StoredRows(*SuiteConnection());
     const std::string version = "2024-05-01T10:20:30";
     ASSERT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'up'"), std::vector<std::string>{version});
 
@@ -286,7 +321,7 @@ TEST_F(EkasuiImport, AConnectionLostAtAnyMomentOfTheRunIsNeverToldWholeWithoutIt
         const std::string id = Rows("select current_connection from rdb$database").at(0);
         const std::uint64_t from = database->Requests();
         // The delete goes over a connection made before, so that it lands a few requests after the moment.
-        const boost::shared_ptr<VIBDatabase> ending = VSuiteDatabase::Instance().Connect();
+        const boost::shared_ptr<VIBDatabase> ending = SuiteConnection();
         std::atomic<bool> over = false;
         std::atomic<bool> endedNot = false;
         std::thread ender(
@@ -337,12 +372,12 @@ TEST_F(EkasuiImport, AConnectionLostAtAnyMomentOfTheRunIsNeverToldWholeWithoutIt
         if (!database->Responds())
         {
             database->Disconnect();
-            database->Connect(VConnectLogging::Quiet);
+            ConnectWhenTheServerAnswers([this] { database->Connect(VConnectLogging::Quiet); });
         }
         const auto toldWhole = std::find_if(boxes.begin(), boxes.end(),
                                             [](const VShownDialog& box)
                                             { return box.message.find(L"Импорт выполнен за") != wxString::npos; });
-        const auto stored = StoredRows(*VSuiteDatabase::Instance().Connect());
+        const auto stored = StoredRows(*SuiteConnection());
         const auto versions = Rows("select ekasui_ver from srv_ekasui where entity = 'up' and ekasui_ver <> ''");
         if (toldWhole != boxes.end())
         {
@@ -352,7 +387,7 @@ TEST_F(EkasuiImport, AConnectionLostAtAnyMomentOfTheRunIsNeverToldWholeWithoutIt
         {
             EXPECT_EQ(stored, whole) << boxes.back().message;
         }
-        EXPECT_LE(QueryInteger(*VSuiteDatabase::Instance().Connect(),
+        EXPECT_LE(QueryInteger(*SuiteConnection(),
                                "select count(*) from srv_report where description starting with 'Импортировано:'"),
                   1);
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);

@@ -225,6 +225,46 @@ TEST_F(EkasuiSpeedRepairImport, TempSpeedsGoUnderPeriodsOfTheirOwnDates)
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'wrn'"), Lines{"2024-03-01T06:00:00"});
 }
 
+// Temporary restrictions of two ways over many sets of dates, with no step commit among them: each way is taken once
+// for its periods, whatever the number of its sets; a step commit lets the takes go, and the ways are taken again
+// after it. Counted as the take's statements in the SQL trace of the run.
+TEST_F(EkasuiSpeedRepairImport, AWayIsTakenForItsDatedPeriodsOnceATransaction)
+{
+    for (const int cadence : {0, 5})
+    {
+        SCOPED_TRACE(cadence);
+        std::vector<VGorsRow> rows;
+        int id = 0;
+        for (int day = 1; day <= 6; ++day)
+            for (const auto& [direction, way] : {std::pair{std::string("11000"), std::string("1")}, {Odd, OddWay}})
+            {
+                const std::string date = "2024-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+                ++id;
+                rows.push_back(Row("WRNID", std::to_string(id), direction, way, std::to_string(10 + day), "100",
+                                   {{"B_DATE", date}, {"E_DATE", date + "T23:59:59"}, {"KOD", "512"}, {"SPEED", "40"}}));
+            }
+        Write("WRN", rows);
+        if (cadence != 0)
+            context.commitInterval = cadence;
+        Exec("delete from srv_report");
+        const VLogCapture log;
+        Run(TempSpeedImporter);
+        const std::vector<std::string> sql = log.Texts(LogLevelSql);
+        const auto takes =
+            std::count_if(sql.begin(), sql.end(), [](const std::string& line)
+                          { return line.find("make varchar(") != std::string::npos; });
+        EXPECT_EQ(Rows("select count(*) from apr_tempspeed"), Lines{"12"});
+        // Two ways, taken again after each of the commits that come before their last rows.
+        if (cadence == 0)
+            EXPECT_EQ(takes, 2);
+        else
+        {
+            EXPECT_GE(takes, 2);
+            EXPECT_LE(takes, 2 * (1 + static_cast<long>(rows.size()) / cadence));
+        }
+    }
+}
+
 // An update's group of a way goes to the server at a row that names its source id again, which starts the next group;
 // the next row of the way names a period of other dates, whose lookup waits for the group on its way. The database
 // refuses the group (its restriction is faster than the table allows), whose row goes again alone and is reported,

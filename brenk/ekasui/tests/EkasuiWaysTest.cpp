@@ -4,6 +4,7 @@
 #include "brenk/ekasui/EkasuiDatedPeriods.h"
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/EkasuiLineClassImport.h"
+#include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/log/VProgramLog.h"
@@ -412,6 +413,33 @@ TEST_P(EkasuiWaysOfBothKinds, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsR
         if (text.find("занят другой программой") != std::string::npos)
             busy.push_back(text);
     EXPECT_EQ(busy.size(), 2u) << "each way told once";
+}
+
+// As the way's rows of one table, a speeds row's way, which the editor takes after a commit, is told held once, not
+// once for each table of the train kinds that its speeds go to; its later rows are stored in none of them.
+TEST_P(EkasuiWaysOfBothKinds, ASpeedsWayThatTheEditorTakesAfterACommitIsToldHeldOnce)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    const auto row = [](const std::string& id, const std::string& way, const std::string& km)
+    {
+        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way}, {"VUSID", id},  {"BEGIN_KM", km},
+                        {"BEGIN_M", "0"}, {"END_KM", km},    {"END_M", "500"}, {"VPASS", "120"}, {"VGR", "90"},
+                        {"VPOR", "80"},   {"VSAPS", "250"},  {"VLAST", "160"}};
+    };
+    Write("VUS", {row("101", "1", "10"), row("102", "1", "11"), row("901", "9", "1"), row("103", "1", "12"),
+                  row("104", "1", "13")});
+    context.commitInterval = 1;
+    VLogCapture log;
+    const VBesideTheEditor run = RunWhileTheEditorTakesAtWay9(SpeedImporter, {2011});
+    EXPECT_FALSE(run.waited) << "the run waited for the editor's edit";
+    ASSERT_TRUE(run.held);
+    EXPECT_EQ(Rows("select count(*) from apr_speed where bpd_id > 102"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from apr_speed_tr where bpd_id > 102"), std::vector<std::string>{"0"});
+    std::vector<std::string> busy;
+    for (const std::string& text : log.Texts(LogLevelError))
+        if (text.find("занят другой программой") != std::string::npos)
+            busy.push_back(text);
+    EXPECT_EQ(busy.size(), 1u) << ::testing::PrintToString(busy);
 }
 
 // A step commit that falls due between the two rails of a long-rail string waits for the string's second rail: no

@@ -417,21 +417,34 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     database.StartTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);
 
-    const auto number = NextImportNumber(database, transaction);
+    // What the run stores before its steps, refused, is told under the summary's lines as a refused check of an
+    // EKASUI package is; a connection lost meanwhile goes on to the caller, which connects again.
+    std::optional<std::int32_t> number;
+    std::unique_ptr<VSrvReporter> reporter;
+    if (!CheckingThePackage(
+            parent, [&context] { return context.Summary(); },
+            [&]
+            {
+                number = NextImportNumber(database, transaction);
+                if (!number)
+                    return;
+                context.importNumber = *number;
+                // The counts of this run alone, whatever an earlier run over the context left.
+                context.keptStored = 0;
+                context.refusedRows = 0;
+                reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors",
+                                                          context.database, transaction, &context.ways);
+                ReportImportMode(*reporter, static_cast<VImportScope>(context.mode), context.chosenDirectionCode,
+                                 context.chosenWayCode);
+                StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
+            },
+            &database))
+        return false;
     if (!number)
     {
         ShowErrorMessage(L"VSrvReporter: Не удалось определить номер импорта.", parent);
         return false;
     }
-    context.importNumber = *number;
-    // The counts of this run alone, whatever an earlier run over the context left.
-    context.keptStored = 0;
-    context.refusedRows = 0;
-    auto reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors", context.database,
-                                                   transaction, &context.ways);
-    ReportImportMode(*reporter, static_cast<VImportScope>(context.mode), context.chosenDirectionCode,
-                     context.chosenWayCode);
-    StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
     // A run cut short between its ways and its administrative structure left the kilometres' starts cleared: the
     // empty ones are computed again before this run goes on, committed with the run's opening rows by the commit
     // that ends their computation and keeps the transaction (one commit, not two); when the database refuses it, the

@@ -203,6 +203,11 @@ void ImportRepairs(VGorsImportRun& run)
         insert.AddInt32(column, IB_PARAM_REQUIRED);
     insert.AddInt64("rowstamp", IB_PARAM_NULLABLE);
     insert.AddInt32("bpd_id", IB_PARAM_REQUIRED);
+    // A project on another road's stretch of its way is marked with the package's road, as the run's queued rows
+    // are, so that the same package again takes it for its own (OffOtherRoads) instead of keeping it as that road's.
+    const bool marks = run.KeepsRoad("repair_project");
+    if (marks)
+        insert.AddInt64(VGorsImportRun::RoadColumn, IB_PARAM_NULLABLE);
     insert.Init();
     insert.SetParamInt32("category_br", 0);
     insert.SetParamInt32("category_ar", 0);
@@ -287,6 +292,12 @@ void ImportRepairs(VGorsImportRun& run)
         insert.SetParamInt32("start_m", range[1]);
         insert.SetParamInt32("end_km", range[2]);
         insert.SetParamInt32("end_m", range[3]);
+        if (marks)
+        {
+            const std::optional<std::int64_t> road = run.RoadMarkAt("repair_project", *wayId, range[0], range[1]);
+            insert.SetParamInt64(VGorsImportRun::RoadColumn, road.value_or(0),
+                                 road ? VIBNullFlag::Value : VIBNullFlag::Null);
+        }
         if (!run.Insert(insert, direction, way))
         {
             refuse(VKeptBy::Database);

@@ -37,9 +37,10 @@ bool ShowingRefusalsBetweenSteps(wxWindow* parent, VIBDatabase& database, const 
 
 namespace
 {
-// The work; what it throws is logged and shown in the box as the text that told makes of the error's.
+// The work; what it throws is logged and shown in the box as the text that told makes of the error's, but for a lost
+// connection of the database that passes them (may be null), which goes on.
 bool Telling(const std::function<void()>& work, const std::function<std::wstring(const std::wstring&)>& told,
-             const std::function<void(const std::wstring& text)>& box)
+             const std::function<void(const std::wstring& text)>& box, VIBDatabase* passesLosses = nullptr)
 {
     try
     {
@@ -48,6 +49,8 @@ bool Telling(const std::function<void()>& work, const std::function<std::wstring
     }
     catch (...)
     {
+        if (passesLosses != nullptr && ImportConnectionLost(*passesLosses))
+            throw;
         const std::wstring text = told(CurrentExceptionText(VErrorText::FullText));
         VLogStream(LogLevelError) << text;
         box(text);
@@ -57,7 +60,7 @@ bool Telling(const std::function<void()>& work, const std::function<std::wstring
 } // namespace
 
 bool CheckingThePackage(wxWindow* parent, const std::function<std::wstring()>& summary,
-                        const std::function<void()>& check)
+                        const std::function<void()>& check, VIBDatabase* passesLosses)
 {
     return Telling(
         check,
@@ -66,7 +69,7 @@ bool CheckingThePackage(wxWindow* parent, const std::function<std::wstring()>& s
             const std::wstring held = summary();
             return (held.empty() ? L"" : held + L"\n\n") + L"Импорт не выполнен: " + error;
         },
-        ImportSummaryBox(parent, false));
+        ImportSummaryBox(parent, false), passesLosses);
 }
 
 bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work)

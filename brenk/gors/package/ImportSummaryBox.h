@@ -22,10 +22,11 @@ std::function<void(const std::wstring& text)> ImportSummaryBox(wxWindow* parent,
 // A driver's check of its package before the run, or what it stores before the run's steps: what the database
 // refuses of it is logged and told in the box of an import not done whole, under the lines that summary gives of the
 // summary held by then (the entries of a ZIP not unpacked, the database's structure brought up), which no summary box
-// shows after such a refusal, and "Импорт не выполнен: " and why; nothing escapes. True when it ended without a
-// refusal.
+// shows after such a refusal, and "Импорт не выполнен: " and why; nothing escapes, but for a connection to the
+// database given that no longer responds (ImportConnectionLost), which goes on to the driver's caller to connect
+// again. True when it ended without a refusal.
 bool CheckingThePackage(wxWindow* parent, const std::function<std::wstring()>& summary,
-                        const std::function<void()>& check);
+                        const std::function<void()>& check, VIBDatabase* passesLosses = nullptr);
 
 // The work of a driver after its summary is stored (the caller's transaction committed, the package's version, the
 // kilometres' starts): what the database refuses of it (a full disk, a refused commit) is logged and told after the

@@ -495,6 +495,9 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
     VRowToWrite row{statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
                     std::move(replacing), std::nullopt, false, walked};
     replacing.clear();
+    // A row marked with the package's road goes as its text with that column.
+    if (MarkOnOtherRoad(row))
+        return ExecuteRowText(row);
     return ExecuteRow(
         row, [&] { statement.Exec(); }, [&] { return statement.GetTextWithValues(); });
 }

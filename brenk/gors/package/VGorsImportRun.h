@@ -153,6 +153,14 @@ public:
     // itself on another road's stretch (Queue marks them with its road where the table keeps it), so that the same
     // package again replaces them instead of writing them twice. Its values are appended.
     std::string OffOtherRoads(const std::string& table, std::int64_t wayId, std::vector<VIBField>& values);
+    // Whether the table keeps the road whose package stored a row (a database of the last release may lack it).
+    bool KeepsRoad(const std::string& table) { return PlaceColumns(table).road; }
+    // The road that a row of the way starting at the kilometre and metre is marked with in a table that keeps it:
+    // the package's own on another road's stretch (so that OffOtherRoads gives it back to the same package again),
+    // none on the package's road.
+    std::optional<std::int64_t> RoadMarkAt(const std::string& table, std::int64_t wayId, std::int32_t km, double m);
+    // The column of the road whose package stored a row, which the EKASUI imports keep too.
+    static constexpr char RoadColumn[] = "ekasui_road_id";
 
     // A row of the package that starts on another road's stretch of its way (the distance sections of the way's
     // latest distance period) is stored beside that road's rows, which the run keeps: it is warned of, with the
@@ -461,6 +469,8 @@ private:
     // As TryRow, its refusal or its hold told. True when it was written.
     bool ExecuteRow(const VRowToWrite& row, const std::function<void()>& exec,
                     const std::function<std::string()>& text);
+    // ExecuteRow of the row's own text and values.
+    bool ExecuteRowText(const VRowToWrite& row);
     // A row that the database refused: the stored rows that it was to replace stay for its place, and it is logged
     // and reported.
     void Refuse(const VRowToWrite& row, const VRowRefusal& refusal);
@@ -551,13 +561,11 @@ private:
     // direction's ways in the table counts a refused row of an unknown place.
     std::set<std::pair<std::string, std::wstring>> unknownWays;
     std::vector<std::string> replacing;
-    // The column of the road whose package stored a row, which the EKASUI imports keep too.
-    static constexpr char RoadColumn[] = "ekasui_road_id";
     // The way of the period that the current row's last lookup (Period) gave; 0: none, or one that cannot be told.
     std::int64_t rowWay = 0;
-    // The row queued last, when it starts on another road's stretch of its way (rowWay) in a table that keeps the
-    // road of its rows: that column is added with the package's road.
-    void MarkOnOtherRoad(VRowToWrite& row);
+    // The row queued or executed last, when it starts on another road's stretch of its way (rowWay) in a table that
+    // keeps the road of its rows: that column is added with the package's road (true).
+    bool MarkOnOtherRoad(VRowToWrite& row);
     // A stretch of another road on a way, and the other roads' stretches by way id.
     struct VOtherRoadStretch
     {

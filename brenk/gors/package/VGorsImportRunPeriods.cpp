@@ -241,20 +241,29 @@ std::string VGorsImportRun::OffOtherRoads(const std::string& table, std::int64_t
            " < s.end_km or (" + km + " = s.end_km and " + m + " < s.end_m))))";
 }
 
-void VGorsImportRun::MarkOnOtherRoad(VRowToWrite& row)
+std::optional<std::int64_t> VGorsImportRun::RoadMarkAt(const std::string& table, std::int64_t wayId, std::int32_t km,
+                                                       double m)
 {
-    if (rowWay == 0 || !PlaceColumns(row.table).road)
-        return;
+    if (wayId == 0 || !KeepsRoad(table) || OtherRoadAt(wayId, km, m) == nullptr)
+        return std::nullopt;
+    return roadId;
+}
+
+bool VGorsImportRun::MarkOnOtherRoad(VRowToWrite& row)
+{
+    if (rowWay == 0 || !KeepsRoad(row.table))
+        return false;
     const std::optional<VGorsStretch> at = RowPlace(row);
-    if (!at || OtherRoadAt(rowWay, at->startKm, at->startM) == nullptr)
-        return;
+    if (!at || !RoadMarkAt(row.table, rowWay, at->startKm, at->startM))
+        return false;
     // "INSERT INTO T(a, b) values(?, ?)": the column after the others, its marker last.
     const std::size_t close = row.text.find(')');
     if (close == std::string::npos || row.text.back() != ')')
-        return;
+        return false;
     row.text.insert(row.text.size() - 1, ", ?");
     row.text.insert(close, std::string(", ") + RoadColumn);
     row.values.push_back(MakeInt64Param(roadId));
+    return true;
 }
 
 namespace

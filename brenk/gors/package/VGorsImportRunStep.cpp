@@ -415,6 +415,13 @@ bool VGorsImportRun::ExecuteRow(const VRowToWrite& row, const std::function<void
     return !held && !later && !refusal;
 }
 
+bool VGorsImportRun::ExecuteRowText(const VRowToWrite& row)
+{
+    return ExecuteRow(
+        row, [&] { context.database->ExecuteCachedWithParams(transaction, row.text, row.values); },
+        [&] { return TextWithValues(row.text, row.values); });
+}
+
 void VGorsImportRun::TellHeld(const VRowToWrite& row)
 {
     const VGorsStretch at = RowPlace(row).value_or(VGorsStretch{});
@@ -667,9 +674,7 @@ void VGorsImportRun::RunRefusedStep(const std::vector<VRowToWrite>& rows)
         for (const VRowToWrite& row : accepted)
         {
             reporter->RestoreRowPosition(row.position);
-            if (ExecuteRow(
-                    row, [&] { context.database->ExecuteCachedWithParams(transaction, row.text, row.values); },
-                    [&] { return TextWithValues(row.text, row.values); }))
+            if (ExecuteRowText(row))
                 ++inserted;
         }
     reporter->RestoreRowPosition(position);

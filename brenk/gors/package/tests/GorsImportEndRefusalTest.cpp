@@ -401,5 +401,63 @@ TEST_P(GorsImportEndRefusal, AConnectionLostAtTheLookAtTheWaysIsToldOnceInTheSum
     EXPECT_EQ(Rows("select count(*) from apr_rails_brace_period"), std::vector<std::string>{"0"});
 }
 
+// What the driver stores before its run (the default kilometre length), refused by the
+// database: the box of an import not done tells it under the summary's lines held by then (a database brought up
+// before), nothing escapes and nothing is stored; a connection that the server ends there goes to the caller, whose
+// box tells it once.
+TEST_P(GorsImportEndRefusal, AStepBeforeTheRunThatTheDatabaseRefusesIsToldUnderTheSummarysLines)
+{
+    WriteTheWay();
+    const std::wstring broughtUp = L"Структура базы данных дополнена для импорта";
+    context.AppendSummary(broughtUp);
+    struct Case
+    {
+        const char* table;
+        bool lost;
+    };
+    for (const Case test : {Case{"srv_options", false}, Case{"srv_options", true}})
+    {
+        SCOPED_TRACE(std::string(test.table) + (test.lost ? " lost" : ""));
+        VRunEnd end;
+        if (test.lost)
+        {
+            VImportConnectionEnder ending(*database, ("create or alter trigger tg_end_at for " + std::string(test.table) +
+                                                      " before insert or update as begin in autonomous transaction do "
+                                                      "insert into tg_gate_reached values (1); update tg_gate set id = "
+                                                      "2; end")
+                                                         .c_str());
+            end = RunTheImport(context);
+            EXPECT_TRUE(ending.Reached());
+            database->Disconnect();
+            database->Connect(VConnectLogging::Quiet);
+        }
+        else
+        {
+            Exec("create or alter exception tg_step_refused 'шаг не сохраняется'");
+            Exec("create or alter trigger tg_refuse_step for " + std::string(test.table) +
+                 " before insert or update as begin exception tg_step_refused; end");
+            end = RunTheImport(context);
+            Exec("drop trigger tg_refuse_step");
+        }
+        if (test.lost)
+        {
+            EXPECT_NE(end.escaped, "");
+            EXPECT_TRUE(end.boxes.empty()) << end.boxes.front().message;
+        }
+        else
+        {
+            EXPECT_EQ(end.escaped, "");
+            ASSERT_EQ(end.boxes.size(), 1u);
+            EXPECT_EQ(end.boxes[0].title, wxString(L"Импорт выполнен не полностью"));
+            const std::string told = end.boxes[0].message.utf8_string();
+            EXPECT_NE(told.find(WStringToUtf8(broughtUp)), std::string::npos) << told;
+            EXPECT_NE(told.find("Импорт не выполнен: "), std::string::npos) << told;
+            EXPECT_NE(told.find("шаг не сохраняется"), std::string::npos) << told;
+        }
+        EXPECT_EQ(Rows("select count(*) from srv_report"), std::vector<std::string>{"0"});
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsImportEndRefusal,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

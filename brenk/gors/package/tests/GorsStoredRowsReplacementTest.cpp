@@ -5,6 +5,10 @@
 #include "brenk/gors/package/tests/GorsEntityImportFixture.h"
 #include "dblib/dblib/VIBDataHandler.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 TEST_F(GorsEntityImport, ARefusedRowKeepsTheStoredRowsOfItsPlaceWhereverItComes)
 {
     const auto row = [](const char* startKm, const char* endKm, const char* endM, const char* category)
@@ -455,6 +459,93 @@ TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold
         import("1", {2});
         EXPECT_EQ(Rows(test.query), (std::vector<std::string>{"2", "10", "12"}));
         EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(GorsEntityImport, ARoadsRowOnAnotherRoadsStretchIsItsOwnToReplaceByItsPackageAgain)
+{
+    // Way 100 - 1 runs through road 1 up to km 5 and through road 2 from there on; road 2's package stored rows at
+    // km 10 and 12, and of repairs a user made a project of his own at km 15 (no package's id).
+    SplitWay11BetweenRoads1And2();
+    struct Case
+    {
+        const VGorsImporter& importer;
+        const char* file;
+        VGorsRow values;
+        std::string query;
+        std::vector<std::string> usersRows;
+        // What follows each row's start and road in the query: of long rails, its two rails.
+        std::string each;
+    };
+    const Case cases[] = {
+        {GorsRepairImporter(),
+         "REM",
+         {{"type", "1"}, {"daterem", "2020-06-01"}},
+         "select start_km, coalesce(ekasui_road_id, 0) from repair_project where adm_way_id = 11 order by start_km",
+         {"insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date) values (11, 15, 0, "
+          "16, 0, '2020-06-01')"}},
+        {GorsWayCategoryImporter(),
+         "CAT",
+         {{"cat", "3"}},
+         "select c.start_km, coalesce(c.ekasui_road_id, 0) from apr_waycat c join apr_waycat_period p on p.id = "
+         "c.apr_waycat_period_id where p.adm_way_id = 11 order by c.start_km",
+         {}},
+        {GorsLongRailsImporter(),
+         "NAKL",
+         {{"type", "2"}},
+         "select l.start_km, coalesce(l.ekasui_road_id, 0), count(*) from apr_long_rails l join apr_long_rails_period "
+         "p on p.id = l.apr_long_rails_period_id where p.adm_way_id = 11 group by 1, 2 order by 1",
+         {},
+         "|2"},
+    };
+    const std::string roadOne = Rows("select id from adm_road where code = '1'").at(0);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.file);
+        const auto import = [&](const char* road, std::vector<int> kms)
+        {
+            std::vector<VGorsRow> rows;
+            for (const int km : kms)
+            {
+                VGorsRow row = Way("100", "1",
+                                   {{"begin_km", std::to_string(km)},
+                                    {"begin_m", "0"},
+                                    {"end_km", std::to_string(km + 1)},
+                                    {"end_m", "0"}});
+                row.insert(row.end(), test.values.begin(), test.values.end());
+                rows.push_back(row);
+            }
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            WriteGorsRows(folder, test.file, rows, VGorsPackageOptions{1000, "3.1", road});
+            --context.importNumber;
+            Run(test.importer);
+        };
+        import("2", {10, 12});
+        for (const std::string& row : test.usersRows)
+            Exec(row);
+        const std::vector<std::string> others =
+            test.usersRows.empty() ? std::vector<std::string>{"10|0", "12|0"}
+                                   : std::vector<std::string>{"10|0", "12|0", "15|0"};
+        const auto with = [&](std::vector<std::string> own)
+        {
+            own.insert(own.end(), others.begin(), others.end());
+            for (std::string& row : own)
+                row += test.each;
+            std::sort(own.begin(), own.end(), [](const std::string& a, const std::string& b)
+                      { return std::stoi(a) < std::stoi(b); });
+            return own;
+        };
+        // Road 1's package with a row on road 2's stretch, twice, then with that row moved: its row is marked with
+        // road 1, kept once and moved, road 2's rows and the user's as they were.
+        import("1", {2, 8});
+        EXPECT_EQ(Rows(test.query), with({"2|0", "8|" + roadOne}));
+        import("1", {2, 8});
+        EXPECT_EQ(Rows(test.query), with({"2|0", "8|" + roadOne}));
+        import("1", {2, 9});
+        EXPECT_EQ(Rows(test.query), with({"2|0", "9|" + roadOne}));
+        for (const std::string& told : Refusals())
+            EXPECT_NE(told.rfind("E|", 0), 0u) << told;
     }
 }
 
