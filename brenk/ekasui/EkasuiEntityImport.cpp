@@ -13,6 +13,8 @@ namespace
 {
 // The rows of the train-kind speeds carry the section of the entity's first columns.
 constexpr std::size_t SectionColumns = 4;
+// The rows refused one after another whose audit rows go each alone before the rest wait to go together.
+constexpr std::size_t RefusedAlone = 8;
 } // namespace
 
 VEkasuiEntityRun::VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction& transaction,
@@ -197,6 +199,7 @@ void VEkasuiEntityRun::Rows()
         batch.Ramp(VIBStatementBatch::kRows);
     std::vector<std::int32_t> coded(entity.codedColumns.size());
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
+    std::size_t refusedInARow = 0;
     for (bool more = true; more; more = reader->Next())
     {
         // The commit that fell due during the last row's inserts.
@@ -241,11 +244,16 @@ void VEkasuiEntityRun::Rows()
                 DeleteById(row, *target, *id);
             continue;
         }
-        // The audit rows of the rows refused one after another go together, before anything else of the run reaches
-        // the database.
-        reporter.HoldRows();
+        // The audit rows of the rows refused one after another past the first few go together, before anything else
+        // of the run reaches the database: a block that the server compiles costs more than a few rows sent alone.
+        if (refusedInARow >= RefusedAlone)
+            reporter.HoldRows();
         if (!fields.ReadValues(row, *target))
+        {
+            ++refusedInARow;
             continue;
+        }
+        refusedInARow = 0;
         reporter.WriteAtOnce();
         if (entity.pairWay)
         {

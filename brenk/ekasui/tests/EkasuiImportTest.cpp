@@ -878,9 +878,10 @@ TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAFileAndPreparesNoInsertThatNoRo
               std::vector<std::string>{"8 8 6"});
 }
 
-// Rows that the file refuses one after another (a kilometre that is no number) have their audit rows sent together
-// before the next row that goes on, and at the file's end: forty such rows, half amid the rows that go in and half
-// after them, cost the requests of two (one request a row before), and every refusal is stored, in the file's order.
+// Rows that the file refuses one after another (a kilometre that is no number) have their audit rows past the first
+// few sent together before the next row that goes on, and at the file's end: twice as many such rows, half amid the
+// rows that go in and half after them, cost a few requests more (one request a row before), and every refusal is
+// stored, in the file's order.
 TEST_F(EkasuiImport, RowsRefusedOneAfterAnotherSendTheirAuditRowsTogether)
 {
     const auto requestsOf = [this](int refused)
@@ -920,10 +921,10 @@ TEST_F(EkasuiImport, RowsRefusedOneAfterAnotherSendTheirAuditRowsTogether)
         EXPECT_EQ(stored, told);
         return static_cast<long long>(sent);
     };
-    const long long two = requestsOf(2);
-    const long long forty = requestsOf(40);
-    // Each group of refused rows in one block of the statement batch where more than one waits.
-    EXPECT_LE(forty - two, 4) << two << " " << forty;
+    const long long some = requestsOf(60);
+    const long long twice = requestsOf(120);
+    // The refused rows of each importer past its first few in blocks of the statement batch.
+    EXPECT_LE(twice - some, 8) << some << " " << twice;
 }
 
 // A way named by the rows of a file in two spellings that the database takes as one way's codes (a code with
