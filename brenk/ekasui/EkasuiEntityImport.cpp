@@ -13,6 +13,8 @@ namespace
 {
 // The rows of the train-kind speeds carry the section of the entity's first columns.
 constexpr std::size_t SectionColumns = 4;
+// The rows refused one after another whose audit rows go each alone before the rest wait to go together.
+constexpr std::size_t RefusedAlone = 8;
 } // namespace
 
 VEkasuiEntityRun::VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction& transaction,
@@ -197,6 +199,7 @@ void VEkasuiEntityRun::Rows()
         batch.Ramp(VIBStatementBatch::kRows);
     std::vector<std::int32_t> coded(entity.codedColumns.size());
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
+    std::size_t refusedInARow = 0;
     for (bool more = true; more; more = reader->Next())
     {
         // The commit that fell due during the last row's inserts.
@@ -211,7 +214,10 @@ void VEkasuiEntityRun::Rows()
         // A row of another way sends the group of the way before first: what the row's checks report follows
         // the group's outcomes, as it would row by row.
         if (!group.empty() && group.front().row.key != row.key)
+        {
+            reporter.WriteAtOnce();
             SendGroup();
+        }
         if (!KeepsDirection(row))
             continue;
         const auto id = Sourced() ? ParseWholeInt32(Text(entity.idAttribute)) : std::optional<std::int32_t>(0);
@@ -223,6 +229,8 @@ void VEkasuiEntityRun::Rows()
                   row.storedRowstamp);
             continue;
         }
+        if (update)
+            reporter.WriteAtOnce();
         if (update && !context.ignoreDates &&
             !PassesStoredVersion(reporter, Text(L"HRONODATE"), opened.threshold, [this] { FlushGroup(); }))
             continue;
@@ -236,8 +244,17 @@ void VEkasuiEntityRun::Rows()
                 DeleteById(row, *target, *id);
             continue;
         }
+        // The audit rows of the rows refused one after another past the first few go together, before anything else
+        // of the run reaches the database: a block that the server compiles costs more than a few rows sent alone.
+        if (refusedInARow >= RefusedAlone)
+            reporter.HoldRows();
         if (!fields.ReadValues(row, *target))
+        {
+            ++refusedInARow;
             continue;
+        }
+        refusedInARow = 0;
+        reporter.WriteAtOnce();
         if (entity.pairWay)
         {
             points[{row.direction, row.way}].push_back(target->values);
@@ -310,6 +327,7 @@ void VEkasuiEntityRun::Rows()
         if (kindInsert)
             InsertKinds(*kindInsert, row, target->values, *id, stamp, replaces);
     }
+    reporter.WriteAtOnce();
     CommitDue();
     FlushGroup();
     ExpectReadWhole(opened);
@@ -500,7 +518,9 @@ void VEkasuiEntityRun::ReadKept(VEkasuiTarget& target)
 void VEkasuiEntityRun::Audit(const VEkasuiRow& row, VSrvKind kind, int code, const std::wstring& message,
                              const std::string& sql, const std::wstring& rowstamp)
 {
-    // The rows before this one are told first.
+    // The rows before this one are told first; the rows held go first where a savepoint may meet them.
+    if (!group.empty() || sent || rowSavepoint.IsOpen())
+        reporter.WriteAtOnce();
     FlushGroup();
     if (row.position)
         reporter.ReportAtKm(kind, code, row.position->first, row.position->second, message, row.direction, row.way, sql,
@@ -800,6 +820,7 @@ void VEkasuiEntityRun::CommitDue()
     if (!commitDue || rowSavepoint.IsOpen() || rowsInserting > 0)
         return;
     commitDue = false;
+    reporter.WriteAtOnce();
     // On the sender after the rows queued, while the next block is read.
     batch.Commit([this] { CommitStep(*context.database, transaction, VStepCommitKind::Retaining); });
     ++stepCommits;

@@ -174,6 +174,14 @@ void VSrvReporter::SendHeld() noexcept
     }
 }
 
+void VSrvReporter::WriteAtOnce() noexcept
+{
+    SendHeld();
+    held.reset();
+    waiting = false;
+    queued = false;
+}
+
 void VSrvReporter::QueueWaiting()
 {
     if (!std::exchange(waiting, false))

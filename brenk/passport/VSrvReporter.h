@@ -71,6 +71,8 @@ public:
     // Sends the rows held, before the commit that keeps them. Never throws: a row refused, or the rows given up with
     // a lost connection, is a log line, as a row written at once is.
     void SendHeld() noexcept;
+    // Sends the rows held (SendHeld) and ends HoldRows: the rows written from now on go at once.
+    void WriteAtOnce() noexcept;
     // An information row: code Information.
     bool ReportInfo(const std::wstring& description);
 

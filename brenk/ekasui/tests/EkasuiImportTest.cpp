@@ -880,6 +880,55 @@ TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAFileAndPreparesNoInsertThatNoRo
               std::vector<std::string>{"8 8 6"});
 }
 
+// Rows that the file refuses one after another (a kilometre that is no number) have their audit rows past the first
+// few sent together before the next row that goes on, and at the file's end: twice as many such rows, half amid the
+// rows that go in and half after them, cost a few requests more (one request a row before), and every refusal is
+// stored, in the file's order.
+TEST_F(EkasuiImport, RowsRefusedOneAfterAnotherSendTheirAuditRowsTogether)
+{
+    const auto requestsOf = [this](int refused)
+    {
+        StartOnWays(1);
+        std::vector<VGorsRow> rows;
+        for (int step = 0; step < 6; ++step)
+            rows.push_back(NaklRow("1", 100 + step, step));
+        // The bolt slots' importer tells its rows first, then the long rails' (TYPE 2), each in the file's order.
+        std::vector<std::string> told;
+        std::vector<std::string> longRails;
+        for (int i = 0; i < refused; ++i)
+        {
+            VGorsRow row = NaklRow("1", 200 + i, i % 6);
+            const std::string km = "km" + std::to_string(i);
+            for (auto& [name, value] : row)
+                if (name == "BEGIN_KM")
+                    value = km;
+            rows.insert(i < refused / 2 ? rows.begin() + 3 + i : rows.end(), row);
+            (i % 3 == 2 ? longRails : told).push_back(km);
+        }
+        told.insert(told.end(), longRails.begin(), longRails.end());
+        WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+        Context(L"bpd_17_2024-05-01", false);
+        const std::uint64_t before = database->Requests();
+        Run(EkasuiImporters());
+        const std::uint64_t sent = database->Requests() - before;
+        EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) "
+                       "from rdb$database"),
+                  std::vector<std::string>{"4 4"});
+        std::vector<std::string> stored;
+        for (const std::string& line : Rows("select description from srv_report where description containing "
+                                            "'Направление-путь' order by id"))
+            for (const std::string& km : told)
+                if (line.find(km + " ") != std::string::npos)
+                    stored.push_back(km);
+        EXPECT_EQ(stored, told);
+        return static_cast<long long>(sent);
+    };
+    const long long some = requestsOf(60);
+    const long long twice = requestsOf(120);
+    // The refused rows of each importer past its first few in blocks of the statement batch.
+    EXPECT_LE(twice - some, 8) << some << " " << twice;
+}
+
 // A way named by the rows of a file in two spellings that the database takes as one way's codes (a code with
 // trailing blanks): the rows of both are the way's, and the rows that the import wrote under the one spelling are
 // never emptied as stored rows when the other spelling's first row meets the period that the import made.
