@@ -483,13 +483,15 @@ TEST_F(GorsEntityImport, ARoadsRowOnAnotherRoadsStretchIsItsOwnToReplaceByItsPac
          {{"type", "1"}, {"daterem", "2020-06-01"}},
          "select start_km, coalesce(ekasui_road_id, 0) from repair_project where adm_way_id = 11 order by start_km",
          {"insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date) values (11, 15, 0, "
-          "16, 0, '2020-06-01')"}},
+          "16, 0, '2020-06-01')"},
+         ""},
         {GorsWayCategoryImporter(),
          "CAT",
          {{"cat", "3"}},
          "select c.start_km, coalesce(c.ekasui_road_id, 0) from apr_waycat c join apr_waycat_period p on p.id = "
          "c.apr_waycat_period_id where p.adm_way_id = 11 order by c.start_km",
-         {}},
+         {},
+         ""},
         {GorsLongRailsImporter(),
          "NAKL",
          {{"type", "2"}},
