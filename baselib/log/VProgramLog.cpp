@@ -1,10 +1,10 @@
 #include "baselib/log/VProgramLog.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -52,16 +52,60 @@ VLogRecord::VLogRecord(std::wstring text, int level, const VDateTime& time, bool
 {
 }
 
+namespace
+{
+// The columns after the time, " [  4|debug]", with '>' for the bracket of a continuation line.
+void AppendColumns(std::string& out, int level, bool continuation)
+{
+    const auto columns = [](int of)
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), " [%3d|%5s]", of, WStringToUtf8(LogLevelName(of)).c_str());
+        return std::string(text);
+    };
+    // The levels that messages use are formatted once.
+    static const std::array<std::string, LogLevelDebug + 1> known = [&columns]
+    {
+        std::array<std::string, LogLevelDebug + 1> made;
+        for (int of = 0; of <= LogLevelDebug; ++of)
+            made[static_cast<std::size_t>(of)] = columns(of);
+        return made;
+    }();
+    if (level >= 0 && level <= LogLevelDebug)
+        out += known[static_cast<std::size_t>(level)];
+    else
+        out += columns(level);
+    if (continuation)
+        out.back() = '>';
+}
+
+bool SameMillisecond(const VDateTime& a, const VDateTime& b)
+{
+    return a.millisecond == b.millisecond && a.second == b.second && a.minute == b.minute && a.hour == b.hour &&
+           a.day == b.day && a.month == b.month && a.year == b.year;
+}
+} // namespace
+
+void VLogLineWriter::Add(std::string& out, std::wstring_view text, int level, const VDateTime& time, bool continuation)
+{
+    if (!timeKnown || !SameMillisecond(time, timeOfText))
+    {
+        timeText = time.FormatIsoNarrow(VTimeKind::Milliseconds);
+        timeOfText = time;
+        timeKnown = true;
+    }
+    out += timeText;
+    AppendColumns(out, level, continuation);
+    out += "  ";
+    AppendAsUtf8(out, text);
+    out += "\r\n";
+}
+
 std::ostream& WriteLogLine(std::ostream& out, const VLogRecord& record)
 {
-    char columns[64];
-    std::snprintf(columns, sizeof(columns), " [%3d|%5s]", record.GetLevel(),
-                  WStringToUtf8(LogLevelName(record.GetLevel())).c_str());
-    if (record.IsContinuation())
-        columns[std::char_traits<char>::length(columns) - 1] = '>';
-    out << record.GetTime().FormatIsoNarrow(VTimeKind::Milliseconds) << columns << "  "
-        << WStringToUtf8(record.GetText()) << "\r\n";
-    return out;
+    std::string line;
+    VLogLineWriter().Add(line, record.GetText(), record.GetLevel(), record.GetTime(), record.IsContinuation());
+    return out << line;
 }
 
 VProgramLog& VProgramLog::Instance()
@@ -113,15 +157,15 @@ void VProgramLog::Write(std::span<const VLogRecord> records)
     std::lock_guard<std::mutex> lock(mutex);
     // The whole message goes to the file in one write, so that its lines stay together even for readers
     // and writers in other processes.
-    std::ostringstream lines;
+    std::string lines;
     for (const VLogRecord& record : records)
         AddRecord(record, lines);
-    if (path.empty() || lines.tellp() <= 0)
+    if (path.empty() || lines.empty())
         return;
-    Append(lines.str());
+    Append(lines);
 }
 
-void VProgramLog::AddRecord(const VLogRecord& record, std::ostream& lines)
+void VProgramLog::AddRecord(const VLogRecord& record, std::string& lines)
 {
     const std::wstring& text = record.GetText();
     if (text.find_first_not_of(L'\n') == std::wstring::npos)
@@ -142,7 +186,12 @@ void VProgramLog::AddRecord(const VLogRecord& record, std::ostream& lines)
     else
     {
         AddRepeatCount(lines);
-        repeat = {level, text, record.GetTime(), 1, 0};
+        // The run's text is assigned into the one held, whose room most messages fit.
+        repeat.level = level;
+        repeat.text = text;
+        repeat.time = record.GetTime();
+        repeat.copies = 1;
+        repeat.counted = 0;
         AddLines(text, level, record.GetTime(), lines);
     }
 }
@@ -184,7 +233,7 @@ void VProgramLog::CloseFile()
     file = -1;
 }
 
-void VProgramLog::AddLines(const std::wstring& text, int level, const VDateTime& time, std::ostream& lines)
+void VProgramLog::AddLines(const std::wstring& text, int level, const VDateTime& time, std::string& lines)
 {
     bool first = true;
     for (std::size_t start = 0; start <= text.size();)
@@ -194,16 +243,16 @@ void VProgramLog::AddLines(const std::wstring& text, int level, const VDateTime&
             end = text.size();
         if (end > start)
         {
-            const VLogRecord line(text.substr(start, end - start), level, time, !first);
+            const std::wstring_view line = std::wstring_view(text).substr(start, end - start);
+            lineWriter.Add(lines, line, level, time, !first);
+            Hold(VLogRecord(std::wstring(line), level, time, !first));
             first = false;
-            WriteLogLine(lines, line);
-            Hold(line);
         }
         start = end + 1;
     }
 }
 
-void VProgramLog::AddRepeatCount(std::ostream& lines)
+void VProgramLog::AddRepeatCount(std::string& lines)
 {
     if (repeat.counted == 0)
         return;
@@ -211,22 +260,23 @@ void VProgramLog::AddRepeatCount(std::ostream& lines)
     repeat.counted = 0;
 }
 
-void VProgramLog::Hold(const VLogRecord& line)
+void VProgramLog::Hold(VLogRecord line)
 {
     const int level = line.GetLevel();
     ++written[level];
-    if (level <= threshold)
+    const bool seen = level <= threshold;
+    if (level <= LogLevelDebug)
     {
-        visible.push_back(line);
+        held.push_back(seen ? line : std::move(line));
+        if (held.size() > HeldRecords)
+            held.pop_front();
+    }
+    if (seen)
+    {
+        visible.push_back(std::move(line));
         ++visibleCount;
         if (visible.size() > HeldRecords)
             visible.pop_front();
-    }
-    if (level <= LogLevelDebug)
-    {
-        held.push_back(line);
-        if (held.size() > HeldRecords)
-            held.pop_front();
     }
 }
 

@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <span>
 #include <vector>
 
@@ -63,6 +64,18 @@ private:
 
 // Writes the record as one line of the log file, CR LF included.
 std::ostream& WriteLogLine(std::ostream& out, const VLogRecord& record);
+
+// Appends lines as WriteLogLine writes them, the text of a time made once for the lines of its millisecond.
+class VLogLineWriter
+{
+public:
+    void Add(std::string& out, std::wstring_view text, int level, const VDateTime& time, bool continuation);
+
+private:
+    VDateTime timeOfText;
+    std::string timeText;
+    bool timeKnown = false;
+};
 
 // The visible records held in memory: indices from first up to count, count being the number of visible records
 // written since the process started (or since the last SetLevel, counting every record at or below the threshold).
@@ -121,12 +134,12 @@ private:
     };
 
     // Adds the message's lines to the lists and to the text for the file.
-    void AddLines(const std::wstring& text, int level, const VDateTime& time, std::ostream& lines);
+    void AddLines(const std::wstring& text, int level, const VDateTime& time, std::string& lines);
     // The line with the count of the copies not written, if any.
-    void AddRepeatCount(std::ostream& lines);
+    void AddRepeatCount(std::string& lines);
     // The record's lines added to lines, or counted as a repeat of the last record.
-    void AddRecord(const VLogRecord& record, std::ostream& lines);
-    void Hold(const VLogRecord& line);
+    void AddRecord(const VLogRecord& record, std::string& lines);
+    void Hold(VLogRecord line);
     // Appends the lines to the file at the path, opening it first when it is not open (or was removed).
     void Append(const std::string& lines);
     void CloseFile();
@@ -144,6 +157,7 @@ private:
     std::map<int, std::size_t> written;
     std::size_t visibleCount = 0;
     VRepeatRun repeat;
+    VLogLineWriter lineWriter;
     std::atomic<int> threshold{LogLevelInfo};
 };
 

@@ -205,6 +205,12 @@ std::string WStringToUtf8(const std::wstring& text)
 {
     std::string result;
     result.reserve(text.size());
+    AppendAsUtf8(result, text);
+    return result;
+}
+
+void AppendAsUtf8(std::string& result, std::wstring_view text)
+{
     for (size_t i = 0; i < text.size(); ++i)
     {
         const auto unit = static_cast<std::uint32_t>(text[i]);
@@ -222,7 +228,6 @@ std::string WStringToUtf8(const std::wstring& text)
         else
             AppendUtf8(result, unit);
     }
-    return result;
 }
 
 std::wstring Utf8ToWString(const std::string& text)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 // Wide text to the local code page (UTF-8); a unit that is no character (a surrogate, a value above U+10FFFF)
 // becomes "?".
@@ -28,6 +29,8 @@ std::ostream& WriteWChars(std::ostream& out, const wchar_t* text);
 
 // UTF-8; what cannot be represented becomes U+FFFD.
 std::string WStringToUtf8(const std::wstring& text);
+// The text in UTF-8 as WStringToUtf8 makes it, appended to out.
+void AppendAsUtf8(std::string& out, std::wstring_view text);
 std::wstring Utf8ToWString(const std::string& text);
 // Bytes that UTF-8 needs for a code point: 1 to 4.
 int Utf8Length(std::uint32_t codePoint);

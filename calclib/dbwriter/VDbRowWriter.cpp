@@ -127,10 +127,23 @@ bool VDbRowWriter::AddLiteral(const std::string& column, const std::string& text
     return true;
 }
 
+void VDbRowWriter::MakeRoom()
+{
+    // Room for the columns of most rows at once, instead of growing four lists column by column.
+    constexpr std::size_t columns = 8;
+    if (bound.capacity() >= columns)
+        return;
+    bound.reserve(columns);
+    values.reserve(columns);
+    valueColumns.reserve(columns);
+    boundTexts.reserve(columns);
+}
+
 bool VDbRowWriter::AddBound(const std::string& column, VIBField&& value)
 {
     if (HasColumn(column))
         return false;
+    MakeRoom();
     bound.push_back({column, "?"});
     values.push_back(std::move(value));
     valueColumns.emplace_back();
@@ -142,6 +155,7 @@ bool VDbRowWriter::AddText(const std::string& column, const std::wstring& text)
 {
     if (HasColumn(column))
         return false;
+    MakeRoom();
     bound.push_back({column, "?"});
     values.push_back(MakeTextParam(text));
     valueColumns.push_back(column);
@@ -254,19 +268,33 @@ void VDbRowWriter::LimitTexts(const std::map<std::string, std::size_t>& lengths)
 
 std::string VDbRowWriter::BuildInsert() const
 {
-    std::vector<std::string> names;
-    std::vector<std::string> texts;
+    // Made in place: an import builds the text of each of its rows.
+    std::string text = "insert into " + table + " (";
+    const std::size_t namesStart = text.size();
+    const auto names = [&](const std::string& name)
+    {
+        if (text.size() > namesStart)
+            text += ", ";
+        text += name;
+    };
     for (const VBound& entry : bound)
+        names(entry.name);
+    for (const auto& [name, literal] : literals)
+        names(name);
+    text += ") values (";
+    const std::size_t valuesStart = text.size();
+    const auto values = [&](const std::string& value)
     {
-        names.push_back(entry.name);
-        texts.push_back(entry.placeholder);
-    }
-    for (const auto& [name, text] : literals)
-    {
-        names.push_back(name);
-        texts.push_back(text);
-    }
-    return "insert into " + table + " (" + Join(names, ", ") + ") values (" + Join(texts, ", ") + ");";
+        if (text.size() > valuesStart)
+            text += ", ";
+        text += value;
+    };
+    for (const VBound& entry : bound)
+        values(entry.placeholder);
+    for (const auto& [name, literal] : literals)
+        values(literal);
+    text += ");";
+    return text;
 }
 
 std::string VDbRowWriter::BuildSelect(const std::string& selectList) const

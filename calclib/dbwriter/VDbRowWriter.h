@@ -70,6 +70,7 @@ private:
     bool AddLiteral(const std::string& column, const std::string& text);
     bool AddText(const std::string& column, const std::wstring& text);
     bool AddBound(const std::string& column, VIBField&& value);
+    void MakeRoom();
 
     struct VBound
     {

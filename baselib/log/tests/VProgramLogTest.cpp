@@ -107,6 +107,35 @@ TEST(ProgramLog, LinesHaveTheFixedColumns)
     EXPECT_EQ(LogLevelName(5), L"");
 }
 
+TEST(ProgramLog, EachLineOfRecordsWrittenTogetherCarriesItsOwnTime)
+{
+    // Times that differ from the one before in one field each, then the first again: a line never takes the time
+    // of the line before it.
+    std::vector<VDateTime> times(8, Stamp);
+    ++times[1].millisecond;
+    ++times[2].second;
+    ++times[3].minute;
+    ++times[4].hour;
+    ++times[5].day;
+    ++times[6].month;
+    ++times[7].year;
+    times.push_back(Stamp);
+    std::vector<VLogRecord> records;
+    std::string expected = Bom;
+    for (std::size_t i = 0; i < times.size(); ++i)
+    {
+        records.emplace_back(L"Строка " + std::to_wstring(i) + L"\nвторая", LogLevelWarn, times[i], false);
+        const std::string time = times[i].FormatIsoNarrow(VTimeKind::Milliseconds);
+        expected += time + " [  2| warn]  Строка " + std::to_string(i) + "\r\n" + time + " [  2| warn>  вторая\r\n";
+    }
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/admin.log", LogLevelInfo);
+    log.Write(std::span<const VLogRecord>(records.data(), 4));
+    log.Write(std::span<const VLogRecord>(records.data() + 4, records.size() - 4));
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "admin.log"), expected);
+}
+
 TEST(ProgramLog, AMessageOfSeveralLinesKeepsItsTimeAndDropsEmptyLines)
 {
     TempFolder temp;

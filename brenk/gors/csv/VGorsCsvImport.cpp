@@ -38,6 +38,7 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -89,13 +90,18 @@ std::wstring Wide(const std::string& text)
 VCsvLine SplitLine(const std::string& bytes)
 {
     const std::wstring text = Utf8ToWString(bytes);
+    // Each cell is made once, without the blanks at its ends (as Trim leaves them out).
+    constexpr std::wstring_view blanks = L" \t\n\v\f\r";
     VCsvLine cells;
-    std::size_t start = 0;
-    for (;;)
+    for (std::size_t start = 0;;)
     {
-        const std::size_t end = text.find(L';', start);
-        cells.push_back(Trim(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start)));
-        if (end == std::wstring::npos)
+        const std::size_t end = std::min(text.find(L';', start), text.size());
+        const std::wstring_view cell = std::wstring_view(text).substr(start, end - start);
+        const std::size_t first = cell.find_first_not_of(blanks);
+        cells.emplace_back(first == std::wstring_view::npos
+                               ? std::wstring_view()
+                               : cell.substr(first, cell.find_last_not_of(blanks) - first + 1));
+        if (end == text.size())
             return cells;
         start = end + 1;
     }
