@@ -172,17 +172,6 @@ protected:
 
     Lines BoltSlots() { return Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.ekasui_road_id")); }
 
-    // Another program's connection to the database under test.
-    void ConnectAnother(VIBDatabase& other)
-    {
-        if (GetParam() == VDatabaseKind::Server)
-            other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        else
-            other.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                                  VConnectLogging::Quiet);
-    }
-
     VTestDbSettings settings;
     int sections = 0;
     Lines fresh;
@@ -269,17 +258,16 @@ TEST_P(EkasuiReleaseDatabase, WithOneRoadsVersionsStoredEveryRowOfASourceIdIsTha
 TEST_P(EkasuiReleaseDatabase, RowsThatAnotherProgramHoldsAreMarkedByTheNextImport)
 {
     BringUpThenStoreAsTheReleaseDid();
-    VIBDatabase other;
-    ConnectAnother(other);
+    const auto other = ConnectAnother();
     VIBTransaction writing;
-    other.StartTransaction(writing);
-    other.ExecuteImmediate(writing, "update apr_boltslot set start_m = start_m where start_km = 22");
+    other->StartTransaction(writing);
+    other->ExecuteImmediate(writing, "update apr_boltslot set start_m = start_m where start_km = 22");
     auto marking = std::async(std::launch::async, [this] { return BringUpEkasuiImportStructure(*database); });
     // A marking that waited on without end is let go by the end of the change, so that the test can fail.
     const bool bounded = marking.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
-    other.Rollback(writing);
+    other->Rollback(writing);
     const std::wstring told = marking.get();
-    other.Disconnect();
+    other->Disconnect();
     ASSERT_TRUE(bounded) << "the marking waited for the other program's change without a limit";
     EXPECT_EQ(told, L"Строки ЕКАСУИ, сохранённые до столбца дороги, не отнесены к дорогам: другая программа держит "
                     L"неподтверждённые изменения в БД, ожидание 5 с истекло; без дороги: 5 (обновление удаляет такую "
@@ -328,15 +316,14 @@ TEST_P(EkasuiReleaseDatabase, WithoutTheRoadColumnAFileIsNotImportedAndKeepsEver
 // their foreign keys and the indexes all the same.
 TEST_P(EkasuiReleaseDatabase, IsBroughtUpWhileAnotherConnectionReadsTheTables)
 {
-    VIBDatabase other;
-    ConnectAnother(other);
+    const auto other = ConnectAnother();
     VIBTransaction reading;
-    other.StartTransaction(reading);
+    other->StartTransaction(reading);
     VIBDataHandlerParameter rows;
-    other.QueryWithParams(reading, "select count(*) from apr_boltslot join adm_road r on r.id = 77", {}, rows);
+    other->QueryWithParams(reading, "select count(*) from apr_boltslot join adm_road r on r.id = 77", {}, rows);
     const std::wstring told = BringUpEkasuiImportStructure(*database);
-    other.Rollback(reading);
-    other.Disconnect();
+    other->Rollback(reading);
+    other->Disconnect();
     EXPECT_TRUE(told.starts_with(L"Структура БД дополнена для импорта ЕКАСУИ:")) << WStringToUtf8(told);
     EXPECT_EQ(Rows(StructureQuery), fresh);
 }
@@ -347,11 +334,10 @@ TEST_P(EkasuiReleaseDatabase, IsBroughtUpWhileAnotherConnectionReadsTheTables)
 // structure up.
 TEST_P(EkasuiReleaseDatabase, WaitsForAnotherProgramsUncommittedChangeOfARoadOnlyAFewSeconds)
 {
-    VIBDatabase other;
-    ConnectAnother(other);
+    const auto other = ConnectAnother();
     VIBTransaction writing;
-    other.StartTransaction(writing);
-    other.ExecuteImmediate(writing, "update adm_road set name = name where id = 77");
+    other->StartTransaction(writing);
+    other->ExecuteImmediate(writing, "update adm_road set name = name where id = 77");
     const Lines before = Rows(StructureQuery);
     auto bringUp = std::async(std::launch::async, [this] { return BringUpEkasuiImportStructure(*database); });
     // A bring-up that waited on without end is let go by the end of the change, so that the test can fail.
@@ -362,9 +348,9 @@ TEST_P(EkasuiReleaseDatabase, WaitsForAnotherProgramsUncommittedChangeOfARoadOnl
         Write("NAKL", {Slot("77", "301", "11000", "10")});
         Run(BoltslotImporter);
     }
-    other.Rollback(writing);
+    other->Rollback(writing);
     const std::wstring told = bringUp.get();
-    other.Disconnect();
+    other->Disconnect();
     ASSERT_TRUE(bounded) << "the bring-up waited for the other program's change without a limit";
     EXPECT_TRUE(told.starts_with(L"Структура БД для импорта ЕКАСУИ не дополнена: другая программа держит "
                                  L"неподтверждённые изменения в БД, ожидание 5 с истекло. Нет столбца"))

@@ -25,9 +25,8 @@ void EkasuiDbTest::SetUp()
     SetUpOfKind(VDatabaseKind::Server);
 }
 
-void EkasuiDbTest::SetUpOfKind(VDatabaseKind of)
+void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind)
 {
-    kind = of;
     if (kind == VDatabaseKind::Server)
         OpenTestDatabase("пакет ЕКАСУИ");
     else
@@ -47,8 +46,9 @@ boost::shared_ptr<VIBDatabase> EkasuiDbTest::ConnectAnother() const
 {
     const auto settings = VTestDbSettings::FromEnvironment();
     const auto connected = boost::make_shared<VIBDatabase>();
-    if (kind == VDatabaseKind::Server)
-        connected->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
+    // The kind is the test's connection's, however the test connected it: an embedded connection names no server.
+    if (!database->GetServer().empty())
+        connected->Connect(database->GetServer().c_str(), database->GetPath().c_str(), settings.user.c_str(),
                            settings.password.c_str(), VConnectLogging::Quiet);
     else
         connected->ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),

@@ -24,7 +24,8 @@ protected:
     // The test's database of the kind: its own on the server, as SetUp opens it, or a first-run file of the embedded
     // engine made in the test's folder; the context over it.
     void SetUpOfKind(VDatabaseKind kind);
-    // Another program's connection to the test's database: over the server, or to the embedded engine's file.
+    // Another program's connection to the test's database, of the kind of the test's connection: over its server,
+    // or to the embedded engine's file.
     boost::shared_ptr<VIBDatabase> ConnectAnother() const;
 
     // The audit rows of the context's import: "kind|code|km|m|rowstamp|description".
@@ -40,9 +41,6 @@ protected:
     VEkasuiImportContext context;
     // The counter of the last importer that Run ran.
     std::unique_ptr<VImportCounter> progress;
-
-private:
-    VDatabaseKind kind = VDatabaseKind::Server;
 };
 
 // The EKASUI database tests on both kinds of database, the kind their parameter.
