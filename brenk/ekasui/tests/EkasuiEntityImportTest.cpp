@@ -4,9 +4,11 @@
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/SrvCodes.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 
 #include <fstream>
@@ -454,6 +456,40 @@ TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
     EXPECT_EQ(Rows("select entity, type_bug, code_bug, description from srv_report"),
               Lines{"fail|E|-32765|Импорт прерван ошибкой: сбой"});
     EXPECT_EQ(context.Summary(), L" \u2022 Тип шпал: Импорт прерван ошибкой: сбой\n");
+}
+
+// A stop while the audit rows of rows refused one after another wait to go together, in a full import of the
+// kilometres, whose scope undoes a run broken off: the stop is told, nothing of the run stays, and the log tells
+// no audit row refused.
+TEST_F(EkasuiEntityImport, AStopWhileTheAuditRowsOfRefusedRowsWaitTellsNoRefusedAuditRow)
+{
+    std::vector<VGorsRow> rows;
+    for (int i = 1; i <= 100000; ++i)
+        rows.push_back({{"SITEID", "1"},
+                        {"UP_NOM", "11000"},
+                        {"PUT_NOM", "1"},
+                        {"KMID", std::to_string(i)},
+                        {"KM", std::to_string(i)},
+                        {"LENGTH", "x"},
+                        {"BEGIN_M", "0"},
+                        {"END_M", "1000"}});
+    Write("KM", rows);
+    const VLogCapture log;
+    context.ResetForImporter();
+    progress = std::make_unique<VImportCounter>();
+    std::jthread worker([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, KmImporter); });
+    ASSERT_TRUE(WaitFor([this] { return context.Running(); }));
+    context.Go();
+    // Well past the first refused rows, whose audit rows go alone.
+    const bool refusing = WaitFor([this] { return progress->Look().done >= 100; });
+    worker.request_stop();
+    worker.join();
+    ASSERT_TRUE(refusing);
+    EXPECT_NE(context.Summary().find(ImportStoppedText), std::wstring::npos) << WStringToUtf8(context.Summary());
+    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = " + std::to_string(srv_code::InvalidValue)),
+              Lines{"0"});
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("VSrvReporter"), std::string::npos) << line;
 }
 
 TEST(EkasuiVersions, UpdateRowsPassFromTheStoredVersionOn)
