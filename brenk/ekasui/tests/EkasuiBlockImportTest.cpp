@@ -423,7 +423,7 @@ TEST_P(EkasuiBlockImport, AnUpdateOfManyGroupsEndsAsItsRowsOneByOneAndTheSameUpd
 
 // The audit rows of rows that the file refuses one after another, sent alone or held and sent together, end as the
 // rows one by one would leave them: each in its place among the other rows' audit rows, with its whole text up to
-// the column's length, a refused one logged alone; and the same file again leaves the same.
+// the column's length, a refused one logged alone; and the same file again, and as an update, leaves the same.
 TEST_P(EkasuiBlockImport, RunsOfRowsThatTheFileRefusesEndAsTheirRowsOneByOne)
 {
     // A way that the database lacks: the audit rows of its rows are refused.
@@ -446,6 +446,19 @@ TEST_P(EkasuiBlockImport, RunsOfRowsThatTheFileRefusesEndAsTheirRowsOneByOne)
                            std::to_string(srv_code::InvalidValue) + " order by id"),
                       generated.refusedTexts);
         }
+        // The same rows as an update, by way groups: each row that goes in takes the place of its own stored row.
+        std::vector<VGorsRow> update = generated.file.rows;
+        for (VGorsRow& row : update)
+            row.insert(row.end(), ChangedRow.begin(), ChangedRow.end());
+        Write("NAKL", update, "2024-02-01T00:00:00");
+        Exec("delete from srv_report");
+        Run(BoltslotImporter);
+        ASSERT_TRUE(Audit().front().ends_with(": обновление")) << Audit().front();
+        EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), generated.file.stored);
+        ExpectToldAsRowByRow(generated.file);
+        EXPECT_EQ(Rows("select description from srv_report where code_bug = " +
+                       std::to_string(srv_code::InvalidValue) + " order by id"),
+                  generated.refusedTexts);
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
 }
