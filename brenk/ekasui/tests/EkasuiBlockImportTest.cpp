@@ -456,8 +456,8 @@ TEST_P(EkasuiBlockImport, RunsOfRowsThatTheFileRefusesEndAsTheirRowsOneByOne)
         ASSERT_TRUE(Audit().front().ends_with(": обновление")) << Audit().front();
         EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), generated.file.stored);
         ExpectToldAsRowByRow(generated.file);
-        EXPECT_EQ(Rows("select description from srv_report where code_bug = " +
-                       std::to_string(srv_code::InvalidValue) + " order by id"),
+        EXPECT_EQ(Rows("select description from srv_report where code_bug = " + std::to_string(srv_code::InvalidValue) +
+                       " order by id"),
                   generated.refusedTexts);
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
