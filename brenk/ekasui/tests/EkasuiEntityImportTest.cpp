@@ -10,6 +10,10 @@
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <fstream>
 #include <functional>
@@ -460,11 +464,12 @@ TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
 
 // A stop while the audit rows of rows refused one after another wait to go together, in a full import of the
 // kilometres, whose scope undoes a run broken off: the stop is told, nothing of the run stays, and the log tells
-// no audit row refused.
+// no audit row refused. The import's held audit rows wait, on a connection of its own, for an audit row of the test's
+// that is not committed, on an id that they come to.
 TEST_F(EkasuiEntityImport, AStopWhileTheAuditRowsOfRefusedRowsWaitTellsNoRefusedAuditRow)
 {
     std::vector<VGorsRow> rows;
-    for (int i = 1; i <= 100000; ++i)
+    for (int i = 1; i <= 200; ++i)
         rows.push_back({{"SITEID", "1"},
                         {"UP_NOM", "11000"},
                         {"PUT_NOM", "1"},
@@ -474,17 +479,38 @@ TEST_F(EkasuiEntityImport, AStopWhileTheAuditRowsOfRefusedRowsWaitTellsNoRefused
                         {"BEGIN_M", "0"},
                         {"END_M", "1000"}});
     Write("KM", rows);
+    const Lines generator = Rows("select trim(rdb$generator_name) from rdb$relation_fields "
+                                 "where rdb$relation_name = 'SRV_REPORT' and rdb$field_name = 'ID'");
+    ASSERT_EQ(generator.size(), 1u);
+    const long long last = std::stoll(Rows("select gen_id(" + generator[0] + ", 0) from rdb$database").at(0));
+    const auto settings = VTestDbSettings::FromEnvironment();
+    const boost::shared_ptr<VIBDatabase> own = boost::make_shared<VIBDatabase>();
+    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                 VConnectLogging::Quiet);
+    context.database = own;
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(
+        hold, ("insert into srv_report (id, description) values (" + std::to_string(last + 40) + ", 'held')").c_str());
     const VLogCapture log;
     context.ResetForImporter();
     progress = std::make_unique<VImportCounter>();
     std::jthread worker([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, KmImporter); });
-    ASSERT_TRUE(WaitFor([this] { return context.Running(); }));
+    const bool started = WaitFor([this] { return context.Running(); });
     context.Go();
-    // Well past the first refused rows, whose audit rows go alone.
-    const bool refusing = WaitFor([this] { return progress->Look().done >= 100; });
+    // The block of the held audit rows at work on the import's connection, waiting for the test's row.
+    const auto blockWaits = [this]
+    {
+        return Rows("select count(*) from mon$statements where mon$state = 1 and mon$sql_text starting with "
+                    "'EXECUTE BLOCK' and mon$sql_text containing 'INSERT INTO SRV_REPORT'") == Lines{"1"};
+    };
+    const bool waiting = started && WaitFor(blockWaits);
     worker.request_stop();
+    database->Rollback(hold);
     worker.join();
-    ASSERT_TRUE(refusing);
+    own->Disconnect();
+    context.database = database;
+    ASSERT_TRUE(waiting);
     EXPECT_NE(context.Summary().find(ImportStoppedText), std::wstring::npos) << WStringToUtf8(context.Summary());
     EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = " + std::to_string(srv_code::InvalidValue)),
               Lines{"0"});
