@@ -334,6 +334,10 @@ private:
     VEkasuiEntityContext& context;
     const VEkasuiEntity& entity;
     VIBTransaction& transaction;
+    // A full import's scope: before the batch, so that a run broken off while a block is on its way ends it (its
+    // rollback) only once the sender is joined; and before the audit writer, whose rows still held go into the
+    // transaction before the scope undoes it.
+    std::unique_ptr<VEkasuiFullImportScope> scope;
     VSrvReporter reporter;
     std::vector<VEkasuiTarget> targets;
     std::vector<VEkasuiKeys> kinds;
@@ -355,9 +359,6 @@ private:
     // The step commits made, and the number (from 1) of the file's row being read.
     std::uint32_t stepCommits = 0;
     std::uint32_t rowNumber = 0;
-    // A full import's scope: before the batch, so that a run broken off while a block is on its way ends it (its
-    // rollback) only once the sender is joined.
-    std::unique_ptr<VEkasuiFullImportScope> scope;
     // Before the batch too: what runs on its sender after a group (the savepoint's release, unless the group was
     // refused) finds them while a run broken off joins the sender.
     VEkasuiRowSavepoint rowSavepoint;

@@ -133,21 +133,25 @@ void VSrvReporter::HoldRows()
 {
     if (held)
         return;
+    // A held row refused is told with its values: its line comes after the lines of the rows written meanwhile.
     held = std::make_unique<VIBStatementBatch>(
         *database, transaction,
-        [](std::size_t, const std::exception_ptr& refusal)
-        {
-            if (!refusal)
-                return;
-            try
+        VIBStatementBatch::VDoneWithValues(
+            [this](std::size_t, const std::exception_ptr& refusal, const std::vector<VIBField>& values)
             {
-                std::rethrow_exception(refusal);
-            }
-            catch (...)
-            {
-                WriteLog(LogLevelError, L"VSrvReporter.Report(): " + CurrentErrorText(VErrorText::FullText));
-            }
-        });
+                if (!refusal)
+                    return;
+                try
+                {
+                    std::rethrow_exception(refusal);
+                }
+                catch (...)
+                {
+                    VLogStream line(LogLevelError);
+                    line << L"VSrvReporter.Report(): " << CurrentErrorText(VErrorText::FullText) << L" ";
+                    line.WriteString(insert->GetTextWithValues(values));
+                }
+            }));
     held->Learn(*insert);
 }
 

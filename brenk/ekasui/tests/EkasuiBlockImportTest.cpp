@@ -228,6 +228,90 @@ VGeneratedUpdate GeneratePlacedRefusals(unsigned seed, int count)
     ListStored(file, stored);
     return file;
 }
+
+// Runs of rows that the file refuses (an end kilometre that is no number), of the lengths about the rows whose audit
+// rows go alone and about a block of the statement batch, among rows that go in, rows that the table's check refuses
+// and rows of a direction of unknown kind, with commits falling due; some refused rows of a way that the way table
+// names and the database lacks, whose audit rows the database refuses, and some whose text is longer than the audit
+// column. refusedTexts: the descriptions of the file's refusals that are stored, in the order of the rows.
+struct VRefusedRuns
+{
+    VGeneratedFile file;
+    Lines refusedTexts;
+};
+
+VRefusedRuns GenerateRefusedRuns(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    const int lengths[] = {1, 7, 8, 9, 10, 63, 64, 65, 73, 200};
+    VRefusedRuns generated;
+    VGeneratedFile& file = generated.file;
+    int km = 1;
+    const auto add = [&](const std::string& direction, const std::string& wayCode, const std::string& metre,
+                         const std::string& endKm)
+    {
+        const std::string begin = std::to_string(km++);
+        const std::string id = std::to_string(1000 + static_cast<int>(file.rows.size()));
+        file.rows.push_back({{"SITEID", "1"},
+                             {"UP_NOM", direction},
+                             {"PUT_NOM", wayCode},
+                             {"NAKLID", id},
+                             {"BEGIN_KM", begin},
+                             {"BEGIN_M", metre},
+                             {"END_KM", endKm.empty() ? begin : endKm},
+                             {"END_M", "500"},
+                             {"TYPE", "0"}});
+        return std::pair{begin, id};
+    };
+    const auto other = [&](int way)
+    {
+        const std::string direction = way == 0 ? "11000" : "О'Кей";
+        const std::string wayCode = way == 0 ? "1" : "Главный №2";
+        const unsigned kind = random() % 10;
+        if (kind == 0)
+        {
+            add("99999", "1", "0", {});
+            file.told.push_back("W|" + std::to_string(srv_code::DirectionUnknown) + "|NULL");
+        }
+        else if (kind == 1)
+        {
+            const auto [begin, id] = add(direction, wayCode, "7", {});
+            file.told.push_back("E|-32766|" + begin);
+            file.refused.push_back(id);
+        }
+        else
+        {
+            const auto [begin, id] = add(direction, wayCode, "0", {});
+            file.stored.push_back(direction + "|" + wayCode + "|" + id);
+            ++file.accepted;
+        }
+    };
+    while (static_cast<int>(file.rows.size()) < count)
+    {
+        for (int taken = static_cast<int>(random() % 4); taken >= 0; --taken)
+            other(static_cast<int>(random() % 2));
+        const int length = lengths[random() % std::size(lengths)];
+        for (int i = 0; i < length; ++i)
+        {
+            // Now and then a row of another kind inside the run.
+            if (random() % 25 == 0)
+                other(static_cast<int>(random() % 2));
+            const unsigned kind = random() % 12;
+            const bool lost = kind == 0;
+            const std::string text = kind == 1 ? std::string(1200, 'x') : "км" + std::to_string(i);
+            const std::string direction = kind % 2 == 0 ? "11000" : "О'Кей";
+            const std::string wayCode = lost ? "9" : kind % 2 == 0 ? "1" : "Главный №2";
+            const auto [begin, id] = add(direction, wayCode, "0", text);
+            if (lost)
+                continue;
+            file.told.push_back("E|" + std::to_string(srv_code::InvalidValue) + "|" + begin);
+            const std::wstring message = L"Ошибочный конечный километр: " + Utf8ToWString(text) +
+                                         L" Направление-путь: " + Utf8ToWString(direction + " - " + wayCode);
+            generated.refusedTexts.push_back(WStringToUtf8(message.substr(0, 998)));
+        }
+    }
+    return generated;
+}
 } // namespace
 
 class EkasuiBlockImport : public EkasuiBothKindsDbTest
@@ -324,6 +408,48 @@ TEST_P(EkasuiBlockImport, AnUpdateOfManyGroupsEndsAsItsRowsOneByOneAndTheSameUpd
         }
     }
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The audit rows of rows that the file refuses one after another, sent alone or held and sent together, end as the
+// rows one by one would leave them: each in its place among the other rows' audit rows, with its whole text up to
+// the column's length, a refused one logged alone; and the same file again, and as an update, leaves the same.
+TEST_P(EkasuiBlockImport, RunsOfRowsThatTheFileRefusesEndAsTheirRowsOneByOne)
+{
+    // A way that the database lacks: the audit rows of its rows are refused.
+    context.ways[L"11000 - 9"] = 999999;
+    for (const unsigned seed : {7u, 8u})
+    {
+        SCOPED_TRACE(seed);
+        const VRefusedRuns generated = GenerateRefusedRuns(seed, 2500);
+        context.commitInterval = seed == 7 ? 50 : 10000;
+        Write("NAKL", generated.file.rows);
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(run);
+            Exec("delete from srv_report");
+            Exec("delete from srv_ekasui");
+            Run(BoltslotImporter);
+            EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), generated.file.stored);
+            ExpectToldAsRowByRow(generated.file);
+            EXPECT_EQ(Rows("select description from srv_report where code_bug = " +
+                           std::to_string(srv_code::InvalidValue) + " order by id"),
+                      generated.refusedTexts);
+        }
+        // The same rows as an update, by way groups: each row that goes in takes the place of its own stored row.
+        std::vector<VGorsRow> update = generated.file.rows;
+        for (VGorsRow& row : update)
+            row.insert(row.end(), ChangedRow.begin(), ChangedRow.end());
+        Write("NAKL", update, "2024-02-01T00:00:00");
+        Exec("delete from srv_report");
+        Run(BoltslotImporter);
+        ASSERT_TRUE(Audit().front().ends_with(": обновление")) << Audit().front();
+        EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), generated.file.stored);
+        ExpectToldAsRowByRow(generated.file);
+        EXPECT_EQ(Rows("select description from srv_report where code_bug = " + std::to_string(srv_code::InvalidValue) +
+                       " order by id"),
+                  generated.refusedTexts);
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiBlockImport, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

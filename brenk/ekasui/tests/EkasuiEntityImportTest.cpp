@@ -4,10 +4,16 @@
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/SrvCodes.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/make_shared.hpp>
 
 #include <fstream>
 #include <functional>
@@ -469,6 +475,62 @@ TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
     EXPECT_EQ(Rows("select entity, type_bug, code_bug, description from srv_report"),
               Lines{"fail|E|-32765|Импорт прерван ошибкой: сбой"});
     EXPECT_EQ(context.Summary(), L" \u2022 Тип шпал: Импорт прерван ошибкой: сбой\n");
+}
+
+// A stop while the audit rows of rows refused one after another wait to go together, in a full import of the
+// kilometres, whose scope undoes a run broken off: the stop is told, nothing of the run stays, and the log tells
+// no audit row refused. The import's held audit rows wait, on a connection of its own, for an audit row of the test's
+// that is not committed, on an id that they come to.
+TEST_F(EkasuiEntityImport, AStopWhileTheAuditRowsOfRefusedRowsWaitTellsNoRefusedAuditRow)
+{
+    std::vector<VGorsRow> rows;
+    for (int i = 1; i <= 200; ++i)
+        rows.push_back({{"SITEID", "1"},
+                        {"UP_NOM", "11000"},
+                        {"PUT_NOM", "1"},
+                        {"KMID", std::to_string(i)},
+                        {"KM", std::to_string(i)},
+                        {"LENGTH", "x"},
+                        {"BEGIN_M", "0"},
+                        {"END_M", "1000"}});
+    Write("KM", rows);
+    const Lines generator = Rows("select trim(rdb$generator_name) from rdb$relation_fields "
+                                 "where rdb$relation_name = 'SRV_REPORT' and rdb$field_name = 'ID'");
+    ASSERT_EQ(generator.size(), 1u);
+    const long long last = std::stoll(Rows("select gen_id(" + generator[0] + ", 0) from rdb$database").at(0));
+    const auto settings = VTestDbSettings::FromEnvironment();
+    const boost::shared_ptr<VIBDatabase> own = boost::make_shared<VIBDatabase>();
+    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                 VConnectLogging::Quiet);
+    context.database = own;
+    VIBTransaction hold;
+    database->StartTransaction(hold);
+    database->ExecuteImmediate(
+        hold, ("insert into srv_report (id, description) values (" + std::to_string(last + 40) + ", 'held')").c_str());
+    const VLogCapture log;
+    context.ResetForImporter();
+    progress = std::make_unique<VImportCounter>();
+    std::jthread worker([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, KmImporter); });
+    const bool started = WaitFor([this] { return context.Running(); });
+    context.Go();
+    // The block of the held audit rows at work on the import's connection, waiting for the test's row.
+    const auto blockWaits = [this]
+    {
+        return Rows("select count(*) from mon$statements where mon$state = 1 and mon$sql_text starting with "
+                    "'EXECUTE BLOCK' and mon$sql_text containing 'INSERT INTO SRV_REPORT'") == Lines{"1"};
+    };
+    const bool waiting = started && WaitFor(blockWaits);
+    worker.request_stop();
+    database->Rollback(hold);
+    worker.join();
+    own->Disconnect();
+    context.database = database;
+    ASSERT_TRUE(waiting);
+    EXPECT_NE(context.Summary().find(ImportStoppedText), std::wstring::npos) << WStringToUtf8(context.Summary());
+    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = " + std::to_string(srv_code::InvalidValue)),
+              Lines{"0"});
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("VSrvReporter"), std::string::npos) << line;
 }
 
 TEST(EkasuiVersions, UpdateRowsPassFromTheStoredVersionOn)

@@ -379,6 +379,8 @@ TEST_P(SrvReporterKinds, HeldRowsAreStoredAsTheRowsWrittenOneByOne)
         const bool told = !errors.empty() && errors.back().rfind("VSrvReporter.Report(): ", 0) == 0 &&
                           errors.back().find("FOREIGN KEY") != std::string::npos;
         EXPECT_EQ(told, c.refused);
+        // The refused row's line names it: it comes after the lines of the rows written meanwhile.
+        EXPECT_EQ(told && errors.back().find("'refused'") != std::string::npos, c.refused) << errors.back();
         if (c.rows == 1)
         {
             EXPECT_LE(held, alone);
