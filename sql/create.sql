@@ -6792,6 +6792,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_zline_period FOR apr_zline_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6837,6 +6842,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_testrun FOR apr_testrun ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6846,6 +6856,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A row moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 

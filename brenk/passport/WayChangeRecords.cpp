@@ -30,7 +30,7 @@ const std::string Declare = "DECLARE VARIABLE way_id BIGINT;\nBEGIN\n";
 const std::string RecordWay = "  IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN\n"
                               "    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, "
                               "CURRENT_TIMESTAMP)\n      MATCHING (adm_way_id);\n";
-const std::string PeriodWay = "  way_id = COALESCE(new.adm_way_id, old.adm_way_id);\n";
+const std::string ColumnWay = "  way_id = COALESCE(new.adm_way_id, old.adm_way_id);\n";
 const std::string RecordLeftWay =
     "  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id\n"
     "      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN\n"
@@ -41,14 +41,14 @@ const std::string KmWay =
     "old.tpl_nst_km_period_id) INTO :way_id;\n";
 const std::string End = "END";
 
-std::string ReleasePeriodBody()
+std::string ReleaseWayColumnBody()
 {
-    return Declare + PeriodWay + RecordWay + End;
+    return Declare + ColumnWay + RecordWay + End;
 }
 
-std::string PeriodBody()
+std::string WayColumnBody()
 {
-    return Declare + PeriodWay + RecordWay + RecordLeftWay + End;
+    return Declare + ColumnWay + RecordWay + RecordLeftWay + End;
 }
 
 std::string ReleaseKmBody()
@@ -114,10 +114,10 @@ struct VWayChangeTriggers
     bool kmRoadColumn = false;
 };
 
-// Those of the kilometres' trigger and the period tables' (each on the table its name gives) whose source lacks what
-// today's body has (one that has it is today's or the user's own, and is left as it is), with whether the kilometres
-// have the road column: one query, as every import asks this before it starts, which gives no row once the database
-// is brought up.
+// Those of the kilometres' trigger and of the tables that name their way (the periods, the curve points, the line
+// classes and the test runs; each on the table its name gives) whose source lacks what today's body has (one that
+// has it is today's or the user's own, and is left as it is), with whether the kilometres have the road column: one
+// query, as every import asks this before it starts, which gives no row once the database is brought up.
 VWayChangeTriggers ReadTriggers(VIBDatabase& database)
 {
     VIBTransaction transaction;
@@ -132,10 +132,11 @@ VWayChangeTriggers ReadTriggers(VIBDatabase& database)
         "coalesce(t.rdb$system_flag, 0) = 0 and t.rdb$trigger_name starting with 'WC_' and t.rdb$relation_name = "
         "substring(t.rdb$trigger_name from 4) and ((t.rdb$trigger_name = ? and (t.rdb$trigger_source not containing "
         "'new.id = old.id' or (c.road > 0 and t.rdb$trigger_source not containing 'ekasui_road_id'))) or "
-        "(t.rdb$trigger_name <> ? and trim(t.rdb$relation_name) like '%\\_PERIOD' escape '\\' and "
-        "t.rdb$trigger_source not containing 'old.adm_way_id IS DISTINCT FROM new.adm_way_id')) order by 1",
+        "(t.rdb$trigger_name <> ? and exists (select 1 from rdb$relation_fields w where w.rdb$relation_name = "
+        "t.rdb$relation_name and w.rdb$field_name = ?) and t.rdb$trigger_source not containing 'old.adm_way_id IS "
+        "DISTINCT FROM new.adm_way_id')) order by 1",
         {MakeTextParam(L"TPL_NST_KM"), MakeTextParam(L"EKASUI_ROAD_ID"), MakeTextParam(StringToWString(KmTrigger)),
-         MakeTextParam(StringToWString(KmTrigger))},
+         MakeTextParam(StringToWString(KmTrigger)), MakeTextParam(L"ADM_WAY_ID")},
         rows);
     VWayChangeTriggers found;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
@@ -173,10 +174,10 @@ std::vector<VTriggerBringUp> ToBringUp(const VWayChangeTriggers& found)
     for (const VWayChangeTrigger& trigger : found.triggers)
     {
         const bool km = trigger.name == KmTrigger;
-        const std::string today = km ? KmBody(found.kmRoadColumn) : PeriodBody();
+        const std::string today = km ? KmBody(found.kmRoadColumn) : WayColumnBody();
         const std::string spaced = Spaced(trigger.source);
         // The kilometres' trigger brought up before the table had the road column compares it too once it has.
-        if (spaced == Spaced(km ? ReleaseKmBody() : ReleasePeriodBody()) ||
+        if (spaced == Spaced(km ? ReleaseKmBody() : ReleaseWayColumnBody()) ||
             (km && found.kmRoadColumn && spaced == Spaced(KmBody(false))))
             bringUps.push_back({trigger.name, today});
         else if (spaced != Spaced(today))
@@ -240,8 +241,8 @@ std::wstring BringUpWayChangeRecords(VIBDatabase& database)
         return line;
     }
     const std::wstring line = (boost::wformat(L"Структура БД обновлена: триггеры учёта изменений путей (%d) не "
-                                              L"отмечают пересчёт начал километров и отмечают оба пути периода, "
-                                              L"перенесённого на другой путь") %
+                                              L"отмечают пересчёт начал километров и отмечают оба пути периода или "
+                                              L"строки, перенесённых на другой путь") %
                                bringUps.size())
                                   .str();
     VLogStream(LogLevelInfo) << line;

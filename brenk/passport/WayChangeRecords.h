@@ -3,8 +3,9 @@
 // The record of a way's change (srv_way_change), which the rides decoded before it are checked against, as the
 // triggers of the passport tables keep it (wc_*). sql/create.sql makes two of their kinds record what a database of
 // the last release does not: an update of a kilometre's cached start alone (ABS_START, which the imports and the
-// editor's command clear and compute again for every way) is no change of its way (wc_tpl_nst_km), and a period
-// moved to another way changes the way it leaves as well as the one it joins (wc_*_period). A database of the last
+// editor's command clear and compute again for every way) is no change of its way (wc_tpl_nst_km), and a period,
+// a curve point, a line class or a test run moved to another way changes the way it leaves as well as the one it
+// joins (the triggers of the tables with the way's column). A database of the last
 // release, whose structure version is the same, is brought to them once, before an import starts, beside the keys of
 // its periods (PeriodKeys.h): each trigger whose source is the last release's is given today's body, all of them in
 // a transaction of its own, which commits whole or leaves every trigger as it was. A trigger of that name whose

@@ -104,6 +104,11 @@ protected:
         Exec("insert into apr_speed_period (id, adm_way_id, start_date) values (20, 1, '2000-01-01')");
         Exec("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) values (20, 10, 0, "
              "11, 0, 80)");
+        // Rows that name their way themselves.
+        Exec("insert into apr_crv_points (adm_way_id, ptype, km, m) values (1, 'R', 10, 100)");
+        Exec("insert into apr_lineclass (adm_way_id, start_km, start_m, end_km, end_m) values (1, 10, 0, 11, 0)");
+        Exec("insert into apr_testrun (adm_way_id, start_km, start_m, end_km, end_m, start_date) values (1, 10, 0, 11, "
+             "0, '2000-01-01')");
     }
     void TearDown() override
     {
@@ -166,6 +171,9 @@ TEST_P(WayChangeRecords, TheWaysThatAnEditChangesAreRecordedAndTheCachedStartsCh
         {"a kilometre period moved to another way", {"update tpl_nst_km_period set adm_way_id = 2"}, {"1", "2"}},
         {"a speed period moved to another way", {"update apr_speed_period set adm_way_id = 2"}, {"1", "2"}},
         {"a period's end changed", {"update apr_speed_period set end_date = '2030-01-01'"}, {"1"}},
+        {"a curve point moved to another way", {"update apr_crv_points set adm_way_id = 2"}, {"1", "2"}},
+        {"a line class moved to another way", {"update apr_lineclass set adm_way_id = 2"}, {"1", "2"}},
+        {"a test run moved to another way", {"update apr_testrun set adm_way_id = 2"}, {"1", "2"}},
     };
     for (const Case& c : cases)
     {
@@ -182,7 +190,8 @@ TEST_P(WayChangeRecords, TheWaysThatAnEditChangesAreRecordedAndTheCachedStartsCh
         EXPECT_EQ(Rows(ChangedWays), c.changed);
         // Put back for the next case.
         Exec("update tpl_nst_km_period set adm_way_id = 1");
-        Exec("update apr_speed_period set adm_way_id = 1");
+        for (const char* table : {"apr_speed_period", "apr_crv_points", "apr_lineclass", "apr_testrun"})
+            Exec(std::string("update ") + table + " set adm_way_id = 1");
     }
 }
 
@@ -202,7 +211,7 @@ TEST_P(WayChangeRecords, ALastReleasesTriggersAreBroughtUpOnceAndAUsersOwnIsLeft
     Exec("alter trigger wc_apr_waycat_period as " + users);
     const Lines release = Spaced(Rows(TriggersQuery));
     const std::wstring told = BringUpWayChangeRecords(*database);
-    EXPECT_NE(told.find(L"триггеры учёта изменений путей (34)"), std::wstring::npos) << WStringToString(told);
+    EXPECT_NE(told.find(L"триггеры учёта изменений путей (37)"), std::wstring::npos) << WStringToString(told);
     const Lines gors = Spaced(Rows(TriggersQuery));
     EXPECT_NE(gors, release);
     EXPECT_EQ(BringUpWayChangeRecords(*database), L"");
