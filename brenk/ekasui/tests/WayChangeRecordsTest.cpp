@@ -10,6 +10,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -280,4 +282,62 @@ TEST_P(WayChangeRecords, AnotherProgramAtWorkOnTheKilometresNeverStopsTheImport)
     ClearKmStarts(database);
     RecalculateKmStarts(database);
     EXPECT_EQ(Rows(ChangedWays), Lines{});
+}
+
+// Two programs bringing one database up at once (the kilometres with the road column, as the last release's EKASUI
+// imports leave them): the one whose change of the triggers waits for the other's, once the other commits, tells that
+// another program brought them up, and the records are today's.
+TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
+{
+    if (!LastRelease())
+        GTEST_SKIP() << "today's scripts have nothing to bring up";
+    const boost::shared_ptr<VIBDatabase> tested = database;
+    const auto fresh = boost::make_shared<VIBDatabase>();
+    today = std::make_unique<VScratchDatabase>(
+        "учёт изменений сегодня", VScratchCharset::Utf8,
+        Lines{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+    fresh->Connect(settings.server.c_str(), today->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                   VConnectLogging::Quiet);
+    UseTestDatabase(fresh, "учёт изменений сегодня");
+    const Lines todays = Spaced(Rows(TriggersQuery));
+    // The other program's bring-up: today's source of every trigger of the way's change.
+    const Lines alters = Rows("select 'alter trigger ' || trim(rdb$trigger_name) || ' ' || cast(rdb$trigger_source "
+                              "as varchar(4000)) from rdb$triggers where rdb$trigger_name starting with 'WC_'");
+    CloseTestDatabase();
+    UseTestDatabase(tested, "учёт изменений");
+    ASSERT_FALSE(BringUpEkasuiImportStructure(*database).empty());
+
+    VIBDatabase other;
+    ConnectAnother(other);
+    VIBDatabase look;
+    ConnectAnother(look);
+    VIBTransaction work;
+    other.StartTransaction(work);
+    for (const std::string& alter : alters)
+        other.ExecuteImmediate(work, alter.c_str());
+    // The bring-up has read the triggers of the last release once its transaction that changes them is open.
+    const std::string bringingUp = "select count(*) from mon$transactions where mon$read_only = 0 and "
+                                   "mon$attachment_id = " +
+                                   std::to_string(QueryInteger(*database, "select current_connection from "
+                                                                          "rdb$database"));
+    std::wstring told;
+    std::jthread bringing(
+        [&]
+        {
+            try
+            {
+                told = BringUpWayChangeRecords(*database);
+            }
+            catch (...)
+            {
+                told = L"thrown";
+            }
+        });
+    const bool waits = WaitFor([&] { return QueryInteger(look, bringingUp) == 1; }, std::chrono::seconds(4));
+    other.Commit(work);
+    bringing.join();
+    EXPECT_TRUE(waits);
+    EXPECT_EQ(WStringToString(told), "Триггеры учёта изменений путей обновлены другой программой во время этого импорта");
+    EXPECT_EQ(Spaced(Rows(TriggersQuery)), todays);
+    EXPECT_EQ(BringUpWayChangeRecords(*database), L"");
 }
