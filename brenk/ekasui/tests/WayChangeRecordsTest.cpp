@@ -1,7 +1,7 @@
 // The record of a way's change, which the rides decoded before it are checked against, on a database of today's
 // scripts and on one of the last release's brought up before an import, on the server and in a first-run file of the
 // embedded engine: the kilometre starts cleared and computed again change no way, every real edit still does, a
-// period moved to another way changes both.
+// period or a row moved to another way, or a row moved to a period of another way, changes both.
 
 #include "brenk/passport/WayChangeRecords.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
@@ -104,6 +104,10 @@ protected:
             Exec(std::string("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (10, ") +
                  km + ")");
         Exec("insert into apr_speed_period (id, adm_way_id, start_date) values (20, 1, '2000-01-01')");
+        // The periods of the other way that rows are moved to.
+        Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date, end_date) values (11, 2, '2001-01-01', "
+             "'2100-01-01')");
+        Exec("insert into apr_speed_period (id, adm_way_id, start_date) values (21, 2, '2001-01-01')");
         Exec("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) values (20, 10, 0, "
              "11, 0, 80)");
         // Rows that name their way themselves.
@@ -170,9 +174,17 @@ TEST_P(WayChangeRecords, TheWaysThatAnEditChangesAreRecordedAndTheCachedStartsCh
           "1, 1001, 1000)"},
          {"1"}},
         {"a kilometre deleted", {"delete from tpl_nst_km where km = 18"}, {"1"}},
-        {"a kilometre period moved to another way", {"update tpl_nst_km_period set adm_way_id = 2"}, {"1", "2"}},
-        {"a speed period moved to another way", {"update apr_speed_period set adm_way_id = 2"}, {"1", "2"}},
-        {"a period's end changed", {"update apr_speed_period set end_date = '2030-01-01'"}, {"1"}},
+        {"a kilometre period moved to another way",
+         {"update tpl_nst_km_period set adm_way_id = 2 where id = 10"},
+         {"1", "2"}},
+        {"a kilometre moved to a period of another way",
+         {"update tpl_nst_km set tpl_nst_km_period_id = 11 where km = 15"},
+         {"1", "2"}},
+        {"a speed period moved to another way",
+         {"update apr_speed_period set adm_way_id = 2 where id = 20"},
+         {"1", "2"}},
+        {"a speed moved to a period of another way", {"update apr_speed set apr_speed_period_id = 21"}, {"1", "2"}},
+        {"a period's end changed", {"update apr_speed_period set end_date = '2030-01-01' where id = 20"}, {"1"}},
         {"a curve point moved to another way", {"update apr_crv_points set adm_way_id = 2"}, {"1", "2"}},
         {"a line class moved to another way", {"update apr_lineclass set adm_way_id = 2"}, {"1", "2"}},
         {"a test run moved to another way", {"update apr_testrun set adm_way_id = 2"}, {"1", "2"}},
@@ -191,9 +203,13 @@ TEST_P(WayChangeRecords, TheWaysThatAnEditChangesAreRecordedAndTheCachedStartsCh
             Exec(statement);
         EXPECT_EQ(Rows(ChangedWays), c.changed);
         // Put back for the next case.
-        Exec("update tpl_nst_km_period set adm_way_id = 1");
-        for (const char* table : {"apr_speed_period", "apr_crv_points", "apr_lineclass", "apr_testrun"})
-            Exec(std::string("update ") + table + " set adm_way_id = 1");
+        for (const char* back :
+             {"update tpl_nst_km_period set adm_way_id = 1 where id = 10",
+              "update tpl_nst_km set tpl_nst_km_period_id = 10",
+              "update apr_speed_period set adm_way_id = 1 where id = 20",
+              "update apr_speed set apr_speed_period_id = 20", "update apr_crv_points set adm_way_id = 1",
+              "update apr_lineclass set adm_way_id = 1", "update apr_testrun set adm_way_id = 1"})
+            Exec(back);
     }
 }
 
@@ -213,7 +229,7 @@ TEST_P(WayChangeRecords, ALastReleasesTriggersAreBroughtUpOnceAndAUsersOwnIsLeft
     Exec("alter trigger wc_apr_waycat_period as " + users);
     const Lines release = Spaced(Rows(TriggersQuery));
     const std::wstring told = BringUpWayChangeRecords(*database);
-    EXPECT_NE(told.find(L"триггеры учёта изменений путей (37)"), std::wstring::npos) << WStringToString(told);
+    EXPECT_NE(told.find(L"триггеры учёта изменений путей (72)"), std::wstring::npos) << WStringToString(told);
     const Lines gors = Spaced(Rows(TriggersQuery));
     EXPECT_NE(gors, release);
     EXPECT_EQ(BringUpWayChangeRecords(*database), L"");
@@ -337,7 +353,8 @@ TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
     other.Commit(work);
     bringing.join();
     EXPECT_TRUE(waits);
-    EXPECT_EQ(WStringToString(told), "Триггеры учёта изменений путей обновлены другой программой во время этого импорта");
+    EXPECT_EQ(WStringToString(told),
+              "Триггеры учёта изменений путей обновлены другой программой во время этого импорта");
     EXPECT_EQ(Spaced(Rows(TriggersQuery)), todays);
     EXPECT_EQ(BringUpWayChangeRecords(*database), L"");
 }
