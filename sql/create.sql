@@ -6022,6 +6022,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_nst_km_period_id IS DISTINCT FROM new.tpl_nst_km_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM tpl_nst_km_period p WHERE p.id = old.tpl_nst_km_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_tpl_switch_period FOR tpl_switch_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6047,6 +6055,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_switch_period_id IS DISTINCT FROM new.tpl_switch_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM tpl_switch_period p WHERE p.id = old.tpl_switch_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_tpl_station_section_period FOR tpl_station_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6072,6 +6088,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_station_section_period_id IS DISTINCT FROM new.tpl_station_section_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM tpl_station_section_period p WHERE p.id = old.tpl_station_section_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_tpl_station_section FOR tpl_station_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6082,6 +6106,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_station_section_period_id IS DISTINCT FROM new.tpl_station_section_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM tpl_station_section_period p WHERE p.id = old.tpl_station_section_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_tpl_dist_section_period FOR tpl_dist_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6107,6 +6139,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_dist_section_period_id IS DISTINCT FROM new.tpl_dist_section_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM tpl_dist_section_period p WHERE p.id = old.tpl_dist_section_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_tpl_pchu_section_period FOR tpl_pchu_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6132,6 +6172,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_pchu_section_period_id IS DISTINCT FROM new.tpl_pchu_section_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM tpl_pchu_section_period p WHERE p.id = old.tpl_pchu_section_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_tpl_pd_section_period FOR tpl_pd_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6157,6 +6205,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_pd_section_period_id IS DISTINCT FROM new.tpl_pd_section_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM tpl_pd_section_period p WHERE p.id = old.tpl_pd_section_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_tpl_pdb_section_period FOR tpl_pdb_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6182,6 +6238,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_pdb_section_period_id IS DISTINCT FROM new.tpl_pdb_section_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM tpl_pdb_section_period p WHERE p.id = old.tpl_pdb_section_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_speed_period FOR apr_speed_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6207,6 +6271,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_speed_period_id IS DISTINCT FROM new.apr_speed_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_speed_period p WHERE p.id = old.apr_speed_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_speed_tr_period FOR apr_speed_tr_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6232,6 +6304,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_speed_tr_period_id IS DISTINCT FROM new.apr_speed_tr_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_speed_tr_period p WHERE p.id = old.apr_speed_tr_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_tempspeed_period FOR apr_tempspeed_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6257,6 +6337,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_tempspeed_period_id IS DISTINCT FROM new.apr_tempspeed_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_tempspeed_period p WHERE p.id = old.apr_tempspeed_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_norma_width_period FOR apr_norma_width_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6282,6 +6370,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_norma_width_period_id IS DISTINCT FROM new.apr_norma_width_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_norma_width_period p WHERE p.id = old.apr_norma_width_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_norma_level_period FOR apr_norma_level_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6307,6 +6403,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_norma_level_period_id IS DISTINCT FROM new.apr_norma_level_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_norma_level_period p WHERE p.id = old.apr_norma_level_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_waycat_period FOR apr_waycat_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6332,6 +6436,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_waycat_period_id IS DISTINCT FROM new.apr_waycat_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_waycat_period p WHERE p.id = old.apr_waycat_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_wayclass_period FOR apr_wayclass_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6357,6 +6469,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_wayclass_period_id IS DISTINCT FROM new.apr_wayclass_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_wayclass_period p WHERE p.id = old.apr_wayclass_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_boltslot_period FOR apr_boltslot_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6382,6 +6502,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_boltslot_period_id IS DISTINCT FROM new.apr_boltslot_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_boltslot_period p WHERE p.id = old.apr_boltslot_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_crossings_period FOR apr_crossings_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6407,6 +6535,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_crossings_period_id IS DISTINCT FROM new.apr_crossings_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_crossings_period p WHERE p.id = old.apr_crossings_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_profmarks_period FOR apr_profmarks_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6432,6 +6568,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_profmarks_period_id IS DISTINCT FROM new.apr_profmarks_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_profmarks_period p WHERE p.id = old.apr_profmarks_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_crosstie_period FOR apr_crosstie_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6457,6 +6601,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_crosstie_period_id IS DISTINCT FROM new.apr_crosstie_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_crosstie_period p WHERE p.id = old.apr_crosstie_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_straight_side_period FOR apr_straight_side_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6482,6 +6634,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_straight_side_period_id IS DISTINCT FROM new.apr_straight_side_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_straight_side_period p WHERE p.id = old.apr_straight_side_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_check_sections_period FOR apr_check_sections_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6507,6 +6667,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_check_sections_period_id IS DISTINCT FROM new.apr_check_sections_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_check_sections_period p WHERE p.id = old.apr_check_sections_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_long_rails_period FOR apr_long_rails_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6532,6 +6700,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_long_rails_period_id IS DISTINCT FROM new.apr_long_rails_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_long_rails_period p WHERE p.id = old.apr_long_rails_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_rails_sections_period FOR apr_rails_sections_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6557,6 +6733,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_rails_sections_period_id IS DISTINCT FROM new.apr_rails_sections_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_rails_sections_period p WHERE p.id = old.apr_rails_sections_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_rails_brace_period FOR apr_rails_brace_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6582,6 +6766,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_rails_brace_period_id IS DISTINCT FROM new.apr_rails_brace_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_rails_brace_period p WHERE p.id = old.apr_rails_brace_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_cham_joint_period FOR apr_cham_joint_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6607,6 +6799,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_cham_joint_period_id IS DISTINCT FROM new.apr_cham_joint_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_cham_joint_period p WHERE p.id = old.apr_cham_joint_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_insulated_joint_period FOR apr_insulated_joint_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6632,6 +6832,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_insulated_joint_period_id IS DISTINCT FROM new.apr_insulated_joint_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_insulated_joint_period p WHERE p.id = old.apr_insulated_joint_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_gnss_period FOR apr_gnss_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6657,6 +6865,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_gnss_period_id IS DISTINCT FROM new.apr_gnss_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_gnss_period p WHERE p.id = old.apr_gnss_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_rfid_period FOR apr_rfid_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6682,6 +6898,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_rfid_period_id IS DISTINCT FROM new.apr_rfid_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_rfid_period p WHERE p.id = old.apr_rfid_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_deform_subgrade_period FOR apr_deform_subgrade_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6707,6 +6931,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_deform_subgrade_period_id IS DISTINCT FROM new.apr_deform_subgrade_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_deform_subgrade_period p WHERE p.id = old.apr_deform_subgrade_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_traffic_period FOR apr_traffic_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6732,6 +6964,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_traffic_period_id IS DISTINCT FROM new.apr_traffic_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_traffic_period p WHERE p.id = old.apr_traffic_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_point_to_object_period FOR apr_point_to_object_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6757,6 +6997,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_point_to_object_period_id IS DISTINCT FROM new.apr_point_to_object_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_point_to_object_period p WHERE p.id = old.apr_point_to_object_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_curve_period FOR apr_curve_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6782,6 +7030,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_curve_period_id IS DISTINCT FROM new.apr_curve_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_curve_period p WHERE p.id = old.apr_curve_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_crv_points FOR apr_crv_points ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6791,6 +7047,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A row moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6817,6 +7078,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_zline_period_id IS DISTINCT FROM new.apr_zline_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_zline_period p WHERE p.id = old.apr_zline_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_zline_level FOR apr_zline_level ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6827,6 +7096,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_zline_period_id IS DISTINCT FROM new.apr_zline_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM apr_zline_period p WHERE p.id = old.apr_zline_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_apr_lineclass FOR apr_lineclass ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6837,6 +7114,11 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_testrun FOR apr_testrun ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6846,6 +7128,11 @@ BEGIN
   -- Rows that go with their way or period have nothing left to record.
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+      MATCHING (adm_way_id);
+  -- A row moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
+      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
+    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
 END^
 
@@ -6872,6 +7159,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.bld_bridge_section_period_id IS DISTINCT FROM new.bld_bridge_section_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM bld_bridge_section_period p WHERE p.id = old.bld_bridge_section_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 CREATE TRIGGER wc_bld_tunnel_section_period FOR bld_tunnel_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -6897,6 +7192,14 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.bld_tunnel_section_period_id IS DISTINCT FROM new.bld_tunnel_section_period_id) THEN
+  BEGIN
+    SELECT p.adm_way_id FROM bld_tunnel_section_period p WHERE p.id = old.bld_tunnel_section_period_id INTO :way_id;
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
+  END
 END^
 
 SET TERM ; ^

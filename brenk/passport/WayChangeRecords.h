@@ -1,18 +1,19 @@
 #pragma once
 
-// The record of a way's change (srv_way_change), which the rides decoded before it are checked against, as the
-// triggers of the passport tables keep it (wc_*). sql/create.sql makes two of their kinds record what a database of
-// the last release does not: an update of a kilometre's cached start alone (ABS_START, which the imports and the
-// editor's command clear and compute again for every way) is no change of its way (wc_tpl_nst_km), and a period
-// moved to another way changes the way it leaves as well as the one it joins (wc_*_period). A database of the last
-// release, whose structure version is the same, is brought to them once, before an import starts, beside the keys of
-// its periods (PeriodKeys.h): each trigger whose source is the last release's is given today's body, all of them in
-// a transaction of its own, which commits whole or leaves every trigger as it was. A trigger of that name whose
-// source is neither (one the user changed or made) is left as it is, and the program log tells why. Where another
-// program's statements use the tables meanwhile and the server refuses the change, the records go on as the last
-// release keeps them and the next import tries again. The editor's own command that clears or computes the starts
-// again brings nothing up: it runs in the editor's transaction, and until the first import the records stay as the
-// last release keeps them.
+// The record of a way's change (srv_way_change), which the rides decoded before it are checked against, as the triggers
+// of the passport tables keep it (wc_*). sql/create.sql makes them record what a database of the last release does not:
+// an update of a kilometre's cached start alone (ABS_START, which the imports and the editor's command clear and
+// compute again for every way) is no change of its way (wc_tpl_nst_km), and a period, a curve point, a line class or a
+// test run moved to another way, or a row moved to a period of another way (none of the suite's imports and pages does
+// it; an edit by hand or another program that shares the database may), changes the way it leaves as well as the one it
+// joins. A database of the last release, whose structure version is the same, is brought to them once, before an import
+// starts, beside the keys of its periods (PeriodKeys.h): each trigger whose source is the last release's is given
+// today's body, all of them in a transaction of its own, which commits whole or leaves every trigger as it was. A
+// trigger of that name whose source is neither (one the user changed or made) is left as it is, and the program log
+// tells why. Where another program's statements use the tables meanwhile and the server refuses the change, the records
+// go on as the last release keeps them and the next import tries again. The editor's own command that clears or
+// computes the starts again brings nothing up: it runs in the editor's transaction, and until the first import the
+// records stay as the last release keeps them.
 
 #include <string>
 

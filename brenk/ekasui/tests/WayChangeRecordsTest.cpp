@@ -1,7 +1,7 @@
 // The record of a way's change, which the rides decoded before it are checked against, on a database of today's
 // scripts and on one of the last release's brought up before an import, on the server and in a first-run file of the
 // embedded engine: the kilometre starts cleared and computed again change no way, every real edit still does, a
-// period moved to another way changes both.
+// period or a row moved to another way, or a row moved to a period of another way, changes both.
 
 #include "brenk/passport/WayChangeRecords.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
@@ -10,6 +10,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -102,8 +104,17 @@ protected:
             Exec(std::string("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (10, ") +
                  km + ")");
         Exec("insert into apr_speed_period (id, adm_way_id, start_date) values (20, 1, '2000-01-01')");
+        // The periods of the other way that rows are moved to.
+        Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date, end_date) values (11, 2, '2001-01-01', "
+             "'2100-01-01')");
+        Exec("insert into apr_speed_period (id, adm_way_id, start_date) values (21, 2, '2001-01-01')");
         Exec("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) values (20, 10, 0, "
              "11, 0, 80)");
+        // Rows that name their way themselves.
+        Exec("insert into apr_crv_points (adm_way_id, ptype, km, m) values (1, 'R', 10, 100)");
+        Exec("insert into apr_lineclass (adm_way_id, start_km, start_m, end_km, end_m) values (1, 10, 0, 11, 0)");
+        Exec("insert into apr_testrun (adm_way_id, start_km, start_m, end_km, end_m, start_date) values (1, 10, 0, 11, "
+             "0, '2000-01-01')");
     }
     void TearDown() override
     {
@@ -163,9 +174,20 @@ TEST_P(WayChangeRecords, TheWaysThatAnEditChangesAreRecordedAndTheCachedStartsCh
           "1, 1001, 1000)"},
          {"1"}},
         {"a kilometre deleted", {"delete from tpl_nst_km where km = 18"}, {"1"}},
-        {"a kilometre period moved to another way", {"update tpl_nst_km_period set adm_way_id = 2"}, {"1", "2"}},
-        {"a speed period moved to another way", {"update apr_speed_period set adm_way_id = 2"}, {"1", "2"}},
-        {"a period's end changed", {"update apr_speed_period set end_date = '2030-01-01'"}, {"1"}},
+        {"a kilometre period moved to another way",
+         {"update tpl_nst_km_period set adm_way_id = 2 where id = 10"},
+         {"1", "2"}},
+        {"a kilometre moved to a period of another way",
+         {"update tpl_nst_km set tpl_nst_km_period_id = 11 where km = 15"},
+         {"1", "2"}},
+        {"a speed period moved to another way",
+         {"update apr_speed_period set adm_way_id = 2 where id = 20"},
+         {"1", "2"}},
+        {"a speed moved to a period of another way", {"update apr_speed set apr_speed_period_id = 21"}, {"1", "2"}},
+        {"a period's end changed", {"update apr_speed_period set end_date = '2030-01-01' where id = 20"}, {"1"}},
+        {"a curve point moved to another way", {"update apr_crv_points set adm_way_id = 2"}, {"1", "2"}},
+        {"a line class moved to another way", {"update apr_lineclass set adm_way_id = 2"}, {"1", "2"}},
+        {"a test run moved to another way", {"update apr_testrun set adm_way_id = 2"}, {"1", "2"}},
     };
     for (const Case& c : cases)
     {
@@ -181,8 +203,13 @@ TEST_P(WayChangeRecords, TheWaysThatAnEditChangesAreRecordedAndTheCachedStartsCh
             Exec(statement);
         EXPECT_EQ(Rows(ChangedWays), c.changed);
         // Put back for the next case.
-        Exec("update tpl_nst_km_period set adm_way_id = 1");
-        Exec("update apr_speed_period set adm_way_id = 1");
+        for (const char* back :
+             {"update tpl_nst_km_period set adm_way_id = 1 where id = 10",
+              "update tpl_nst_km set tpl_nst_km_period_id = 10",
+              "update apr_speed_period set adm_way_id = 1 where id = 20",
+              "update apr_speed set apr_speed_period_id = 20", "update apr_crv_points set adm_way_id = 1",
+              "update apr_lineclass set adm_way_id = 1", "update apr_testrun set adm_way_id = 1"})
+            Exec(back);
     }
 }
 
@@ -202,7 +229,7 @@ TEST_P(WayChangeRecords, ALastReleasesTriggersAreBroughtUpOnceAndAUsersOwnIsLeft
     Exec("alter trigger wc_apr_waycat_period as " + users);
     const Lines release = Spaced(Rows(TriggersQuery));
     const std::wstring told = BringUpWayChangeRecords(*database);
-    EXPECT_NE(told.find(L"триггеры учёта изменений путей (34)"), std::wstring::npos) << WStringToString(told);
+    EXPECT_NE(told.find(L"триггеры учёта изменений путей (72)"), std::wstring::npos) << WStringToString(told);
     const Lines gors = Spaced(Rows(TriggersQuery));
     EXPECT_NE(gors, release);
     EXPECT_EQ(BringUpWayChangeRecords(*database), L"");
@@ -271,4 +298,63 @@ TEST_P(WayChangeRecords, AnotherProgramAtWorkOnTheKilometresNeverStopsTheImport)
     ClearKmStarts(database);
     RecalculateKmStarts(database);
     EXPECT_EQ(Rows(ChangedWays), Lines{});
+}
+
+// Two programs bringing one database up at once (the kilometres with the road column, as the last release's EKASUI
+// imports leave them): the one whose change of the triggers waits for the other's, once the other commits, tells that
+// another program brought them up, and the records are today's.
+TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
+{
+    if (!LastRelease())
+        GTEST_SKIP() << "today's scripts have nothing to bring up";
+    const boost::shared_ptr<VIBDatabase> tested = database;
+    const auto fresh = boost::make_shared<VIBDatabase>();
+    today = std::make_unique<VScratchDatabase>(
+        "учёт изменений сегодня", VScratchCharset::Utf8,
+        Lines{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+    fresh->Connect(settings.server.c_str(), today->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                   VConnectLogging::Quiet);
+    UseTestDatabase(fresh, "учёт изменений сегодня");
+    const Lines todays = Spaced(Rows(TriggersQuery));
+    // The other program's bring-up: today's source of every trigger of the way's change.
+    const Lines alters = Rows("select 'alter trigger ' || trim(rdb$trigger_name) || ' ' || cast(rdb$trigger_source "
+                              "as varchar(4000)) from rdb$triggers where rdb$trigger_name starting with 'WC_'");
+    CloseTestDatabase();
+    UseTestDatabase(tested, "учёт изменений");
+    ASSERT_FALSE(BringUpEkasuiImportStructure(*database).empty());
+
+    VIBDatabase other;
+    ConnectAnother(other);
+    VIBDatabase look;
+    ConnectAnother(look);
+    VIBTransaction work;
+    other.StartTransaction(work);
+    for (const std::string& alter : alters)
+        other.ExecuteImmediate(work, alter.c_str());
+    // The bring-up has read the triggers of the last release once its transaction that changes them is open.
+    const std::string bringingUp = "select count(*) from mon$transactions where mon$read_only = 0 and "
+                                   "mon$attachment_id = " +
+                                   std::to_string(QueryInteger(*database, "select current_connection from "
+                                                                          "rdb$database"));
+    std::wstring told;
+    std::jthread bringing(
+        [&]
+        {
+            try
+            {
+                told = BringUpWayChangeRecords(*database);
+            }
+            catch (...)
+            {
+                told = L"thrown";
+            }
+        });
+    const bool waits = WaitFor([&] { return QueryInteger(look, bringingUp) == 1; }, std::chrono::seconds(4));
+    other.Commit(work);
+    bringing.join();
+    EXPECT_TRUE(waits);
+    EXPECT_EQ(WStringToString(told),
+              "Триггеры учёта изменений путей обновлены другой программой во время этого импорта");
+    EXPECT_EQ(Spaced(Rows(TriggersQuery)), todays);
+    EXPECT_EQ(BringUpWayChangeRecords(*database), L"");
 }

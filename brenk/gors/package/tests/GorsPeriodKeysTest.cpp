@@ -143,7 +143,7 @@ TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpA
     }
     EXPECT_NE(context.Summary().find(L"Структура БД дополнена ключами периодов"), std::wstring::npos)
         << WStringToUtf8(context.Summary());
-    EXPECT_NE(context.Summary().find(L"Структура БД обновлена: триггеры учёта изменений путей (35)"),
+    EXPECT_NE(context.Summary().find(L"Структура БД обновлена: триггеры учёта изменений путей (73)"),
               std::wstring::npos)
         << WStringToUtf8(context.Summary());
     EXPECT_EQ(Rows("select id from apr_rails_brace_period where adm_way_id = 11"), std::vector<std::string>{"5"});
