@@ -46,7 +46,7 @@ const char Insert[] = "insert into adm_ekasui_code (adm_way_id, adm_road_id, eka
 
 using VFields = std::vector<std::wstring>;
 
-// The lines of the file, each split at every ";" and its fields trimmed; none when it cannot be opened.
+// The lines of the file, each split at every ";" and its fields trimmed; none when it cannot be opened or read.
 std::optional<std::vector<VFields>> ReadLines(const std::wstring& path)
 {
     std::ifstream in(platform::ToPath(path), std::ios::binary);
@@ -70,6 +70,10 @@ std::optional<std::vector<VFields>> ReadLines(const std::wstring& path)
         }
         lines.push_back(std::move(fields));
     }
+    // A read the system refused (a folder, a damaged disk or share) ends the lines early: none of them is taken,
+    // for the lines up to it would replace the whole table.
+    if (in.bad())
+        return std::nullopt;
     return lines;
 }
 

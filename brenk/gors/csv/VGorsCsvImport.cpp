@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <locale>
 #include <memory>
@@ -508,9 +509,19 @@ std::optional<VGorsCsvRun::VCsvFile> VGorsCsvRun::ReadFile(const std::wstring& f
 {
     std::ifstream in(platform::ToPath(file), std::ios::binary);
     std::string bytes;
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad())
+    bool refused = false;
+    try
+    {
+        if (in)
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    catch (const std::ios_base::failure&)
+    {
+        // The stream's buffer throws when the system refuses a read (a folder, a damaged disk or share): the file
+        // is not read, and the others go on.
+        refused = true;
+    }
+    if (!in.is_open() || in.bad() || refused)
     {
         NotRead(L"Не удалось прочитать файл: " + file);
         return std::nullopt;

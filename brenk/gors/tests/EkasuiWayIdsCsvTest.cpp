@@ -289,3 +289,26 @@ TEST_F(EkasuiWayIdsCsv, AFailedClearingRunsNoInserts)
     EXPECT_EQ(Table(), std::vector<std::string>{"11|NULL|старый"});
 }
 } // namespace
+
+TEST_F(EkasuiWayIdsCsv, AFileTheSystemRefusesToReadIsToldAsNotReadAndLeavesTheTableAlone)
+{
+    Exec("insert into adm_ekasui_code (adm_way_id, ekasui_id) values (11, 'остаётся')");
+    // A name that the system opens but refuses to read (a folder here; a damaged disk or share alike, whose lines
+    // up to the failed read would otherwise replace the whole table).
+    const std::filesystem::path refused = folder / "пути ЕКАСУИ (папка).csv";
+    std::filesystem::create_directory(refused);
+    std::wstring error = L"no error";
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    try
+    {
+        ImportEkasuiWayIdsCsv(context.database, transaction, platform::ToWide(refused), nullptr);
+    }
+    catch (const VException& failure)
+    {
+        error = failure.what();
+    }
+    context.database->Commit(transaction);
+    EXPECT_EQ(error, L"Не удалось прочитать файл: " + platform::ToWide(refused));
+    EXPECT_EQ(Table(), std::vector<std::string>{"11|NULL|остаётся"});
+}

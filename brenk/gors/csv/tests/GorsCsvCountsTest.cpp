@@ -5,9 +5,11 @@
 #include "brenk/gors/csv/GorsCsvTables.h"
 #include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace
 {
@@ -150,4 +152,22 @@ TEST_F(GorsCsvCounts, ATextTooLongForItsColumnRefusesItsRowAndItsDistanceKeepsWh
                                 return text.find(L"стрелка 2 ") != std::wstring::npos &&
                                        text.find(L": не загружена") != std::wstring::npos;
                             }));
+}
+
+TEST_F(GorsCsvCounts, AFileTheSystemRefusesToReadIsToldAndTheOtherFilesGoIn)
+{
+    // A chosen name that the system opens but refuses to read (a folder here; a damaged disk or share alike).
+    const std::filesystem::path refused = folder / "Нестандартные км.csv";
+    std::filesystem::create_directory(refused);
+    const std::wstring path =
+        Write("таблица.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "9", "1100", ""}}}})}, {}});
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const std::wstring told = L"Не удалось прочитать файл: " + platform::ToWide(refused);
+    const VGorsCsvTotals totals = Import({platform::ToWide(refused), path});
+    EXPECT_EQ(totals.rows, 1u);
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(totals.filesNotRead, std::vector<std::wstring>{told});
+    EXPECT_EQ(Rows("select km, len from tpl_nst_km"), std::vector<std::string>{"9|1100"});
+    const std::vector<std::wstring> log = LogSince(logStart);
+    EXPECT_EQ(std::count(log.begin(), log.end(), told), 1);
 }
