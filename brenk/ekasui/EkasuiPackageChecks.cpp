@@ -283,8 +283,9 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
                                  std::unique_ptr<VSrvReporter>& reporter)
 {
     context.importNumber = NextImportNumber(context, transaction);
+    context.auditRefused = {};
     reporter = std::make_unique<VSrvReporter>(context.updateMode, context.importNumber, "import", context.database,
-                                              transaction, &context.ways);
+                                              transaction, &context.ways, &context.auditRefused);
     ReportImportMode(*reporter, static_cast<VImportScope>(context.filter), context.filterDirection, context.filterWay);
 
     context.roadCode = RoadCodeOfPackageName(context.packageName);

@@ -56,9 +56,10 @@ std::string Cp1251(const std::wstring& text)
 } // namespace
 
 VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, std::string entity,
-                           boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, VWayTable* ways)
-    : database(database), transaction(transaction), ways(ways), importNumber(importNumber), entity(std::move(entity)),
-      updateMode(updateMode)
+                           boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, VWayTable* ways,
+                           VSrvRefused* refused)
+    : database(database), transaction(transaction), ways(ways), refused(refused), importNumber(importNumber),
+      entity(std::move(entity)), updateMode(updateMode)
 {
     insert = std::make_unique<VIBStatement>(database, transaction, SrvReportTable);
     insert->AddInt64("adm_way_id", IB_PARAM_NULLABLE);
@@ -135,7 +136,7 @@ void VSrvReporter::HoldRows()
         return;
     held = std::make_unique<VIBStatementBatch>(
         *database, transaction,
-        [](std::size_t, const std::exception_ptr& refusal)
+        [this](std::size_t, const std::exception_ptr& refusal)
         {
             if (!refusal)
                 return;
@@ -145,7 +146,7 @@ void VSrvReporter::HoldRows()
             }
             catch (...)
             {
-                WriteLog(LogLevelError, L"VSrvReporter.Report(): " + CurrentErrorText(VErrorText::FullText));
+                Refuse();
             }
         });
     held->Learn(*insert);
@@ -170,8 +171,19 @@ void VSrvReporter::SendHeld() noexcept
     }
     catch (...)
     {
-        WriteLog(LogLevelError, L"VSrvReporter.Report(): " + CurrentErrorText(VErrorText::FullText));
+        Refuse();
     }
+}
+
+void VSrvReporter::Refuse()
+{
+    const std::wstring why = CurrentErrorText(VErrorText::FullText);
+    WriteLog(LogLevelError, L"VSrvReporter.Report(): " + why);
+    if (refused == nullptr)
+        return;
+    if (refused->rows == 0)
+        refused->first = why;
+    ++refused->rows;
 }
 
 void VSrvReporter::QueueWaiting()
@@ -259,7 +271,7 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
     }
     catch (...)
     {
-        WriteLog(LogLevelError, L"VSrvReporter.Report(): " + CurrentErrorText(VErrorText::FullText));
+        Refuse();
     }
     return false;
 }

@@ -259,7 +259,7 @@ void AfterKilometres(VGorsDriverRun& run)
     VGorsImportContext& context = run.context;
     run.entity = "import";
     run.reporter = std::make_unique<VSrvReporter>(false, context.importNumber, run.entity, context.database,
-                                                  run.transaction, &context.ways);
+                                                  run.transaction, &context.ways, &context.auditRefused);
 }
 
 void AfterAdministration(VGorsDriverRun& run)
@@ -428,8 +428,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
                 // The counts of this run alone, whatever an earlier run over the context left.
                 context.keptStored = 0;
                 context.refusedRows = 0;
-                reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors",
-                                                          context.database, transaction, &context.ways);
+                context.auditRefused = {};
+                reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors", context.database,
+                                                          transaction, &context.ways, &context.auditRefused);
                 ReportImportMode(*reporter, static_cast<VImportScope>(context.mode), context.chosenDirectionCode,
                                  context.chosenWayCode);
                 StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
@@ -475,7 +476,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
             [&]
             {
                 reporter = std::make_unique<VSrvReporter>(false, context.importNumber, entity, context.database,
-                                                          transaction, &context.ways);
+                                                          transaction, &context.ways, &context.auditRefused);
             },
             ImportSummaryBox(parent, false)))
         return true;

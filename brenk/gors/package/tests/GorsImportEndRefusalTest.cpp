@@ -459,5 +459,31 @@ TEST_P(GorsImportEndRefusal, AStepBeforeTheRunThatTheDatabaseRefusesIsToldUnderT
     }
 }
 
+// The database refuses the run's audit rows but for its summary: the run is told not done, with how many rows of its
+// audit trail were refused and why, and what it stored (its summary, its ways) stays stored.
+TEST_P(GorsImportEndRefusal, AuditRowsThatTheDatabaseRefusesAreToldWithTheSummary)
+{
+    WriteTheWay();
+    Exec("create or alter exception tg_audit_refused 'журнал не пишется'");
+    Exec("create or alter trigger tg_refuse_audit for srv_report before insert as begin if (new.description not "
+         "starting with 'Импортировано:') then exception tg_audit_refused; end");
+    const VRunEnd end = RunTheImport(context);
+    Exec("drop trigger tg_refuse_audit");
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_EQ(end.boxes.size(), 1u);
+    EXPECT_EQ(end.boxes[0].title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = end.boxes[0].message.utf8_string();
+    EXPECT_EQ(told.rfind("Импортировано:", 0), 0u) << told;
+    EXPECT_NE(told.find("Журнал импорта сохранён не полностью"), std::string::npos) << told;
+    EXPECT_NE(told.find("журнал не пишется"), std::string::npos) << told;
+    EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber)),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from adm_way w join adm_direction d on d.id = w.adm_direction_id where d.code = "
+                   "'100' and w.code = '1'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsImportEndRefusal,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
