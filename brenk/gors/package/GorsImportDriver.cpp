@@ -41,6 +41,7 @@
 
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 
 namespace
@@ -415,15 +416,14 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
 
     // What the run stores before its steps, refused, is told under the summary's lines as a refused check of an
     // EKASUI package is; a connection lost meanwhile goes on to the caller, which connects again.
-    std::optional<std::int32_t> number;
     std::unique_ptr<VSrvReporter> reporter;
     if (!CheckingThePackage(
             parent, [&context] { return context.Summary(); },
             [&]
             {
-                number = NextImportNumber(database, transaction);
+                const std::optional<std::int32_t> number = NextImportNumber(database, transaction);
                 if (!number)
-                    return;
+                    throw std::runtime_error(WStringToString(L"номера импорта ГОРС исчерпаны"));
                 context.importNumber = *number;
                 // The counts of this run alone, whatever an earlier run over the context left.
                 context.keptStored = 0;
@@ -437,11 +437,6 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
             },
             &database))
         return false;
-    if (!number)
-    {
-        ShowErrorMessage(L"VSrvReporter: Не удалось определить номер импорта.", parent);
-        return false;
-    }
     // A run cut short between its ways and its administrative structure left the kilometres' starts cleared: the
     // empty ones are computed again before this run goes on, committed with the run's opening rows by the commit
     // that ends their computation and keeps the transaction (one commit, not two); when the database refuses it, the
