@@ -242,6 +242,27 @@ TEST_F(EkasuiImport, AuditRowsThatTheDatabaseRefusesAreToldWithTheSummary)
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
+// The import numbers used up: the run is refused as a check is, told in the box of an import not done, and writes
+// nothing under the numbers of the GORS imports below.
+TEST_F(EkasuiImport, ImportNumbersUsedUpRefuseTheRun)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into srv_report (import_num, description, type_bug, code_bug, version_bd) values (2147483647, 'x', "
+         "'I', 0, '')"});
+    Context(L"bpd_17_2024-05-01", false);
+    VModalDialogRecorder recorder(wxID_YES);
+    EXPECT_FALSE(
+        RunEkasuiImport(frame, *context, std::vector<bool>(27, true), {CountingImporter()}, [] { return true; }));
+    const auto boxes = recorder.GetDialogs();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = boxes.back().message.utf8_string();
+    EXPECT_NE(told.find("Импорт не выполнен: номера импорта ЕКАСУИ исчерпаны"), std::string::npos) << told;
+    EXPECT_EQ(Rows("select count(*) from srv_report"), std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
 TEST_F(EkasuiImport, ARefusedQuestionAboutTheEditsLeavesThemPendingAndImportsNothing)
 {
     Context(L"bpd_17_2024-05-01", false);
