@@ -64,7 +64,7 @@ public:
     VEkasuiCurveRun(VEkasuiEntityContext& context, VIBTransaction& transaction)
         : context(context), entity(CurveEntity()), transaction(transaction),
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
-                   transaction, &context.ways),
+                   transaction, &context.ways, &context.auditRefused),
           batch(*context.database, transaction,
                 [this](VPendingInsert& sent, const std::exception_ptr& refusal) { Inserted(sent, refusal); }),
           rowSavepoint(*context.database, transaction)

@@ -21,7 +21,7 @@ VEkasuiEntityRun::VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction
                                    const VEkasuiEntity& entity)
     : context(context), entity(entity), transaction(transaction),
       reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database, transaction,
-               &context.ways),
+               &context.ways, &context.auditRefused),
       rowSavepoint(*context.database, transaction),
       batch(
           *context.database, transaction,

@@ -46,7 +46,7 @@ bool Active(const VIBTransaction* transaction)
 std::unique_ptr<VSrvReporter> DriverReporter(VEkasuiImportContext& context, VIBTransaction& transaction)
 {
     return std::make_unique<VSrvReporter>(context.updateMode, context.importNumber, "import", context.database,
-                                          transaction, &context.ways);
+                                          transaction, &context.ways, &context.auditRefused);
 }
 
 // The worker of one importer: the start handshake, then the driver looks at its counts at least every progress
@@ -242,7 +242,8 @@ VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& import
             if (!run.missing)
             {
                 run.missing = std::make_unique<VSrvReporter>(run.context.updateMode, run.context.importNumber, entity,
-                                                             run.context.database, run.transaction, &run.context.ways);
+                                                             run.context.database, run.transaction, &run.context.ways,
+                                                             &run.context.auditRefused);
                 run.missing->HoldRows();
             }
             run.missing->SetEntity(entity);

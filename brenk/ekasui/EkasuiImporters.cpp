@@ -112,7 +112,7 @@ void RunEkasuiImporter(std::stop_token stop, VEkasuiImportContext& context, VImp
             VIBTransaction own;
             VIBTransactionGuard exit(*context.database, context.database->StartTransaction(own));
             VSrvReporter reporter(context.updateMode, context.importNumber, WStringToString(importer.entity),
-                                  context.database, own, &context.ways);
+                                  context.database, own, &context.ways, &context.auditRefused);
             reporter.Report(VSrvKind::Error, srv_code::ImportBroken, message);
             exit.Commit();
         },

@@ -25,8 +25,10 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -108,12 +110,12 @@ std::int32_t NextImportNumber(VEkasuiImportContext& context, VIBTransaction& tra
         QueryFirstValue(context.database, transaction, "select max(import_num) from srv_report where import_num > 0");
     if (last.empty())
         return 1;
+    // Beyond the last number the run would write under the GORS imports' numbers: it is refused as a check is.
     const auto number = ParseWholeInt32(last);
     if (!number)
-    {
-        VLogStream(LogLevelError) << L"VSrvReporter: Не удалось определить номер импорта.";
-        return 0;
-    }
+        throw std::runtime_error(WStringToString(L"не удалось определить номер импорта"));
+    if (*number == std::numeric_limits<std::int32_t>::max())
+        throw std::runtime_error(WStringToString(L"номера импорта ЕКАСУИ исчерпаны"));
     return *number + 1;
 }
 
@@ -283,8 +285,9 @@ VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context
                                  std::unique_ptr<VSrvReporter>& reporter)
 {
     context.importNumber = NextImportNumber(context, transaction);
+    context.auditRefused = {};
     reporter = std::make_unique<VSrvReporter>(context.updateMode, context.importNumber, "import", context.database,
-                                              transaction, &context.ways);
+                                              transaction, &context.ways, &context.auditRefused);
     ReportImportMode(*reporter, static_cast<VImportScope>(context.filter), context.filterDirection, context.filterWay);
 
     context.roadCode = RoadCodeOfPackageName(context.packageName);

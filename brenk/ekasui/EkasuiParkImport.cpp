@@ -36,7 +36,8 @@ class VParkRun
 public:
     VParkRun(VEkasuiImportContext& context, VIBTransaction& transaction)
         : context(context), transaction(transaction),
-          reporter(context.updateMode, context.importNumber, "park", context.database, transaction, &context.ways)
+          reporter(context.updateMode, context.importNumber, "park", context.database, transaction, &context.ways,
+                   &context.auditRefused)
     {
     }
 

@@ -118,7 +118,7 @@ public:
     VStationBoundaryRun(VEkasuiImportContext& context, VIBTransaction& transaction)
         : context(context), entity(StationBoundaryEntity()), transaction(transaction),
           reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database,
-                   transaction, &context.ways),
+                   transaction, &context.ways, &context.auditRefused),
           periodTable(PeriodTableOf(entity.table)), rowSavepoint(*context.database, transaction)
     {
     }

@@ -6,7 +6,8 @@
 
 VEkasuiAdmRun::VEkasuiAdmRun(VEkasuiImportContext& context, VIBTransaction& transaction)
     : context(context), transaction(transaction),
-      reporter(context.updateMode, context.importNumber, "adm", context.database, transaction, &context.ways)
+      reporter(context.updateMode, context.importNumber, "adm", context.database, transaction, &context.ways,
+               &context.auditRefused)
 {
 }
 

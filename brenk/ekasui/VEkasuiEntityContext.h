@@ -86,6 +86,8 @@ public:
     std::map<std::wstring, std::int16_t> directionTypes;
     // The way cache of the run, shared with every audit writer.
     VWayTable ways;
+    // The audit rows of the run that the database refused, counted by every audit writer.
+    VSrvRefused auditRefused;
     // Set by the driver to its way resolution that creates missing directions and ways; unset, a way must be in
     // the database already.
     VEkasuiWayResolver resolveWay;

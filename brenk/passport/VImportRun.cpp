@@ -201,6 +201,8 @@ bool ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter, co
                          const std::function<void(const std::wstring& text)>& tellNotStored)
 {
     VLogStream(LogLevelInfo) << L"Импортировано:\n" << summary;
+    // The count outlives the reporter, which store may end.
+    const VSrvRefused* const refused = reporter.Refused();
     std::wstring reason;
     bool stored = false;
     try
@@ -221,6 +223,15 @@ bool ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter, co
         VLogStream(LogLevelError) << L"Итог импорта не сохранён: " << reason;
         tellNotStored(SummaryNotStoredText(summary, reason));
         return stored;
+    }
+    // The audit rows that the database refused leave the trail of the import short: the import is not told done.
+    if (refused != nullptr && refused->rows > 0)
+    {
+        const std::wstring told = L"Журнал импорта сохранён не полностью: база отклонила строк журнала: " +
+                                  std::to_wstring(refused->rows) + L"; " + refused->first;
+        VLogStream(LogLevelError) << told;
+        tellNotStored(L"Импортировано:\n\n" + summary + L"\n\n" + told);
+        return true;
     }
     show(L"Импортировано:\n\n" + summary);
     return true;

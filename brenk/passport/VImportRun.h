@@ -131,8 +131,10 @@ void ReportImportMode(VSrvReporter& reporter, VImportScope scope, const std::wst
 // The summary at the end of a run: to the program log, written as an information row of the reporter without its
 // line breaks and stored (store: the commit of the reporter's transaction), and then shown ("Импортировано:", an empty
 // line, the summary). When it cannot be stored (the connection dropped at that moment, or the database refused its
-// row) it is shown once, with that it is not stored and why (SummaryNotStoredText, through tellNotStored). True when
-// the transaction was stored (a refused row leaves the rest of it to be stored as it was), so the caller goes on.
+// row) it is shown once, with that it is not stored and why (SummaryNotStoredText, through tellNotStored); stored
+// while the import's audit rows that the reporter counts (Refused) were refused, it is shown through tellNotStored
+// with their count and the first refusal. True when the transaction was stored (a refused row leaves the rest of it
+// to be stored as it was), so the caller goes on.
 bool ReportImportSummary(const std::wstring& summary, VSrvReporter& reporter, const std::function<void()>& store,
                          const std::function<void(const std::wstring& text)>& show,
                          const std::function<void(const std::wstring& text)>& tellNotStored);

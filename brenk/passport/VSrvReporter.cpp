@@ -56,9 +56,10 @@ std::string Cp1251(const std::wstring& text)
 } // namespace
 
 VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, std::string entity,
-                           boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, VWayTable* ways)
-    : database(database), transaction(transaction), ways(ways), importNumber(importNumber), entity(std::move(entity)),
-      updateMode(updateMode)
+                           boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, VWayTable* ways,
+                           VSrvRefused* refused)
+    : database(database), transaction(transaction), ways(ways), refused(refused), importNumber(importNumber),
+      entity(std::move(entity)), updateMode(updateMode)
 {
     insert = std::make_unique<VIBStatement>(database, transaction, SrvReportTable);
     insert->AddInt64("adm_way_id", IB_PARAM_NULLABLE);
@@ -147,9 +148,7 @@ void VSrvReporter::HoldRows()
                 }
                 catch (...)
                 {
-                    VLogStream line(LogLevelError);
-                    line << L"VSrvReporter.Report(): " << CurrentErrorText(VErrorText::FullText) << L" ";
-                    line.WriteString(insert->GetTextWithValues(values));
+                    Refuse(insert->GetTextWithValues(values));
                 }
             }));
     held->Learn(*insert);
@@ -174,7 +173,7 @@ void VSrvReporter::SendHeld() noexcept
     }
     catch (...)
     {
-        WriteLog(LogLevelError, L"VSrvReporter.Report(): " + CurrentErrorText(VErrorText::FullText));
+        Refuse();
     }
 }
 
@@ -184,6 +183,24 @@ void VSrvReporter::WriteAtOnce() noexcept
     held.reset();
     waiting = false;
     queued = false;
+}
+
+void VSrvReporter::Refuse(const std::string& row)
+{
+    const std::wstring why = CurrentErrorText(VErrorText::FullText);
+    if (row.empty())
+        WriteLog(LogLevelError, L"VSrvReporter.Report(): " + why);
+    else
+    {
+        VLogStream line(LogLevelError);
+        line << L"VSrvReporter.Report(): " << why << L" ";
+        line.WriteString(row);
+    }
+    if (refused == nullptr)
+        return;
+    if (refused->rows == 0)
+        refused->first = why;
+    ++refused->rows;
 }
 
 void VSrvReporter::QueueWaiting()
@@ -271,7 +288,7 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
     }
     catch (...)
     {
-        WriteLog(LogLevelError, L"VSrvReporter.Report(): " + CurrentErrorText(VErrorText::FullText));
+        Refuse();
     }
     return false;
 }

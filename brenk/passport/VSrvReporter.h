@@ -9,6 +9,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,13 +28,22 @@ struct VIBTransaction;
 // The way key (direction code, " - ", way code) to its ADM_WAY id: the way table of an import context.
 using VWayTable = std::map<std::wstring, std::int32_t>;
 
+// The audit rows of one import that the database refused, counted by every writer of its trail given them, with the
+// first refusal's words: the run's summary tells them, never as an import done.
+struct VSrvRefused
+{
+    std::size_t rows = 0;
+    std::wstring first;
+};
+
 class VSrvReporter
 {
 public:
-    // Prepares the insert (a failure is the access layer's exception). The transaction and the way table (or none)
-    // must outlive the writer.
+    // Prepares the insert (a failure is the access layer's exception). The transaction, the way table and the count
+    // of the import's refused rows (or none) must outlive the writer.
     VSrvReporter(bool updateMode, std::int32_t importNumber, std::string entity,
-                 boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, VWayTable* ways);
+                 boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, VWayTable* ways,
+                 VSrvRefused* refused = nullptr);
     VSrvReporter(const VSrvReporter&) = delete;
     VSrvReporter& operator=(const VSrvReporter&) = delete;
     ~VSrvReporter();
@@ -43,7 +53,8 @@ public:
     // The entity of the later rows, so that one writer (one prepared insert) serves the rows of several entities.
     void SetEntity(const std::string& entity);
 
-    // Writes one row; true when it was written. Never throws: a failure is a log line and false. An empty direction
+    // Writes one row; true when it was written. Never throws: a failure is a log line, counted in the refused rows
+    // given, and false. An empty direction
     // or way code gives no way, an empty statement no sql_string, an empty rowstamp no rowstamp. A refused insert
     // (InsertRefused) carries the row position last set, and with the server's exception text "IB error: exception
     // N CODE_NAME text At place" is written with the exception's code and its text alone.
@@ -69,12 +80,14 @@ public:
     // rows. Only for rows that nothing reads before they are sent and no rollback to a savepoint meets meanwhile.
     void HoldRows();
     // Sends the rows held, before the commit that keeps them. Never throws: a row refused, or the rows given up with
-    // a lost connection, is a log line, as a row written at once is.
+    // a lost connection, is a log line and counted, as a row written at once is.
     void SendHeld() noexcept;
     // Sends the rows held (SendHeld) and ends HoldRows: the rows written from now on go at once.
     void WriteAtOnce() noexcept;
     // An information row: code Information.
     bool ReportInfo(const std::wstring& description);
+    // The import's rows refused by now, of every writer given the same count; none when this one was given none.
+    const VSrvRefused* Refused() const { return refused; }
 
     // The ADM_WAY id of the way, from the way table or else asked of the database and entered into the table;
     // -1 when there is none (logged).
@@ -91,6 +104,9 @@ private:
     // The held row that waits in the insert's own values goes to the batch, before a row or a shared value changes
     // them.
     void QueueWaiting();
+    // A row refused, or the rows held given up (one refusal): logged, with the refused row's text and values where
+    // its line comes later than its own, and counted.
+    void Refuse(const std::string& row = {});
     bool Write(VSrvKind kind, int code, const std::optional<VPosition>& position, const std::wstring& description,
                const std::wstring& directionCode, const std::wstring& wayCode, const std::string& statement,
                const std::wstring& rowstamp);
@@ -98,6 +114,7 @@ private:
     boost::shared_ptr<VIBDatabase> database;
     VIBTransaction& transaction;
     VWayTable* ways;
+    VSrvRefused* refused;
     std::unique_ptr<VIBStatement> insert;
     // Set by HoldRows: the batch the rows wait in. The row last written waits in the insert's values (waiting), so
     // that a row sent alone goes through the prepared insert; queued: rows wait in the batch.

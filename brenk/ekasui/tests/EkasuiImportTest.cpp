@@ -205,6 +205,64 @@ TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
         EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 
+// The database refuses the rows of the audit trail that name the files the package lacks (held and sent together):
+// the run is told not done, with how many rows of its audit trail were refused and why, and what it stored (the
+// sleeper types of its file, its summary) stays stored.
+TEST_F(EkasuiImport, AuditRowsThatTheDatabaseRefusesAreToldWithTheSummary)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
+         "create or alter exception tg_audit_refused 'журнал не пишется'",
+         "create or alter trigger tg_refuse_audit for srv_report before insert as begin if (new.code_bug = -2) then "
+         "exception tg_audit_refused; end"});
+    WriteEkasuiRows(folder / "GB.xml", "GB",
+                    {{{"SITEID", "17"},
+                      {"UP_NOM", "100"},
+                      {"PUT_NOM", "1"},
+                      {"GBID", "1"},
+                      {"BEGIN_KM", "3"},
+                      {"BEGIN_M", "0"},
+                      {"END_KM", "3"},
+                      {"END_M", "900"},
+                      {"TYPE", "1"}}});
+    Context(L"bpd_17_2024-05-01", false);
+    const auto boxes = Run(EkasuiImporters());
+    VSuiteDatabase::Instance().Run({"drop trigger tg_refuse_audit"});
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = boxes.back().message.utf8_string();
+    EXPECT_EQ(told.rfind("Импортировано:", 0), 0u) << told;
+    EXPECT_NE(told.find("Журнал импорта сохранён не полностью"), std::string::npos) << told;
+    EXPECT_NE(told.find("журнал не пишется"), std::string::npos) << told;
+    EXPECT_EQ(Rows("select count(*) from apr_crosstie"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -2"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from srv_report where description starting with 'Импортировано:'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The import numbers used up: the run is refused as a check is, told in the box of an import not done, and writes
+// nothing under the numbers of the GORS imports below.
+TEST_F(EkasuiImport, ImportNumbersUsedUpRefuseTheRun)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into srv_report (import_num, description, type_bug, code_bug, version_bd) values (2147483647, 'x', "
+         "'I', 0, '')"});
+    Context(L"bpd_17_2024-05-01", false);
+    VModalDialogRecorder recorder(wxID_YES);
+    EXPECT_FALSE(
+        RunEkasuiImport(frame, *context, std::vector<bool>(27, true), {CountingImporter()}, [] { return true; }));
+    const auto boxes = recorder.GetDialogs();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = boxes.back().message.utf8_string();
+    EXPECT_NE(told.find("Импорт не выполнен: номера импорта ЕКАСУИ исчерпаны"), std::string::npos) << told;
+    EXPECT_EQ(Rows("select count(*) from srv_report"), std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
 TEST_F(EkasuiImport, ARefusedQuestionAboutTheEditsLeavesThemPendingAndImportsNothing)
 {
     Context(L"bpd_17_2024-05-01", false);

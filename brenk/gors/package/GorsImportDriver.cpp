@@ -42,6 +42,7 @@
 
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 
 namespace
@@ -260,7 +261,7 @@ void AfterKilometres(VGorsDriverRun& run)
     VGorsImportContext& context = run.context;
     run.entity = "import";
     run.reporter = std::make_unique<VSrvReporter>(false, context.importNumber, run.entity, context.database,
-                                                  run.transaction, &context.ways);
+                                                  run.transaction, &context.ways, &context.auditRefused);
 }
 
 void AfterAdministration(VGorsDriverRun& run)
@@ -419,32 +420,27 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
 
     // What the run stores before its steps, refused, is told under the summary's lines as a refused check of an
     // EKASUI package is; a connection lost meanwhile goes on to the caller, which connects again.
-    std::optional<std::int32_t> number;
     std::unique_ptr<VSrvReporter> reporter;
     if (!CheckingThePackage(
             parent, [&context] { return context.Summary(); },
             [&]
             {
-                number = NextImportNumber(database, transaction);
+                const std::optional<std::int32_t> number = NextImportNumber(database, transaction);
                 if (!number)
-                    return;
+                    throw std::runtime_error(WStringToString(L"номера импорта ГОРС исчерпаны"));
                 context.importNumber = *number;
                 // The counts of this run alone, whatever an earlier run over the context left.
                 context.keptStored = 0;
                 context.refusedRows = 0;
-                reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors",
-                                                          context.database, transaction, &context.ways);
+                context.auditRefused = {};
+                reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import_gors", context.database,
+                                                          transaction, &context.ways, &context.auditRefused);
                 ReportImportMode(*reporter, static_cast<VImportScope>(context.mode), context.chosenDirectionCode,
                                  context.chosenWayCode);
                 StoreDefaultKmLength(context.database, transaction, MakeInt32Param(context.kilometreLength));
             },
             &database))
         return false;
-    if (!number)
-    {
-        ShowErrorMessage(L"VSrvReporter: Не удалось определить номер импорта.", parent);
-        return false;
-    }
     // A run cut short between its ways and its administrative structure left the kilometres' starts cleared: the
     // empty ones are computed again before this run goes on, committed with the run's opening rows by the commit
     // that ends their computation and keeps the transaction (one commit, not two); when the database refuses it, the
@@ -479,7 +475,7 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
             [&]
             {
                 reporter = std::make_unique<VSrvReporter>(false, context.importNumber, entity, context.database,
-                                                          transaction, &context.ways);
+                                                          transaction, &context.ways, &context.auditRefused);
             },
             ImportSummaryBox(parent, false)))
         return true;

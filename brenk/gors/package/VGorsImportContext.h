@@ -71,6 +71,8 @@ struct VGorsImportContext
     std::map<std::wstring, std::wstring> directionNames;
     std::map<std::wstring, std::int32_t> directionTypes;
     VWayTable ways;
+    // The audit rows of the run that the database refused, counted by every audit writer.
+    VSrvRefused auditRefused;
     // The packages that the driver reads ahead while its first steps run, while it does (none: each importer reads
     // its own).
     VGorsPackageChecks* packages = nullptr;

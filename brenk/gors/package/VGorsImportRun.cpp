@@ -66,7 +66,7 @@ VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& prog
     context.database->StartTransaction(transaction);
     const std::wstring entity = importer.auditEntity != nullptr ? importer.auditEntity : importer.entity;
     reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(entity), context.database,
-                                              transaction, &context.ways);
+                                              transaction, &context.ways, &context.auditRefused);
 }
 
 // The block on its way ends (the batch goes first) before the members it uses go; a run that did not settle it was

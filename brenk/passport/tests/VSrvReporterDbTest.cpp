@@ -394,5 +394,32 @@ TEST_P(SrvReporterKinds, HeldRowsAreStoredAsTheRowsWrittenOneByOne)
     }
 }
 
+// Every writer of an import given its count of refused rows counts its rows that the database refuses, written at
+// once or held and sent together, with the first refusal's words; the rows around them are stored.
+TEST_P(SrvReporterKinds, RefusedRowsAreCountedForTheImportAcrossItsWriters)
+{
+    ways[L"Д'01 - 3П"] = 123456;
+    for (const bool hold : {false, true})
+    {
+        SCOPED_TRACE(hold ? "held" : "at once");
+        VSrvRefused refused;
+        for (const char* entity : {"km", "nakl"})
+        {
+            VSrvReporter reporter(false, ImportNumber, entity, db, transaction, &ways, &refused);
+            if (hold)
+                reporter.HoldRows();
+            EXPECT_EQ(reporter.Refused(), &refused);
+            reporter.ReportInfo(L"до");
+            reporter.Report(VSrvKind::Error, -7, L"refused", L"Д'01", L"3П");
+            reporter.ReportInfo(L"после");
+        }
+        EXPECT_EQ(refused.rows, 2u);
+        EXPECT_NE(WStringToUtf8(refused.first).find("FOREIGN KEY"), std::string::npos) << WStringToUtf8(refused.first);
+        EXPECT_EQ(Rows().size(), 4u);
+        db->Rollback(transaction);
+        db->StartTransaction(transaction);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, SrvReporterKinds,
                          ::testing::Values(VConnectionKind::Server, VConnectionKind::Embedded));

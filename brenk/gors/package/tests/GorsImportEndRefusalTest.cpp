@@ -459,5 +459,51 @@ TEST_P(GorsImportEndRefusal, AStepBeforeTheRunThatTheDatabaseRefusesIsToldUnderT
     }
 }
 
+// The import numbers used up (the audit table keeps 16-bit ones): the box of an import not done tells it under the
+// summary's lines held by then, and nothing is stored.
+TEST_P(GorsImportEndRefusal, ImportNumbersUsedUpAreToldUnderTheSummarysLines)
+{
+    WriteTheWay();
+    const std::wstring broughtUp = L"Структура базы данных дополнена для импорта";
+    context.AppendSummary(broughtUp);
+    Exec("insert into srv_report (import_num, description, type_bug, code_bug, version_bd) values (-32768, 'x', 'I', "
+         "0, '')");
+    const VRunEnd end = RunTheImport(context);
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_EQ(end.boxes.size(), 1u);
+    EXPECT_EQ(end.boxes[0].title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = end.boxes[0].message.utf8_string();
+    EXPECT_NE(told.find(WStringToUtf8(broughtUp)), std::string::npos) << told;
+    EXPECT_NE(told.find("Импорт не выполнен: номера импорта ГОРС исчерпаны"), std::string::npos) << told;
+    EXPECT_EQ(Rows("select count(*) from srv_report"), std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The database refuses the run's audit rows but for its summary: the run is told not done, with how many rows of its
+// audit trail were refused and why, and what it stored (its summary, its ways) stays stored.
+TEST_P(GorsImportEndRefusal, AuditRowsThatTheDatabaseRefusesAreToldWithTheSummary)
+{
+    WriteTheWay();
+    Exec("create or alter exception tg_audit_refused 'журнал не пишется'");
+    Exec("create or alter trigger tg_refuse_audit for srv_report before insert as begin if (new.description not "
+         "starting with 'Импортировано:') then exception tg_audit_refused; end");
+    const VRunEnd end = RunTheImport(context);
+    Exec("drop trigger tg_refuse_audit");
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_EQ(end.boxes.size(), 1u);
+    EXPECT_EQ(end.boxes[0].title, wxString(L"Импорт выполнен не полностью"));
+    const std::string told = end.boxes[0].message.utf8_string();
+    EXPECT_EQ(told.rfind("Импортировано:", 0), 0u) << told;
+    EXPECT_NE(told.find("Журнал импорта сохранён не полностью"), std::string::npos) << told;
+    EXPECT_NE(told.find("журнал не пишется"), std::string::npos) << told;
+    EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(context.importNumber)),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from adm_way w join adm_direction d on d.id = w.adm_direction_id where d.code = "
+                   "'100' and w.code = '1'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsImportEndRefusal,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
