@@ -23,6 +23,28 @@ int WriteBytes(const std::filesystem::path& temporary, const std::string& bytes)
 }
 } // namespace
 
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    // The stream's read, unlike a stream buffer's iterator, turns a refused read of the buffer into the bad state
+    // instead of letting its exception pass.
+    constexpr std::size_t Piece = std::size_t{1} << 16;
+    std::string bytes;
+    std::size_t read = 0;
+    while (in)
+    {
+        bytes.resize(read + Piece);
+        in.read(bytes.data() + read, static_cast<std::streamsize>(Piece));
+        read += static_cast<std::size_t>(in.gcount());
+    }
+    if (in.bad() || !in.eof())
+        return std::nullopt;
+    bytes.resize(read);
+    return bytes;
+}
+
 bool ReplaceFileContents(const std::filesystem::path& target, const std::string& bytes, std::wstring* reason,
                          int* error)
 {

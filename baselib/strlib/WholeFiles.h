@@ -1,10 +1,16 @@
 #pragma once
 
-// Files written whole or not at all (ReplaceFile), with the reason of a failure for the caller to show.
+// Files read whole, and files written whole or not at all (ReplaceFile), with the reason of a failure for the caller
+// to show.
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+
+// The file's bytes, read to its end; nothing when it cannot be opened or the system refuses a read of it (a folder
+// named like the file, a damaged disk or share): a file not read to its end is never taken as its first part.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces the file with the bytes: the old file stays whole until the new one is, and the new one keeps its mode
 // and owners. False when any step fails (the new file is removed), with the text naming the file and why in reason

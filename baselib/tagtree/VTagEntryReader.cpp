@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/VFieldTags.h"
 
 VTagEntryReader::VTagEntryReader(std::span<const std::uint8_t> bytes, std::uint64_t position)
@@ -104,14 +104,11 @@ bool VTagEntryReader::GetValue(VTagValue& value)
 
 bool ReadTagFileBlock(const std::wstring& fileName, std::vector<std::uint8_t>& block, std::uint32_t& entryCount)
 {
-    std::ifstream file(WStringToString(fileName), std::ios::binary);
-    if (!file.is_open())
+    const std::optional<std::string> bytes = ReadWholeFile(WStringToString(fileName));
+    constexpr std::size_t Head = TagFileSignatureSize + sizeof entryCount;
+    if (!bytes || bytes->size() < Head || std::memcmp(bytes->data(), TagFileSignature, TagFileSignatureSize) != 0)
         return false;
-    char signature[TagFileSignatureSize];
-    if (!file.read(signature, TagFileSignatureSize) ||
-        std::memcmp(signature, TagFileSignature, TagFileSignatureSize) != 0 ||
-        !file.read(reinterpret_cast<char*>(&entryCount), sizeof entryCount))
-        return false;
-    block.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    std::memcpy(&entryCount, bytes->data() + TagFileSignatureSize, sizeof entryCount);
+    block.assign(bytes->begin() + static_cast<std::ptrdiff_t>(Head), bytes->end());
+    return true;
 }

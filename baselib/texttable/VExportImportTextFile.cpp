@@ -2,13 +2,12 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/tagtree/HtmlPage.h"
 
 #include <algorithm>
-#include <fstream>
 #include <ios>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -197,15 +196,12 @@ bool VExportImportTextFile::Write(std::wstring* refusal)
 
 bool VExportImportTextFile::Read()
 {
-    std::ifstream in(WStringToString(fileName), std::ios::binary);
-    if (!in.is_open())
+    std::optional<std::string> bytes = ReadWholeFile(WStringToString(fileName));
+    if (!bytes)
         return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    StripUtf8Bom(bytes);
+    StripUtf8Bom(*bytes);
     const std::wstring listSeparator = GetListSeparator();
-    const std::optional<VRecords> records = ParseColumnText(Utf8ToWString(bytes), listSeparator);
+    const std::optional<VRecords> records = ParseColumnText(Utf8ToWString(*bytes), listSeparator);
     if (!records || records->empty())
         return false;
     for (std::size_t row = 1; row < records->size(); ++row)

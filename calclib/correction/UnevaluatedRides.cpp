@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -12,6 +12,7 @@
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/time/VDateTime.h"
 
 namespace
@@ -32,11 +33,10 @@ std::vector<std::pair<fs::path, std::wstring>> ReadMarks(const fs::path& root)
     {
         if (entry.path().extension() != ".ride" || !entry.is_regular_file(error))
             continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string path((std::istreambuf_iterator<char>(in)), {});
-        if (in.bad() || path.empty())
+        const std::optional<std::string> path = ReadWholeFile(entry.path());
+        if (!path || path->empty())
             continue;
-        marks.emplace_back(entry.path(), Utf8ToWString(path));
+        marks.emplace_back(entry.path(), Utf8ToWString(*path));
     }
     std::sort(marks.begin(), marks.end());
     return marks;

@@ -1,8 +1,6 @@
 #include "calclib/joints/VPictureList.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "baselib/strlib/WholeFiles.h"
@@ -66,13 +64,10 @@ bool ReadPictureRecord(VPicture& picture, const VDataBlock& block, std::uint64_t
 bool LoadPictureFromFile(VPicture& picture, const std::filesystem::path& path, const std::wstring& mime,
                          std::int32_t index, std::uint32_t dpp, const VDateTime& time, std::int32_t type)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes)
         return false;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return false;
-    picture.data = std::move(bytes);
+    picture.data.assign(bytes->begin(), bytes->end());
     picture.comment = mime;
     picture.index = index;
     picture.dpp = dpp;

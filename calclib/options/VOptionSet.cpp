@@ -9,7 +9,6 @@
 #include "baselib/strlib/WholeFiles.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
-#include "calclib/options/OptionFileStorage.h"
 #include "calclib/options/OptionSecrets.h"
 
 #include <boost/format.hpp>
@@ -103,7 +102,7 @@ VOptionVar& VOptionSet::GetVarByHash(std::uint64_t keyHash)
 
 void VOptionSet::Load(const std::wstring& file)
 {
-    const auto bytes = ReadWholeFile(WStringToString(file));
+    const auto bytes = ReadWholeFile(platform::ToPath(file));
     if (!bytes)
     {
         VLogStream(LogLevelDebug) << boost::wformat(L"Не удалось открыть файл конфигурации %1%.") % file;
@@ -137,7 +136,7 @@ void VOptionSet::Save() const
     if (fileName.empty())
         return;
     // An unchanged file is left alone: no needless write, and no change event for the programs watching it.
-    const auto current = ReadWholeFile(WStringToString(fileName));
+    const auto current = ReadWholeFile(platform::ToPath(fileName));
     if (current && *current == GetText(VLineEnd::CrLf))
         return;
     Save(fileName);

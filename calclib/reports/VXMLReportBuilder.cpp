@@ -11,7 +11,6 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/WholeFiles.h"
 #include "baselib/version/ProgramVersion.h"
-#include "calclib/options/OptionFileStorage.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/reports/VPreview.h"
@@ -26,7 +25,6 @@
 #include <cwctype>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -570,9 +568,8 @@ void VXMLReportBuilder::LoadTemplate(const std::wstring& path)
     parameters.clear();
     CollectParameters(document->children, parameters);
     templateDocument = std::move(document);
-    std::ifstream file(WStringToString(path), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    percentHash = text.find("%#") != std::string::npos;
+    const std::optional<std::string> text = ReadWholeFile(WStringToString(path));
+    percentHash = text && text->find("%#") != std::string::npos;
 }
 
 xmlNode* VXMLReportBuilder::ParameterAt(size_t index) const

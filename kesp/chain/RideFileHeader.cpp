@@ -4,13 +4,13 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "baselib/version/ProgramVersion.h"
 #include "calclib/dataset/VDataSet.h"
@@ -63,10 +63,10 @@ std::wstring JsonString(const std::wstring& text)
 VAprinfo ReadAprinfo(const std::filesystem::path& path)
 {
     VAprinfo aprinfo;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 4)
+    const std::optional<std::string> read = ReadWholeFile(path);
+    if (!read || read->size() < 4)
         return aprinfo;
+    const std::vector<std::uint8_t> bytes(read->begin(), read->end());
     std::uint32_t count = 0;
     std::memcpy(&count, bytes.data(), 4);
     VTagTree tree;

@@ -1,7 +1,5 @@
 #include "uilib/net/ExportUpload.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <wx/msgdlg.h>
@@ -14,6 +12,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "uilib/common/OutsideXml.h"
 
 namespace
@@ -249,16 +248,15 @@ bool PostFileHTTP(const std::wstring& path, const std::wstring& address)
     WriteLog(LogLevelDebug, L"Экспорт на HTTP: " + service);
     WriteLog(LogLevelDebug, L"Загружаемый файл: " + path);
 
-    std::ifstream file(WStringToString(path), std::ios::binary);
-    if (!file)
+    const std::optional<std::string> bytes = ReadWholeFile(WStringToString(path));
+    if (!bytes)
     {
         WriteLog(LogLevelError, L"Не удалось открыть файл для загрузки.");
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
     VHttpReply reply;
-    if (!Deliver(service, bytes, reply))
+    if (!Deliver(service, *bytes, reply))
         return false;
     // Redirects have been followed: any answer but a success, a redirect without a new address included, means
     // that the file did not reach the service.

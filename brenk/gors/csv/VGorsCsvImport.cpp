@@ -11,6 +11,7 @@
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/threads/VWorkerThread.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/PeriodKeys.h"
@@ -33,9 +34,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <ios>
-#include <iterator>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -507,25 +505,14 @@ void VGorsCsvRun::NotRead(const std::wstring& reason)
 
 std::optional<VGorsCsvRun::VCsvFile> VGorsCsvRun::ReadFile(const std::wstring& file)
 {
-    std::ifstream in(platform::ToPath(file), std::ios::binary);
-    std::string bytes;
-    bool refused = false;
-    try
-    {
-        if (in)
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    catch (const std::ios_base::failure&)
-    {
-        // The stream's buffer throws when the system refuses a read (a folder, a damaged disk or share): the file
-        // is not read, and the others go on.
-        refused = true;
-    }
-    if (!in.is_open() || in.bad() || refused)
+    // A file the system refuses to read (a folder, a damaged disk or share) is not read, and the others go on.
+    std::optional<std::string> read = ReadWholeFile(platform::ToPath(file));
+    if (!read)
     {
         NotRead(L"Не удалось прочитать файл: " + file);
         return std::nullopt;
     }
+    std::string bytes = std::move(*read);
     // The byte order mark that spreadsheets write before UTF-8.
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);

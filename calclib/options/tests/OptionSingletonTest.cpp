@@ -3,7 +3,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 
-#include "calclib/options/OptionFileStorage.h"
+#include "baselib/strlib/WholeFiles.h"
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"

@@ -3,7 +3,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
 
-#include "calclib/options/OptionFileStorage.h"
+#include "baselib/strlib/WholeFiles.h"
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"

@@ -5,7 +5,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 
-#include "calclib/options/OptionFileStorage.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "calclib/options/OptionSecrets.h"
 
 #include "baselib/folders/VDirectory.h"

@@ -4,7 +4,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
 
-#include "calclib/options/OptionFileStorage.h"
+#include "baselib/strlib/WholeFiles.h"
 
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/strlib/Strings.h"

@@ -1,0 +1,45 @@
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/WholeFiles.h"
+
+namespace
+{
+// A file's bytes across the reader's pieces, a zero byte and line ends among them.
+std::string SomeBytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t at = 0; at < size; ++at)
+        bytes[at] = static_cast<char>((at * 7919u + at / 251u) % 256u);
+    return bytes;
+}
+} // namespace
+
+TEST(WholeFiles, AFileIsReadToItsEndWhateverItsSize)
+{
+    const TempFolder folder;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                                   std::size_t{65537}, std::size_t{300001}})
+    {
+        const std::string bytes = SomeBytes(size);
+        const std::filesystem::path file = folder.Write("Файл с пробелом " + std::to_string(size), bytes);
+        const std::optional<std::string> read = ReadWholeFile(file);
+        ASSERT_TRUE(read.has_value()) << size;
+        EXPECT_EQ(bytes, *read) << size;
+    }
+}
+
+// A folder opens as a file but refuses every read (EISDIR), as a damaged disk or share refuses one part way: the
+// reader tells it as not read, as a missing file, instead of throwing the stream buffer's error or giving the bytes
+// read so far.
+TEST(WholeFiles, AFileTheSystemRefusesToReadIsNotRead)
+{
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "папка.csv");
+    EXPECT_FALSE(ReadWholeFile(folder.Path() / "папка.csv").has_value());
+    EXPECT_FALSE(ReadWholeFile(folder.Path() / "нет такого").has_value());
+}
