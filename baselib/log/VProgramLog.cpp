@@ -63,16 +63,18 @@ void AppendColumns(std::string& out, int level, bool continuation)
         std::snprintf(text, sizeof(text), " [%3d|%5s]", of, WStringToUtf8(LogLevelName(of)).c_str());
         return std::string(text);
     };
-    // The levels that messages use are formatted once.
-    static const std::array<std::string, LogLevelDebug + 1> known = [&columns]
+    // The levels that messages use are formatted once, and never destroyed, as the log itself: a thread or a static
+    // destructor may still log while the process ends.
+    using VKnownColumns = std::array<std::string, LogLevelDebug + 1>;
+    static const VKnownColumns* const known = [&columns]
     {
-        std::array<std::string, LogLevelDebug + 1> made;
+        auto* made = new VKnownColumns;
         for (int of = 0; of <= LogLevelDebug; ++of)
-            made[static_cast<std::size_t>(of)] = columns(of);
+            (*made)[static_cast<std::size_t>(of)] = columns(of);
         return made;
     }();
     if (level >= 0 && level <= LogLevelDebug)
-        out += known[static_cast<std::size_t>(level)];
+        out += (*known)[static_cast<std::size_t>(level)];
     else
         out += columns(level);
     if (continuation)

@@ -125,6 +125,18 @@ protected:
 
     bool LastRelease() const { return std::get<1>(GetParam()) == VScripts::LastRelease; }
 
+    // The tests' connection goes to a server database of today's scripts, to compare with.
+    void UseTodaysDatabase()
+    {
+        const auto fresh = boost::make_shared<VIBDatabase>();
+        today = std::make_unique<VScratchDatabase>(
+            "учёт изменений сегодня", VScratchCharset::Utf8,
+            Lines{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+        fresh->Connect(settings.server.c_str(), today->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                       VConnectLogging::Quiet);
+        UseTestDatabase(fresh, "учёт изменений сегодня");
+    }
+
     // Another program's connection to the database under test.
     void ConnectAnother(VIBDatabase& other)
     {
@@ -245,13 +257,7 @@ TEST_P(WayChangeRecords, ALastReleasesTriggersAreBroughtUpOnceAndAUsersOwnIsLeft
     const Lines ekasui = Spaced(Rows(TriggersQuery));
 
     // Today's scripts make the same triggers, the user's aside.
-    const auto fresh = boost::make_shared<VIBDatabase>();
-    today = std::make_unique<VScratchDatabase>(
-        "учёт изменений сегодня", VScratchCharset::Utf8,
-        Lines{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
-    fresh->Connect(settings.server.c_str(), today->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
-                   VConnectLogging::Quiet);
-    UseTestDatabase(fresh, "учёт изменений сегодня");
+    UseTodaysDatabase();
     Exec("alter trigger wc_apr_waycat_period as " + users);
     EXPECT_EQ(Spaced(Rows(TriggersQuery)), ekasui);
 }
@@ -308,13 +314,7 @@ TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
     if (!LastRelease())
         GTEST_SKIP() << "today's scripts have nothing to bring up";
     const boost::shared_ptr<VIBDatabase> tested = database;
-    const auto fresh = boost::make_shared<VIBDatabase>();
-    today = std::make_unique<VScratchDatabase>(
-        "учёт изменений сегодня", VScratchCharset::Utf8,
-        Lines{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
-    fresh->Connect(settings.server.c_str(), today->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
-                   VConnectLogging::Quiet);
-    UseTestDatabase(fresh, "учёт изменений сегодня");
+    UseTodaysDatabase();
     const Lines todays = Spaced(Rows(TriggersQuery));
     // The other program's bring-up: today's source of every trigger of the way's change.
     const Lines alters = Rows("select 'alter trigger ' || trim(rdb$trigger_name) || ' ' || cast(rdb$trigger_source "

@@ -19,12 +19,22 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 // A way with an apostrophe and Russian letters in both codes, as real packages have them.
 inline constexpr char QuotedDirection[] = "Д'4";
 inline constexpr char QuotedWay[] = "Путь'№1";
+
+inline VGorsRow Way(const char* direction, const char* way, VGorsRow values)
+{
+    VGorsRow row{{"up_nom", direction}, {"put_nom", way}};
+    row.insert(row.end(), values.begin(), values.end());
+    return row;
+}
 
 class GorsEntityImport : public GorsDbTest
 {
@@ -49,11 +59,27 @@ protected:
         return rows;
     }
     std::string LastInfo() { return Audit().back(); }
-};
 
-inline VGorsRow Way(const char* direction, const char* way, VGorsRow values)
-{
-    VGorsRow row{{"up_nom", direction}, {"put_nom", way}};
-    row.insert(row.end(), values.begin(), values.end());
-    return row;
-}
+    // A road's package of one file, a row a kilometre long with values at each start of kms on way 100 - 1, run by
+    // importer as the next import.
+    void ImportKilometres(const VGorsImporter& importer, const char* file, const VGorsRow& values, const char* road,
+                          const std::vector<int>& kms)
+    {
+        std::vector<VGorsRow> rows;
+        for (const int km : kms)
+        {
+            VGorsRow row = Way("100", "1",
+                               {{"begin_km", std::to_string(km)},
+                                {"begin_m", "0"},
+                                {"end_km", std::to_string(km + 1)},
+                                {"end_m", "0"}});
+            row.insert(row.end(), values.begin(), values.end());
+            rows.push_back(row);
+        }
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteGorsRows(folder, file, rows, VGorsPackageOptions{1000, "3.1", road});
+        --context.importNumber;
+        Run(importer);
+    }
+};

@@ -433,25 +433,8 @@ TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.file);
-        const auto import = [&](const char* road, std::vector<int> kms)
-        {
-            std::vector<VGorsRow> rows;
-            for (const int km : kms)
-            {
-                VGorsRow row = Way("100", "1",
-                                   {{"begin_km", std::to_string(km)},
-                                    {"begin_m", "0"},
-                                    {"end_km", std::to_string(km + 1)},
-                                    {"end_m", "0"}});
-                row.insert(row.end(), test.values.begin(), test.values.end());
-                rows.push_back(row);
-            }
-            std::filesystem::remove_all(folder);
-            std::filesystem::create_directories(folder);
-            WriteGorsRows(folder, test.file, rows, VGorsPackageOptions{1000, "3.1", road});
-            --context.importNumber;
-            Run(test.importer);
-        };
+        const auto import = [&](const char* road, const std::vector<int>& kms)
+        { ImportKilometres(test.importer, test.file, test.values, road, kms); };
         import("1", {1, 3});
         import("2", {10, 12});
         EXPECT_EQ(Rows(test.query), (std::vector<std::string>{"1", "3", "10", "12"}));
@@ -504,25 +487,8 @@ TEST_F(GorsEntityImport, ARoadsRowOnAnotherRoadsStretchIsItsOwnToReplaceByItsPac
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.file);
-        const auto import = [&](const char* road, std::vector<int> kms)
-        {
-            std::vector<VGorsRow> rows;
-            for (const int km : kms)
-            {
-                VGorsRow row = Way("100", "1",
-                                   {{"begin_km", std::to_string(km)},
-                                    {"begin_m", "0"},
-                                    {"end_km", std::to_string(km + 1)},
-                                    {"end_m", "0"}});
-                row.insert(row.end(), test.values.begin(), test.values.end());
-                rows.push_back(row);
-            }
-            std::filesystem::remove_all(folder);
-            std::filesystem::create_directories(folder);
-            WriteGorsRows(folder, test.file, rows, VGorsPackageOptions{1000, "3.1", road});
-            --context.importNumber;
-            Run(test.importer);
-        };
+        const auto import = [&](const char* road, const std::vector<int>& kms)
+        { ImportKilometres(test.importer, test.file, test.values, road, kms); };
         import("2", {10, 12});
         for (const std::string& row : test.usersRows)
             Exec(row);
