@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "admin/commands/CommandSupport.h"
 #include "admin/commands/TextFields.h"
@@ -11,6 +10,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/time/VDateTime.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -60,19 +60,19 @@ const std::array<std::int32_t, 7>& AxiomCodes()
 
 std::deque<VAxiomRow> ReadAxiomRows(const std::wstring& path)
 {
-    std::ifstream in{platform::ToPath(path), std::ios::binary};
-    if (!in)
+    VFileLines in{platform::ToPath(path)};
+    if (!in.IsOpen())
         throw VSIMPLE_EXCEPTION(ReadError, path);
     std::deque<VAxiomRow> rows;
     std::string line;
-    std::getline(in, line);
-    for (std::size_t lineNumber = 2; std::getline(in, line); ++lineNumber)
+    in.Next(line);
+    for (std::size_t lineNumber = 2; in.Next(line); ++lineNumber)
     {
         const std::vector<std::string> fields = SplitFields(line, ",\t");
         if (fields.size() >= AxiomFieldCount)
             rows.push_back(ParseRow(fields, path, lineNumber));
     }
-    if (in.bad())
+    if (!in.ReadToEnd())
         throw VSIMPLE_EXCEPTION(ReadError, path);
     return rows;
 }

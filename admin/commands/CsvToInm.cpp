@@ -225,14 +225,14 @@ private:
 };
 
 // The frames of the rows of the file after its title line, written to the stream; their number.
-std::uint64_t ConvertRows(std::ifstream& in, const std::wstring& csvPath, VCsvLayout layout, std::ofstream& output)
+std::uint64_t ConvertRows(VFileLines& in, const std::wstring& csvPath, VCsvLayout layout, std::ofstream& output)
 {
     const VLayoutRules& rules = RulesOf(layout);
     VCsvConverter converter(layout, output);
     std::string line;
-    std::getline(in, line);
+    in.Next(line);
     std::vector<double> numbers;
-    for (std::uint64_t lineNumber = 2; std::getline(in, line); ++lineNumber)
+    for (std::uint64_t lineNumber = 2; in.Next(line); ++lineNumber)
     {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -259,7 +259,7 @@ std::uint64_t ConvertRows(std::ifstream& in, const std::wstring& csvPath, VCsvLa
         if (parsed)
             converter.AddRow(fields, numbers);
     }
-    if (in.bad())
+    if (!in.ReadToEnd())
         throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", csvPath);
     return converter.Finish();
 }
@@ -272,8 +272,8 @@ std::wstring InmPathOf(const std::wstring& csvPath)
 
 std::uint64_t ConvertCsvToInm(const std::wstring& csvPath, VCsvLayout layout)
 {
-    std::ifstream in(platform::ToPath(csvPath), std::ios::binary);
-    if (!in.is_open())
+    VFileLines in(platform::ToPath(csvPath));
+    if (!in.IsOpen())
         throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", csvPath);
     std::uint64_t frames = 0;
     ReplaceWholeFile(InmPathOf(csvPath),

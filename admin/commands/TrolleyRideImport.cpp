@@ -4,7 +4,6 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VWaySectionItem.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -211,12 +211,14 @@ std::size_t TrolleyCoordinateField(VTrolleyMaker maker)
 std::deque<VTrolleyRecord> ReadTrolleyRecords(const std::wstring& path, VTrolleyMaker maker, bool invert)
 {
     std::deque<VTrolleyRecord> records;
-    std::ifstream in{NativePath(path), std::ios::binary};
+    VFileLines in{NativePath(path)};
     std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line))
+    in.Next(line);
+    while (in.Next(line))
         if (std::optional<VTrolleyRecord> record = ParseRecord(line, maker))
             records.push_back(*record);
+    if (!in.ReadToEnd())
+        throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", path);
     if (invert && maker == VTrolleyMaker::Radioavionika)
         Invert(records);
     const std::size_t field = TrolleyCoordinateField(maker);

@@ -33,7 +33,7 @@ std::size_t TrolleyCoordinateField(VTrolleyMaker maker);
 // Радиоавионика file each ";" ends a field, so an empty field keeps its place (and, being used, skips its line).
 // With invert (Радиоавионика), before sorting, the coordinate column is reversed across the records, left and right
 // (fields 2 and 3, 4 and 5) are exchanged and level, roll and pitch (7, 9, 10) change sign. A file that cannot be
-// read gives no records.
+// opened gives no records; one not read to its end throws VSimpleException "Не удалось прочитать файл".
 std::deque<VTrolleyRecord> ReadTrolleyRecords(const std::wstring& path, VTrolleyMaker maker, bool invert);
 
 // Fill the new data set from records read as above (at least one): the frames, the passport (copied and marked

@@ -1,7 +1,6 @@
 #include "admin/commands/TrolleyXyz.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <span>
 #include <sstream>
@@ -159,12 +158,12 @@ void WriteTable(const std::wstring& ridePath, VDataSet& ride, const VRailLines& 
 
 std::deque<VPlanePoint> ReadReferencePoints(const std::wstring& path)
 {
-    std::ifstream in{platform::ToPath(path), std::ios::binary};
-    if (!in)
+    VFileLines in{platform::ToPath(path)};
+    if (!in.IsOpen())
         throw VSIMPLE_EXCEPTION(ReferenceError, path);
     std::deque<VPlanePoint> points;
     std::string line;
-    for (std::size_t lineNumber = 1; std::getline(in, line); ++lineNumber)
+    for (std::size_t lineNumber = 1; in.Next(line); ++lineNumber)
     {
         const std::vector<std::string> fields = SplitFields(line, ";");
         if (fields.size() != ReferenceFieldCount)
@@ -174,6 +173,8 @@ std::deque<VPlanePoint> ReadReferencePoints(const std::wstring& path)
             throw VSIMPLE_EXCEPTION(ReferenceError, path + L", строка " + std::to_wstring(lineNumber));
         points.push_back({*x, *y});
     }
+    if (!in.ReadToEnd())
+        throw VSIMPLE_EXCEPTION(ReferenceError, path);
     return points;
 }
 

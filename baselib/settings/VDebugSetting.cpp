@@ -1,10 +1,11 @@
 #include "baselib/settings/VDebugSetting.h"
 
-#include <fstream>
 #include <string_view>
+#include <vector>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/WholeFiles.h"
 
 namespace
 {
@@ -48,10 +49,11 @@ std::string DebugSettingsPath(VDebugFile file)
 
 std::optional<std::string> FindDebugSettingLine(const std::string& path, const std::string& key)
 {
-    std::ifstream in(path);
-    if (!in.is_open())
+    // A file not read to its end sets nothing: every setting keeps its default.
+    const std::optional<std::vector<std::string>> lines = ReadFileLines(path);
+    if (!lines)
         return std::nullopt;
-    for (std::string line; std::getline(in, line);)
+    for (std::string line : *lines)
     {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

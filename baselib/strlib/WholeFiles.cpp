@@ -45,6 +45,29 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
     return bytes;
 }
 
+VFileLines::VFileLines(const std::filesystem::path& path) : in(path, std::ios::binary)
+{
+}
+
+bool VFileLines::Next(std::string& line)
+{
+    // getline turns the stream buffer's exception at a refused read into the bad state.
+    return static_cast<bool>(std::getline(in, line));
+}
+
+std::optional<std::vector<std::string>> ReadFileLines(const std::filesystem::path& path)
+{
+    VFileLines file(path);
+    if (!file.IsOpen())
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string line; file.Next(line);)
+        lines.push_back(std::move(line));
+    if (!file.ReadToEnd())
+        return std::nullopt;
+    return lines;
+}
+
 bool ReplaceFileContents(const std::filesystem::path& target, const std::string& bytes, std::wstring* reason,
                          int* error)
 {

@@ -4,13 +4,35 @@
 // to show.
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The file's bytes, read to its end; nothing when it cannot be opened or the system refuses a read of it (a folder
 // named like the file, a damaged disk or share): a file not read to its end is never taken as its first part.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// A file read line by line, for files too large to hold whole: the lines count only once ReadToEnd tells that the
+// file was read to its end, for a read the system refuses part way (a damaged disk or share) ends the lines as the
+// file's end does.
+class VFileLines
+{
+public:
+    explicit VFileLines(const std::filesystem::path& path);
+    bool IsOpen() const { return in.is_open(); }
+    // The next line without its "\n" (a "\r" before it stays); false at the file's end or a refused read.
+    bool Next(std::string& line);
+    // After Next answered false: whether the file was read to its end rather than stopped by a refused read.
+    bool ReadToEnd() const { return in.eof() && !in.bad(); }
+
+private:
+    std::ifstream in;
+};
+
+// The file's lines (as VFileLines gives them) read to its end; nothing when it cannot be opened or read to its end.
+std::optional<std::vector<std::string>> ReadFileLines(const std::filesystem::path& path);
 
 // Replaces the file with the bytes: the old file stays whole until the new one is, and the new one keeps its mode
 // and owners. False when any step fails (the new file is removed), with the text naming the file and why in reason

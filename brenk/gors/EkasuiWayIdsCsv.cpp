@@ -6,6 +6,7 @@
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "brenk/gors/GorsLentTransaction.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/PassportColumn.h"
@@ -22,7 +23,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <fstream>
 #include <locale>
 #include <map>
 #include <optional>
@@ -49,12 +49,12 @@ using VFields = std::vector<std::wstring>;
 // The lines of the file, each split at every ";" and its fields trimmed; none when it cannot be opened or read.
 std::optional<std::vector<VFields>> ReadLines(const std::wstring& path)
 {
-    std::ifstream in(platform::ToPath(path), std::ios::binary);
-    if (!in)
+    VFileLines in(platform::ToPath(path));
+    if (!in.IsOpen())
         return std::nullopt;
     std::vector<VFields> lines;
     std::string bytes;
-    while (std::getline(in, bytes))
+    while (in.Next(bytes))
     {
         if (lines.empty())
             StripUtf8Bom(bytes);
@@ -72,7 +72,7 @@ std::optional<std::vector<VFields>> ReadLines(const std::wstring& path)
     }
     // A read the system refused (a folder, a damaged disk or share) ends the lines early: none of them is taken,
     // for the lines up to it would replace the whole table.
-    if (in.bad())
+    if (!in.ReadToEnd())
         return std::nullopt;
     return lines;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -12,7 +11,9 @@
 #include <boost/lexical_cast.hpp>
 
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/strlib/VTextFileWriter.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/HtmlPage.h"
 
 #include "baselib/numeric/RunningStatistics.h"
@@ -165,11 +166,11 @@ bool WriteWaveTableHtml(const std::wstring& csvPath, const std::wstring& pagePat
     VRailJaggyKm km(L"", 0, 1000);
     VRailJaggyStatistics statistics;
     std::uint64_t lines = 0;
-    std::ifstream csv(platform::ToPath(csvPath), std::ios::binary);
+    VFileLines csv(platform::ToPath(csvPath));
     // The bands of the table rows for 61 to 100 km/h; the columns after the frame and its position are short,
     // medium and long waves, left before right, as the results are.
     const VSpeed speed(100);
-    for (std::string line; std::getline(csv, line);)
+    for (std::string line; csv.Next(line);)
     {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -185,6 +186,9 @@ bool WriteWaveTableHtml(const std::wstring& csvPath, const std::wstring& pagePat
         for (std::size_t k = 0; k < 6; ++k)
             statistics.Add(k, values[3 + k], speed);
     }
+    // A file not read to its end gives no page: its first part's statistics would pass for the whole file's.
+    if (!csv.IsOpen() || !csv.ReadToEnd())
+        throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", csvPath);
     statistics.AddResultsTo(km, lines);
 
     VTextFileWriter page(VWriterLocale::Classic);

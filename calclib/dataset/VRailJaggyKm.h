@@ -69,7 +69,8 @@ VRailJaggyKm BuildRailJaggyKm(const std::wstring& name, double start, double end
 // The wave table page of a CSV file of short-irregularity amplitudes ("index;x;y;short left;short right;medium
 // left;medium right;long left;long right", decimal points; lines of fewer than nine fields are skipped), its
 // statistics taken at 100 km/h over one kilometre, written to the page path. False when the page cannot be
-// written; a field that is not a number throws boost::bad_lexical_cast.
+// written; a field that is not a number throws boost::bad_lexical_cast, a file that cannot be read to its end
+// VSimpleException "Не удалось прочитать файл".
 bool WriteWaveTableHtml(const std::wstring& csvPath, const std::wstring& pagePath);
 
 struct VRailJaggyKmList

@@ -6,11 +6,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "baselib/strlib/WholeFiles.h"
 
 namespace
 {
@@ -138,13 +139,14 @@ constexpr int kIncludeDepth = 16;
 
 // The file the alias names in the configuration file: its lines "alias = file" outside the braces of a database's
 // own settings, and those of the files its include lines name, where they stand, names compared exactly as the engine
-// compares them on this system.
+// compares them on this system; none from a file not read to its end, as from a missing one.
 std::optional<std::string> AliasFile(const std::string& alias, const fs::path& conf, int depth = 0)
 {
-    std::ifstream lines(conf);
-    std::string line;
+    const std::optional<std::vector<std::string>> lines = ReadFileLines(conf);
+    if (!lines)
+        return std::nullopt;
     int braces = 0;
-    while (std::getline(lines, line))
+    for (std::string line : *lines)
     {
         line = Trimmed(line.substr(0, line.find('#')));
         if (line.empty())

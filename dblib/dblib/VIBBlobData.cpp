@@ -7,25 +7,12 @@
 #include "baselib/strlib/WholeFiles.h"
 
 #include <cstring>
-#include <fstream>
 
 VIBBlobData::VIBBlobData(const void* bytes, std::uint64_t length)
     : length(length), data(std::make_shared<unsigned char[]>(length))
 {
     if (length > 0)
         std::memcpy(data.get(), bytes, length);
-}
-
-void VIBBlobData::LoadFromStream(std::istream& stream)
-{
-    stream.seekg(0, std::ios::end);
-    const std::streamoff end = stream.tellg();
-    stream.seekg(0, std::ios::beg);
-    const std::uint64_t size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-    auto bytes = std::make_shared<unsigned char[]>(size);
-    stream.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
-    length = static_cast<std::uint64_t>(std::max<std::streamsize>(stream.gcount(), 0));
-    data = std::move(bytes);
 }
 
 std::string VIBBlobData::ToBase64() const

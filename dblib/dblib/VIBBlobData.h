@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <memory>
 #include <string>
 
@@ -16,8 +15,6 @@ struct VIBBlobData
     // A copy of the bytes.
     VIBBlobData(const void* bytes, std::uint64_t length);
 
-    // The whole stream, from its start.
-    void LoadFromStream(std::istream& stream);
     // Base64 with "=" padding and no line breaks.
     std::string ToBase64() const;
     // The file holds exactly the bytes afterwards.

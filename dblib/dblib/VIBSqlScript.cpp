@@ -5,14 +5,14 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "dblib/dblib/VIBTrace.h"
 
 #include <boost/format.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <locale>
+#include <optional>
 #include <regex>
 
 namespace
@@ -151,10 +151,11 @@ size_t FindScriptTerminator(const std::string& text, const std::string& terminat
 
 void VIBDatabase::RunSqlFile(VIBTransaction& transaction, const std::string& path, VScriptErrors errors)
 {
-    std::ifstream file(path, std::ios::binary);
+    // Read whole before any statement runs: a script cut short by a refused read would run its first part.
+    const std::optional<std::string> file = ReadWholeFile(path);
     if (!file)
         LOCATION_ERROR(boost::str(boost::wformat(L"Не удалось открыть файл (%1%)") % StringToWString(path)));
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string& bytes = *file;
     // Read as a text file is read on the suite's other platform: CR LF arrives as LF.
     std::string text;
     text.reserve(bytes.size());

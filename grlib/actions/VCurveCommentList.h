@@ -11,9 +11,11 @@
 class VCurveCommentList
 {
 public:
-    // Every line of the file is a comment, whatever its length. A file that cannot be read gives an empty list.
+    // Every line of the file is a comment, whatever its length. A missing file gives an empty list; so does a file
+    // that cannot be read to its end, told in the log and left as it is.
     explicit VCurveCommentList(std::filesystem::path file);
-    // Writes the comments back; a failure is not reported and loses only what was added since.
+    // Writes the comments back, unless the file was not read; a failure is not reported and loses only what was
+    // added since.
     ~VCurveCommentList();
     VCurveCommentList(const VCurveCommentList&) = delete;
     VCurveCommentList& operator=(const VCurveCommentList&) = delete;
@@ -30,4 +32,5 @@ public:
 private:
     std::filesystem::path file;
     std::set<std::string> comments;
+    bool unread = false;
 };

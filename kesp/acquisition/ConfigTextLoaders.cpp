@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VXmlMarkupCheck.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "baselib/tagtree/VTagTree.h"
 
 // The JSON reader still includes the old bind header, which would note the global placeholders on every build.
@@ -12,9 +13,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -251,15 +252,8 @@ void AddPropertyTree(VTagTree& tree, const std::wstring& prefix, bool attributeM
 
 std::wstring ReadFileText(const std::wstring& fileName)
 {
-    std::ifstream file(WStringToString(fileName));
-    if (!file)
+    const std::optional<std::string> bytes = ReadWholeFile(WStringToString(fileName));
+    if (!bytes)
         return {};
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size <= 0)
-        return {};
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
-    file.read(buffer.data(), size);
-    return Utf8ToWString(std::string(buffer.data()));
+    return Utf8ToWString(bytes->substr(0, bytes->find('\0')));
 }

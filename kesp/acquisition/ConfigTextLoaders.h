@@ -33,5 +33,5 @@ void AddPropertyTree(VTagTree& tree, const std::wstring& prefix, bool attributeM
                      const boost::property_tree::ptree& node);
 
 // The whole file as UTF-8 text up to its first zero byte (invalid bytes become U+FFFD); empty when the file
-// cannot be opened.
+// cannot be read to its end.
 std::wstring ReadFileText(const std::wstring& fileName);

@@ -443,9 +443,14 @@ void WriteZeroLineFile(const fs::path& path, const VZeroLine& line)
 VPointList ReadZeroLineFile(const fs::path& path)
 {
     VPointList points;
-    std::ifstream in(path, std::ios::binary);
-    std::uint8_t record[ZERO_LINE_RECORD_SIZE];
-    while (in.read(reinterpret_cast<char*>(record), sizeof record))
-        points.push_back(point_t{le::F64(record), le::F64(record + 8)});
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    std::error_code error;
+    if (!bytes && fs::exists(path, error))
+        VLogStream(LogLevelError) << L"Не удалось прочитать файл " << platform::ToWide(path);
+    if (!bytes)
+        return points;
+    const auto* record = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    for (std::size_t at = 0; at + ZERO_LINE_RECORD_SIZE <= bytes->size(); at += ZERO_LINE_RECORD_SIZE)
+        points.push_back(point_t{le::F64(record + at), le::F64(record + at + 8)});
     return points;
 }

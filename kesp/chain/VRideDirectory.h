@@ -125,6 +125,6 @@ std::vector<VRideDirectory> ListLeftoverRideDirectories(const std::filesystem::p
 // index map gives the point's coordinate (0 without one) and the point's value, both little-endian doubles.
 // std::filesystem::filesystem_error when the file cannot be written.
 void WriteZeroLineFile(const std::filesystem::path& path, const VZeroLine& line);
-// The records of the file as (number, value) pairs in file order; none for a missing or empty file, and a tail
-// shorter than a record is ignored.
+// The records of the file as (number, value) pairs in file order; none for a missing or empty file, nor for one not
+// read to its end (told in the log), and a tail shorter than a record is ignored.
 VPointList ReadZeroLineFile(const std::filesystem::path& path);

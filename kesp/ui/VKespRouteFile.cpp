@@ -1,8 +1,8 @@
 #include "kesp/ui/VKespRouteFile.h"
 
 #include <cwchar>
-#include <fstream>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 #include <boost/lexical_cast.hpp>
@@ -97,13 +97,15 @@ bool WriteRouteFile(const std::wstring& path, const std::vector<VRideSection>& r
 VRouteFileLoad ReadRouteFile(const std::wstring& path, VTrackObjects& objects, std::vector<VRideSection>& route)
 {
     VRouteFileLoad load;
-    std::ifstream in(WStringToString(path), std::ios::binary);
-    std::string line;
-    if (!in)
+    // Read whole first: a route cut short by a refused read is not taken for the route.
+    const std::optional<std::string> bytes = ReadWholeFile(platform::ToPath(path));
+    if (!bytes)
     {
         load.messages.push_back(L"Не удалось прочитать выбранный файл");
         return load;
     }
+    std::istringstream in(*bytes);
+    std::string line;
     load.read = true;
     if (!GetLine(in, line) || line != Signature)
     {

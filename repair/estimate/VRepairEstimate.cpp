@@ -1,13 +1,16 @@
 #include "repair/estimate/VRepairEstimate.h"
 
-#include <fstream>
+#include <filesystem>
 #include <map>
+#include <optional>
+#include <system_error>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/WholeFiles.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/CalcMaxSpeedByGRK.h"
@@ -64,11 +67,14 @@ void AddGrkTapePicture(VDbRowWriter& row, VIBDatabase& database, VIBTransaction&
     {
         const std::filesystem::path path =
             platform::ToPath(folder) / "graph" / ("G_" + std::to_string(km) + "_" + std::to_string(number) + ".tmp");
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
+        // A picture not read to its end is not stored as the kilometre's diagram.
+        const std::optional<std::string> bytes = ReadWholeFile(path);
+        std::error_code error;
+        if (!bytes && std::filesystem::exists(path, error))
+            WriteLog(LogLevelError, L"Не удалось прочитать изображение из временного файла " + platform::ToWide(path));
+        if (!bytes)
             continue;
-        VIBBlobData blob;
-        blob.LoadFromStream(file);
+        const VIBBlobData blob(bytes->data(), bytes->size());
         ISC_QUAD id{};
         database.WriteBlob(id, transaction, blob);
         VIBField picture;

@@ -1,10 +1,11 @@
 #include "uilib/database/ServiceAccountSetting.h"
 
-#include <fstream>
 #include <optional>
+#include <vector>
 
 #include <wx/confbase.h>
 
+#include "baselib/strlib/WholeFiles.h"
 #include "uilib/program/SettingsFile.h"
 
 namespace
@@ -25,13 +26,15 @@ std::string Unquoted(const std::string& value)
     return value;
 }
 
-// The account of the installation's file; an unreadable file or one without a password changes nothing.
+// The account of the installation's file; a file not read to its end or one without a password changes nothing.
 void ReadPasswordFile(const std::string& path, VServiceAccount& account)
 {
-    std::ifstream in(path);
+    const std::optional<std::vector<std::string>> lines = ReadFileLines(path);
+    if (!lines)
+        return;
     std::string user;
     std::string password;
-    for (std::string line; std::getline(in, line);)
+    for (std::string line : *lines)
     {
         line = Trimmed(line);
         const std::size_t equals = line.find('=');

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,4 +43,31 @@ TEST(WholeFiles, AFileTheSystemRefusesToReadIsNotRead)
     std::filesystem::create_directory(folder.Path() / "папка.csv");
     EXPECT_FALSE(ReadWholeFile(folder.Path() / "папка.csv").has_value());
     EXPECT_FALSE(ReadWholeFile(folder.Path() / "нет такого").has_value());
+    EXPECT_FALSE(ReadFileLines(folder.Path() / "папка.csv").has_value());
+    EXPECT_FALSE(ReadFileLines(folder.Path() / "нет такого").has_value());
+    VFileLines lines(folder.Path() / "папка.csv");
+    std::string line;
+    EXPECT_TRUE(lines.IsOpen());
+    EXPECT_FALSE(lines.Next(line));
+    EXPECT_FALSE(lines.ReadToEnd());
+}
+
+// The lines of a file read to its end, the last one with or without its line end, a "\r" before "\n" kept.
+TEST(WholeFiles, TheLinesOfAFileReadToItsEndAreItsWholeText)
+{
+    const TempFolder folder;
+    const struct
+    {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {{"", {}},
+                 {"один\r\nдва\n", {"один\r", "два"}},
+                 {"\nпоследняя без конца", {"", "последняя без конца"}}};
+    for (const auto& file : cases)
+    {
+        const std::optional<std::vector<std::string>> read =
+            ReadFileLines(folder.Write("строки " + std::to_string(file.bytes.size()), file.bytes));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(file.lines, *read);
+    }
 }

@@ -18,23 +18,8 @@
 #include <wx/mstream.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
-
-namespace
-{
-std::optional<std::string> ReadFileText(const std::wstring& path)
-{
-    std::ifstream file(platform::ToPath(path), std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-} // namespace
 
 std::wstring ComparisonStylesheetPath()
 {
@@ -45,7 +30,7 @@ std::string ComparisonPage(const std::string& xml, const std::wstring& styleshee
 {
     if (xml.empty())
         return xml;
-    const auto stylesheet = ReadFileText(stylesheetPath);
+    const auto stylesheet = ReadWholeFile(platform::ToPath(stylesheetPath));
     if (!stylesheet)
         throw VSimpleException(L"Не удалось прочитать файл XSL", stylesheetPath);
     try

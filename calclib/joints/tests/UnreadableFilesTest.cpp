@@ -6,14 +6,18 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/settings/VDebugSetting.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/texttable/VExportImportTextFile.h"
+#include "calclib/dataset/VRailJaggyKm.h"
 #include "calclib/joints/VPictureList.h"
 #include "calclib/options/VBuildReportOptions.h"
 
-// Every reader of a whole file given one the system opens but refuses to read (a folder named like the file, as a
-// damaged disk or share refuses a read part way): the file is told as not read, as one that cannot be opened, and
-// what the reader fills stays as it was, instead of the stream buffer's error passing its checks.
+// Every reader of a whole file, or of a file line by line, given one the system opens but refuses to read (a folder
+// named like the file, as a damaged disk or share refuses a read part way): the file is told as not read, as one
+// that cannot be opened, and what the reader fills stays as it was, instead of the stream buffer's error passing its
+// checks or the lines read so far taken for the file.
 TEST(UnreadableFiles, EveryWholeFileReaderTellsTheFileAsNotRead)
 {
     struct VReader
@@ -42,6 +46,23 @@ TEST(UnreadableFiles, EveryWholeFileReaderTellsTheFileAsNotRead)
         {"option file",
          [](const std::filesystem::path& path)
          { return VBuildReportOptions(platform::ToWide(path)).GetVar(L"OPEN_MODE").GetValue() == L"Определяется ОС"; }},
+        {"wave table of an amplitude file",
+         [](const std::filesystem::path& path)
+         {
+             const std::filesystem::path page = path.parent_path() / "волны.html";
+             try
+             {
+                 WriteWaveTableHtml(platform::ToWide(path), platform::ToWide(page));
+             }
+             catch (const VSimpleException& error)
+             {
+                 return error.what() == L"Не удалось прочитать файл" &&
+                        !std::filesystem::exists(page);
+             }
+             return false;
+         }},
+        {"debug setting", [](const std::filesystem::path& path)
+         { return !FindDebugSettingLine(path.string(), "DUMP").has_value(); }},
     };
     const TempFolder folder;
     const std::filesystem::path unreadable = folder.Path() / "не файл.csv";

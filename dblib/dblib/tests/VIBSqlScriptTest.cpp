@@ -154,6 +154,23 @@ TEST_F(SqlScript, FilesMustBeUtf8)
     EXPECT_THROW(db->RunSqlFile(transaction, "/no/such/create.sql", VScriptErrors::Stop), std::runtime_error);
 }
 
+// A script the system opens but refuses to read (a folder named like it, as a damaged disk or share refuses a read
+// part way) is told as not read, in the suite's words, and none of it runs.
+TEST_F(SqlScript, AFileTheSystemRefusesToReadRunsNothing)
+{
+    std::filesystem::create_directory(file);
+    try
+    {
+        db->RunSqlFile(transaction, file.string(), VScriptErrors::Stop);
+        FAIL();
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_TRUE(Contains(error.what(), "Не удалось открыть файл (" + file.string() + ")")) << error.what();
+    }
+    EXPECT_TRUE(Column("select a from script_t").empty());
+}
+
 TEST_F(SqlScript, SetTermWithoutATerminatorIsRefused)
 {
     EXPECT_THROW(db->RunSqlScript(transaction, L"set term ;", VScriptErrors::LogAndContinue), std::runtime_error);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -162,6 +164,23 @@ TEST_F(CurveAttributes, ALongCommentFileLineIsReadWholeAndTheLinesAfterItStay)
         EXPECT_EQ(comments.GetComments(), expected);
     }
     EXPECT_EQ(VCurveCommentList(file).GetComments(), expected) << "written back whole";
+}
+
+// A file the system opens but refuses to read (a folder named like it, as a damaged disk or share refuses a read part
+// way) is told, offers no comments and is left as it is: its first part is never written back over the whole.
+TEST_F(CurveAttributes, ACommentFileNotReadToItsEndIsToldAndNotWrittenBack)
+{
+    const auto file = folder.Path() / ".curve_comments";
+    std::filesystem::create_directory(file);
+    VLogCapture log;
+    {
+        VCurveCommentList comments(file);
+        EXPECT_TRUE(comments.IsEmpty());
+        comments.Add(L"Новый");
+    }
+    EXPECT_EQ(log.Texts(LogLevelError),
+              std::vector<std::string>{"Не удалось прочитать комментарии кривых: " + file.string()});
+    EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
 TEST_F(CurveAttributes, SpeedsTypedInSetOrUnsetEachCategory)

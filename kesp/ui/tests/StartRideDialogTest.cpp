@@ -592,9 +592,14 @@ TEST_F(StartRideDialog, RouteFileLinesThatDoNotFitAreToldAndTheOthersLoad)
                 EXPECT_EQ(dialog.GetRideDescr()->route.size(), c.sections);
             }
             dialog.LoadRouteFile(platform::ToWide(folder.Path() / "missing.MCH"));
+            // A folder named like the file opens but refuses every read, as a damaged disk or share refuses one
+            // part way: told as not read, not as a file of another kind.
+            fs::create_directory(folder.Path() / "folder.MCH");
+            dialog.LoadRouteFile(platform::ToWide(folder.Path() / "folder.MCH"));
         });
-    ASSERT_EQ(boxes.size(), 1U);
-    EXPECT_EQ(Utf8(boxes[0].message), "Не удалось прочитать выбранный файл");
+    ASSERT_EQ(boxes.size(), 2U);
+    for (const auto& box : boxes)
+        EXPECT_EQ(Utf8(box.message), "Не удалось прочитать выбранный файл");
 }
 
 TEST_F(StartRideDialog, TheDataSourceIsAMeasurementFileShownWithItsRangeStepAndDate)

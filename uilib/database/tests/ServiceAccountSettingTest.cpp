@@ -29,6 +29,8 @@ TEST(ServiceAccountSetting, TheSettingsThenTheInstallationsFileThenNoPassword)
              Case{"", file, "sysdba", "из файла"},
              Case{"ServiceUser=ADMIN\n", file, "ADMIN", "из файла"},
              Case{"", (folder.Path() / "missing").string(), "SYSDBA", ""},
+             // A folder named like the file opens but refuses every read: nothing is taken from it.
+             Case{"", folder.Path().string(), "SYSDBA", ""},
          })
     {
         SCOPED_TRACE(c.settings);
