@@ -212,6 +212,8 @@ std::deque<VTrolleyRecord> ReadTrolleyRecords(const std::wstring& path, VTrolley
 {
     std::deque<VTrolleyRecord> records;
     VFileLines in{NativePath(path)};
+    if (!in.IsOpen())
+        return records;
     std::string line;
     in.Next(line);
     while (in.Next(line))

@@ -179,8 +179,13 @@ void VIBDatabase::Connect(const char* newServer, const char* newPath, const char
     const VServerVersionAnswer answer = AskServerVersion(server);
     if (answer.accountRefused)
         throw VSIMPLE_EXCEPTION(L"Сервер Firebird отклонил служебную учётную запись.",
-                                L"\nПодключение к БД невозможно: проверьте имя и пароль служебной учётной записи в "
-                                L"настройках.");
+                                L"\n" + answer.refusal +
+                                    L"\nПодключение к БД невозможно: проверьте имя и пароль служебной учётной записи в "
+                                    L"настройках.");
+    // A server that answered and refused is told in its own words, not taken for a missing one.
+    if (!answer.version && !answer.refusal.empty())
+        throw VSIMPLE_EXCEPTION(L"Сервер Firebird отказал в подключении.",
+                                L"\n" + answer.refusal + L"\nПодключение к БД невозможно.");
     serverClass = answer.version ? ServerVersionClass(*answer.version) : SV_UNREACHABLE;
     switch (serverClass)
     {

@@ -285,6 +285,8 @@ VServerVersionAnswer AskServerVersion(const std::string& server)
     {
         answer.noServer = error.HasCode(isc_network_error);
         answer.accountRefused = error.HasCode(isc_login);
+        if (!answer.noServer)
+            answer.refusal = error.what();
     }
     catch (...)
     {

@@ -75,12 +75,14 @@ private:
 };
 
 // What the service manager of a server answers to the version question: the version, or none with whether no
-// server listens there at all (the client's network error), or whether the server refused the service account.
+// server listens there at all (the client's network error), or whether the server refused the service account, and
+// the server's own words of a refusal (the status text; empty when no server answered).
 struct VServerVersionAnswer
 {
     std::optional<std::wstring> version;
     bool noServer = false;
     bool accountRefused = false;
+    std::wstring refusal;
 };
 // Asks once with the service account; never throws.
 VServerVersionAnswer AskServerVersion(const std::string& server);

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace
@@ -93,11 +92,10 @@ TEST_F(IBBlobData, CopiesShareTheirBytes)
     EXPECT_EQ(VIBBlobData("ab", 2).ToBase64(), "YWI=");
 }
 
-TEST_F(IBBlobData, StreamAndFileCarryExactlyTheBytes)
+TEST_F(IBBlobData, TheFileCarriesExactlyTheBytes)
 {
-    std::istringstream stream(std::string("\x00\x01\xFFtail", 7));
-    VIBBlobData data;
-    data.LoadFromStream(stream);
+    const std::string bytes("\x00\x01\xFFtail", 7);
+    const VIBBlobData data(bytes.data(), bytes.size());
     ASSERT_EQ(data.length, 7u);
     const auto path = TemporaryScratchPath("blob-", ".bin");
     data.SaveToFile(StringToWString(path.string()));

@@ -1,5 +1,6 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
+#include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -13,7 +14,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -32,6 +36,57 @@ std::string WhatOf(const VException& error)
 {
     return WStringToString(error.what());
 }
+
+// The server's own words of a refused service attach with the account, as the client gives them.
+std::wstring RefusalOfServiceAttach(const std::string& server, const VServiceAccount& account)
+{
+    try
+    {
+        VIBService service;
+        service.Attach(server, account.user, account.password);
+    }
+    catch (const VIBException& error)
+    {
+        return error.what();
+    }
+    ADD_FAILURE() << "the service attach was taken";
+    return {};
+}
+
+// A server on loopback that refuses each connection it is offered at the protocol's first step, as a server that
+// takes no more connections does.
+class VRefusingServer
+{
+public:
+    VRefusingServer()
+        : thread(
+              [this]
+              {
+                  for (int connection; (connection = listener.Accept(10000)) >= 0;)
+                  {
+                      loopback::ReadExactly(connection, 4);
+                      loopback::Send(connection, std::string("\0\0\0\4", 4)); // the protocol's "reject"
+                      ::close(connection);
+                      if (stop)
+                          return;
+                  }
+              })
+    {
+    }
+    ~VRefusingServer()
+    {
+        stop = true;
+        if (const int last = ConnectToServerPort(Server()); last >= 0)
+            ::close(last);
+        thread.join();
+    }
+    std::string Server() const { return "127.0.0.1/" + std::to_string(listener.Port()); }
+
+private:
+    VLoopbackListener listener;
+    std::atomic<bool> stop = false;
+    std::thread thread;
+};
 } // namespace
 
 TEST_F(Database, ConnectsAndSelectsOne)
@@ -146,14 +201,31 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
         EXPECT_EQ(WhatOf(error), "Не удалось соединиться с базой.");
         EXPECT_FALSE(error.GetDetails().empty());
     }
+    // A server that answers and refuses is told in its own words, not taken for a missing one.
+    {
+        const VRefusingServer refusing;
+        const std::wstring refusal = RefusalOfServiceAttach(refusing.Server(), GetServiceAdminAccount());
+        try
+        {
+            other.Connect(refusing.Server().c_str(), "/x.fdb", "u", "p", VConnectLogging::Quiet);
+            ADD_FAILURE() << "connected to a refusing server";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_EQ(WhatOf(error), "Сервер Firebird отказал в подключении.");
+            EXPECT_FALSE(refusal.empty());
+            EXPECT_NE(error.GetDetails().find(refusal), std::wstring::npos) << WStringToString(error.GetDetails());
+        }
+    }
     // A service account the server refuses, a wrong password or none configured (the programs carry none), is named
-    // as such, not taken for a missing server.
+    // as such with the server's words, not taken for a missing server.
     const VServiceAccount account = GetServiceAdminAccount();
     for (const VServiceAccount& refused :
          {VServiceAccount{account.user, account.password + "-wrong"}, VServiceAccount{}})
     {
         SCOPED_TRACE(refused.password.empty() ? "no password" : "a wrong password");
         SetServiceAdminAccount(refused);
+        const std::wstring refusal = RefusalOfServiceAttach(settings.server, refused);
         try
         {
             other.Connect(settings.server.c_str(), Scratch().Path().c_str(), settings.user.c_str(),
@@ -163,6 +235,8 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
         catch (const VException& error)
         {
             EXPECT_EQ(WhatOf(error), "Сервер Firebird отклонил служебную учётную запись.");
+            EXPECT_FALSE(refusal.empty());
+            EXPECT_NE(error.GetDetails().find(refusal), std::wstring::npos) << WStringToString(error.GetDetails());
         }
     }
     SetServiceAdminAccount(account);
