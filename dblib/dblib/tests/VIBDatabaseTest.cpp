@@ -9,6 +9,7 @@
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/tests/VLockedRow.h"
 
@@ -51,6 +52,20 @@ std::wstring RefusalOfServiceAttach(const std::string& server, const VServiceAcc
     }
     ADD_FAILURE() << "the service attach was taken";
     return {};
+}
+
+// The client's text of a status vector of the one error, as the suite's status texts give it.
+std::wstring StatusText(ISC_STATUS code)
+{
+    const ISC_STATUS status[] = {isc_arg_gds, code, isc_arg_end};
+    try
+    {
+        STATUS_ERROR(status);
+    }
+    catch (const VIBException& error)
+    {
+        return error.what();
+    }
 }
 
 // A server on loopback that refuses each connection it is offered at the protocol's first step, as a server that
@@ -219,13 +234,15 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
     }
     // A service account the server refuses, a wrong password or none configured (the programs carry none), is named
     // as such with the server's words, not taken for a missing server.
+    // The server's words are the client's text of its login refusal, not asked once more: the server delays a login
+    // refused a fourth time in a row by 8 s.
     const VServiceAccount account = GetServiceAdminAccount();
+    const std::wstring refusal = StatusText(isc_login);
     for (const VServiceAccount& refused :
          {VServiceAccount{account.user, account.password + "-wrong"}, VServiceAccount{}})
     {
         SCOPED_TRACE(refused.password.empty() ? "no password" : "a wrong password");
         SetServiceAdminAccount(refused);
-        const std::wstring refusal = RefusalOfServiceAttach(settings.server, refused);
         try
         {
             other.Connect(settings.server.c_str(), Scratch().Path().c_str(), settings.user.c_str(),
@@ -235,7 +252,6 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
         catch (const VException& error)
         {
             EXPECT_EQ(WhatOf(error), "Сервер Firebird отклонил служебную учётную запись.");
-            EXPECT_FALSE(refusal.empty());
             EXPECT_NE(error.GetDetails().find(refusal), std::wstring::npos) << WStringToString(error.GetDetails());
         }
     }
