@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/BaseNameClaim.h"
@@ -352,6 +354,12 @@ TEST(RideDirectory, ZeroLineFilesHoldTheNumberAndValueOfEveryPoint)
     EXPECT_EQ(fs::file_size(path), 0u);
     EXPECT_TRUE(ReadZeroLineFile(path).empty());
     EXPECT_TRUE(ReadZeroLineFile(temp.Path() / "missing.tmp").empty());
+    // A file the system opens but refuses to read (a folder named like it) gives no points and is told.
+    fs::create_directory(temp.Path() / "folder.tmp");
+    VLogCapture log;
+    EXPECT_TRUE(ReadZeroLineFile(temp.Path() / "folder.tmp").empty());
+    EXPECT_EQ(log.Texts(LogLevelError),
+              std::vector<std::string>{"Не удалось прочитать файл " + (temp.Path() / "folder.tmp").string()});
     EXPECT_THROW(WriteZeroLineFile(temp.Path() / "missing" / "zeroLineLevel.tmp", line), fs::filesystem_error);
 }
 

@@ -150,6 +150,17 @@ TEST(NstKmComparison, ThePageComesFromTheStylesheetWithoutEntitiesOrItsFailureIs
     std::ofstream(broken) << "<xsl:stylesheet";
     EXPECT_THROW(ComparisonPage(xml, platform::ToWide(broken)), VSimpleException);
     EXPECT_THROW(ComparisonPage(xml, platform::ToWide(temp.Path() / "нет.xsl")), VSimpleException);
+    // One the system opens but refuses to read (a folder named like it) is told as not read.
+    std::filesystem::create_directory(temp.Path() / "папка.xsl");
+    try
+    {
+        ComparisonPage(xml, platform::ToWide(temp.Path() / "папка.xsl"));
+        ADD_FAILURE() << "a page of an unread stylesheet";
+    }
+    catch (const VSimpleException& error)
+    {
+        EXPECT_EQ(error.what(), std::wstring(L"Не удалось прочитать файл XSL"));
+    }
     EXPECT_EQ(ComparisonPage("", stylesheet), "");
     const std::string failure = ComparisonFailurePage({L"Файл KM.xml не существует.", L"<b>&"});
     EXPECT_NE(failure.find("<p>Файл KM.xml не существует.</p>"), std::string::npos) << failure;
