@@ -47,12 +47,14 @@
 
 namespace
 {
-// The number of this import: one below the smallest of SRV_REPORT, -1 in an empty table; none when the numbers
-// below are used up (SRV_REPORT keeps 16-bit numbers).
+// The number of this import: one below the smallest GORS number of SRV_REPORT, -1 where the table holds none; none
+// when the numbers below are used up (SRV_REPORT keeps 16-bit numbers). The GORS imports number their runs downward
+// from -1 and the EKASUI imports theirs upward from 1: the EKASUI numbers, and the 0 of neither, are left out, so that
+// a table of EKASUI imports alone gives the first GORS number, never 0 or one of theirs.
 std::optional<std::int32_t> NextImportNumber(VIBDatabase& database, VIBTransaction& transaction)
 {
     VIBDataHandlerParameter rows;
-    database.ExecuteQuery(transaction, "select min(import_num) from srv_report", rows);
+    database.ExecuteQuery(transaction, "select min(import_num) from srv_report where import_num < 0", rows);
     const VIBField& smallest = rows.GetField(0, 0);
     if (smallest.IsNull())
         return -1;

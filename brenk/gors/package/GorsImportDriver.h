@@ -1,7 +1,7 @@
 #pragma once
 
-// The run of a GORS package import after the dialog: it numbers the import (downward, below every number of
-// SRV_REPORT), writes the mode line and the default kilometre length, then runs the checked importers in their
+// The run of a GORS package import after the dialog: it numbers the import (downward from -1, below every GORS
+// number of SRV_REPORT), writes the mode line and the default kilometre length, then runs the checked importers in their
 // order on the import engine (VImportRun), each on a worker thread of its own that is joined before the next one
 // starts, while it shows their progress; the ways, the kilometres and the administrative structure are each followed
 // by the driver's work after them, whether they ran or not. An importer that ends early or breaks off by an error

@@ -2,7 +2,8 @@
 // window's transaction after the summary is stored, and the summary's transaction over the connection made again
 // after the server ended the run's own. Each refusal is told in a box of an import not done whole, with the database's
 // message; nothing escapes the driver. The refusals are database triggers on the transactions' start and commit.
-// And what a run ended early leaves of the kilometres' cached starts for the readers and the next run.
+// The number that a run takes beside the numbers of earlier imports. And what a run ended early leaves of the
+// kilometres' cached starts for the readers and the next run.
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/tests/GorsWayCategoryDbTest.h"
@@ -476,6 +477,43 @@ TEST_P(GorsImportEndRefusal, ImportNumbersUsedUpAreToldUnderTheSummarysLines)
     EXPECT_NE(told.find(WStringToUtf8(broughtUp)), std::string::npos) << told;
     EXPECT_NE(told.find("Импорт не выполнен: номера импорта ГОРС исчерпаны"), std::string::npos) << told;
     EXPECT_EQ(Rows("select count(*) from srv_report"), std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The number that a run takes is one below the smallest GORS number of the audit table, -1 the first, whatever the
+// EKASUI imports (numbered upward from 1) left there: a table of EKASUI imports alone gives -1, not 0 or one of
+// theirs. The run's audit rows, its summary among them, go under it, and the rows stored before keep their numbers.
+TEST_P(GorsImportEndRefusal, ARunIsNumberedBelowTheGorsNumbersWhateverTheEkasuiNumbers)
+{
+    WriteTheWay();
+    struct Case
+    {
+        const char* name;
+        // The numbers of the audit rows stored before the run.
+        std::vector<int> stored;
+        int expected;
+    };
+    const Case cases[] = {
+        {"an empty audit table", {}, -1},
+        {"EKASUI imports alone from 1", {1, 2}, -1},
+        {"EKASUI imports alone from a later number", {5}, -1},
+        {"GORS imports beside EKASUI ones", {3, -1, -2, 1}, -3},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from srv_report");
+        for (const int number : test.stored)
+            Exec("insert into srv_report (import_num, description, type_bug, code_bug, version_bd) values (" +
+                 std::to_string(number) + ", 'x', 'I', 0, '')");
+        const VRunEnd end = RunTheImport(context);
+        EXPECT_EQ(end.escaped, "");
+        EXPECT_EQ(context.importNumber, test.expected);
+        EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
+        EXPECT_EQ(Rows("select count(*) from srv_report where description = 'x' and import_num <> " +
+                       std::to_string(test.expected)),
+                  std::vector<std::string>{std::to_string(test.stored.size())});
+    }
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
