@@ -5991,21 +5991,31 @@ SET TERM ^ ;
 
 CREATE TRIGGER wc_tpl_nst_km_period FOR tpl_nst_km_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_nst_km FOR tpl_nst_km ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   -- A kilometre's start is a cache of the lengths before it, whose changes are recorded as they are made: an update
   -- of the start alone (the cache cleared or computed again, the start of a kilometre whose start is unknown cleared
@@ -6018,1188 +6028,1727 @@ BEGIN
       AND new.ekasui_road_id IS NOT DISTINCT FROM old.ekasui_road_id) THEN
     EXIT;
   SELECT p.adm_way_id FROM tpl_nst_km_period p WHERE p.id = COALESCE(new.tpl_nst_km_period_id, old.tpl_nst_km_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_nst_km_period_id IS DISTINCT FROM new.tpl_nst_km_period_id) THEN
+    SELECT p.adm_way_id FROM tpl_nst_km_period p WHERE p.id = old.tpl_nst_km_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.tpl_nst_km_period_id IS DISTINCT FROM new.tpl_nst_km_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM tpl_nst_km_period p WHERE p.id = old.tpl_nst_km_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_tpl_switch_period FOR tpl_switch_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_switch FOR tpl_switch ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM tpl_switch_period p WHERE p.id = COALESCE(new.tpl_switch_period_id, old.tpl_switch_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_switch_period_id IS DISTINCT FROM new.tpl_switch_period_id) THEN
+    SELECT p.adm_way_id FROM tpl_switch_period p WHERE p.id = old.tpl_switch_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.tpl_switch_period_id IS DISTINCT FROM new.tpl_switch_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM tpl_switch_period p WHERE p.id = old.tpl_switch_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_tpl_station_section_period FOR tpl_station_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_peregon FOR tpl_peregon ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM tpl_station_section_period p WHERE p.id = COALESCE(new.tpl_station_section_period_id, old.tpl_station_section_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_station_section_period_id IS DISTINCT FROM new.tpl_station_section_period_id) THEN
+    SELECT p.adm_way_id FROM tpl_station_section_period p WHERE p.id = old.tpl_station_section_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.tpl_station_section_period_id IS DISTINCT FROM new.tpl_station_section_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM tpl_station_section_period p WHERE p.id = old.tpl_station_section_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_tpl_station_section FOR tpl_station_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM tpl_station_section_period p WHERE p.id = COALESCE(new.tpl_station_section_period_id, old.tpl_station_section_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_station_section_period_id IS DISTINCT FROM new.tpl_station_section_period_id) THEN
+    SELECT p.adm_way_id FROM tpl_station_section_period p WHERE p.id = old.tpl_station_section_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.tpl_station_section_period_id IS DISTINCT FROM new.tpl_station_section_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM tpl_station_section_period p WHERE p.id = old.tpl_station_section_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_tpl_dist_section_period FOR tpl_dist_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_dist_section FOR tpl_dist_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM tpl_dist_section_period p WHERE p.id = COALESCE(new.tpl_dist_section_period_id, old.tpl_dist_section_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_dist_section_period_id IS DISTINCT FROM new.tpl_dist_section_period_id) THEN
+    SELECT p.adm_way_id FROM tpl_dist_section_period p WHERE p.id = old.tpl_dist_section_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.tpl_dist_section_period_id IS DISTINCT FROM new.tpl_dist_section_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM tpl_dist_section_period p WHERE p.id = old.tpl_dist_section_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_tpl_pchu_section_period FOR tpl_pchu_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_pchu_section FOR tpl_pchu_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM tpl_pchu_section_period p WHERE p.id = COALESCE(new.tpl_pchu_section_period_id, old.tpl_pchu_section_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_pchu_section_period_id IS DISTINCT FROM new.tpl_pchu_section_period_id) THEN
+    SELECT p.adm_way_id FROM tpl_pchu_section_period p WHERE p.id = old.tpl_pchu_section_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.tpl_pchu_section_period_id IS DISTINCT FROM new.tpl_pchu_section_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM tpl_pchu_section_period p WHERE p.id = old.tpl_pchu_section_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_tpl_pd_section_period FOR tpl_pd_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_pd_section FOR tpl_pd_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM tpl_pd_section_period p WHERE p.id = COALESCE(new.tpl_pd_section_period_id, old.tpl_pd_section_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_pd_section_period_id IS DISTINCT FROM new.tpl_pd_section_period_id) THEN
+    SELECT p.adm_way_id FROM tpl_pd_section_period p WHERE p.id = old.tpl_pd_section_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.tpl_pd_section_period_id IS DISTINCT FROM new.tpl_pd_section_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM tpl_pd_section_period p WHERE p.id = old.tpl_pd_section_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_tpl_pdb_section_period FOR tpl_pdb_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_tpl_pdb_section FOR tpl_pdb_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM tpl_pdb_section_period p WHERE p.id = COALESCE(new.tpl_pdb_section_period_id, old.tpl_pdb_section_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.tpl_pdb_section_period_id IS DISTINCT FROM new.tpl_pdb_section_period_id) THEN
+    SELECT p.adm_way_id FROM tpl_pdb_section_period p WHERE p.id = old.tpl_pdb_section_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.tpl_pdb_section_period_id IS DISTINCT FROM new.tpl_pdb_section_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM tpl_pdb_section_period p WHERE p.id = old.tpl_pdb_section_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_speed_period FOR apr_speed_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_speed FOR apr_speed ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_speed_period p WHERE p.id = COALESCE(new.apr_speed_period_id, old.apr_speed_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_speed_period_id IS DISTINCT FROM new.apr_speed_period_id) THEN
+    SELECT p.adm_way_id FROM apr_speed_period p WHERE p.id = old.apr_speed_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_speed_period_id IS DISTINCT FROM new.apr_speed_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_speed_period p WHERE p.id = old.apr_speed_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_speed_tr_period FOR apr_speed_tr_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_speed_tr FOR apr_speed_tr ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_speed_tr_period p WHERE p.id = COALESCE(new.apr_speed_tr_period_id, old.apr_speed_tr_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_speed_tr_period_id IS DISTINCT FROM new.apr_speed_tr_period_id) THEN
+    SELECT p.adm_way_id FROM apr_speed_tr_period p WHERE p.id = old.apr_speed_tr_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_speed_tr_period_id IS DISTINCT FROM new.apr_speed_tr_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_speed_tr_period p WHERE p.id = old.apr_speed_tr_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_tempspeed_period FOR apr_tempspeed_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_tempspeed FOR apr_tempspeed ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_tempspeed_period p WHERE p.id = COALESCE(new.apr_tempspeed_period_id, old.apr_tempspeed_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_tempspeed_period_id IS DISTINCT FROM new.apr_tempspeed_period_id) THEN
+    SELECT p.adm_way_id FROM apr_tempspeed_period p WHERE p.id = old.apr_tempspeed_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_tempspeed_period_id IS DISTINCT FROM new.apr_tempspeed_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_tempspeed_period p WHERE p.id = old.apr_tempspeed_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_norma_width_period FOR apr_norma_width_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_norma_width FOR apr_norma_width ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_norma_width_period p WHERE p.id = COALESCE(new.apr_norma_width_period_id, old.apr_norma_width_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_norma_width_period_id IS DISTINCT FROM new.apr_norma_width_period_id) THEN
+    SELECT p.adm_way_id FROM apr_norma_width_period p WHERE p.id = old.apr_norma_width_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_norma_width_period_id IS DISTINCT FROM new.apr_norma_width_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_norma_width_period p WHERE p.id = old.apr_norma_width_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_norma_level_period FOR apr_norma_level_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_norma_level FOR apr_norma_level ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_norma_level_period p WHERE p.id = COALESCE(new.apr_norma_level_period_id, old.apr_norma_level_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_norma_level_period_id IS DISTINCT FROM new.apr_norma_level_period_id) THEN
+    SELECT p.adm_way_id FROM apr_norma_level_period p WHERE p.id = old.apr_norma_level_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_norma_level_period_id IS DISTINCT FROM new.apr_norma_level_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_norma_level_period p WHERE p.id = old.apr_norma_level_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_waycat_period FOR apr_waycat_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_waycat FOR apr_waycat ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_waycat_period p WHERE p.id = COALESCE(new.apr_waycat_period_id, old.apr_waycat_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_waycat_period_id IS DISTINCT FROM new.apr_waycat_period_id) THEN
+    SELECT p.adm_way_id FROM apr_waycat_period p WHERE p.id = old.apr_waycat_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_waycat_period_id IS DISTINCT FROM new.apr_waycat_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_waycat_period p WHERE p.id = old.apr_waycat_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_wayclass_period FOR apr_wayclass_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_wayclass FOR apr_wayclass ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_wayclass_period p WHERE p.id = COALESCE(new.apr_wayclass_period_id, old.apr_wayclass_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_wayclass_period_id IS DISTINCT FROM new.apr_wayclass_period_id) THEN
+    SELECT p.adm_way_id FROM apr_wayclass_period p WHERE p.id = old.apr_wayclass_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_wayclass_period_id IS DISTINCT FROM new.apr_wayclass_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_wayclass_period p WHERE p.id = old.apr_wayclass_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_boltslot_period FOR apr_boltslot_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_boltslot FOR apr_boltslot ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_boltslot_period p WHERE p.id = COALESCE(new.apr_boltslot_period_id, old.apr_boltslot_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_boltslot_period_id IS DISTINCT FROM new.apr_boltslot_period_id) THEN
+    SELECT p.adm_way_id FROM apr_boltslot_period p WHERE p.id = old.apr_boltslot_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_boltslot_period_id IS DISTINCT FROM new.apr_boltslot_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_boltslot_period p WHERE p.id = old.apr_boltslot_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_crossings_period FOR apr_crossings_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_crossings FOR apr_crossings ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_crossings_period p WHERE p.id = COALESCE(new.apr_crossings_period_id, old.apr_crossings_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_crossings_period_id IS DISTINCT FROM new.apr_crossings_period_id) THEN
+    SELECT p.adm_way_id FROM apr_crossings_period p WHERE p.id = old.apr_crossings_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_crossings_period_id IS DISTINCT FROM new.apr_crossings_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_crossings_period p WHERE p.id = old.apr_crossings_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_profmarks_period FOR apr_profmarks_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_profmarks FOR apr_profmarks ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_profmarks_period p WHERE p.id = COALESCE(new.apr_profmarks_period_id, old.apr_profmarks_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_profmarks_period_id IS DISTINCT FROM new.apr_profmarks_period_id) THEN
+    SELECT p.adm_way_id FROM apr_profmarks_period p WHERE p.id = old.apr_profmarks_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_profmarks_period_id IS DISTINCT FROM new.apr_profmarks_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_profmarks_period p WHERE p.id = old.apr_profmarks_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_crosstie_period FOR apr_crosstie_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_crosstie FOR apr_crosstie ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_crosstie_period p WHERE p.id = COALESCE(new.apr_crosstie_period_id, old.apr_crosstie_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_crosstie_period_id IS DISTINCT FROM new.apr_crosstie_period_id) THEN
+    SELECT p.adm_way_id FROM apr_crosstie_period p WHERE p.id = old.apr_crosstie_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_crosstie_period_id IS DISTINCT FROM new.apr_crosstie_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_crosstie_period p WHERE p.id = old.apr_crosstie_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_straight_side_period FOR apr_straight_side_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_straight_side FOR apr_straight_side ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_straight_side_period p WHERE p.id = COALESCE(new.apr_straight_side_period_id, old.apr_straight_side_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_straight_side_period_id IS DISTINCT FROM new.apr_straight_side_period_id) THEN
+    SELECT p.adm_way_id FROM apr_straight_side_period p WHERE p.id = old.apr_straight_side_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_straight_side_period_id IS DISTINCT FROM new.apr_straight_side_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_straight_side_period p WHERE p.id = old.apr_straight_side_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_check_sections_period FOR apr_check_sections_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_check_sections FOR apr_check_sections ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_check_sections_period p WHERE p.id = COALESCE(new.apr_check_sections_period_id, old.apr_check_sections_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_check_sections_period_id IS DISTINCT FROM new.apr_check_sections_period_id) THEN
+    SELECT p.adm_way_id FROM apr_check_sections_period p WHERE p.id = old.apr_check_sections_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_check_sections_period_id IS DISTINCT FROM new.apr_check_sections_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_check_sections_period p WHERE p.id = old.apr_check_sections_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_long_rails_period FOR apr_long_rails_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_long_rails FOR apr_long_rails ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_long_rails_period p WHERE p.id = COALESCE(new.apr_long_rails_period_id, old.apr_long_rails_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_long_rails_period_id IS DISTINCT FROM new.apr_long_rails_period_id) THEN
+    SELECT p.adm_way_id FROM apr_long_rails_period p WHERE p.id = old.apr_long_rails_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_long_rails_period_id IS DISTINCT FROM new.apr_long_rails_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_long_rails_period p WHERE p.id = old.apr_long_rails_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_rails_sections_period FOR apr_rails_sections_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_rails_sections FOR apr_rails_sections ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_rails_sections_period p WHERE p.id = COALESCE(new.apr_rails_sections_period_id, old.apr_rails_sections_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_rails_sections_period_id IS DISTINCT FROM new.apr_rails_sections_period_id) THEN
+    SELECT p.adm_way_id FROM apr_rails_sections_period p WHERE p.id = old.apr_rails_sections_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_rails_sections_period_id IS DISTINCT FROM new.apr_rails_sections_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_rails_sections_period p WHERE p.id = old.apr_rails_sections_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_rails_brace_period FOR apr_rails_brace_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_rails_brace FOR apr_rails_brace ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_rails_brace_period p WHERE p.id = COALESCE(new.apr_rails_brace_period_id, old.apr_rails_brace_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_rails_brace_period_id IS DISTINCT FROM new.apr_rails_brace_period_id) THEN
+    SELECT p.adm_way_id FROM apr_rails_brace_period p WHERE p.id = old.apr_rails_brace_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_rails_brace_period_id IS DISTINCT FROM new.apr_rails_brace_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_rails_brace_period p WHERE p.id = old.apr_rails_brace_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_cham_joint_period FOR apr_cham_joint_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_cham_joint FOR apr_cham_joint ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_cham_joint_period p WHERE p.id = COALESCE(new.apr_cham_joint_period_id, old.apr_cham_joint_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_cham_joint_period_id IS DISTINCT FROM new.apr_cham_joint_period_id) THEN
+    SELECT p.adm_way_id FROM apr_cham_joint_period p WHERE p.id = old.apr_cham_joint_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_cham_joint_period_id IS DISTINCT FROM new.apr_cham_joint_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_cham_joint_period p WHERE p.id = old.apr_cham_joint_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_insulated_joint_period FOR apr_insulated_joint_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_insulated_joint FOR apr_insulated_joint ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_insulated_joint_period p WHERE p.id = COALESCE(new.apr_insulated_joint_period_id, old.apr_insulated_joint_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_insulated_joint_period_id IS DISTINCT FROM new.apr_insulated_joint_period_id) THEN
+    SELECT p.adm_way_id FROM apr_insulated_joint_period p WHERE p.id = old.apr_insulated_joint_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_insulated_joint_period_id IS DISTINCT FROM new.apr_insulated_joint_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_insulated_joint_period p WHERE p.id = old.apr_insulated_joint_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_gnss_period FOR apr_gnss_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_gnss FOR apr_gnss ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_gnss_period p WHERE p.id = COALESCE(new.apr_gnss_period_id, old.apr_gnss_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_gnss_period_id IS DISTINCT FROM new.apr_gnss_period_id) THEN
+    SELECT p.adm_way_id FROM apr_gnss_period p WHERE p.id = old.apr_gnss_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_gnss_period_id IS DISTINCT FROM new.apr_gnss_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_gnss_period p WHERE p.id = old.apr_gnss_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_rfid_period FOR apr_rfid_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_rfid FOR apr_rfid ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_rfid_period p WHERE p.id = COALESCE(new.apr_rfid_period_id, old.apr_rfid_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_rfid_period_id IS DISTINCT FROM new.apr_rfid_period_id) THEN
+    SELECT p.adm_way_id FROM apr_rfid_period p WHERE p.id = old.apr_rfid_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_rfid_period_id IS DISTINCT FROM new.apr_rfid_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_rfid_period p WHERE p.id = old.apr_rfid_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_deform_subgrade_period FOR apr_deform_subgrade_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_deform_subgrade FOR apr_deform_subgrade ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_deform_subgrade_period p WHERE p.id = COALESCE(new.apr_deform_subgrade_period_id, old.apr_deform_subgrade_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_deform_subgrade_period_id IS DISTINCT FROM new.apr_deform_subgrade_period_id) THEN
+    SELECT p.adm_way_id FROM apr_deform_subgrade_period p WHERE p.id = old.apr_deform_subgrade_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_deform_subgrade_period_id IS DISTINCT FROM new.apr_deform_subgrade_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_deform_subgrade_period p WHERE p.id = old.apr_deform_subgrade_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_traffic_period FOR apr_traffic_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_traffic FOR apr_traffic ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_traffic_period p WHERE p.id = COALESCE(new.apr_traffic_period_id, old.apr_traffic_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_traffic_period_id IS DISTINCT FROM new.apr_traffic_period_id) THEN
+    SELECT p.adm_way_id FROM apr_traffic_period p WHERE p.id = old.apr_traffic_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_traffic_period_id IS DISTINCT FROM new.apr_traffic_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_traffic_period p WHERE p.id = old.apr_traffic_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_point_to_object_period FOR apr_point_to_object_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_point_to_object FOR apr_point_to_object ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_point_to_object_period p WHERE p.id = COALESCE(new.apr_point_to_object_period_id, old.apr_point_to_object_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_point_to_object_period_id IS DISTINCT FROM new.apr_point_to_object_period_id) THEN
+    SELECT p.adm_way_id FROM apr_point_to_object_period p WHERE p.id = old.apr_point_to_object_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_point_to_object_period_id IS DISTINCT FROM new.apr_point_to_object_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_point_to_object_period p WHERE p.id = old.apr_point_to_object_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_curve_period FOR apr_curve_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_curve FOR apr_curve ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_curve_period p WHERE p.id = COALESCE(new.apr_curve_period_id, old.apr_curve_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_curve_period_id IS DISTINCT FROM new.apr_curve_period_id) THEN
+    SELECT p.adm_way_id FROM apr_curve_period p WHERE p.id = old.apr_curve_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_curve_period_id IS DISTINCT FROM new.apr_curve_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_curve_period p WHERE p.id = old.apr_curve_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_crv_points FOR apr_crv_points ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_zline_period FOR apr_zline_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_zline_plan FOR apr_zline_plan ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_zline_period p WHERE p.id = COALESCE(new.apr_zline_period_id, old.apr_zline_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_zline_period_id IS DISTINCT FROM new.apr_zline_period_id) THEN
+    SELECT p.adm_way_id FROM apr_zline_period p WHERE p.id = old.apr_zline_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_zline_period_id IS DISTINCT FROM new.apr_zline_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_zline_period p WHERE p.id = old.apr_zline_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_zline_level FOR apr_zline_level ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM apr_zline_period p WHERE p.id = COALESCE(new.apr_zline_period_id, old.apr_zline_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.apr_zline_period_id IS DISTINCT FROM new.apr_zline_period_id) THEN
+    SELECT p.adm_way_id FROM apr_zline_period p WHERE p.id = old.apr_zline_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.apr_zline_period_id IS DISTINCT FROM new.apr_zline_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM apr_zline_period p WHERE p.id = old.apr_zline_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_apr_lineclass FOR apr_lineclass ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_apr_testrun FOR apr_testrun ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_bld_bridge_section_period FOR bld_bridge_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_bld_bridge_section FOR bld_bridge_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM bld_bridge_section_period p WHERE p.id = COALESCE(new.bld_bridge_section_period_id, old.bld_bridge_section_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.bld_bridge_section_period_id IS DISTINCT FROM new.bld_bridge_section_period_id) THEN
+    SELECT p.adm_way_id FROM bld_bridge_section_period p WHERE p.id = old.bld_bridge_section_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.bld_bridge_section_period_id IS DISTINCT FROM new.bld_bridge_section_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM bld_bridge_section_period p WHERE p.id = old.bld_bridge_section_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 CREATE TRIGGER wc_bld_tunnel_section_period FOR bld_tunnel_section_period ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   way_id = COALESCE(new.adm_way_id, old.adm_way_id);
-  -- Rows that go with their way or period have nothing left to record.
+  -- A period moved to another way changes the way it leaves as well.
+  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN
+    left_way_id = old.adm_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A period moved to another way changes the way it leaves as well.
-  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id
-      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN
-    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)
-      MATCHING (adm_way_id);
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
 END^
 
 CREATE TRIGGER wc_bld_tunnel_section FOR bld_tunnel_section ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 DECLARE VARIABLE way_id BIGINT;
+DECLARE VARIABLE left_way_id BIGINT;
 BEGIN
   SELECT p.adm_way_id FROM bld_tunnel_section_period p WHERE p.id = COALESCE(new.bld_tunnel_section_period_id, old.bld_tunnel_section_period_id) INTO :way_id;
-  -- Rows that go with their way or period have nothing left to record.
+  -- A row moved to a period of another way changes the way it leaves as well.
+  IF (UPDATING AND old.bld_tunnel_section_period_id IS DISTINCT FROM new.bld_tunnel_section_period_id) THEN
+    SELECT p.adm_way_id FROM bld_tunnel_section_period p WHERE p.id = old.bld_tunnel_section_period_id INTO :left_way_id;
+  -- Rows that go with their way or period have nothing left to record. Of two ways the lower id is recorded first,
+  -- in the order in which the imports take ways, so that a move beside an import waits for it and never locks
+  -- against it.
+  IF (left_way_id < way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
+        MATCHING (adm_way_id);
   IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
     UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
       MATCHING (adm_way_id);
-  -- A row moved to a period of another way changes the way it leaves as well.
-  IF (UPDATING AND old.bld_tunnel_section_period_id IS DISTINCT FROM new.bld_tunnel_section_period_id) THEN
-  BEGIN
-    SELECT p.adm_way_id FROM bld_tunnel_section_period p WHERE p.id = old.bld_tunnel_section_period_id INTO :way_id;
-    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN
-      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, CURRENT_TIMESTAMP)
+  IF (left_way_id > way_id) THEN
+    IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :left_way_id)) THEN
+      UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:left_way_id, CURRENT_TIMESTAMP)
         MATCHING (adm_way_id);
-  END
 END^
 
 SET TERM ; ^

@@ -188,7 +188,11 @@ void VProgramLog::AddRecord(const VLogRecord& record, std::string& lines)
     else
     {
         AddRepeatCount(lines);
-        // The run's text is assigned into the one held, whose room most messages fit.
+        // The run's text is assigned into the one held, whose room most messages fit; the room of a message longer
+        // than that is given back once its run ends, instead of being kept for the rest of the process.
+        constexpr std::size_t HeldTextRoom = 16384;
+        if (repeat.text.capacity() > HeldTextRoom)
+            std::wstring().swap(repeat.text);
         repeat.level = level;
         repeat.text = text;
         repeat.time = record.GetTime();

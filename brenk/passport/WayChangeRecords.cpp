@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <locale>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,18 +31,37 @@ const char KmTrigger[] = "WC_TPL_NST_KM";
 
 // The bodies as sql/create.sql writes them, its comments left out (they are no part of what a trigger does).
 const std::string Declare = "DECLARE VARIABLE way_id BIGINT;\nBEGIN\n";
-const std::string RecordWay = "  IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN\n"
-                              "    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, "
-                              "CURRENT_TIMESTAMP)\n      MATCHING (adm_way_id);\n";
+const std::string DeclareBoth = "DECLARE VARIABLE way_id BIGINT;\nDECLARE VARIABLE left_way_id BIGINT;\nBEGIN\n";
 const std::string ColumnWay = "  way_id = COALESCE(new.adm_way_id, old.adm_way_id);\n";
-const std::string RecordLeftWay =
+const std::string End = "END";
+// What today's bodies have and those of the last release and of the earlier bring-up lack: the two ways compared, to
+// record the lower id first.
+const char TodaysMark[] = "left_way_id < way_id";
+
+// The record of the way in the variable, where the way is there, indented by the blanks.
+std::string Record(const std::string& variable, const std::string& indent)
+{
+    return indent + "IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :" + variable + ")) THEN\n" + indent +
+           "  UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:" + variable +
+           ", CURRENT_TIMESTAMP)\n" + indent + "    MATCHING (adm_way_id);\n";
+}
+
+const std::string RecordWay = Record("way_id", "  ");
+
+// The way that a row or period joins and the one it leaves, the lower id first: the imports take ways in the order
+// of their ids, so that a move by hand beside an import waits for it and never locks against it.
+const std::string RecordWays = std::string("  IF (") + TodaysMark + ") THEN\n" + Record("left_way_id", "    ") +
+                               RecordWay + "  IF (left_way_id > way_id) THEN\n" + Record("left_way_id", "    ");
+
+const std::string ColumnLeftWay =
+    "  IF (UPDATING AND old.adm_way_id <> new.adm_way_id) THEN\n    left_way_id = old.adm_way_id;\n";
+
+// The earlier bring-up's record of the way a period leaves, after the one it joins.
+const std::string EarlierRecordLeftWay =
     "  IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id\n"
     "      AND EXISTS (SELECT 1 FROM adm_way w WHERE w.id = old.adm_way_id)) THEN\n"
     "    UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (old.adm_way_id, CURRENT_TIMESTAMP)\n"
     "      MATCHING (adm_way_id);\n";
-const std::string End = "END";
-// What a row's trigger of today has and the last release's lacks: the way of the period that the row leaves.
-const char LeftPeriodMark[] = "p.id = old.";
 
 // The period table of a table of rows and the rows' column of it, as the row's trigger names them.
 struct VRowPeriod
@@ -57,45 +78,77 @@ std::string RowWay(const VRowPeriod& period)
            period.column + ") INTO :way_id;\n";
 }
 
-std::string RecordLeftPeriodWay(const VRowPeriod& period)
+std::string RowLeftWay(const VRowPeriod& period)
 {
     return "  IF (UPDATING AND old." + period.column + " IS DISTINCT FROM new." + period.column +
-           ") THEN\n  BEGIN\n    SELECT p.adm_way_id FROM " + period.table + " p WHERE " + LeftPeriodMark +
-           period.column + " INTO :way_id;\n" + RecordWay + "  END\n";
+           ") THEN\n    SELECT p.adm_way_id FROM " + period.table + " p WHERE p.id = old." + period.column +
+           " INTO :left_way_id;\n";
 }
 
-std::string ReleaseWayColumnBody()
+// The earlier bring-up's record of the way of the period that a row leaves, after the one it joins.
+std::string EarlierRecordLeftPeriodWay(const VRowPeriod& period)
 {
-    return Declare + ColumnWay + RecordWay + End;
+    return "  IF (UPDATING AND old." + period.column + " IS DISTINCT FROM new." + period.column +
+           ") THEN\n  BEGIN\n    SELECT p.adm_way_id FROM " + period.table + " p WHERE p.id = old." + period.column +
+           " INTO :way_id;\n" + RecordWay + "  END\n";
 }
 
-std::string WayColumnBody()
+// The forms of a body: the last release's records the way joined alone, the earlier bring-up's the way left after it,
+// today's both with the lower id first.
+enum class VBodyForm
 {
-    return Declare + ColumnWay + RecordWay + RecordLeftWay + End;
+    Release,
+    EarlierBringUp,
+    Today,
+};
+
+std::string WayColumnBody(VBodyForm form)
+{
+    switch (form)
+    {
+    case VBodyForm::Release:
+        return Declare + ColumnWay + RecordWay + End;
+    case VBodyForm::EarlierBringUp:
+        return Declare + ColumnWay + RecordWay + EarlierRecordLeftWay + End;
+    case VBodyForm::Today:
+        break;
+    }
+    return DeclareBoth + ColumnWay + ColumnLeftWay + RecordWays + End;
 }
 
-std::string ReleaseRowBody(const VRowPeriod& period)
+// What a row's body records, after the way of its period is known (and, in the kilometres', the update of the cached
+// start alone has left).
+std::string RowRecords(const VRowPeriod& period, VBodyForm form)
 {
-    return Declare + RowWay(period) + RecordWay + End;
+    switch (form)
+    {
+    case VBodyForm::Release:
+        return RowWay(period) + RecordWay + End;
+    case VBodyForm::EarlierBringUp:
+        return RowWay(period) + RecordWay + EarlierRecordLeftPeriodWay(period) + End;
+    case VBodyForm::Today:
+        break;
+    }
+    return RowWay(period) + RowLeftWay(period) + RecordWays + End;
 }
 
-std::string RowBody(const VRowPeriod& period)
+std::string RowBody(const VRowPeriod& period, VBodyForm form)
 {
-    return Declare + RowWay(period) + RecordWay + RecordLeftPeriodWay(period) + End;
+    return (form == VBodyForm::Today ? DeclareBoth : Declare) + RowRecords(period, form);
 }
 
 // An update of the cached start alone, or of nothing, records nothing; every other column of the table is compared, the
 // road column where the table has it (a database of the last release gains it with the EKASUI imports' structure).
-std::string KmBody(bool roadColumn)
+std::string KmBody(bool roadColumn, VBodyForm form)
 {
-    return Declare +
+    return (form == VBodyForm::Today ? DeclareBoth : Declare) +
            "  IF (UPDATING AND new.id = old.id\n"
            "      AND new.tpl_nst_km_period_id = old.tpl_nst_km_period_id AND new.km IS NOT DISTINCT FROM old.km\n"
            "      AND new.start_m IS NOT DISTINCT FROM old.start_m AND new.end_m IS NOT DISTINCT FROM old.end_m\n"
            "      AND new.len IS NOT DISTINCT FROM old.len AND new.rowstamp IS NOT DISTINCT FROM old.rowstamp\n"
            "      AND new.bpd_id IS NOT DISTINCT FROM old.bpd_id" +
            (roadColumn ? "\n      AND new.ekasui_road_id IS NOT DISTINCT FROM old.ekasui_road_id" : "") +
-           ") THEN\n    EXIT;\n" + RowWay(KmPeriod) + RecordWay + RecordLeftPeriodWay(KmPeriod) + End;
+           ") THEN\n    EXIT;\n" + RowRecords(KmPeriod, form);
 }
 
 // The period that a row's trigger of the last release's form names (its source spaced), if it names one by plain
@@ -122,36 +175,6 @@ std::optional<VRowPeriod> NamedPeriod(const std::string& spaced)
     if (period.table.empty() || period.column.empty())
         return std::nullopt;
     return period;
-}
-
-// The text with its line comments left out and every run of blanks and line breaks one space, without the AS
-// that the server may keep before the body: two sources of the same trigger compare equal whatever their layout.
-std::string Spaced(const std::string& source)
-{
-    std::string spaced;
-    bool blank = false;
-    for (std::size_t at = 0; at < source.size(); ++at)
-    {
-        if (source.compare(at, 2, "--") == 0)
-        {
-            at = std::min(source.find('\n', at), source.size()) - 1;
-            blank = true;
-            continue;
-        }
-        const char c = source[at];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-        {
-            blank = true;
-            continue;
-        }
-        if (blank && !spaced.empty())
-            spaced += ' ';
-        blank = false;
-        spaced += c;
-    }
-    if (spaced.starts_with("AS ") || spaced.starts_with("as "))
-        spaced.erase(0, 3);
-    return spaced;
 }
 
 // A trigger of the way's change as the database holds it.
@@ -189,16 +212,12 @@ VWayChangeTriggers ReadTriggers(VIBDatabase& database)
          "coalesce(t.rdb$system_flag, 0) = 0 and t.rdb$trigger_name starting with 'WC_' and t.rdb$relation_name = "
          "substring(t.rdb$trigger_name from 4) and ((t.rdb$trigger_name = ? and (t.rdb$trigger_source not containing "
          "? or (c.road > 0 and t.rdb$trigger_source not containing 'ekasui_road_id'))) or (t.rdb$trigger_name <> ? and "
-         "((" +
-         wayColumn +
-         " and t.rdb$trigger_source not containing 'old.adm_way_id IS DISTINCT FROM new.adm_way_id') or (not " +
-         wayColumn +
-         " and t.rdb$trigger_source containing 'p.adm_way_id FROM' and t.rdb$trigger_source not containing ?)))) "
-         "order by 1")
+         "t.rdb$trigger_source not containing ? and (" +
+         wayColumn + " or t.rdb$trigger_source containing 'p.adm_way_id FROM'))) order by 1")
             .c_str(),
         {MakeTextParam(L"TPL_NST_KM"), MakeTextParam(L"EKASUI_ROAD_ID"), MakeTextParam(StringToWString(KmTrigger)),
-         MakeTextParam(StringToWString(LeftPeriodMark)), MakeTextParam(StringToWString(KmTrigger)),
-         MakeTextParam(StringToWString(LeftPeriodMark))},
+         MakeTextParam(StringToWString(TodaysMark)), MakeTextParam(StringToWString(KmTrigger)),
+         MakeTextParam(StringToWString(TodaysMark))},
         rows);
     VWayChangeTriggers found;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
@@ -228,37 +247,59 @@ struct VTriggerBringUp
     std::string body;
 };
 
-// Today's body of a trigger whose source (spaced) is the last release's; none for any other source.
+// Today's body of a trigger whose source (spaced) is the last release's or the earlier bring-up's; none for any other
+// source.
 std::optional<std::string> TodaysBody(const VWayChangeTrigger& trigger, const std::string& spaced, bool kmRoadColumn)
 {
     if (trigger.name == KmTrigger)
     {
         // The kilometres' trigger brought up before the table had the road column compares it too once it has.
-        if (spaced == Spaced(ReleaseRowBody(KmPeriod)) || (kmRoadColumn && spaced == Spaced(KmBody(false))))
-            return KmBody(kmRoadColumn);
+        for (const std::string& known : {RowBody(KmPeriod, VBodyForm::Release), KmBody(false, VBodyForm::EarlierBringUp),
+                                         KmBody(true, VBodyForm::EarlierBringUp), KmBody(false, VBodyForm::Today)})
+            if (spaced == SpacedTriggerSource(known))
+                return KmBody(kmRoadColumn, VBodyForm::Today);
         return std::nullopt;
     }
-    if (spaced == Spaced(ReleaseWayColumnBody()))
-        return WayColumnBody();
-    if (const std::optional<VRowPeriod> period = NamedPeriod(spaced);
-        period && spaced == Spaced(ReleaseRowBody(*period)))
-        return RowBody(*period);
+    for (const VBodyForm form : {VBodyForm::Release, VBodyForm::EarlierBringUp})
+    {
+        if (spaced == SpacedTriggerSource(WayColumnBody(form)))
+            return WayColumnBody(VBodyForm::Today);
+        if (const std::optional<VRowPeriod> period = NamedPeriod(spaced);
+            period && spaced == SpacedTriggerSource(RowBody(*period, form)))
+            return RowBody(*period, VBodyForm::Today);
+    }
     return std::nullopt;
+}
+
+// Tells in the program log that the trigger, whose source is neither the last release's nor today's, is left as the
+// user made it: once a program run for each database and source, not at every import (each run's log tells it once).
+void TellUsersOwn(const VIBDatabase& database, const VWayChangeTrigger& trigger)
+{
+    static std::mutex toldMutex;
+    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock(toldMutex);
+        if (!told.insert(database.GetServer() + '\n' + database.GetPath() + '\n' + trigger.name + '\n' + trigger.source)
+                 .second)
+            return;
+    }
+    VLogStream(LogLevelInfo) << L"Триггер " << StringToWString(trigger.name)
+                             << L" не совпадает с триггером прежнего выпуска (изменён или создан пользователем) и "
+                                L"оставлен как есть";
 }
 
 // Those of the triggers whose source is the last release's, with their bodies of today; the others, neither the
 // last release's nor today's, are logged as the user's.
-std::vector<VTriggerBringUp> ToBringUp(const VWayChangeTriggers& found)
+std::vector<VTriggerBringUp> ToBringUp(const VIBDatabase& database, const VWayChangeTriggers& found)
 {
     std::vector<VTriggerBringUp> bringUps;
     for (const VWayChangeTrigger& trigger : found.triggers)
     {
-        if (std::optional<std::string> today = TodaysBody(trigger, Spaced(trigger.source), found.kmRoadColumn))
+        if (std::optional<std::string> today =
+                TodaysBody(trigger, SpacedTriggerSource(trigger.source), found.kmRoadColumn))
             bringUps.push_back({trigger.name, std::move(*today)});
         else
-            VLogStream(LogLevelInfo) << L"Триггер " << StringToWString(trigger.name)
-                                     << L" не совпадает с триггером прежнего выпуска (изменён или создан "
-                                        L"пользователем) и оставлен как есть";
+            TellUsersOwn(database, trigger);
     }
     return bringUps;
 }
@@ -279,7 +320,7 @@ bool BroughtUpMeanwhile(VIBDatabase& database)
 {
     try
     {
-        return ToBringUp(ReadTriggers(database)).empty();
+        return ToBringUp(database, ReadTriggers(database)).empty();
     }
     catch (...)
     {
@@ -290,7 +331,7 @@ bool BroughtUpMeanwhile(VIBDatabase& database)
 
 std::wstring BringUpWayChangeRecords(VIBDatabase& database)
 {
-    const std::vector<VTriggerBringUp> bringUps = ToBringUp(ReadTriggers(database));
+    const std::vector<VTriggerBringUp> bringUps = ToBringUp(database, ReadTriggers(database));
     if (bringUps.empty())
         return {};
     try
@@ -322,4 +363,32 @@ std::wstring BringUpWayChangeRecords(VIBDatabase& database)
                                   .str();
     VLogStream(LogLevelInfo) << line;
     return line;
+}
+
+std::string SpacedTriggerSource(const std::string& source)
+{
+    std::string spaced;
+    bool blank = false;
+    for (std::size_t at = 0; at < source.size(); ++at)
+    {
+        if (source.compare(at, 2, "--") == 0)
+        {
+            at = std::min(source.find('\n', at), source.size()) - 1;
+            blank = true;
+            continue;
+        }
+        const char c = source[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        {
+            blank = true;
+            continue;
+        }
+        if (blank && !spaced.empty())
+            spaced += ' ';
+        blank = false;
+        spaced += c;
+    }
+    if (spaced.starts_with("AS ") || spaced.starts_with("as "))
+        spaced.erase(0, 3);
+    return spaced;
 }

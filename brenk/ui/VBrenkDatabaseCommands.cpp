@@ -14,6 +14,7 @@
 #include "brenk/maintenance/VCreateBaseFromBackupDialog.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
 #include "brenk/pages/VTablePages.h"
+#include "brenk/passport/WayChangeRecords.h"
 #include "brenk/ui/VBrenkLists.h"
 #include "brenk/ui/VBrenkSession.h"
 #include "brenk/ui/VBrenkSettings.h"
@@ -264,6 +265,10 @@ void VBrenkDatabaseCommands::RunNstKmCacheCommand(void (*command)(boost::shared_
     ShowingErrors(&frame,
                   [&]
                   {
+                      // A database of the last release gets today's records of the ways' changes first, in
+                      // transactions of their own (the session's long one changes no structure), so that the starts
+                      // cleared or computed again mark no way changed.
+                      BringUpWayChangeRecords(*session.GetDatabase());
                       VIBTransaction& transaction = *session.GetTransaction();
                       if (transaction.handle == 0)
                           session.GetDatabase()->StartTransaction(transaction);

@@ -129,14 +129,18 @@ bool VDbRowWriter::AddLiteral(const std::string& column, const std::string& text
 
 void VDbRowWriter::MakeRoom()
 {
-    // Room for the columns of most rows at once, instead of growing four lists column by column.
+    // Room for the columns of most rows at once, instead of growing four lists column by column. Each list is looked
+    // at: the values taken out with TakeValues leave that list alone without room.
     constexpr std::size_t columns = 8;
-    if (bound.capacity() >= columns)
-        return;
-    bound.reserve(columns);
-    values.reserve(columns);
-    valueColumns.reserve(columns);
-    boundTexts.reserve(columns);
+    const auto room = [](auto& list)
+    {
+        if (list.capacity() < columns)
+            list.reserve(columns);
+    };
+    room(bound);
+    room(values);
+    room(valueColumns);
+    room(boundTexts);
 }
 
 bool VDbRowWriter::AddBound(const std::string& column, VIBField&& value)
@@ -270,31 +274,26 @@ std::string VDbRowWriter::BuildInsert() const
 {
     // Made in place: an import builds the text of each of its rows.
     std::string text = "insert into " + table + " (";
-    const std::size_t namesStart = text.size();
-    const auto names = [&](const std::string& name)
-    {
-        if (text.size() > namesStart)
-            text += ", ";
-        text += name;
-    };
-    for (const VBound& entry : bound)
-        names(entry.name);
-    for (const auto& [name, literal] : literals)
-        names(name);
+    AppendColumns(text, VColumnPart::Names);
     text += ") values (";
-    const std::size_t valuesStart = text.size();
-    const auto values = [&](const std::string& value)
-    {
-        if (text.size() > valuesStart)
-            text += ", ";
-        text += value;
-    };
-    for (const VBound& entry : bound)
-        values(entry.placeholder);
-    for (const auto& [name, literal] : literals)
-        values(literal);
+    AppendColumns(text, VColumnPart::Values);
     text += ");";
     return text;
+}
+
+void VDbRowWriter::AppendColumns(std::string& text, VColumnPart part) const
+{
+    const std::size_t start = text.size();
+    const auto append = [&](const std::string& item)
+    {
+        if (text.size() > start)
+            text += ", ";
+        text += item;
+    };
+    for (const VBound& entry : bound)
+        append(part == VColumnPart::Names ? entry.name : entry.placeholder);
+    for (const auto& [name, literal] : literals)
+        append(part == VColumnPart::Names ? name : literal);
 }
 
 std::string VDbRowWriter::BuildSelect(const std::string& selectList) const

@@ -72,6 +72,17 @@ private:
     bool AddBound(const std::string& column, VIBField&& value);
     void MakeRoom();
 
+    // What of the columns AppendColumns gives.
+    enum class VColumnPart
+    {
+        // The names, as the insert's list of columns.
+        Names,
+        // The placeholders of the bound columns and the literals, as the insert's list of values.
+        Values,
+    };
+    // Appends the part of every column, the bound ones in their order then the literals, separated by commas.
+    void AppendColumns(std::string& text, VColumnPart part) const;
+
     struct VBound
     {
         std::string name;

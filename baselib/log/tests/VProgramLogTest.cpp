@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -378,6 +379,31 @@ TEST(ProgramLog, ARepeatedMessageIsWrittenAFewTimesThenCounted)
     EXPECT_EQ(log.GetVisibleRecord(log.GetVisibleCount() - 2).GetLevel(), LogLevelWarn);
     EXPECT_EQ(SplitCrLf(ReadFileBytes(temp.Path() / "repeat.log").substr(3)).size(),
               lines.size() + VProgramLog::RepeatsWritten + 3);
+}
+
+// The memory of a huge message that repeats (a trace line of a long statement run again and again) is given back once
+// its run ends; the program keeps only the room of a usual message.
+TEST(ProgramLog, AHugeRepeatedMessageLeavesNoMemoryHeldOnceItsRunEnds)
+{
+    const auto inUse = []
+    {
+        const struct mallinfo2 heap = mallinfo2();
+        return heap.uordblks + heap.hblkhd;
+    };
+    constexpr std::size_t Characters = 4 << 20;
+    constexpr std::size_t Bytes = Characters * sizeof(wchar_t);
+    VProgramLog log;
+    const std::size_t before = inUse();
+    {
+        // Trace lines are held in no list: the run's own copy is all the log keeps of them.
+        const VLogRecord huge(std::wstring(Characters, L'ж'), LogLevelSql);
+        log.Write(huge);
+        log.Write(huge);
+        if (inUse() < before + 2 * Bytes)
+            GTEST_SKIP() << "the allocator's figures do not show this process's blocks";
+    }
+    log.Write(VLogRecord(L"select 1 from rdb$database", LogLevelSql));
+    EXPECT_LT(inUse(), before + Bytes / 4);
 }
 
 TEST(ProgramLog, AStreamWritesItselfWhenItEnds)

@@ -7,23 +7,17 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 
-#include "baselib/folders/tests/TempFolder.h"
-#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/SrvCodes.h"
-#include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
-
-#include <boost/make_shared.hpp>
 
 #include <ibase.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <future>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,42 +57,15 @@ class EkasuiReleaseDatabase : public EkasuiDbTest, public ::testing::WithParamIn
 protected:
     void SetUp() override
     {
-        settings = VTestDbSettings::FromEnvironment();
         // The structure of a database of today's scripts, to compare with.
         OpenTestDatabase("пакет ЕКАСУИ");
         fresh = Rows(StructureQuery);
         CloseTestDatabase();
-        const auto connected = boost::make_shared<VIBDatabase>();
-        if (GetParam() == VDatabaseKind::Server)
-        {
-            release = std::make_unique<VScratchDatabase>(
-                "ЕКАСУИ прежнего выпуска", VScratchCharset::Utf8,
-                std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
-            connected->Connect(settings.server.c_str(), release->Path().c_str(), settings.user.c_str(),
-                               settings.password.c_str(), VConnectLogging::Quiet);
-        }
-        else
-        {
-            ShutDownTheEngineAtExit();
-            const std::string file = (local.Path() / "Прежняя база.fdb").string();
-            CreateEmbeddedDatabase(file, settings.user, ReleaseScripts);
-            connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(),
-                                       VConnectLogging::Quiet);
-        }
-        UseTestDatabase(connected, "пакет ЕКАСУИ");
-        Exec("delete from srv_ekasui");
-        context.database = database;
-        context.folder = platform::ToWide(folder);
-        context.importNumber = -1;
+        SetUpOfKind(GetParam(), ReleaseScripts);
         Exec("insert into adm_road (id, code, name) values (77, '77', 'Семьдесят седьмая')");
         Exec("insert into adm_road (id, code, name) values (78, '78', 'Семьдесят восьмая')");
         AddWay(1, "11000", 0, 1, "1");
         AddWay(3, "30078", 0, 3, "1");
-    }
-    void TearDown() override
-    {
-        CloseTestDatabase();
-        release.reset();
     }
 
     // Road 78's rows on its direction without distance sections, then road 77's update of the same source ids.
@@ -172,11 +139,8 @@ protected:
 
     Lines BoltSlots() { return Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km, t.ekasui_road_id")); }
 
-    VTestDbSettings settings;
     int sections = 0;
     Lines fresh;
-    std::unique_ptr<VScratchDatabase> release;
-    TempFolder local;
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiReleaseDatabase,

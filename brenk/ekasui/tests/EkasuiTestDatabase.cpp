@@ -27,10 +27,26 @@ void EkasuiDbTest::SetUp()
 
 void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind)
 {
-    if (kind == VDatabaseKind::Server)
+    SetUpOfKind(kind, TG_SQL_DIR);
+}
+
+void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind, const std::string& scripts)
+{
+    if (kind == VDatabaseKind::Embedded)
+        UseTestDatabase(ConnectFirstRunDatabase(root.Path(), scripts), "пакет ЕКАСУИ");
+    else if (scripts == TG_SQL_DIR)
         OpenTestDatabase("пакет ЕКАСУИ");
     else
-        UseTestDatabase(ConnectFirstRunDatabase(root.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
+    {
+        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+        scratch = std::make_unique<VScratchDatabase>("пакет ЕКАСУИ", VScratchCharset::Utf8,
+                                                     std::vector<std::string>{scripts + "/create.sql",
+                                                                              scripts + "/insert.sql"});
+        const auto connected = boost::make_shared<VIBDatabase>();
+        connected->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
+                           settings.password.c_str(), VConnectLogging::Quiet);
+        UseTestDatabase(connected, "пакет ЕКАСУИ");
+    }
     Exec("delete from srv_ekasui");
     context.database = database;
     context.folder = platform::ToWide(folder);
@@ -40,6 +56,7 @@ void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind)
 void EkasuiDbTest::TearDown()
 {
     CloseTestDatabase();
+    scratch.reset();
 }
 
 boost::shared_ptr<VIBDatabase> EkasuiDbTest::ConnectAnother() const

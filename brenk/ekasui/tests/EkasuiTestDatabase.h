@@ -9,6 +9,7 @@
 #include "brenk/passport/tests/PassportDbTest.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "brenk/testkit/PassportTestData.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ protected:
     // The test's database of the kind: its own on the server, as SetUp opens it, or a first-run file of the embedded
     // engine made in the test's folder; the context over it.
     void SetUpOfKind(VDatabaseKind kind);
+    // The same of the scripts of the folder (those of an earlier release): on the server a scratch database of its own,
+    // dropped when the test ends.
+    void SetUpOfKind(VDatabaseKind kind, const std::string& scripts);
     // Another program's connection to the test's database, of the kind of the test's connection: over its server,
     // or to the embedded engine's file.
     boost::shared_ptr<VIBDatabase> ConnectAnother() const;
@@ -39,6 +43,8 @@ protected:
                const std::string& versionDate = "2024-01-15T00:00:00");
 
     VEkasuiImportContext context;
+    // The server's database of other scripts than today's, where the test has one.
+    std::unique_ptr<VScratchDatabase> scratch;
     // The counter of the last importer that Run ran.
     std::unique_ptr<VImportCounter> progress;
 };

@@ -1,16 +1,19 @@
 // The record of a way's change, which the rides decoded before it are checked against, on a database of today's
 // scripts and on one of the last release's brought up before an import, on the server and in a first-run file of the
 // embedded engine: the kilometre starts cleared and computed again change no way, every real edit still does, a
-// period or a row moved to another way, or a row moved to a period of another way, changes both.
+// period or a row moved to another way, or a row moved to a period of another way, changes both, the lower id first.
 
 #include "brenk/passport/WayChangeRecords.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 
-#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -18,9 +21,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -55,18 +59,7 @@ Lines Spaced(const Lines& texts)
 {
     Lines spaced;
     for (const std::string& text : texts)
-    {
-        std::istringstream lines(text);
-        std::string line;
-        std::string words;
-        for (std::string part; std::getline(lines, part);)
-        {
-            std::istringstream partWords(part.substr(0, part.find("--")));
-            for (std::string word; partWords >> word;)
-                words += (words.empty() ? "" : " ") + word;
-        }
-        spaced.push_back(words);
-    }
+        spaced.push_back(SpacedTriggerSource(text));
     return spaced;
 }
 } // namespace
@@ -76,26 +69,7 @@ class WayChangeRecords : public EkasuiDbTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override
     {
-        settings = VTestDbSettings::FromEnvironment();
-        const std::string scripts =
-            std::get<1>(GetParam()) == VScripts::Today ? std::string(TG_SQL_DIR) : TG_EKASUI_RELEASE_SQL_DIR;
-        const auto connected = boost::make_shared<VIBDatabase>();
-        if (std::get<0>(GetParam()) == VDatabaseKind::Server)
-        {
-            scratch = std::make_unique<VScratchDatabase>("учёт изменений путей", VScratchCharset::Utf8,
-                                                         Lines{scripts + "/create.sql", scripts + "/insert.sql"});
-            connected->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                               settings.password.c_str(), VConnectLogging::Quiet);
-        }
-        else
-        {
-            ShutDownTheEngineAtExit();
-            const std::string file = (local.Path() / "База учёта.fdb").string();
-            CreateEmbeddedDatabase(file, settings.user, scripts);
-            connected->ConnectEmbedded(file.c_str(), settings.user.c_str(), settings.password.c_str(),
-                                       VConnectLogging::Quiet);
-        }
-        UseTestDatabase(connected, "учёт изменений");
+        SetUpOfKind(std::get<0>(GetParam()), LastRelease() ? TG_EKASUI_RELEASE_SQL_DIR : TG_SQL_DIR);
         AddWay(1, "11000", 0, 1, "1");
         AddWay(2, "12000", 0, 2, "1");
         Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date, end_date) values (10, 1, '2000-01-01', "
@@ -118,8 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseTestDatabase();
-        scratch.reset();
+        EkasuiDbTest::TearDown();
         today.reset();
     }
 
@@ -128,6 +101,7 @@ protected:
     // The tests' connection goes to a server database of today's scripts, to compare with.
     void UseTodaysDatabase()
     {
+        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
         const auto fresh = boost::make_shared<VIBDatabase>();
         today = std::make_unique<VScratchDatabase>(
             "учёт изменений сегодня", VScratchCharset::Utf8,
@@ -135,24 +109,12 @@ protected:
         fresh->Connect(settings.server.c_str(), today->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
                        VConnectLogging::Quiet);
         UseTestDatabase(fresh, "учёт изменений сегодня");
+        // The importers' context lets the tested connection go with the test's.
+        context.database = database;
     }
 
-    // Another program's connection to the database under test.
-    void ConnectAnother(VIBDatabase& other)
-    {
-        if (std::get<0>(GetParam()) == VDatabaseKind::Server)
-            other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        else
-            other.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                                  VConnectLogging::Quiet);
-    }
-
-    VTestDbSettings settings;
-    std::unique_ptr<VScratchDatabase> scratch;
     // A database of today's scripts to compare with.
     std::unique_ptr<VScratchDatabase> today;
-    TempFolder local;
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WayChangeRecords,
@@ -240,6 +202,7 @@ TEST_P(WayChangeRecords, ALastReleasesTriggersAreBroughtUpOnceAndAUsersOwnIsLeft
                                     "rdb$trigger_name = 'WC_APR_WAYCAT_PERIOD'";
     Exec("alter trigger wc_apr_waycat_period as " + users);
     const Lines release = Spaced(Rows(TriggersQuery));
+    const VLogCapture log;
     const std::wstring told = BringUpWayChangeRecords(*database);
     EXPECT_NE(told.find(L"триггеры учёта изменений путей (72)"), std::wstring::npos) << WStringToString(told);
     const Lines gors = Spaced(Rows(TriggersQuery));
@@ -255,6 +218,11 @@ TEST_P(WayChangeRecords, ALastReleasesTriggersAreBroughtUpOnceAndAUsersOwnIsLeft
     EXPECT_EQ(Rows(ChangedWays), Lines{"1"});
     EXPECT_EQ(Rows(usersSource), Lines{"as " + users});
     const Lines ekasui = Spaced(Rows(TriggersQuery));
+    // The user's own trigger is told once in the program run's log, not at every import.
+    const std::string usersLine = "Триггер WC_APR_WAYCAT_PERIOD не совпадает с триггером прежнего выпуска (изменён или "
+                                  "создан пользователем) и оставлен как есть";
+    const Lines infos = log.Texts(LogLevelInfo);
+    EXPECT_EQ(std::count(infos.begin(), infos.end(), usersLine), 1);
 
     // Today's scripts make the same triggers, the user's aside.
     UseTodaysDatabase();
@@ -273,13 +241,12 @@ TEST_P(WayChangeRecords, AnotherProgramAtWorkOnTheKilometresNeverStopsTheImport)
     const Lines release = Rows(TriggersQuery);
     const auto holding = [this](const char* statement, const std::function<void()>& meanwhile)
     {
-        VIBDatabase other;
-        ConnectAnother(other);
+        const boost::shared_ptr<VIBDatabase> other = ConnectAnother();
         VIBTransaction work;
-        other.StartTransaction(work);
-        other.ExecuteImmediate(work, statement);
+        other->StartTransaction(work);
+        other->ExecuteImmediate(work, statement);
         meanwhile();
-        other.Commit(work);
+        other->Commit(work);
     };
     holding("alter trigger wc_tpl_nst_km position 10",
             [&]
@@ -323,14 +290,12 @@ TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
     UseTestDatabase(tested, "учёт изменений");
     ASSERT_FALSE(BringUpEkasuiImportStructure(*database).empty());
 
-    VIBDatabase other;
-    ConnectAnother(other);
-    VIBDatabase look;
-    ConnectAnother(look);
+    const boost::shared_ptr<VIBDatabase> other = ConnectAnother();
+    const boost::shared_ptr<VIBDatabase> look = ConnectAnother();
     VIBTransaction work;
-    other.StartTransaction(work);
+    other->StartTransaction(work);
     for (const std::string& alter : alters)
-        other.ExecuteImmediate(work, alter.c_str());
+        other->ExecuteImmediate(work, alter.c_str());
     // The bring-up has read the triggers of the last release once its transaction that changes them is open.
     const std::string bringingUp = "select count(*) from mon$transactions where mon$read_only = 0 and "
                                    "mon$attachment_id = " +
@@ -349,12 +314,104 @@ TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
                 told = L"thrown";
             }
         });
-    const bool waits = WaitFor([&] { return QueryInteger(look, bringingUp) == 1; }, std::chrono::seconds(4));
-    other.Commit(work);
+    const bool waits = WaitFor([&] { return QueryInteger(*look, bringingUp) == 1; }, std::chrono::seconds(4));
+    other->Commit(work);
     bringing.join();
     EXPECT_TRUE(waits);
     EXPECT_EQ(WStringToString(told),
               "Триггеры учёта изменений путей обновлены другой программой во время этого импорта");
     EXPECT_EQ(Spaced(Rows(TriggersQuery)), todays);
     EXPECT_EQ(BringUpWayChangeRecords(*database), L"");
+}
+
+// A database brought up by the earlier bring-up, whose bodies record the way a period or row leaves after the one it
+// joins: each of those gets today's body, as a trigger of the last release does.
+TEST_P(WayChangeRecords, TheEarlierBringUpsTriggersGetTodaysBodies)
+{
+    if (LastRelease())
+        GTEST_SKIP() << "a database of today's scripts stands for one brought up earlier";
+    const Lines todays = Spaced(Rows(TriggersQuery));
+    const std::string record = "UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES (:way_id, "
+                               "CURRENT_TIMESTAMP) MATCHING (adm_way_id); ";
+    const std::string recordLeft = "IF (UPDATING AND old.apr_speed_period_id IS DISTINCT FROM new.apr_speed_period_id) "
+                                   "THEN BEGIN SELECT p.adm_way_id FROM apr_speed_period p WHERE p.id = "
+                                   "old.apr_speed_period_id INTO :way_id; IF (EXISTS (SELECT 1 FROM adm_way w WHERE "
+                                   "w.id = :way_id)) THEN " +
+                                   record + "END ";
+    const std::string recordWay = "IF (EXISTS (SELECT 1 FROM adm_way w WHERE w.id = :way_id)) THEN " + record;
+    const std::string earlierKm =
+        "DECLARE VARIABLE way_id BIGINT; BEGIN IF (UPDATING AND new.id = old.id AND new.tpl_nst_km_period_id = "
+        "old.tpl_nst_km_period_id AND new.km IS NOT DISTINCT FROM old.km AND new.start_m IS NOT DISTINCT FROM "
+        "old.start_m AND new.end_m IS NOT DISTINCT FROM old.end_m AND new.len IS NOT DISTINCT FROM old.len AND "
+        "new.rowstamp IS NOT DISTINCT FROM old.rowstamp AND new.bpd_id IS NOT DISTINCT FROM old.bpd_id AND "
+        "new.ekasui_road_id IS NOT DISTINCT FROM old.ekasui_road_id) THEN EXIT; SELECT p.adm_way_id FROM "
+        "tpl_nst_km_period p WHERE p.id = COALESCE(new.tpl_nst_km_period_id, old.tpl_nst_km_period_id) INTO :way_id; " +
+        recordWay +
+        "IF (UPDATING AND old.tpl_nst_km_period_id IS DISTINCT FROM new.tpl_nst_km_period_id) THEN BEGIN SELECT "
+        "p.adm_way_id FROM tpl_nst_km_period p WHERE p.id = old.tpl_nst_km_period_id INTO :way_id; " +
+        recordWay + "END END";
+    Exec("alter trigger wc_tpl_nst_km as " + earlierKm);
+    Exec("alter trigger wc_apr_speed_period as DECLARE VARIABLE way_id BIGINT; BEGIN way_id = COALESCE(new.adm_way_id, "
+         "old.adm_way_id); " +
+         recordWay +
+         "IF (UPDATING AND old.adm_way_id IS DISTINCT FROM new.adm_way_id AND EXISTS (SELECT 1 FROM adm_way w WHERE "
+         "w.id = old.adm_way_id)) THEN UPDATE OR INSERT INTO srv_way_change (adm_way_id, date_comp) VALUES "
+         "(old.adm_way_id, CURRENT_TIMESTAMP) MATCHING (adm_way_id); END");
+    Exec("alter trigger wc_apr_speed as DECLARE VARIABLE way_id BIGINT; BEGIN SELECT p.adm_way_id FROM "
+         "apr_speed_period p WHERE p.id = COALESCE(new.apr_speed_period_id, old.apr_speed_period_id) INTO :way_id; " +
+         recordWay + recordLeft + "END");
+    ASSERT_NE(Spaced(Rows(TriggersQuery)), todays);
+    const std::wstring told = BringUpWayChangeRecords(*database);
+    EXPECT_NE(told.find(L"триггеры учёта изменений путей (3)"), std::wstring::npos) << WStringToString(told);
+    EXPECT_EQ(Spaced(Rows(TriggersQuery)), todays);
+}
+
+// A period moved by hand from one way to another, as the editor moves it, beside an import that has taken the first of
+// the two ways and takes the second next, in the order of their ids as the imports take ways: the move records the two
+// ways in the same order, so that it waits for the import holding nothing of the second way, and the import takes
+// that way at once. (A move that recorded the way it joins first would hold that way while it waits, and the import
+// would refuse the way as held by another program.) Once the import commits, the move is refused, if at all, only as
+// any edit of a way that an import changed meanwhile.
+TEST_P(WayChangeRecords, AMoveBesideAnImportTakingBothWaysWaitsForItAndLeavesItBothWays)
+{
+    BringUpWayChangeRecords(*database);
+    // The ways that each connection records, each as it begins to record it, committed at once for the test to see.
+    Exec("create table test_recording (attachment bigint, way bigint)");
+    Exec("create trigger test_recording for srv_way_change active before insert or update position 0 as begin in "
+         "autonomous transaction do insert into test_recording (attachment, way) values (current_connection, "
+         "new.adm_way_id); end");
+    const boost::shared_ptr<VIBDatabase> importer = ConnectAnother();
+    const boost::shared_ptr<VIBDatabase> hand = ConnectAnother();
+    const VPeriodKind speeds{"apr_speed_period", std::nullopt};
+    VIBTransaction import;
+    importer->StartTransaction(import);
+    ASSERT_TRUE(TakeWayForImport(*importer, import, speeds, 1, L"Период скоростей"));
+    const std::string handRecordsWay1 =
+        "select count(*) from rdb$database where exists (select 1 from test_recording where way = 1 and attachment = " +
+        std::to_string(QueryInteger(*hand, "select current_connection from rdb$database")) + ")";
+    std::wstring moveError;
+    std::jthread moving(
+        [&]
+        {
+            try
+            {
+                VIBTransaction move;
+                hand->StartTransaction(move);
+                hand->ExecuteImmediate(move, "update apr_speed_period set adm_way_id = 2 where id = 20");
+                hand->Commit(move);
+            }
+            catch (...)
+            {
+                moveError = CurrentErrorText(VErrorText::FullText);
+            }
+        });
+    const bool waiting = WaitFor([&] { return Rows(handRecordsWay1) == Lines{"1"}; }, std::chrono::seconds(20));
+    std::wstring refusal;
+    const bool taken = waiting && TakeWayForImport(*importer, import, speeds, 2, L"Период скоростей", &refusal);
+    importer->Commit(import);
+    moving.join();
+    EXPECT_TRUE(waiting) << "the move never began to record way 1";
+    EXPECT_TRUE(taken) << WStringToString(refusal);
+    EXPECT_TRUE(moveError.empty() || moveError.find(L"update conflicts with concurrent update") != std::wstring::npos)
+        << WStringToString(moveError);
 }

@@ -43,6 +43,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
@@ -800,6 +801,55 @@ TEST_F(BrenkFramePages, TheNonStandardKilometreCacheIsRecomputedAndClearedThroug
         EXPECT_TRUE(boxes.GetDialogs().empty()) << Utf8(boxes.GetDialogs().front().message);
         EXPECT_EQ(Committed(starts), c.committed);
     }
+}
+
+// The kilometre cache recomputed and cleared through the menu on a database of the last release that no import has
+// brought up: its records of the ways' changes are brought up first, in transactions of their own, and no way is
+// marked changed by the starts alone.
+TEST_F(BrenkFrame, TheKilometreCacheOfADatabaseOfTheLastReleaseMarksNoWayChanged)
+{
+    const VTestDbSettings settings = VSuiteDatabase::Instance().Settings();
+    const VScratchDatabase release("редактор прежнего выпуска", VScratchCharset::Utf8,
+                                   {std::string(TG_RELEASE_SQL_DIR) + "/create.sql",
+                                    std::string(TG_RELEASE_SQL_DIR) + "/insert.sql"});
+    std::ofstream(ConfigFile(".databases"))
+        << "Database=Прежняя;" << settings.server << ";" << release.Path() << ";;2147483647;2147483647\nServicePassword="
+        << settings.password << "\n";
+    VIBDatabase other;
+    other.Connect(settings.server.c_str(), release.Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                  VConnectLogging::Quiet);
+    const auto run = [&other](const std::string& statement)
+    {
+        VIBTransaction own;
+        other.StartTransaction(own);
+        other.ExecuteImmediate(own, statement.c_str());
+        other.Commit(own);
+    };
+    for (const char* statement :
+         {"insert into adm_direction (id, code, name, enu_dir_type_id) values (1, 'П-1', 'Прежнее', 0)",
+          "insert into adm_way (id, adm_direction_id, code) values (1, 1, '1')",
+          "insert into tpl_nst_km_period (id, adm_way_id, start_date, end_date) values (10, 1, '1970-01-01', "
+          "'9999-12-31')",
+          "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (10, 3, 0, 1200, 1200)",
+          "update srv_way_change set date_comp = '2020-01-01 00:00:00'"})
+        run(statement);
+    const std::string changed = "select count(*) from srv_way_change where date_comp > '2020-01-01 00:00:00'";
+    VBrenkMainFrame& window = Open();
+    for (const int command : {VBrenkMainFrame::IdRecalcNstKmCache, VBrenkMainFrame::IdClearNstKmCache})
+    {
+        SCOPED_TRACE(command);
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        SendMenu(window, command);
+        EXPECT_TRUE(boxes.GetDialogs().empty()) << Utf8(boxes.GetDialogs().front().message);
+        VIBTransaction reading;
+        other.StartTransaction(reading);
+        EXPECT_EQ(ReadRows(other, reading, changed), std::vector<std::wstring>{L"0"});
+        other.Rollback(reading);
+    }
+    VModalDialogRecorder boxes(wxID_NO);
+    frame->Close(true);
+    PumpEvents();
+    other.Disconnect();
 }
 
 TEST_F(BrenkFrame, TheIndexStatisticsEndWithTheNoticesAndAFreshSharedTransaction)

@@ -229,3 +229,20 @@ TEST(VDbRowWriter, SelectAndUpdateConditions)
     EXPECT_EQ(row.BuildUpdate("id = 1"), "update msr_trail set picture = ? where id = 1;");
     EXPECT_EQ(row.GetValues().size(), 1u);
 }
+
+// The lists of a row's columns have room for most rows at once, also for the row after one whose values were taken
+// out (which leaves the values' list without room): its values never move while its first eight columns come in.
+TEST(VDbRowWriter, TheRowAfterTakenValuesGetsRoomForItsColumnsAtOnce)
+{
+    VDbRowWriter row;
+    row.Assign("t");
+    for (const char* column : {"a", "b"})
+        row.AddInt(column, 1);
+    const std::vector<VIBField> taken = row.TakeValues();
+    row.AddInt("c0", 0);
+    const VIBField* first = row.GetValues().data();
+    for (int column = 1; column < 8; ++column)
+        row.AddInt("c" + std::to_string(column), column);
+    EXPECT_EQ(row.GetValues().data(), first);
+    EXPECT_EQ(row.BuildInsert(), "insert into t (c0, c1, c2, c3, c4, c5, c6, c7) values (?, ?, ?, ?, ?, ?, ?, ?);");
+}
