@@ -6,8 +6,6 @@
 #include "brenk/testkit/EkasuiPackageTestData.h"
 #include "dblib/dblib/VIBDatabase.h"
 
-#include <boost/make_shared.hpp>
-
 #include <thread>
 
 void EkasuiDbTest::SetUpTestSuite()
@@ -27,10 +25,7 @@ void EkasuiDbTest::SetUp()
 
 void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind)
 {
-    if (kind == VDatabaseKind::Server)
-        OpenTestDatabase("пакет ЕКАСУИ");
-    else
-        UseTestDatabase(ConnectFirstRunDatabase(root.Path(), TG_SQL_DIR), "пакет ЕКАСУИ");
+    OpenTestDatabase("пакет ЕКАСУИ", kind);
     Exec("delete from srv_ekasui");
     context.database = database;
     context.folder = platform::ToWide(folder);
@@ -40,20 +35,6 @@ void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind)
 void EkasuiDbTest::TearDown()
 {
     CloseTestDatabase();
-}
-
-boost::shared_ptr<VIBDatabase> EkasuiDbTest::ConnectAnother() const
-{
-    const auto settings = VTestDbSettings::FromEnvironment();
-    const auto connected = boost::make_shared<VIBDatabase>();
-    // The kind is the test's connection's, however the test connected it: an embedded connection names no server.
-    if (!database->GetServer().empty())
-        connected->Connect(database->GetServer().c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                           settings.password.c_str(), VConnectLogging::Quiet);
-    else
-        connected->ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                                   VConnectLogging::Quiet);
-    return connected;
 }
 
 std::vector<std::string> EkasuiDbTest::Audit()
@@ -79,6 +60,16 @@ void EkasuiDbTest::AddWay(int directionId, const std::string& directionCode, int
 {
     InsertWay(directionId, directionCode, type, wayId, wayCode);
     context.directionTypes[Utf8ToWString(directionCode)] = type;
+}
+
+void EkasuiDbTest::AddRoadTwoOverWayTwo()
+{
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (200, 200, 1, 0, 100, 0)");
 }
 
 void EkasuiDbTest::Write(const std::string& entity, const std::vector<VGorsRow>& rows, const std::string& versionDate)
