@@ -14,9 +14,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
-#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <map>
@@ -482,10 +480,7 @@ protected:
                             {"END_M", "500"},
                             {"TYPE", "0"}});
         Write("NAKL", rows);
-        const auto settings = VTestDbSettings::FromEnvironment();
-        context.database = boost::make_shared<VIBDatabase>();
-        context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                                  settings.password.c_str(), VConnectLogging::Quiet);
+        context.database = ConnectAnother();
         context.commitInterval = 700;
         Hold();
     }
@@ -581,11 +576,7 @@ TEST_F(EkasuiHeldBlock, AnUpdateBrokenOffWhileAGroupIsOnItsWayKeepsNothingOfTheU
     {
         SCOPED_TRACE(stops ? "stop" : "connection ended");
         if (!context.database->IsConnected())
-        {
-            const auto settings = VTestDbSettings::FromEnvironment();
-            context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                                      settings.password.c_str(), VConnectLogging::Quiet);
-        }
+            ConnectAnother(*context.database);
         // The stored row of the first group, which the update replaces.
         Hold(RowsLocked("apr_boltslot", "bpd_id = 1"));
         const std::size_t earlier = context.Summary().size();

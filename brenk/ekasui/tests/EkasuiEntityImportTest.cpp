@@ -11,9 +11,7 @@
 #include "brenk/passport/VImportRun.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
-#include <boost/make_shared.hpp>
 
 #include <fstream>
 #include <functional>
@@ -498,10 +496,7 @@ TEST_F(EkasuiEntityImport, AStopWhileTheAuditRowsOfRefusedRowsWaitTellsNoRefused
                                  "where rdb$relation_name = 'SRV_REPORT' and rdb$field_name = 'ID'");
     ASSERT_EQ(generator.size(), 1u);
     const long long last = std::stoll(Rows("select gen_id(" + generator[0] + ", 0) from rdb$database").at(0));
-    const auto settings = VTestDbSettings::FromEnvironment();
-    const boost::shared_ptr<VIBDatabase> own = boost::make_shared<VIBDatabase>();
-    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                 VConnectLogging::Quiet);
+    const boost::shared_ptr<VIBDatabase> own = ConnectAnother();
     context.database = own;
     VIBTransaction hold;
     database->StartTransaction(hold);
@@ -573,12 +568,7 @@ TEST(EkasuiVersions, UpdateRowsPassFromTheStoredVersionOn)
 TEST_F(EkasuiEntityImport, AnUpdateOfOneRoadLeavesAnotherRoadsRowsOfTheSameSourceIds)
 {
     // Road 2 holds the rows of the same source ids on a direction of its own, within its distance's borders.
-    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
-    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
-    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
-    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
-    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         "end_m) values (200, 200, 1, 0, 100, 0)");
+    AddRoadTwoOverWayTwo();
     const std::string other = "О'Кей";
     const std::string otherWay = "Главный №2";
     const auto ofSecondRoad = [](VGorsRow row)

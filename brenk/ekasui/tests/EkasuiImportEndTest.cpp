@@ -58,15 +58,6 @@ std::vector<std::string> Rows(VIBDatabase& database, const char* sql)
     return rows;
 }
 
-// A statement in a transaction of its own, committed.
-void ExecuteCommitted(VIBDatabase& database, const std::string& sql)
-{
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    database.ExecuteImmediate(transaction, sql.c_str());
-    database.Commit(transaction);
-}
-
 // A way of the direction 100 with a kilometre, whose start the database refuses to compute again in this session
 // (as when another program holds the kilometre): the trigger "tg_refuse_starts", which the test drops.
 void RefuseTheStartsInThisSession(VIBDatabase& database)

@@ -9,9 +9,9 @@
 #include "brenk/ekasui/VImportFromEKASUIDialog.h"
 
 #include "baselib/folders/VDirectory.h"
-#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/tests/WaitFor.h"
+#include "brenk/passport/tests/PassportDialogTest.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
@@ -41,9 +41,10 @@ inline const std::vector<VGorsRow> Directions{
 inline const std::vector<VGorsRow> Ways{{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}},
                                         {{"UP_NOM", "Ст'1"}, {"NOM", "2"}, {"SITEID", "17"}}};
 
-class EkasuiImport : public ::testing::Test
+class EkasuiImport : public VPassportDialogTest
 {
 protected:
+    EkasuiImport() : VPassportDialogTest("пакет ЕКАСУИ") {}
     void SetUp() override
     {
         EnsureWxStarted();
@@ -54,35 +55,9 @@ protected:
         VSuiteDatabase::Instance().Run({"delete from srv_report", "delete from srv_ekasui", "delete from adm_direction",
                                         "delete from adm_road", "delete from srv_options",
                                         "insert into srv_options (default_km_length) values (1000)"});
-        database = VSuiteDatabase::Instance().Connect();
-        std::filesystem::create_directories(folder);
+        OpenTheEditor();
         WriteEkasuiRows(folder / "UP.xml", "UP", Directions, "2024-05-01T10:20:30");
         WriteEkasuiRows(folder / "WAY.XML", "WAY", Ways);
-        frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
-        frame->Show();
-    }
-    void TearDown() override
-    {
-        // A set-up that the server refused (the server restarting under the test) stopped before the window and the
-        // connection were made.
-        DestroyMadeWindow(frame);
-        if (!database)
-            return;
-        if (transaction->handle != 0)
-            database->Rollback(*transaction);
-        database->Disconnect();
-    }
-    std::vector<std::string> Rows(const char* sql)
-    {
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        VIBDataHandlerParameter result;
-        database->ExecuteQuery(reading, sql, result);
-        database->Commit(reading);
-        std::vector<std::string> rows;
-        for (std::size_t row = 0; row < result.GetRowCount(); ++row)
-            rows.push_back(WStringToUtf8(ReadText(result, row, 0)));
-        return rows;
     }
     // A context as the dialog leaves it after "XML-FULL" or "XML-UPDATE".
     VEkasuiImportContext& Context(const std::wstring& name, bool update)
@@ -127,12 +102,7 @@ protected:
         return Rows("select type_bug || '|' || code_bug || '|' || description from srv_report order by id");
     }
 
-    TempFolder root;
-    std::filesystem::path folder = root.Path() / "пакет ЕКАСУИ";
-    boost::shared_ptr<VIBDatabase> database;
-    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
     std::unique_ptr<VEkasuiImportContext> context;
-    wxFrame* frame = nullptr;
 };
 
 // An importer of slot 15 that reads WAY.xml's count into the summary and writes one audit row.

@@ -7,9 +7,7 @@
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
-#include <boost/make_shared.hpp>
 
 #include <stdexcept>
 #include <thread>
@@ -115,10 +113,7 @@ TEST_F(EkasuiKmClassLevelImport, AFullImportStoppedWhileABlockIsOnItsWayLeavesNo
     for (int km = 1; km <= 3500; ++km)
         rows.push_back(Km(std::to_string(km), "11000", "1", std::to_string(km), "1000", "1", "1000"));
     Write("KM", rows);
-    const auto settings = VTestDbSettings::FromEnvironment();
-    context.database = boost::make_shared<VIBDatabase>();
-    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                              settings.password.c_str(), VConnectLogging::Quiet);
+    context.database = ConnectAnother();
     VIBTransaction hold;
     database->StartTransaction(hold);
     database->ExecuteImmediate(hold, "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) "

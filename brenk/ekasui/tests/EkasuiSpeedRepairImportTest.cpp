@@ -434,12 +434,7 @@ TEST_F(EkasuiSpeedRepairImport, AFullRepairImportReplacesOnlyImportedRepairsWith
 TEST_F(EkasuiSpeedRepairImport, AnUpdateOfOneRoadLeavesAnotherRoadsRepairsOfTheSameSourceIds)
 {
     // Road 2's repairs lie on a direction within its own distance's borders.
-    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
-    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
-    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
-    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
-    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         "end_m) values (200, 200, 1, 0, 100, 0)");
+    AddRoadTwoOverWayTwo();
     for (const auto& [way, km, bpd] : {std::tuple{1, 1, 81}, {1, 2, 82}, {2, 11, 81}, {2, 12, 82}})
         Exec("insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
              "enu_repair_type_id, bpd_id) values (" +

@@ -6,8 +6,6 @@
 #include "brenk/testkit/EkasuiPackageTestData.h"
 #include "dblib/dblib/VIBDatabase.h"
 
-#include <boost/make_shared.hpp>
-
 #include <thread>
 
 void EkasuiDbTest::SetUpTestSuite()
@@ -25,28 +23,9 @@ void EkasuiDbTest::SetUp()
     SetUpOfKind(VDatabaseKind::Server);
 }
 
-void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind)
+void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind, const std::string& scriptsFolder)
 {
-    SetUpOfKind(kind, TG_SQL_DIR);
-}
-
-void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind, const std::string& scripts)
-{
-    if (kind == VDatabaseKind::Embedded)
-        UseTestDatabase(ConnectFirstRunDatabase(root.Path(), scripts), "пакет ЕКАСУИ");
-    else if (scripts == TG_SQL_DIR)
-        OpenTestDatabase("пакет ЕКАСУИ");
-    else
-    {
-        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-        scratch = std::make_unique<VScratchDatabase>("пакет ЕКАСУИ", VScratchCharset::Utf8,
-                                                     std::vector<std::string>{scripts + "/create.sql",
-                                                                              scripts + "/insert.sql"});
-        const auto connected = boost::make_shared<VIBDatabase>();
-        connected->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                           settings.password.c_str(), VConnectLogging::Quiet);
-        UseTestDatabase(connected, "пакет ЕКАСУИ");
-    }
+    OpenTestDatabase("пакет ЕКАСУИ", kind, scriptsFolder);
     Exec("delete from srv_ekasui");
     context.database = database;
     context.folder = platform::ToWide(folder);
@@ -56,21 +35,6 @@ void EkasuiDbTest::SetUpOfKind(VDatabaseKind kind, const std::string& scripts)
 void EkasuiDbTest::TearDown()
 {
     CloseTestDatabase();
-    scratch.reset();
-}
-
-boost::shared_ptr<VIBDatabase> EkasuiDbTest::ConnectAnother() const
-{
-    const auto settings = VTestDbSettings::FromEnvironment();
-    const auto connected = boost::make_shared<VIBDatabase>();
-    // The kind is the test's connection's, however the test connected it: an embedded connection names no server.
-    if (!database->GetServer().empty())
-        connected->Connect(database->GetServer().c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                           settings.password.c_str(), VConnectLogging::Quiet);
-    else
-        connected->ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                                   VConnectLogging::Quiet);
-    return connected;
 }
 
 std::vector<std::string> EkasuiDbTest::Audit()
@@ -96,6 +60,16 @@ void EkasuiDbTest::AddWay(int directionId, const std::string& directionCode, int
 {
     InsertWay(directionId, directionCode, type, wayId, wayCode);
     context.directionTypes[Utf8ToWString(directionCode)] = type;
+}
+
+void EkasuiDbTest::AddRoadTwoOverWayTwo()
+{
+    Exec("insert into adm_road (id, code, name) values (2, '2', 'Вторая')");
+    Exec("insert into adm_nod (id, adm_road_id, code, name) values (200, 2, '5', 'Вторая НОД')");
+    Exec("insert into adm_distantion (id, adm_road_id, adm_nod_id, code, name) values (200, 2, 200, '7', 'Чужая')");
+    Exec("insert into tpl_dist_section_period (id, adm_way_id, start_date) values (200, 2, '2000-01-01')");
+    Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (200, 200, 1, 0, 100, 0)");
 }
 
 void EkasuiDbTest::Write(const std::string& entity, const std::vector<VGorsRow>& rows, const std::string& versionDate)

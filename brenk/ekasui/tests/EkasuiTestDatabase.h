@@ -7,9 +7,7 @@
 #include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/passport/tests/PassportDbTest.h"
-#include "brenk/passport/tests/VDatabaseKind.h"
 #include "brenk/testkit/PassportTestData.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <memory>
 #include <string>
@@ -22,15 +20,9 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
-    // The test's database of the kind: its own on the server, as SetUp opens it, or a first-run file of the embedded
-    // engine made in the test's folder; the context over it.
-    void SetUpOfKind(VDatabaseKind kind);
-    // The same of the scripts of the folder (those of an earlier release): on the server a scratch database of its own,
-    // dropped when the test ends.
-    void SetUpOfKind(VDatabaseKind kind, const std::string& scripts);
-    // Another program's connection to the test's database, of the kind of the test's connection: over its server,
-    // or to the embedded engine's file.
-    boost::shared_ptr<VIBDatabase> ConnectAnother() const;
+    // The test's database of the kind (OpenTestDatabase; SetUp opens the server's), of today's scripts or those of the
+    // folder (an earlier release's), and the context over it.
+    void SetUpOfKind(VDatabaseKind kind, const std::string& scriptsFolder = {});
 
     // The audit rows of the context's import: "kind|code|km|m|rowstamp|description".
     std::vector<std::string> Audit();
@@ -38,23 +30,19 @@ protected:
     void Run(const VEkasuiImporter& importer);
     // A direction of the kind and a way of it, the way entered into the context's way table.
     void AddWay(int directionId, const std::string& directionCode, int type, int wayId, const std::string& wayCode);
+    // Road 2 (id 2) with its NOD and track distance 200, whose distance section holds way 2 from km 1 to km 100.
+    void AddRoadTwoOverWayTwo();
     // The entity file of the package folder; a row without a ROWSTAMP is given one.
     void Write(const std::string& entity, const std::vector<VGorsRow>& rows,
                const std::string& versionDate = "2024-01-15T00:00:00");
 
     VEkasuiImportContext context;
-    // The server's database of other scripts than today's, where the test has one.
-    std::unique_ptr<VScratchDatabase> scratch;
     // The counter of the last importer that Run ran.
     std::unique_ptr<VImportCounter> progress;
 };
 
 // The EKASUI database tests on both kinds of database, the kind their parameter.
-class EkasuiBothKindsDbTest : public EkasuiDbTest, public ::testing::WithParamInterface<VDatabaseKind>
-{
-protected:
-    void SetUp() override { SetUpOfKind(GetParam()); }
-};
+using EkasuiBothKindsDbTest = VBothKindsDbTest<EkasuiDbTest>;
 
 // The query of the stored rows of a table under its periods: direction, way, then the columns, ordered by source id.
 std::string PeriodRowsQuery(const std::string& table, const std::string& columns);

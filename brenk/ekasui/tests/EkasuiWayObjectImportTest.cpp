@@ -92,6 +92,20 @@ protected:
         AddWay(1, "11000", 0, 1, "1");
         AddWay(2, Cyrillic, 0, 2, Main);
     }
+
+    // The way-identifier CSV that gives way 11000 - 1 of road 1 the identifier, loaded as the editor loads it, and a
+    // curve of the way code it made.
+    void LoadWayIdsCsvWithACurve(const std::string& identifier)
+    {
+        const std::filesystem::path csv = folder / "пути ЕКАСУИ.csv";
+        WritePassportCsv(csv, {{"Код дороги", "Идентификатор главного пути в ЕКАСУИ", "Код направления", "Номер пути"},
+                               {"1", identifier, "11000", "1"}});
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        ImportEkasuiWayIdsCsv(database, transaction, platform::ToWide(csv), nullptr);
+        database->Commit(transaction);
+        Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id) select id, 'кривая' from adm_ekasui_code");
+    }
 };
 
 TEST_F(EkasuiWayObjectImport, EachImporterStoresItsRowsAndTheSameFullFileAgainDuplicatesNothing)
@@ -346,14 +360,7 @@ TEST_F(EkasuiWayObjectImport, AFullWayCodeImportOfOneRoadLeavesTheOtherRoadsCode
 
 TEST_F(EkasuiWayObjectImport, AWayCodeOfTheWayIdCsvThatTheFileGivesAgainKeepsItsIdAndItsCurve)
 {
-    const std::filesystem::path csv = folder / "пути ЕКАСУИ.csv";
-    WritePassportCsv(csv, {{"Код дороги", "Идентификатор главного пути в ЕКАСУИ", "Код направления", "Номер пути"},
-                           {"1", "ЕК-1", "11000", "1"}});
-    VIBTransaction transaction;
-    database->StartTransaction(transaction);
-    ImportEkasuiWayIdsCsv(database, transaction, platform::ToWide(csv), nullptr);
-    database->Commit(transaction);
-    Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id) select id, 'кривая' from adm_ekasui_code");
+    LoadWayIdsCsvWithACurve("ЕК-1");
     const std::string codes = "select id, ekasui_id, bpd_id from adm_ekasui_code";
     const Lines loaded = Rows(codes);
     ASSERT_EQ(loaded.size(), 1u);
@@ -375,14 +382,7 @@ TEST_F(EkasuiWayObjectImport, AWayCodeOfTheWayIdCsvThatTheFileGivesAgainKeepsIts
 
 TEST_F(EkasuiWayObjectImport, AFullImportNamingAWayWithAnotherIdentifierKeepsTheWayIdCsvCodeAndItsCurve)
 {
-    const std::filesystem::path csv = folder / "пути ЕКАСУИ.csv";
-    WritePassportCsv(csv, {{"Код дороги", "Идентификатор главного пути в ЕКАСУИ", "Код направления", "Номер пути"},
-                           {"1", "CSV1B", "11000", "1"}});
-    VIBTransaction transaction;
-    database->StartTransaction(transaction);
-    ImportEkasuiWayIdsCsv(database, transaction, platform::ToWide(csv), nullptr);
-    database->Commit(transaction);
-    Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id) select id, 'кривая' from adm_ekasui_code");
+    LoadWayIdsCsvWithACurve("CSV1B");
     const Lines loaded = Rows("select id from adm_ekasui_code");
     ASSERT_EQ(loaded.size(), 1u);
 

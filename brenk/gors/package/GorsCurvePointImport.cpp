@@ -64,13 +64,9 @@ void ImportCurvePoints(VGorsImportRun& run)
         const std::wstring way = run.WayCode();
         if (!run.KeepsDirection(direction))
             continue;
-        const auto wayId = ContextWayId(run.Context(), direction, way);
+        const auto wayId = KnownWayId(run, direction, way);
         if (!wayId)
-        {
-            run.Reject(VSrvKind::Error, srv_code::WayUnknown,
-                       L"Не удалось определить ID пути " + way + L" направления " + direction, direction, way);
             continue;
-        }
         const auto typeText = run.Attribute(L"TYPE");
         const auto type = typeText ? ParseWholeInt32(*typeText) : std::nullopt;
         if (!type)

@@ -227,13 +227,9 @@ void ImportRepairs(VGorsImportRun& run)
         const std::wstring way = run.WayCode();
         if (!run.KeepsDirection(direction))
             continue;
-        const auto wayId = ContextWayId(run.Context(), direction, way);
+        const auto wayId = KnownWayId(run, direction, way);
         if (!wayId)
-        {
-            run.Reject(VSrvKind::Error, srv_code::WayUnknown,
-                       L"Не удалось определить ID пути " + way + L" направления " + direction, direction, way);
             continue;
-        }
         auto known = ways.find(*wayId);
         if (known == ways.end())
             known = ways.emplace(*wayId, ReadWay(run, *wayId, direction, way)).first;

@@ -28,11 +28,14 @@ std::vector<VGorsColumn> GorsRangeColumns()
             {"end_m", L"END_M", VGorsValueKind::Integer, IB_PARAM_REQUIRED, L"Ошибочный конечный метр: "}};
 }
 
-std::optional<std::int64_t> ContextWayId(const VGorsImportContext& context, const std::wstring& directionCode,
-                                         const std::wstring& wayCode)
+std::optional<std::int64_t> KnownWayId(VGorsImportRun& run, const std::wstring& directionCode,
+                                       const std::wstring& wayCode)
 {
-    const auto way = context.ways.find(directionCode + L" - " + wayCode);
-    if (way == context.ways.end())
-        return std::nullopt;
-    return way->second;
+    const auto& ways = run.Context().ways;
+    const auto way = ways.find(directionCode + L" - " + wayCode);
+    if (way != ways.end())
+        return way->second;
+    run.Reject(VSrvKind::Error, srv_code::WayUnknown,
+               L"Не удалось определить ID пути " + wayCode + L" направления " + directionCode, directionCode, wayCode);
+    return std::nullopt;
 }

@@ -24,6 +24,7 @@ std::wstring RejectedValueText(const std::wstring& label, const std::optional<st
 // start_km, start_m, end_km, end_m from BEGIN_KM, BEGIN_M, END_KM, END_M, whole numbers.
 std::vector<VGorsColumn> GorsRangeColumns();
 
-// The ADM_WAY id of the way from the context's way table; none when the table lacks it.
-std::optional<std::int64_t> ContextWayId(const VGorsImportContext& context, const std::wstring& directionCode,
-                                         const std::wstring& wayCode);
+// The ADM_WAY id of the way from the context's way table; where the table lacks it, the row rejected with an error
+// audit row -17 and none.
+std::optional<std::int64_t> KnownWayId(VGorsImportRun& run, const std::wstring& directionCode,
+                                       const std::wstring& wayCode);

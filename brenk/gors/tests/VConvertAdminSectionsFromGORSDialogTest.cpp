@@ -3,26 +3,25 @@
 
 #include "brenk/gors/VConvertAdminSectionsFromGORSDialog.h"
 
-#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/tests/PassportDialogTest.h"
 #include "brenk/testkit/PassportTestData.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/frame.h>
 
 #include <algorithm>
 
 namespace
 {
-class AdminSectionsDialogTest : public ::testing::Test
+class AdminSectionsDialogTest : public VPassportDialogTest
 {
 protected:
+    AdminSectionsDialogTest() : VPassportDialogTest("выгрузка ГОР-С") {}
     void SetUp() override
     {
         EnsureWxStarted();
@@ -32,45 +31,16 @@ protected:
              "insert into adm_road (code, name, start_date) values ('2', 'Вторая', '2000-01-01')",
              "insert into adm_distantion (code, name, adm_road_id) select 'ПЧ-5', 'Д', id from adm_road where code "
              "= '2'"});
-        database = VSuiteDatabase::Instance().Connect();
-        std::filesystem::create_directories(folder);
+        OpenTheEditor();
         WriteGorsExport(folder / "kv_podr.xml",
                         {{{"H_ID_TYPE", "1"}, {"NPCH", "ПЧ-5"}, {"MEX", "ПЧУ'1"}, {"FIO_PODR", "Петров"}}});
-        frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
-        frame->Show();
     }
     void TearDown() override
     {
-        // A set-up that the server refused (the server restarting under the test) stopped before the window or the
-        // connection was made.
-        DestroyMadeWindow(frame);
-        if (database)
-        {
-            if (transaction->handle != 0)
-                database->Rollback(*transaction);
-            database->Disconnect();
-        }
+        VPassportDialogTest::TearDown();
         Clean();
     }
     static void Clean() { VSuiteDatabase::Instance().Run({"delete from adm_road where code in ('1', '2')"}); }
-    std::vector<std::string> Rows(const char* sql)
-    {
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        VIBDataHandlerParameter result;
-        database->ExecuteQuery(reading, sql, result);
-        database->Commit(reading);
-        std::vector<std::string> rows;
-        for (std::size_t row = 0; row < result.GetRowCount(); ++row)
-            rows.push_back(WStringToUtf8(ReadText(result, row, 0)));
-        return rows;
-    }
-
-    TempFolder root;
-    std::filesystem::path folder = root.Path() / "выгрузка ГОР-С";
-    boost::shared_ptr<VIBDatabase> database;
-    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
-    wxFrame* frame = nullptr;
 };
 } // namespace
 

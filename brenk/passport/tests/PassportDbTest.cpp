@@ -78,9 +78,16 @@ void VPassportDbTest::DropProgramDatabase()
     ProgramDatabase().made.reset();
 }
 
-void VPassportDbTest::OpenTestDatabase(const std::string& folderName)
+void VPassportDbTest::OpenTestDatabase(const std::string& folderName, VDatabaseKind kind,
+                                       const std::string& scriptsFolder)
 {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const std::string scripts = scriptsFolder.empty() ? std::string(TG_SQL_DIR) : scriptsFolder;
+    if (kind == VDatabaseKind::Embedded)
+    {
+        UseTestDatabase(ConnectFirstRunDatabase(root.Path(), scripts), folderName);
+        return;
+    }
     const auto settings = VTestDbSettings::FromEnvironment();
     // Each test has a database of its own, restored from the template's copy in a tenth of a second: whatever an
     // earlier test of the same process left (rows the emptying below does not reach, a killed child's writes) is
@@ -89,7 +96,7 @@ void VPassportDbTest::OpenTestDatabase(const std::string& folderName)
     program.made.reset();
     program.made = std::make_unique<VScratchDatabase>(
         program.name, VScratchCharset::Utf8,
-        std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+        std::vector<std::string>{scripts + "/create.sql", scripts + "/insert.sql"});
     const auto connected = boost::make_shared<VIBDatabase>();
     connected->Connect(settings.server.c_str(), program.made->Path().c_str(), settings.user.c_str(),
                        settings.password.c_str(), VConnectLogging::Quiet);
@@ -151,6 +158,18 @@ void VPassportDbTest::CloseTestDatabase()
     database->Disconnect();
 }
 
+void VPassportDbTest::ConnectAnother(VIBDatabase& connection) const
+{
+    ConnectLike(connection, Connected());
+}
+
+boost::shared_ptr<VIBDatabase> VPassportDbTest::ConnectAnother() const
+{
+    const auto connected = boost::make_shared<VIBDatabase>();
+    ConnectAnother(*connected);
+    return connected;
+}
+
 VIBDatabase& VPassportDbTest::Connected() const
 {
     // A set-up that stopped before its connection was made (the server down, a database that could not be made)
@@ -162,11 +181,7 @@ VIBDatabase& VPassportDbTest::Connected() const
 
 void VPassportDbTest::Exec(const std::string& sql)
 {
-    VIBDatabase& connected = Connected();
-    VIBTransaction own;
-    connected.StartTransaction(own);
-    connected.ExecuteImmediate(own, sql.c_str());
-    connected.Commit(own);
+    ExecuteCommitted(Connected(), sql);
 }
 
 std::vector<std::string> VPassportDbTest::Rows(const std::string& sql)

@@ -6,6 +6,7 @@
 // own.
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "brenk/passport/tests/VDatabaseKind.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -36,15 +37,23 @@ protected:
     static void MakeProgramDatabase(const std::string& name);
     static void DropProgramDatabase();
 
-    // Makes the test's own database, connects the test's database object and empties the tables; the package folder
-    // is made under the name.
-    void OpenTestDatabase(const std::string& folderName);
+    // Makes the test's own database of the kind, connects the test's database object and empties the tables; the
+    // package folder is made under the name. Of the server kind the database is the test's own on the server; of the
+    // embedded kind, a first-run file of the embedded engine made in the test's folder. Of the scripts of the folder
+    // (those of an earlier release), or of today's when none is named.
+    void OpenTestDatabase(const std::string& folderName, VDatabaseKind kind = VDatabaseKind::Server,
+                          const std::string& scriptsFolder = {});
     // The same over a database object the test connected itself (the first-run database through the embedded engine).
     void UseTestDatabase(const boost::shared_ptr<VIBDatabase>& connected, const std::string& folderName);
     // Drops the check constraints and the triggers that the test added (a refusal it puts where the rows go), so that
     // the next test of the program, or the same test repeated, finds the database as the test found it; then
     // disconnects.
     void CloseTestDatabase();
+
+    // Connects the connection to the test's database as another program does, of the kind of the test's connection
+    // however the test connected it: over its server, or to the embedded engine's file. Or a new connection so made.
+    void ConnectAnother(VIBDatabase& connection) const;
+    boost::shared_ptr<VIBDatabase> ConnectAnother() const;
 
     // Runs the statement in a committed transaction of its own.
     void Exec(const std::string& sql);
@@ -79,6 +88,15 @@ private:
     std::vector<std::string> AddedTriggers();
     std::vector<std::string> checksBefore;
     std::vector<std::string> triggersBefore;
+};
+
+// The database tests of a fixture on both kinds of database, the kind their parameter: the fixture's SetUpOfKind,
+// which its SetUp runs of the server kind.
+template <class Fixture>
+class VBothKindsDbTest : public Fixture, public ::testing::WithParamInterface<VDatabaseKind>
+{
+protected:
+    void SetUp() override { Fixture::SetUpOfKind(this->GetParam()); }
 };
 
 // An SQL text literal, apostrophes doubled.

@@ -15,7 +15,6 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VOpenConnections.h"
 #include "dblib/dblib/tests/ProgramEndPassed.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <condition_variable>
 #include <functional>
@@ -470,10 +469,8 @@ TEST_F(ImportRunDb, AWorkersRequestAbortedByTheProgramsEndIsToldAsTheImportStopp
     for (const bool byTheEnd : {true, false})
     {
         SCOPED_TRACE(byTheEnd ? "the program's end" : "the server");
-        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
         VIBDatabase worker;
-        worker.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                       settings.password.c_str(), VConnectLogging::Quiet);
+        ConnectAnother(worker);
         VIBTransaction transaction;
         worker.StartTransaction(transaction);
         std::vector<std::wstring> told;

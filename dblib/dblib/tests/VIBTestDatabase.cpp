@@ -494,15 +494,27 @@ std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql)
     return result.GetField(0, 0).GetInt();
 }
 
-namespace
-{
-void ExecuteCommitted(VIBDatabase& database, const char* sql)
+void ExecuteCommitted(VIBDatabase& database, const std::string& sql)
 {
     VIBTransaction transaction;
     VIBTransactionGuard scope(database, database.StartTransaction(transaction));
-    database.ExecuteImmediate(transaction, sql);
+    database.ExecuteImmediate(transaction, sql.c_str());
     scope.Commit();
 }
+
+void ConnectLike(VIBDatabase& connection, const VIBDatabase& like)
+{
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    if (like.GetServer().empty())
+        connection.ConnectEmbedded(like.GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
+                                   VConnectLogging::Quiet);
+    else
+        connection.Connect(like.GetServer().c_str(), like.GetPath().c_str(), settings.user.c_str(),
+                           settings.password.c_str(), VConnectLogging::Quiet);
+}
+
+namespace
+{
 
 // A session variable outlives the transaction that sets it, even one rolled back.
 void SetRefusal(VIBDatabase& database, const char* value)

@@ -96,6 +96,11 @@ std::wstring RemoveScratchOfEndedRuns(const std::string& folder);
 void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path);
 // The integer of the first column of the query's first row, read in a transaction of its own.
 std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql);
+// Runs the statement in a committed transaction of its own.
+void ExecuteCommitted(VIBDatabase& database, const std::string& sql);
+// Connects the connection to the database of the given one as another program of its kind does, as the test
+// server's user: over the server that the given one names, or to the embedded engine's file where it names none.
+void ConnectLike(VIBDatabase& connection, const VIBDatabase& like);
 
 // While it lives, the server refuses commits as it refuses one that a deferred check fails: a database trigger on
 // transaction commit raises (exception TEST_COMMIT_REFUSED) for every transaction of the connection, or, with a

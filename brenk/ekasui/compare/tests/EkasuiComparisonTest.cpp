@@ -13,6 +13,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/tests/PassportDialogTest.h"
 #include "brenk/testkit/PassportTestData.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -172,9 +173,10 @@ TEST(NstKmComparison, ThePageComesFromTheStylesheetWithoutEntitiesOrItsFailureIs
     EXPECT_FALSE(SaveComparisonPage(platform::ToWide(temp.Path() / "нет папки" / "x.htm"), page));
 }
 
-class EkasuiComparison : public ::testing::Test
+class EkasuiComparison : public VPassportDialogTest
 {
 protected:
+    EkasuiComparison() : VPassportDialogTest("БПД ЕКАСУИ") {}
     void SetUp() override
     {
         EnsureWxStarted();
@@ -209,10 +211,9 @@ protected:
              "insert into adm_way (id, adm_direction_id, code) values (9104, 9100, '4')",
              "insert into tpl_nst_km_period (id, adm_way_id, start_date) values (9114, 9104, '2000-01-02')",
              "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (9114, 3, 1, 1300, 1300)"});
-        database = VSuiteDatabase::Instance().Connect();
         const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
         SetApplicationDbAccount({settings.user, settings.password});
-        std::filesystem::create_directories(folder);
+        OpenTheEditor();
         WriteEkasuiRows(folder / "KM.xml", "KM",
                         {{{"SITEID", "77"}, {"UP_NOM", "100"}, {"PUT_NOM", "1"}, {"KM", "5"}, {"BEGIN_M", "1"},
                           {"END_M", "1000"}, {"LENGTH", "1000"}},
@@ -226,16 +227,10 @@ protected:
                          {{"UP_NOM", "300"}, {"PUT_NOM", "1"}, {"KM", "1"}, {"BEGIN_M", "1"}, {"END_M", "900"},
                           {"LENGTH", "900"}}});
         WriteEkasuiRows(folder / "WAY.xml", "WAY", {{{"UP_NOM", "300"}, {"NOM", "1"}}, {{"UP_NOM", "400"}}});
-        frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
-        frame->Show();
     }
     void TearDown() override
     {
-        // A set-up that the server refused (the server restarting under the test) stopped before the window or the
-        // connection was made.
-        DestroyMadeWindow(frame);
-        if (database)
-            database->Disconnect();
+        VPassportDialogTest::TearDown();
         Clean();
     }
     static void Clean()
@@ -273,12 +268,6 @@ protected:
         dialog.ShowResult();
         return titles;
     }
-
-    TempFolder root;
-    std::filesystem::path folder = root.Path() / "БПД ЕКАСУИ";
-    boost::shared_ptr<VIBDatabase> database;
-    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
-    wxFrame* frame = nullptr;
 };
 
 TEST_F(EkasuiComparison, AFileAgainstTheCurrentPeriodsGivesExactlyItsDifferencesInEachScope)

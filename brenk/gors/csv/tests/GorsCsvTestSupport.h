@@ -11,7 +11,6 @@
 #include "baselib/platform/WidePaths.h"
 #include "dblib/dblib/VIBDatabase.h"
 
-#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <chrono>
@@ -34,9 +33,10 @@ inline const char* const kWay = "№1'--";
 class GorsCsvDbTest : public GorsDbTest
 {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpOfKind(VDatabaseKind::Server); }
+    void SetUpOfKind(VDatabaseKind kind)
     {
-        GorsDbTest::SetUp();
+        GorsDbTest::SetUpOfKind(kind);
         Exec("delete from adm_distantion");
     }
 
@@ -63,7 +63,7 @@ protected:
         return platform::ToWide(path);
     }
 
-    // The switches of an import that runs over a connection of its own on the server, as another program's: the
+    // The switches of an import that runs over a connection of its own, as another program's: the
     // ways of the direction kDirection, each by its id and code, on track distance 7 over km 5 to 12.5, and the
     // switch file of each way's rows; the file's path and the connection.
     struct VSwitchImport
@@ -82,12 +82,7 @@ protected:
             AddSection(id, id, 1, "5, 0", "12, 500");
             file.push_back({"Москва — Курск", kDirection, code, {{"7", rows}}});
         }
-        VSwitchImport import{Write("стрелки.csv", {"Стрелочные переводы", 2, file, {}}),
-                             boost::make_shared<VIBDatabase>()};
-        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-        import.own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                            settings.password.c_str(), VConnectLogging::Quiet);
-        return import;
+        return {Write("стрелки.csv", {"Стрелочные переводы", 2, file, {}}), ConnectAnother()};
     }
 
     // The import in a transaction of the test's own, as the editor lends its transaction, committed after.

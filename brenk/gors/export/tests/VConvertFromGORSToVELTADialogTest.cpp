@@ -3,69 +3,42 @@
 
 #include "brenk/gors/export/VConvertFromGORSToVELTADialog.h"
 
-#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/gors/export/GorsExportKinds.h"
+#include "brenk/passport/tests/PassportDialogTest.h"
 #include "brenk/testkit/PassportTestData.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
 #include <wx/checklst.h>
 #include <wx/combobox.h>
-#include <wx/frame.h>
 
 #include <fstream>
 
 namespace
 {
-class GorsConversionDialogTest : public ::testing::Test
+class GorsConversionDialogTest : public VPassportDialogTest
 {
 protected:
+    GorsConversionDialogTest() : VPassportDialogTest("выгрузка ГОР-С") {}
     void SetUp() override
     {
         EnsureWxStarted();
         Clean();
         std::filesystem::remove(platform::ToPath(GorsXmlSettingsPath()));
-        database = VSuiteDatabase::Instance().Connect();
-        std::filesystem::create_directories(folder);
-        frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
-        frame->Show();
+        OpenTheEditor();
     }
     void TearDown() override
     {
-        // A set-up that the server refused (the server restarting under the test) stopped before the window or the
-        // connection was made.
-        DestroyMadeWindow(frame);
-        if (database)
-        {
-            if (transaction->handle != 0)
-                database->Rollback(*transaction);
-            database->Disconnect();
-        }
+        VPassportDialogTest::TearDown();
         Clean();
     }
     static void Clean()
     {
         VSuiteDatabase::Instance().Run({"delete from adm_direction where code starting with 'Ход'"});
-    }
-    // The rows of a query, committed ones when no transaction is given.
-    std::vector<std::string> Rows(const char* sql, VIBTransaction* in = nullptr)
-    {
-        VIBTransaction reading;
-        if (in == nullptr)
-            database->StartTransaction(reading);
-        VIBDataHandlerParameter result;
-        database->ExecuteQuery(in == nullptr ? reading : *in, sql, result);
-        if (in == nullptr)
-            database->Commit(reading);
-        std::vector<std::string> rows;
-        for (std::size_t row = 0; row < result.GetRowCount(); ++row)
-            rows.push_back(WStringToUtf8(ReadText(result, row, 0)));
-        return rows;
     }
     std::unique_ptr<VConvertFromGORSToVELTADialog> Dialog()
     {
@@ -86,12 +59,6 @@ protected:
                                                    {{"PUTGL_ID", "2"}, {"KM", "7"}, {"L", "990"}}});
         WriteGorsExport(folder / "kv_nesykm.xml", std::vector<VGorsRow>{});
     }
-
-    TempFolder root;
-    std::filesystem::path folder = root.Path() / "выгрузка ГОР-С";
-    boost::shared_ptr<VIBDatabase> database;
-    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
-    wxFrame* frame = nullptr;
 };
 
 const char Kilometres[] = "select d.code || ' - ' || w.code || ' ' || k.km || ' ' || k.len from tpl_nst_km k join "

@@ -48,10 +48,8 @@ class GorsClearing : public GorsDbTest
 protected:
     void SetUp() override
     {
-        EnsureWxStarted();
+        PrepareDriverRuns();
         GorsDbTest::SetUp();
-        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
         Exec("insert into adm_road (code, name, start_date) values ('2', 'Вторая', '2000-01-01')");
         Exec("insert into adm_distantion (id, adm_road_id, code, name) select 71, id, '7', 'ПЧ-7' from adm_road "
              "where code = '1'");
@@ -68,9 +66,12 @@ protected:
     }
 
     // Road 1's package of direction 1001 with ways 1 and 2, imported with clearing; on each way a category, two
-    // distance sections (way 1 shared with road 2 from km 5 on), and what users made.
+    // distance sections (way 1 shared with road 2 from km 5 on), and what users made. What an earlier case of the test
+    // stored goes first.
     void StoreRoadOnesWays()
     {
+        Exec("delete from msr_trail");
+        Exec("delete from adm_direction");
         fs::remove_all(folder);
         fs::create_directories(folder);
         WriteGorsRows(folder, "UP", {Direction()});
@@ -205,8 +206,6 @@ TEST_F(GorsClearing, WaysGivenAgainKeepWhatUsersMadeAndOthersGoOnlyAfterTheQuest
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        Exec("delete from msr_trail");
-        Exec("delete from adm_direction");
         StoreRoadOnesWays();
         const std::string way2 = WayId("2");
         const std::vector<std::string> before = Contents();
@@ -363,18 +362,14 @@ TEST_F(GorsClearing, WaysThatAnotherTransactionHoldsWhenTheAnswerComesStayAndThe
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        Exec("delete from msr_trail");
-        Exec("delete from adm_direction");
         StoreRoadOnesWays();
         const std::string way2 = WayId("2");
         const std::vector<std::string> before = Contents();
         WriteGorsRows(folder, "UP", {Direction()});
         WriteGorsRows(folder, "WAY", {Way("1")});
         // Another user's connection, which the driver's reconnections leave alone.
-        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
         VIBDatabase other;
-        other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                      settings.password.c_str(), VConnectLogging::Quiet);
+        ConnectAnother(other);
         VIBTransaction hold;
         VGorsImportContext over;
         over.database = database;
@@ -490,8 +485,6 @@ TEST_F(GorsClearing, ARefusedRowKeepsWhatItWasToReplaceAndTheImportIsNotWhole)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        Exec("delete from msr_trail");
-        Exec("delete from adm_direction");
         StoreRoadOnesWays();
         const std::string way2 = WayId("2");
         const auto wayTwos = [&]
@@ -604,8 +597,6 @@ TEST_F(GorsClearing, ThePackageTwiceChangesNothingAlsoWithoutClearingTheData)
     for (const bool data : {true, false})
     {
         SCOPED_TRACE(data ? "the data cleared" : "the data not cleared");
-        Exec("delete from msr_trail");
-        Exec("delete from adm_direction");
         clearData = true;
         StoreRoadOnesWays();
         // The rows by what they hold: a row replaced by the same row gets an id of its own.

@@ -11,9 +11,7 @@
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
-#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -359,10 +357,7 @@ TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunA
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         WriteGorsRows(folder, "CAT", rows);
-        const auto settings = VTestDbSettings::FromEnvironment();
-        context.database = boost::make_shared<VIBDatabase>();
-        context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                                  settings.password.c_str(), VConnectLogging::Quiet);
+        context.database = ConnectAnother();
         context.commitCadence = sent.cadence;
         const std::size_t told = context.Summary().size();
         --context.importNumber;

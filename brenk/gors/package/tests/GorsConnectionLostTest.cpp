@@ -14,19 +14,16 @@
 
 TEST_F(GorsDbTest, AConnectionEndedDuringTheRunIsToldAsAnEarlyEnd)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
+    PrepareDriverRuns();
     WriteGorsRows(folder, "UP", {{{"up_nom", "1000"}, {"type", "Направление"}, {"name", "Главное"}}});
     WriteGorsRows(folder, "WAY", {{{"up_nom", "1000"}, {"nom", "1"}}});
     const std::string id = Rows("select current_connection from rdb$database").at(0);
     // Another connection deletes the import's attachment at the first turn of the events, the progress window's.
     wxTheApp->CallAfter(
-        [this, settings, id]
+        [this, id]
         {
             VIBDatabase other;
-            other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
+            ConnectAnother(other);
             VIBTransaction deleting;
             other.StartTransaction(deleting);
             other.ExecuteImmediate(deleting, ("delete from mon$attachments where mon$attachment_id = " + id).c_str());

@@ -31,11 +31,8 @@ class GorsImportCounts : public GorsDbTest
 protected:
     void SetUp() override
     {
-        EnsureWxStarted();
+        PrepareDriverRuns();
         GorsDbTest::SetUp();
-        // The index statistics after the kilometres connect again with the application account: the test server's.
-        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
         // Ids above those that the generators give the imported directions and ways.
         AddWay(1001, "100", 0, 1011, "1");
         AddWay(1007, "77", 1, 1071, "1");

@@ -39,9 +39,7 @@ protected:
     void SetUp() override
     {
         GorsWayCategoryDbTest::SetUp();
-        EnsureWxStarted();
-        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
+        PrepareDriverRuns();
     }
 
     // The package's direction "100" and its way "1" (way 11).
@@ -78,28 +76,6 @@ protected:
     }
 };
 
-// Another connection to the test's database, made as the test's own was.
-std::unique_ptr<VIBDatabase> Another(const VIBDatabase& database)
-{
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    auto other = std::make_unique<VIBDatabase>();
-    if (database.GetServer().empty())
-        other->ConnectEmbedded(database.GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                               VConnectLogging::Quiet);
-    else
-        other->Connect(database.GetServer().c_str(), database.GetPath().c_str(), settings.user.c_str(),
-                       settings.password.c_str(), VConnectLogging::Quiet);
-    return other;
-}
-
-void ExecOn(VIBDatabase& database, const std::string& sql)
-{
-    VIBTransaction own;
-    database.StartTransaction(own);
-    database.ExecuteImmediate(own, sql.c_str());
-    database.Commit(own);
-}
-
 // The trigger of a kilometre's start computed (the kilometre's update), which notes that it was reached and waits for
 // the row of the gate.
 const char AtTheKilometreStarts[] =
@@ -113,12 +89,13 @@ class VImportConnectionEnder
 {
 public:
     explicit VImportConnectionEnder(VIBDatabase& database, const char* trigger = AtTheKilometreStarts)
-        : other(Another(database))
+        : other(std::make_unique<VIBDatabase>())
     {
-        ExecOn(database, "recreate table tg_gate (id integer)");
-        ExecOn(database, "recreate table tg_gate_reached (id integer)");
-        ExecOn(database, "insert into tg_gate values (1)");
-        ExecOn(database, trigger);
+        ConnectLike(*other, database);
+        ExecuteCommitted(database, "recreate table tg_gate (id integer)");
+        ExecuteCommitted(database, "recreate table tg_gate_reached (id integer)");
+        ExecuteCommitted(database, "insert into tg_gate values (1)");
+        ExecuteCommitted(database, trigger);
         const std::string id = std::to_string(QueryInteger(database, "select current_connection from rdb$database"));
         other->StartTransaction(hold);
         other->ExecuteImmediate(hold, "update tg_gate set id = 3");
@@ -127,7 +104,7 @@ public:
             {
                 reached = WaitFor([this] { return QueryInteger(*other, "select count(*) from tg_gate_reached") > 0; });
                 if (reached)
-                    ExecOn(*other, "delete from mon$attachments where mon$attachment_id = " + id);
+                    ExecuteCommitted(*other, "delete from mon$attachments where mon$attachment_id = " + id);
                 other->Rollback(hold);
             });
     }
@@ -135,7 +112,7 @@ public:
     {
         if (ender.joinable())
             ender.join();
-        ExecOn(*other, "drop trigger tg_end_at");
+        ExecuteCommitted(*other, "drop trigger tg_end_at");
         other->Disconnect();
     }
     VImportConnectionEnder(const VImportConnectionEnder&) = delete;
@@ -251,18 +228,18 @@ TEST_P(GorsImportEndRefusal, ATransactionRefusedAfterTheConnectionIsMadeAgainIsT
     Exec("create trigger tg_refuse_start on transaction start as begin if (exists (select 1 from tg_refused_after "
          "where current_connection > id)) then exception tg_start_refused; end");
     const std::string id = Rows("select current_connection from rdb$database").at(0);
-    const std::unique_ptr<VIBDatabase> other = Another(*database);
+    const auto other = ConnectAnother();
     // At the first turn of the events (the progress window's) the run's connection ends, and every connection made
     // after it is refused its transactions.
     wxTheApp->CallAfter(
         [&other, id]
         {
-            ExecOn(*other, "insert into tg_refused_after (id) values (current_connection)");
-            ExecOn(*other, "delete from mon$attachments where mon$attachment_id = " + id);
+            ExecuteCommitted(*other, "insert into tg_refused_after (id) values (current_connection)");
+            ExecuteCommitted(*other, "delete from mon$attachments where mon$attachment_id = " + id);
         });
 
     const VRunEnd end = RunTheImport(context);
-    ExecOn(*other, "delete from tg_refused_after");
+    ExecuteCommitted(*other, "delete from tg_refused_after");
     EXPECT_EQ(end.escaped, "");
     ASSERT_FALSE(end.boxes.empty());
     EXPECT_EQ(end.boxes.back().title, wxString(L"Импорт выполнен не полностью"));

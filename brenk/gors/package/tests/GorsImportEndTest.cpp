@@ -24,9 +24,7 @@
 
 TEST_F(GorsDbTest, ARunEndedBySigtermIsStoredAsEndedEarlyAndNamesTheStepItReached)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
+    PrepareDriverRuns();
     WriteGorsRows(folder, "UP", {{{"up_nom", "1000"}, {"type", "Направление"}, {"name", "Главное"}}});
     WriteGorsRows(folder, "WAY", {{{"up_nom", "1000"}, {"nom", "1"}}});
     // The signal as the system sends it, taken by the program's end; the main window's close is left to the test.
@@ -65,7 +63,7 @@ namespace
 {
 using GorsProgramEnd = GorsWayCategoryDbTest;
 
-// The folder of the embedded engine's file emptied, for a first-run database made in it anew.
+// The test's folder, where the embedded engine's file is, emptied, for a first-run database made in it anew.
 void Empty(const std::filesystem::path& folder)
 {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -87,7 +85,7 @@ TEST_P(GorsProgramEnd, ASetUpThatTheProgramsEndRefusedClosesAndTheSetUpAfterTheU
         EXPECT_FALSE(database->Responds());
         CloseTestDatabase();
         database.reset();
-        Empty(local.Path());
+        Empty(root.Path());
         EXPECT_ANY_THROW(GorsWayCategoryDbTest::SetUp());
         EXPECT_FALSE(database);
         CloseTestDatabase();
@@ -95,7 +93,7 @@ TEST_P(GorsProgramEnd, ASetUpThatTheProgramsEndRefusedClosesAndTheSetUpAfterTheU
     // No signal is left for the toolkit to hand over later.
     PumpEvents();
     EXPECT_FALSE(VProgramTermination::Instance().IsRequested());
-    Empty(local.Path());
+    Empty(root.Path());
     GorsWayCategoryDbTest::SetUp();
     EXPECT_EQ(Rows("select code from adm_way where id = 11"), std::vector<std::string>{"1"});
     EXPECT_FALSE(VOpenConnectionsTestAccess::BoundBegun());

@@ -11,7 +11,6 @@
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
 
-#include <boost/make_shared.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -302,10 +301,7 @@ TEST_F(GorsKilometreStructureImport, AStopWhileAStepIsOnItsWayEndsTheRunAfterTha
     context.clearData = true;
     context.commitCadence = 1;
     // The import over a connection of its own.
-    const auto settings = VTestDbSettings::FromEnvironment();
-    context.database = boost::make_shared<VIBDatabase>();
-    context.database->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                              settings.password.c_str(), VConnectLogging::Quiet);
+    context.database = ConnectAnother();
     VIBTransaction hold;
     database->StartTransaction(hold);
     database->ExecuteImmediate(hold, RowsLocked("tpl_nst_km", "km = 5").c_str());

@@ -382,10 +382,7 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
         VIBTransaction hold;
         database->StartTransaction(hold);
         database->ExecuteImmediate(hold, RowsLocked("apr_waycat", "apr_waycat_period_id = 5").c_str());
-        const auto settings = VTestDbSettings::FromEnvironment();
-        const auto own = boost::make_shared<VIBDatabase>();
-        own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                     settings.password.c_str(), VConnectLogging::Quiet);
+        const auto own = ConnectAnother();
         context.database = own;
         VImportCounter counter;
         std::thread run([&] { RunGorsImporter(context, counter, GorsWayCategoryImporter()); });
@@ -408,59 +405,25 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
     }
 }
 
-TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold)
+namespace
 {
-    // Way 100 - 1 runs through road 1 up to km 5 and through road 2 from there on.
-    SplitWay11BetweenRoads1And2();
-    struct Case
-    {
-        const VGorsImporter& importer;
-        const char* file;
-        VGorsRow values;
-        std::string query;
-    };
-    const Case cases[] = {
-        {GorsRepairImporter(),
-         "REM",
-         {{"type", "1"}, {"daterem", "2020-06-01"}},
-         "select start_km from repair_project where adm_way_id = 11 order by start_km"},
-        {GorsWayCategoryImporter(),
-         "CAT",
-         {{"cat", "3"}},
-         "select c.start_km from apr_waycat c join apr_waycat_period p on p.id = c.apr_waycat_period_id where "
-         "p.adm_way_id = 11 order by c.start_km"},
-    };
-    for (const Case& test : cases)
-    {
-        SCOPED_TRACE(test.file);
-        const auto import = [&](const char* road, const std::vector<int>& kms)
-        { ImportKilometres(test.importer, test.file, test.values, road, kms); };
-        import("1", {1, 3});
-        import("2", {10, 12});
-        EXPECT_EQ(Rows(test.query), (std::vector<std::string>{"1", "3", "10", "12"}));
-        // Road 1's package again replaces road 1's rows alone.
-        import("1", {2});
-        EXPECT_EQ(Rows(test.query), (std::vector<std::string>{"2", "10", "12"}));
-        EXPECT_EQ(Refusals(), std::vector<std::string>{});
-    }
-}
+// An importer whose rows a road's package replaces on its own stretch of a way: its package file and the values of
+// each row, the query of way 11's rows (each row's start and the road it is marked with, 0 where it is the stretch's
+// own), the rows a user made of his own (no package's id) and what follows each row's start and road in the query
+// (of long rails, its two rails).
+struct VRoadStretchCase
+{
+    const VGorsImporter& importer;
+    const char* file;
+    VGorsRow values;
+    std::string query;
+    std::vector<std::string> usersRows;
+    std::string each;
+};
 
-TEST_F(GorsEntityImport, ARoadsRowOnAnotherRoadsStretchIsItsOwnToReplaceByItsPackageAgain)
+std::vector<VRoadStretchCase> RoadStretchCases()
 {
-    // Way 100 - 1 runs through road 1 up to km 5 and through road 2 from there on; road 2's package stored rows at
-    // km 10 and 12, and of repairs a user made a project of his own at km 15 (no package's id).
-    SplitWay11BetweenRoads1And2();
-    struct Case
-    {
-        const VGorsImporter& importer;
-        const char* file;
-        VGorsRow values;
-        std::string query;
-        std::vector<std::string> usersRows;
-        // What follows each row's start and road in the query: of long rails, its two rails.
-        std::string each;
-    };
-    const Case cases[] = {
+    return {
         {GorsRepairImporter(),
          "REM",
          {{"type", "1"}, {"daterem", "2020-06-01"}},
@@ -483,8 +446,43 @@ TEST_F(GorsEntityImport, ARoadsRowOnAnotherRoadsStretchIsItsOwnToReplaceByItsPac
          {},
          "|2"},
     };
+}
+} // namespace
+
+TEST_F(GorsEntityImport, EachRoadsPackageReplacesOnlyItsOwnStretchOfAWayBothHold)
+{
+    // Way 100 - 1 runs through road 1 up to km 5 and through road 2 from there on.
+    SplitWay11BetweenRoads1And2();
+    for (const VRoadStretchCase& test : RoadStretchCases())
+    {
+        SCOPED_TRACE(test.file);
+        const auto import = [&](const char* road, const std::vector<int>& kms)
+        { ImportKilometres(test.importer, test.file, test.values, road, kms); };
+        // The rows of the kilometres, each on its own road's stretch.
+        const auto own = [&](const std::vector<int>& kms)
+        {
+            std::vector<std::string> rows;
+            for (const int km : kms)
+                rows.push_back(std::to_string(km) + "|0" + test.each);
+            return rows;
+        };
+        import("1", {1, 3});
+        import("2", {10, 12});
+        EXPECT_EQ(Rows(test.query), own({1, 3, 10, 12}));
+        // Road 1's package again replaces road 1's rows alone.
+        import("1", {2});
+        EXPECT_EQ(Rows(test.query), own({2, 10, 12}));
+        EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(GorsEntityImport, ARoadsRowOnAnotherRoadsStretchIsItsOwnToReplaceByItsPackageAgain)
+{
+    // Way 100 - 1 runs through road 1 up to km 5 and through road 2 from there on; road 2's package stored rows at
+    // km 10 and 12, and of repairs a user made a project of his own at km 15 (no package's id).
+    SplitWay11BetweenRoads1And2();
     const std::string roadOne = Rows("select id from adm_road where code = '1'").at(0);
-    for (const Case& test : cases)
+    for (const VRoadStretchCase& test : RoadStretchCases())
     {
         SCOPED_TRACE(test.file);
         const auto import = [&](const char* road, const std::vector<int>& kms)
@@ -626,10 +624,7 @@ TEST_F(GorsEntityImport, AConnectionLostWhileThePeriodsAreLookedUpAheadEndsTheRu
         {Way("100", "1", {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "4"}}),
          Way(QuotedDirection, QuotedWay,
              {{"begin_km", "1"}, {"begin_m", "0"}, {"end_km", "2"}, {"end_m", "0"}, {"cat", "4"}})});
-    const auto settings = VTestDbSettings::FromEnvironment();
-    const auto own = boost::make_shared<VIBDatabase>();
-    own->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                 VConnectLogging::Quiet);
+    const auto own = ConnectAnother();
     VIBDataHandlerParameter connection;
     VIBTransaction reading;
     own->StartTransaction(reading);

@@ -75,9 +75,7 @@ protected:
 
 TEST_P(GorsTableStatistics, AStepThatFillsATableOfAFewRowsRenewsItsIndexesAndNoTableItDidNotWrite)
 {
-    EnsureWxStarted();
-    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-    SetApplicationDbAccount({settings.user, settings.password});
+    PrepareDriverRuns();
     // The categories hold two rows when their statistics are taken; a table that the import does not write has
     // statistics older than its rows, and keeps them.
     Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values (5, "
@@ -142,14 +140,8 @@ TEST_P(GorsTableStatistics, RowsOfTheCallersTransactionNotYetCommittedCountAsThe
               "(apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values (5, :i, 0, :i + 1, 0, "
               "4); i = i + 1; end end");
     {
-        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
         VIBDatabase other;
-        if (GetParam() == VDatabaseKind::Server)
-            other.Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        else
-            other.ConnectEmbedded(database->GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                                  VConnectLogging::Quiet);
+        ConnectAnother(other);
         VIBTransaction writing;
         other.StartTransaction(writing);
         other.ExecuteImmediate(writing, "execute block as declare i integer = 0; begin while (i < 3000) do begin "

@@ -2,6 +2,8 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "uilib/database/VEditBaseDialog.h"
 
 #include <thread>
 
@@ -17,7 +19,12 @@ void GorsDbTest::TearDownTestSuite()
 
 void GorsDbTest::SetUp()
 {
-    OpenTestDatabase("пакет ГОРС");
+    SetUpOfKind(VDatabaseKind::Server);
+}
+
+void GorsDbTest::SetUpOfKind(VDatabaseKind kind)
+{
+    OpenTestDatabase("пакет ГОРС", kind);
     context.database = database;
     context.folder = platform::ToWide(folder);
     context.importNumber = -1;
@@ -26,6 +33,13 @@ void GorsDbTest::SetUp()
 void GorsDbTest::TearDown()
 {
     CloseTestDatabase();
+}
+
+void GorsDbTest::PrepareDriverRuns()
+{
+    EnsureWxStarted();
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    SetApplicationDbAccount({settings.user, settings.password});
 }
 
 std::vector<std::string> GorsDbTest::Audit()

@@ -21,7 +21,12 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
+    // The test's database of the kind (OpenTestDatabase; SetUp opens the server's) and the context over it.
+    void SetUpOfKind(VDatabaseKind kind);
 
+    // The toolkit started and the application account made the test server's, as a run of the driver needs them: the
+    // index statistics that it renews after the kilometres connect again with that account.
+    static void PrepareDriverRuns();
     // The audit rows of the context's import: "kind|code|description".
     std::vector<std::string> Audit();
     // The importer run as the driver runs it, on a worker thread of its own; its progress afterwards.

@@ -4,17 +4,10 @@
 // first-run file of the embedded engine, with way 11 ("1" of direction "100", the ways of the generated packages)
 // and its category period 5, and the import context on the database and the package folder.
 
-#include "baselib/folders/tests/TempFolder.h"
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
-#include "brenk/passport/tests/VDatabaseKind.h"
 
-#include <gtest/gtest.h>
-
-class GorsWayCategoryDbTest : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
+class GorsWayCategoryDbTest : public VBothKindsDbTest<GorsDbTest>
 {
 protected:
     void SetUp() override;
-
-    // The folder of the embedded engine's file.
-    TempFolder local;
 };

@@ -14,7 +14,6 @@
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 
-#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -114,11 +113,8 @@ class GorsWholePackage : public GorsDbTest
 protected:
     void SetUp() override
     {
-        EnsureWxStarted();
+        PrepareDriverRuns();
         GorsDbTest::SetUp();
-        // The index statistics after the kilometres connect again with the application account: the test server's.
-        const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
     }
 
     // The test's folder emptied, with the whole package written into it.
@@ -220,10 +216,7 @@ TEST_F(GorsWholePackage, AFileBrokenOffWhileItsImportRunsChangesNothingStored)
     std::thread writer(
         [&]
         {
-            const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
-            const auto watcher = boost::make_shared<VIBDatabase>();
-            watcher->Connect(settings.server.c_str(), database->GetPath().c_str(), settings.user.c_str(),
-                             settings.password.c_str(), VConnectLogging::Quiet);
+            const auto watcher = ConnectAnother();
             const std::string sql = "select count(*) from apr_waycat where id = " + firstId + " and enu_waycat_id <> 6";
             const bool started = WaitFor(
                 [&]

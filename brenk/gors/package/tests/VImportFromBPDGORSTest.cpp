@@ -4,10 +4,9 @@
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/VImportFromBPDGORS.h"
 
-#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/tests/PassportDialogTest.h"
 #include "brenk/testkit/PassportTestData.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
@@ -15,23 +14,22 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
-#include <wx/frame.h>
 
 #include <locale>
 
 namespace
 {
-class GorsDialogTest : public ::testing::Test
+class GorsDialogTest : public VPassportDialogTest
 {
 protected:
+    GorsDialogTest() : VPassportDialogTest("пакет ГОРС") {}
     void SetUp() override
     {
         EnsureWxStarted();
         Clean();
         VSuiteDatabase::Instance().Run({"insert into adm_road (code, name, start_date) values ('1', 'Первая', "
                                         "'2000-01-01')"});
-        database = VSuiteDatabase::Instance().Connect();
-        std::filesystem::create_directories(folder);
+        OpenTheEditor();
         WriteGorsRows(folder, "UP",
                       {{{"up_nom", "1000"}, {"type", "Направление"}, {"name", "Главное"}},
                        {{"up_nom", "200"}, {"type", "Станция"}, {"name", "Станция"}}});
@@ -39,38 +37,16 @@ protected:
                       {{{"up_nom", "200"}, {"nom", "2"}},
                        {{"up_nom", "1000"}, {"nom", "1"}},
                        {{"up_nom", "200"}, {"nom", "1"}}});
-        frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
-        frame->Show();
     }
     void TearDown() override
     {
-        // A set-up that the server refused (the server restarting under the test) stopped before the window or the
-        // connection was made.
-        DestroyMadeWindow(frame);
-        if (database)
-        {
-            if (transaction->handle != 0)
-                database->Rollback(*transaction);
-            database->Disconnect();
-        }
+        VPassportDialogTest::TearDown();
         Clean();
     }
     static void Clean()
     {
         VSuiteDatabase::Instance().Run(
             {"delete from srv_report", "delete from adm_direction", "delete from adm_road where code = '1'"});
-    }
-    std::vector<std::string> Rows(const char* sql)
-    {
-        VIBTransaction reading;
-        database->StartTransaction(reading);
-        VIBDataHandlerParameter result;
-        database->ExecuteQuery(reading, sql, result);
-        database->Commit(reading);
-        std::vector<std::string> rows;
-        for (std::size_t row = 0; row < result.GetRowCount(); ++row)
-            rows.push_back(WStringToUtf8(ReadText(result, row, 0)));
-        return rows;
     }
     static std::vector<wxString> Entries(const wxItemContainerImmutable& list)
     {
@@ -79,12 +55,6 @@ protected:
             entries.push_back(list.GetString(i));
         return entries;
     }
-
-    TempFolder root;
-    std::filesystem::path folder = root.Path() / "пакет ГОРС";
-    boost::shared_ptr<VIBDatabase> database;
-    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
-    wxFrame* frame = nullptr;
 };
 } // namespace
 
