@@ -117,6 +117,8 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     {
         TakeStatistics(renewed, own);
         exit.Commit();
+        // The statements that the connection keeps for the tables plan anew with their new statistics.
+        database.ForgetKeptStatementsNaming(renewed);
     }
     else if (own.handle != 0)
         exit.CommitOrRollback();
