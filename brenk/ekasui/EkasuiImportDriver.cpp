@@ -25,6 +25,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBKeptStatements.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/VProgressWindow.h"
 
@@ -353,6 +354,8 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         context.AppendSummary(told);
     if (const std::wstring told = BringUpWayChangeRecords(database); !told.empty())
         context.AppendSummary(told);
+    // The run's transactions, the importers' and the driver's, prepare each of their texts once.
+    const VIBKeptStatements kept(database);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);

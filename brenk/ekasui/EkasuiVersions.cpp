@@ -20,8 +20,9 @@ std::optional<std::int64_t> FindEkasuiRoad(const boost::shared_ptr<VIBDatabase>&
 {
     if (!FitsConnectionCodePage(roadCode))
         return std::nullopt;
-    return ParseWholeInt64(QueryFirstValue(database, transaction, "select first 1 id from adm_road where code = ?",
-                                           {MakeTextParam(roadCode)}));
+    // Prepared once for the run's files (VIBKeptStatements).
+    return ParseWholeInt64(QueryFirstValueCached(*database, transaction, "select first 1 id from adm_road where code = ?",
+                                                 {MakeTextParam(roadCode)}));
 }
 
 std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
@@ -29,10 +30,10 @@ std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VI
 {
     if (!FitsConnectionCodePage(roadCode))
         return {};
-    return QueryFirstValue(database, transaction,
-                           "select e.ekasui_ver from srv_ekasui e where e.adm_road_id = (select first 1 r.id from "
-                           "adm_road r where r.code = ?) and e.entity = ?",
-                           {MakeTextParam(roadCode), MakeTextParam(entity)});
+    return QueryFirstValueCached(*database, transaction,
+                                 "select e.ekasui_ver from srv_ekasui e where e.adm_road_id = (select first 1 r.id "
+                                 "from adm_road r where r.code = ?) and e.entity = ?",
+                                 {MakeTextParam(roadCode), MakeTextParam(entity)});
 }
 
 void SetEkasuiVersion(VEkasuiEntityContext& context, VIBTransaction& transaction, const std::wstring& roadCode,
@@ -48,7 +49,7 @@ void SetEkasuiVersion(VEkasuiEntityContext& context, VIBTransaction& transaction
         }
         VIBField roadId;
         roadId.Assign(SQL_INT64, &*road, 0);
-        context.database->ExecuteSqlWithParams(
+        context.database->ExecuteCachedWithParams(
             transaction,
             "update or insert into srv_ekasui (adm_road_id, entity, ekasui_ver, "
             "import_date) values (?, ?, ?, current_timestamp) matching (adm_road_id, entity)",

@@ -117,6 +117,8 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     {
         TakeStatistics(renewed, own);
         exit.Commit();
+        // The statements that the connection keeps for the tables plan anew with their new statistics.
+        database.ForgetKeptStatementsNaming(renewed);
     }
     else if (own.handle != 0)
         exit.CommitOrRollback();
@@ -201,25 +203,10 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
     if (unknown.empty())
         return;
     VIBTransaction& reading = Begun(database, own);
-    // The engine's relation ids, spliced as digits, a bounded list a query.
-    constexpr std::size_t IdsAQuery = 256;
-    auto next = unknown.begin();
-    while (next != unknown.end())
+    const auto learn = [this, &reading](const std::string& sql)
     {
-        std::string ids;
-        for (std::size_t taken = 0; taken < IdsAQuery && next != unknown.end(); ++taken, ++next)
-        {
-            if (!ids.empty())
-                ids += ',';
-            ids += std::to_string(*next);
-        }
         VIBDataHandlerParameter rows;
-        database.ExecuteQuery(reading,
-                              ("select r.rdb$relation_id, trim(r.rdb$relation_name), coalesce(r.rdb$system_flag, 0) "
-                               "from rdb$relations r where r.rdb$relation_id in (" +
-                               ids + ")")
-                                  .c_str(),
-                              rows);
+        database.ExecuteQuery(reading, sql.c_str(), rows);
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         {
             const auto id = static_cast<std::int32_t>(rows.GetField(row, 0).GetInt());
@@ -227,6 +214,29 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
                 userTables[id] = Text(rows.GetField(row, 1));
             else
                 otherRelations.insert(id);
+        }
+    };
+    const std::string relations =
+        "select r.rdb$relation_id, trim(r.rdb$relation_name), coalesce(r.rdb$system_flag, 0) from rdb$relations r";
+    // The first look learns every relation at once, so that the steps after it, which write other tables, need no
+    // transaction to learn theirs; a later look learns only the tables made since.
+    if (userTables.empty() && otherRelations.empty())
+        learn(relations);
+    else
+    {
+        // The engine's relation ids, spliced as digits, a bounded list a query.
+        constexpr std::size_t IdsAQuery = 256;
+        auto next = unknown.begin();
+        while (next != unknown.end())
+        {
+            std::string ids;
+            for (std::size_t taken = 0; taken < IdsAQuery && next != unknown.end(); ++taken, ++next)
+            {
+                if (!ids.empty())
+                    ids += ',';
+                ids += std::to_string(*next);
+            }
+            learn(relations + " where r.rdb$relation_id in (" + ids + ")");
         }
     }
     // Still unknown (a table dropped since): none of the user's.

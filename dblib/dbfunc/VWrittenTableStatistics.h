@@ -57,7 +57,8 @@ private:
     // The connection's writes by user table, and the connection's id, from the engine's counters of the connection;
     // the relations new to the look read in own (begun where it is not yet).
     std::map<std::string, VWrites> ReadWrites(VIBTransaction& own);
-    // The relations of the counts that the maps below do not hold yet, read into them in own.
+    // The relations of the counts that the maps below do not hold yet, read into them in own: at the first, every
+    // relation of the database.
     void LearnRelations(const std::map<std::int32_t, std::int64_t>& inserts,
                         const std::map<std::int32_t, std::int64_t>& deletes, VIBTransaction& own);
     // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the

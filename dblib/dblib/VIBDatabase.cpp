@@ -466,13 +466,16 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
 {
     // The caches give their statements up, and each transaction is ended, outside the tables' guard.
     std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> caches;
+    std::unique_ptr<VIBStatementCache> kept;
     std::map<isc_tr_handle, std::string> open;
     {
         const std::lock_guard<std::mutex> lock(tablesGuard);
         caches.swap(statementCaches);
+        kept.swap(keptStatements);
         open.swap(openTransactions);
     }
     caches.clear();
+    kept.reset();
     auto next = open.begin();
     try
     {
@@ -664,6 +667,39 @@ void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std
     StatementCache(transaction, text).Execute(transaction, text, params, first);
 }
 
+void VIBDatabase::KeepStatements()
+{
+    auto kept = std::make_unique<VIBStatementCache>(*this);
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    if (keeping++ == 0)
+        keptStatements = std::move(kept);
+}
+
+void VIBDatabase::EndKeepingStatements() noexcept
+{
+    // Dropped outside the guard.
+    std::unique_ptr<VIBStatementCache> ended;
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    if (--keeping == 0)
+        ended = std::move(keptStatements);
+}
+
+void VIBDatabase::ForgetKeptStatementsNaming(const std::vector<std::string>& tables)
+{
+    // Dropped outside the guard.
+    VIBStatementCache dropped(*this);
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    if (keptStatements)
+        keptStatements->GiveUpNaming(tables, dropped);
+}
+
+void VIBDatabase::TakeKeptStatement(VIBStatementCache& cache, const std::string& text)
+{
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    if (keptStatements)
+        cache.TakeFrom(*keptStatements, text);
+}
+
 const VIBStatementCache* VIBDatabase::FindStatementCache(const VIBTransaction& transaction) const
 {
     const std::lock_guard<std::mutex> lock(tablesGuard);
@@ -716,6 +752,17 @@ std::size_t VIBDatabase::NoteEnded(isc_tr_handle handle)
     {
         cache = std::move(found->second);
         statementCaches.erase(found);
+        // The transaction has ended: a statement that finds no room in memory to be kept is dropped with the
+        // others instead.
+        if (keptStatements)
+            try
+            {
+                keptStatements->Adopt(*cache);
+            }
+            catch (...)
+            {
+                // Kept as far as it went; the rest goes with the cache.
+            }
     }
     return openTransactions.size();
 }

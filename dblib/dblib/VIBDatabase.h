@@ -206,6 +206,20 @@ public:
                                const std::vector<VIBField>& params, VIBDataHandler& handler);
     // The statements of a running transaction; null before its first cached execution.
     const VIBStatementCache* FindStatementCache(const VIBTransaction& transaction) const;
+    // While the connection keeps its statements (between these two, which may nest: an import's run), the cached
+    // statements of a transaction that ends stay prepared for the later transactions of the connection that run the
+    // same texts, so that a run's steps and their commits prepare each text once, not once a transaction; a
+    // transaction takes a kept statement for itself while it lives, so that no two use one at once. The kept
+    // statements are dropped when the keeping ends or the connection ends (a connection made anew keeps none until
+    // then).
+    void KeepStatements();
+    void EndKeepingStatements() noexcept;
+    // The kept statements whose text names one of the tables (upper case) are dropped, so that the next use
+    // prepares its plan anew: after the tables' index statistics were renewed.
+    void ForgetKeptStatementsNaming(const std::vector<std::string>& tables);
+    // The kept statement of the text (or the note that it came once) moved into the transaction's cache, where the
+    // connection keeps one (VIBStatementCache's own look-up).
+    void TakeKeptStatement(VIBStatementCache& cache, const std::string& text);
     // The primitives of prepared statements; the caller owns the statement handle and the areas.
     void Prepare(VIBTransaction& transaction, isc_stmt_handle* statement, const char* text, XSQLDA* outputArea);
     void ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea);
@@ -376,6 +390,10 @@ private:
     mutable std::mutex tablesGuard;
     std::map<isc_tr_handle, std::string> openTransactions;
     std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> statementCaches;
+    // The statements of the ended transactions while the connection keeps them (keeping scopes open), under the
+    // same guard.
+    std::unique_ptr<VIBStatementCache> keptStatements;
+    int keeping = 0;
     bool peakKnown = false;
     std::uint64_t peakOpenTransactions = 0;
     int serverClass = SV_UNREACHABLE;

@@ -9,6 +9,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace
@@ -64,7 +65,12 @@ void VIBStatementCache::Drop(VEntry& entry)
 VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, const std::string& text, bool query,
                                                    VFirstExecution first)
 {
-    const auto found = byText.find(text);
+    auto found = byText.find(text);
+    if (found == byText.end())
+    {
+        database.TakeKeptStatement(*this, text);
+        found = byText.find(text);
+    }
     if (found != byText.end())
     {
         order.splice(order.begin(), order, found->second);
@@ -72,13 +78,7 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
     }
     if (first == VFirstExecution::Direct && !seenOnce.contains(text))
     {
-        if (seenOrder.size() >= kCapacity)
-        {
-            seenOnce.erase(seenOrder.front());
-            seenOrder.pop_front();
-        }
-        seenOnce.insert(text);
-        seenOrder.push_back(text);
+        NoteSeenOnce(text);
         return nullptr;
     }
     VEntry entry{text, 0, nullptr};
@@ -114,6 +114,67 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
     order.push_front(std::move(entry));
     byText.emplace(text, order.begin());
     return &order.front();
+}
+
+void VIBStatementCache::NoteSeenOnce(const std::string& text)
+{
+    if (seenOrder.size() >= kCapacity)
+    {
+        seenOnce.erase(seenOrder.front());
+        seenOrder.pop_front();
+    }
+    seenOnce.insert(text);
+    seenOrder.push_back(text);
+}
+
+void VIBStatementCache::Adopt(VIBStatementCache& ended)
+{
+    // From the one used longest ago, each put first, so that the order of use stays.
+    for (auto entry = ended.order.end(); entry != ended.order.begin() && order.size() < kCapacity;)
+    {
+        --entry;
+        if (byText.contains(entry->text))
+            continue;
+        const auto moved = entry++;
+        ended.byText.erase(moved->text);
+        order.splice(order.begin(), ended.order, moved);
+        byText.emplace(order.front().text, order.begin());
+    }
+    for (const std::string& text : ended.seenOrder)
+        if (!seenOnce.contains(text) && !byText.contains(text))
+            NoteSeenOnce(text);
+}
+
+void VIBStatementCache::TakeFrom(VIBStatementCache& kept, const std::string& text)
+{
+    if (const auto found = kept.byText.find(text); found != kept.byText.end())
+    {
+        order.splice(order.begin(), kept.order, found->second);
+        kept.byText.erase(found);
+        byText.emplace(text, order.begin());
+        return;
+    }
+    if (kept.seenOnce.contains(text) && !seenOnce.contains(text))
+        NoteSeenOnce(text);
+}
+
+void VIBStatementCache::GiveUpNaming(const std::vector<std::string>& tables, VIBStatementCache& dropped)
+{
+    for (auto entry = order.begin(); entry != order.end();)
+    {
+        std::string upper = entry->text;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool names = std::any_of(tables.begin(), tables.end(), [&upper](const std::string& table)
+                                       { return upper.find(table) != std::string::npos; });
+        const auto next = std::next(entry);
+        if (names)
+        {
+            byText.erase(entry->text);
+            dropped.order.splice(dropped.order.end(), order, entry);
+        }
+        entry = next;
+    }
 }
 
 void VIBStatementCache::Execute(VIBTransaction& transaction, const std::string& text,

@@ -52,6 +52,17 @@ public:
     isc_stmt_handle* Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output, bool& singleton,
                            bool& mayFindNone);
 
+    // The statements and the texts seen once of a transaction that ended, for the later transactions of the
+    // connection while it keeps its statements (VIBDatabase::KeepStatements): those this cache lacks move here, as
+    // many as it has room for; the rest stay with ended, which drops them as it goes.
+    void Adopt(VIBStatementCache& ended);
+    // The statement of the text, or the note that it was seen once, moved from kept into this cache, where kept
+    // has it.
+    void TakeFrom(VIBStatementCache& kept, const std::string& text);
+    // The statements whose text names one of the tables (upper case) moved into dropped, which drops them as it
+    // goes: their plans were made from statistics that are renewed since.
+    void GiveUpNaming(const std::vector<std::string>& tables, VIBStatementCache& dropped);
+
     std::size_t GetSize() const { return order.size(); }
     // Statements prepared since the cache was made.
     std::size_t GetPrepareCount() const { return prepared; }
@@ -71,6 +82,7 @@ private:
     // at once.
     VEntry* Find(VIBTransaction& transaction, const std::string& text, bool query, VFirstExecution first);
     void Drop(VEntry& entry);
+    void NoteSeenOnce(const std::string& text);
 
     VIBDatabase& database;
     // Most recently used first.

@@ -139,10 +139,13 @@ std::string FillStatement(const char* table, int from)
 // What a renewal asks of the server past the look of a step that wrote nothing (the connection's counters alone),
 // for a first fill of two tables and for a second fill of one of them after the first renewal, whose relations are
 // known: the relations new to the look, the rows that the statistics saw and the statistics taken anew go in one
-// transaction (42 and 24 requests when each went in a transaction of its own).
+// transaction (42 and 24 requests when each went in a transaction of its own); a step that writes a few rows into a
+// table not written before asks for nothing past the idle look, as every relation was learnt at the first look (a
+// transaction and a query of its relation before).
 void RenewInOneTransaction(VIBDatabase& database)
 {
-    Execute(database, {"create table tg_written_other (id integer primary key)"});
+    Execute(database, {"create table tg_written_other (id integer primary key)",
+                       "create table tg_written_few (id integer primary key)"});
     VWrittenTableStatistics statistics(database);
     const auto requestsOf = [&database, &statistics](const std::vector<std::string>& step)
     {
@@ -161,6 +164,9 @@ void RenewInOneTransaction(VIBDatabase& database)
     const auto [second, one] = requestsOf({fill("tg_written", 2000)});
     EXPECT_EQ(one, 1U);
     EXPECT_LE(second - idle, 21U) << idle << " " << second;
+    const auto [few, renewedNone] = requestsOf({"insert into tg_written_few (id) values (1)"});
+    EXPECT_EQ(renewedNone, 0U);
+    EXPECT_EQ(few, idle);
 }
 
 // Another program's look that takes the table's statistics and commits after this look has begun its reads (here

@@ -4,6 +4,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBKeptStatements.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 namespace
@@ -36,6 +37,23 @@ protected:
     std::size_t Prepared() const
     {
         const VIBStatementCache* cache = db->FindStatementCache(transaction);
+        return cache != nullptr ? cache->GetPrepareCount() : 0;
+    }
+
+    // The names of cache_t's rows of the name given, by the cached query, in the transaction.
+    std::vector<std::string> Named(VIBTransaction& in, const char* name)
+    {
+        VIBDataHandlerParameter rows;
+        db->QueryCachedWithParams(in, "select id from cache_t where name = ? order by id", {Row(0, name)[1]}, rows);
+        std::vector<std::string> ids;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            ids.push_back(std::to_string(rows.GetField(row, 0).GetInt()));
+        return ids;
+    }
+
+    std::size_t PreparedIn(const VIBTransaction& in) const
+    {
+        const VIBStatementCache* cache = db->FindStatementCache(in);
         return cache != nullptr ? cache->GetPrepareCount() : 0;
     }
 
@@ -227,4 +245,68 @@ TEST_F(StatementCache, AnUpdateReturningGivesItsRowOnlyWhenItFoundOne)
                                  : WStringToString(rows.GetField(row, 1).GetText(std::locale::classic()))));
         EXPECT_EQ(found, c.rows) << c.text << " " << c.id;
     }
+}
+
+// While the connection keeps its statements, a text that a transaction prepared serves the later transactions (each
+// takes it while it lives: another open at once prepares its own), until the statistics of a table it names are
+// renewed, the connection ends, or the keeping ends; outside it every transaction prepares its own again.
+TEST_F(StatementCache, KeptStatementsServeTheLaterTransactionsUntilTheKeepingEnds)
+{
+    {
+        const VIBKeptStatements kept(*db);
+        db->ExecuteCachedWithParams(transaction, insert, Row(1, "a"), VFirstExecution::Prepared);
+        EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Prepared(), 2u);
+        db->Commit(transaction);
+
+        // Both taken from the kept ones, in a transaction begun anew, while another open beside it prepares its own.
+        db->StartTransaction(transaction);
+        db->ExecuteCachedWithParams(transaction, insert, Row(2, "a"));
+        EXPECT_EQ(Named(transaction, "a"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(Prepared(), 0u);
+        VIBTransaction beside;
+        db->StartTransaction(beside);
+        EXPECT_EQ(Named(beside, "a"), std::vector<std::string>{"1"});
+        EXPECT_EQ(PreparedIn(beside), 1u);
+        db->Rollback(beside);
+        db->Commit(transaction);
+
+        // A text seen once in a transaction that ended is prepared at its next run.
+        const std::string update = "update cache_t set name = ? where id = ?";
+        db->StartTransaction(transaction);
+        db->ExecuteCachedWithParams(transaction, update, {Row(0, "b")[1], Row(2, "")[0]});
+        db->Commit(transaction);
+        db->StartTransaction(transaction);
+        db->ExecuteCachedWithParams(transaction, update, {Row(0, "c")[1], Row(2, "")[0]});
+        EXPECT_EQ(Prepared(), 1u);
+        EXPECT_EQ(Named(transaction, "c"), std::vector<std::string>{"2"});
+        EXPECT_EQ(Prepared(), 1u);
+        db->Commit(transaction);
+
+        // The statistics of a table renewed: its statements are prepared anew, the others kept.
+        db->ForgetKeptStatementsNaming({"CACHE_MADE"});
+        db->StartTransaction(transaction);
+        EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Prepared(), 0u);
+        db->Commit(transaction);
+        db->ForgetKeptStatementsNaming({"CACHE_T"});
+        db->StartTransaction(transaction);
+        EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Prepared(), 1u);
+        db->Commit(transaction);
+
+        // A connection made anew keeps nothing of the one before.
+        db->StartTransaction(transaction);
+        EXPECT_EQ(Named(transaction, "c"), std::vector<std::string>{"2"});
+        db->Commit(transaction);
+        db->Disconnect();
+        Connect(*db);
+        db->StartTransaction(transaction);
+        EXPECT_EQ(Named(transaction, "c"), std::vector<std::string>{"2"});
+        EXPECT_EQ(Prepared(), 1u);
+        db->Commit(transaction);
+    }
+    db->StartTransaction(transaction);
+    EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Prepared(), 1u);
 }
