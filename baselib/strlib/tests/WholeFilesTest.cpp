@@ -67,9 +67,8 @@ TEST(WholeFiles, TheLinesOfAFileReadToItsEndAreItsWholeText)
     {
         std::string bytes;
         std::vector<std::string> lines;
-    } cases[] = {{"", {}},
-                 {"один\r\nдва\n", {"один\r", "два"}},
-                 {"\nпоследняя без конца", {"", "последняя без конца"}}};
+    } cases[] = {
+        {"", {}}, {"один\r\nдва\n", {"один\r", "два"}}, {"\nпоследняя без конца", {"", "последняя без конца"}}};
     for (const auto& file : cases)
     {
         const std::optional<std::vector<std::string>> read =
@@ -120,11 +119,11 @@ template <class T> T ReadOfAHungUpTerminal(const std::function<T(const std::file
 // A read the system refuses after lines were given leaves the file not read to its end: nothing is taken of it.
 TEST(WholeFiles, AFileWhoseReadIsRefusedPartWayIsNotRead)
 {
-    EXPECT_FALSE(ReadOfAHungUpTerminal<std::optional<std::vector<std::string>>>(
-                     [](const std::filesystem::path& path) { return ReadFileLines(path); })
+    EXPECT_FALSE(ReadOfAHungUpTerminal<std::optional<std::vector<std::string>>>([](const std::filesystem::path& path)
+                                                                                { return ReadFileLines(path); })
                      .has_value());
-    EXPECT_FALSE(ReadOfAHungUpTerminal<std::optional<std::string>>(
-                     [](const std::filesystem::path& path) { return ReadWholeFile(path); })
+    EXPECT_FALSE(ReadOfAHungUpTerminal<std::optional<std::string>>([](const std::filesystem::path& path)
+                                                                   { return ReadWholeFile(path); })
                      .has_value());
     const std::vector<std::string> given = ReadOfAHungUpTerminal<std::vector<std::string>>(
         [](const std::filesystem::path& path)
