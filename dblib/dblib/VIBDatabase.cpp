@@ -100,6 +100,20 @@ int CheckServerVersion(const std::string& server)
     return ServerVersionClass(GetServerVersion(server));
 }
 
+int ServerClassOrRefusal(const std::string& server, const std::wstring& impossible)
+{
+    const VServerVersionAnswer answer = AskServerVersion(server);
+    if (answer.accountRefused)
+        throw VSIMPLE_EXCEPTION(L"Сервер Firebird отклонил служебную учётную запись.",
+                                L"\n" + answer.refusal + L"\n" + impossible +
+                                    L": проверьте имя и пароль служебной учётной записи в настройках.");
+    // A server that answered and refused is told in its own words, not taken for a missing one.
+    if (!answer.version && !answer.refusal.empty())
+        throw VSIMPLE_EXCEPTION(L"Сервер Firebird отказал в подключении.",
+                                L"\n" + answer.refusal + L"\n" + impossible + L".");
+    return answer.version ? ServerVersionClass(*answer.version) : SV_UNREACHABLE;
+}
+
 // The list of open connections is made before any database, so that it outlives a database a static holds, which
 // leaves the list as it ends.
 VIBDatabase::VIBDatabase()
@@ -176,17 +190,7 @@ void VIBDatabase::Connect(const char* newServer, const char* newPath, const char
             DbLog(VDbLogLevel::Error, L"Отсутствует конфигурационный файл с описаниями баз данных");
         return;
     }
-    const VServerVersionAnswer answer = AskServerVersion(server);
-    if (answer.accountRefused)
-        throw VSIMPLE_EXCEPTION(L"Сервер Firebird отклонил служебную учётную запись.",
-                                L"\n" + answer.refusal +
-                                    L"\nПодключение к БД невозможно: проверьте имя и пароль служебной учётной записи в "
-                                    L"настройках.");
-    // A server that answered and refused is told in its own words, not taken for a missing one.
-    if (!answer.version && !answer.refusal.empty())
-        throw VSIMPLE_EXCEPTION(L"Сервер Firebird отказал в подключении.",
-                                L"\n" + answer.refusal + L"\nПодключение к БД невозможно.");
-    serverClass = answer.version ? ServerVersionClass(*answer.version) : SV_UNREACHABLE;
+    serverClass = ServerClassOrRefusal(server, L"Подключение к БД невозможно");
     switch (serverClass)
     {
     case SV_UNREACHABLE:

@@ -401,6 +401,10 @@ private:
 
 // The server version class of a server, asked through its service manager.
 int CheckServerVersion(const std::string& server);
+// The same, but a server that refused the service account or answered the question with another refusal raises
+// VSimpleException in the server's words, followed by what is impossible ("Подключение к БД невозможно"), instead of
+// being taken for a server not found.
+int ServerClassOrRefusal(const std::string& server, const std::wstring& impossible);
 // The class of a version text, and the three characters of its version number.
 int ServerVersionClass(const std::wstring& versionText);
 std::wstring ServerVersionNumber(const std::wstring& versionText);

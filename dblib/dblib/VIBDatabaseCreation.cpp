@@ -57,7 +57,7 @@ void VIBDatabase::CreateDatabase(const char* newServer, const char* newPath, con
     RefuseServerWithoutPassword(newServer, newUser, newPassword);
     VOpenConnections::Instance().RefuseAfterTheEnd();
     StoreTexts(newServer, newPath, newUser, newPassword);
-    serverClass = CheckServerVersion(server);
+    serverClass = ServerClassOrRefusal(server, L"Создание БД невозможно");
     switch (serverClass)
     {
     case SV_UNREACHABLE:

@@ -167,7 +167,11 @@ VRestorePlan PlanRestore(const std::string& server, const std::string& backupPat
     if (plan.backupVersion == 1)
         Refuse(L"Restore: SV_UNKNOWN", L"Неизвестная версия резервной копии.");
     // The embedded engine is the client's own, a Firebird 3 as the connection takes it (VIBDatabase::ConnectEmbedded).
-    plan.serverVersion = server.empty() ? int(SV_FIREBIRD_3) : CheckServerVersion(server);
+    // A server that refused or is not there is told so, not compared with the backup as the oldest of servers.
+    plan.serverVersion =
+        server.empty() ? int(SV_FIREBIRD_3) : ServerClassOrRefusal(server, L"Восстановление БД невозможно");
+    if (plan.serverVersion == SV_UNREACHABLE)
+        Refuse(L"Restore: SV_UNREACHABLE", L"Сервер Firebird не найден.\nВосстановление БД невозможно.");
     if (plan.backupVersion > plan.serverVersion)
         Refuse(boost::str(boost::wformat(L"Restore: BackupVersion=%d > ServerVersion=%d.") % plan.backupVersion %
                           plan.serverVersion),

@@ -1,6 +1,13 @@
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,9 +67,8 @@ TEST(WholeFiles, TheLinesOfAFileReadToItsEndAreItsWholeText)
     {
         std::string bytes;
         std::vector<std::string> lines;
-    } cases[] = {{"", {}},
-                 {"один\r\nдва\n", {"один\r", "два"}},
-                 {"\nпоследняя без конца", {"", "последняя без конца"}}};
+    } cases[] = {
+        {"", {}}, {"один\r\nдва\n", {"один\r", "два"}}, {"\nпоследняя без конца", {"", "последняя без конца"}}};
     for (const auto& file : cases)
     {
         const std::optional<std::vector<std::string>> read =
@@ -70,4 +76,65 @@ TEST(WholeFiles, TheLinesOfAFileReadToItsEndAreItsWholeText)
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(file.lines, *read);
     }
+}
+
+namespace
+{
+// What the reader takes of a terminal given the text through its other end, that end closed once the reader has
+// taken all of it: the system refuses the reader's next read, as a damaged disk or share refuses one part way.
+template <class T> T ReadOfAHungUpTerminal(const std::function<T(const std::filesystem::path&)>& read)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+    {
+        ADD_FAILURE() << "no terminal";
+        return T{};
+    }
+    const std::filesystem::path name = ::ptsname(master);
+    const int watch = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+    termios modes{};
+    ::tcgetattr(watch, &modes);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(watch, TCSANOW, &modes);
+    const std::string text = "один\nдва\n";
+    EXPECT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    std::thread closer(
+        [&]
+        {
+            for (int waiting = 1; waiting > 0;)
+            {
+                if (::ioctl(watch, FIONREAD, &waiting) != 0)
+                    break;
+                std::this_thread::yield();
+            }
+            ::close(master);
+        });
+    T taken = read(name);
+    closer.join();
+    ::close(watch);
+    return taken;
+}
+} // namespace
+
+// A read the system refuses after lines were given leaves the file not read to its end: nothing is taken of it.
+TEST(WholeFiles, AFileWhoseReadIsRefusedPartWayIsNotRead)
+{
+    EXPECT_FALSE(ReadOfAHungUpTerminal<std::optional<std::vector<std::string>>>([](const std::filesystem::path& path)
+                                                                                { return ReadFileLines(path); })
+                     .has_value());
+    EXPECT_FALSE(ReadOfAHungUpTerminal<std::optional<std::string>>([](const std::filesystem::path& path)
+                                                                   { return ReadWholeFile(path); })
+                     .has_value());
+    const std::vector<std::string> given = ReadOfAHungUpTerminal<std::vector<std::string>>(
+        [](const std::filesystem::path& path)
+        {
+            VFileLines file(path);
+            std::vector<std::string> lines;
+            for (std::string line; file.Next(line);)
+                lines.push_back(line);
+            EXPECT_TRUE(file.IsOpen());
+            EXPECT_FALSE(file.ReadToEnd());
+            return lines;
+        });
+    EXPECT_EQ(given, (std::vector<std::string>{"один", "два"})) << "the lines before the refused read were given";
 }

@@ -216,20 +216,27 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
         EXPECT_EQ(WhatOf(error), "Не удалось соединиться с базой.");
         EXPECT_FALSE(error.GetDetails().empty());
     }
-    // A server that answers and refuses is told in its own words, not taken for a missing one.
+    // A server that answers and refuses is told in its own words, not taken for a missing one, when connecting and
+    // when creating a database on it.
     {
         const VRefusingServer refusing;
         const std::wstring refusal = RefusalOfServiceAttach(refusing.Server(), GetServiceAdminAccount());
-        try
+        EXPECT_FALSE(refusal.empty());
+        const std::function<void()> refused[] = {
+            [&] { other.Connect(refusing.Server().c_str(), "/x.fdb", "u", "p", VConnectLogging::Quiet); },
+            [&] { other.CreateDatabase(refusing.Server().c_str(), "/x.fdb", "u", "p"); }};
+        for (const std::function<void()>& ask : refused)
         {
-            other.Connect(refusing.Server().c_str(), "/x.fdb", "u", "p", VConnectLogging::Quiet);
-            ADD_FAILURE() << "connected to a refusing server";
-        }
-        catch (const VException& error)
-        {
-            EXPECT_EQ(WhatOf(error), "Сервер Firebird отказал в подключении.");
-            EXPECT_FALSE(refusal.empty());
-            EXPECT_NE(error.GetDetails().find(refusal), std::wstring::npos) << WStringToString(error.GetDetails());
+            try
+            {
+                ask();
+                ADD_FAILURE() << "connected to a refusing server";
+            }
+            catch (const VException& error)
+            {
+                EXPECT_EQ(WhatOf(error), "Сервер Firebird отказал в подключении.");
+                EXPECT_NE(error.GetDetails().find(refusal), std::wstring::npos) << WStringToString(error.GetDetails());
+            }
         }
     }
     // A service account the server refuses, a wrong password or none configured (the programs carry none), is named

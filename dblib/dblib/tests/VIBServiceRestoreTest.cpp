@@ -302,6 +302,16 @@ TEST_F(BackupRestoreRepair, RestoreOfADamagedBackupFailsAndRefusalsComeFirst)
             EXPECT_EQ(error.GetDetails(), c.details);
         }
     }
+    // A whole backup onto a server that is not there is told so, not taken for a server older than the backup.
+    try
+    {
+        RestoreDatabaseFromBackup("127.0.0.1/1", Backup(), Made("нет сервера.fdb"), Application, nullptr);
+        ADD_FAILURE() << "restored";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.GetDetails(), L"Сервер Firebird не найден.\nВосстановление БД невозможно.");
+    }
 }
 
 TEST_F(BackupRestoreRepair, BackupsLandInAFolderThatOnlyTheClientsUserCanWrite)
