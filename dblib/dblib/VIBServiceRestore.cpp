@@ -150,7 +150,8 @@ void DropLeftRestore(const VLeftRestore& left)
     const std::wstring database = StringToWString(restore.database);
     if (!restore.created || !restore.identity.Known() || IdentityOfFile(restore.database) != restore.identity)
     {
-        DbLog(VDbLogLevel::Info, L"БД " + database + L" не создана прерванным восстановлением, оставлена");
+        DbLog(VDbLogLevel::Info,
+              L"БД " + database + L" оставлена: не установлено, что её создало прерванное восстановление");
         std::filesystem::remove(left.file, ignored);
         return;
     }
@@ -177,8 +178,7 @@ void Restore(VIBService& service, const VRestorePlan& plan, const std::string& b
 // Runs the request, feeding it the backup, and refuses a restore that did not reach its end; created tells whether
 // the restore has made its database file, which the record (when one is kept) is told at once.
 void FollowRestore(VIBService& service, const std::string& request, const std::string& backupPath,
-                   const std::string& databasePath, VProgressInterface* progress, bool& created,
-                   VRestoreRecord* record)
+                   const std::string& databasePath, VProgressInterface* progress, bool& created, VRestoreRecord* record)
 {
     std::string errors;
     bool finished = false;
@@ -263,9 +263,8 @@ void RunRestoreRequest(VIBService& service, const std::string& request, const st
         catch (...)
         {
         }
-        if (!there &&
-            DropRestored([&](VIBDatabase& database) { service.ConnectDatabase(database, databasePath); },
-                         databasePath, created, kRestoreWindDown))
+        if (!there && DropRestored([&](VIBDatabase& database) { service.ConnectDatabase(database, databasePath); },
+                                   databasePath, created, kRestoreWindDown))
             record->Remove();
         throw;
     }

@@ -53,9 +53,11 @@ std::string RecordText(const VRestoreRecordContent& content)
     PutField(text, content.server);
     PutField(text, content.database);
     std::ostringstream state;
-    state << (content.finished ? "finished" : content.created ? "created" : "planned") << ' ' << content.identity.device
-          << ' ' << content.identity.number << ' ' << content.identity.bornSeconds << ' '
-          << content.identity.bornNanoseconds;
+    state << (content.finished  ? "finished"
+              : content.created ? "created"
+                                : "planned")
+          << ' ' << content.identity.device << ' ' << content.identity.number << ' ' << content.identity.bornSeconds
+          << ' ' << content.identity.bornNanoseconds;
     PutField(text, state.str());
     return text;
 }

@@ -8,24 +8,24 @@
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBServiceRepair.h"
 
-#include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VRestoreRecord.h"
 #include "dblib/dblib/tests/ProgramEndPassed.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "dblib/dblib/tests/VRecordingProgress.h"
-#include "dblib/dblib/VRestoreRecord.h"
-#include "baselib/time/tests/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -614,7 +614,8 @@ TEST_F(BackupRestoreRepair, TheProgramsEndAtAnyStepOfARepairLeavesTheDamagedData
     const std::string temporary = Folder() + "/временная к концу.fbk";
     const std::string copy = Folder() + "/" + fs::path(damaged.Path()).stem().string() + ".до исправления.fbk";
     // The steps of a whole repair.
-    RepairDatabase(LocalServer, damaged.Path(), temporary, Made("исправленная целиком.fdb"), Recording(L"Исправление БД"));
+    RepairDatabase(LocalServer, damaged.Path(), temporary, Made("исправленная целиком.fdb"),
+                   Recording(L"Исправление БД"));
     fs::remove(copy);
     const int steps = positions;
     ASSERT_GT(steps, 4);
@@ -812,9 +813,9 @@ TEST_F(BackupRestoreRepair, NoPasswordReachesAnErrorOrTheLog)
         EXPECT_FALSE(Contains(line, password)) << line;
 }
 
-// A restore killed just after it made its database file, in its middle and near its end, on the server as through the embedded engine, leaves
-// its record, and the next start of the program drops the half-restored database by it, told in the log; a restore
-// killed once it has finished leaves no record and its database whole.
+// A restore killed just after it made its database file, in its middle and near its end, on the server as through the
+// embedded engine, leaves its record, and the next start of the program drops the half-restored database by it, told in
+// the log; a restore killed once it has finished leaves no record and its database whole.
 TEST_F(BackupRestoreRepair, ARestoreKilledAnywhereLeavesARecordByWhichTheNextStartDropsItsDatabase)
 {
     const TempFolder folder;
@@ -896,7 +897,8 @@ TEST_F(BackupRestoreRepair, TheNextStartKeepsADatabaseAnotherProgramPutWhereAKil
                 {
                     VIBDatabase database;
                     if (test.server.empty())
-                        database.ConnectEmbedded(test.target.c_str(), settings.user.c_str(), "", VConnectLogging::Quiet);
+                        database.ConnectEmbedded(test.target.c_str(), settings.user.c_str(), "",
+                                                 VConnectLogging::Quiet);
                     else
                         database.Connect(test.server.c_str(), test.target.c_str(), settings.user.c_str(),
                                          settings.password.c_str(), VConnectLogging::Quiet);
@@ -911,7 +913,8 @@ TEST_F(BackupRestoreRepair, TheNextStartKeepsADatabaseAnotherProgramPutWhereAKil
         VLogCapture log;
         DropLeftRestores();
         EXPECT_FALSE(RecordNames(test.target));
-        EXPECT_TRUE(log.Has(3, L"БД " + StringToWString(test.target) + L" не создана прерванным восстановлением, оставлена"));
+        EXPECT_TRUE(log.Has(3, L"БД " + StringToWString(test.target) +
+                                   L" оставлена: не установлено, что её создало прерванное восстановление"));
         EXPECT_EQ(RowCounts(settings, test.target, test.server.empty()), RowCounts(settings, Source()));
     }
 }
