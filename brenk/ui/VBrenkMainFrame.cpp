@@ -24,6 +24,7 @@
 #include "brenk/ui/VBrenkSettings.h"
 #include "brenk/ui/VBrenkView.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBServiceRestore.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
@@ -69,6 +70,9 @@ void VBrenkMainFrame::Build()
     SetIcon(wxIcon(BRENK_ICON_XPM));
     WriteStartLines(OpenProgramLog(L"brenk", LogLevelDebug));
     settings = std::make_unique<VBrenkSettings>(*this);
+    // A restore that a kill ended left a half-restored database under the user's chosen name: it goes now, as the
+    // administrator of the settings just read.
+    DropLeftRestores();
     // The grids' editors hold what they show until they close: closed before the shared transaction ends.
     session = std::make_unique<VBrenkSession>(
         *this, [this] { lists->GetPages().HideCellEditors(); }, settings->GetSettings());

@@ -54,6 +54,8 @@ struct VIBService
     // Connects the database of the path quietly, with the login of the last attach, through the same server (the
     // embedded engine for the empty one).
     void ConnectDatabase(VIBDatabase& database, const std::string& databasePath) const;
+    // The server of the last attach; empty for the embedded engine.
+    const std::string& Server() const { return server; }
     // A text-valued information item of the server.
     std::wstring QueryText(char item);
     // Before an action on the database file of the embedded service manager (the empty server), whose engine opens

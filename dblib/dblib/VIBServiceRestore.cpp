@@ -9,11 +9,14 @@
 #include "dblib/dblib/VIBServiceRun.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VOpenConnections.h"
+#include "dblib/dblib/VRestoreRecord.h"
 
 #include <boost/format.hpp>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -66,30 +69,46 @@ bool IsCreationLine(const std::string& line)
     return line.rfind("gbak:created database ", 0) == 0;
 }
 
-// Drops the database file of the restore, once its output told that it made it: as its account, through its server,
-// once the server has let it go; after the end of the program too. A file of this computer in which the restore wrote
-// no database yet (a disk full at its start) is removed as a file. A database the restore never made is nothing to
-// remove; a drop that cannot be done is logged.
-void DropRestored(const VIBService& service, const std::string& databasePath, bool created)
+// Connects the database of the path through the server (the embedded engine for the empty one) as the administrator,
+// who may drop a database whoever restored it: a restore that a later run finishes was made under a login of its own.
+void ConnectAsAdministrator(VIBDatabase& database, const std::string& server, const std::string& path)
+{
+    const VServiceAccount administrator = GetServiceAdminAccount();
+    if (server.empty())
+        database.ConnectEmbedded(path.c_str(), administrator.user.c_str(), "", VConnectLogging::Quiet);
+    else
+        database.Connect(server.c_str(), path.c_str(), administrator.user.c_str(), administrator.password.c_str(),
+                         VConnectLogging::Quiet);
+}
+
+using VConnectDatabase = std::function<void(VIBDatabase& database)>;
+
+// Drops the database file of the restore, once its output told that it made it: through its server, once the server
+// has let it go (within windDown); after the end of the program too. A file of this computer in which the restore
+// wrote no database yet (a disk full at its start) is removed as a file. A database the restore never made is nothing
+// to remove; a drop that cannot be done is logged. Whether the restore's database is settled: dropped, or none of the
+// restore's there; false while the server still holds it or the drop failed.
+bool DropRestored(const VConnectDatabase& connect, const std::string& databasePath, bool created,
+                  std::chrono::milliseconds windDown)
 {
     if (!created && !FileExists(databasePath))
-        return;
+        return true;
     const VOpenConnections::VCleanupAfterTheEnd cleanup;
-    const auto deadline = std::chrono::steady_clock::now() + kRestoreWindDown;
+    const auto deadline = std::chrono::steady_clock::now() + windDown;
     for (;;)
     {
         try
         {
             VIBDatabase database;
-            service.ConnectDatabase(database, databasePath);
+            connect(database);
             if (!created)
             {
                 DbLog(VDbLogLevel::Debug, L"Restore: the database at the target is not the restore's, kept");
-                return;
+                return true;
             }
             database.DropDatabase();
             DbLog(VDbLogLevel::Info, L"Недовосстановленная БД удалена: " + StringToWString(databasePath));
-            return;
+            return true;
         }
         catch (const VIBException& error)
         {
@@ -98,22 +117,48 @@ void DropRestored(const VIBService& service, const std::string& databasePath, bo
                 std::error_code ignored;
                 std::filesystem::remove(std::filesystem::path(databasePath), ignored);
                 DbLog(VDbLogLevel::Info, L"Недовосстановленный файл БД удалён: " + StringToWString(databasePath));
-                return;
+                return true;
             }
             if (!StillHeld(error) || std::chrono::steady_clock::now() >= deadline)
             {
                 DbLog(VDbLogLevel::Debug, L"Restore: nothing dropped: " + error.GetFullText());
-                return;
+                return false;
             }
         }
         catch (const std::exception& error)
         {
             DbLog(VDbLogLevel::Error, L"Не удалось удалить недовосстановленную БД " + StringToWString(databasePath) +
                                           L": " + StringToWString(error.what()));
-            return;
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+// Finishes the restore a record left: drops its database when the file at the path is still the one the restore
+// made (a database put there by another program since is kept), and removes the record once that is settled. One try:
+// a database the server still holds waits for the next sweep.
+void DropLeftRestore(const VLeftRestore& left)
+{
+    const VRestoreRecordContent& restore = left.content;
+    std::error_code ignored;
+    if (restore.finished || !FileExists(restore.database))
+    {
+        std::filesystem::remove(left.file, ignored);
+        return;
+    }
+    const std::wstring database = StringToWString(restore.database);
+    if (!restore.created || !restore.identity.Known() || IdentityOfFile(restore.database) != restore.identity)
+    {
+        DbLog(VDbLogLevel::Info,
+              L"БД " + database + L" оставлена: не установлено, что её создало прерванное восстановление");
+        std::filesystem::remove(left.file, ignored);
+        return;
+    }
+    DbLog(VDbLogLevel::Info, L"Удаляется БД прерванного восстановления: " + database);
+    if (DropRestored([&restore](VIBDatabase& base) { ConnectAsAdministrator(base, restore.server, restore.database); },
+                     restore.database, true, std::chrono::milliseconds(0)))
+        std::filesystem::remove(left.file, ignored);
 }
 
 void Restore(VIBService& service, const VRestorePlan& plan, const std::string& backupPath,
@@ -131,9 +176,9 @@ void Restore(VIBService& service, const VRestorePlan& plan, const std::string& b
     RunRestoreRequest(service, request, backupPath, databasePath, progress.window.get());
 }
 // Runs the request, feeding it the backup, and refuses a restore that did not reach its end; created tells whether
-// the restore has made its database file.
+// the restore has made its database file, which the record (when one is kept) is told at once.
 void FollowRestore(VIBService& service, const std::string& request, const std::string& backupPath,
-                   const std::string& databasePath, VProgressInterface* progress, bool& created)
+                   const std::string& databasePath, VProgressInterface* progress, bool& created, VRestoreRecord* record)
 {
     std::string errors;
     bool finished = false;
@@ -143,7 +188,12 @@ void FollowRestore(VIBService& service, const std::string& request, const std::s
                          if (IsErrorLine(line) || !errors.empty())
                              errors += (errors.empty() ? "" : "\n") + line;
                          finished = finished || IsFinishingLine(line);
-                         created = created || IsCreationLine(line);
+                         if (!created && IsCreationLine(line))
+                         {
+                             created = true;
+                             if (record != nullptr)
+                                 record->Created();
+                         }
                      });
     const std::wstring database = StringToWString(databasePath);
     if (!errors.empty())
@@ -184,21 +234,32 @@ bool RestoresAsApplicationUser(const VRestorePlan& plan)
     return plan.backupVersion < plan.serverVersion;
 }
 
+void DropLeftRestores()
+{
+    for (const VLeftRestore& left : LeftRestores())
+        DropLeftRestore(left);
+}
+
 void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& backupPath,
                        const std::string& databasePath, VProgressInterface* progress)
 {
+    DropLeftRestores();
     // A file there before, or one this process cannot tell is not there, is never the restore's to remove.
     std::error_code unknown;
     const bool there = std::filesystem::exists(std::filesystem::path(databasePath), unknown) || unknown;
+    // Kept before the restore makes its file, so that a kill leaves what the next run needs to drop it.
+    std::optional<VRestoreRecord> record;
+    if (!there)
+        record.emplace(service.Server(), databasePath);
     bool created = false;
     try
     {
-        FollowRestore(service, request, backupPath, databasePath, progress, created);
+        FollowRestore(service, request, backupPath, databasePath, progress, created, record ? &*record : nullptr);
     }
     catch (...)
     {
         // A database that was not restored whole is of no use and must not pass for one: the action is given up and
-        // its file removed.
+        // its file removed. A file the server holds past the wind-down keeps its record for the next sweep.
         try
         {
             service.Detach();
@@ -206,10 +267,13 @@ void RunRestoreRequest(VIBService& service, const std::string& request, const st
         catch (...)
         {
         }
-        if (!there)
-            DropRestored(service, databasePath, created);
+        if (!there && DropRestored([&](VIBDatabase& database) { service.ConnectDatabase(database, databasePath); },
+                                   databasePath, created, kRestoreWindDown))
+            record->Remove();
         throw;
     }
+    if (record)
+        record->Finished();
 }
 
 void ServiceRestoreDatabase(VIBService& service, const std::string& backupPath, const std::string& databasePath,

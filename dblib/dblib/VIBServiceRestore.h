@@ -41,11 +41,20 @@ void RestoreDatabaseFromBackup(const std::string& server, const std::string& bac
                                const std::string& databasePath, const VServiceAccount& applicationAccount,
                                const VProgressFactory& createProgress);
 
+// Drops the half-restored databases that restores ended by a kill, a power cut or a drop the server did not let happen
+// in time left, by the records they kept (VRestoreRecord.h): a database whose file is the one the restore made goes, a
+// file put at its path since (another program's database) stays, and a record of a restore that finished drops
+// nothing; each is told in the log. A database the server still holds waits for the next call. Called by each restore
+// before it starts and at the start of the programs that restore.
+void DropLeftRestores();
+
 // Runs a restore request on an attached service manager, sending it the backup file, and follows its output; shared
 // with the repair. A restore that does not finish (an error, a backup that breaks off, a full disk, the program's end)
 // detaches the service and drops the database file it made (its output told so), through a connection of the cleanup
 // (VOpenConnections::VCleanupAfterTheEnd), once the server lets it go; a file with no database written yet is removed
 // as a file. A file that was at the path before, or that cannot be told absent, and a database that the restore did
-// not make (one that came there meanwhile, one that the server's name for the path leads to) are left alone.
+// not make (one that came there meanwhile, one that the server's name for the path leads to) are left alone. What the
+// restore makes is recorded first (VRestoreRecord) and the record goes once the restore finished or its database was
+// dropped, so that the next run drops what a kill or a drop held past the wind-down left.
 void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& backupPath,
                        const std::string& databasePath, VProgressInterface* progress);

@@ -43,6 +43,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VRestoreRecord.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
@@ -863,4 +864,26 @@ TEST_F(BrenkFrame, TheIndexStatisticsEndWithTheNoticesAndAFreshSharedTransaction
     EXPECT_TRUE(window.GetSession().GetDatabase()->IsConnected());
     EXPECT_NE(window.GetSession().GetTransaction()->handle, 0u);
     EXPECT_EQ(CurrentUser(), VSuiteDatabase::Instance().Settings().user);
+}
+
+// A restore killed after it made its database left that database, half-restored, and its record: the editor's next
+// start drops it and says so.
+TEST_F(BrenkFrame, TheStartDropsTheDatabaseThatAKilledRestoreLeft)
+{
+    const auto settings = VSuiteDatabase::Instance().Settings();
+    const std::string path = ScratchFilePath(settings, "прерванное восстановление.fdb");
+    {
+        VRestoreRecord record(settings.server, path);
+        VIBDatabase made;
+        made.CreateDatabase(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str());
+        made.Disconnect();
+        record.Created();
+    }
+    Open();
+    const bool dropped = !std::filesystem::exists(path);
+    if (!dropped)
+        DropDatabaseFile(settings, path);
+    EXPECT_TRUE(dropped);
+    const std::string log = ProgramLogText();
+    EXPECT_NE(log.find("Недовосстановленная БД удалена: " + path), std::string::npos) << log;
 }

@@ -8,12 +8,14 @@
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBServiceRepair.h"
 
-#include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "baselib/folders/tests/SmallFileSystem.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VRestoreRecord.h"
 #include "dblib/dblib/tests/ProgramEndPassed.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "dblib/dblib/tests/VRecordingProgress.h"
@@ -22,8 +24,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,21 +37,29 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace
 {
 using VRowCounts = std::map<std::wstring, std::int64_t>;
 
-// The number of rows of every table of a database.
-VRowCounts RowCounts(const VTestDbSettings& settings, const std::string& path)
+// The number of rows of every table of a database of the server, or of the embedded engine.
+VRowCounts RowCounts(const VTestDbSettings& settings, const std::string& path, bool embedded = false)
 {
     VIBDatabase database;
-    database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
-                     VConnectLogging::Quiet);
+    if (embedded)
+        database.ConnectEmbedded(path.c_str(), settings.user.c_str(), "", VConnectLogging::Quiet);
+    else
+        database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
+                         VConnectLogging::Quiet);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBDataHandlerParameter tables;
@@ -366,6 +376,117 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 }
 } // namespace
 
+namespace
+{
+// Whether a record of a restore that has ended names the database.
+bool RecordNames(const std::string& database)
+{
+    const std::vector<VLeftRestore> left = LeftRestores();
+    return std::any_of(left.begin(), left.end(),
+                       [&database](const VLeftRestore& each) { return each.content.database == database; });
+}
+
+const char ChildServerVariable[] = "TG_KILLED_RESTORE_SERVER";
+const char ChildBackupVariable[] = "TG_KILLED_RESTORE_BACKUP";
+const char ChildTargetVariable[] = "TG_KILLED_RESTORE_TARGET";
+const char ChildStopVariable[] = "TG_KILLED_RESTORE_STOP";
+const char ChildBegunVariable[] = "TG_KILLED_RESTORE_BEGUN";
+
+// The step of a restore at which it stops in RestoreKilled: the first once the restore's record tells that it has made
+// its database file.
+constexpr int OnceCreated = -1;
+
+// Whether a record of this process's restores tells that the restore made its file.
+bool RecordTellsCreated()
+{
+    std::error_code error;
+    for (fs::directory_iterator entry(RestoreRecordFolder(), error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->path().filename().string().starts_with(std::to_string(::getpid()) + ".") &&
+            Contains(ReadBytes(entry->path().string()), ":created "))
+            return true;
+    return false;
+}
+
+// In the child: a progress window that at its step stopAt (0: never; OnceCreated) says so with the file begun and then
+// holds the restore where it is until the process is killed.
+class VHoldingProgress : public VProgressInterface
+{
+public:
+    VHoldingProgress(int stopAt, std::string begun) : stopAt(stopAt), begun(std::move(begun)) {}
+    void SetPosition(unsigned, unsigned) override
+    {
+        ++positions;
+        if (stopAt == 0 || (stopAt == OnceCreated ? !RecordTellsCreated() : positions != stopAt))
+            return;
+        std::ofstream(begun) << positions;
+        for (;;)
+            ::pause();
+    }
+    void SetRange(unsigned, unsigned) override {}
+    void Step(unsigned) override {}
+    void SetMessage(unsigned, const std::wstring&) override {}
+    void SetTitle(const std::wstring&) override {}
+    bool IsCancelled() override { return false; }
+    void Update() override {}
+
+private:
+    int positions = 0;
+    const int stopAt;
+    const std::string begun;
+};
+
+// A restore in a process of its own (this test program again, running the child's test) that is killed (SIGKILL,
+// which no handler sees, as a power cut ends it) once it has come to its step stopAt; 0 lets it restore whole, and
+// it is killed once it has told so.
+void RestoreKilled(const std::string& server, const std::string& backup, const std::string& target, int stopAt)
+{
+    const TempFolder folder;
+    const std::string begun = (folder.Path() / "begun").string();
+    const std::vector<std::pair<const char*, std::string>> values = {{ChildServerVariable, server},
+                                                                     {ChildBackupVariable, backup},
+                                                                     {ChildTargetVariable, target},
+                                                                     {ChildStopVariable, std::to_string(stopAt)},
+                                                                     {ChildBegunVariable, begun}};
+    for (const auto& [name, value] : values)
+        ::setenv(name, value.c_str(), 1);
+    std::string filter = "--gtest_filter=KilledRestoreChild.*";
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, filter.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, program, nullptr, nullptr, arguments, environ);
+    for (const auto& [name, value] : values)
+        ::unsetenv(name);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+    int status = 0;
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(begun) || ::waitpid(child, &status, WNOHANG) == child; },
+                        std::chrono::minutes(3)));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(fs::exists(begun)) << "the child ended before it was killed";
+}
+} // namespace
+
+// The child of RestoreKilled: skipped unless started by it.
+TEST(KilledRestoreChild, RestoresUntilKilled)
+{
+    const char* target = std::getenv(ChildTargetVariable);
+    if (target == nullptr)
+        GTEST_SKIP() << "run as a child only";
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    const auto settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    const int stopAt = std::stoi(std::getenv(ChildStopVariable));
+    const std::string begun = std::getenv(ChildBegunVariable);
+    const VProgressFactory holding = [stopAt, begun](int, const wchar_t*, VProgressCancel)
+    { return std::make_unique<VHoldingProgress>(stopAt, begun); };
+    RestoreDatabaseFromBackup(std::getenv(ChildServerVariable), std::getenv(ChildBackupVariable), target,
+                              {"VELTA", "tg-never-attached"}, holding);
+    std::ofstream(begun) << "whole";
+    for (;;)
+        ::pause();
+}
+
 // The bound of the program's end passes while a backup or a restore runs (at its first piece or line): the action
 // stops at its next query with what stopped it, no backup file is left in the user's place (the one there before kept
 // as it was, nothing beside it) and no half-restored database at the target, on the server as through the embedded
@@ -479,7 +600,15 @@ TEST_F(BackupRestoreRepair, TheProgramsEndDeepInARestoreLeavesNoDatabase)
             { return std::make_unique<VEndingProgress>(positions, closed, endAt); };
             EXPECT_ANY_THROW(RestoreDatabaseFromBackup(test.server, Backup(), restored, Application, ending));
             VOpenConnectionsTestAccess::SetEnded(false);
-            EXPECT_FALSE(fs::exists(restored));
+            // A server under load may hold the file past the end's wind-down: the restore's record is left then, and
+            // the next run drops the database by it.
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    DropLeftRestores();
+                    return !fs::exists(restored);
+                }));
+            EXPECT_FALSE(RecordNames(restored));
         }
     }
 }
@@ -495,7 +624,8 @@ TEST_F(BackupRestoreRepair, TheProgramsEndAtAnyStepOfARepairLeavesTheDamagedData
     const std::string temporary = Folder() + "/временная к концу.fbk";
     const std::string copy = Folder() + "/" + fs::path(damaged.Path()).stem().string() + ".до исправления.fbk";
     // The steps of a whole repair.
-    RepairDatabase(LocalServer, damaged.Path(), temporary, Made("исправленная целиком.fdb"), Recording(L"Исправление БД"));
+    RepairDatabase(LocalServer, damaged.Path(), temporary, Made("исправленная целиком.fdb"),
+                   Recording(L"Исправление БД"));
     fs::remove(copy);
     const int steps = positions;
     ASSERT_GT(steps, 4);
@@ -691,4 +821,110 @@ TEST_F(BackupRestoreRepair, NoPasswordReachesAnErrorOrTheLog)
     }
     for (const std::string& line : log.Lines())
         EXPECT_FALSE(Contains(line, password)) << line;
+}
+
+// A restore killed just after it made its database file, in its middle and near its end, on the server as through the
+// embedded engine, leaves its record, and the next start of the program drops the half-restored database by it, told in
+// the log; a restore killed once it has finished leaves no record and its database whole.
+TEST_F(BackupRestoreRepair, ARestoreKilledAnywhereLeavesARecordByWhichTheNextStartDropsItsDatabase)
+{
+    const TempFolder folder;
+    struct Case
+    {
+        const char* name;
+        std::string server;
+        std::function<std::string(const std::string&)> path;
+    };
+    const std::vector<Case> cases = {
+        {"server", LocalServer, [this](const std::string& name) { return Made(name + ".fdb"); }},
+        {"embedded", "", [&folder](const std::string& name) { return (folder.Path() / (name + ".fdb")).string(); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string whole = test.path("убита целой");
+        RestoreKilled(test.server, Backup(), whole, 0);
+        EXPECT_FALSE(RecordNames(whole));
+        DropLeftRestores();
+        EXPECT_EQ(RowCounts(settings, whole, test.server.empty()), RowCounts(settings, Source()));
+
+        positions = 0;
+        RestoreDatabaseFromBackup(test.server, Backup(), test.path("целиком"), Application,
+                                  Recording(L"Восстановление БД из файла"));
+        const int steps = positions;
+        for (const int stopAt : {OnceCreated, steps / 2, steps * 9 / 10})
+        {
+            SCOPED_TRACE(stopAt);
+            const std::string restored = test.path("убита на " + std::to_string(stopAt));
+            RestoreKilled(test.server, Backup(), restored, stopAt);
+            EXPECT_TRUE(RecordNames(restored));
+            VLogCapture log;
+            // The server lets the file go once it has seen the client gone.
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    DropLeftRestores();
+                    return !RecordNames(restored);
+                }));
+            EXPECT_FALSE(fs::exists(restored));
+            EXPECT_TRUE(log.Has(3, L"Удаляется БД прерванного восстановления: " + StringToWString(restored)));
+        }
+    }
+}
+
+// A database that another program put at the path of a killed restore, after the restore's own went, is the user's:
+// the next start keeps it, says so, and forgets the record. The other database is moved into place, on the server as
+// through the embedded engine.
+TEST_F(BackupRestoreRepair, TheNextStartKeepsADatabaseAnotherProgramPutWhereAKilledRestoreWasMaking)
+{
+    const TempFolder folder;
+    struct Case
+    {
+        const char* name;
+        std::string server;
+        std::string target;
+        std::string user;
+    };
+    const std::vector<Case> cases = {
+        {"embedded", "", (folder.Path() / "чужая встроенная.fdb").string(),
+         (folder.Path() / "чужая встроенная до переноса.fdb").string()},
+        {"server", LocalServer, Made("чужая после убитой.fdb"), Made("чужая до переноса после убитой.fdb")},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        // The server's database is its user's file: only the administrator moves it in the server's folder.
+        if (!test.server.empty() && ::geteuid() != 0)
+            GTEST_SKIP() << "the server's database is moved into place only as root";
+        RestoreDatabaseFromBackup(test.server, Backup(), test.user, Application, nullptr);
+        RestoreKilled(test.server, Backup(), test.target, OnceCreated);
+        ASSERT_TRUE(RecordNames(test.target));
+        // The half-restored database goes by another hand (the server's, once it lets it go), the other comes.
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                try
+                {
+                    VIBDatabase database;
+                    if (test.server.empty())
+                        database.ConnectEmbedded(test.target.c_str(), settings.user.c_str(), "",
+                                                 VConnectLogging::Quiet);
+                    else
+                        database.Connect(test.server.c_str(), test.target.c_str(), settings.user.c_str(),
+                                         settings.password.c_str(), VConnectLogging::Quiet);
+                    database.DropDatabase();
+                }
+                catch (...)
+                {
+                }
+                return !fs::exists(test.target);
+            }));
+        fs::rename(test.user, test.target);
+        VLogCapture log;
+        DropLeftRestores();
+        EXPECT_FALSE(RecordNames(test.target));
+        EXPECT_TRUE(log.Has(3, L"БД " + StringToWString(test.target) +
+                                   L" оставлена: не установлено, что её создало прерванное восстановление"));
+        EXPECT_EQ(RowCounts(settings, test.target, test.server.empty()), RowCounts(settings, Source()));
+    }
 }
