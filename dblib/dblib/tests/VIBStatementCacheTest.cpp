@@ -310,3 +310,21 @@ TEST_F(StatementCache, KeptStatementsServeTheLaterTransactionsUntilTheKeepingEnd
     EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{"1"});
     EXPECT_EQ(Prepared(), 1u);
 }
+
+// A statement that a transaction holds while the statistics of its table are renewed was planned from the old ones:
+// it is not kept when that transaction ends, and the next transaction plans the text anew; the statement of a table
+// renewed before its preparation is kept.
+TEST_F(StatementCache, AStatementHeldWhileItsTableIsRenewedIsNotKept)
+{
+    const VIBKeptStatements kept(*db);
+    EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{});
+    db->ForgetKeptStatementsNaming({"CACHE_T"});
+    db->Commit(transaction);
+    db->StartTransaction(transaction);
+    EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{});
+    EXPECT_EQ(Prepared(), 1u);
+    db->Commit(transaction);
+    db->StartTransaction(transaction);
+    EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{});
+    EXPECT_EQ(Prepared(), 0u);
+}
