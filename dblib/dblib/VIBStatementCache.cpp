@@ -138,8 +138,7 @@ void VIBStatementCache::NoteSeenOnce(const std::string& text)
     seenOrder.push_back(text);
 }
 
-void VIBStatementCache::Adopt(VIBStatementCache& ended,
-                              const std::unordered_map<std::string, std::uint64_t>& renewedAt)
+void VIBStatementCache::Adopt(VIBStatementCache& ended, const std::unordered_map<std::string, std::uint64_t>& renewedAt)
 {
     // From the one used longest ago, each put first, so that the order of use stays.
     for (auto entry = ended.order.end(); entry != ended.order.begin() && order.size() < kCapacity;)
@@ -148,7 +147,8 @@ void VIBStatementCache::Adopt(VIBStatementCache& ended,
         const std::string upper = Upper(entry->text);
         const std::uint64_t before = entry->renewals;
         if (byText.contains(entry->text) ||
-            std::any_of(renewedAt.begin(), renewedAt.end(), [&upper, before](const auto& renewed)
+            std::any_of(renewedAt.begin(), renewedAt.end(),
+                        [&upper, before](const auto& renewed)
                         { return renewed.second > before && upper.find(renewed.first) != std::string::npos; }))
             continue;
         const auto moved = entry++;

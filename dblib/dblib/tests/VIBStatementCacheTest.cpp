@@ -6,6 +6,7 @@
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBKeptStatements.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "dblib/dblib/tests/VLockedRow.h"
 
 namespace
 {
@@ -328,3 +329,63 @@ TEST_F(StatementCache, AStatementHeldWhileItsTableIsRenewedIsNotKept)
     EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{});
     EXPECT_EQ(Prepared(), 0u);
 }
+
+namespace
+{
+// The value of t's row, by the cached query, and how many statements the transaction has prepared.
+std::pair<std::int64_t, std::size_t> CachedRow(VIBDatabase& database, VIBTransaction& in)
+{
+    ISC_LONG id = 1;
+    std::vector<VIBField> params(1);
+    params[0].Assign(SQL_LONG, &id, 0);
+    VIBDataHandlerParameter rows;
+    database.QueryCachedWithParams(in, "select x from t where id = ?", params, rows);
+    return {rows.GetField(0, 0).GetInt(), database.FindStatementCache(in)->GetPrepareCount()};
+}
+
+class KeptStatementsOfBothKinds : public ::testing::TestWithParam<VKind>
+{
+};
+} // namespace
+
+// On both kinds of database: a kept statement serves the next transaction; when another program ends the connection
+// during the run, the transaction it broke is rolled back and the connection made again, whose transactions prepare
+// their own statements and read the row.
+TEST_P(KeptStatementsOfBothKinds, ServeTheNextTransactionAndGoWithALostConnection)
+{
+    VLockedRow table(GetParam());
+    VIBDatabase database;
+    table.Connect(database);
+    const VIBKeptStatements kept(database);
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    EXPECT_EQ(CachedRow(database, transaction), (std::pair<std::int64_t, std::size_t>{0, 1}));
+    database.Commit(transaction);
+    database.StartTransaction(transaction);
+    EXPECT_EQ(CachedRow(database, transaction), (std::pair<std::int64_t, std::size_t>{0, 0}));
+    const std::string attachment =
+        std::to_string(QueryInteger(database, "select current_connection from rdb$database"));
+    {
+        VIBDatabase other;
+        table.Connect(other);
+        VIBTransaction ending;
+        other.StartTransaction(ending);
+        other.ExecuteImmediate(ending, ("delete from mon$attachments where mon$attachment_id = " + attachment).c_str());
+        other.Commit(ending);
+        other.Disconnect();
+    }
+    EXPECT_ANY_THROW(CachedRow(database, transaction));
+    database.Rollback(transaction);
+    database.Disconnect();
+    table.Connect(database);
+    for (const std::size_t prepared : {1u, 1u})
+    {
+        database.StartTransaction(transaction);
+        EXPECT_EQ(CachedRow(database, transaction), (std::pair<std::int64_t, std::size_t>{0, prepared}));
+        database.Commit(transaction);
+    }
+    database.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, KeptStatementsOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
+                         [](const auto& info) { return info.param == VKind::Server ? "Server" : "Embedded"; });
