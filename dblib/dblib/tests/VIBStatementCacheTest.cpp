@@ -8,6 +8,9 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "dblib/dblib/tests/VLockedRow.h"
 
+#include <random>
+#include <set>
+
 namespace
 {
 class StatementCache : public DbTransactionTest
@@ -389,3 +392,90 @@ TEST_P(KeptStatementsOfBothKinds, ServeTheNextTransactionAndGoWithALostConnectio
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, KeptStatementsOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
                          [](const auto& info) { return info.param == VKind::Server ? "Server" : "Embedded"; });
+
+// Runs drawn from a seed over two transactions at once while the connection keeps its statements: inserts, run
+// directly first or prepared, queries of each transaction's own rows, commits, rollbacks, renewals of the table's
+// statistics and connections made again. Each query sees exactly the rows that its transaction inserted, and the
+// table ends with exactly the rows of the transactions committed.
+TEST_F(StatementCache, KeptStatementsServeAnyOrderOfTransactions)
+{
+    db->Commit(transaction);
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Run({"delete from cache_t"});
+        std::mt19937 draw(seed);
+        const VIBKeptStatements kept(*db);
+        VIBTransaction slots[2];
+        std::vector<ISC_LONG> inserted[2];
+        std::set<ISC_LONG> committed;
+        ISC_LONG next = 1;
+        // Each transaction's rows bear a name of its own, which no other transaction's rows bear.
+        std::string names[2];
+        int begun = 0;
+        for (int step = 0; step < 200; ++step)
+        {
+            const int slot = static_cast<int>(draw() % 2);
+            VIBTransaction& in = slots[slot];
+            const unsigned action = draw() % 10;
+            if (action == 9)
+            {
+                db->Disconnect();
+                Connect(*db);
+                for (int s = 0; s < 2; ++s)
+                {
+                    slots[s] = VIBTransaction();
+                    inserted[s].clear();
+                }
+                continue;
+            }
+            if (action == 8)
+            {
+                db->ForgetKeptStatementsNaming({"CACHE_T"});
+                continue;
+            }
+            if (in.handle == 0)
+            {
+                db->StartTransaction(in);
+                names[slot] = "t" + std::to_string(++begun);
+            }
+            if (action < 4)
+            {
+                db->ExecuteCachedWithParams(in, insert, Row(next, names[slot].c_str()),
+                                            action % 2 == 0 ? VFirstExecution::Direct : VFirstExecution::Prepared);
+                inserted[slot].push_back(next++);
+            }
+            else if (action < 6)
+            {
+                std::vector<std::string> expected;
+                for (const ISC_LONG id : inserted[slot])
+                    expected.push_back(std::to_string(id));
+                ASSERT_EQ(Named(in, names[slot].c_str()), expected) << step;
+            }
+            else
+            {
+                if (action == 6)
+                {
+                    db->Commit(in);
+                    committed.insert(inserted[slot].begin(), inserted[slot].end());
+                }
+                else
+                    db->Rollback(in);
+                inserted[slot].clear();
+            }
+        }
+        for (VIBTransaction& open : slots)
+            if (open.handle != 0)
+                db->Rollback(open);
+        VIBTransaction reading;
+        db->StartTransaction(reading);
+        VIBDataHandlerParameter rows;
+        db->ExecuteQuery(reading, "select id from cache_t order by id", rows);
+        std::set<ISC_LONG> stored;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            stored.insert(static_cast<ISC_LONG>(rows.GetField(row, 0).GetInt()));
+        db->Rollback(reading);
+        EXPECT_EQ(stored, committed);
+    }
+    db->StartTransaction(transaction);
+}
