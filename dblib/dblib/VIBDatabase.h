@@ -197,7 +197,7 @@ public:
     void ExecuteImmediateWithParams(VIBTransaction& transaction, const char* text, const std::vector<VIBField>& params);
     // As ExecuteImmediateWithParams, but the statement is prepared once per text and transaction and reused for
     // every later execution of that text in the transaction (see VIBStatementCache); the statements are dropped
-    // when the transaction ends.
+    // when the transaction ends, unless the connection keeps them for its later transactions (KeepStatements).
     void ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
                                  const std::vector<VIBField>& params, VFirstExecution first = VFirstExecution::Direct);
     // A query prepared once per text and transaction (see VIBStatementCache) and run with the parameters, its rows

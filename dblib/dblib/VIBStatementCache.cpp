@@ -138,18 +138,25 @@ void VIBStatementCache::NoteSeenOnce(const std::string& text)
     seenOrder.push_back(text);
 }
 
+bool VIBStatementCache::PlannedBeforeARenewal(const VEntry& entry,
+                                              const std::unordered_map<std::string, std::uint64_t>& renewedAt)
+{
+    const auto renewedSince = [&entry](const auto& renewed) { return renewed.second > entry.renewals; };
+    if (std::none_of(renewedAt.begin(), renewedAt.end(), renewedSince))
+        return false;
+    const std::string upper = Upper(entry.text);
+    return std::any_of(renewedAt.begin(), renewedAt.end(),
+                       [&upper, &renewedSince](const auto& renewed)
+                       { return renewedSince(renewed) && upper.find(renewed.first) != std::string::npos; });
+}
+
 void VIBStatementCache::Adopt(VIBStatementCache& ended, const std::unordered_map<std::string, std::uint64_t>& renewedAt)
 {
     // From the one used longest ago, each put first, so that the order of use stays.
     for (auto entry = ended.order.end(); entry != ended.order.begin() && order.size() < kCapacity;)
     {
         --entry;
-        const std::string upper = Upper(entry->text);
-        const std::uint64_t before = entry->renewals;
-        if (byText.contains(entry->text) ||
-            std::any_of(renewedAt.begin(), renewedAt.end(),
-                        [&upper, before](const auto& renewed)
-                        { return renewed.second > before && upper.find(renewed.first) != std::string::npos; }))
+        if (byText.contains(entry->text) || PlannedBeforeARenewal(*entry, renewedAt))
             continue;
         const auto moved = entry++;
         ended.byText.erase(moved->text);

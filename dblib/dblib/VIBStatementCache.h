@@ -88,6 +88,9 @@ private:
     VEntry* Find(VIBTransaction& transaction, const std::string& text, bool query, VFirstExecution first);
     void Drop(VEntry& entry);
     void NoteSeenOnce(const std::string& text);
+    // Whether the entry was prepared before the last renewal of the statistics of a table its text names.
+    static bool PlannedBeforeARenewal(const VEntry& entry,
+                                      const std::unordered_map<std::string, std::uint64_t>& renewedAt);
 
     VIBDatabase& database;
     // Most recently used first.
