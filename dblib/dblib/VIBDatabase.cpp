@@ -476,6 +476,7 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
         const std::lock_guard<std::mutex> lock(tablesGuard);
         caches.swap(statementCaches);
         kept.swap(keptStatements);
+        renewedTables.clear();
         open.swap(openTransactions);
     }
     caches.clear();
@@ -685,7 +686,10 @@ void VIBDatabase::EndKeepingStatements() noexcept
     std::unique_ptr<VIBStatementCache> ended;
     const std::lock_guard<std::mutex> lock(tablesGuard);
     if (--keeping == 0)
+    {
         ended = std::move(keptStatements);
+        renewedTables.clear();
+    }
 }
 
 void VIBDatabase::ForgetKeptStatementsNaming(const std::vector<std::string>& tables)
@@ -693,15 +697,21 @@ void VIBDatabase::ForgetKeptStatementsNaming(const std::vector<std::string>& tab
     // Dropped outside the guard.
     VIBStatementCache dropped(*this);
     const std::lock_guard<std::mutex> lock(tablesGuard);
-    if (keptStatements)
-        keptStatements->GiveUpNaming(tables, dropped);
+    if (!keptStatements)
+        return;
+    keptStatements->GiveUpNaming(tables, dropped);
+    // Those that the open transactions hold now are not kept when they end.
+    ++renewals;
+    for (const std::string& table : tables)
+        renewedTables[table] = renewals;
 }
 
-void VIBDatabase::TakeKeptStatement(VIBStatementCache& cache, const std::string& text)
+std::uint64_t VIBDatabase::TakeKeptStatement(VIBStatementCache& cache, const std::string& text)
 {
     const std::lock_guard<std::mutex> lock(tablesGuard);
     if (keptStatements)
         cache.TakeFrom(*keptStatements, text);
+    return renewals;
 }
 
 const VIBStatementCache* VIBDatabase::FindStatementCache(const VIBTransaction& transaction) const
@@ -761,7 +771,7 @@ std::size_t VIBDatabase::NoteEnded(isc_tr_handle handle)
         if (keptStatements)
             try
             {
-                keptStatements->Adopt(*cache);
+                keptStatements->Adopt(*cache, renewedTables);
             }
             catch (...)
             {

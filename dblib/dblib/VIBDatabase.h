@@ -22,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -196,7 +197,7 @@ public:
     void ExecuteImmediateWithParams(VIBTransaction& transaction, const char* text, const std::vector<VIBField>& params);
     // As ExecuteImmediateWithParams, but the statement is prepared once per text and transaction and reused for
     // every later execution of that text in the transaction (see VIBStatementCache); the statements are dropped
-    // when the transaction ends.
+    // when the transaction ends, unless the connection keeps them for its later transactions (KeepStatements).
     void ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
                                  const std::vector<VIBField>& params, VFirstExecution first = VFirstExecution::Direct);
     // A query prepared once per text and transaction (see VIBStatementCache) and run with the parameters, its rows
@@ -218,8 +219,10 @@ public:
     // prepares its plan anew: after the tables' index statistics were renewed.
     void ForgetKeptStatementsNaming(const std::vector<std::string>& tables);
     // The kept statement of the text (or the note that it came once) moved into the transaction's cache, where the
-    // connection keeps one (VIBStatementCache's own look-up).
-    void TakeKeptStatement(VIBStatementCache& cache, const std::string& text);
+    // connection keeps one (VIBStatementCache's own look-up); the number of renewals of table statistics so far,
+    // which a statement prepared now carries, so that a transaction that holds it across a renewal of its table
+    // does not hand it on.
+    std::uint64_t TakeKeptStatement(VIBStatementCache& cache, const std::string& text);
     // The primitives of prepared statements; the caller owns the statement handle and the areas.
     void Prepare(VIBTransaction& transaction, isc_stmt_handle* statement, const char* text, XSQLDA* outputArea);
     void ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea);
@@ -394,6 +397,10 @@ private:
     // same guard.
     std::unique_ptr<VIBStatementCache> keptStatements;
     int keeping = 0;
+    // The tables whose statistics were renewed while the connection keeps its statements, each with the number of
+    // its last renewal (of renewals, which only grows).
+    std::unordered_map<std::string, std::uint64_t> renewedTables;
+    std::uint64_t renewals = 0;
     bool peakKnown = false;
     std::uint64_t peakOpenTransactions = 0;
     int serverClass = SV_UNREACHABLE;

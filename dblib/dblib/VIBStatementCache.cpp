@@ -45,6 +45,15 @@ bool MayFindNone(const std::string& text)
     }
     return (head.starts_with("update ") && !head.starts_with("update or ")) || head.starts_with("delete ");
 }
+
+// The text in upper case, as the engine names its tables.
+std::string Upper(const std::string& text)
+{
+    std::string upper = text;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
 } // namespace
 
 VIBStatementCache::~VIBStatementCache()
@@ -66,9 +75,10 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
                                                    VFirstExecution first)
 {
     auto found = byText.find(text);
+    std::uint64_t renewals = 0;
     if (found == byText.end())
     {
-        database.TakeKeptStatement(*this, text);
+        renewals = database.TakeKeptStatement(*this, text);
         found = byText.find(text);
     }
     if (found != byText.end())
@@ -82,6 +92,7 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
         return nullptr;
     }
     VEntry entry{text, 0, nullptr};
+    entry.renewals = renewals;
     database.AllocStatement(&entry.handle);
     try
     {
@@ -127,13 +138,25 @@ void VIBStatementCache::NoteSeenOnce(const std::string& text)
     seenOrder.push_back(text);
 }
 
-void VIBStatementCache::Adopt(VIBStatementCache& ended)
+bool VIBStatementCache::PlannedBeforeARenewal(const VEntry& entry,
+                                              const std::unordered_map<std::string, std::uint64_t>& renewedAt)
+{
+    const auto renewedSince = [&entry](const auto& renewed) { return renewed.second > entry.renewals; };
+    if (std::none_of(renewedAt.begin(), renewedAt.end(), renewedSince))
+        return false;
+    const std::string upper = Upper(entry.text);
+    return std::any_of(renewedAt.begin(), renewedAt.end(),
+                       [&upper, &renewedSince](const auto& renewed)
+                       { return renewedSince(renewed) && upper.find(renewed.first) != std::string::npos; });
+}
+
+void VIBStatementCache::Adopt(VIBStatementCache& ended, const std::unordered_map<std::string, std::uint64_t>& renewedAt)
 {
     // From the one used longest ago, each put first, so that the order of use stays.
     for (auto entry = ended.order.end(); entry != ended.order.begin() && order.size() < kCapacity;)
     {
         --entry;
-        if (byText.contains(entry->text))
+        if (byText.contains(entry->text) || PlannedBeforeARenewal(*entry, renewedAt))
             continue;
         const auto moved = entry++;
         ended.byText.erase(moved->text);
@@ -162,13 +185,10 @@ void VIBStatementCache::GiveUpNaming(const std::vector<std::string>& tables, VIB
 {
     for (auto entry = order.begin(); entry != order.end();)
     {
-        std::string upper = entry->text;
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const bool names = std::any_of(tables.begin(), tables.end(), [&upper](const std::string& table)
-                                       { return upper.find(table) != std::string::npos; });
+        const std::string upper = Upper(entry->text);
         const auto next = std::next(entry);
-        if (names)
+        if (std::any_of(tables.begin(), tables.end(),
+                        [&upper](const std::string& table) { return upper.find(table) != std::string::npos; }))
         {
             byText.erase(entry->text);
             dropped.order.splice(dropped.order.end(), order, entry);

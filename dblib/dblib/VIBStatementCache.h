@@ -14,6 +14,7 @@
 #include <ibase.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <memory>
@@ -54,8 +55,10 @@ public:
 
     // The statements and the texts seen once of a transaction that ended, for the later transactions of the
     // connection while it keeps its statements (VIBDatabase::KeepStatements): those this cache lacks move here, as
-    // many as it has room for; the rest stay with ended, which drops them as it goes.
-    void Adopt(VIBStatementCache& ended);
+    // many as it has room for, but not one prepared before a renewal of the statistics of a table it names
+    // (renewedAt: the table, upper case, and the number of its last renewal); the rest stay with ended, which drops
+    // them as it goes.
+    void Adopt(VIBStatementCache& ended, const std::unordered_map<std::string, std::uint64_t>& renewedAt);
     // The statement of the text, or the note that it was seen once, moved from kept into this cache, where kept
     // has it.
     void TakeFrom(VIBStatementCache& kept, const std::string& text);
@@ -76,6 +79,8 @@ private:
         std::unique_ptr<VIBSqlda> output;
         bool singleton = false;
         bool mayFindNone = false;
+        // The connection's renewals of table statistics before its preparation (VIBDatabase::TakeKeptStatement).
+        std::uint64_t renewals = 0;
     };
 
     // Null for a text seen for the first time that runs directly, which is then remembered; a query is prepared
@@ -83,6 +88,9 @@ private:
     VEntry* Find(VIBTransaction& transaction, const std::string& text, bool query, VFirstExecution first);
     void Drop(VEntry& entry);
     void NoteSeenOnce(const std::string& text);
+    // Whether the entry was prepared before the last renewal of the statistics of a table its text names.
+    static bool PlannedBeforeARenewal(const VEntry& entry,
+                                      const std::unordered_map<std::string, std::uint64_t>& renewedAt);
 
     VIBDatabase& database;
     // Most recently used first.

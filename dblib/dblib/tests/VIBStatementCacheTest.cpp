@@ -6,6 +6,10 @@
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBKeptStatements.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "dblib/dblib/tests/VLockedRow.h"
+
+#include <random>
+#include <set>
 
 namespace
 {
@@ -309,4 +313,169 @@ TEST_F(StatementCache, KeptStatementsServeTheLaterTransactionsUntilTheKeepingEnd
     db->StartTransaction(transaction);
     EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{"1"});
     EXPECT_EQ(Prepared(), 1u);
+}
+
+// A statement that a transaction holds while the statistics of its table are renewed was planned from the old ones:
+// it is not kept when that transaction ends, and the next transaction plans the text anew; the statement of a table
+// renewed before its preparation is kept.
+TEST_F(StatementCache, AStatementHeldWhileItsTableIsRenewedIsNotKept)
+{
+    const VIBKeptStatements kept(*db);
+    EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{});
+    db->ForgetKeptStatementsNaming({"CACHE_T"});
+    db->Commit(transaction);
+    db->StartTransaction(transaction);
+    EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{});
+    EXPECT_EQ(Prepared(), 1u);
+    db->Commit(transaction);
+    db->StartTransaction(transaction);
+    EXPECT_EQ(Named(transaction, "a"), std::vector<std::string>{});
+    EXPECT_EQ(Prepared(), 0u);
+}
+
+namespace
+{
+// The value of t's row, by the cached query, and how many statements the transaction has prepared.
+std::pair<std::int64_t, std::size_t> CachedRow(VIBDatabase& database, VIBTransaction& in)
+{
+    ISC_LONG id = 1;
+    std::vector<VIBField> params(1);
+    params[0].Assign(SQL_LONG, &id, 0);
+    VIBDataHandlerParameter rows;
+    database.QueryCachedWithParams(in, "select x from t where id = ?", params, rows);
+    return {rows.GetField(0, 0).GetInt(), database.FindStatementCache(in)->GetPrepareCount()};
+}
+
+class KeptStatementsOfBothKinds : public ::testing::TestWithParam<VKind>
+{
+};
+} // namespace
+
+// On both kinds of database: a kept statement serves the next transaction; when another program ends the connection
+// during the run, the transaction it broke is rolled back and the connection made again, whose transactions prepare
+// their own statements and read the row.
+TEST_P(KeptStatementsOfBothKinds, ServeTheNextTransactionAndGoWithALostConnection)
+{
+    VLockedRow table(GetParam());
+    VIBDatabase database;
+    table.Connect(database);
+    const VIBKeptStatements kept(database);
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    EXPECT_EQ(CachedRow(database, transaction), (std::pair<std::int64_t, std::size_t>{0, 1}));
+    database.Commit(transaction);
+    database.StartTransaction(transaction);
+    EXPECT_EQ(CachedRow(database, transaction), (std::pair<std::int64_t, std::size_t>{0, 0}));
+    const std::string attachment =
+        std::to_string(QueryInteger(database, "select current_connection from rdb$database"));
+    {
+        VIBDatabase other;
+        table.Connect(other);
+        VIBTransaction ending;
+        other.StartTransaction(ending);
+        other.ExecuteImmediate(ending, ("delete from mon$attachments where mon$attachment_id = " + attachment).c_str());
+        other.Commit(ending);
+        other.Disconnect();
+    }
+    EXPECT_ANY_THROW(CachedRow(database, transaction));
+    database.Rollback(transaction);
+    database.Disconnect();
+    table.Connect(database);
+    for (const std::size_t prepared : {1u, 1u})
+    {
+        database.StartTransaction(transaction);
+        EXPECT_EQ(CachedRow(database, transaction), (std::pair<std::int64_t, std::size_t>{0, prepared}));
+        database.Commit(transaction);
+    }
+    database.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, KeptStatementsOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
+                         [](const auto& info) { return info.param == VKind::Server ? "Server" : "Embedded"; });
+
+// Runs drawn from a seed over two transactions at once while the connection keeps its statements: inserts, run
+// directly first or prepared, queries of each transaction's own rows, commits, rollbacks, renewals of the table's
+// statistics and connections made again. Each query sees exactly the rows that its transaction inserted, and the
+// table ends with exactly the rows of the transactions committed.
+TEST_F(StatementCache, KeptStatementsServeAnyOrderOfTransactions)
+{
+    db->Commit(transaction);
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Run({"delete from cache_t"});
+        std::mt19937 draw(seed);
+        const VIBKeptStatements kept(*db);
+        VIBTransaction slots[2];
+        std::vector<ISC_LONG> inserted[2];
+        std::set<ISC_LONG> committed;
+        ISC_LONG next = 1;
+        // Each transaction's rows bear a name of its own, which no other transaction's rows bear.
+        std::string names[2];
+        int begun = 0;
+        for (int step = 0; step < 200; ++step)
+        {
+            const int slot = static_cast<int>(draw() % 2);
+            VIBTransaction& in = slots[slot];
+            const unsigned action = draw() % 10;
+            if (action == 9)
+            {
+                db->Disconnect();
+                Connect(*db);
+                for (int s = 0; s < 2; ++s)
+                {
+                    slots[s] = VIBTransaction();
+                    inserted[s].clear();
+                }
+                continue;
+            }
+            if (action == 8)
+            {
+                db->ForgetKeptStatementsNaming({"CACHE_T"});
+                continue;
+            }
+            if (in.handle == 0)
+            {
+                db->StartTransaction(in);
+                names[slot] = "t" + std::to_string(++begun);
+            }
+            if (action < 4)
+            {
+                db->ExecuteCachedWithParams(in, insert, Row(next, names[slot].c_str()),
+                                            action % 2 == 0 ? VFirstExecution::Direct : VFirstExecution::Prepared);
+                inserted[slot].push_back(next++);
+            }
+            else if (action < 6)
+            {
+                std::vector<std::string> expected;
+                for (const ISC_LONG id : inserted[slot])
+                    expected.push_back(std::to_string(id));
+                ASSERT_EQ(Named(in, names[slot].c_str()), expected) << step;
+            }
+            else
+            {
+                if (action == 6)
+                {
+                    db->Commit(in);
+                    committed.insert(inserted[slot].begin(), inserted[slot].end());
+                }
+                else
+                    db->Rollback(in);
+                inserted[slot].clear();
+            }
+        }
+        for (VIBTransaction& open : slots)
+            if (open.handle != 0)
+                db->Rollback(open);
+        VIBTransaction reading;
+        db->StartTransaction(reading);
+        VIBDataHandlerParameter rows;
+        db->ExecuteQuery(reading, "select id from cache_t order by id", rows);
+        std::set<ISC_LONG> stored;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            stored.insert(static_cast<ISC_LONG>(rows.GetField(row, 0).GetInt()));
+        db->Rollback(reading);
+        EXPECT_EQ(stored, committed);
+    }
+    db->StartTransaction(transaction);
 }
