@@ -24,7 +24,6 @@
 
 namespace
 {
-constexpr size_t kAttachBlockSize = 128;
 constexpr size_t kRequestBlockSize = 256;
 // The file names by which the backup service reads from and writes to the client instead of a file of the server.
 const char* const ClientOutput = "stdout";

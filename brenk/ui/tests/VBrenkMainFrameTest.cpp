@@ -22,6 +22,7 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/weakref.h>
 
 #include "baselib/folders/VDirectory.h"

@@ -308,8 +308,8 @@ TEST_F(GorsClearing, TheQuestionCountsWhatDaRemoves)
     // What the question counts, as the database holds it.
     const char* const counted[] = {
         "select count(*) from repair_project",
-        "select count(*) from repair_project p where exists (select 1 from repair_estim e where e.repair_project_id = "
-        "p.id)",
+        ("select count(*) from repair_project p where exists (select 1 from repair_estim e where e.repair_project_id = "
+         "p.id)"),
         "select count(*) from repair_project where bpd_id is null",
         "select count(*) from adm_ekasui_code",
         "select count(*) from speed_project",
