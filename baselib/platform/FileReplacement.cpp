@@ -133,9 +133,9 @@ void LockWhole(int file, short type)
 // other files, as they cannot be told from a user's.
 void MarkAsSave(int file)
 {
-    if (ProcessSpace().empty())
+    const std::string mark = ProcessSpaceMark();
+    if (mark.empty())
         return;
-    const std::string mark = MachineIdentity() + "/" + ProcessSpace();
     [[maybe_unused]] const int marked = ::fsetxattr(file, SaveMark, mark.data(), mark.size(), 0);
 }
 
@@ -440,30 +440,12 @@ bool OwnedByUser(const std::filesystem::path& file)
     return ::lstat(file.c_str(), &named) == 0 && named.st_uid == ::geteuid();
 }
 
-// Where the save whose beside-file the entry is ran, by its mark (SaveMark): in this process's space, in an earlier
-// boot of this machine, or elsewhere (another host or pid namespace, or no save's at all: a user's file named alike).
-enum class VSaveSpace
+// Where the save whose beside-file the entry is ran, by its mark (SaveMark); no mark is a user's file named alike.
+VProcessSpaceOf SpaceOfSave(const std::filesystem::path& file)
 {
-    Here,
-    EarlierBoot,
-    Elsewhere,
-};
-
-VSaveSpace SpaceOfSave(const std::filesystem::path& file)
-{
-    const std::string& space = ProcessSpace();
-    const std::string& machine = MachineIdentity();
     char mark[512];
     const ssize_t length = ::lgetxattr(file.c_str(), SaveMark, mark, sizeof mark);
-    const std::string_view text(mark, length > 0 ? static_cast<std::size_t>(length) : 0);
-    if (space.empty() || !text.starts_with(machine + "/"))
-        return VSaveSpace::Elsewhere;
-    const std::string_view ran = text.substr(machine.size() + 1);
-    if (ran == space)
-        return VSaveSpace::Here;
-    // The boot identity is all before the space's first colon.
-    const std::string_view boot = std::string_view(space).substr(0, space.find(':') + 1);
-    return !machine.empty() && !ran.starts_with(boot) ? VSaveSpace::EarlierBoot : VSaveSpace::Elsewhere;
+    return SpaceOfMark(std::string_view(mark, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
 // Whether the process a leftover's name tells has ended: one of this space that is gone (not one of another user's,
@@ -471,9 +453,9 @@ VSaveSpace SpaceOfSave(const std::filesystem::path& file)
 // an earlier boot of this machine, whose processes have all ended.
 bool EndedSave(pid_t process, bool savesOnly, const std::filesystem::path& leftover)
 {
-    const VSaveSpace space = savesOnly ? SpaceOfSave(leftover) : VSaveSpace::Here;
-    if (space != VSaveSpace::Here)
-        return space == VSaveSpace::EarlierBoot;
+    const VProcessSpaceOf space = savesOnly ? SpaceOfSave(leftover) : VProcessSpaceOf::Here;
+    if (space != VProcessSpaceOf::Here)
+        return space == VProcessSpaceOf::EarlierBoot;
     return ::kill(process, 0) != 0 && errno == ESRCH;
 }
 

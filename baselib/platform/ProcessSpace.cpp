@@ -30,3 +30,22 @@ const std::string& MachineIdentity()
     }();
     return machine;
 }
+
+std::string ProcessSpaceMark()
+{
+    return ProcessSpace().empty() ? std::string() : MachineIdentity() + "/" + ProcessSpace();
+}
+
+VProcessSpaceOf SpaceOfMark(std::string_view mark)
+{
+    const std::string& space = ProcessSpace();
+    const std::string& machine = MachineIdentity();
+    if (space.empty() || !mark.starts_with(machine + "/"))
+        return VProcessSpaceOf::Elsewhere;
+    const std::string_view ran = mark.substr(machine.size() + 1);
+    if (ran == space)
+        return VProcessSpaceOf::Here;
+    // The boot identity is all before the space's first colon.
+    const std::string_view boot = std::string_view(space).substr(0, space.find(':') + 1);
+    return !machine.empty() && !ran.starts_with(boot) ? VProcessSpaceOf::EarlierBoot : VProcessSpaceOf::Elsewhere;
+}

@@ -1,6 +1,7 @@
 #include "dblib/dblib/VRestoreRecord.h"
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/ProcessSpace.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -47,9 +48,12 @@ bool TakeField(std::string_view& text, std::string& value)
     return true;
 }
 
+// A record says the space its process id names a process in (ProcessSpaceMark), so that an id of another pid
+// namespace or host is never taken for one of this space, and one of an earlier boot for the process that has it now.
 std::string RecordText(const VRestoreRecordContent& content)
 {
     std::string text = "restore 1\n";
+    PutField(text, ProcessSpaceMark());
     PutField(text, content.server);
     PutField(text, content.database);
     std::ostringstream state;
@@ -62,16 +66,23 @@ std::string RecordText(const VRestoreRecordContent& content)
     return text;
 }
 
-std::optional<VRestoreRecordContent> ParseRecord(const std::string& bytes)
+struct VReadRecord
+{
+    std::string space;
+    VRestoreRecordContent content;
+};
+
+std::optional<VReadRecord> ParseRecord(const std::string& bytes)
 {
     const std::string head = "restore 1\n";
     if (!bytes.starts_with(head))
         return std::nullopt;
     std::string_view text(bytes);
     text.remove_prefix(head.size());
-    VRestoreRecordContent content;
+    VReadRecord record;
+    VRestoreRecordContent& content = record.content;
     std::string state;
-    if (!TakeField(text, content.server) || !TakeField(text, content.database) || !TakeField(text, state) ||
+    if (!TakeField(text, record.space) || !TakeField(text, content.server) || !TakeField(text, content.database) || !TakeField(text, state) ||
         !text.empty())
         return std::nullopt;
     std::istringstream fields(state);
@@ -82,7 +93,7 @@ std::optional<VRestoreRecordContent> ParseRecord(const std::string& bytes)
         return std::nullopt;
     content.created = word != "planned";
     content.finished = word == "finished";
-    return content;
+    return record;
 }
 
 // The process a record's name "<process>.<number>.restore" is of; 0 for a name of none.
@@ -95,12 +106,16 @@ pid_t ProcessOfRecord(const std::string& name)
     return error == std::errc() && *end == '.' && process > 0 ? process : 0;
 }
 
-// Whether the restore of the record is over: its process has ended, or it is this process's and no longer runs.
-bool RestoreOver(const std::string& name)
+// Whether the restore of the record is over: its process has ended (every process of an earlier boot has; of another
+// pid namespace or host this one cannot tell), or it is this process's and no longer runs.
+bool RestoreOver(const std::string& name, const std::string& space)
 {
     const pid_t process = ProcessOfRecord(name);
     if (process == 0)
         return false;
+    const VProcessSpaceOf ran = SpaceOfMark(space);
+    if (ran != VProcessSpaceOf::Here)
+        return ran == VProcessSpaceOf::EarlierBoot;
     if (process != ::getpid())
         return ::kill(process, 0) != 0 && errno == ESRCH;
     const std::lock_guard lock(activeGuard);
@@ -182,12 +197,10 @@ std::vector<VLeftRestore> LeftRestores()
     for (std::filesystem::directory_iterator entry(RestoreRecordFolder(), error), end; !error && entry != end;
          entry.increment(error))
     {
-        if (!RestoreOver(entry->path().filename().string()))
-            continue;
         const std::optional<std::string> bytes = ReadWholeFile(entry->path());
-        const std::optional<VRestoreRecordContent> content = bytes ? ParseRecord(*bytes) : std::nullopt;
-        if (content)
-            left.push_back({entry->path(), *content});
+        const std::optional<VReadRecord> record = bytes ? ParseRecord(*bytes) : std::nullopt;
+        if (record && RestoreOver(entry->path().filename().string(), record->space))
+            left.push_back({entry->path(), record->content});
     }
     return left;
 }

@@ -5,6 +5,7 @@
 #include "dblib/dblib/VIBServiceRestore.h"
 #include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/CurrentError.h"
+#include "baselib/platform/ProcessSpace.h"
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBServiceRepair.h"
 
@@ -926,5 +927,48 @@ TEST_F(BackupRestoreRepair, TheNextStartKeepsADatabaseAnotherProgramPutWhereAKil
         EXPECT_TRUE(log.Has(3, L"БД " + StringToWString(test.target) +
                                    L" оставлена: не установлено, что её создало прерванное восстановление"));
         EXPECT_EQ(RowCounts(settings, test.target, test.server.empty()), RowCounts(settings, Source()));
+    }
+}
+
+// A record's process id names a process only in the space it was written in: a record of another pid namespace (or
+// host) sharing the folder is never taken for an ended restore, though no process here has its id, while one of an
+// earlier boot of this machine (a power cut) is, whatever process has its id now.
+TEST_F(BackupRestoreRepair, ARecordOfAnotherPidNamespaceIsNeverTakenForAnEndedRestoreOneOfAnEarlierBootIs)
+{
+    ASSERT_NE(ProcessSpace(), "");
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string& space = ProcessSpace();
+    const std::string boot = space.substr(0, space.find(':'));
+    const std::string machine = MachineIdentity() + "/";
+    struct Case
+    {
+        const char* name;
+        pid_t process;
+        std::string mark;
+        bool left;
+    };
+    const std::vector<Case> cases = {
+        {"ended here", ended, ProcessSpaceMark(), true},
+        {"running here", ::getppid(), ProcessSpaceMark(), false},
+        {"another pid namespace", ended, machine + boot + ":1:1", false},
+        {"another host", ended, "другая машина/" + space, false},
+        {"an earlier boot", ::getppid(), machine + "00000000-0000-0000-0000-000000000000" + space.substr(boot.size()),
+         true},
+    };
+    const auto field = [](const std::string& value) { return std::to_string(value.size()) + ":" + value + "\n"; };
+    fs::create_directories(RestoreRecordFolder());
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string database = Folder() + "/чужая " + test.name + ".fdb";
+        const fs::path record = RestoreRecordFolder() / (std::to_string(test.process) + ".77" + ".restore");
+        WriteBytes(record.string(), "restore 1\n" + field(test.mark) + field(LocalServer) + field(database) +
+                                        field("created 1 2 3 4"));
+        EXPECT_EQ(RecordNames(database), test.left);
+        fs::remove(record);
     }
 }
