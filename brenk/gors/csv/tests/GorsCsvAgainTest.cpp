@@ -35,10 +35,11 @@ std::string Dotted(int km, int m)
     return std::to_string(km) + "." + std::to_string(m);
 }
 
-// The places that users' files put rows at for a way whose sections are given (km, m of each end): inside, at each
-// section's start and end, across an end, before and after the sections and at long kilometres; no two of one way
-// share a kilometre, so that no two rows of one table meet.
-std::vector<VPlace> PlacesOf(const std::vector<VPlace>& sections, std::mt19937& random)
+// The places that users' files put rows at for a track distance of a way whose sections are given (km, m of each
+// end): inside, at each section's start and end, across an end, before and after the sections (in the next
+// distance's among them) and at long kilometres; none at a kilometre of the way used, so that no two rows of one
+// table meet.
+std::vector<VPlace> PlacesOf(const std::vector<VPlace>& sections, std::set<int>& used, std::mt19937& random)
 {
     std::vector<VPlace> candidates;
     for (const VPlace& section : sections)
@@ -56,7 +57,6 @@ std::vector<VPlace> PlacesOf(const std::vector<VPlace>& sections, std::mt19937& 
     for (const int km : {1, 25, 40, 3000, 3001, 3017, 10234})
         candidates.push_back({km, 150, km, 850});
     std::shuffle(candidates.begin(), candidates.end(), random);
-    std::set<int> used;
     std::vector<VPlace> places;
     for (const VPlace& place : candidates)
     {
@@ -210,36 +210,48 @@ const char* const kWritten[] = {
 class GorsCsvAgain : public GorsCsvBothKindsTest
 {
 protected:
-    // Way 12 beside way 11, with two sections of distance 7.
+    // Distance 8 on way 11 after distance 7; way 12 beside it, with two sections of distance 7.
     void SetUp() override
     {
         GorsCsvBothKindsTest::SetUp();
+        AddDistance(2, "8");
+        AddSection(1, 11, 2, "12, 500", "20, 0");
         AddWay(1, kDirection, 0, 12, "2 главный");
         AddSection(2, 12, 1, "1, 0", "4, 300");
         AddSection(2, 12, 1, "8, 0", "15, 0");
     }
 
-    // The set of the seed: a file per kind of both ways' rows.
+    // The set of the seed: a file per kind of both ways' rows of their distances.
     std::vector<std::wstring> WriteSet(unsigned seed)
     {
         std::mt19937 random(seed);
         const std::filesystem::path set = folder / ("выгрузка ГОРС " + std::to_string(seed));
         std::filesystem::create_directories(set);
-        const std::vector<std::pair<std::string, std::vector<VPlace>>> ways{
-            {kWay, {{5, 0, 12, 500}}}, {"2 главный", {{1, 0, 4, 300}, {8, 0, 15, 0}}}};
+        struct VSetWay
+        {
+            std::string code;
+            std::vector<std::pair<std::string, std::vector<VPlace>>> distances;
+        };
+        const VSetWay ways[] = {{kWay, {{"7", {{5, 0, 12, 500}}}, {"8", {{12, 500, 20, 0}}}}},
+                                {"2 главный", {{"7", {{1, 0, 4, 300}, {8, 0, 15, 0}}}}}};
         std::vector<std::wstring> paths;
         for (const VKindLine& kind : Kinds())
         {
             VGorsCsvTable table{kind.title, random() % 3, {}, {random() % 2 == 0, random() % 2 == 0, false}};
-            for (const auto& [code, sections] : ways)
+            for (const VSetWay& way : ways)
             {
-                VGorsCsvDistance distance{"7", {}};
-                const std::vector<VPlace> places = PlacesOf(sections, random);
-                for (std::size_t n = 0; n < places.size(); ++n)
-                    distance.rows.push_back(kind.line(places[n], n));
-                table.ways.push_back({"Москва — Курск", kDirection, code, {std::move(distance)}});
+                std::set<int> used;
+                std::vector<VGorsCsvDistance> distances;
+                for (const auto& [code, sections] : way.distances)
+                {
+                    distances.push_back({code, {}});
+                    const std::vector<VPlace> places = PlacesOf(sections, used, random);
+                    for (std::size_t n = 0; n < places.size(); ++n)
+                        distances.back().rows.push_back(kind.line(places[n], n));
+                }
+                table.ways.push_back({"Москва — Курск", kDirection, way.code, std::move(distances)});
             }
-            const std::filesystem::path path = set / (std::string(kind.title) + " ПЧ-7.csv");
+            const std::filesystem::path path = set / (std::string(kind.title) + " ПЧ-7 и 8.csv");
             WriteGorsCsv(path, table);
             if (random() % 2 == 0)
                 WithByteOrderMark(path);
