@@ -63,7 +63,7 @@ void ImportCsvCheckSections(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
     if (record == nullptr || IsDroppedZeroLength(*record, check->stretch, L" контр. участок нулевой длины в точке "))
         return;
-    RegisterStretchTable(run, "apr_check_sections", *record);
+    RegisterStretchTable(run, "apr_check_sections", *record, check->stretch);
     VLookupRow row = PeriodRow(run, "apr_check_sections", *record);
     AddStretch(row, check->stretch);
     const char* const columns[] = {"avg_level", "sko_level", "avg_width", "sko_width"};
@@ -88,16 +88,16 @@ void ImportCsvInsulatedJoints(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
     if (record == nullptr)
         return;
-    run.AddDelete(*record, "apr_insulated_joint",
-                  [&]
-                  {
-                      return SectionStatements(
-                          *record,
-                          "delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
-                              CurrentPeriodOfWayQuery("apr_insulated_joint_period", run.Today()) + ") and " +
-                              PointInSections("km", "m"),
-                          {MakeInt64Param(record->wayId)}, VSectionValues::Point);
-                  });
+    const auto deletes = [&](const std::vector<DistanceSection>& sections)
+    {
+        return SectionStatements(sections,
+                                 "delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
+                                     CurrentPeriodOfWayQuery("apr_insulated_joint_period", run.Today()) + ") and " +
+                                     PointInSections("km", "m"),
+                                 {MakeInt64Param(record->wayId)}, VSectionValues::Point);
+    };
+    run.AddDelete(*record, "apr_insulated_joint", [&] { return deletes(record->sections); });
+    run.AddDeleteAtRow(*record, "apr_insulated_joint", VCsvStretch{*point, *point}.Section(), deletes);
     run.AddPeriod({"apr_insulated_joint_period", "", record->wayId});
     VLookupRow row = PeriodRow(run, "apr_insulated_joint", *record);
     row.AddWideString("km", point->km);

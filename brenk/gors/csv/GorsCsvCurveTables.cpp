@@ -98,7 +98,26 @@ void AddDigitsOrZero(VDbRowWriter& row, const std::string& column, const std::ws
         row.AddInt(column, 0);
 }
 
-// The rows of the curve's plan and level parts; false when none is written (a part of no length ends the line).
+// The tables of the curve's plan and level parts, with the prefix of their coordinate columns.
+struct VCurveTable
+{
+    const char* table;
+    const char* prefix;
+};
+
+const VCurveTable kCurveTables[] = {{"apr_zline_plan", "crv_"}, {"apr_zline_level", "lvl_"}};
+
+// The delete of the stored part at the part's stretch where it lies beyond the record's sections.
+void AddDeleteAtPart(VGorsCsvRun& run, const WayDistanceRecord& record, const VCurveTable& table,
+                     const VCsvStretch& stretch)
+{
+    run.AddDeleteAtRow(record, table.table, stretch.Section(),
+                       [&](const std::vector<DistanceSection>& place)
+                       { return StretchDelete(run, table.table, "apr_zline_period", record, place, table.prefix); });
+}
+
+// The rows of the curve's plan and level parts, each with the delete at its stretch; false when none is written (a
+// part of no length ends the line).
 bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRecord& record)
 {
     bool added = false;
@@ -120,6 +139,7 @@ bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
         row.AddLookup("enu_side_id", "select id from enu_side where s_name = ?", {curve.side == L"прав" ? L"Л" : L"П"});
         run.AddRow(std::move(row), record.Describe() + L" кривая на плане " + curve.plan.stretch.Section().Describe() +
                                        L" R=" + curve.plan.value);
+        AddDeleteAtPart(run, record, kCurveTables[0], curve.plan.stretch);
         added = true;
     }
     if (curve.level.IsComplete())
@@ -138,6 +158,7 @@ bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRe
         AddDigitsOrZero(row, "lvl_len_2", curve.level.length2);
         run.AddRow(std::move(row), record.Describe() + L" кривая на уровне " +
                                        curve.level.stretch.Section().Describe() + L" H=" + curve.level.value);
+        AddDeleteAtPart(run, record, kCurveTables[1], curve.level.stretch);
         added = true;
     }
     return added;
@@ -208,10 +229,11 @@ void ImportCsvCurves(VGorsCsvRun& run, const VCsvLine& line)
     // nothing.
     if (!AddCurveRows(run, *curve, *record))
         return;
-    run.AddDelete(*record, "apr_zline_plan",
-                  [&] { return StretchDelete(run, "apr_zline_plan", "apr_zline_period", *record, "crv_"); });
-    run.AddDelete(*record, "apr_zline_level",
-                  [&] { return StretchDelete(run, "apr_zline_level", "apr_zline_period", *record, "lvl_"); });
+    for (const VCurveTable& table : kCurveTables)
+        run.AddDelete(
+            *record, table.table,
+            [&]
+            { return StretchDelete(run, table.table, "apr_zline_period", *record, record->sections, table.prefix); });
     run.AddPeriod({"apr_zline_period", "", record->wayId});
 }
 
@@ -238,15 +260,14 @@ void ImportCsvOrderedSpeeds(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, *speed->wayCell);
     if (record == nullptr)
         return;
-    RegisterStretchTable(run, "apr_speed", *record);
+    RegisterStretchTable(run, "apr_speed", *record, speed->stretch);
     const auto carries = [&](const VTrainSpeed& train)
     { return speed->trains && IsNonZeroDigits(Cell(line, train.cell)); };
     for (const VTrainSpeed& train : kTrainSpeeds)
     {
         if (!carries(train))
             continue;
-        run.AddDelete(*record, std::string("apr_speed_tr ") + train.type,
-                      [&] { return StretchDelete(run, "apr_speed_tr", "apr_speed_tr_period", *record, {}, train.type); });
+        RegisterStretchDeletes(run, "apr_speed_tr", "apr_speed_tr_period", *record, speed->stretch, {}, train.type);
         run.AddPeriod({"apr_speed_tr_period", train.type, record->wayId});
     }
     const std::wstring section = speed->stretch.Section().Describe();

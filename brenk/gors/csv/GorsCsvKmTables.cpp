@@ -12,13 +12,30 @@
 
 namespace
 {
-std::vector<VBoundStatement> NstKmDelete(const VGorsCsvRun& run, const WayDistanceRecord& record, bool fromSecondMetre)
+std::string NstKmDeleteText(const VGorsCsvRun& run)
 {
-    return KmSectionStatements(record,
-                               "delete from tpl_nst_km where tpl_nst_km_period_id = (" +
-                                   CurrentPeriodOfWayQuery("tpl_nst_km_period", run.Today()) +
-                                   ") and km between ? and ?",
-                               {MakeInt64Param(record.wayId)}, fromSecondMetre);
+    return "delete from tpl_nst_km where tpl_nst_km_period_id = (" +
+           CurrentPeriodOfWayQuery("tpl_nst_km_period", run.Today()) + ") and km between ? and ?";
+}
+
+// The deletes of the stored kilometres of the record's sections, and of the row's kilometre where those do not
+// hold it: a kilometre that the same files stored before outside the sections is replaced, not met again.
+void AddNstKmDeletes(VGorsCsvRun& run, const WayDistanceRecord& record, std::int32_t km, bool fromSecondMetre)
+{
+    const std::string what = fromSecondMetre ? "tpl_nst_km missing" : "tpl_nst_km of lengths";
+    run.AddDelete(
+        record, what,
+        [&]
+        { return KmSectionStatements(record, NstKmDeleteText(run), {MakeInt64Param(record.wayId)}, fromSecondMetre); });
+    if (KmInSections(record, km, fromSecondMetre))
+        return;
+    run.AddDelete(
+        record, what + " at " + std::to_string(km),
+        [&]
+        {
+            return std::vector<VBoundStatement>{
+                {NstKmDeleteText(run), {MakeInt64Param(record.wayId), MakeInt32Param(km), MakeInt32Param(km)}}};
+        });
 }
 
 struct VStructureKind
@@ -61,7 +78,7 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t length = TextToInt(Cell(line, 4));
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = length;
-    run.AddDelete(*record, "tpl_nst_km of lengths", [&] { return NstKmDelete(run, *record, false); });
+    AddNstKmDeletes(run, *record, km, false);
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
     VLookupRow row;
     row.Assign("tpl_nst_km");
@@ -84,7 +101,7 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t km = TextToInt(Cell(line, 3));
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = 0;
-    run.AddDelete(*record, "tpl_nst_km missing", [&] { return NstKmDelete(run, *record, true); });
+    AddNstKmDeletes(run, *record, km, true);
     run.AddPeriod({"tpl_nst_km_period", "", record->wayId});
     VLookupRow row;
     row.Assign("tpl_nst_km");
@@ -121,20 +138,37 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
     const VWayCoord centre(TextToInt(Cell(line, 3)), static_cast<float>(TextToInt(Cell(line, 4))));
     const std::int32_t length = TextToInt(Cell(line, 5));
     const std::int32_t half = length / 2;
-    const VWayCoord start = ShiftWayCoord(*record, centre.km, centre.m, -half);
-    const VWayCoord end = ShiftWayCoord(*record, centre.km, centre.m, half);
+    const std::optional<VWayCoord> start = ShiftWayCoord(*record, centre.km, centre.m, -half);
+    const std::optional<VWayCoord> end = ShiftWayCoord(*record, centre.km, centre.m, half);
+    // A structure that the kilometres of the distance cannot place writes nothing, so it replaces nothing either.
+    if (!start || !end)
+    {
+        GetProgramLog().Write(VLogRecord(record->Describe() + kind->describeWord + FormatWayCoord(centre) + L" L=" +
+                                             Cell(line, 5) + L" не загружен: не лежит на километрах участка ПЧ (" +
+                                             JoinFields(line) + L")",
+                                         LogLevelError));
+        return;
+    }
+    const DistanceSection place{start->km, start->m, end->km, end->m};
     for (const std::string table : kStructureTables)
     {
         const std::string periodTable = table + "_period";
+        const std::string text = "delete from " + table + " where " + periodTable + "_id = (" +
+                                 CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and ";
         run.AddDelete(*record, "structure " + table,
                       [&]
                       {
-                          return SectionStatements(*record,
-                                                   "delete from " + table + " where " + periodTable + "_id = (" +
-                                                       CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and " +
-                                                       BothEndsInSections(),
+                          return SectionStatements(record->sections, text + BothEndsInSections(),
                                                    {MakeInt64Param(record->wayId)}, VSectionValues::BothEnds);
                       });
+        // Beyond the sections the stored structures that start or end where the row lies go, as one that starts at
+        // the row's start would meet it.
+        run.AddDeleteAtRow(*record, "structure " + table, place,
+                           [&](const std::vector<DistanceSection>& at)
+                           {
+                               return SectionStatements(at, text + EitherEndInSections(),
+                                                        {MakeInt64Param(record->wayId)}, VSectionValues::EitherEnd);
+                           });
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;
@@ -143,7 +177,7 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
     run.AddCurrentPeriod(row, table + "_period_id", table + "_period", *record);
     row.AddWideString("name",
                       run.directionCode + L"_" + run.wayCode + kind->nameWord + std::to_wstring(centre.km) + L" км");
-    AddCoordinates(row, start, end);
+    AddCoordinates(row, *start, *end);
     if (table == "bld_bridge_section")
     {
         row.AddInt("enu_bridge_type_id", 1);

@@ -78,8 +78,9 @@ bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& str
 }
 
 std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
-                                          const std::string& periodTable, const WayDistanceRecord& record,
-                                          const std::string& prefix, const std::string& trainType)
+                                           const std::string& periodTable, const WayDistanceRecord& record,
+                                           const std::vector<DistanceSection>& sections, const std::string& prefix,
+                                           const std::string& trainType)
 {
     std::vector<VIBField> head{MakeInt64Param(record.wayId)};
     std::string period = CurrentPeriodOfWayQuery(periodTable, run.Today());
@@ -88,16 +89,29 @@ std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::st
         period += " and enu_type_train_id = ?";
         head.push_back(MakeInt32Param(std::stoi(trainType)));
     }
-    return SectionStatements(record,
+    return SectionStatements(sections,
                              "delete from " + table + " where " + periodTable + "_id = (" + period + ") and " +
                                  EitherEndInSections(prefix),
                              head, VSectionValues::EitherEnd);
 }
 
-void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record)
+void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const std::string& periodTable,
+                            const WayDistanceRecord& record, const VCsvStretch& stretch, const std::string& prefix,
+                            const std::string& trainType)
+{
+    const std::string what = table + (trainType.empty() ? "" : " " + trainType);
+    run.AddDelete(record, what,
+                  [&] { return StretchDelete(run, table, periodTable, record, record.sections, prefix, trainType); });
+    run.AddDeleteAtRow(record, what, stretch.Section(),
+                       [&](const std::vector<DistanceSection>& place)
+                       { return StretchDelete(run, table, periodTable, record, place, prefix, trainType); });
+}
+
+void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+                          const VCsvStretch& stretch)
 {
     const std::string periodTable = table + "_period";
-    run.AddDelete(record, table, [&] { return StretchDelete(run, table, periodTable, record); });
+    RegisterStretchDeletes(run, table, periodTable, record, stretch);
     run.AddPeriod({periodTable, "", record.wayId});
 }
 

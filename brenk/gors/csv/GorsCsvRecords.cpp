@@ -78,15 +78,14 @@ const std::wstring& WayDistanceRecord::Describe() const
     return described;
 }
 
-VWayCoord ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset)
+std::optional<VWayCoord> ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset)
 {
+    if (!record.kmGrid.Contains(km))
+        return std::nullopt;
     double base = 0;
-    if (record.kmGrid.Contains(km))
-    {
-        for (auto it = record.kmGrid.begin(); it->first < km; ++it)
-            base += it->second;
-        base += m;
-    }
+    for (auto it = record.kmGrid.begin(); it->first < km; ++it)
+        base += it->second;
+    base += m;
     const double target = base + offset;
     double start = 0;
     for (const auto& [gridKm, length] : record.kmGrid)
@@ -95,7 +94,7 @@ VWayCoord ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double
             return VWayCoord(gridKm, static_cast<float>(target - start));
         start += length;
     }
-    return VWayCoord(0, 0);
+    return std::nullopt;
 }
 
 std::string PointInSections(const std::string& kmColumn, const std::string& mColumn)
@@ -114,7 +113,7 @@ std::string BothEndsInSections()
     return InSection("start_km", "start_m") + " and " + InSection("end_km", "end_m");
 }
 
-std::vector<VBoundStatement> SectionStatements(const WayDistanceRecord& record, const std::string& text,
+std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection>& sections, const std::string& text,
                                                const std::vector<VIBField>& head, VSectionValues kind)
 {
     std::vector<VBoundStatement> statements;
@@ -126,17 +125,54 @@ std::vector<VBoundStatement> SectionStatements(const WayDistanceRecord& record, 
             AddSectionValues(statement.params, *second);
         statements.push_back(std::move(statement));
     };
-    for (const DistanceSection& first : record.sections)
+    for (const DistanceSection& first : sections)
     {
         if (kind == VSectionValues::Point)
             add(first, nullptr);
         else if (kind == VSectionValues::EitherEnd)
             add(first, &first);
         else
-            for (const DistanceSection& second : record.sections)
+            for (const DistanceSection& second : sections)
                 add(first, &second);
     }
     return statements;
+}
+
+namespace
+{
+bool HoldsPoint(const DistanceSection& section, std::int32_t km, float m)
+{
+    return (km > section.startKm || (km == section.startKm && m >= section.startM)) &&
+           (km < section.endKm || (km == section.endKm && m <= section.endM));
+}
+
+// The first and the last kilometre of the section that KmSectionStatements takes.
+std::pair<std::int32_t, std::int32_t> KmRange(const DistanceSection& section, bool fromSecondMetre)
+{
+    const std::int32_t first = section.startKm + (fromSecondMetre && section.startM > 2 ? 1 : 0);
+    const std::int32_t last =
+        fromSecondMetre ? section.endKm - (section.endM < 2 ? 1 : 0) : section.endKm - (section.endM > 0 ? 0 : 1);
+    return {first, last};
+}
+} // namespace
+
+bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place)
+{
+    return std::any_of(sections.begin(), sections.end(),
+                       [&](const DistanceSection& section) {
+                           return HoldsPoint(section, place.startKm, place.startM) &&
+                                  HoldsPoint(section, place.endKm, place.endM);
+                       });
+}
+
+bool KmInSections(const WayDistanceRecord& record, std::int32_t km, bool fromSecondMetre)
+{
+    return std::any_of(record.sections.begin(), record.sections.end(),
+                       [&](const DistanceSection& section)
+                       {
+                           const auto [first, last] = KmRange(section, fromSecondMetre);
+                           return km >= first && km <= last;
+                       });
 }
 
 std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record, const std::string& text,
@@ -145,9 +181,7 @@ std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record
     std::vector<VBoundStatement> statements;
     for (const DistanceSection& section : record.sections)
     {
-        const std::int32_t first = section.startKm + (fromSecondMetre && section.startM > 2 ? 1 : 0);
-        const std::int32_t last =
-            fromSecondMetre ? section.endKm - (section.endM < 2 ? 1 : 0) : section.endKm - (section.endM > 0 ? 0 : 1);
+        const auto [first, last] = KmRange(section, fromSecondMetre);
         VBoundStatement statement{text, head};
         statement.params.push_back(MakeInt32Param(first));
         statement.params.push_back(MakeInt32Param(last));

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -81,9 +82,9 @@ struct PeriodKey
 };
 
 // The coordinate shifted by the offset along the grid: the kilometre whose range holds the base (the lengths of
-// the grid's kilometres below km plus m; 0 when km is not in the grid) plus the offset, the metre counted from its
-// start; (0, 0) outside the grid.
-VWayCoord ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset);
+// the grid's kilometres below km plus m) plus the offset, the metre counted from its start; none when km is not in
+// the grid or the shifted coordinate falls off it.
+std::optional<VWayCoord> ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset);
 
 // A statement with its markers "?" and the values of one execution.
 struct VBoundStatement
@@ -110,15 +111,20 @@ enum class VSectionValues
     EitherEnd,
     BothEnds
 };
-// The statement once per section (per pair of sections with BothEnds): the head's values, then the section's.
-std::vector<VBoundStatement> SectionStatements(const WayDistanceRecord& record, const std::string& text,
+// The statement once per section (per pair of sections with BothEnds): the head's values, then the section's. The
+// sections are a record's, or the place of one row (VGorsCsvRun::AddDeleteAtRow).
+std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection>& sections, const std::string& text,
                                                const std::vector<VIBField>& head, VSectionValues kind);
+// Whether the stretch (a point: both ends the same) lies wholly within one of the sections, both ends included.
+bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place);
 // The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres
 // from the section's start kilometre on, up to its end kilometre when the section goes past its start (the
 // kilometres whose lengths it holds), or with fromSecondMetre those whose metre 2 lies in the section (where a
 // kilometre that the way does not have is taken to stand).
 std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record, const std::string& text,
                                                  const std::vector<VIBField>& head, bool fromSecondMetre);
+// Whether one of KmSectionStatements' kilometre ranges of the record holds the kilometre.
+bool KmInSections(const WayDistanceRecord& record, std::int32_t km, bool fromSecondMetre);
 
 // The way's period row valid today (start and end excluded), today as "YYYY-MM-DD", the way as its one marker "?":
 // the rows and deletes of every way go through one statement text.

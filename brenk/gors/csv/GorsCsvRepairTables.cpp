@@ -94,16 +94,16 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     const std::wstring startDate = DateText(DayBefore(date));
     // The projects of the record's sections go, also when the line's own project is kept; projects with an
     // evaluation stay. NOT EXISTS, unlike NOT IN, is not emptied by a NULL in the evaluations.
-    run.AddDelete(*record, "repair_project",
-                  [&]
-                  {
-                      return SectionStatements(*record,
-                                               "delete from repair_project where adm_way_id = ? and " +
-                                                   EitherEndInSections() +
-                                                   " and not exists (select * from repair_estim where "
-                                                   "repair_estim.repair_project_id = repair_project.id)",
-                                               {MakeInt64Param(record->wayId)}, VSectionValues::EitherEnd);
-                  });
+    const auto deletes = [&](const std::vector<DistanceSection>& sections)
+    {
+        return SectionStatements(sections,
+                                 "delete from repair_project where adm_way_id = ? and " + EitherEndInSections() +
+                                     " and not exists (select * from repair_estim where "
+                                     "repair_estim.repair_project_id = repair_project.id)",
+                                 {MakeInt64Param(record->wayId)}, VSectionValues::EitherEnd);
+    };
+    run.AddDelete(*record, "repair_project", [&] { return deletes(record->sections); });
+    run.AddDeleteAtRow(*record, "repair_project", stretch->Section(), deletes);
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
     if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
         run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "
@@ -148,7 +148,7 @@ void ImportCsvJointFastenings(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок скреплений нулевой длины в точке "))
         return;
-    RegisterStretchTable(run, "apr_boltslot", *record);
+    RegisterStretchTable(run, "apr_boltslot", *record, *stretch);
     VLookupRow row = PeriodRow(run, "apr_boltslot", *record);
     AddStretch(row, *stretch);
     row.AddInt("enu_norma_diameter_id", diameter);
@@ -170,7 +170,7 @@ void ImportCsvWayCategories(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
     if (record == nullptr || IsDroppedZeroLength(*record, *stretch, L" участок категории пути нулевой длины в точке "))
         return;
-    RegisterStretchTable(run, "apr_waycat", *record);
+    RegisterStretchTable(run, "apr_waycat", *record, *stretch);
     VLookupRow row = PeriodRow(run, "apr_waycat", *record);
     AddStretch(row, *stretch);
     row.AddWideString("enu_waycat_id", category);

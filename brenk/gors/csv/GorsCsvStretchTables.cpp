@@ -167,7 +167,7 @@ void ImportStretch(const VStretchKind& kind, VGorsCsvRun& run, const VCsvLine& l
     if (record == nullptr ||
         (kind.zeroLength != nullptr && IsDroppedZeroLength(*record, item->stretch, kind.zeroLength)))
         return;
-    RegisterStretchTable(run, kind.table, *record);
+    RegisterStretchTable(run, kind.table, *record, item->stretch);
     VLookupRow row = PeriodRow(run, kind.table, *record);
     AddStretch(row, item->stretch);
     kind.write(row, item->value);

@@ -129,15 +129,16 @@ void ImportCsvSwitches(VGorsCsvRun& run, const VCsvLine& line)
     if (pointObject == 0)
         return;
     // The stored switches of the distance are replaced once a line of it is good: a dropped line deletes nothing.
-    run.AddDelete(*record, "tpl_switch",
-                  [&]
-                  {
-                      return SectionStatements(*record,
-                                               "delete from tpl_switch where tpl_switch_period_id = (" +
-                                                   CurrentPeriodOfWayQuery("tpl_switch_period", run.Today()) +
-                                                   ") and " + PointInSections("km", "m"),
-                                               {MakeInt64Param(record->wayId)}, VSectionValues::Point);
-                  });
+    const auto deletes = [&](const std::vector<DistanceSection>& sections)
+    {
+        return SectionStatements(sections,
+                                 "delete from tpl_switch where tpl_switch_period_id = (" +
+                                     CurrentPeriodOfWayQuery("tpl_switch_period", run.Today()) + ") and " +
+                                     PointInSections("km", "m"),
+                                 {MakeInt64Param(record->wayId)}, VSectionValues::Point);
+    };
+    run.AddDelete(*record, "tpl_switch", [&] { return deletes(record->sections); });
+    run.AddDeleteAtRow(*record, "tpl_switch", VCsvStretch{item->point, item->point}.Section(), deletes);
     run.AddPeriod({"tpl_switch_period", "", record->wayId});
     VLookupRow row = PeriodRow(run, "tpl_switch", *record);
     row.AddWideString("num", *item->number);
@@ -163,7 +164,7 @@ void ImportCsvEqualizingDevices(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
     if (record == nullptr)
         return;
-    RegisterStretchTable(run, "apr_cham_joint", *record);
+    RegisterStretchTable(run, "apr_cham_joint", *record, *stretch);
     VLookupRow row = PeriodRow(run, "apr_cham_joint", *record);
     AddStretch(row, *stretch);
     run.AddRow(std::move(row),

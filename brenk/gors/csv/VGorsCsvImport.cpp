@@ -323,6 +323,17 @@ void VGorsCsvRun::AddDelete(const WayDistanceRecord& record, const std::string& 
     }
 }
 
+void VGorsCsvRun::AddDeleteAtRow(const WayDistanceRecord& record, const std::string& what, const DistanceSection& place,
+                                 const VPlaceDeletes& statements)
+{
+    if (WithinOneSection(record.sections, place))
+        return;
+    std::ostringstream name;
+    name.imbue(std::locale::classic());
+    name << what << " at " << place.startKm << ':' << place.startM << '-' << place.endKm << ':' << place.endM;
+    AddDelete(record, name.str(), [&] { return statements({place}); });
+}
+
 std::size_t VGorsCsvRun::UnitOf(std::size_t record)
 {
     const int kind = walkedKind == 2 ? 1 : walkedKind;

@@ -129,13 +129,13 @@ TEST(GorsCsvConditions, SectionDeletesBindEachSectionInOneText)
     EXPECT_EQ(PointInSections("km", "m"), "((km > ? or (km = ? and m >= ?)) and (km < ? or (km = ? and m <= ?)))");
     const std::vector<VIBField> head{MakeInt64Param(7)};
     using Values = std::vector<std::vector<double>>;
-    EXPECT_EQ(ValuesOf(SectionStatements(record, text, head, VSectionValues::Point), text),
+    EXPECT_EQ(ValuesOf(SectionStatements(record.sections, text, head, VSectionValues::Point), text),
               (Values{{1, 1, 0, 2, 2, 999.5}, {5, 5, 3, 6, 6, 0}}));
-    EXPECT_EQ(ValuesOf(SectionStatements(record, text, head, VSectionValues::EitherEnd), text),
+    EXPECT_EQ(ValuesOf(SectionStatements(record.sections, text, head, VSectionValues::EitherEnd), text),
               (Values{{1, 1, 0, 2, 2, 999.5, 1, 1, 0, 2, 2, 999.5}, {5, 5, 3, 6, 6, 0, 5, 5, 3, 6, 6, 0}}));
     // Both ends of an object may lie in two sections of the way.
-    EXPECT_EQ(SectionStatements(record, text, head, VSectionValues::BothEnds).size(), 4u);
-    EXPECT_TRUE(SectionStatements(Record({}), text, head, VSectionValues::Point).empty());
+    EXPECT_EQ(SectionStatements(record.sections, text, head, VSectionValues::BothEnds).size(), 4u);
+    EXPECT_TRUE(SectionStatements(Record({}).sections, text, head, VSectionValues::Point).empty());
     // The kilometres whose lengths a section holds, and those whose metre 2 it holds.
     EXPECT_EQ(ValuesOf(KmSectionStatements(record, text, head, false), text), (Values{{1, 2}, {5, 5}}));
     EXPECT_EQ(ValuesOf(KmSectionStatements(record, text, head, true), text), (Values{{1, 2}, {6, 5}}));
@@ -160,13 +160,18 @@ TEST(GorsCsvConditions, ShiftAlongTheKmGrid)
         std::int32_t km;
         double m;
         double offset;
-        VWayCoord expected;
+        std::optional<VWayCoord> expected;
     };
-    for (const Case& c : {Case{10, 500, -12, {10, 488}}, Case{10, 500, 12, {10, 512}}, Case{10, 990, 20, {11, 10}},
-                          Case{9, 5, -10, {0, 0}}, Case{11, 1090, 20, {0, 0}}, Case{12, 0, 5, {9, 5}}})
+    // Off the grid, and from a kilometre that it does not hold, there is no coordinate.
+    for (const Case& c : {Case{10, 500, -12, VWayCoord{10, 488}}, Case{10, 500, 12, VWayCoord{10, 512}},
+                          Case{10, 990, 20, VWayCoord{11, 10}}, Case{9, 5, -10, std::nullopt},
+                          Case{11, 1090, 20, std::nullopt}, Case{12, 0, 5, std::nullopt}})
     {
-        const VWayCoord shifted = ShiftWayCoord(record, c.km, c.m, c.offset);
-        EXPECT_EQ(shifted.km, c.expected.km) << c.km << " " << c.m << " " << c.offset;
-        EXPECT_FLOAT_EQ(shifted.m, c.expected.m) << c.km << " " << c.m << " " << c.offset;
+        const std::optional<VWayCoord> shifted = ShiftWayCoord(record, c.km, c.m, c.offset);
+        ASSERT_EQ(shifted.has_value(), c.expected.has_value()) << c.km << " " << c.m << " " << c.offset;
+        if (!shifted)
+            continue;
+        EXPECT_EQ(shifted->km, c.expected->km) << c.km << " " << c.m << " " << c.offset;
+        EXPECT_FLOAT_EQ(shifted->m, c.expected->m) << c.km << " " << c.m << " " << c.offset;
     }
 }

@@ -526,7 +526,18 @@ TEST_F(GorsCsvImport, AStructureLineThatWritesNothingReplacesNothingAndStandardK
     };
     const Case cases[] = {
         {"a kind the table does not know", {"", "", "10", "500", "25", "мост", ""}, 0, {"6|0|6|50|старый"}},
-        {"a bridge on standard kilometres", {"", "", "10", "500", "25", "б", ""}, 1,
+        {"a bridge on standard kilometres",
+         {"", "", "10", "500", "25", "б", ""},
+         1,
+         {"10|488|10|512|" + name + " мост б 10 км"}},
+        // Off the distance's kilometres a structure has no place: it is told, and nothing of it is stored.
+        {"a bridge off the distance's kilometres",
+         {"", "", "3000", "500", "25", "б", ""},
+         0,
+         {"10|488|10|512|" + name + " мост б 10 км"}},
+        {"a bridge whose end falls off them",
+         {"", "", "12", "990", "40", "б", ""},
+         0,
          {"10|488|10|512|" + name + " мост б 10 км"}},
     };
     for (const Case& test : cases)

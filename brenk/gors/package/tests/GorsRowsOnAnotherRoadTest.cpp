@@ -15,8 +15,8 @@ class GorsRowsOnAnotherRoad : public GorsPeriodKeys
 
 // Ways 11 (of the run's table of ways) and 12 (made after the table was read), each running through road 1 up to a
 // kilometre and through road 2 from there on, with rows of road 2's own on its stretch; road 1's package of rows on
-// both stretches (of braces some at the starts of road 2's rows: their table has no key of the start), run three
-// times: each run leaves the rows of the first and is told as done.
+// both stretches (of braces some at the starts of road 2's rows: their table has no key of the start) and past every
+// section, run three times: each run leaves the rows of the first and is told as done.
 TEST_P(GorsRowsOnAnotherRoad, TheSamePackageAgainLeavesWhatItsFirstRunLeft)
 {
     UseCurrent();
@@ -104,6 +104,9 @@ TEST_P(GorsRowsOnAnotherRoad, TheSamePackageAgainLeavesWhatItsFirstRunLeft)
                 for (int i = pick(2, 6); i > 0; --i)
                     kms.insert(pick(0, 18));
                 kms.insert(pick(border, 18));
+                // A row past every distance section of the way, as long kilometres that users' packages give.
+                const int beyond[] = {20, 25, 3000, 10234};
+                kms.insert(beyond[pick(0, 3)]);
                 if (test.sharedStarts)
                     kms.insert(*own.begin());
                 else
