@@ -25,44 +25,68 @@ const char MakeWayChange[] = "insert into srv_way_change (id, adm_way_id) values
 // The list of the ways to make periods of, of a statement's ways at most.
 constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 
+// The ways of the statement as a list: its parameters' marks ("?, ?, ...") or the block's variables (":w0, :w1, ...").
+std::string WayList(bool marks)
+{
+    std::string ways;
+    for (std::size_t i = 0; i < way_change::WaysAtOnce; ++i)
+    {
+        if (i != 0)
+            ways += ", ";
+        if (marks)
+            ways += '?';
+        else
+            ways += ":w" + std::to_string(i);
+    }
+    return ways;
+}
+
+// Whether the way (a block's variable) stands in the list of ids (",1,5,"): the condition "> 0", or "= 0" for one that
+// does not.
+std::string Listed(const char* way, const char* list, const char* compared)
+{
+    return std::string("position(',' || ") + way + " || ',' in " + list + ") " + compared + " 0";
+}
+
 // For each way of the list that the transaction sees, in the order of the ids: its rows of SRV_WAY_CHANGE locked,
 // and where the way's own row there is not among them, or the transaction noted the way written meanwhile, the way's
 // rows of changes and periods of the kind that a transaction begun now (an autonomous one, which sees what the others
 // committed) reads, each looked up by its id in the transaction: a row of changes that the transaction does not see
 // notes the way written meanwhile, and then a period that it does not see is one made meanwhile (answer 1); then the
 // way's own row made where it was not (answer 0; answer 2 where another program made it after the transaction began,
-// which the key refuses alone). The look-up by the id keeps the work a row of changes whatever number of them the way
-// has. A row tells each way but those taken without a period made, whose number the last row tells, of no way. A way
-// of the list make (",1,5,") taken with no current period then gets its new open one, beginning the day after its
-// latest ended one, whose id the statement gives with the way's (a statement with no insert where none is made, so
-// that none of a period table stands in the text of a take alone).
+// which the key refuses alone). The committed rows are read once for all the ways of the list, by one autonomous
+// statement at the first way that needs them (a transaction begun and ended on the server, however many ways), and
+// noted by way; the look-up by the id keeps the work a row of changes whatever number of them the way has. A row
+// tells each way but those taken without a period made, whose number the last row tells, of no way. A way of the
+// list make (",1,5,") taken with no current period then gets its new open one, beginning the day after its latest
+// ended one, whose id the statement gives with the way's (a statement with no insert where none is made, so that
+// none of a period table stands in the text of a take alone).
 std::string TakingStatement(const std::string& period, bool trainType, bool making)
 {
     const std::string train = trainType ? " and p.enu_type_train_id = :t" : "";
-    std::string ways = ":w0";
-    std::string params = "make varchar(" + std::to_string(MakeListLength) + ") = ?";
+    const std::string list = "varchar(" + std::to_string(MakeListLength) + ")";
+    std::string params = "make " + list + " = ?";
     if (trainType)
         params += ", t integer = ?";
     for (std::size_t i = 0; i < way_change::WaysAtOnce; ++i)
-    {
         params += ", w" + std::to_string(i) + " bigint = ?";
-        if (i != 0)
-            ways += ", :w" + std::to_string(i);
-    }
-    // The rows of changes (kind 0) and periods of the kind (kind 1) that another program committed, as a transaction
-    // begun now reads them.
-    // Without a period table (rows that go with the way itself), the rows of changes alone.
+    const std::string ways = WayList(false);
+    // The rows of changes (kind 0) and periods of the kind (kind 1) of the list's ways that another program committed,
+    // as a transaction begun now reads them; without a period table (rows that go with the way itself), the rows of
+    // changes alone.
     const std::string committed =
-        period.empty()
-            ? "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ?') (:way_id) with "
-              "autonomous transaction into :id, :kind do "
-            : "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ? union all select "
-              "p.id, 1 from " +
-                  period + " p where p.adm_way_id = ?" + (trainType ? " and p.enu_type_train_id = ?" : "") +
-                  "') (:way_id, :way_id" + (trainType ? ", :t" : "") + ") with autonomous transaction into :id, :kind do ";
+        "for execute statement ('select c.adm_way_id, c.id, 0 from srv_way_change c where c.adm_way_id in (" +
+        WayList(true) + ")" +
+        (period.empty() ? std::string("')") + " (" + ways + ")"
+                        : " union all select p.adm_way_id, p.id, 1 from " + period + " p where p.adm_way_id in (" +
+                              WayList(true) + ")" + (trainType ? " and p.enu_type_train_id = ?" : "") + "') (" + ways +
+                              ", " + ways + (trainType ? ", :t" : "") + ")") +
+        " with autonomous transaction into :seen_way, :id, :kind do ";
     const std::string unseen = period.empty() ? std::string()
-                                              : "else if (unseen = 0 and not exists (select 1 from " + period +
-                                                    " p where p.id = :id)) then unseen = 1; ";
+                                              : "else if (" + Listed("seen_way", "unseen_ways", "=") +
+                                                    " and not exists (select 1 from " + period +
+                                                    " p where p.id = :id)) then unseen_ways = unseen_ways || "
+                                                    "seen_way || ','; ";
     // The note of a way that another program wrote meanwhile, which counts in the transaction of the number that made
     // it: the way's own row made after such a write holds nothing of the kinds taken later, each looked at again. Past
     // the thousand notes that the server keeps of a transaction, such a way gets no own row (own 3), and every take
@@ -71,21 +95,24 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
     const std::string written = "rdb$get_context('USER_TRANSACTION', " + writtenName + ")";
     return "execute block (" + params + ") returns (way_id bigint, answer smallint, period_id bigint) as " +
            "declare id bigint; declare kind smallint; declare own smallint; declare written smallint; " +
-           "declare unseen smallint; declare taken integer = 0; " +
+           "declare seen_way bigint; declare looked smallint = 0; declare written_ways " + list +
+           " = ','; declare unseen_ways " + list + " = ','; declare taken integer = 0; " +
            "begin for select w.id from adm_way w where w.id in (" + ways + ") order by w.id into :way_id do begin " +
            "own = 0; answer = 0; period_id = null; " +
            "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do " +
            "if (id = -way_id) then own = 1; " + "if (own = 1 and " + written +
            " is not distinct from cast(current_transaction as varchar(20))) then own = 2; " +
-           "if (own <> 1) then begin written = 0; unseen = 0; " + committed +
-           "if (kind = 0) then begin if (written = 0 and not exists (select 1 from srv_way_change c where c.id = "
-           ":id)) then written = 1; end " +
-           unseen + "if (written = 1 and unseen = 1) then answer = 1; " +
+           "if (own <> 1) then begin if (looked = 0) then begin looked = 1; " + committed +
+           "if (kind = 0) then begin if (" + Listed("seen_way", "written_ways", "=") +
+           " and not exists (select 1 from srv_way_change c where c.id = :id)) then written_ways = written_ways || "
+           "seen_way || ','; end " +
+           unseen + "end written = iif(" + Listed("way_id", "written_ways", ">") + ", 1, 0); " +
+           "if (written = 1 and " + Listed("way_id", "unseen_ways", ">") + ") then answer = 1; " +
            "if (written = 1) then begin written = rdb$set_context('USER_TRANSACTION', " + writtenName +
            ", current_transaction); when any do own = 3; end " +
            "if (answer = 0 and own = 0) then begin insert into srv_way_change (id, adm_way_id) values (-:way_id, "
            ":way_id); when gdscode unique_key_violation, gdscode no_dup do answer = 2; end end " +
-           (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
+           (making ? "if (" + Listed("way_id", "make", ">") + " and answer = 0 and not exists (select 1 from " +
                          period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
                          "current_date <= p.end_date" + train + ")) then " +
                          way_change::NewPeriodInsert(period, trainType, ":way_id", ":t") + " into :period_id; "
