@@ -72,7 +72,8 @@ protected:
         cost.transactions = NextTransaction() - begun - 1;
         EXPECT_EQ(Rows("select count(*), count(distinct p.adm_way_id) from apr_waycat c join apr_waycat_period p on "
                        "p.id = c.apr_waycat_period_id join adm_way w on w.id = p.adm_way_id join adm_direction d on "
-                       "d.id = w.adm_direction_id where d.code = '" + direction + "'"),
+                       "d.id = w.adm_direction_id where d.code = '" +
+                       direction + "'"),
                   std::vector<std::string>{std::to_string(rows) + "|" + std::to_string(ways)});
         return cost;
     }
@@ -94,9 +95,9 @@ TEST_P(GorsFirstRunCost, AFirstRunCostsItsRowsAndAFewHundredRequestsHoweverManyW
     context.commitCadence = 100;
     const VCost one = FirstRun("2000", 1, 400);
     const VCost ten = FirstRun("3000", 10, 400);
-    const std::string told = "one way: " + std::to_string(one.requests) + " requests, " +
-                             std::to_string(one.transactions) + " transactions; ten ways: " +
-                             std::to_string(ten.requests) + ", " + std::to_string(ten.transactions);
+    const std::string told =
+        "one way: " + std::to_string(one.requests) + " requests, " + std::to_string(one.transactions) +
+        " transactions; ten ways: " + std::to_string(ten.requests) + ", " + std::to_string(ten.transactions);
     EXPECT_LE(ten.requests - one.requests, 20) << told;
     EXPECT_LE(ten.transactions, one.transactions + 1) << told;
     EXPECT_LE(ten.requests, 345) << told;
