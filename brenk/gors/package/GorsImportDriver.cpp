@@ -31,6 +31,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBKeptStatements.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
@@ -416,6 +417,8 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
         context.AppendSummary(told);
     if (const std::wstring told = BringUpWayChangeRecords(database); !told.empty())
         context.AppendSummary(told);
+    // The run's transactions, the importers' and the driver's, prepare each of their texts once.
+    const VIBKeptStatements kept(database);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);
