@@ -869,6 +869,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
         }
         StopIfAsked();
         WalkOne(files[index]);
+        walkedFirst.push_back(&files[index]);
         Step();
     }
     ReadProjectDaysAhead();
@@ -879,13 +880,13 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     RunPeriodUpdates();
     periodsBefore = periods;
     GiveKmStarts();
-    VNstKmCacheDeferral kmCache(database, transaction);
+    std::optional<VNstKmCacheDeferral> kmCache(std::in_place, database, transaction);
     const std::size_t failures = RunReplacements();
     // A stop seen while the last rows were told is no success either.
     StopIfAsked();
     const VGorsCsvTotals totals{inserts.size() + kept, failures, filesNotRead};
-    // The rows, all told, go on a worker while the server renews the statistics and the kilometre starts (here,
-    // when no thread can be made).
+    // The rows, all told, go on a worker while the server recomputes the kilometre starts and renews the statistics
+    // (here, when no thread can be made).
     VWorkerThread freeing;
     try
     {
@@ -900,11 +901,13 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     {
     }
     // The import's own statements go by keys whatever the statistics say: the tables it changed by much get theirs
-    // once its rows are in.
-    statistics.RenewChanged();
+    // once its rows are in and the kilometre starts are recomputed. The renewal comes last: a statement prepared after
+    // it (the end of the deferral among them) waits for the server to load the renewed tables' metadata anew.
     for (const PeriodKey& key : periods)
         if (key.table == "tpl_nst_km_period")
-            kmCache.Recompute(key.wayId);
+            kmCache->Recompute(key.wayId);
+    kmCache.reset();
+    statistics.RenewChanged();
     WriteLog(totals.failures > 0 ? LogLevelWarn : LogLevelInfo, TotalsText(totals));
     return totals;
 }

@@ -222,7 +222,8 @@ private:
     // the rows before them go to the server; the repairs, which read the projects stored, come after every kind
     // that writes projects.
     static std::size_t WalkedFirst(const std::vector<VCsvFile>& files);
-    // Walks the next file ahead, its messages written at once: they come before those that wait.
+    // Walks the next file ahead, its messages written at once: they come before those that wait. The lines walked
+    // are given back then, while the block before them is on its way, and not all at the run's end.
     void WalkAhead();
     // Walks the files ahead that are left, brings their periods up to date, reads their looked-up ids, drops and runs
     // their deletes; what the import's messages held goes to the log, in their order, once the next block is on its
@@ -311,8 +312,9 @@ private:
     // The periods brought up to date before the first pass (the rest, of the files ahead, are made in it).
     std::set<PeriodKey> periodsBefore;
     // The files walked while the rows before them go, and how many of them are walked; the import's messages held
-    // meanwhile (none once they are told).
-    std::vector<const VCsvFile*> ahead;
+    // meanwhile (none once they are told). The files walked first, whose lines go with the first walk ahead.
+    std::vector<VCsvFile*> ahead;
+    std::vector<VCsvFile*> walkedFirst;
     std::size_t aheadWalked = 0;
     std::optional<VLogHold> hold;
     // Whether the files ahead were caught up with: the messages held go once the next block is on its way.

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
 std::size_t VGorsCsvRun::WalkedFirst(const std::vector<VCsvFile>& files)
 {
@@ -60,11 +61,14 @@ std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<Pe
 
 void VGorsCsvRun::WalkAhead()
 {
-    const VCsvFile& file = *ahead[aheadWalked++];
+    VCsvFile& file = *ahead[aheadWalked++];
     const VLogHold::VPause telling;
     if (aheadWalked == 1)
         deletesAhead = deletes.size();
     WalkOne(file);
+    file.rows = {};
+    for (VCsvFile* first : std::exchange(walkedFirst, {}))
+        first->rows = {};
 }
 
 bool VGorsCsvRun::CatchUp()

@@ -2,7 +2,7 @@
 // kinds of database: the log tells the walk's messages of every file before the periods' and the rows' messages, a
 // refused row of a file walked ahead in its place among its file's rows, and a cancel once the files ahead are walked
 // (the bar of the rows grown by theirs) ends the import with nothing of it left; what the repairs ahead ask of the
-// server is read before the first row goes.
+// server is read before the first row goes, and the statistics are renewed after the run's other statements.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -306,6 +306,45 @@ TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainIsToldAndItsRowsAreNotLoaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// Kilometres walked first and more categories ahead than the renewal waits for: the run's last statements are the
+// renewal of the statistics, after the kilometre starts are recomputed and their deferral has ended, as a statement
+// prepared after the renewal waits for the server to load the renewed tables' metadata anew.
+TEST_P(GorsCsvAhead, TheStatisticsAreRenewedAfterTheKilometreStartsAndTheirDeferral)
+{
+    // Distance 7 over the categories' kilometres too.
+    AddSection(1, 11, 1, "13, 0", "1300, 0");
+    std::vector<std::vector<std::string>> categories;
+    for (int km = 20; km < 20 + 1200; ++km)
+        categories.push_back({"", "", std::to_string(km) + ".0", std::to_string(km + 1) + ".0", "4", ""});
+    std::vector<std::string> traced;
+    {
+        const VDebugLog sql(LogLevelSql);
+        VLogCapture log;
+        const VGorsCsvTotals totals =
+            Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+                    Write("категории.csv", {"Категория пути", 2, {Way({{"7", categories}})}, {}})});
+        EXPECT_EQ(totals.failures, 0u);
+        traced = log.Texts(LogLevelSql);
+    }
+    for (std::string& line : traced)
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto last = [&](const std::string& text)
+    {
+        const auto found = std::find_if(traced.rbegin(), traced.rend(),
+                                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::distance(found, traced.rend());
+    };
+    const auto renewal = last("set statistics index");
+    ASSERT_GT(renewal, 0);
+    for (const std::string statement : {"recalc_nst_km_abs_start(", "'nst_km_cache_deferred', null)"})
+    {
+        EXPECT_GT(last(statement), 0) << statement;
+        EXPECT_LT(last(statement), renewal) << statement;
+    }
+    EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"1200"});
+}
 
 // Kilometres walked first, then switches ahead over three blocks of rows whose marks and directions change from block
 // to block, so that catalogue ids are first needed in the second and the third block: every id is read before the
