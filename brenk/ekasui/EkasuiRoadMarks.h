@@ -15,6 +15,7 @@
 #include <string>
 
 class VIBDatabase;
+struct VIBTransaction;
 
 struct VEkasuiRoadMarks
 {
@@ -28,6 +29,9 @@ struct VEkasuiRoadMarks
 // Marks the rows in every table of the road column; the tables must have it. Throws only when the rows cannot even
 // be counted.
 VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database);
+// The same in the caller's transaction, begun as the marking's own is (waiting at most
+// EkasuiStructureLockWaitSeconds for a lock) and ended here: committed with the marks, or rolled back without any.
+VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& transaction);
 
 // The sentence that tells the user what the marking did; empty when it found no row.
 std::wstring EkasuiRoadMarksText(const VEkasuiRoadMarks& marks);
