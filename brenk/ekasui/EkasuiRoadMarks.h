@@ -8,8 +8,8 @@
 // rest stay without a road: an update deletes them only on the way of its own row (VEkasuiRoadRows::ByIds).
 //
 // The marking runs whenever such rows remain, not only right after the columns are added: the server cannot use a
-// column in the transaction that adds it, and a kill between the two leaves the rows for the next import. It runs in a
-// transaction of its own that commits whole or leaves every row as it was, and run again it marks nothing more.
+// column in the transaction that adds it, and a kill between the two leaves the rows for the next import. It runs in one
+// transaction that it ends, committed whole or leaving every row as it was, and run again it marks nothing more.
 
 #include <cstdint>
 #include <string>
