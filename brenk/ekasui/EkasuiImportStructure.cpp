@@ -182,10 +182,11 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database, std::set<std::s
     const VEkasuiStructureGap gap = FindEkasuiStructureGap(database, transaction);
     if (gap.Empty())
     {
-        scope.Commit();
         allMarked();
+        // The look at the structure only read: the marking goes on in its transaction and ends it.
+        scope.Disarm();
         // The rows that an earlier run left without a road are told once some of them are marked.
-        const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database);
+        const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database, transaction);
         if (marks.marked == 0 && marks.failure.empty())
             return {};
         const std::wstring line = EkasuiRoadMarksText(marks);

@@ -134,6 +134,11 @@ VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database)
 {
     VIBTransaction transaction;
     database.StartTransactionWaitingAtMost(transaction, EkasuiStructureLockWaitSeconds);
+    return MarkEkasuiRoadRows(database, transaction);
+}
+
+VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& transaction)
+{
     VIBTransactionGuard scope(database, transaction);
     VEkasuiRoadMarks marks;
     std::vector<std::pair<std::string, std::uint64_t>> tables;

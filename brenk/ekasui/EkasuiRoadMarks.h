@@ -8,13 +8,14 @@
 // rest stay without a road: an update deletes them only on the way of its own row (VEkasuiRoadRows::ByIds).
 //
 // The marking runs whenever such rows remain, not only right after the columns are added: the server cannot use a
-// column in the transaction that adds it, and a kill between the two leaves the rows for the next import. It runs in a
-// transaction of its own that commits whole or leaves every row as it was, and run again it marks nothing more.
+// column in the transaction that adds it, and a kill between the two leaves the rows for the next import. It runs in one
+// transaction that it ends, committed whole or leaving every row as it was, and run again it marks nothing more.
 
 #include <cstdint>
 #include <string>
 
 class VIBDatabase;
+struct VIBTransaction;
 
 struct VEkasuiRoadMarks
 {
@@ -28,6 +29,9 @@ struct VEkasuiRoadMarks
 // Marks the rows in every table of the road column; the tables must have it. Throws only when the rows cannot even
 // be counted.
 VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database);
+// The same in the caller's transaction, begun as the marking's own is (waiting at most
+// EkasuiStructureLockWaitSeconds for a lock) and ended here: committed with the marks, or rolled back without any.
+VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& transaction);
 
 // The sentence that tells the user what the marking did; empty when it found no row.
 std::wstring EkasuiRoadMarksText(const VEkasuiRoadMarks& marks);

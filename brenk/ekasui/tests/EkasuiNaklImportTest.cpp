@@ -302,8 +302,9 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // still responds after each step that met no refused request (464 before). The look at the records of a way's
     // change before the run, whether the database has the last release's (one query in a transaction of its own),
     // adds 12 (432 before). The run's transactions share their prepared statements, and the road and the stored
-    // versions are looked up through them, each text prepared once a run, not once an importer (444 before).
-    constexpr long long AFirstRunOfOneWay = 380;
+    // versions are looked up through them, each text prepared once a run, not once an importer (444 before). The
+    // rows left without their road are counted in the transaction that found the structure whole (356 before).
+    constexpr long long AFirstRunOfOneWay = 355;
     EXPECT_LE(one, AFirstRunOfOneWay) << one;
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its
