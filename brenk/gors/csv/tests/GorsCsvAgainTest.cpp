@@ -326,3 +326,39 @@ TEST_P(GorsCsvAgain, ASetImportedAgainStoresWhatItsFirstRunStoredAndTellsNoFailu
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAgain, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// The rows of distance 8 imported on their own, then distance 7's rows that reach past its sections' end into
+// distance 8's: only the stored rows that a row of 7 covers whole go, so that no metre of distance 8 beyond the
+// row of 7 is left without its row.
+TEST_P(GorsCsvAgain, ARowPastItsSectionsTakesNoRowOfTheNextDistanceThatReachesBeyondIt)
+{
+    struct Case
+    {
+        const char* title;
+        Cells ofEight;
+        Cells ofSeven;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"Категория пути", {"", "", "12.800", "16.0", "3", ""}, {"", "", "11.0", "13.0", "2", ""}, "apr_waycat"},
+        {"Мосты и тоннели",
+         {"", "", "13", "0", "400", "тоннель", ""},
+         {"", "", "12", "450", "1000", "тоннель", ""},
+         "bld_tunnel_section"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.title);
+        const auto import = [&](const char* distance, const Cells& row)
+        {
+            VGorsCsvTable table{test.title, 1, {}, {}};
+            table.ways.push_back({"Москва — Курск", kDirection, kWay, {{distance, {row}}}});
+            return Import({Write(std::string("ПЧ-") + distance + " " + test.table + ".csv", table)});
+        };
+        EXPECT_EQ(import("8", test.ofEight).failures, 0u);
+        EXPECT_EQ(import("7", test.ofSeven).failures, 0u);
+        const std::string at = std::string("select count(*) from ") + test.table + " where start_km = ";
+        EXPECT_EQ(Rows(at + "12 and start_m = 800"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Rows(at + "11 and start_m in (0, 950)"), std::vector<std::string>{"1"});
+    }
+}
