@@ -161,13 +161,13 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
                           return SectionStatements(record->sections, text + BothEndsInSections(),
                                                    {MakeInt64Param(record->wayId)}, VSectionValues::BothEnds);
                       });
-        // Beyond the sections the stored structures that start or end where the row lies go, as one that starts at
-        // the row's start would meet it.
+        // Beyond the sections the stored structures that lie wholly where the row lies go: one that reaches past
+        // the row is another distance's, and stays.
         run.AddDeleteAtRow(*record, "structure " + table, place,
                            [&](const std::vector<DistanceSection>& at)
                            {
-                               return SectionStatements(at, text + EitherEndInSections(),
-                                                        {MakeInt64Param(record->wayId)}, VSectionValues::EitherEnd);
+                               return SectionStatements(at, text + BothEndsInSections(),
+                                                        {MakeInt64Param(record->wayId)}, VSectionValues::BothEnds);
                            });
         run.AddPeriod({periodTable, "", record->wayId});
     }

@@ -79,8 +79,8 @@ bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& str
 
 std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
                                            const std::string& periodTable, const WayDistanceRecord& record,
-                                           const std::vector<DistanceSection>& sections, const std::string& prefix,
-                                           const std::string& trainType)
+                                           const std::vector<DistanceSection>& sections, VSectionValues kind,
+                                           const std::string& prefix, const std::string& trainType)
 {
     std::vector<VIBField> head{MakeInt64Param(record.wayId)};
     std::string period = CurrentPeriodOfWayQuery(periodTable, run.Today());
@@ -89,10 +89,11 @@ std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::st
         period += " and enu_type_train_id = ?";
         head.push_back(MakeInt32Param(std::stoi(trainType)));
     }
-    return SectionStatements(sections,
-                             "delete from " + table + " where " + periodTable + "_id = (" + period + ") and " +
-                                 EitherEndInSections(prefix),
-                             head, VSectionValues::EitherEnd);
+    const std::string condition =
+        kind == VSectionValues::BothEnds ? BothEndsInSections(prefix) : EitherEndInSections(prefix);
+    return SectionStatements(
+        sections, "delete from " + table + " where " + periodTable + "_id = (" + period + ") and " + condition, head,
+        kind);
 }
 
 void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const std::string& periodTable,
@@ -101,10 +102,15 @@ void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const st
 {
     const std::string what = table + (trainType.empty() ? "" : " " + trainType);
     run.AddDelete(record, what,
-                  [&] { return StretchDelete(run, table, periodTable, record, record.sections, prefix, trainType); });
-    run.AddDeleteAtRow(record, what, stretch.Section(),
-                       [&](const std::vector<DistanceSection>& place)
-                       { return StretchDelete(run, table, periodTable, record, place, prefix, trainType); });
+                  [&]
+                  {
+                      return StretchDelete(run, table, periodTable, record, record.sections, VSectionValues::EitherEnd,
+                                           prefix, trainType);
+                  });
+    run.AddDeleteAtRow(
+        record, what, stretch.Section(),
+        [&](const std::vector<DistanceSection>& place)
+        { return StretchDelete(run, table, periodTable, record, place, VSectionValues::BothEnds, prefix, trainType); });
 }
 
 void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,

@@ -108,9 +108,10 @@ std::string EitherEndInSections(const std::string& prefix)
            InSection(prefix + "end_km", prefix + "end_m") + ")";
 }
 
-std::string BothEndsInSections()
+std::string BothEndsInSections(const std::string& prefix)
 {
-    return InSection("start_km", "start_m") + " and " + InSection("end_km", "end_m");
+    return InSection(prefix + "start_km", prefix + "start_m") + " and " +
+           InSection(prefix + "end_km", prefix + "end_m");
 }
 
 std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection>& sections, const std::string& text,

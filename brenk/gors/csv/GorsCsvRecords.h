@@ -100,8 +100,8 @@ struct VBoundStatement
 std::string PointInSections(const std::string& kmColumn, const std::string& mColumn);
 // The start or the end of a stretch (its columns prefix + "start_km" ...) in the section: twice its markers.
 std::string EitherEndInSections(const std::string& prefix = {});
-// The start in the first section and the end in the second.
-std::string BothEndsInSections();
+// The start (its columns prefix + "start_km" ...) in the first section and the end in the second.
+std::string BothEndsInSections(const std::string& prefix = {});
 
 // What each statement of SectionStatements binds after the head's values: one section's values, the same
 // section's twice, or those of every pair of sections (an object from one section into another is the way's too).

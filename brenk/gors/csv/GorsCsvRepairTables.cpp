@@ -92,18 +92,22 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     }
     const std::wstring description = record->Describe() + L" ремонт " + section;
     const std::wstring startDate = DateText(DayBefore(date));
-    // The projects of the record's sections go, also when the line's own project is kept; projects with an
-    // evaluation stay. NOT EXISTS, unlike NOT IN, is not emptied by a NULL in the evaluations.
-    const auto deletes = [&](const std::vector<DistanceSection>& sections)
+    // The projects of the record's sections go, also when the line's own project is kept, and beyond them those
+    // wholly at the line's place; projects with an evaluation stay. NOT EXISTS, unlike NOT IN, is not emptied by a
+    // NULL in the evaluations.
+    const auto deletes = [&](const std::vector<DistanceSection>& sections, VSectionValues kind)
     {
+        const std::string condition = kind == VSectionValues::BothEnds ? BothEndsInSections() : EitherEndInSections();
         return SectionStatements(sections,
-                                 "delete from repair_project where adm_way_id = ? and " + EitherEndInSections() +
+                                 "delete from repair_project where adm_way_id = ? and " + condition +
                                      " and not exists (select * from repair_estim where "
                                      "repair_estim.repair_project_id = repair_project.id)",
-                                 {MakeInt64Param(record->wayId)}, VSectionValues::EitherEnd);
+                                 {MakeInt64Param(record->wayId)}, kind);
     };
-    run.AddDelete(*record, "repair_project", [&] { return deletes(record->sections); });
-    run.AddDeleteAtRow(*record, "repair_project", stretch->Section(), deletes);
+    run.AddDelete(*record, "repair_project", [&] { return deletes(record->sections, VSectionValues::EitherEnd); });
+    run.AddDeleteAtRow(*record, "repair_project", stretch->Section(),
+                       [&](const std::vector<DistanceSection>& place)
+                       { return deletes(place, VSectionValues::BothEnds); });
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
     if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
         run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "
