@@ -121,6 +121,23 @@ void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayD
     run.AddPeriod({periodTable, "", record.wayId});
 }
 
+void RegisterPointTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+                        const VCsvPoint& point)
+{
+    const std::string periodTable = table + "_period";
+    const auto deletes = [&](const std::vector<DistanceSection>& sections)
+    {
+        return SectionStatements(sections,
+                                 "delete from " + table + " where " + periodTable + "_id = (" +
+                                     CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and " +
+                                     PointInSections("km", "m"),
+                                 {MakeInt64Param(record.wayId)}, VSectionValues::Point);
+    };
+    run.AddDelete(record, table, [&] { return deletes(record.sections); });
+    run.AddDeleteAtRow(record, table, VCsvStretch{point, point}.Section(), deletes);
+    run.AddPeriod({periodTable, "", record.wayId});
+}
+
 VLookupRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
                      const std::string& periodTable)
 {

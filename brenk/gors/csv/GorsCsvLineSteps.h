@@ -69,6 +69,11 @@ void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const st
 void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
                           const VCsvStretch& stretch);
 
+// The deletes of the table's points (columns km and m) of the way's period valid today in the covered track distance
+// and, where the point lies beyond its sections, at the point; and the period's key: table_period, table_period_id.
+void RegisterPointTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+                        const VCsvPoint& point);
+
 // A row of the table with the way's period valid today in its period column: periodTable_id of the period table,
 // table_period when none is given.
 VLookupRow PeriodRow(const VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
