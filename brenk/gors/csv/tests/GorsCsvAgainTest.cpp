@@ -362,3 +362,19 @@ TEST_P(GorsCsvAgain, ARowPastItsSectionsTakesNoRowOfTheNextDistanceThatReachesBe
         EXPECT_EQ(Rows(at + "11 and start_m in (0, 950)"), std::vector<std::string>{"1"});
     }
 }
+
+// An equalizing device beyond the sections written from its end back to its start (its table, unlike most, takes
+// such a row), imported twice: the second run replaces it as it does a row written the other way.
+TEST_P(GorsCsvAgain, ARowBeyondTheSectionsWrittenBackwardsIsReplacedToo)
+{
+    VGorsCsvTable table{"Уравнительные приборы", 1, {}, {}};
+    table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "41", "850", "41", "150", "УП", ""}}}}});
+    const std::vector<std::wstring> paths{Write("ПЧ-7 уравнительные приборы.csv", table)};
+    EXPECT_EQ(Import(paths).failures, 0u);
+    EXPECT_EQ(Import(paths).failures, 0u);
+    EXPECT_EQ(
+        Rows(
+            "select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || cast(end_m as integer) from "
+            "apr_cham_joint"),
+        std::vector<std::string>{"41:850-41:150"});
+}
