@@ -378,3 +378,23 @@ TEST_P(GorsCsvAgain, ARowBeyondTheSectionsWrittenBackwardsIsReplacedToo)
             "apr_cham_joint"),
         std::vector<std::string>{"41:850-41:150"});
 }
+
+// Switches beyond the sections stored by a first run, then the same file with one of them refused (its number too
+// long for its column): the refused run keeps every stored switch, beyond the sections and in them, as it was.
+TEST_P(GorsCsvAgain, ARefusedRowBeyondTheSectionsKeepsWhatItWasToReplace)
+{
+    const auto switchAt = [](int km, const std::string& number)
+    { return Cells{"", "", "№ " + number, std::to_string(km), "300", "1/11", "пш", "Влево", ""}; };
+    const auto import = [&](const std::string& last)
+    {
+        VGorsCsvTable table{"Стрелочные переводы", 1, {}, {}};
+        table.ways.push_back(
+            {"Москва — Курск", kDirection, kWay, {{"7", {switchAt(2, "1"), switchAt(7, "2"), switchAt(3000, last)}}}});
+        return Import({Write("ПЧ-7 стрелки.csv", table)});
+    };
+    EXPECT_EQ(import("3").failures, 0u);
+    const std::vector<std::string> stored = Rows("select km || ' ' || num from tpl_switch order by km");
+    EXPECT_EQ(stored, (std::vector<std::string>{"2 № 1", "7 № 2", "3000 № 3"}));
+    EXPECT_EQ(import(std::string(40, '9')).failures, 3u);
+    EXPECT_EQ(Rows("select km || ' ' || num from tpl_switch order by km"), stored);
+}
