@@ -398,3 +398,42 @@ TEST_P(GorsCsvAgain, ARefusedRowBeyondTheSectionsKeepsWhatItWasToReplace)
     EXPECT_EQ(import(std::string(40, '9')).failures, 3u);
     EXPECT_EQ(Rows("select km || ' ' || num from tpl_switch order by km"), stored);
 }
+
+// A row beyond the sections stored by a first run, then the file with that row ending sooner: the second run
+// replaces the stored row, in a table whose start is a key and in one without.
+TEST_P(GorsCsvAgain, ARowBeyondTheSectionsThatEndsSoonerReplacesItsStoredRow)
+{
+    struct Case
+    {
+        const char* title;
+        Cells first;
+        Cells second;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"Категория пути",
+         {"", "", "3000.150", "3000.850", "2", ""},
+         {"", "", "3000.150", "3000.700", "2", ""},
+         "apr_waycat"},
+        {"Уравнительные приборы",
+         {"", "", "3001", "150", "3001", "850", "УП", ""},
+         {"", "", "3001", "150", "3001", "700", "УП", ""},
+         "apr_cham_joint"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.title);
+        const auto import = [&](const Cells& row)
+        {
+            VGorsCsvTable table{test.title, 1, {}, {}};
+            table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {row}}}});
+            return Import({Write(std::string("ПЧ-7 ") + test.table + ".csv", table)});
+        };
+        EXPECT_EQ(import(test.first).failures, 0u);
+        EXPECT_EQ(import(test.second).failures, 0u);
+        EXPECT_EQ(Rows(std::string("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
+                                   "cast(end_m as integer) from ") +
+                       test.table),
+                  std::vector<std::string>{test.second[2] == "3000.150" ? "3000:150-3000:700" : "3001:150-3001:700"});
+    }
+}
