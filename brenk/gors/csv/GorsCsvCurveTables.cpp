@@ -112,10 +112,8 @@ void AddDeleteAtPart(VGorsCsvRun& run, const WayDistanceRecord& record, const VC
                      const VCsvStretch& stretch)
 {
     run.AddDeleteAtRow(record, table.table, stretch.Section(),
-                       [&](const std::vector<DistanceSection>& place) {
-                           return StretchDelete(run, table.table, "apr_zline_period", record, place,
-                                                VSectionValues::BothEnds, table.prefix);
-                       });
+                       [&](const DistanceSection& place)
+                       { return StretchDelete(run, table.table, "apr_zline_period", record, place, table.prefix); });
 }
 
 // The rows of the curve's plan and level parts, each with the delete at its stretch; false when none is written (a
@@ -232,12 +230,9 @@ void ImportCsvCurves(VGorsCsvRun& run, const VCsvLine& line)
     if (!AddCurveRows(run, *curve, *record))
         return;
     for (const VCurveTable& table : kCurveTables)
-        run.AddDelete(*record, table.table,
-                      [&]
-                      {
-                          return StretchDelete(run, table.table, "apr_zline_period", *record, record->sections,
-                                               VSectionValues::EitherEnd, table.prefix);
-                      });
+        run.AddDelete(
+            *record, table.table,
+            [&] { return StretchDelete(run, table.table, "apr_zline_period", *record, std::nullopt, table.prefix); });
     run.AddPeriod({"apr_zline_period", "", record->wayId});
 }
 

@@ -79,8 +79,8 @@ bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& str
 
 std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
                                            const std::string& periodTable, const WayDistanceRecord& record,
-                                           const std::vector<DistanceSection>& sections, VSectionValues kind,
-                                           const std::string& prefix, const std::string& trainType)
+                                           const std::optional<DistanceSection>& place, const std::string& prefix,
+                                           const std::string& trainType)
 {
     std::vector<VIBField> head{MakeInt64Param(record.wayId)};
     std::string period = CurrentPeriodOfWayQuery(periodTable, run.Today());
@@ -89,11 +89,10 @@ std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::st
         period += " and enu_type_train_id = ?";
         head.push_back(MakeInt32Param(std::stoi(trainType)));
     }
-    const std::string condition =
-        kind == VSectionValues::BothEnds ? BothEndsInSections(prefix) : EitherEndInSections(prefix);
-    return SectionStatements(
-        sections, "delete from " + table + " where " + periodTable + "_id = (" + period + ") and " + condition, head,
-        kind);
+    const std::string text = "delete from " + table + " where " + periodTable + "_id = (" + period + ") and ";
+    if (place)
+        return PlaceStatements(*place, text, head, prefix);
+    return SectionStatements(record.sections, text + EitherEndInSections(prefix), head, VSectionValues::EitherEnd);
 }
 
 void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const std::string& periodTable,
@@ -102,15 +101,10 @@ void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const st
 {
     const std::string what = table + (trainType.empty() ? "" : " " + trainType);
     run.AddDelete(record, what,
-                  [&]
-                  {
-                      return StretchDelete(run, table, periodTable, record, record.sections, VSectionValues::EitherEnd,
-                                           prefix, trainType);
-                  });
-    run.AddDeleteAtRow(
-        record, what, stretch.Section(),
-        [&](const std::vector<DistanceSection>& place)
-        { return StretchDelete(run, table, periodTable, record, place, VSectionValues::BothEnds, prefix, trainType); });
+                  [&] { return StretchDelete(run, table, periodTable, record, std::nullopt, prefix, trainType); });
+    run.AddDeleteAtRow(record, what, stretch.Section(),
+                       [&](const DistanceSection& place)
+                       { return StretchDelete(run, table, periodTable, record, place, prefix, trainType); });
 }
 
 void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
@@ -134,7 +128,8 @@ void RegisterPointTable(VGorsCsvRun& run, const std::string& table, const WayDis
                                  {MakeInt64Param(record.wayId)}, VSectionValues::Point);
     };
     run.AddDelete(record, table, [&] { return deletes(record.sections); });
-    run.AddDeleteAtRow(record, table, VCsvStretch{point, point}.Section(), deletes);
+    run.AddDeleteAtRow(record, table, VCsvStretch{point, point}.Section(),
+                       [&](const DistanceSection& place) { return deletes({place}); });
     run.AddPeriod({periodTable, "", record.wayId});
 }
 

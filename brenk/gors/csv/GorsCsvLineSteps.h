@@ -51,13 +51,13 @@ WayDistanceRecord* RecordOf(VGorsCsvRun& run, const std::wstring& wayCell);
 bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& stretch, const std::wstring& words);
 
 // The deletes of the table's stretches of the way's period valid today (of the train type when one is given) that
-// start or end in one of the record's sections (EitherEnd), or that lie wholly within a row's place (BothEnds, the
-// place as the one section), one statement text for every way and section; the coordinate columns named with the
-// prefix ("start_km", "crv_start_km").
+// start or end in one of the record's sections, or with a row's place those of its place (PlaceStatements), one
+// statement text for every way and section; the coordinate columns named with the prefix ("start_km",
+// "crv_start_km").
 std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
                                            const std::string& periodTable, const WayDistanceRecord& record,
-                                           const std::vector<DistanceSection>& sections, VSectionValues kind,
-                                           const std::string& prefix = {}, const std::string& trainType = {});
+                                           const std::optional<DistanceSection>& place, const std::string& prefix = {},
+                                           const std::string& trainType = {});
 
 // The deletes of the table's stretches in the covered track distance and, where the row's stretch is not wholly
 // within one of its sections, at the row's stretch (VGorsCsvRun::AddDeleteAtRow).

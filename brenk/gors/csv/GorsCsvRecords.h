@@ -115,6 +115,11 @@ enum class VSectionValues
 // sections are a record's, or the place of one row (VGorsCsvRun::AddDeleteAtRow).
 std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection>& sections, const std::string& text,
                                                const std::vector<VIBField>& head, VSectionValues kind);
+// The statement of the stored stretches (their columns prefix + "start_km" ...) of one row's place, the text up to
+// its condition given: those that lie wholly within the place, its ends taken in their order along the way, and the
+// one that starts where the row starts (of a table whose start is a key, the row that it replaces).
+std::vector<VBoundStatement> PlaceStatements(const DistanceSection& place, const std::string& text,
+                                             const std::vector<VIBField>& head, const std::string& prefix = {});
 // Whether the stretch (a point: both ends the same) lies wholly within one of the sections, both ends included.
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place);
 // The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres

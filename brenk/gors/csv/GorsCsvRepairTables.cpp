@@ -95,19 +95,15 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     // The projects of the record's sections go, also when the line's own project is kept, and beyond them those
     // wholly at the line's place; projects with an evaluation stay. NOT EXISTS, unlike NOT IN, is not emptied by a
     // NULL in the evaluations.
-    const auto deletes = [&](const std::vector<DistanceSection>& sections, VSectionValues kind)
-    {
-        const std::string condition = kind == VSectionValues::BothEnds ? BothEndsInSections() : EitherEndInSections();
-        return SectionStatements(sections,
-                                 "delete from repair_project where adm_way_id = ? and " + condition +
-                                     " and not exists (select * from repair_estim where "
-                                     "repair_estim.repair_project_id = repair_project.id)",
-                                 {MakeInt64Param(record->wayId)}, kind);
-    };
-    run.AddDelete(*record, "repair_project", [&] { return deletes(record->sections, VSectionValues::EitherEnd); });
+    const std::string text = "delete from repair_project where adm_way_id = ? and not exists (select * from "
+                             "repair_estim where repair_estim.repair_project_id = repair_project.id) and ";
+    const std::vector<VIBField> head{MakeInt64Param(record->wayId)};
+    run.AddDelete(
+        *record, "repair_project",
+        [&]
+        { return SectionStatements(record->sections, text + EitherEndInSections(), head, VSectionValues::EitherEnd); });
     run.AddDeleteAtRow(*record, "repair_project", stretch->Section(),
-                       [&](const std::vector<DistanceSection>& place)
-                       { return deletes(place, VSectionValues::BothEnds); });
+                       [&](const DistanceSection& place) { return PlaceStatements(place, text, head); });
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
     if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
         run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "

@@ -328,14 +328,10 @@ void VGorsCsvRun::AddDeleteAtRow(const WayDistanceRecord& record, const std::str
 {
     if (WithinOneSection(record.sections, place))
         return;
-    // A row written from its end back to its start lies where its two ends lie all the same.
-    DistanceSection ordered = place;
-    if (std::make_pair(place.endKm, place.endM) < std::make_pair(place.startKm, place.startM))
-        ordered = {place.endKm, place.endM, place.startKm, place.startM};
     std::ostringstream name;
     name.imbue(std::locale::classic());
-    name << what << " at " << ordered.startKm << ':' << ordered.startM << '-' << ordered.endKm << ':' << ordered.endM;
-    AddDelete(record, name.str(), [&] { return statements({ordered}); });
+    name << what << " at " << place.startKm << ':' << place.startM << '-' << place.endKm << ':' << place.endM;
+    AddDelete(record, name.str(), [&] { return statements(place); });
 }
 
 std::size_t VGorsCsvRun::UnitOf(std::size_t record)
