@@ -92,9 +92,9 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     }
     const std::wstring description = record->Describe() + L" ремонт " + section;
     const std::wstring startDate = DateText(DayBefore(date));
-    // The projects of the record's sections go, also when the line's own project is kept, and beyond them those
-    // wholly at the line's place; projects with an evaluation stay. NOT EXISTS, unlike NOT IN, is not emptied by a
-    // NULL in the evaluations.
+    // The projects of the record's sections go, also when the line's own project is kept, and beyond them those at
+    // the line's place (PlaceStatements); projects with an evaluation stay. NOT EXISTS, unlike NOT IN, is not
+    // emptied by a NULL in the evaluations.
     const std::string text = "delete from repair_project where adm_way_id = ? and not exists (select * from "
                              "repair_estim where repair_estim.repair_project_id = repair_project.id) and ";
     const std::vector<VIBField> head{MakeInt64Param(record->wayId)};
