@@ -88,17 +88,7 @@ void ImportCsvInsulatedJoints(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, WayCellAfterEmptyFirst(line));
     if (record == nullptr)
         return;
-    const auto deletes = [&](const std::vector<DistanceSection>& sections)
-    {
-        return SectionStatements(sections,
-                                 "delete from apr_insulated_joint where apr_insulated_joint_period_id = (" +
-                                     CurrentPeriodOfWayQuery("apr_insulated_joint_period", run.Today()) + ") and " +
-                                     PointInSections("km", "m"),
-                                 {MakeInt64Param(record->wayId)}, VSectionValues::Point);
-    };
-    run.AddDelete(*record, "apr_insulated_joint", [&] { return deletes(record->sections); });
-    run.AddDeleteAtRow(*record, "apr_insulated_joint", VCsvStretch{*point, *point}.Section(), deletes);
-    run.AddPeriod({"apr_insulated_joint_period", "", record->wayId});
+    RegisterPointTable(run, "apr_insulated_joint", *record, *point);
     VLookupRow row = PeriodRow(run, "apr_insulated_joint", *record);
     row.AddWideString("km", point->km);
     row.AddWideString("m", point->m);

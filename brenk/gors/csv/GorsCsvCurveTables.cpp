@@ -112,7 +112,7 @@ void AddDeleteAtPart(VGorsCsvRun& run, const WayDistanceRecord& record, const VC
                      const VCsvStretch& stretch)
 {
     run.AddDeleteAtRow(record, table.table, stretch.Section(),
-                       [&](const std::vector<DistanceSection>& place)
+                       [&](const DistanceSection& place)
                        { return StretchDelete(run, table.table, "apr_zline_period", record, place, table.prefix); });
 }
 
@@ -232,8 +232,7 @@ void ImportCsvCurves(VGorsCsvRun& run, const VCsvLine& line)
     for (const VCurveTable& table : kCurveTables)
         run.AddDelete(
             *record, table.table,
-            [&]
-            { return StretchDelete(run, table.table, "apr_zline_period", *record, record->sections, table.prefix); });
+            [&] { return StretchDelete(run, table.table, "apr_zline_period", *record, std::nullopt, table.prefix); });
     run.AddPeriod({"apr_zline_period", "", record->wayId});
 }
 

@@ -161,14 +161,11 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
                           return SectionStatements(record->sections, text + BothEndsInSections(),
                                                    {MakeInt64Param(record->wayId)}, VSectionValues::BothEnds);
                       });
-        // Beyond the sections the stored structures that start or end where the row lies go, as one that starts at
-        // the row's start would meet it.
+        // Beyond the sections the stored structures that lie wholly where the row lies or start where it starts go:
+        // one that reaches past the row from elsewhere is another distance's, and stays.
         run.AddDeleteAtRow(*record, "structure " + table, place,
-                           [&](const std::vector<DistanceSection>& at)
-                           {
-                               return SectionStatements(at, text + EitherEndInSections(),
-                                                        {MakeInt64Param(record->wayId)}, VSectionValues::EitherEnd);
-                           });
+                           [&](const DistanceSection& at)
+                           { return PlaceStatements(at, text, {MakeInt64Param(record->wayId)}); });
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;

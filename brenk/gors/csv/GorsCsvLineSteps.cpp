@@ -79,7 +79,7 @@ bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& str
 
 std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
                                            const std::string& periodTable, const WayDistanceRecord& record,
-                                           const std::vector<DistanceSection>& sections, const std::string& prefix,
+                                           const std::optional<DistanceSection>& place, const std::string& prefix,
                                            const std::string& trainType)
 {
     std::vector<VIBField> head{MakeInt64Param(record.wayId)};
@@ -89,10 +89,10 @@ std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::st
         period += " and enu_type_train_id = ?";
         head.push_back(MakeInt32Param(std::stoi(trainType)));
     }
-    return SectionStatements(sections,
-                             "delete from " + table + " where " + periodTable + "_id = (" + period + ") and " +
-                                 EitherEndInSections(prefix),
-                             head, VSectionValues::EitherEnd);
+    const std::string text = "delete from " + table + " where " + periodTable + "_id = (" + period + ") and ";
+    if (place)
+        return PlaceStatements(*place, text, head, prefix);
+    return SectionStatements(record.sections, text + EitherEndInSections(prefix), head, VSectionValues::EitherEnd);
 }
 
 void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const std::string& periodTable,
@@ -101,9 +101,9 @@ void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const st
 {
     const std::string what = table + (trainType.empty() ? "" : " " + trainType);
     run.AddDelete(record, what,
-                  [&] { return StretchDelete(run, table, periodTable, record, record.sections, prefix, trainType); });
+                  [&] { return StretchDelete(run, table, periodTable, record, std::nullopt, prefix, trainType); });
     run.AddDeleteAtRow(record, what, stretch.Section(),
-                       [&](const std::vector<DistanceSection>& place)
+                       [&](const DistanceSection& place)
                        { return StretchDelete(run, table, periodTable, record, place, prefix, trainType); });
 }
 
@@ -112,6 +112,24 @@ void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayD
 {
     const std::string periodTable = table + "_period";
     RegisterStretchDeletes(run, table, periodTable, record, stretch);
+    run.AddPeriod({periodTable, "", record.wayId});
+}
+
+void RegisterPointTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+                        const VCsvPoint& point)
+{
+    const std::string periodTable = table + "_period";
+    const auto deletes = [&](const std::vector<DistanceSection>& sections)
+    {
+        return SectionStatements(sections,
+                                 "delete from " + table + " where " + periodTable + "_id = (" +
+                                     CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and " +
+                                     PointInSections("km", "m"),
+                                 {MakeInt64Param(record.wayId)}, VSectionValues::Point);
+    };
+    run.AddDelete(record, table, [&] { return deletes(record.sections); });
+    run.AddDeleteAtRow(record, table, VCsvStretch{point, point}.Section(),
+                       [&](const DistanceSection& place) { return deletes({place}); });
     run.AddPeriod({periodTable, "", record.wayId});
 }
 

@@ -51,11 +51,12 @@ WayDistanceRecord* RecordOf(VGorsCsvRun& run, const std::wstring& wayCell);
 bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& stretch, const std::wstring& words);
 
 // The deletes of the table's stretches of the way's period valid today (of the train type when one is given) that
-// start or end in one of the sections (the record's, or a row's place), one statement text for every way and
-// section; the coordinate columns named with the prefix ("start_km", "crv_start_km").
+// start or end in one of the record's sections, or with a row's place those of its place (PlaceStatements), one
+// statement text for every way and section; the coordinate columns named with the prefix ("start_km",
+// "crv_start_km").
 std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
                                            const std::string& periodTable, const WayDistanceRecord& record,
-                                           const std::vector<DistanceSection>& sections, const std::string& prefix = {},
+                                           const std::optional<DistanceSection>& place, const std::string& prefix = {},
                                            const std::string& trainType = {});
 
 // The deletes of the table's stretches in the covered track distance and, where the row's stretch is not wholly
@@ -67,6 +68,11 @@ void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const st
 // RegisterStretchDeletes of the table with its period table table_period, and the period's key.
 void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
                           const VCsvStretch& stretch);
+
+// The deletes of the table's points (columns km and m) of the way's period valid today in the covered track distance
+// and, where the point lies beyond its sections, at the point; and the period's key: table_period, table_period_id.
+void RegisterPointTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
+                        const VCsvPoint& point);
 
 // A row of the table with the way's period valid today in its period column: periodTable_id of the period table,
 // table_period when none is given.

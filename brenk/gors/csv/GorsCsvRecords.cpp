@@ -3,6 +3,7 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -108,9 +109,10 @@ std::string EitherEndInSections(const std::string& prefix)
            InSection(prefix + "end_km", prefix + "end_m") + ")";
 }
 
-std::string BothEndsInSections()
+std::string BothEndsInSections(const std::string& prefix)
 {
-    return InSection("start_km", "start_m") + " and " + InSection("end_km", "end_m");
+    return InSection(prefix + "start_km", prefix + "start_m") + " and " +
+           InSection(prefix + "end_km", prefix + "end_m");
 }
 
 std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection>& sections, const std::string& text,
@@ -155,6 +157,21 @@ std::pair<std::int32_t, std::int32_t> KmRange(const DistanceSection& section, bo
     return {first, last};
 }
 } // namespace
+
+std::vector<VBoundStatement> PlaceStatements(const DistanceSection& place, const std::string& text,
+                                             const std::vector<VIBField>& head, const std::string& prefix)
+{
+    DistanceSection ordered = place;
+    if (std::make_pair(place.endKm, place.endM) < std::make_pair(place.startKm, place.startM))
+        ordered = {place.endKm, place.endM, place.startKm, place.startM};
+    std::vector<VBoundStatement> statements =
+        SectionStatements({ordered}, text + BothEndsInSections(prefix), head, VSectionValues::BothEnds);
+    const DistanceSection start{place.startKm, place.startM, place.startKm, place.startM};
+    for (VBoundStatement& statement : SectionStatements(
+             {start}, text + PointInSections(prefix + "start_km", prefix + "start_m"), head, VSectionValues::Point))
+        statements.push_back(std::move(statement));
+    return statements;
+}
 
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place)
 {

@@ -100,8 +100,8 @@ struct VBoundStatement
 std::string PointInSections(const std::string& kmColumn, const std::string& mColumn);
 // The start or the end of a stretch (its columns prefix + "start_km" ...) in the section: twice its markers.
 std::string EitherEndInSections(const std::string& prefix = {});
-// The start in the first section and the end in the second.
-std::string BothEndsInSections();
+// The start (its columns prefix + "start_km" ...) in the first section and the end in the second.
+std::string BothEndsInSections(const std::string& prefix = {});
 
 // What each statement of SectionStatements binds after the head's values: one section's values, the same
 // section's twice, or those of every pair of sections (an object from one section into another is the way's too).
@@ -115,6 +115,11 @@ enum class VSectionValues
 // sections are a record's, or the place of one row (VGorsCsvRun::AddDeleteAtRow).
 std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection>& sections, const std::string& text,
                                                const std::vector<VIBField>& head, VSectionValues kind);
+// The statement of the stored stretches (their columns prefix + "start_km" ...) of one row's place, the text up to
+// its condition given: those that lie wholly within the place, its ends taken in their order along the way, and the
+// one that starts where the row starts (of a table whose start is a key, the row that it replaces).
+std::vector<VBoundStatement> PlaceStatements(const DistanceSection& place, const std::string& text,
+                                             const std::vector<VIBField>& head, const std::string& prefix = {});
 // Whether the stretch (a point: both ends the same) lies wholly within one of the sections, both ends included.
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place);
 // The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres

@@ -92,18 +92,18 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     }
     const std::wstring description = record->Describe() + L" ремонт " + section;
     const std::wstring startDate = DateText(DayBefore(date));
-    // The projects of the record's sections go, also when the line's own project is kept; projects with an
-    // evaluation stay. NOT EXISTS, unlike NOT IN, is not emptied by a NULL in the evaluations.
-    const auto deletes = [&](const std::vector<DistanceSection>& sections)
-    {
-        return SectionStatements(sections,
-                                 "delete from repair_project where adm_way_id = ? and " + EitherEndInSections() +
-                                     " and not exists (select * from repair_estim where "
-                                     "repair_estim.repair_project_id = repair_project.id)",
-                                 {MakeInt64Param(record->wayId)}, VSectionValues::EitherEnd);
-    };
-    run.AddDelete(*record, "repair_project", [&] { return deletes(record->sections); });
-    run.AddDeleteAtRow(*record, "repair_project", stretch->Section(), deletes);
+    // The projects of the record's sections go, also when the line's own project is kept, and beyond them those at
+    // the line's place (PlaceStatements); projects with an evaluation stay. NOT EXISTS, unlike NOT IN, is not
+    // emptied by a NULL in the evaluations.
+    const std::string text = "delete from repair_project where adm_way_id = ? and not exists (select * from "
+                             "repair_estim where repair_estim.repair_project_id = repair_project.id) and ";
+    const std::vector<VIBField> head{MakeInt64Param(record->wayId)};
+    run.AddDelete(
+        *record, "repair_project",
+        [&]
+        { return SectionStatements(record->sections, text + EitherEndInSections(), head, VSectionValues::EitherEnd); });
+    run.AddDeleteAtRow(*record, "repair_project", stretch->Section(),
+                       [&](const DistanceSection& place) { return PlaceStatements(place, text, head); });
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
     if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
         run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "

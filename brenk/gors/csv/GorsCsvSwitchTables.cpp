@@ -129,17 +129,7 @@ void ImportCsvSwitches(VGorsCsvRun& run, const VCsvLine& line)
     if (pointObject == 0)
         return;
     // The stored switches of the distance are replaced once a line of it is good: a dropped line deletes nothing.
-    const auto deletes = [&](const std::vector<DistanceSection>& sections)
-    {
-        return SectionStatements(sections,
-                                 "delete from tpl_switch where tpl_switch_period_id = (" +
-                                     CurrentPeriodOfWayQuery("tpl_switch_period", run.Today()) + ") and " +
-                                     PointInSections("km", "m"),
-                                 {MakeInt64Param(record->wayId)}, VSectionValues::Point);
-    };
-    run.AddDelete(*record, "tpl_switch", [&] { return deletes(record->sections); });
-    run.AddDeleteAtRow(*record, "tpl_switch", VCsvStretch{item->point, item->point}.Section(), deletes);
-    run.AddPeriod({"tpl_switch_period", "", record->wayId});
+    RegisterPointTable(run, "tpl_switch", *record, item->point);
     VLookupRow row = PeriodRow(run, "tpl_switch", *record);
     row.AddWideString("num", *item->number);
     row.AddWideString("km", item->point.km);

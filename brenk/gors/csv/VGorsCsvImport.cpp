@@ -331,7 +331,7 @@ void VGorsCsvRun::AddDeleteAtRow(const WayDistanceRecord& record, const std::str
     std::ostringstream name;
     name.imbue(std::locale::classic());
     name << what << " at " << place.startKm << ':' << place.startM << '-' << place.endKm << ':' << place.endM;
-    AddDelete(record, name.str(), [&] { return statements({place}); });
+    AddDelete(record, name.str(), [&] { return statements(place); });
 }
 
 std::size_t VGorsCsvRun::UnitOf(std::size_t record)

@@ -136,11 +136,11 @@ public:
     void AddDelete(const WayDistanceRecord& record, const std::string& what,
                    const std::function<std::vector<VBoundStatement>()>& statements);
     // Registers, for a row whose place (a stretch, or a point as both its ends) is not wholly within one of the
-    // record's sections, the delete of the stored rows at that place, as those of the sections are deleted (the
-    // statements of the place taken as the one section): a row that the same files stored before outside the
-    // sections is replaced, not met as a second one, and no stored row outside the sections goes but where the
-    // import's own rows go. One delete a place and what names it.
-    using VPlaceDeletes = std::function<std::vector<VBoundStatement>(const std::vector<DistanceSection>&)>;
+    // record's sections, the delete of the stored rows at that place (PlaceStatements of a stretch): a row that the
+    // same files stored before outside the sections is replaced, not met as a second one, and no stored row outside
+    // the sections goes but where the import's own rows cover it whole or start, so that a row of another distance
+    // reaching past the place keeps its metres. One delete a place and what names it.
+    using VPlaceDeletes = std::function<std::vector<VBoundStatement>(const DistanceSection&)>;
     void AddDeleteAtRow(const WayDistanceRecord& record, const std::string& what, const DistanceSection& place,
                         const VPlaceDeletes& statements);
     void AddPeriod(const PeriodKey& key) { periods.insert(key); }

@@ -326,3 +326,114 @@ TEST_P(GorsCsvAgain, ASetImportedAgainStoresWhatItsFirstRunStoredAndTellsNoFailu
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAgain, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// The rows of distance 8 imported on their own, then distance 7's rows that reach past its sections' end into
+// distance 8's: only the stored rows that a row of 7 covers whole go, so that no metre of distance 8 beyond the
+// row of 7 is left without its row.
+TEST_P(GorsCsvAgain, ARowPastItsSectionsTakesNoRowOfTheNextDistanceThatReachesBeyondIt)
+{
+    struct Case
+    {
+        const char* title;
+        Cells ofEight;
+        Cells ofSeven;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"Категория пути", {"", "", "12.800", "16.0", "3", ""}, {"", "", "11.0", "13.0", "2", ""}, "apr_waycat"},
+        {"Мосты и тоннели",
+         {"", "", "13", "0", "400", "тоннель", ""},
+         {"", "", "12", "450", "1000", "тоннель", ""},
+         "bld_tunnel_section"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.title);
+        const auto import = [&](const char* distance, const Cells& row)
+        {
+            VGorsCsvTable table{test.title, 1, {}, {}};
+            table.ways.push_back({"Москва — Курск", kDirection, kWay, {{distance, {row}}}});
+            return Import({Write(std::string("ПЧ-") + distance + " " + test.table + ".csv", table)});
+        };
+        EXPECT_EQ(import("8", test.ofEight).failures, 0u);
+        EXPECT_EQ(import("7", test.ofSeven).failures, 0u);
+        const std::string at = std::string("select count(*) from ") + test.table + " where start_km = ";
+        EXPECT_EQ(Rows(at + "12 and start_m = 800"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Rows(at + "11 and start_m in (0, 950)"), std::vector<std::string>{"1"});
+    }
+}
+
+// An equalizing device beyond the sections written from its end back to its start (its table, unlike most, takes
+// such a row), imported twice: the second run replaces it as it does a row written the other way.
+TEST_P(GorsCsvAgain, ARowBeyondTheSectionsWrittenBackwardsIsReplacedToo)
+{
+    VGorsCsvTable table{"Уравнительные приборы", 1, {}, {}};
+    table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "41", "850", "41", "150", "УП", ""}}}}});
+    const std::vector<std::wstring> paths{Write("ПЧ-7 уравнительные приборы.csv", table)};
+    EXPECT_EQ(Import(paths).failures, 0u);
+    EXPECT_EQ(Import(paths).failures, 0u);
+    EXPECT_EQ(
+        Rows(
+            "select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || cast(end_m as integer) from "
+            "apr_cham_joint"),
+        std::vector<std::string>{"41:850-41:150"});
+}
+
+// Switches beyond the sections stored by a first run, then the same file with one of them refused (its number too
+// long for its column): the refused run keeps every stored switch, beyond the sections and in them, as it was.
+TEST_P(GorsCsvAgain, ARefusedRowBeyondTheSectionsKeepsWhatItWasToReplace)
+{
+    const auto switchAt = [](int km, const std::string& number)
+    { return Cells{"", "", "№ " + number, std::to_string(km), "300", "1/11", "пш", "Влево", ""}; };
+    const auto import = [&](const std::string& last)
+    {
+        VGorsCsvTable table{"Стрелочные переводы", 1, {}, {}};
+        table.ways.push_back(
+            {"Москва — Курск", kDirection, kWay, {{"7", {switchAt(2, "1"), switchAt(7, "2"), switchAt(3000, last)}}}});
+        return Import({Write("ПЧ-7 стрелки.csv", table)});
+    };
+    EXPECT_EQ(import("3").failures, 0u);
+    const std::vector<std::string> stored = Rows("select km || ' ' || num from tpl_switch order by km");
+    EXPECT_EQ(stored, (std::vector<std::string>{"2 № 1", "7 № 2", "3000 № 3"}));
+    EXPECT_EQ(import(std::string(40, '9')).failures, 3u);
+    EXPECT_EQ(Rows("select km || ' ' || num from tpl_switch order by km"), stored);
+}
+
+// A row beyond the sections stored by a first run, then the file with that row ending sooner: the second run
+// replaces the stored row, in a table whose start is a key and in one without.
+TEST_P(GorsCsvAgain, ARowBeyondTheSectionsThatEndsSoonerReplacesItsStoredRow)
+{
+    struct Case
+    {
+        const char* title;
+        Cells first;
+        Cells second;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"Категория пути",
+         {"", "", "3000.150", "3000.850", "2", ""},
+         {"", "", "3000.150", "3000.700", "2", ""},
+         "apr_waycat"},
+        {"Уравнительные приборы",
+         {"", "", "3001", "150", "3001", "850", "УП", ""},
+         {"", "", "3001", "150", "3001", "700", "УП", ""},
+         "apr_cham_joint"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.title);
+        const auto import = [&](const Cells& row)
+        {
+            VGorsCsvTable table{test.title, 1, {}, {}};
+            table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {row}}}});
+            return Import({Write(std::string("ПЧ-7 ") + test.table + ".csv", table)});
+        };
+        EXPECT_EQ(import(test.first).failures, 0u);
+        EXPECT_EQ(import(test.second).failures, 0u);
+        EXPECT_EQ(Rows(std::string("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
+                                   "cast(end_m as integer) from ") +
+                       test.table),
+                  std::vector<std::string>{test.second[2] == "3000.150" ? "3000:150-3000:700" : "3001:150-3001:700"});
+    }
+}
