@@ -25,21 +25,17 @@ const char MakeWayChange[] = "insert into srv_way_change (id, adm_way_id) values
 // The list of the ways to make periods of, of a statement's ways at most.
 constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 
-// The ways of the list that the transaction sees, in the order of the ids, in two passes. First each way's rows of
-// SRV_WAY_CHANGE are locked, and the ways whose own row is not among them, or which the transaction noted written
-// meanwhile, are listed. Then one transaction begun now (an autonomous one, which sees what the others committed)
-// reads the listed ways' rows of changes and periods of the kind together, each looked up by its id in the
-// transaction: a row of changes that the transaction does not see notes its way written meanwhile, and then a period
-// that it does not see is one made meanwhile (answer 1). One such look for all the ways of the list, not one a way:
-// a transaction begun and its statement prepared is the server's work of each look, whatever its ways. The look comes
-// after every way's lock, so that it sees at least what the look of each way just after its own lock saw. Then each
-// way in turn: its own row made where it was not (answer 0; answer 2 where another program made it after the
-// transaction began, which the key refuses alone). The look-up by the id keeps the work a row of changes whatever
-// number of them the way has. A row tells each way but those taken without a period made, whose number the last row
-// tells, of no way. A way of the list make (",1,5,") taken with no current period then gets its new open one,
-// beginning the day after its latest ended one, whose id the statement gives with the way's (a statement with no
-// insert where none is made, so that none of a period table stands in the text of a take alone). The lists of ways
-// are the ids that the database gave, digits spliced into the look's text.
+// For each way of the list that the transaction sees, in the order of the ids: its rows of SRV_WAY_CHANGE locked,
+// and where the way's own row there is not among them, or the transaction noted the way written meanwhile, the way's
+// rows of changes and periods of the kind that a transaction begun now (an autonomous one, which sees what the others
+// committed) reads, each looked up by its id in the transaction: a row of changes that the transaction does not see
+// notes the way written meanwhile, and then a period that it does not see is one made meanwhile (answer 1); then the
+// way's own row made where it was not (answer 0; answer 2 where another program made it after the transaction began,
+// which the key refuses alone). The look-up by the id keeps the work a row of changes whatever number of them the way
+// has. A row tells each way but those taken without a period made, whose number the last row tells, of no way. A way
+// of the list make (",1,5,") taken with no current period then gets its new open one, beginning the day after its
+// latest ended one, whose id the statement gives with the way's (a statement with no insert where none is made, so
+// that none of a period table stands in the text of a take alone).
 std::string TakingStatement(const std::string& period, bool trainType, bool making)
 {
     const std::string train = trainType ? " and p.enu_type_train_id = :t" : "";
@@ -53,25 +49,20 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
         if (i != 0)
             ways += ", :w" + std::to_string(i);
     }
-    const std::string everyWay =
-        "for select w.id from adm_way w where w.id in (" + ways + ") order by w.id into :way_id do ";
-    const auto listed = [](const char* list)
-    { return std::string("position(',' || way_id || ',' in ") + list + ") > 0"; };
-    // The rows of changes (kind 0) and periods of the kind (kind 1) of the listed ways that other programs committed,
-    // as a transaction begun now reads them. Without a period table (rows that go with the way itself), the rows of
-    // changes alone.
-    const std::string periods = " union all select p.adm_way_id, p.id, 1 from " + period +
-                                " p where p.adm_way_id in (' || look || ')" +
-                                (trainType ? " and p.enu_type_train_id = ?" : "");
+    // The rows of changes (kind 0) and periods of the kind (kind 1) that another program committed, as a transaction
+    // begun now reads them.
+    // Without a period table (rows that go with the way itself), the rows of changes alone.
     const std::string committed =
-        "for execute statement ('select c.adm_way_id, c.id, 0 from srv_way_change c where c.adm_way_id in (' || look "
-        "|| ')" +
-        (period.empty() ? std::string() : periods) + "')" + (!period.empty() && trainType ? " (:t)" : "") +
-        " with autonomous transaction into :way_id, :id, :kind do ";
-    const std::string unseen = period.empty()
-                                   ? std::string()
-                                   : "else if (not " + listed("unseen") + " and not exists (select 1 from " + period +
-                                         " p where p.id = :id)) then unseen = unseen || way_id || ','; ";
+        period.empty()
+            ? "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ?') (:way_id) with "
+              "autonomous transaction into :id, :kind do "
+            : "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ? union all select "
+              "p.id, 1 from " +
+                  period + " p where p.adm_way_id = ?" + (trainType ? " and p.enu_type_train_id = ?" : "") +
+                  "') (:way_id, :way_id" + (trainType ? ", :t" : "") + ") with autonomous transaction into :id, :kind do ";
+    const std::string unseen = period.empty() ? std::string()
+                                              : "else if (unseen = 0 and not exists (select 1 from " + period +
+                                                    " p where p.id = :id)) then unseen = 1; ";
     // The note of a way that another program wrote meanwhile, which counts in the transaction of the number that made
     // it: the way's own row made after such a write holds nothing of the kinds taken later, each looked at again. Past
     // the thousand notes that the server keeps of a transaction, such a way gets no own row (own 3), and every take
@@ -79,23 +70,18 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
     const std::string writtenName = "'WAY_WRITTEN_' || way_id";
     const std::string written = "rdb$get_context('USER_TRANSACTION', " + writtenName + ")";
     return "execute block (" + params + ") returns (way_id bigint, answer smallint, period_id bigint) as " +
-           "declare id bigint; declare kind smallint; declare own smallint; declare done smallint; " +
-           "declare taken integer = 0; declare look varchar(1000) = ''; declare looked varchar(1000) = ','; " +
-           "declare noted varchar(1000) = ','; declare wrote varchar(1000) = ','; " +
-           "declare unseen varchar(1000) = ','; begin " + everyWay + "begin own = 0; " +
+           "declare id bigint; declare kind smallint; declare own smallint; declare written smallint; " +
+           "declare unseen smallint; declare taken integer = 0; " +
+           "begin for select w.id from adm_way w where w.id in (" + ways + ") order by w.id into :way_id do begin " +
+           "own = 0; answer = 0; period_id = null; " +
            "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do " +
            "if (id = -way_id) then own = 1; " + "if (own = 1 and " + written +
-           " is not distinct from cast(current_transaction as varchar(20))) then begin own = 2; " +
-           "noted = noted || way_id || ','; end " +
-           "if (own <> 1) then begin look = look || iif(look = '', '', ', ') || way_id; " +
-           "looked = looked || way_id || ','; end end " + "if (look <> '') then " + committed +
-           "if (kind = 0) then begin if (not " + listed("wrote") +
-           " and not exists (select 1 from srv_way_change c where c.id = :id)) then wrote = wrote || way_id || ','; "
-           "end " +
-           unseen + everyWay + "begin answer = 0; period_id = null; " + "if (" + listed("looked") + ") then begin " +
-           "own = iif(" + listed("noted") + ", 2, 0); " + "if (" + listed("wrote") + " and " + listed("unseen") +
-           ") then answer = 1; " + "if (" + listed("wrote") +
-           ") then begin done = rdb$set_context('USER_TRANSACTION', " + writtenName +
+           " is not distinct from cast(current_transaction as varchar(20))) then own = 2; " +
+           "if (own <> 1) then begin written = 0; unseen = 0; " + committed +
+           "if (kind = 0) then begin if (written = 0 and not exists (select 1 from srv_way_change c where c.id = "
+           ":id)) then written = 1; end " +
+           unseen + "if (written = 1 and unseen = 1) then answer = 1; " +
+           "if (written = 1) then begin written = rdb$set_context('USER_TRANSACTION', " + writtenName +
            ", current_transaction); when any do own = 3; end " +
            "if (answer = 0 and own = 0) then begin insert into srv_way_change (id, adm_way_id) values (-:way_id, "
            ":way_id); when gdscode unique_key_violation, gdscode no_dup do answer = 2; end end " +

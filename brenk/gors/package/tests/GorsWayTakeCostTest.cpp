@@ -80,36 +80,6 @@ TEST_P(GorsPeriodKeys, TakingManyWaysLookedAtAheadCostsAboutTheLookOfOne)
     database->Rollback(import);
 }
 
-// New ways, without their own rows of changes, have what other programs committed of them read by one transaction
-// begun for the ways of a take's statement together, not one a way: the transactions that the server begins while
-// forty such ways get their new periods are those of one way and one more (forty ways are two statements), and every
-// way gets its period, in each of two tables (the second finds the ways' own rows that the first made).
-TEST_P(GorsPeriodKeys, NewWaysTakenTogetherBeginOneLookAtWhatOthersCommittedAStatement)
-{
-    UseCurrent();
-    const std::vector<VPeriodTable> tables{PeriodTableOf("APR_RAILS_BRACE"), PeriodTableOf("___SPEED_SAPSAN___")};
-    const auto next = [this] { return std::stoll(Rows("select mon$next_transaction from mon$database").at(0)); };
-    // The transactions begun while the ways get their periods in both tables; each way given one in each.
-    const auto begun = [&](const std::vector<std::int64_t>& ways)
-    {
-        VIBTransaction import;
-        database->StartTransaction(import);
-        const std::int64_t before = next();
-        for (const VPeriodTable& table : tables)
-        {
-            VWaysLooked looked = LookAtWays(*database, import, ways);
-            EXPECT_EQ(MakeNewPeriodsOfWays(*database, import, table, ways, looked).size(), ways.size());
-        }
-        const std::int64_t after = next();
-        database->Rollback(import);
-        return after - before;
-    };
-    const std::int64_t one = begun(NewWays(200, 1));
-    const std::int64_t forty = begun(NewWays(100, 40));
-    // One a way: 39 more.
-    EXPECT_LE(forty - one, 1) << "one way: " << one << ", forty: " << forty;
-}
-
 // A package's ways cost the import a few statements for them all, whether they lack a period of its table or go into
 // their current one: the round trips of an import of forty such ways, a row each, are few more than those of one,
 // each way's lookup, its take and its new period made beside the others'. Each way gets its one period, with its row,
