@@ -27,16 +27,14 @@ constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 
 // The ways of the list that the transaction sees, in the order of the ids, in two passes. First each way's rows of
 // SRV_WAY_CHANGE are locked, and the ways whose own row is not among them, or which the transaction noted written
-// meanwhile, are listed; a way without its own row gets it (answer 2 where another program made it after the
-// transaction began, which the key refuses alone). Then one transaction begun now (an autonomous one, which sees what
-// the others committed) reads the listed ways' rows of changes and periods of the kind together, each looked up by its
-// id in the transaction: a row of changes that the transaction does not see notes its way written meanwhile, and then
-// a period that it does not see is one made meanwhile (answer 1, which takes back the own row just made). One such
-// look for all the ways of the list, not one a way: a transaction begun and its statement prepared is the server's
-// work of each look, whatever its ways. The look comes after every way's lock and own row, where the statement may
-// have waited for another program, so that it sees at least what the look of each way just before its own row saw
-// (a period that another program saves while the statement waits at an earlier way is seen). Then each way in turn
-// is told. The look-up by the id keeps the work a row of changes whatever
+// meanwhile, are listed. Then one transaction begun now (an autonomous one, which sees what the others committed)
+// reads the listed ways' rows of changes and periods of the kind together, each looked up by its id in the
+// transaction: a row of changes that the transaction does not see notes its way written meanwhile, and then a period
+// that it does not see is one made meanwhile (answer 1). One such look for all the ways of the list, not one a way:
+// a transaction begun and its statement prepared is the server's work of each look, whatever its ways. The look comes
+// after every way's lock, so that it sees at least what the look of each way just after its own lock saw. Then each
+// way in turn: its own row made where it was not (answer 0; answer 2 where another program made it after the
+// transaction began, which the key refuses alone). The look-up by the id keeps the work a row of changes whatever
 // number of them the way has. A row tells each way but those taken without a period made, whose number the last row
 // tells, of no way. A way of the list make (",1,5,") taken with no current period then gets its new open one,
 // beginning the day after its latest ended one, whose id the statement gives with the way's (a statement with no
@@ -84,17 +82,13 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
            "declare id bigint; declare kind smallint; declare own smallint; declare done smallint; " +
            "declare taken integer = 0; declare look varchar(1000) = ''; declare looked varchar(1000) = ','; " +
            "declare noted varchar(1000) = ','; declare wrote varchar(1000) = ','; " +
-           "declare unseen varchar(1000) = ','; declare mine varchar(1000) = ','; " +
-           "declare clashed varchar(1000) = ','; begin " + everyWay + "begin own = 0; " +
+           "declare unseen varchar(1000) = ','; begin " + everyWay + "begin own = 0; " +
            "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do " +
            "if (id = -way_id) then own = 1; " + "if (own = 1 and " + written +
            " is not distinct from cast(current_transaction as varchar(20))) then begin own = 2; " +
            "noted = noted || way_id || ','; end " +
            "if (own <> 1) then begin look = look || iif(look = '', '', ', ') || way_id; " +
-           "looked = looked || way_id || ','; end " +
-           "if (own = 0) then begin insert into srv_way_change (id, adm_way_id) values (-:way_id, :way_id); " +
-           "mine = mine || way_id || ','; when gdscode unique_key_violation, gdscode no_dup do " +
-           "clashed = clashed || way_id || ','; end end " + "if (look <> '') then " + committed +
+           "looked = looked || way_id || ','; end end " + "if (look <> '') then " + committed +
            "if (kind = 0) then begin if (not " + listed("wrote") +
            " and not exists (select 1 from srv_way_change c where c.id = :id)) then wrote = wrote || way_id || ','; "
            "end " +
@@ -102,10 +96,9 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
            "own = iif(" + listed("noted") + ", 2, 0); " + "if (" + listed("wrote") + " and " + listed("unseen") +
            ") then answer = 1; " + "if (" + listed("wrote") +
            ") then begin done = rdb$set_context('USER_TRANSACTION', " + writtenName +
-           ", current_transaction); when any do own = 3; end " + "if (" + listed("mine") +
-           " and (answer = 1 or own = 3)) then delete from srv_way_change where id = "
-           "-:way_id; else if (" +
-           listed("clashed") + " and answer = 0 and own = 0) then answer = 2; end " +
+           ", current_transaction); when any do own = 3; end " +
+           "if (answer = 0 and own = 0) then begin insert into srv_way_change (id, adm_way_id) values (-:way_id, "
+           ":way_id); when gdscode unique_key_violation, gdscode no_dup do answer = 2; end end " +
            (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
                          period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
                          "current_date <= p.end_date" + train + ")) then " +

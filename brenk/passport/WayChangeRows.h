@@ -86,9 +86,8 @@ struct VWayTaken
 // Takes the ways (at most WaysAtOnce, in the order of their ids) for their periods of the kind (the period table, and
 // in APR_SPEED_TR_PERIOD the train type) in one statement, as the writers of periods take a way: the way's rows locked
 // in the transaction, and where the way's own row is not among them, a period of the kind that another program made
-// meanwhile looked for, then the way's own row made. Every way's rows are locked and its own row made before any way
-// is told, and the periods made meanwhile are looked for after them in one look for the statement's ways (the own row
-// of a way found so taken back): a refusal at a lock or an own row tells none. A way of
+// meanwhile looked for, then the way's own row made. Every way's rows are locked before any way is told, and the
+// periods made meanwhile are looked for in one look for the statement's ways: a refusal at a lock tells none. A way of
 // make (some of wayIds) taken so that has no current period of the kind gets its new open one, beginning the day after
 // its latest ended one (1970-01-01 without one). A way that the transaction does not see is left out. The statement
 // waits a few seconds (TakeWait, from when the blocks that the transaction's writer has on their way have landed) for a
