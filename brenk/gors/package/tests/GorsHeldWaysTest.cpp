@@ -17,6 +17,7 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/WayChangeRows.h"
 #include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -281,8 +282,6 @@ TEST_P(GorsHeldWays, AWayHeldInAStepLookedAtTogetherIsTakenInTheNextOnceLetGo)
     }
 }
 
-
-
 // Ways that an editor takes after the look at a step's ways, first, last or every other one of a statement's ways: the
 // statement waits once and is refused, the free ways are taken together again and each gets one new period, also
 // those that the refused statement told before it met a held way; the held ways are refused without another wait of
@@ -435,3 +434,94 @@ TEST_P(GorsHeldWays, AWayTakenBetweenTheLookAndTheTakeIsRefusedAfterAShortWaitNo
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsHeldWays, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// Three ways taken in one statement while another program holds the second, uncommitted: another import its own row
+// (the new way's first), or the editor its row of changes. The statement waits there, and meanwhile the editor saves a
+// current period of the third way. Once the other program lets go, the third way is told made meanwhile and gets no
+// period of the take's own, as if it had been looked at once the second was taken (the editor's period is the way's
+// one current period when the import commits).
+TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwhile)
+{
+    UseCurrent();
+    struct Case
+    {
+        const char* name;
+        bool rowOfChanges;
+    };
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    const std::string importer = Rows("select current_connection from rdb$database").at(0);
+    const auto watcher = Connect();
+    // The waits of the import's statements for rows that others hold.
+    const auto waits = [&]
+    {
+        VIBTransaction look;
+        watcher->StartReadOnlyTransaction(look);
+        VIBDataHandlerParameter rows;
+        const std::string sql = "select coalesce(sum(s.mon$record_waits), 0) from mon$statements t join "
+                                "mon$record_stats s on s.mon$stat_id = t.mon$stat_id where t.mon$attachment_id = " +
+                                importer;
+        watcher->QueryWithParams(look, sql.c_str(), {}, rows);
+        watcher->Commit(look);
+        return rows.GetField(0, 0).GetInt();
+    };
+    int first = 100;
+    for (const Case& test :
+         {Case{"its own row held by another import", false}, Case{"its row of changes held by the editor", true}})
+    {
+        SCOPED_TRACE(test.name);
+        const std::vector<std::int64_t> ways = NewWays(first, 3);
+        first += 10;
+        const std::string held = std::to_string(ways[1]);
+        if (test.rowOfChanges)
+            Exec("insert into srv_way_change (adm_way_id) values (" + held + ")");
+        const auto other = Connect();
+        VIBTransaction holding;
+        other->StartTransaction(holding);
+        other->ExecuteSql(holding, (test.rowOfChanges ? "update srv_way_change set date_comp = current_timestamp where "
+                                                        "adm_way_id = " +
+                                                            held
+                                                      : "insert into srv_way_change (id, adm_way_id) values (-" + held +
+                                                            ", " + held + ")")
+                                       .c_str());
+        const std::int64_t before = waits();
+        VIBTransaction import;
+        database->StartTransaction(import);
+        std::vector<way_change::VWayTaken> taken;
+        std::string failure;
+        std::thread importing(
+            [&]
+            {
+                try
+                {
+                    taken = way_change::TakeWays(*database, import, braces.periodTable, braces.trainType, ways, ways,
+                                                 false);
+                }
+                catch (...)
+                {
+                    failure = WStringToString(CurrentErrorText(VErrorText::FullText));
+                }
+            });
+        const bool waited = WaitFor([&] { return waits() > before; }, std::chrono::seconds(30));
+        const auto editor = Connect();
+        VIBTransaction saving;
+        editor->StartTransaction(saving);
+        editor->ExecuteSql(saving,
+                           ("insert into " + braces.periodTable + " (adm_way_id, start_date, end_date) values (" +
+                            std::to_string(ways[2]) + ", '2000-01-01', '9999-12-31')")
+                               .c_str());
+        editor->Commit(saving);
+        other->Rollback(holding);
+        importing.join();
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(failure, "");
+        const auto told = std::find_if(taken.begin(), taken.end(),
+                                       [&](const way_change::VWayTaken& way) { return way.wayId == ways[2]; });
+        ASSERT_NE(told, taken.end());
+        EXPECT_EQ(told->take, way_change::VWayTake::MadeMeanwhile);
+        EXPECT_FALSE(told->period.has_value());
+        database->Rollback(import);
+        for (const auto& connection : {other, editor})
+            connection->Disconnect();
+    }
+    watcher->Disconnect();
+}
