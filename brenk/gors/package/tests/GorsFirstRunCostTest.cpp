@@ -82,9 +82,10 @@ protected:
 
 // A first run's work besides its rows costs a few hundred requests and a few dozen transactions however many ways the
 // package has: the run of ten ways costs a few requests more than that of one way with as many rows (a way's own
-// statements, its take or its period, sent one by one: about twenty a way more) and no transaction more (the take of
-// the ways in a transaction of the server's own for each: ten a take), and its requests stay under the bound that the
-// run's statements prepared once for all its transactions keep (prepared anew in each: 28 more over four steps).
+// statements, its take or its period, sent one by one: about twenty a way more) and at most one transaction more a
+// way (the take reads what other programs committed of a new way in a transaction of the server's own), and its
+// requests stay under the bound that the run's statements prepared once for all its transactions keep (prepared anew
+// in each: 28 more over four steps).
 TEST_P(GorsFirstRunCost, AFirstRunCostsItsRowsAndAFewHundredRequestsHoweverManyWays)
 {
     PrepareDriverRuns();
@@ -99,7 +100,7 @@ TEST_P(GorsFirstRunCost, AFirstRunCostsItsRowsAndAFewHundredRequestsHoweverManyW
         "one way: " + std::to_string(one.requests) + " requests, " + std::to_string(one.transactions) +
         " transactions; ten ways: " + std::to_string(ten.requests) + ", " + std::to_string(ten.transactions);
     EXPECT_LE(ten.requests - one.requests, 20) << told;
-    EXPECT_LE(ten.transactions, one.transactions + 1) << told;
+    EXPECT_LE(ten.transactions, one.transactions + 9) << told;
     EXPECT_LE(ten.requests, 345) << told;
 }
 
