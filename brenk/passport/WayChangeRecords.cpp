@@ -320,7 +320,7 @@ bool BroughtUpMeanwhile(VIBDatabase& database)
 {
     try
     {
-        return ToBringUp(database, ReadTriggers(database)).empty();
+        return WayChangeRecordsAreTodays(database);
     }
     catch (...)
     {
@@ -328,6 +328,11 @@ bool BroughtUpMeanwhile(VIBDatabase& database)
     }
 }
 } // namespace
+
+bool WayChangeRecordsAreTodays(VIBDatabase& database)
+{
+    return ToBringUp(database, ReadTriggers(database)).empty();
+}
 
 std::wstring BringUpWayChangeRecords(VIBDatabase& database)
 {

@@ -267,8 +267,17 @@ void VBrenkDatabaseCommands::RunNstKmCacheCommand(void (*command)(boost::shared_
                   {
                       // A database of the last release gets today's records of the ways' changes first, in
                       // transactions of their own (the session's long one changes no structure), so that the starts
-                      // cleared or computed again mark no way changed.
-                      BringUpWayChangeRecords(*session.GetDatabase());
+                      // cleared or computed again mark no way changed. Where the server refused it (another program
+                      // at work on the kilometres), the command is not run: it would mark every way changed.
+                      VIBDatabase& database = *session.GetDatabase();
+                      const std::wstring told = BringUpWayChangeRecords(database);
+                      if (!WayChangeRecordsAreTodays(database))
+                      {
+                          wxMessageBox(told + L".\nКоманда не выполнена, чтобы не отметить изменёнными все пути; "
+                                              L"повторите её, когда другая программа завершит работу с километрами.",
+                                       L"Внимание", wxOK | wxICON_WARNING, &frame);
+                          return;
+                      }
                       VIBTransaction& transaction = *session.GetTransaction();
                       if (transaction.handle == 0)
                           session.GetDatabase()->StartTransaction(transaction);

@@ -10,6 +10,7 @@
 #include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/EmbeddedRefusal.h"
 #include "dblib/dblib/RelationCountItem.h"
+#include "dblib/dblib/ServerAnswerBound.h"
 #include "dblib/dblib/ServerPassword.h"
 #include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/UnsupportedStructure.h"
@@ -107,6 +108,8 @@ int ServerClassOrRefusal(const std::string& server, const std::wstring& impossib
         throw VSIMPLE_EXCEPTION(L"Сервер Firebird отклонил служебную учётную запись.",
                                 L"\n" + answer.refusal + L"\n" + impossible +
                                     L": проверьте имя и пароль служебной учётной записи в настройках.");
+    if (answer.silent)
+        throw VSIMPLE_EXCEPTION(L"Сервер Firebird не отвечает.", L"\n" + answer.refusal + L"\n" + impossible + L".");
     // A server that answered and refused is told in its own words, not taken for a missing one.
     if (!answer.version && !answer.refusal.empty())
         throw VSIMPLE_EXCEPTION(L"Сервер Firebird отказал в подключении.",
@@ -388,14 +391,19 @@ void VIBDatabase::AttachV3(VConnectLogging logging)
 
 void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
 {
+    std::string sent = block;
+    if (!server.empty())
+        AppendServerAnswerBound(sent);
     const std::string name = GetConnectionString();
+    const VServerAnswerWatch watch;
     isc_attach_database(status, static_cast<short>(name.size()), name.c_str(), &dbHandle,
-                        static_cast<short>(block.size()), block.data());
+                        static_cast<short>(sent.size()), sent.data());
     if (StatusFailed(status))
     {
         dbHandle = 0;
         if (server.empty())
             ThrowEmbeddedRefusal(L"Не удалось соединиться с базой.", status, path);
+        watch.ThrowIfSilent(status, server, __FILE__, __LINE__);
         ThrowIfUnsupportedStructure(status, path);
         ATTACH_STATUS_EXCEPTION(L"Не удалось соединиться с базой.", status);
     }

@@ -2,6 +2,7 @@
 
 #include "dblib/dblib/EmbeddedEngineFile.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
+#include "dblib/dblib/ServerAnswerBound.h"
 #include "dblib/dblib/VEmbeddedFileClaim.h"
 
 #include "baselib/progress/VProgressInterface.h"
@@ -194,12 +195,18 @@ void VIBService::Attach(const std::string& newServer, const std::string& newUser
         CheckEmbeddedEngineRoom();
         AppendText(block, isc_spb_config, EmbeddedProviderConfig());
     }
+    else
+        AppendServerAnswerBound(block);
     const std::string name = server.empty() ? std::string("service_mgr") : server + ":service_mgr";
     VIBStatusVector status{};
+    const VServerAnswerWatch watch;
     isc_service_attach(status, 0, name.c_str(), &serviceHandle, static_cast<unsigned short>(block.size()),
                        block.data());
     if (StatusFailed(status))
+    {
+        watch.ThrowIfSilent(status, server, __FILE__, __LINE__);
         STATUS_ERROR(status);
+    }
 }
 
 void VIBService::AttachAnother(VIBService& other) const
@@ -279,6 +286,11 @@ VServerVersionAnswer AskServerVersion(const std::string& server)
         answer.version = service.QueryText(isc_info_svc_server_version);
         service.Detach();
         return answer;
+    }
+    catch (const VSilentServerError& error)
+    {
+        answer.silent = true;
+        answer.refusal = error.GetDetails();
     }
     catch (const VIBException& error)
     {

@@ -78,11 +78,13 @@ private:
 
 // What the service manager of a server answers to the version question: the version, or none with whether no
 // server listens there at all (the client's network error), or whether the server refused the service account, and
-// the server's own words of a refusal (the status text; empty when no server answered).
+// the server's own words of a refusal (the status text; empty when no server answered); or whether a peer took the
+// connection and did not answer within the bound (ServerAnswerBound.h), told in the refusal's place.
 struct VServerVersionAnswer
 {
     std::optional<std::wstring> version;
     bool noServer = false;
+    bool silent = false;
     bool accountRefused = false;
     std::wstring refusal;
 };

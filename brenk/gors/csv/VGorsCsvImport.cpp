@@ -915,17 +915,23 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
 VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& transaction,
                                      const std::vector<std::wstring>& paths, VProgressInterface* progress)
 {
+    std::vector<std::wstring> structure;
+    bool structureRefused = false;
     if (transaction.handle == 0)
     {
         // A database of an earlier release gets the unique keys of its periods and today's records of a way's
-        // change first (told in the program log), unless the caller lent a transaction of its work.
-        BringUpPeriodKeys(database);
-        BringUpWayChangeRecords(database);
+        // change first, unless the caller lent a transaction of its work; what they told goes to the user.
+        for (const std::wstring& told : {BringUpPeriodKeys(database), BringUpWayChangeRecords(database)})
+            if (!told.empty())
+                structure.push_back(told);
+        structureRefused = !WayChangeRecordsAreTodays(database);
         database.StartTransaction(transaction);
     }
     VIBSavepoint savepoint(database, transaction, "gors_csv_import", L"Не удалось отменить изменения импорта");
-    const VGorsCsvTotals totals = VGorsCsvRun(database, transaction, progress).Run(paths);
+    VGorsCsvTotals totals = VGorsCsvRun(database, transaction, progress).Run(paths);
     savepoint.Release();
+    totals.structure = std::move(structure);
+    totals.structureRefused = structureRefused;
     return totals;
 }
 
@@ -957,7 +963,9 @@ void RunGorsPassportCsvCommand(wxWindow* parent, VIBDatabase& database, VIBTrans
     std::wstring text = TotalsText(*totals);
     for (const std::wstring& file : totals->filesNotRead)
         text += L"\n" + file;
-    const bool whole = totals->failures == 0 && totals->filesNotRead.empty();
+    for (const std::wstring& told : totals->structure)
+        text += L"\n" + told;
+    const bool whole = totals->failures == 0 && totals->filesNotRead.empty() && !totals->structureRefused;
     VMessageBox(text, whole ? kTitle : L"Импорт выполнен не полностью",
                 wxOK | (whole ? wxICON_INFORMATION : wxICON_WARNING), parent);
 }

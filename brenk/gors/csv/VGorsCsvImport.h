@@ -99,6 +99,10 @@ struct VGorsCsvTotals
     std::size_t failures = 0;
     // The files of which nothing was taken, each with why ("Файл ...: ..."), as the log has them at error level.
     std::vector<std::wstring> filesNotRead;
+    // What bringing up a database of an earlier release told (done, or refused and why), as the log has it; and
+    // whether its records of the ways' changes are still the last release's (another program held the triggers).
+    std::vector<std::wstring> structure;
+    bool structureRefused = false;
 };
 
 // One import: its state while the files are walked, and the services of the table handlers.

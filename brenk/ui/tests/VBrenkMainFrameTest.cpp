@@ -807,7 +807,7 @@ TEST_F(BrenkFramePages, TheNonStandardKilometreCacheIsRecomputedAndClearedThroug
 
 // The kilometre cache recomputed and cleared through the menu on a database of the last release that no import has
 // brought up: its records of the ways' changes are brought up first, in transactions of their own, and no way is
-// marked changed by the starts alone.
+// marked changed by the starts alone; while another program holds the triggers, the command is told as not run.
 TEST_F(BrenkFrame, TheKilometreCacheOfADatabaseOfTheLastReleaseMarksNoWayChanged)
 {
     const VTestDbSettings settings = VSuiteDatabase::Instance().Settings();
@@ -836,17 +836,39 @@ TEST_F(BrenkFrame, TheKilometreCacheOfADatabaseOfTheLastReleaseMarksNoWayChanged
           "update srv_way_change set date_comp = '2020-01-01 00:00:00'"})
         run(statement);
     const std::string changed = "select count(*) from srv_way_change where date_comp > '2020-01-01 00:00:00'";
+    const auto committed = [&other](const std::string& query)
+    {
+        VIBTransaction reading;
+        other.StartTransaction(reading);
+        const std::vector<std::wstring> rows = ReadRows(other, reading, query);
+        other.Rollback(reading);
+        return rows;
+    };
     VBrenkMainFrame& window = Open();
+    {
+        // Another program's change of a trigger not yet committed: the server refuses the bring-up, and the command
+        // is not run but told why, for the last release's triggers would mark the way changed.
+        VIBTransaction holding;
+        other.StartTransaction(holding);
+        other.ExecuteImmediate(holding, "alter trigger wc_tpl_nst_km position 10");
+        VModalDialogRecorder boxes(wxID_OK);
+        SendMenu(window, VBrenkMainFrame::IdClearNstKmCache);
+        other.Rollback(holding);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        const std::string told = Utf8(boxes.GetDialogs().front().message);
+        EXPECT_NE(told.find("Триггеры учёта изменений путей прежнего выпуска"), std::string::npos) << told;
+        EXPECT_NE(told.find("Команда не выполнена"), std::string::npos) << told;
+        EXPECT_EQ(committed(changed), std::vector<std::wstring>{L"0"});
+        EXPECT_EQ(committed("select count(*) from tpl_nst_km where abs_start is null"),
+                  std::vector<std::wstring>{L"0"});
+    }
     for (const int command : {VBrenkMainFrame::IdRecalcNstKmCache, VBrenkMainFrame::IdClearNstKmCache})
     {
         SCOPED_TRACE(command);
         VModalDialogRecorder boxes(wxID_CANCEL);
         SendMenu(window, command);
         EXPECT_TRUE(boxes.GetDialogs().empty()) << Utf8(boxes.GetDialogs().front().message);
-        VIBTransaction reading;
-        other.StartTransaction(reading);
-        EXPECT_EQ(ReadRows(other, reading, changed), std::vector<std::wstring>{L"0"});
-        other.Rollback(reading);
+        EXPECT_EQ(committed(changed), std::vector<std::wstring>{L"0"});
     }
     VModalDialogRecorder boxes(wxID_NO);
     frame->Close(true);

@@ -22,8 +22,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -264,6 +266,70 @@ TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
     }
     SetServiceAdminAccount(account);
     EXPECT_FALSE(other.IsConnected());
+}
+
+// A peer that takes the connection and never speaks (the listener's queue accepts it; nothing reads it) ends every
+// way the suite reaches a server within seconds, told as a server that does not answer: the version question, a
+// connection, a creation and the service manager's attach, all at once.
+TEST_F(Database, ASilentServerIsToldWithinSeconds)
+{
+    std::optional<VLoopbackListener> silent(std::in_place);
+    const std::string server = "127.0.0.1/" + std::to_string(silent->Port());
+    const std::string told = "Сервер " + server + " принял соединение, но не ответил за 10 с.";
+    // Each way gives what it told: its message, a line feed and its details.
+    const std::vector<std::function<std::string()>> ways = {
+        [&]
+        {
+            const VServerVersionAnswer answer = AskServerVersion(server);
+            return std::string(answer.silent ? "silent" : "not silent") + "\n" + WStringToString(answer.refusal);
+        },
+        [&]
+        {
+            VIBDatabase other;
+            other.Connect(server.c_str(), "/x.fdb", "u", "p", VConnectLogging::Quiet);
+            return std::string("connected");
+        },
+        [&]
+        {
+            VIBDatabase other;
+            other.CreateDatabase(server.c_str(), "/x.fdb", "u", "p");
+            return std::string("created");
+        },
+        [&]
+        {
+            VIBService service;
+            service.Attach(server, "u", "p");
+            return std::string("attached");
+        }};
+    std::vector<std::future<std::string>> answers;
+    for (const auto& way : ways)
+        answers.push_back(std::async(std::launch::async,
+                                     [&way]
+                                     {
+                                         try
+                                         {
+                                             return way();
+                                         }
+                                         catch (const VException& error)
+                                         {
+                                             return WhatOf(error) + "\n" + WStringToString(error.GetDetails());
+                                         }
+                                     }));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    for (auto& answer : answers)
+        if (answer.wait_until(deadline) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "a way to the silent server still waits";
+            // The listener's end resets the connections it queued: the waits end.
+            silent.reset();
+        }
+    const std::vector<std::string> expected = {
+        "silent\n" + told,
+        "Сервер Firebird не отвечает.\n\n" + told + "\nПодключение к БД невозможно.",
+        "Сервер Firebird не отвечает.\n\n" + told + "\nСоздание БД невозможно.",
+        "Сервер Firebird не отвечает.\n" + told};
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i].get(), expected[i]) << "way " << i;
 }
 
 // A file of Firebird 2.5's on-disk structure (11) on the server: the version word of its header page, after the page's

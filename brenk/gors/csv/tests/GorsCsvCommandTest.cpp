@@ -6,6 +6,7 @@
 #include "brenk/gors/csv/tests/GorsCsvTestSupport.h"
 
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 #include <algorithm>
@@ -175,4 +176,35 @@ TEST_F(GorsCsvCommand, TheKilometresOfAFileCutOffPlaceNothingOfTheOtherFiles)
         << WStringToUtf8(box);
     EXPECT_EQ(Rows(placed), alone);
     EXPECT_EQ(Rows("select count(*) from tpl_nst_km"), std::vector<std::string>{"0"});
+}
+
+// The command on a database of the last release while another program holds a trigger of the ways' changes
+// uncommitted: the server refuses the bring-up, and the box that ends the command tells it, as an import not whole,
+// never as a plain success.
+TEST_F(GorsCsvCommand, ABringUpThatAnotherProgramKeepsOffIsToldAsAnImportNotWhole)
+{
+    const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    const VScratchDatabase release("ГОРС CSV прежнего выпуска", VScratchCharset::Utf8,
+                                   {std::string(TG_RELEASE_SQL_DIR) + "/create.sql",
+                                    std::string(TG_RELEASE_SQL_DIR) + "/insert.sql"});
+    VIBDatabase own;
+    VIBDatabase other;
+    for (VIBDatabase* connection : {&own, &other})
+        connection->Connect(settings.server.c_str(), release.Path().c_str(), settings.user.c_str(),
+                            settings.password.c_str(), VConnectLogging::Quiet);
+    VIBTransaction holding;
+    other.StartTransaction(holding);
+    other.ExecuteImmediate(holding, "alter trigger wc_tpl_nst_km position 10");
+    VModalDialogRecorder boxes;
+    VIBTransaction lent;
+    RunGorsPassportCsvCommand(nullptr, own, lent, {});
+    if (lent.handle != 0)
+        own.Rollback(lent);
+    other.Rollback(holding);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    const std::wstring told =
+        boxes.GetDialogs().front().title.ToStdWstring() + L"|" + boxes.GetDialogs().front().message.ToStdWstring();
+    EXPECT_TRUE(told.starts_with(L"Импорт выполнен не полностью|")) << WStringToUtf8(told);
+    EXPECT_NE(told.find(L"Триггеры учёта изменений путей прежнего выпуска"), std::wstring::npos)
+        << WStringToUtf8(told);
 }
