@@ -94,6 +94,17 @@ VHeldDisplay HoldDisplay()
     }
     return nullptr;
 }
+
+// The toolkit ends the program with status 1 and no word when the X server goes away (the test X server of a shell
+// that ended before the test program): all its tests may have passed. The test program tells why it ends.
+int TellTheLostDisplay(Display*)
+{
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "the test X server %s went away: the test program ends (a display that lives as long as the "
+                         "tests is needed)\n",
+                 display != nullptr ? display : "");
+    std::_Exit(1);
+}
 } // namespace
 
 void EnsureWxStarted()
@@ -111,6 +122,8 @@ void EnsureWxStarted()
         std::fprintf(stderr, "the toolkit does not start: is DISPLAY set to the test X server?\n");
         std::abort();
     }
+    // After the toolkit's own handler, set as it opened the display.
+    XSetIOErrorHandler(&TellTheLostDisplay);
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
     static VUnexpectedBoxes unexpectedBoxes;

@@ -1,11 +1,15 @@
 #include "brenk/gors/package/tests/GorsHeldWaysFixture.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "dblib/dblib/VIBException.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <thread>
+#include <exception>
 
 // Rails brace rows of direction 100, a kilometre each, in the order given: (way number, kilometre).
 std::vector<VGorsRow> BracesOfWays(std::initializer_list<std::pair<const char*, int>> kilometres)
@@ -71,6 +75,48 @@ void TakeWay(VIBDatabase& editor, VIBTransaction& edit, const std::string& wayId
                                ", '2000-01-01', '2001-01-01')";
     editor.ExecuteSql(edit, insert.c_str());
 }
+
+// A refused start (a loaded server) leaves no transaction to roll back: the next attempt starts one anew.
+void RollBackIfStarted(VIBDatabase& editor, VIBTransaction& edit)
+{
+    if (edit.handle != 0)
+        editor.Rollback(edit);
+}
+
+// One attempt of the editor that lies in wait: the way taken, or the attempt's transaction ended.
+void TryToTakeWay(VIBDatabase& editor, VIBTransaction& edit, const std::string& wayId, std::atomic<bool>& held)
+{
+    try
+    {
+        editor.StartTransactionWithoutWaiting(edit);
+        TakeWay(editor, edit, wayId);
+        held = true;
+    }
+    catch (const VIBException&)
+    {
+        RollBackIfStarted(editor, edit);
+    }
+}
+
+// A failure of a thread of the test, taken on the test's own thread: the test fails with its message, where on the
+// thread it would have ended the whole test program.
+void FailOn(const std::exception_ptr& failure, const char* part)
+{
+    if (!failure)
+        return;
+    try
+    {
+        std::rethrow_exception(failure);
+    }
+    catch (const VException& error)
+    {
+        ADD_FAILURE() << part << " failed: " << WStringToString(error.GetFullText());
+    }
+    catch (const std::exception& error)
+    {
+        ADD_FAILURE() << part << " failed: " << error.what();
+    }
+}
 } // namespace
 
 bool GorsHeldWays::RunWithTheHook(const VGorsImporter& importer, const wchar_t* rowWay, const wchar_t* rowKm,
@@ -85,18 +131,19 @@ bool GorsHeldWays::RunWithTheHooks(const VGorsImporter& importer, std::vector<VH
     rowHooks.clear();
     for (VHookAt& hook : hooks)
         rowHooks.push_back(std::unique_ptr<VRowHook>(new VRowHook{hook.way, hook.km, std::move(hook.act)}));
-    std::atomic<bool> done = false;
-    std::thread importing(
+    VWorkerThread importing;
+    importing.Start(
         [&]
         {
             VImportCounter progress;
             RunGorsImporter(context, progress, importer);
-            done = true;
         });
-    const bool ended = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
+    const bool ended = WaitFor([&] { return importing.IsIdle(); }, std::chrono::seconds(60));
+    // The run is waited for on every way out of the stop, so that nothing of it outlives the test's objects.
     stop();
-    importing.join();
+    const std::exception_ptr failure = importing.Wait();
     rowHooks.clear();
+    FailOn(failure, "the import");
     return ended;
 }
 
@@ -120,7 +167,7 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorTakes(const VGorsImporte
             }
             catch (const VIBException&)
             {
-                editor->Rollback(edit);
+                RollBackIfStarted(*editor, edit);
             }
     };
     VEditorRun run;
@@ -145,21 +192,13 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorLiesInWait(const VGorsIm
     std::atomic<bool> held = false;
     std::atomic<bool> begun = false;
     std::atomic<bool> over = false;
-    std::thread lying(
+    VWorkerThread lying;
+    lying.Start(
         [&]
         {
             WaitFor([&] { return begun || over; }, std::chrono::minutes(2));
             while (!held && !over)
-                try
-                {
-                    editor->StartTransactionWithoutWaiting(edit);
-                    TakeWay(*editor, edit, wayId);
-                    held = true;
-                }
-                catch (const VIBException&)
-                {
-                    editor->Rollback(edit);
-                }
+                TryToTakeWay(*editor, edit, wayId, held);
         });
     VEditorRun run;
     run.ended = RunWithTheHook(importer, rowWay, rowKm,
@@ -172,10 +211,11 @@ GorsHeldWays::VEditorRun GorsHeldWays::RunWhileTheEditorLiesInWait(const VGorsIm
                                [&]
                                {
                                    over = true;
-                                   lying.join();
+                                   const std::exception_ptr failure = lying.Wait();
                                    run.held = held;
                                    if (held)
                                        editor->Rollback(edit);
+                                   FailOn(failure, "the editor");
                                });
     editor->Disconnect();
     return run;
