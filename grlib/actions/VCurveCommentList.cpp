@@ -1,10 +1,5 @@
 #include "grlib/actions/VCurveCommentList.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <optional>
 #include <system_error>
@@ -12,6 +7,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/VFileUpdateLock.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -36,49 +32,6 @@ std::optional<std::set<std::string>> ReadComments(const std::filesystem::path& f
         return std::nullopt;
     return comments;
 }
-
-// The comment file held under an exclusive lock while one change is read, merged and written: the file at its name
-// when the lock was taken, since a change of another list replaces the file by a new one and a lock of the file
-// replaced guards nothing. Not held when the file can be neither opened nor created (a folder in its place).
-class VHeldCommentFile
-{
-public:
-    explicit VHeldCommentFile(const std::filesystem::path& file)
-    {
-        for (;;)
-        {
-            descriptor = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-            if (descriptor < 0)
-                return;
-            struct stat held
-            {
-            };
-            struct stat named
-            {
-            };
-            if (::flock(descriptor, LOCK_EX) != 0)
-                break;
-            if (::fstat(descriptor, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-                held.st_ino == named.st_ino)
-                return;
-            ::close(descriptor);
-        }
-        ::close(descriptor);
-        descriptor = -1;
-    }
-    ~VHeldCommentFile()
-    {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
-    VHeldCommentFile(const VHeldCommentFile&) = delete;
-    VHeldCommentFile& operator=(const VHeldCommentFile&) = delete;
-
-    bool Held() const { return descriptor >= 0; }
-
-private:
-    int descriptor = -1;
-};
 
 bool WriteComments(const std::filesystem::path& file, const std::set<std::string>& comments, std::wstring& refusal)
 {
@@ -120,7 +73,7 @@ void VCurveCommentList::Add(const std::wstring& comment)
     comments.insert(text);
     if (unread)
         return;
-    const VHeldCommentFile held(file);
+    const VFileUpdateLock held(file);
     std::optional<std::set<std::string>> stored = held.Held() ? ReadComments(file) : std::nullopt;
     if (!stored)
     {
