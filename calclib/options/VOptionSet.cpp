@@ -4,6 +4,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/VFileUpdateLock.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -116,6 +117,14 @@ void VOptionSet::LoadFile(const std::wstring& file)
 {
     fileName = file;
     Load(file);
+    KeepFileValues();
+}
+
+void VOptionSet::KeepFileValues() const
+{
+    fileValues.clear();
+    for (const VOptionVar& var : vars)
+        fileValues[var.GetKeyHash()] = var.GetValue();
 }
 
 void VOptionSet::Save(const std::wstring& file) const
@@ -135,11 +144,18 @@ void VOptionSet::Save() const
 {
     if (fileName.empty())
         return;
+    const VFileUpdateLock held(platform::ToPath(fileName));
+    VOptionSet merged = *this;
+    merged.Load(fileName);
+    for (const VOptionVar& var : vars)
+        if (const auto read = fileValues.find(var.GetKeyHash());
+            read == fileValues.end() || read->second != var.GetValue())
+            merged.GetVarByHash(var.GetKeyHash()).SetValue(var.GetValue());
     // An unchanged file is left alone: no needless write, and no change event for the programs watching it.
     const auto current = ReadWholeFile(platform::ToPath(fileName));
-    if (current && *current == GetText(VLineEnd::CrLf))
-        return;
-    Save(fileName);
+    if (!current || *current != merged.GetText(VLineEnd::CrLf))
+        merged.Save(fileName);
+    KeepFileValues();
 }
 
 void VOptionSet::SaveOnDestruction() const noexcept
