@@ -4,6 +4,7 @@
 // is worn to 20 mm around 2200 m. The oversteps of the re-decoding are stored overstep records.
 
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cerrno>
