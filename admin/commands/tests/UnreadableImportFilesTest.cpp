@@ -28,7 +28,8 @@ TEST(UnreadableImportFiles, EveryReaderTellsTheFileAsNotReadAndTakesNothing)
         std::function<void(const std::wstring&)> read;
     };
     const VReader readers[] = {
-        {"accelerations", L"Ошибка чтения файла ускорений", L"Ошибка чтения файла ускорений", [](const std::wstring& path) { ReadAxiomRows(path); }},
+        {"accelerations", L"Ошибка чтения файла ускорений", L"Ошибка чтения файла ускорений",
+         [](const std::wstring& path) { ReadAxiomRows(path); }},
         {"CSV to INM", L"Не удалось прочитать файл", L"Не удалось открыть файл",
          [](const std::wstring& path) { ConvertCsvToInm(path, VCsvLayout::Rezoz); }},
         {"trolley ride", L"Не удалось прочитать файл", L"Не удалось прочитать файл",

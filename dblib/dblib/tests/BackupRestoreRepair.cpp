@@ -191,13 +191,22 @@ VProgressFactory BackupRestoreRepair::Recording(const wchar_t* expectedTitle)
     };
 }
 
+std::vector<VDatabasePlace> BackupRestoreRepair::PlacesOfBothKinds(const TempFolder& folder)
+{
+    return {
+        {"server", LocalServer, [this](const std::string& name) { return Made(name + ".fdb"); }},
+        {"embedded", "", [&folder](const std::string& name) { return (folder.Path() / (name + ".fdb")).string(); }},
+    };
+}
+
 void BackupRestoreRepair::ForEachOtherDatabase(const TempFolder& folder, const std::string& serverSuffix,
                                                const std::function<void(const VOtherDatabase&)>& test)
 {
     const std::vector<VOtherDatabase> cases = {
         {"embedded", "", (folder.Path() / "чужая встроенная.fdb").string(),
          (folder.Path() / "чужая встроенная до переноса.fdb").string()},
-        {"server", LocalServer, Made("чужая" + serverSuffix + ".fdb"), Made("чужая до переноса" + serverSuffix + ".fdb")},
+        {"server", LocalServer, Made("чужая" + serverSuffix + ".fdb"),
+         Made("чужая до переноса" + serverSuffix + ".fdb")},
     };
     for (const VOtherDatabase& other : cases)
     {

@@ -47,6 +47,15 @@ struct VOtherDatabase
     std::string other;
 };
 
+// Where a test's database of a kind goes, by its name: the server's in the scratch folder, the embedded engine's in a
+// folder of the test.
+struct VDatabasePlace
+{
+    const char* name;
+    std::string server;
+    std::function<std::string(const std::string& name)> path;
+};
+
 class BackupRestoreRepair : public ::testing::Test
 {
 protected:
@@ -63,6 +72,9 @@ protected:
     const std::string& Backup() const;
 
     VProgressFactory Recording(const wchar_t* expectedTitle);
+
+    // The places of the server's databases (removed after the test) and the embedded engine's, in the folder.
+    std::vector<VDatabasePlace> PlacesOfBothKinds(const TempFolder& folder);
 
     // The test run for another program's database of the embedded engine (in the folder) and then of the server
     // (its names in the scratch folder end in serverSuffix), each restored whole before. The server's database is

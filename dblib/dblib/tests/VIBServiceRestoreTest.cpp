@@ -15,8 +15,8 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VRestoreRecord.h"
-#include "dblib/dblib/tests/ProgramEndPassed.h"
 #include "dblib/dblib/tests/BackupRestoreRepair.h"
+#include "dblib/dblib/tests/ProgramEndPassed.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "dblib/dblib/tests/VRecordingProgress.h"
 
@@ -203,7 +203,6 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 }
 } // namespace
 
-
 // The bound of the program's end passes while a backup or a restore runs (at its first piece or line): the action
 // stops at its next query with what stopped it, no backup file is left in the user's place (the one there before kept
 // as it was, nothing beside it) and no half-restored database at the target, on the server as through the embedded
@@ -290,17 +289,7 @@ TEST_F(BackupRestoreRepair, TheProgramsEndStopsABackupOrARestoreAndLeavesNothing
 TEST_F(BackupRestoreRepair, TheProgramsEndDeepInARestoreLeavesNoDatabase)
 {
     const TempFolder folder;
-    struct Case
-    {
-        const char* name;
-        std::string server;
-        std::function<std::string(const std::string&)> path;
-    };
-    const std::vector<Case> cases = {
-        {"server", LocalServer, [this](const std::string& name) { return Made(name + ".fdb"); }},
-        {"embedded", "", [&folder](const std::string& name) { return (folder.Path() / (name + ".fdb")).string(); }},
-    };
-    for (const Case& test : cases)
+    for (const VDatabasePlace& test : PlacesOfBothKinds(folder))
     {
         SCOPED_TRACE(test.name);
         positions = 0;
@@ -411,7 +400,8 @@ TEST_F(BackupRestoreRepair, ARestoreThatFailsNeverDropsADatabaseItDidNotMake)
                          {
                              VIBService service;
                              service.Attach(test.server, settings.user, test.server.empty() ? "" : settings.password);
-                             // The pipe opens for its writer once the restore, past its look at the target, opens it to read.
+                             // The pipe opens for its writer once the restore, past its look at the target, opens it to
+                             // read.
                              std::error_code moved;
                              std::thread writer(
                                  [&]
@@ -422,8 +412,10 @@ TEST_F(BackupRestoreRepair, ARestoreThatFailsNeverDropsADatabaseItDidNotMake)
                                  });
                              try
                              {
-                                 RunRestoreRequest(service, BuildRestoreRequest(test.target, VRestoreCharsetFix::None, isc_spb_res_create),
-                                                   pipe, test.target, nullptr);
+                                 RunRestoreRequest(
+                                     service,
+                                     BuildRestoreRequest(test.target, VRestoreCharsetFix::None, isc_spb_res_create),
+                                     pipe, test.target, nullptr);
                                  ADD_FAILURE() << "restored onto a database there";
                              }
                              catch (const std::exception& error)

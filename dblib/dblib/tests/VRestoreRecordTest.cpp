@@ -143,17 +143,7 @@ TEST(KilledRestoreChild, RestoresUntilKilled)
 TEST_F(BackupRestoreRepair, ARestoreKilledAnywhereLeavesARecordByWhichTheNextStartDropsItsDatabase)
 {
     const TempFolder folder;
-    struct Case
-    {
-        const char* name;
-        std::string server;
-        std::function<std::string(const std::string&)> path;
-    };
-    const std::vector<Case> cases = {
-        {"server", LocalServer, [this](const std::string& name) { return Made(name + ".fdb"); }},
-        {"embedded", "", [&folder](const std::string& name) { return (folder.Path() / (name + ".fdb")).string(); }},
-    };
-    for (const Case& test : cases)
+    for (const VDatabasePlace& test : PlacesOfBothKinds(folder))
     {
         SCOPED_TRACE(test.name);
         const std::string whole = test.path("убита целой");
@@ -192,39 +182,40 @@ TEST_F(BackupRestoreRepair, ARestoreKilledAnywhereLeavesARecordByWhichTheNextSta
 TEST_F(BackupRestoreRepair, TheNextStartKeepsADatabaseAnotherProgramPutWhereAKilledRestoreWasMaking)
 {
     const TempFolder folder;
-    ForEachOtherDatabase(folder, " после убитой",
-                         [&](const VOtherDatabase& test)
-                         {
-                             RestoreKilled(test.server, Backup(), test.target, OnceCreated);
-                             ASSERT_TRUE(RecordNames(test.target));
-                             // The half-restored database goes by another hand (the server's, once it lets it go), the other comes.
-                             ASSERT_TRUE(WaitFor(
-                                 [&]
-                                 {
-                                     try
-                                     {
-                                         VIBDatabase database;
-                                         if (test.server.empty())
-                                             database.ConnectEmbedded(test.target.c_str(), settings.user.c_str(), "",
-                                                                      VConnectLogging::Quiet);
-                                         else
-                                             database.Connect(test.server.c_str(), test.target.c_str(), settings.user.c_str(),
-                                                              settings.password.c_str(), VConnectLogging::Quiet);
-                                         database.DropDatabase();
-                                     }
-                                     catch (...)
-                                     {
-                                     }
-                                     return !fs::exists(test.target);
-                                 }));
-                             fs::rename(test.other, test.target);
-                             VLogCapture log;
-                             DropLeftRestores();
-                             EXPECT_FALSE(RecordNames(test.target));
-                             EXPECT_TRUE(log.Has(3, L"БД " + StringToWString(test.target) +
-                                                        L" оставлена: не установлено, что её создало прерванное восстановление"));
-                             EXPECT_EQ(RowCounts(settings, test.target, test.server.empty()), RowCounts(settings, Source()));
-                         });
+    ForEachOtherDatabase(
+        folder, " после убитой",
+        [&](const VOtherDatabase& test)
+        {
+            RestoreKilled(test.server, Backup(), test.target, OnceCreated);
+            ASSERT_TRUE(RecordNames(test.target));
+            // The half-restored database goes by another hand (the server's, once it lets it go), the other comes.
+            ASSERT_TRUE(WaitFor(
+                [&]
+                {
+                    try
+                    {
+                        VIBDatabase database;
+                        if (test.server.empty())
+                            database.ConnectEmbedded(test.target.c_str(), settings.user.c_str(), "",
+                                                     VConnectLogging::Quiet);
+                        else
+                            database.Connect(test.server.c_str(), test.target.c_str(), settings.user.c_str(),
+                                             settings.password.c_str(), VConnectLogging::Quiet);
+                        database.DropDatabase();
+                    }
+                    catch (...)
+                    {
+                    }
+                    return !fs::exists(test.target);
+                }));
+            fs::rename(test.other, test.target);
+            VLogCapture log;
+            DropLeftRestores();
+            EXPECT_FALSE(RecordNames(test.target));
+            EXPECT_TRUE(log.Has(3, L"БД " + StringToWString(test.target) +
+                                       L" оставлена: не установлено, что её создало прерванное восстановление"));
+            EXPECT_EQ(RowCounts(settings, test.target, test.server.empty()), RowCounts(settings, Source()));
+        });
 }
 
 // A record's process id names a process only in the space it was written in: a record of another pid namespace (or
@@ -263,8 +254,8 @@ TEST_F(BackupRestoreRepair, ARecordOfAnotherPidNamespaceIsNeverTakenForAnEndedRe
         SCOPED_TRACE(test.name);
         const std::string database = Folder() + "/чужая " + test.name + ".fdb";
         const fs::path record = RestoreRecordFolder() / (std::to_string(test.process) + ".77" + ".restore");
-        WriteBytes(record.string(), "restore 1\n" + field(test.mark) + field(LocalServer) + field(database) +
-                                        field("created 1 2 3 4"));
+        WriteBytes(record.string(),
+                   "restore 1\n" + field(test.mark) + field(LocalServer) + field(database) + field("created 1 2 3 4"));
         EXPECT_EQ(RecordNames(database), test.left);
         fs::remove(record);
     }

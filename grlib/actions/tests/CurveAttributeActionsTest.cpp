@@ -192,7 +192,8 @@ TEST_F(CurveAttributes, TwoListsOnOneFileKeepEachOthersComments)
     std::thread left(addMany, L"левый "), right(addMany, L"правый ");
     left.join();
     right.join();
-    EXPECT_EQ(VCurveCommentList(file).GetComments().size(), 2u + 2 * Each) << "no comment of one list lost to the other";
+    EXPECT_EQ(VCurveCommentList(file).GetComments().size(), 2u + 2 * Each)
+        << "no comment of one list lost to the other";
 }
 
 // A file the system opens but refuses to read (a folder named like it, as a damaged disk or share refuses a read part
