@@ -111,6 +111,10 @@ void VOptionSet::Load(const std::wstring& file)
     }
     std::istringstream input(*bytes);
     ReadText(input, file);
+    // The set's own file read again (a program watching it reads it when another changes it): its values are what the
+    // file holds, not this set's changes, and a later save leaves them to whoever changes them next.
+    if (file == fileName)
+        KeepFileValues();
 }
 
 void VOptionSet::LoadFile(const std::wstring& file)

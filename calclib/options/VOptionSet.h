@@ -53,7 +53,8 @@ public:
 
     const std::wstring& GetFileName() const { return fileName; }
 
-    // Reads the values an option file names; the others keep theirs. A missing file is a debug log line only.
+    // Reads the values an option file names; the others keep theirs. A missing file is a debug log line only. A read
+    // of the set's own file is what the set last read of it: its values are no changes of the set's own.
     void Load(const std::wstring& file);
     // Makes the file the set's own, then reads it.
     void LoadFile(const std::wstring& file);

@@ -133,6 +133,23 @@ TEST_F(OptionFiles, TwoSetsOfOneFileKeepEachOthersChanges)
     EXPECT_EQ(L"7", read.GetVar(L"MAX_PLAN_OFFSET").GetValue());
 }
 
+// A program that reads its own file again when another changes it (as one watching the file does) has read the file:
+// what it read is not its own change, and its save keeps a change the other made since.
+TEST_F(OptionFiles, ASetThatReadsItsFileAgainKeepsAChangeMadeSince)
+{
+    const std::wstring path = PathOf(".calcoptions");
+    VCalcOptions watching(path);
+    VCalcOptions other(path);
+    other.GetVar(L"MIN_CURVE_LENGTH").SetValue(L"40");
+    other.Save();
+    watching.Load(path);
+    ASSERT_EQ(L"40", watching.GetVar(L"MIN_CURVE_LENGTH").GetValue());
+    other.GetVar(L"MIN_CURVE_LENGTH").SetValue(L"50");
+    other.Save();
+    watching.Save();
+    EXPECT_EQ(L"50", VCalcOptions(path).GetVar(L"MIN_CURVE_LENGTH").GetValue());
+}
+
 // A full disk is told as a full disk, naming the file; the old file stays.
 TEST_F(OptionFiles, AWriteOnAFullDiskSaysTheDiskIsFull)
 {
