@@ -213,7 +213,7 @@ std::deque<VTrolleyRecord> ReadTrolleyRecords(const std::wstring& path, VTrolley
     std::deque<VTrolleyRecord> records;
     VFileLines in{NativePath(path)};
     if (!in.IsOpen())
-        return records;
+        throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", path);
     std::string line;
     in.Next(line);
     while (in.Next(line))

@@ -4,6 +4,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/VFileUpdateLock.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -110,12 +111,24 @@ void VOptionSet::Load(const std::wstring& file)
     }
     std::istringstream input(*bytes);
     ReadText(input, file);
+    // The set's own file read again (a program watching it reads it when another changes it): its values are what the
+    // file holds, not this set's changes, and a later save leaves them to whoever changes them next.
+    if (file == fileName)
+        KeepFileValues();
 }
 
 void VOptionSet::LoadFile(const std::wstring& file)
 {
     fileName = file;
     Load(file);
+    KeepFileValues();
+}
+
+void VOptionSet::KeepFileValues() const
+{
+    fileValues.clear();
+    for (const VOptionVar& var : vars)
+        fileValues[var.GetKeyHash()] = var.GetValue();
 }
 
 void VOptionSet::Save(const std::wstring& file) const
@@ -135,11 +148,18 @@ void VOptionSet::Save() const
 {
     if (fileName.empty())
         return;
+    const VFileUpdateLock held(platform::ToPath(fileName));
+    VOptionSet merged = *this;
+    merged.Load(fileName);
+    for (const VOptionVar& var : vars)
+        if (const auto read = fileValues.find(var.GetKeyHash());
+            read == fileValues.end() || read->second != var.GetValue())
+            merged.GetVarByHash(var.GetKeyHash()).SetValue(var.GetValue());
     // An unchanged file is left alone: no needless write, and no change event for the programs watching it.
     const auto current = ReadWholeFile(platform::ToPath(fileName));
-    if (current && *current == GetText(VLineEnd::CrLf))
-        return;
-    Save(fileName);
+    if (!current || *current != merged.GetText(VLineEnd::CrLf))
+        merged.Save(fileName);
+    KeepFileValues();
 }
 
 void VOptionSet::SaveOnDestruction() const noexcept

@@ -53,7 +53,8 @@ public:
 
     const std::wstring& GetFileName() const { return fileName; }
 
-    // Reads the values an option file names; the others keep theirs. A missing file is a debug log line only.
+    // Reads the values an option file names; the others keep theirs. A missing file is a debug log line only. A read
+    // of the set's own file is what the set last read of it: its values are no changes of the set's own.
     void Load(const std::wstring& file);
     // Makes the file the set's own, then reads it.
     void LoadFile(const std::wstring& file);
@@ -61,7 +62,9 @@ public:
     // "Не удалось записать файл конфигурации %1%" ("Недостаточно места на диске для файла конфигурации %1%" when the
     // disk or the quota is full) and leaves the old file as it was.
     void Save(const std::wstring& file) const;
-    // Writes the set to its own file when it has one and the file's contents differ from the set's.
+    // Writes the set to its own file when it has one: the file as it is now, read under the file's lock, with the
+    // values this set changed since it last read or wrote the file, so that another program's changes of the other
+    // options stay; nothing is written when that is what the file holds.
     void Save() const;
 
     // Reads the option text stored as a block of the ride file; false with the reason in the load status.
@@ -95,6 +98,10 @@ private:
     std::unordered_map<std::uint64_t, size_t> index;
     std::vector<std::wstring> sections;
     std::wstring loadStatus;
+    // The values of the own file as the set last read or wrote them, by key hash.
+    mutable std::unordered_map<std::uint64_t, std::wstring> fileValues;
+
+    void KeepFileValues() const;
 };
 
 // The path of an option file (".calcoptions" ...) in the user's settings folder.

@@ -10,7 +10,7 @@
 
 class VAprinfo;
 class VIBDatabase;
-class VIBTransaction;
+struct VIBTransaction;
 
 struct VProfileMark
 {

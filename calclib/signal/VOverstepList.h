@@ -10,7 +10,7 @@
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/signal/VPoint.h"
 
-class VExcess;
+struct VExcess;
 class VFindExcess;
 
 class VOverstepList

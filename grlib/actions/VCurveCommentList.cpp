@@ -1,18 +1,24 @@
 #include "grlib/actions/VCurveCommentList.h"
 
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/WriteLog.h"
 #include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/VFileUpdateLock.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
 
-VCurveCommentList::VCurveCommentList(std::filesystem::path file) : file(std::move(file))
+namespace
 {
-    VFileLines stream(this->file);
+// The comments of the file, none when it is missing; nothing when it is there but cannot be read to its end.
+std::optional<std::set<std::string>> ReadComments(const std::filesystem::path& file)
+{
+    VFileLines stream(file);
+    std::set<std::string> comments;
     std::string line;
     while (stream.Next(line))
     {
@@ -22,24 +28,16 @@ VCurveCommentList::VCurveCommentList(std::filesystem::path file) : file(std::mov
             comments.insert(line);
     }
     std::error_code error;
-    // A file there but not read to its end keeps its comments: the first part alone is neither offered nor written
-    // back over the whole.
-    if (std::filesystem::exists(this->file, error) && !(stream.IsOpen() && stream.ReadToEnd()))
-    {
-        comments.clear();
-        unread = true;
-        WriteLog(LogLevelError, L"Не удалось прочитать комментарии кривых: " + platform::ToWide(this->file));
-    }
+    if (std::filesystem::exists(file, error) && !(stream.IsOpen() && stream.ReadToEnd()))
+        return std::nullopt;
+    return comments;
 }
 
-VCurveCommentList::~VCurveCommentList()
+bool WriteComments(const std::filesystem::path& file, const std::set<std::string>& comments, std::wstring& refusal)
 {
-    if (unread)
-        return;
-    std::wstring refusal;
-    const bool written = ReplaceFile(
+    return ReplaceFile(
         file,
-        [this](const std::filesystem::path& temporary)
+        [&comments](const std::filesystem::path& temporary)
         {
             std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
             for (const std::string& comment : comments)
@@ -48,8 +46,20 @@ VCurveCommentList::~VCurveCommentList()
             return !stream.fail();
         },
         &refusal);
-    if (!written)
-        WriteLog(LogLevelError, L"Не удалось сохранить комментарии кривых: " + refusal);
+}
+} // namespace
+
+VCurveCommentList::VCurveCommentList(std::filesystem::path file) : file(std::move(file))
+{
+    // A file there but not read to its end keeps its comments: its first part alone is neither offered nor written
+    // back over the whole.
+    if (std::optional<std::set<std::string>> read = ReadComments(this->file))
+        comments = std::move(*read);
+    else
+    {
+        unread = true;
+        WriteLog(LogLevelError, L"Не удалось прочитать комментарии кривых: " + platform::ToWide(this->file));
+    }
 }
 
 std::filesystem::path VCurveCommentList::DefaultFile()
@@ -59,5 +69,21 @@ std::filesystem::path VCurveCommentList::DefaultFile()
 
 void VCurveCommentList::Add(const std::wstring& comment)
 {
-    comments.insert(WStringToString(comment));
+    const std::string text = WStringToString(comment);
+    comments.insert(text);
+    if (unread)
+        return;
+    const VFileUpdateLock held(file);
+    std::optional<std::set<std::string>> stored = held.Held() ? ReadComments(file) : std::nullopt;
+    if (!stored)
+    {
+        WriteLog(LogLevelError, L"Не удалось прочитать комментарии кривых: " + platform::ToWide(file));
+        return;
+    }
+    comments.insert(stored->begin(), stored->end());
+    if (text.empty() || !stored->insert(text).second)
+        return;
+    std::wstring refusal;
+    if (!WriteComments(file, *stored, refusal))
+        WriteLog(LogLevelError, L"Не удалось сохранить комментарии кривых: " + refusal);
 }

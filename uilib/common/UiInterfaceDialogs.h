@@ -17,7 +17,7 @@
 class VProgressWindow;
 class wxWindow;
 
-class VImageView : public VAUIImageView
+class VImageView final : public VAUIImageView
 {
 public:
     explicit VImageView(wxWindow* parent) : parent(parent) {}
@@ -28,7 +28,7 @@ private:
     wxWindow* parent;
 };
 
-class VInputDialog : public VAUIInputDialog
+class VInputDialog final : public VAUIInputDialog
 {
 public:
     explicit VInputDialog(wxWindow* parent) : parent(parent) {}
@@ -40,7 +40,7 @@ private:
     std::wstring value;
 };
 
-class VProgressDialog : public VAUIProgressDialog
+class VProgressDialog final : public VAUIProgressDialog
 {
 public:
     explicit VProgressDialog(wxWindow* parent);
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<VProgressWindow> window;
 };
 
-class VPropertyDialog : public VAUIPropertyDialog
+class VPropertyDialog final : public VAUIPropertyDialog
 {
 public:
     explicit VPropertyDialog(wxWindow* parent) : parent(parent) {}
@@ -81,7 +81,7 @@ private:
 };
 
 // One file dialog serves every call, so the last filter and path stay from one call to the next.
-class VSaveFileDialog : public VAUISaveFileDialog
+class VSaveFileDialog final : public VAUISaveFileDialog
 {
 public:
     VSaveFileDialog(wxWindow* parent, const std::wstring& message, const std::wstring& wildcard);
@@ -98,7 +98,7 @@ private:
     std::wstring path;
 };
 
-class VSelectDirDialog : public VAUISelectDirDialog
+class VSelectDirDialog final : public VAUISelectDirDialog
 {
 public:
     VSelectDirDialog(wxWindow* parent, const std::wstring& message);
@@ -111,7 +111,7 @@ private:
     std::wstring path;
 };
 
-class VSelectItemDialog : public VAUISelectItemDialog
+class VSelectItemDialog final : public VAUISelectItemDialog
 {
 public:
     explicit VSelectItemDialog(wxWindow* parent) : parent(parent) {}
@@ -129,7 +129,7 @@ private:
     std::int64_t selection = -1;
 };
 
-class VWebView : public VAUIWebView
+class VWebView final : public VAUIWebView
 {
 public:
     explicit VWebView(wxWindow* parent) : parent(parent) {}

@@ -162,8 +162,9 @@ bool VOptionsDialog::Apply()
     if (!grid->Validate())
         return false;
     grid->ReadValues();
-    // The file first: the set takes the values only once they are stored, so that a failed write changes nothing.
-    if (!edited.GetFileName().empty() && !ShowingErrors(this, [this] { grid->GetCopy().Save(edited.GetFileName()); }))
+    // The file first: the set takes the values only once they are stored, so that a failed write changes nothing. The
+    // copy's own save writes only what was edited, over the file as it is now: another program's changes stay.
+    if (!edited.GetFileName().empty() && !ShowingErrors(this, [this] { grid->GetCopy().Save(); }))
         return false;
     edited = grid->GetCopy();
     return true;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The editor of one option set: a property grid with a category per section and a row per option, over a working
-// copy of the set. Edits, imports and resets go into the copy only; "Применить" and "Сохранить" write the copy to
-// the set's option file and then make it the set's values ("Сохранить" also closes the window), "Отмена" drops it.
+// copy of the set. Edits, imports and resets go into the copy only; "Применить" and "Сохранить" write the copy's
+// changes to the set's option file (another program's changes of other options stay) and then make it the set's
+// values ("Сохранить" also closes the window), "Отмена" drops it.
 // A copy that cannot be written leaves the set and its file as they were and keeps the window open.
 
 #include <string>

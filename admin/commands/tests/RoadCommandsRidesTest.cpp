@@ -4,6 +4,8 @@
 #include "admin/commands/tests/RoadCommandsFixture.h"
 #include "uilib/program/tests/VRequestedEnd.h"
 
+#include <wx/stattext.h>
+
 // A ride with its passport curves marked, written into the database by "Занесение поездки в базу" in a program
 // started as the workstation starts: every curve row carries the curve's card.
 TEST_F(RoadCommands, CurveRowsCarryTheirCards)

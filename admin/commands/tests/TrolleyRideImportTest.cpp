@@ -251,8 +251,7 @@ TEST_F(TrolleyRideImport, AFileWithoutRecordsOrAWayWithoutPassportLeavesNoRideBe
         const wchar_t* error;
     };
     const std::vector<Case> cases = {
-        {"no such file", [&] { fs::remove(trolleyPath); }, VTrolleyMaker::Ternav,
-         L"Файл не содержит записей проезда тележки"},
+        {"no such file", [&] { fs::remove(trolleyPath); }, VTrolleyMaker::Ternav, L"Не удалось прочитать файл"},
         {"only the header", [&] { Write({}); }, VTrolleyMaker::Ternav, L"Файл не содержит записей проезда тележки"},
         {"ТЕРНАВ lines in a Радиоавионика import", [&] { Write({TernavLine(1, 0, 0, 0)}); },
          VTrolleyMaker::Radioavionika, L"Файл не содержит записей проезда тележки"},

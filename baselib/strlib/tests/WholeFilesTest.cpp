@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -80,8 +83,40 @@ TEST(WholeFiles, TheLinesOfAFileReadToItsEndAreItsWholeText)
 
 namespace
 {
+// True while the thread sleeps in a read of the descriptor: its state is 'S' and its system call is read on it.
+// A hang-up before the reader's next read starts would read as the terminal's end, not as a refused read.
+bool SleepsInRead(pid_t thread, int descriptor)
+{
+    const std::filesystem::path task = "/proc/self/task/" + std::to_string(thread);
+    std::ifstream stat(task / "stat");
+    std::string fields;
+    std::getline(stat, fields);
+    const std::size_t nameEnd = fields.rfind(')');
+    if (nameEnd == std::string::npos || fields.size() < nameEnd + 3 || fields[nameEnd + 2] != 'S')
+        return false;
+    std::ifstream call(task / "syscall");
+    long number = -1;
+    std::string firstArgument;
+    call >> number >> firstArgument;
+    return number == SYS_read && std::stol(firstArgument, nullptr, 16) == descriptor;
+}
+
+// The one descriptor other than the ones given open on the terminal's name: the reader's.
+int ReaderDescriptor(const std::filesystem::path& name, int master, int watch)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        const int descriptor = std::stoi(entry.path().filename().string());
+        if (descriptor != master && descriptor != watch && std::filesystem::read_symlink(entry, error) == name)
+            return descriptor;
+    }
+    return -1;
+}
+
 // What the reader takes of a terminal given the text through its other end, that end closed once the reader has
-// taken all of it: the system refuses the reader's next read, as a damaged disk or share refuses one part way.
+// taken all of it and sleeps in its next read: the system refuses that read, as a damaged disk or share refuses one
+// part way.
 template <class T> T ReadOfAHungUpTerminal(const std::function<T(const std::filesystem::path&)>& read)
 {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -98,18 +133,23 @@ template <class T> T ReadOfAHungUpTerminal(const std::function<T(const std::file
     ::tcsetattr(watch, TCSANOW, &modes);
     const std::string text = "один\nдва\n";
     EXPECT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const pid_t reader = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::atomic<bool> readEnded{false};
     std::thread closer(
         [&]
         {
-            for (int waiting = 1; waiting > 0;)
+            for (int waiting = 1; !readEnded; std::this_thread::yield())
             {
                 if (::ioctl(watch, FIONREAD, &waiting) != 0)
                     break;
-                std::this_thread::yield();
+                const int descriptor = ReaderDescriptor(name, master, watch);
+                if (waiting == 0 && descriptor >= 0 && SleepsInRead(reader, descriptor))
+                    break;
             }
             ::close(master);
         });
     T taken = read(name);
+    readEnded = true;
     closer.join();
     ::close(watch);
     return taken;

@@ -16,6 +16,7 @@
 #include <wx/checklst.h>
 #include <wx/combobox.h>
 #include <wx/dirdlg.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 #include <chrono>

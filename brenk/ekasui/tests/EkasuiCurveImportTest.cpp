@@ -20,7 +20,8 @@ VGorsRow Curve(const std::string& id, const std::string& assetnum, const std::st
                  {"KMK", "20"},   {"MK", "0"},     {"L", "300"},           {"R", "600"}, {"NAPR", "1"}};
     for (const auto& [name, value] : extra)
     {
-        const auto same = std::find_if(row.begin(), row.end(), [&](const auto& item) { return item.first == name; });
+        const auto same =
+            std::find_if(row.begin(), row.end(), [&name = name](const auto& item) { return item.first == name; });
         if (same != row.end())
             row.erase(same);
         if (value != "-")

@@ -27,6 +27,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
@@ -216,13 +217,10 @@ protected:
         return database;
     }
     // Another program's connection to the database that Connect made.
-    boost::shared_ptr<VIBDatabase> Another(const VIBDatabase& database, const VTestDbSettings& settings)
+    static boost::shared_ptr<VIBDatabase> Another(const VIBDatabase& database)
     {
-        if (GetParam() == VDatabaseKind::Server)
-            return VSuiteDatabase::Instance().Connect();
         const auto other = boost::make_shared<VIBDatabase>();
-        other->ConnectEmbedded(database.GetPath().c_str(), settings.user.c_str(), settings.password.c_str(),
-                               VConnectLogging::Quiet);
+        ConnectLike(*other, database);
         return other;
     }
     // A statement on the test's database in a transaction of its own, committed.
@@ -492,7 +490,7 @@ TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGo
             ExecuteCommitted(*database, sql);
         VEkasuiImportContext context;
         OneWayPackage(root.Path(), database, settings, context);
-        const auto other = Another(*database, settings);
+        const auto other = Another(*database);
         VIBTransaction making;
         std::thread committing;
         std::atomic<bool> waited = false;
@@ -500,7 +498,7 @@ TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGo
         // The insert of the import waits in the server for the other program's road.
         const auto insertWaits = [&]
         {
-            const auto look = Another(*database, settings);
+            const auto look = Another(*database);
             const bool waits =
                 Rows(*look, ("select count(*) from mon$statements where mon$state = 1 and mon$sql_text containing "
                              "'insert into adm_road' and mon$attachment_id = " +

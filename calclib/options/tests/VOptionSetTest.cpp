@@ -111,6 +111,45 @@ TEST_F(OptionFiles, UnchangedSetLeavesItsFileAlone)
     EXPECT_EQ(L"40", VCalcOptions(path).GetVar(L"MIN_CURVE_LENGTH").GetValue());
 }
 
+// Two programs with the options of one file, each changing an option of its own: each save, and each set's save when
+// it goes, keeps the other's change; a set that changed nothing writes back none of its stale values.
+TEST_F(OptionFiles, TwoSetsOfOneFileKeepEachOthersChanges)
+{
+    const std::wstring path = PathOf(".calcoptions");
+    {
+        VCalcOptions first(path);
+        VCalcOptions second(path);
+        const VCalcOptions unchanged(path);
+        first.GetVar(L"MIN_CURVE_LENGTH").SetValue(L"40");
+        first.Save();
+        second.GetVar(L"MAX_PLAN_OFFSET").SetValue(L"7");
+        second.Save();
+        const VCalcOptions read(path);
+        EXPECT_EQ(L"40", read.GetVar(L"MIN_CURVE_LENGTH").GetValue());
+        EXPECT_EQ(L"7", read.GetVar(L"MAX_PLAN_OFFSET").GetValue());
+    }
+    const VCalcOptions read(path);
+    EXPECT_EQ(L"40", read.GetVar(L"MIN_CURVE_LENGTH").GetValue()) << "the sets' ends kept the first's change";
+    EXPECT_EQ(L"7", read.GetVar(L"MAX_PLAN_OFFSET").GetValue());
+}
+
+// A program that reads its own file again when another changes it (as one watching the file does) has read the file:
+// what it read is not its own change, and its save keeps a change the other made since.
+TEST_F(OptionFiles, ASetThatReadsItsFileAgainKeepsAChangeMadeSince)
+{
+    const std::wstring path = PathOf(".calcoptions");
+    VCalcOptions watching(path);
+    VCalcOptions other(path);
+    other.GetVar(L"MIN_CURVE_LENGTH").SetValue(L"40");
+    other.Save();
+    watching.Load(path);
+    ASSERT_EQ(L"40", watching.GetVar(L"MIN_CURVE_LENGTH").GetValue());
+    other.GetVar(L"MIN_CURVE_LENGTH").SetValue(L"50");
+    other.Save();
+    watching.Save();
+    EXPECT_EQ(L"50", VCalcOptions(path).GetVar(L"MIN_CURVE_LENGTH").GetValue());
+}
+
 // A full disk is told as a full disk, naming the file; the old file stays.
 TEST_F(OptionFiles, AWriteOnAFullDiskSaysTheDiskIsFull)
 {

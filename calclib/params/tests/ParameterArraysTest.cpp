@@ -319,7 +319,7 @@ TEST_F(ParameterArrays, AFrameThatDoesNotYieldItsValuesWholeLeavesNone)
     for (const auto& [name, change] : cases)
     {
         SCOPED_TRACE(name);
-        ChangeFileAndReopen([&](std::string& bytes) { change(bytes = original); });
+        ChangeFileAndReopen([&, &change = change](std::string& bytes) { change(bytes = original); });
         VTemplateParameter<double> read;
         EXPECT_FALSE(read.Load(file, CHANNEL_TYPE));
         EXPECT_FALSE(read.loaded);

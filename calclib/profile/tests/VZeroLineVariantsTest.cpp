@@ -101,7 +101,7 @@ protected:
     const VPointList series = CurveSeries();
     const VPointList directions = Constant(series, 1);
     const VPointList tags{{0, 7.9}, {1000, -3.5}};
-    const VSpeeds speeds;
+    const VSpeeds speeds{};
 };
 
 ZeroLineVariant Variant(std::size_t count, double score)

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -164,6 +165,35 @@ TEST_F(CurveAttributes, ALongCommentFileLineIsReadWholeAndTheLinesAfterItStay)
         EXPECT_EQ(comments.GetComments(), expected);
     }
     EXPECT_EQ(VCurveCommentList(file).GetComments(), expected) << "written back whole";
+}
+
+// Two lists open on one file, as two programs of the user, keep each other's comments: each added one goes to the
+// file merged with what the other added meanwhile, also when both add at once, and each list offers the other's
+// comments it met.
+TEST_F(CurveAttributes, TwoListsOnOneFileKeepEachOthersComments)
+{
+    const auto file = folder.Path() / "комментарии кривых";
+    {
+        VCurveCommentList first(file);
+        VCurveCommentList second(file);
+        first.Add(L"Первый");
+        second.Add(L"Второй");
+        EXPECT_EQ(second.GetComments(), (std::set<std::string>{"Второй", "Первый"}));
+    }
+    EXPECT_EQ(FileLines(file), (std::vector<std::string>{"Второй", "Первый"})) << "the first list's comment stays";
+
+    constexpr int Each = 40;
+    const auto addMany = [&](const std::wstring& prefix)
+    {
+        VCurveCommentList list(file);
+        for (int i = 0; i < Each; ++i)
+            list.Add(prefix + std::to_wstring(i));
+    };
+    std::thread left(addMany, L"левый "), right(addMany, L"правый ");
+    left.join();
+    right.join();
+    EXPECT_EQ(VCurveCommentList(file).GetComments().size(), 2u + 2 * Each)
+        << "no comment of one list lost to the other";
 }
 
 // A file the system opens but refuses to read (a folder named like it, as a damaged disk or share refuses a read part

@@ -10,7 +10,7 @@
 
 #include "grlib/actions/UiInterfaces.h"
 
-class VAnsweringSelectItemDialog : public VAUISelectItemDialog
+class VAnsweringSelectItemDialog final : public VAUISelectItemDialog
 {
 public:
     // The choice is the item at answer; a negative answer is a refusal.
@@ -39,7 +39,7 @@ public:
 };
 
 // Keeps every caption and source it is asked to show.
-class VRecordingImageView : public VAUIImageView
+class VRecordingImageView final : public VAUIImageView
 {
 public:
     bool Show(const std::wstring& caption, std::shared_ptr<VImageSource> source) override
@@ -53,7 +53,7 @@ public:
     std::vector<std::shared_ptr<VImageSource>> sources;
 };
 
-class VRecordingWebView : public VAUIWebView
+class VRecordingWebView final : public VAUIWebView
 {
 public:
     bool Show(const std::wstring& address) override
@@ -65,7 +65,7 @@ public:
     std::vector<std::wstring> addresses;
 };
 
-class VRecordingProgressDialog : public VAUIProgressDialog
+class VRecordingProgressDialog final : public VAUIProgressDialog
 {
 public:
     void Open(std::size_t, const std::wstring& title) override
@@ -87,7 +87,7 @@ public:
 };
 
 // Confirms the folder the test gives unless it is told to refuse.
-class VAnsweringSelectDirDialog : public VAUISelectDirDialog
+class VAnsweringSelectDirDialog final : public VAUISelectDirDialog
 {
 public:
     bool Show() override
@@ -104,7 +104,7 @@ public:
 };
 
 // Confirms with the answer unless it is told to refuse.
-class VAnsweringInputDialog : public VAUIInputDialog
+class VAnsweringInputDialog final : public VAUIInputDialog
 {
 public:
     bool Show(const std::wstring& caption, const std::wstring& defaultValue) override
@@ -122,7 +122,7 @@ public:
 };
 
 // Shows the values it was given (kept by name), then takes the test's edits unless it is told to refuse.
-class VAnsweringPropertyDialog : public VAUIPropertyDialog
+class VAnsweringPropertyDialog final : public VAUIPropertyDialog
 {
 public:
     bool Show(const std::wstring& title) override
@@ -154,7 +154,7 @@ public:
 };
 
 // Confirms the path the test gives (or the proposed one when the test gives none) unless told to refuse.
-class VAnsweringSaveFileDialog : public VAUISaveFileDialog
+class VAnsweringSaveFileDialog final : public VAUISaveFileDialog
 {
 public:
     bool Show() override

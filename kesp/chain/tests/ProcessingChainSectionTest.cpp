@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include <boost/make_shared.hpp>
+
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "calclib/correction/BaseNameClaim.h"
 #include "calclib/reports/tests/ResultPageTestSupport.h"

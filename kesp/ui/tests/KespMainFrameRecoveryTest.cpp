@@ -5,6 +5,8 @@
 #include "kesp/ui/tests/MainFrameFixture.h"
 #include "uilib/program/tests/VRequestedEnd.h"
 
+#include <wx/stattext.h>
+
 TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
 {
     // The run that crashed: a process that is gone, whose section folder is what a running ride leaves behind.

@@ -3,6 +3,7 @@
 // 104 1100 m long), speeds 120/80 km/h over the first curve; a frame every metre. The thrust rail of the first curve
 // is worn to 20 mm around 2200 m. The oversteps of the re-decoding are stored overstep records.
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // The windows of one process on the shared test display: found by the process id on them while other programs'
 // windows, some of the same title, come and go; a window not mapped is not shown.
 
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "uilib/common/tests/ProcessWindows.h"
 

@@ -233,7 +233,7 @@ TEST(EmbeddedFirstRun, ASetAsideAfterAnotherStartsOwnMovesNothingAndBothFilesSta
     ASSERT_EQ(::pipe(go), 0);
     const pid_t stopped = ForkStart(
         home,
-        [&]
+        [&, &file = file]
         {
             ::close(judged[0]);
             ::close(go[1]);

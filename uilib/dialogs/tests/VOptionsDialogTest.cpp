@@ -147,6 +147,35 @@ TEST_F(OptionsDialog, TheCarIdentifierTakesLatinLettersAndDigitsOnly)
     }
 }
 
+// Another program with the options of the same file: the editor's save writes only what was edited, keeping the
+// other's change of an option the editor did not touch; and the set, having stored its edit, does not write it back
+// over the other's later change when it saves at close.
+TEST_F(OptionsDialog, TheEditorKeepsAnotherProgramsChangesOfItsFile)
+{
+    VOptionSet other = MakeSet();
+    other.LoadFile(platform::ToWide(file));
+    other.GetVar(L"MODE").SetValue(L"Нет");
+    other.Save();
+    int result = 0;
+    Run(
+        [&](VOptionsDialog& dialog)
+        {
+            Show(dialog, "NAME", "edited");
+            Press(static_cast<wxButton*>(dialog.FindWindow(wxID_OK)));
+        },
+        result);
+    ASSERT_EQ(result, wxID_OK);
+    VOptionSet stored = MakeSet();
+    stored.Load(platform::ToWide(file));
+    EXPECT_EQ(stored.GetVar(L"NAME").GetValue(), L"edited");
+    EXPECT_EQ(stored.GetVar(L"MODE").GetValue(), L"Нет") << "the editor wrote back the value it had shown";
+    other.GetVar(L"NAME").SetValue(L"later");
+    other.Save();
+    set.Save();
+    stored.Load(platform::ToWide(file));
+    EXPECT_EQ(stored.GetVar(L"NAME").GetValue(), L"later") << "the close undid the other's later change";
+}
+
 TEST_F(OptionsDialog, AFileThatCannotBeWrittenLeavesTheSetAsItWas)
 {
     set.LoadFile(platform::ToWide(folder.Path() / "missing" / ".detectoptions"));

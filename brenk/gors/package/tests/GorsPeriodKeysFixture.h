@@ -57,7 +57,6 @@ protected:
     {
         if (database)
             CloseTestDatabase();
-        release.reset();
     }
 
     // The programs of the embedded kind are forked from a process that has not loaded the engine: a fork copies none
@@ -100,30 +99,11 @@ protected:
     void Use(const boost::shared_ptr<VIBDatabase>& connected)
     {
         UseTestDatabase(connected, "пакет ГОРС");
-        InsertWay(1, "100", 0, 11, "1");
-        context.database = database;
-        context.folder = platform::ToWide(folder);
+        UseWayEleven();
     }
 
     // A database of the last release, of the test's kind, in use.
-    void UseRelease()
-    {
-        if (GetParam() == VDatabaseKind::Server)
-        {
-            release = std::make_unique<VScratchDatabase>(
-                "ГОРС прежнего выпуска", VScratchCharset::Utf8,
-                std::vector<std::string>{std::string(TG_RELEASE_SQL_DIR) + "/create.sql",
-                                         std::string(TG_RELEASE_SQL_DIR) + "/insert.sql"});
-            serverPath = release->Path();
-        }
-        else
-        {
-            ShutDownTheEngineAtExit();
-            file = (local.Path() / "Прежняя база.fdb").string();
-            CreateEmbeddedDatabase(file, settings.user, TG_RELEASE_SQL_DIR);
-        }
-        Use(Connect());
-    }
+    void UseRelease() { UseDatabaseOf(TG_RELEASE_SQL_DIR); }
 
     // Ways of direction "100" from the id first on, coded by their ids, with no period or record of changes.
     std::vector<std::int64_t> NewWays(int first, int count)
@@ -138,19 +118,23 @@ protected:
     }
 
     // A database of today's scripts, of the test's kind, in use.
-    void UseCurrent()
+    void UseCurrent() { UseDatabaseOf(TG_SQL_DIR); }
+
+    // The test's database of the scripts of the folder, of the test's kind, in use: made and connected as every
+    // passport test's, its path kept for the test's other connections.
+    void UseDatabaseOf(const std::string& scriptsFolder)
     {
-        if (GetParam() == VDatabaseKind::Server)
-        {
-            OpenTestDatabase("пакет ГОРС");
-            serverPath = database->GetPath();
-            Use(database);
-            return;
-        }
-        ShutDownTheEngineAtExit();
-        file = (local.Path() / "База.fdb").string();
-        CreateEmbeddedDatabase(file, settings.user, TG_SQL_DIR);
-        Use(Connect());
+        OpenTestDatabase("пакет ГОРС", GetParam(), scriptsFolder);
+        serverPath = file = database->GetPath();
+        UseWayEleven();
+    }
+
+    // Way 11 ("1" of direction "100") in the test's database, and the context over it and the package folder.
+    void UseWayEleven()
+    {
+        InsertWay(1, "100", 0, 11, "1");
+        context.database = database;
+        context.folder = platform::ToWide(folder);
     }
 
     // What a package run of two ways did while the editor's unsaved edit held one of them.
@@ -255,7 +239,6 @@ protected:
     }
 
     VTestDbSettings settings;
-    std::unique_ptr<VScratchDatabase> release;
     std::string serverPath;
     std::string file;
     TempFolder local;

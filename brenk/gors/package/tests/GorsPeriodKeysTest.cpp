@@ -63,9 +63,7 @@ TEST_P(GorsPeriodKeys, TwoProgramsImportingOneRoadAtOnceGiveTheWayOnePeriod)
         {
             if (GetParam() == VDatabaseKind::Server)
             {
-                OpenTestDatabase("пакет ГОРС");
-                serverPath = database->GetPath();
-                Use(database);
+                UseCurrent();
                 Exec("delete from apr_rails_brace_period");
             }
             else
@@ -224,10 +222,7 @@ TEST_P(GorsPeriodKeys, TwoProgramsBringingADatabaseUpAtOnceTellItDone)
         {
             if (GetParam() == VDatabaseKind::Server)
             {
-                release = std::make_unique<VScratchDatabase>(
-                    "ГОРС прежнего выпуска", VScratchCharset::Utf8,
-                    std::vector<std::string>{ReleaseScripts + "/create.sql", ReleaseScripts + "/insert.sql"});
-                serverPath = release->Path();
+                UseRelease();
             }
             else
             {
