@@ -1,5 +1,8 @@
 #include "baselib/platform/VFileUpdateLock.h"
 
+#include <cerrno>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +10,21 @@
 
 namespace
 {
+// Whether the descriptor's file got its lock before the deadline; a refusal other than another holder's ends the wait.
+bool LockedBefore(int descriptor, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;)
+    {
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // Whether the descriptor is of the file at the name now.
 bool IsTheFileAt(int descriptor, const std::filesystem::path& file)
 {
@@ -21,14 +39,15 @@ bool IsTheFileAt(int descriptor, const std::filesystem::path& file)
 }
 } // namespace
 
-VFileUpdateLock::VFileUpdateLock(const std::filesystem::path& file)
+VFileUpdateLock::VFileUpdateLock(const std::filesystem::path& file, std::chrono::milliseconds wait)
 {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;)
     {
         descriptor = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
         if (descriptor < 0)
             return;
-        if (::flock(descriptor, LOCK_EX) != 0)
+        if (!LockedBefore(descriptor, deadline))
             break;
         if (IsTheFileAt(descriptor, file))
             return;

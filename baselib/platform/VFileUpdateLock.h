@@ -6,14 +6,20 @@
 // the file once the first has replaced it. The lock is of the file at its name when the lock was taken, since a
 // replacement puts a new file there and a lock of the one replaced guards nothing; a missing file is created empty.
 
+#include <chrono>
 #include <filesystem>
 
 class VFileUpdateLock
 {
 public:
-    // Waits for the lock. Not held when the file can be neither opened nor created (a folder in its place) or the
-    // system refuses the lock.
-    explicit VFileUpdateLock(const std::filesystem::path& file);
+    // The longest wait for another holder: a program stopped or stuck while it holds the file (a debugger, a stalled
+    // network disk) keeps no other program's save or end waiting for longer.
+    static constexpr std::chrono::milliseconds Wait{5000};
+
+    // Waits for the lock, at most the wait given. Not held when the file can be neither opened nor created (a folder
+    // in its place), the system refuses the lock or the wait ends first: the caller then changes the file unguarded,
+    // as before there was a lock.
+    explicit VFileUpdateLock(const std::filesystem::path& file, std::chrono::milliseconds wait = Wait);
     ~VFileUpdateLock();
     VFileUpdateLock(const VFileUpdateLock&) = delete;
     VFileUpdateLock& operator=(const VFileUpdateLock&) = delete;

@@ -73,8 +73,9 @@ void VCurveCommentList::Add(const std::wstring& comment)
     comments.insert(text);
     if (unread)
         return;
+    // Unguarded where the lock is not had: the comment still goes to the file as it is now.
     const VFileUpdateLock held(file);
-    std::optional<std::set<std::string>> stored = held.Held() ? ReadComments(file) : std::nullopt;
+    std::optional<std::set<std::string>> stored = ReadComments(file);
     if (!stored)
     {
         WriteLog(LogLevelError, L"Не удалось прочитать комментарии кривых: " + platform::ToWide(file));

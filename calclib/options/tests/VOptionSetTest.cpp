@@ -18,6 +18,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -148,6 +150,22 @@ TEST_F(OptionFiles, ASetThatReadsItsFileAgainKeepsAChangeMadeSince)
     other.Save();
     watching.Save();
     EXPECT_EQ(L"50", VCalcOptions(path).GetVar(L"MIN_CURVE_LENGTH").GetValue());
+}
+
+// A program stopped while it holds the file's lock (a debugger, a stalled disk) keeps another's save waiting no longer
+// than the lock's wait: the save then goes unguarded, as before there was a lock, and keeps its change.
+TEST_F(OptionFiles, ASaveBesideAHolderThatNeverLetsGoEndsAndKeepsItsChange)
+{
+    const std::wstring path = PathOf(".calcoptions");
+    VCalcOptions set(path);
+    set.Save();
+    const int holder = ::open(WStringToString(path).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(0, ::flock(holder, LOCK_EX));
+    set.GetVar(L"MIN_CURVE_LENGTH").SetValue(L"40");
+    set.Save();
+    ::close(holder);
+    EXPECT_EQ(L"40", VCalcOptions(path).GetVar(L"MIN_CURVE_LENGTH").GetValue());
 }
 
 // A full disk is told as a full disk, naming the file; the old file stays.
