@@ -334,9 +334,12 @@ bool WayChangeRecordsAreTodays(VIBDatabase& database)
     return ToBringUp(database, ReadTriggers(database)).empty();
 }
 
-std::wstring BringUpWayChangeRecords(VIBDatabase& database)
+std::wstring BringUpWayChangeRecords(VIBDatabase& database, bool* todays)
 {
     const std::vector<VTriggerBringUp> bringUps = ToBringUp(database, ReadTriggers(database));
+    // Every trigger brought up, here or by another program meanwhile, leaves none to bring up.
+    if (todays != nullptr)
+        *todays = true;
     if (bringUps.empty())
         return {};
     try
@@ -346,7 +349,10 @@ std::wstring BringUpWayChangeRecords(VIBDatabase& database)
     catch (...)
     {
         const std::wstring why = CurrentErrorText(VErrorText::FullText);
-        if (BroughtUpMeanwhile(database))
+        const bool meanwhile = BroughtUpMeanwhile(database);
+        if (todays != nullptr)
+            *todays = meanwhile;
+        if (meanwhile)
         {
             const std::wstring line = L"Триггеры учёта изменений путей обновлены другой программой во время этого "
                                       L"импорта";

@@ -270,8 +270,9 @@ void VBrenkDatabaseCommands::RunNstKmCacheCommand(void (*command)(boost::shared_
                       // cleared or computed again mark no way changed. Where the server refused it (another program
                       // at work on the kilometres), the command is not run: it would mark every way changed.
                       VIBDatabase& database = *session.GetDatabase();
-                      const std::wstring told = BringUpWayChangeRecords(database);
-                      if (!WayChangeRecordsAreTodays(database))
+                      bool todays = true;
+                      const std::wstring told = BringUpWayChangeRecords(database, &todays);
+                      if (!todays)
                       {
                           wxMessageBox(told + L".\nКоманда не выполнена, чтобы не отметить изменёнными все пути; "
                                               L"повторите её, когда другая программа завершит работу с километрами.",

@@ -921,10 +921,11 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
     {
         // A database of an earlier release gets the unique keys of its periods and today's records of a way's
         // change first, unless the caller lent a transaction of its work; what they told goes to the user.
-        for (const std::wstring& told : {BringUpPeriodKeys(database), BringUpWayChangeRecords(database)})
+        bool todays = true;
+        for (const std::wstring& told : {BringUpPeriodKeys(database), BringUpWayChangeRecords(database, &todays)})
             if (!told.empty())
                 structure.push_back(told);
-        structureRefused = !WayChangeRecordsAreTodays(database);
+        structureRefused = !todays;
         database.StartTransaction(transaction);
     }
     VIBSavepoint savepoint(database, transaction, "gors_csv_import", L"Не удалось отменить изменения импорта");
