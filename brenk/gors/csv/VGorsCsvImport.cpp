@@ -500,8 +500,14 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
     return true;
 }
 
-void VGorsCsvRun::WalkOne(const VCsvFile& file)
+void VGorsCsvRun::WalkOne(VCsvFile& file)
 {
+    std::istringstream lines(std::exchange(file.text, {}));
+    for (std::string line; std::getline(lines, line);)
+    {
+        StopIfAsked();
+        file.rows.push_back(SplitLine(line));
+    }
     path = &file.path;
     Message(KindOf(file.kind)->title);
     WalkFile(file);
@@ -538,12 +544,7 @@ std::optional<VGorsCsvRun::VCsvFile> VGorsCsvRun::ReadFile(const std::wstring& f
     VCsvFile csv;
     csv.path = file;
     csv.lastLineEnded = bytes.empty() || bytes.back() == '\n';
-    std::istringstream lines(bytes);
-    for (std::string line; std::getline(lines, line);)
-    {
-        StopIfAsked();
-        csv.rows.push_back(SplitLine(line));
-    }
+    csv.text = std::move(bytes);
     return csv;
 }
 
@@ -848,10 +849,12 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     {
         Message(file);
         std::optional<VCsvFile> csv = ReadFile(file);
-        if (!csv || csv->rows.empty())
+        if (!csv || csv->text.empty())
             continue;
+        // The table's title in the first cell of the first line.
+        const std::wstring title = SplitLine(csv->text.substr(0, csv->text.find('\n'))).front();
         for (const VGorsCsvKind& kind : GorsCsvKinds())
-            if (csv->rows.front().front() == kind.title)
+            if (title == kind.title)
                 csv->kind = kind.key;
         if (csv->kind != 0)
             files.push_back(std::move(*csv));

@@ -202,6 +202,8 @@ private:
     void FillKmGridFromDatabase(WayDistanceRecord& record);
     struct VCsvFile
     {
+        // The file's text (UTF-8, without its byte order mark) until it is walked, then its lines.
+        std::string text;
         std::vector<VCsvLine> rows;
         std::wstring path;
         int kind = 0;
@@ -211,9 +213,11 @@ private:
     // Whether the file read whole: its registrations are taken back when its last line, without a line end, is
     // no whole line of its table (neither taken nor past its table's layout check).
     bool WalkFile(const VCsvFile& file);
-    // The file walked as the file being walked, its kind's title in the window.
-    void WalkOne(const VCsvFile& file);
-    // The file's lines, or none (its reason named in the log and the totals) when it cannot be read or decoded.
+    // The file's text split into its lines, then walked as the file being walked, its kind's title in the window.
+    void WalkOne(VCsvFile& file);
+    // The file's text, checked to be UTF-8 throughout, or none (its reason named in the log and the totals) when it
+    // cannot be read or decoded. Its lines are split when it is walked: those of a file walked ahead while the rows
+    // before it go to the server.
     std::optional<VCsvFile> ReadFile(const std::wstring& file);
     void NotRead(const std::wstring& reason);
     void RunPeriodUpdates();
