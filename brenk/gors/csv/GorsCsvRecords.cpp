@@ -39,6 +39,8 @@ void WayDistanceRecord::AddSection(const DistanceSection& section)
 {
     sections.push_back(section);
     described.clear();
+    if (section.endKm >= section.startKm)
+        kmGrid.reserve(kmGrid.size() + static_cast<std::size_t>(section.endKm - section.startKm) + 1);
     for (std::int32_t km = section.startKm; km <= section.endKm; ++km)
         kmGrid.emplace(km, -1);
     kmGridCompleted = false;

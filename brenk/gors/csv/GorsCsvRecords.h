@@ -9,9 +9,10 @@
 #include "baselib/types/VWayCoord.h"
 #include "dblib/dblib/VIBField.h"
 
+#include <boost/container/flat_map.hpp>
+
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -29,8 +30,9 @@ struct DistanceSection
     std::wstring Describe() const;
 };
 
-// Kilometre number to its length in metres; -1 while the length is not known.
-class KmGrid : public std::map<std::int32_t, std::int32_t>
+// Kilometre number to its length in metres; -1 while the length is not known. Held in one sorted array: a
+// section's kilometres come in order, and placing an object walks the grid from its start.
+class KmGrid : public boost::container::flat_map<std::int32_t, std::int32_t>
 {
 public:
     bool Contains(std::int32_t km) const { return count(km) != 0; }
