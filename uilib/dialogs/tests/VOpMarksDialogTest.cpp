@@ -12,8 +12,8 @@
 #include <wx/frame.h>
 
 #include "baselib/folders/tests/FileBytes.h"
-#include "baselib/folders/tests/VOpenedDocuments.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/folders/tests/VOpenedDocuments.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
