@@ -25,6 +25,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "c4flib/BlockCrc32.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
@@ -419,11 +420,11 @@ TEST_F(DataBlock, AFrameRefusedMidwayLeavesTheThreadsContextForTheNextBlock)
     std::atomic<int> wrong{0};
     for (unsigned generation = 0; generation < 3; ++generation)
     {
-        std::vector<std::thread> readers;
+        std::vector<VTestThread> readers;
         for (unsigned t = 0; t < 8; ++t)
             readers.emplace_back([&, t] { wrong += readAll(100 * generation + t); });
-        for (std::thread& reader : readers)
-            reader.join();
+        for (VTestThread& reader : readers)
+            reader.Join();
     }
     EXPECT_EQ(wrong.load(), 0);
 }

@@ -18,6 +18,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "c4flib/VMappedFile.h"
 
 // The views of a file placed in one reserved range by their offsets, against views that are mappings of their own,
@@ -328,9 +329,9 @@ TEST(MappedFileViews, FilesReadOnTwoThreadsAtOnceShowTheirOwnBytes)
                 file.UnmapView(view);
         }
     };
-    std::thread other(read, 1);
+    VTestThread other(read, 1);
     read(0);
-    other.join();
+    other.Join();
     EXPECT_EQ(faults[0], "");
     EXPECT_EQ(faults[1], "");
 }

@@ -179,6 +179,7 @@ private:
         if (owner.dumpLevel >= 1)
             dump.Add(frame, owner.dumpFolder.Get());
         Queue(std::move(record));
+        owner.framesTaken.Modify([](std::uint64_t& count) { ++count; });
     }
 
     // A frame that meets a full queue is dropped. A run of them is one line with its count, told once the queue
@@ -401,6 +402,7 @@ bool VKespReceiverASIO::Start(const VFrameSource& frameSource)
                                 "VKespReceiverASIO::Start: the receiver is running");
     source = frameSource;
     sourceKind.Set(static_cast<int>(source.kind));
+    framesTaken.Set(0);
     if (source.kind == VFrameSourceKind::Network)
         return start([this] { RunNetwork(); });
     return start([this] { FileReplay(*this).Run(); });
@@ -455,6 +457,11 @@ std::deque<VKespImportedParameter> VKespReceiverASIO::TakeFrames(std::size_t mos
 std::size_t VKespReceiverASIO::GetQueuedCount() const
 {
     return frames.Read([](const std::deque<VKespImportedParameter>& queue) { return queue.size(); });
+}
+
+std::uint64_t VKespReceiverASIO::GetFramesTaken() const
+{
+    return framesTaken.Get();
 }
 
 int VKespReceiverASIO::GetLinkState() const

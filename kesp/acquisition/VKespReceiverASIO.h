@@ -79,6 +79,9 @@ public:
     // The queued records up to the count, oldest first; the rest stay queued.
     std::deque<VKespImportedParameter> TakeFrames(std::size_t most = std::numeric_limits<std::size_t>::max());
     std::size_t GetQueuedCount() const;
+    // Network: the whole frames taken from the connections since Start, queued or dropped at a full queue; a frame
+    // counted here is already queued, so that a caller that sent a known count can wait for it.
+    std::uint64_t GetFramesTaken() const;
     // 0 no frame received since the network mode started, 1 the last frame came from the original stream, 2 from
     // a duplicate stream.
     int GetLinkState() const;
@@ -101,6 +104,7 @@ private:
     LockedValue<std::wstring> dumpFolder;
     LockedValue<int> linkState{0};
     LockedValue<std::deque<VKespImportedParameter>> frames;
+    LockedValue<std::uint64_t> framesTaken{0};
     // The event loop of the running network thread, null at other times; Stop stops it under this lock.
     LockedValue<boost::asio::io_context*> eventLoop{nullptr};
     int dumpLevel = 0;

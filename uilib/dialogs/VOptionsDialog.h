@@ -21,7 +21,7 @@ public:
 
     VOptionSet& GetCopy() { return copy; }
     // The values shown pass the checks; false after telling the user what is wrong.
-    bool Validate();
+    bool Validate() override;
     // The values shown into the working copy: texts trimmed, colours as "#RRGGBB".
     void ReadValues();
 

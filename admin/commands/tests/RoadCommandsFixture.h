@@ -224,5 +224,8 @@ protected:
         return data.GetOverstepCorrectionList().GetEntries().size();
     }
 
+    // The commands open what they write with the desktop: its recording stand-ins answer, so that a test run alone
+    // starts no application, and no opener of one case tells its failure in a box of the next.
+    const VOpenedDocuments desktop;
     testkit::VSyntheticRide ride;
 };

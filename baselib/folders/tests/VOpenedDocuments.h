@@ -1,12 +1,12 @@
 #pragma once
 
-// What the desktop's openers were given while an object of this class lives. scripts/test puts a recording stand-in
-// of them (scripts/test-opener: xdg-open, x-www-browser, …) first on the tests' PATH; here it records into a file of
-// this object and ends with the given code (a code other than 0 is an opener that found no application).
+// What the desktop's openers were given while an object of this class lives. The object puts the recording stand-in
+// of them (scripts/test-opener under the names xdg-open, x-www-browser, …) first on the PATH and in BROWSER, as
+// scripts/test does for every test, so that a test run alone starts no real application either; the stand-in
+// records into a file of this object and ends with the given code (a code other than 0 is an opener that found no
+// application). The PATH, BROWSER and the record's file are given back when the object goes.
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,39 +15,24 @@
 class VOpenedDocuments
 {
 public:
-    explicit VOpenedDocuments(int exitCode = 0)
-        : saved(std::getenv("TG_OPENED_LOG") ? std::getenv("TG_OPENED_LOG") : "")
-    {
-        ::setenv("TG_OPENED_LOG", (folder.Path() / "opened").c_str(), 1);
-        ::setenv("TG_OPENER_EXIT", std::to_string(exitCode).c_str(), 1);
-    }
-    ~VOpenedDocuments()
-    {
-        ::unsetenv("TG_OPENER_EXIT");
-        ::setenv("TG_OPENED_LOG", saved.c_str(), 1);
-    }
+    explicit VOpenedDocuments(int exitCode = 0);
+    ~VOpenedDocuments();
     VOpenedDocuments(const VOpenedDocuments&) = delete;
     VOpenedDocuments& operator=(const VOpenedDocuments&) = delete;
 
     // Each call in its order: the name the opener was called by and its arguments, each after a tab.
-    std::vector<std::string> Calls() const
-    {
-        std::vector<std::string> calls;
-        std::ifstream file(folder.Path() / "opened");
-        for (std::string line; std::getline(file, line);)
-            calls.push_back(line);
-        return calls;
-    }
+    std::vector<std::string> Calls() const;
     // Whether xdg-open was given the path as its one argument.
-    bool Opened(const std::filesystem::path& path) const
-    {
-        for (const std::string& call : Calls())
-            if (call == "xdg-open\t" + path.string())
-                return true;
-        return false;
-    }
+    bool Opened(const std::filesystem::path& path) const;
 
 private:
     TempFolder folder;
-    std::string saved;
+    // The environment's values before, and whether each was set.
+    struct VSaved
+    {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    std::vector<VSaved> saved;
 };

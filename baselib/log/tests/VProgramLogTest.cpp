@@ -26,6 +26,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/threads/tests/VTestThread.h"
 
 namespace
 {
@@ -233,11 +234,11 @@ TEST(ProgramLog, MessagesOfSeveralThreadsNeverInterleaveAndNoneIsLost)
             log.Write(VLogRecord(line + L"\n" + line + L"\n" + line, LogLevelInfo));
         }
     };
-    std::vector<std::thread> threads;
+    std::vector<VTestThread> threads;
     for (int t = 0; t < Threads; ++t)
         threads.emplace_back(writer, static_cast<wchar_t>(L'a' + t));
-    for (std::thread& thread : threads)
-        thread.join();
+    for (VTestThread& thread : threads)
+        thread.Join();
     const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(temp.Path() / "threads.log").substr(3));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(Threads * Messages * 3));
     std::vector<int> perThread(Threads, 0);
@@ -267,7 +268,7 @@ TEST(ProgramLog, AMuteDropsOnlyTheLinesOfItsOwnThread)
     log.Open(temp.Wide() + L"/muted.log", LogLevelInfo);
     std::promise<void> muted;
     std::promise<void> written;
-    std::thread other(
+    VTestThread other(
         [&]
         {
             muted.get_future().wait();
@@ -280,7 +281,7 @@ TEST(ProgramLog, AMuteDropsOnlyTheLinesOfItsOwnThread)
         written.get_future().wait();
         log.Write(VLogRecord(L"under the mute", LogLevelError));
     }
-    other.join();
+    other.Join();
     log.Write(VLogRecord(L"after the mute", LogLevelInfo));
     std::vector<std::string> texts;
     for (const std::string& line : SplitCrLf(ReadFileBytes(temp.Path() / "muted.log").substr(3)))
@@ -547,7 +548,7 @@ TEST(ProgramLog, AHoldWritesItsThreadsLinesBySegmentWhenReleased)
             const VLogMute quiet;
             log.Write(VLogRecord(L"muted", LogLevelInfo));
         }
-        std::thread([&] { log.Write(VLogRecord(L"beside", LogLevelInfo)); }).join();
+        VTestThread([&] { log.Write(VLogRecord(L"beside", LogLevelInfo)); }).Join();
         EXPECT_EQ(written.Texts(), (std::vector<std::string>{"before", "paused", "beside"}));
         hold.Release();
         log.Write(VLogRecord(L"released", LogLevelInfo));

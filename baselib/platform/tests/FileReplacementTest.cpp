@@ -24,6 +24,7 @@
 #include "baselib/platform/ProcessSpace.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 
 namespace fs = std::filesystem;
@@ -124,7 +125,7 @@ TEST(FileReplacement, TwoSavesAtOnceLeaveOneWholeContent)
                 failures += Save(links.Path() / "вход" / "поездка.c4f", second) ? 0 : 1;
             return failures;
         };
-        std::thread thread;
+        VTestThread thread;
         pid_t child = 0;
         if (processes)
         {
@@ -133,7 +134,7 @@ TEST(FileReplacement, TwoSavesAtOnceLeaveOneWholeContent)
                 ::_exit(other());
         }
         else
-            thread = std::thread([&] { otherFailures = other(); });
+            thread = VTestThread([&] { otherFailures = other(); });
         for (int round = 0; round < Rounds; ++round)
         {
             std::wstring refusal;
@@ -148,7 +149,7 @@ TEST(FileReplacement, TwoSavesAtOnceLeaveOneWholeContent)
             otherFailures = WIFEXITED(status) ? WEXITSTATUS(status) : Rounds;
         }
         else
-            thread.join();
+            thread.Join();
         EXPECT_EQ(otherFailures, 0);
         const std::string content = Read(target);
         EXPECT_TRUE(content == first || content == second) << content.size();

@@ -1,5 +1,7 @@
 #include "baselib/singleton/VSingleton.h"
 
+#include "baselib/threads/tests/VTestThread.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -43,11 +45,11 @@ TEST(Singleton, CheckedAccessFailsUntilInitialised)
 TEST(Singleton, EveryThreadGetsTheSameObject)
 {
     std::vector<VCounterSingleton*> seen(8, nullptr);
-    std::vector<std::thread> threads;
+    std::vector<VTestThread> threads;
     for (size_t i = 0; i < seen.size(); ++i)
         threads.emplace_back([&seen, i] { seen[i] = &VCounterSingleton::Instance(); });
-    for (auto& thread : threads)
-        thread.join();
+    for (VTestThread& thread : threads)
+        thread.Join();
     for (const auto* object : seen)
         EXPECT_EQ(&VCounterSingleton::Instance(), object);
     EXPECT_FALSE(VCounterSingleton::IsInitialized());

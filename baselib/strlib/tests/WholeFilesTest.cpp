@@ -17,6 +17,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/WholeFiles.h"
+#include "baselib/threads/tests/VTestThread.h"
 
 namespace
 {
@@ -135,7 +136,7 @@ template <class T> T ReadOfAHungUpTerminal(const std::function<T(const std::file
     EXPECT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     const pid_t reader = static_cast<pid_t>(::syscall(SYS_gettid));
     std::atomic<bool> readEnded{false};
-    std::thread closer(
+    VTestThread closer(
         [&]
         {
             for (int waiting = 1; !readEnded; std::this_thread::yield())
@@ -150,7 +151,7 @@ template <class T> T ReadOfAHungUpTerminal(const std::function<T(const std::file
         });
     T taken = read(name);
     readEnded = true;
-    closer.join();
+    closer.Join();
     ::close(watch);
     return taken;
 }

@@ -12,9 +12,9 @@
 #include "brenk/passport/tests/VDatabaseKind.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
-
 
 #include <algorithm>
 #include <map>
@@ -530,11 +530,11 @@ protected:
 // importer's thread ends.
 TEST_F(EkasuiHeldBlock, AConnectionEndedWhileTheSenderWaitsBreaksTheRunAndLeavesNothingOfIt)
 {
-    std::thread import([this] { Run(BoltslotImporter); });
+    VTestThread import([this] { Run(BoltslotImporter); });
     const bool waited = WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
     Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
     Release();
-    import.join();
+    import.Join();
     ASSERT_TRUE(waited);
     EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
     EXPECT_NE(WStringToUtf8(context.Summary()).find("Импорт прерван ошибкой"), std::string::npos)

@@ -5,6 +5,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
@@ -105,7 +106,7 @@ public:
         holder = suite.Connect();
         holder->StartTransaction(hold);
         holder->ExecuteImmediate(hold, "update test_gate set id = 3");
-        ender = std::thread(
+        ender = VTestThread(
             [this]
             {
                 reached = WaitFor(
@@ -120,7 +121,7 @@ public:
     }
     ~VAttachmentEndedByTheMissingFileRow()
     {
-        ender.join();
+        ender.Join();
         holder->Disconnect();
         VSuiteDatabase::Instance().Run({"drop trigger test_end_writer"});
     }
@@ -132,7 +133,7 @@ public:
 private:
     boost::shared_ptr<VIBDatabase> holder;
     VIBTransaction hold;
-    std::thread ender;
+    VTestThread ender;
 };
 
 // The connection lost between two steps, where no later importer meets it (the driver writes the audit row of a
@@ -324,7 +325,7 @@ TEST_F(EkasuiImport, AConnectionLostAtAnyMomentOfTheRunIsNeverToldWholeWithoutIt
         const boost::shared_ptr<VIBDatabase> ending = SuiteConnection();
         std::atomic<bool> over = false;
         std::atomic<bool> endedNot = false;
-        std::thread ender(
+        VTestThread ender(
             [&]
             {
                 while (!over && database->Requests() - from < moment)
@@ -365,7 +366,7 @@ TEST_F(EkasuiImport, AConnectionLostAtAnyMomentOfTheRunIsNeverToldWholeWithoutIt
             EXPECT_NE(boxes.back().message.find(L"Импорт не выполнен"), wxString::npos) << boxes.back().message;
         }
         over = true;
-        ender.join();
+        ender.Join();
         ASSERT_FALSE(endedNot);
         EXPECT_NE(threw, !boxes.empty());
         // A loss after the run's last request leaves the connection lost.

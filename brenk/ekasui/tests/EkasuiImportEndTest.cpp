@@ -16,6 +16,7 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/EkasuiImporters.h"
@@ -492,7 +493,7 @@ TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGo
         OneWayPackage(root.Path(), database, settings, context);
         const auto other = Another(*database);
         VIBTransaction making;
-        std::thread committing;
+        VTestThread committing;
         std::atomic<bool> waited = false;
         bool made = false;
         // The insert of the import waits in the server for the other program's road.
@@ -520,7 +521,7 @@ TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGo
                     if (!whileTheInsertWaits)
                         other->Commit(making);
                     else
-                        committing = std::thread(
+                        committing = VTestThread(
                             [&]
                             {
                                 waited = WaitFor(insertWaits);
@@ -529,8 +530,8 @@ TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGo
                     return int(wxID_YES);
                 });
             EXPECT_TRUE(RunEkasuiImport(nullptr, context, std::vector<bool>(27, true), {}, [] { return true; }));
-            if (committing.joinable())
-                committing.join();
+            if (committing.Joinable())
+                committing.Join();
             if (making.handle != 0)
                 other->Rollback(making);
             other->Disconnect();

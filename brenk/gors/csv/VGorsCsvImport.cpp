@@ -887,7 +887,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     const std::size_t failures = RunReplacements();
     // A stop seen while the last rows were told is no success either.
     StopIfAsked();
-    const VGorsCsvTotals totals{inserts.size() + kept, failures, filesNotRead};
+    const VGorsCsvTotals totals{.rows = inserts.size() + kept, .failures = failures, .filesNotRead = filesNotRead};
     // The rows, all told, go on a worker while the server recomputes the kilometre starts and renews the statistics
     // (here, when no thread can be made).
     VWorkerThread freeing;

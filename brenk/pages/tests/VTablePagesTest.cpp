@@ -4,6 +4,7 @@
 #include "brenk/pages/tests/TablePagesFixture.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "uilib/common/tests/WxTestApp.h"
 
@@ -121,7 +122,7 @@ std::vector<std::wstring> DeleteChosen(VDBGrid& grid)
 std::vector<std::wstring> DeleteChosenWhileHeld(VDBGrid& grid, VIBDatabase& other, VIBTransaction& held)
 {
     std::atomic<bool> ended = false;
-    std::thread letGo(
+    VTestThread letGo(
         [&]
         {
             WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
@@ -129,7 +130,7 @@ std::vector<std::wstring> DeleteChosenWhileHeld(VDBGrid& grid, VIBDatabase& othe
         });
     const std::vector<std::wstring> boxes = DeleteChosen(grid);
     ended = true;
-    letGo.join();
+    letGo.Join();
     return boxes;
 }
 } // namespace
@@ -318,7 +319,7 @@ TEST_F(TablePagesTest, ARoadDeletedWhileAnotherProgramWritesARowOfItIsRefusedAft
         if (!own)
             other->ExecuteImmediate(import, station.c_str());
         std::atomic<bool> ended = false;
-        std::thread letGo(
+        VTestThread letGo(
             [&]
             {
                 WaitFor([&] { return ended.load(); }, std::chrono::seconds(60));
@@ -326,7 +327,7 @@ TEST_F(TablePagesTest, ARoadDeletedWhileAnotherProgramWritesARowOfItIsRefusedAft
             });
         const std::vector<std::wstring> boxes = RefusedDelete(Grid(L"Дороги"), 1);
         ended = true;
-        letGo.join();
+        letGo.Join();
         other->Disconnect();
         if (own)
         {

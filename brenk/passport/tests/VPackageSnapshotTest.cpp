@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "brenk/passport/VPackageSnapshot.h"
 
 namespace fs = std::filesystem;
@@ -113,7 +114,7 @@ TEST_F(PackageSnapshot, SnapshotsTakenAtOnceEachHoldTheirCopyAndLeaveNothingInTh
     constexpr int Threads = 8;
     constexpr int Snapshots = 40;
     std::atomic<int> copied{0};
-    std::vector<std::thread> threads;
+    std::vector<VTestThread> threads;
     for (int t = 0; t < Threads; ++t)
         threads.emplace_back(
             [&]
@@ -130,8 +131,8 @@ TEST_F(PackageSnapshot, SnapshotsTakenAtOnceEachHoldTheirCopyAndLeaveNothingInTh
                         // A copy that another snapshot took for stale: counted as not copied.
                     }
             });
-    for (std::thread& thread : threads)
-        thread.join();
+    for (VTestThread& thread : threads)
+        thread.Join();
     EXPECT_EQ(copied.load(), Threads * Snapshots);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(tmp))

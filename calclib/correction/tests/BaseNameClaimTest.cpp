@@ -25,6 +25,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/BaseNameClaim.h"
 #include "calclib/options/tests/DefaultOptions.h"
@@ -156,7 +157,7 @@ TEST(BaseNameClaim, AClaimInMakingSweptAwayUnderTheClaimerIsMadeAgain)
         ::_exit(0);
     ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
     std::atomic<bool> done{false};
-    std::thread sweeper(
+    VTestThread sweeper(
         [&]
         {
             while (!done)
@@ -172,7 +173,7 @@ TEST(BaseNameClaim, AClaimInMakingSweptAwayUnderTheClaimerIsMadeAgain)
         refused += claim.refused.empty() ? 0 : 1;
     }
     done = true;
-    sweeper.join();
+    sweeper.Join();
     EXPECT_EQ(refused, 0);
 }
 

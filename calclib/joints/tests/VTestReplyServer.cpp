@@ -60,13 +60,13 @@ VTestReplyServer::VTestReplyServer(std::size_t requestSize, Answer answer)
 {
     port = acceptor.local_endpoint().port();
     acceptor.non_blocking(true);
-    thread = std::thread([this] { Serve(); });
+    thread = VTestThread([this] { Serve(); });
 }
 
 VTestReplyServer::~VTestReplyServer()
 {
     stopping = true;
-    thread.join();
+    thread.Join();
 }
 
 std::vector<VBytes> VTestReplyServer::Requests() const

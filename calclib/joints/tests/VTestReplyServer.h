@@ -16,6 +16,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include "baselib/threads/tests/VTestThread.h"
+
 using VBytes = std::vector<std::uint8_t>;
 
 struct VTestReply
@@ -66,5 +68,5 @@ private:
     std::atomic<bool> stopping{false};
     mutable std::mutex requestsMutex;
     std::vector<VBytes> requests;
-    std::thread thread;
+    VTestThread thread;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "baselib/numeric/VExactSum.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VWindowIndex.h"
 #include "calclib/params/VWindowWork.h"
@@ -304,13 +305,13 @@ TEST(WindowWork, TheWorkOfAThreadThatEndedStaysInTheTotal)
 {
     const std::vector<float> v(5000, 1.5f);
     const std::uint64_t before = VWindowWork::Total();
-    std::thread worker(
+    VTestThread worker(
         [&v]
         {
             VWindowIndex index;
             index.Sum(v, 0, v.size() - 1);
         });
-    worker.join();
+    worker.Join();
     // The kept sums visit every point once.
     EXPECT_GE(VWindowWork::Total() - before, v.size());
 }

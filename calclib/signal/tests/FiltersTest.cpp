@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/signal/FftSpectrum.h"
 #include "calclib/signal/ParameterCorrelation.h"
@@ -335,7 +336,7 @@ TEST(FFTFilter, StagesBuiltOnSeveralThreadsAtOnceAgree)
     // The planner is shared by the process: kernels and stages built side by side give the same output.
     const std::vector<double> values = Sine(400, 0.05);
     const std::vector<VPoint> expected = Filter(std::make_shared<VBandPassSinc>(0.02, 0.2), values);
-    std::vector<std::thread> threads;
+    std::vector<VTestThread> threads;
     std::atomic<int> mismatches{0};
     for (int t = 0; t < 8; ++t)
         threads.emplace_back(
@@ -348,7 +349,7 @@ TEST(FFTFilter, StagesBuiltOnSeveralThreadsAtOnceAgree)
                         mismatches += out.size() != expected.size() || out[k].value != expected[k].value ? 1 : 0;
                 }
             });
-    for (std::thread& thread : threads)
-        thread.join();
+    for (VTestThread& thread : threads)
+        thread.Join();
     EXPECT_EQ(mismatches.load(), 0);
 }

@@ -1,6 +1,7 @@
 // The process-wide situation; these tests share one process, in this order: the first runs before any
 // installer.
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "calclib/situation/VSituation.h"
 
 #include "SituationTestSupport.h"
@@ -67,7 +68,7 @@ TEST(SituationInstance, AStandInAnswersOnlyOnTheThreadThatMadeIt)
     std::promise<void> written;
     std::future<void> writtenFuture = written.get_future();
     const VSituation* seenAside = nullptr;
-    std::thread aside(
+    VTestThread aside(
         [&]
         {
             const VSituationStandIn standIn(copy);
@@ -81,7 +82,7 @@ TEST(SituationInstance, AStandInAnswersOnlyOnTheThreadThatMadeIt)
     EXPECT_EQ(&ride, &VSituation::CheckedInstance());
     VSituation::CheckedInstance().DescribeJointPosition(10, -1);
     written.set_value();
-    aside.join();
+    aside.Join();
 
     EXPECT_EQ(&copy, seenAside);
     EXPECT_EQ(&ride, &VSituation::Instance());

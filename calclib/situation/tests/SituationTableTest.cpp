@@ -1,3 +1,4 @@
+#include "baselib/threads/tests/VTestThread.h"
 #include "calclib/situation/VSituationTable.h"
 
 #include "calclib/aprinfo/records/VAprinfoKmRecord.h"
@@ -177,7 +178,7 @@ TEST(SituationTable, SearchesOfSeveralThreadsAtOnceEachGetTheRecordThatHoldsThei
     VSituationTable<VAprinfoKmRecord> table;
     table.SetRecords(records);
     std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
+    std::vector<VTestThread> threads;
     for (std::int32_t t = 0; t < 4; ++t)
         threads.emplace_back(
             [&, t]
@@ -191,7 +192,7 @@ TEST(SituationTable, SearchesOfSeveralThreadsAtOnceEachGetTheRecordThatHoldsThei
                         ++wrong;
                 }
             });
-    for (std::thread& thread : threads)
-        thread.join();
+    for (VTestThread& thread : threads)
+        thread.Join();
     EXPECT_EQ(0, wrong.load());
 }

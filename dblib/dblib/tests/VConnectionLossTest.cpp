@@ -5,6 +5,7 @@
 
 #include "dblib/dblib/VConnectionLoss.h"
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "dblib/dblib/StatusArguments.h"
 #include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -79,8 +80,8 @@ TEST(ConnectionLoss, ALossToldToTwoThreadsAtOnceIsKeptWholeAsOneOfThemToldIt)
                 std::this_thread::yield();
             loss.Note(status.data());
         };
-        std::thread sender(tell, std::cref(byNetwork));
-        std::thread reader(tell, std::cref(byShutdown));
+        VTestThread sender(tell, std::cref(byNetwork));
+        VTestThread reader(tell, std::cref(byShutdown));
         ++ready;
         std::vector<ISC_STATUS> refusedWith;
         while (refusedWith.empty())
@@ -94,8 +95,8 @@ TEST(ConnectionLoss, ALossToldToTwoThreadsAtOnceIsKeptWholeAsOneOfThemToldIt)
                 refusedWith = error.GetCodes();
             }
         }
-        sender.join();
-        reader.join();
+        sender.Join();
+        reader.Join();
         ASSERT_TRUE(refusedWith == std::vector<ISC_STATUS>({isc_network_error, isc_random}) ||
                     refusedWith == std::vector<ISC_STATUS>({isc_att_shutdown, isc_random}));
     }

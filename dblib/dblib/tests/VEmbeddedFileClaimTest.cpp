@@ -19,6 +19,7 @@
 
 #include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "dblib/dblib/VEmbeddedFileClaim.h"
 
 namespace fs = std::filesystem;
@@ -136,14 +137,14 @@ public:
     ~VBusyLocks()
     {
         stop = true;
-        for (std::thread& thread : threads)
-            thread.join();
+        for (VTestThread& thread : threads)
+            thread.Join();
     }
     VBusyLocks(const VBusyLocks&) = delete;
     VBusyLocks& operator=(const VBusyLocks&) = delete;
 
 private:
-    std::vector<std::thread> threads;
+    std::vector<VTestThread> threads;
     std::atomic<bool> stop{false};
 };
 } // namespace

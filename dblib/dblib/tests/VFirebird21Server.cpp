@@ -101,9 +101,9 @@ VFirebird21Server::VFirebird21Server(const std::string& testServer)
 VFirebird21Server::~VFirebird21Server()
 {
     stopping = true;
-    thread.join();
-    for (std::thread& connection : connections)
-        connection.join();
+    thread.Join();
+    for (VTestThread& connection : connections)
+        connection.Join();
 }
 
 std::string VFirebird21Server::Address() const

@@ -7,6 +7,7 @@
 // connection is served in a thread of its own until the server is destroyed.
 
 #include "baselib/platform/tests/LoopbackSockets.h"
+#include "baselib/threads/tests/VTestThread.h"
 
 #include <atomic>
 #include <mutex>
@@ -36,6 +37,6 @@ private:
     VLoopbackListener listener;
     std::atomic<bool> stopping{false};
     std::mutex mutex;
-    std::vector<std::thread> connections;
-    std::thread thread;
+    std::vector<VTestThread> connections;
+    VTestThread thread;
 };

@@ -4,6 +4,8 @@
 
 #include "dblib/dblib/VIBCallGate.h"
 
+#include "baselib/threads/tests/VTestThread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -41,8 +43,8 @@ public:
     ~VCallers()
     {
         done = true;
-        for (std::thread& caller : callers)
-            caller.join();
+        for (VTestThread& caller : callers)
+            caller.Join();
     }
 
     VCallers(const VCallers&) = delete;
@@ -59,7 +61,7 @@ private:
     }
 
     std::atomic<bool> done{false};
-    std::vector<std::thread> callers;
+    std::vector<VTestThread> callers;
 };
 } // namespace
 
@@ -99,12 +101,12 @@ TEST(CallGate, ACancelMeetsNoOtherThreadsCallAcrossManyHolds)
             {
                 const VIBCallGate::Call own(gate);
             }
-            std::thread watch([&] { cancelled = cancelOnce(); });
+            VTestThread watch([&] { cancelled = cancelOnce(); });
             // The holder's own call while its bound waits: it goes, and neither waits for the other.
             {
                 const VIBCallGate::Call own(gate);
             }
-            watch.join();
+            watch.Join();
         }
         cancels += cancelled ? 1 : 0;
         {

@@ -5,6 +5,7 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
@@ -95,14 +96,14 @@ public:
         stop = true;
         if (const int last = ConnectToServerPort(Server()); last >= 0)
             ::close(last);
-        thread.join();
+        thread.Join();
     }
     std::string Server() const { return "127.0.0.1/" + std::to_string(listener.Port()); }
 
 private:
     VLoopbackListener listener;
     std::atomic<bool> stop = false;
-    std::thread thread;
+    VTestThread thread;
 };
 } // namespace
 
@@ -448,9 +449,9 @@ TEST_F(Database, TransactionsOfTwoThreadsOfOneConnectionAreEachEnded)
                 db->Rollback(transaction);
         }
     };
-    std::thread other(run);
+    VTestThread other(run);
     run();
-    other.join();
+    other.Join();
     EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
     EXPECT_LE(db->GetPeakOpenTransactions(), 2u);
 }
@@ -463,7 +464,7 @@ TEST_F(Database, ARefusalOfOneThreadIsToldToItAloneBesideAnotherThreadsCommits)
     Run({"create table beside_refusals (a integer)"});
     constexpr int rounds = 300;
     int refusalsTold = 0;
-    std::thread refused(
+    VTestThread refused(
         [&]
         {
             for (int i = 0; i < rounds; ++i)
@@ -497,7 +498,7 @@ TEST_F(Database, ARefusalOfOneThreadIsToldToItAloneBesideAnotherThreadsCommits)
             ++successesRefused;
         }
     }
-    refused.join();
+    refused.Join();
     EXPECT_EQ(refusalsTold, rounds);
     EXPECT_EQ(successesRefused, 0);
 }

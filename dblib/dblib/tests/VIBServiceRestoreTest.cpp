@@ -4,6 +4,7 @@
 
 #include "dblib/dblib/VIBServiceRestore.h"
 #include "baselib/strlib/CurrentError.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBServiceRepair.h"
 
@@ -403,7 +404,7 @@ TEST_F(BackupRestoreRepair, ARestoreThatFailsNeverDropsADatabaseItDidNotMake)
                              // The pipe opens for its writer once the restore, past its look at the target, opens it to
                              // read.
                              std::error_code moved;
-                             std::thread writer(
+                             VTestThread writer(
                                  [&]
                                  {
                                      std::ofstream input(pipe, std::ios::binary);
@@ -422,7 +423,7 @@ TEST_F(BackupRestoreRepair, ARestoreThatFailsNeverDropsADatabaseItDidNotMake)
                              {
                                  EXPECT_TRUE(Contains(error.what(), "already exists")) << error.what();
                              }
-                             writer.join();
+                             writer.Join();
                              service.Close();
                              ASSERT_FALSE(moved) << moved.message();
                              EXPECT_TRUE(fs::exists(test.target)) << "the user's database was dropped";

@@ -9,6 +9,7 @@
 #include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBStatementBound.h"
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 
 #include <sys/resource.h>
@@ -80,7 +81,7 @@ TEST_F(StatementBound, ABlockOnItsWayIsWaitedForBeforeTheBoundBeginsAndNoCancelM
     constexpr std::chrono::milliseconds Bound(200);
     bool cancelled = false;
     std::atomic<bool> ran = false;
-    std::thread bounded(
+    VTestThread bounded(
         [&]
         {
             try
@@ -100,7 +101,7 @@ TEST_F(StatementBound, ABlockOnItsWayIsWaitedForBeforeTheBoundBeginsAndNoCancelM
     EXPECT_FALSE(WaitFor([&] { return ran.load(); }, Bound * 10)) << "the bound's cancel ended the block on its way";
     other.Rollback(holding);
     other.Disconnect();
-    bounded.join();
+    bounded.Join();
     batch.Settle();
     EXPECT_TRUE(blockTold);
     EXPECT_FALSE(blockRefusal) << "the block on its way was refused";
@@ -237,7 +238,7 @@ TEST_P(StatementBoundBesideAnotherThread, ABlockOfAnotherTransactionOnTheConnect
     if (blockFirst)
     {
         // Held, the bounded statement waits beside the block; the bound passes while the block waits on.
-        std::thread boundedThread(
+        VTestThread boundedThread(
             [&]
             {
                 try
@@ -253,7 +254,7 @@ TEST_P(StatementBoundBesideAnotherThread, ABlockOfAnotherTransactionOnTheConnect
             });
         blockNotCancelled();
         holder.Rollback(held);
-        boundedThread.join();
+        boundedThread.Join();
     }
     else
     {

@@ -3,6 +3,7 @@
 
 #include "dblib/dblib/VIBTransaction.h"
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(WriterPlace, NoWaitReachesAWriterTakenOutOfThePlace)
     std::array<VCountingWriter, 2000> writers;
     std::atomic<bool> done{false};
     std::atomic<std::size_t> waits{0};
-    std::thread statements(
+    VTestThread statements(
         [&]
         {
             while (!done.load())
@@ -77,7 +78,7 @@ TEST(WriterPlace, NoWaitReachesAWriterTakenOutOfThePlace)
         writer.released = true;
     }
     done = true;
-    statements.join();
+    statements.Join();
     int late = 0;
     for (const VCountingWriter& writer : writers)
         late += writer.late.load();
@@ -93,10 +94,10 @@ TEST(WriterPlace, TakingAWriterOutWaitsOnlyForTheWaitsThatFoundIt)
     VGatedWriter first;
     VGatedWriter next;
     transaction.writer.Exchange(&first);
-    std::thread foundFirst([&] { AwaitWriterOf(transaction); });
+    VTestThread foundFirst([&] { AwaitWriterOf(transaction); });
     ASSERT_TRUE(WaitFor([&] { return first.entered.load() == 1; }));
     std::atomic<bool> takenOut{false};
-    std::thread owner(
+    VTestThread owner(
         [&]
         {
             EXPECT_EQ(transaction.writer.Exchange(nullptr), &first);
@@ -104,15 +105,15 @@ TEST(WriterPlace, TakingAWriterOutWaitsOnlyForTheWaitsThatFoundIt)
         });
     ASSERT_TRUE(WaitFor([&] { return transaction.writer.Get() == nullptr; }));
     EXPECT_EQ(transaction.writer.Exchange(&next), nullptr);
-    std::thread foundNext([&] { AwaitWriterOf(transaction); });
+    VTestThread foundNext([&] { AwaitWriterOf(transaction); });
     ASSERT_TRUE(WaitFor([&] { return next.entered.load() == 1; }));
     EXPECT_FALSE(takenOut.load()) << "the writer was taken out while a wait held it";
     first.landed = true;
-    foundFirst.join();
+    foundFirst.Join();
     EXPECT_TRUE(WaitFor([&] { return takenOut.load(); }, std::chrono::seconds(10)))
         << "the owner waits for a wait that found the next writer";
     next.landed = true;
-    foundNext.join();
-    owner.join();
+    foundNext.Join();
+    owner.Join();
     EXPECT_EQ(transaction.writer.Exchange(nullptr), &next);
 }

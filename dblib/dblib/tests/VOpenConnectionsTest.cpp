@@ -9,6 +9,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
@@ -65,7 +66,7 @@ TEST(OpenConnections, ARequestWaitingForAHeldRowReturnsOnceEveryConnectionIsAbor
             row.Connect(waiting);
             const std::string id = std::to_string(QueryInteger(waiting, "select current_connection from rdb$database"));
             std::atomic<bool> returned{false};
-            std::thread request(
+            VTestThread request(
                 [&waiting, &returned]
                 {
                     VIBTransaction transaction;
@@ -107,7 +108,7 @@ TEST(OpenConnections, ARequestWaitingForAHeldRowReturnsOnceEveryConnectionIsAbor
                 ADD_FAILURE() << "the waiting request did not return";
                 std::_Exit(1);
             }
-            request.join();
+            request.Join();
             // The watchdog's bound is the program's end: the next case comes as to a program before it.
             if (test.watchdog)
             {

@@ -1,5 +1,6 @@
 #include "dblib/dblib/VQueryStatistics.h"
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
@@ -123,7 +124,7 @@ TEST_F(QueryStatistics, ThreadsOnTheirOwnConnectionsLoseNothing)
     const double before = statistics.GetTotal();
     constexpr int kThreads = 8;
     constexpr int kEach = 2000;
-    std::vector<std::thread> threads;
+    std::vector<VTestThread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back(
             [t, &statistics]
@@ -131,8 +132,8 @@ TEST_F(QueryStatistics, ThreadsOnTheirOwnConnectionsLoseNothing)
                 for (int i = 0; i < kEach; ++i)
                     statistics.Add(0.25, L"thread " + std::to_wstring(t));
             });
-    for (auto& thread : threads)
-        thread.join();
+    for (VTestThread& thread : threads)
+        thread.Join();
     EXPECT_EQ(statistics.GetCount(), 10u);
     EXPECT_DOUBLE_EQ(statistics.GetTotal() - before, 0.25 * kThreads * kEach);
     VLogCapture flush;

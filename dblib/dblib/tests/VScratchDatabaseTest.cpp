@@ -5,6 +5,7 @@
 #include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
@@ -132,9 +133,9 @@ TEST(TestServerWait, FailsWithinSecondsOnlyWhenNothingListensOnThePort)
         std::optional<VLoopbackListener> listener(std::in_place);
         settings.server = "127.0.0.1/" + std::to_string(listener->Port());
         std::atomic<bool> stopping{false};
-        std::thread ending;
+        VTestThread ending;
         if (listening)
-            ending = std::thread(
+            ending = VTestThread(
                 [&]
                 {
                     while (!stopping)
@@ -148,8 +149,8 @@ TEST(TestServerWait, FailsWithinSecondsOnlyWhenNothingListensOnThePort)
         EXPECT_ANY_THROW(WaitForServer(settings, deadline, std::chrono::seconds(1)));
         const auto waited = std::chrono::steady_clock::now() - start;
         stopping = true;
-        if (ending.joinable())
-            ending.join();
+        if (ending.Joinable())
+            ending.Join();
         if (listening)
             EXPECT_GE(waited, deadline);
         else

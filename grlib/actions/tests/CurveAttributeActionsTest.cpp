@@ -16,6 +16,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
@@ -189,9 +190,9 @@ TEST_F(CurveAttributes, TwoListsOnOneFileKeepEachOthersComments)
         for (int i = 0; i < Each; ++i)
             list.Add(prefix + std::to_wstring(i));
     };
-    std::thread left(addMany, L"левый "), right(addMany, L"правый ");
-    left.join();
-    right.join();
+    VTestThread left(addMany, L"левый "), right(addMany, L"правый ");
+    left.Join();
+    right.Join();
     EXPECT_EQ(VCurveCommentList(file).GetComments().size(), 2u + 2 * Each)
         << "no comment of one list lost to the other";
 }

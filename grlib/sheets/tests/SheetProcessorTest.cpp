@@ -19,6 +19,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/FreshProcess.h"
 #include "baselib/threads/VWorkerThread.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "calclib/options/VCalcOptions.h"
 #include "grlib/drawing/CairoHelpers.h"
@@ -438,7 +439,7 @@ TEST_F(SheetProcessor, KilometresGoInWhileNoSheetCanDrawUntilTheQueuesAreFull)
     processor->SetDrawingBehind(true);
     std::atomic<std::size_t> handedIn{0};
     std::unique_lock drawing(DrawingPassLock());
-    std::thread caller(
+    VTestThread caller(
         [&]
         {
             for (const std::int32_t km : {101, 102, 103})
@@ -451,7 +452,7 @@ TEST_F(SheetProcessor, KilometresGoInWhileNoSheetCanDrawUntilTheQueuesAreFull)
     const bool handed = WaitFor([&] { return handedIn.load() >= VKESPGraphProcessor::QUEUE_LENGTH; });
     const std::size_t whileHeld = handedIn.load();
     drawing.unlock();
-    caller.join();
+    caller.Join();
     EXPECT_TRUE(handed);
     EXPECT_EQ(whileHeld, VKESPGraphProcessor::QUEUE_LENGTH);
     processor->Flush();

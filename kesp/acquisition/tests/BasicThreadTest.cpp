@@ -10,6 +10,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "kesp/acquisition/BasicThread.h"
 #include "kesp/acquisition/LockedValue.h"
 
@@ -159,12 +160,12 @@ TEST(ThreadFlags, CheckAndWaitTakeTheFirstSetFlag)
 TEST(ThreadFlags, WaitReturnsOnceAnotherThreadRaisesAFlag)
 {
     threads::flag a, b;
-    std::thread raiser([&] {
+    VTestThread raiser([&] {
         threads::sleep_ms(20);
         b.set();
     });
     EXPECT_EQ(threads::wait_flags(a, b), 1);
-    raiser.join();
+    raiser.Join();
 }
 
 TEST(PublishedValue, TheReaderTakesOnlyTheLastOfTwoWrites)
@@ -193,14 +194,14 @@ TEST(LockedValue, WritersOfTwoThreadsLoseNoUpdate)
             counter.Publish([](long& n) { ++n; });
         }
     };
-    std::thread first(write, 1);
-    std::thread second(write, 2);
+    VTestThread first(write, 1);
+    VTestThread second(write, 2);
     long seen = 0;
     while (seen < 2 * Count)
         if (const auto taken = counter.TakeChanged())
             seen = *taken;
-    first.join();
-    second.join();
+    first.Join();
+    second.Join();
     EXPECT_EQ(values.Get().size(), std::size_t{2 * Count});
     EXPECT_EQ(counter.Get(), 2 * Count);
 }

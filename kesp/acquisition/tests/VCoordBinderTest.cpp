@@ -9,6 +9,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "kesp/acquisition/VCoordBinder.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -63,15 +64,15 @@ public:
     ~Operator() { Join(); }
     void Join()
     {
-        if (thread.joinable())
-            thread.join();
+        if (thread.Joinable())
+            thread.Join();
     }
 
     bool asked = false;
     VStartPoint proposed;
 
 private:
-    std::thread thread;
+    VTestThread thread;
 };
 
 class CoordBinderTest : public ::testing::Test

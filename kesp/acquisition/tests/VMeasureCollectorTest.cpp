@@ -76,8 +76,8 @@ VFrameSource Loopback(unsigned short port, std::size_t maxQueued = VFrameSource(
     return source;
 }
 
-// Moves the receiver's frames through a network collector as the ride control does, until the measuring computer
-// has sent its stream and the receiver has been quiet for a while; then finishes and gives the released frames.
+// Moves the receiver's frames through a network collector as the ride control does, until the receiver has taken
+// every frame of the stream; then finishes and gives the released frames.
 std::vector<VKespImportedParameter> CollectOverNetwork(VMeasureCollector& collector,
                                                        const std::vector<VFrameBytes>& stream)
 {
@@ -91,18 +91,15 @@ std::vector<VKespImportedParameter> CollectOverNetwork(VMeasureCollector& collec
             for (; collector.HasData(); collector.Pop())
                 frames.push_back(collector.Front());
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto quietSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (receiver.GetQueuedCount() > 0 || computer.FramesSent() < stream.size())
-            quietSince = std::chrono::steady_clock::now();
-        else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(300))
-            break;
-        collector.TransferFrames(receiver);
-        take(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const bool all = receiver.GetFramesTaken() == stream.size();
+            collector.TransferFrames(receiver);
+            take(false);
+            return all;
+        },
+        std::chrono::seconds(20)));
     receiver.Stop();
     collector.TransferFrames(receiver);
     take(true);
@@ -581,22 +578,22 @@ TEST(MeasureCollector, ABurstFasterThanTheChainIsHeldWithinTheBoundsOfTheReceive
     std::size_t receiverMost = 0;
     std::size_t collectorMost = 0;
     std::int32_t released = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto quietSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < end)
-    {
-        receiverMost = std::max(receiverMost, receiver.GetQueuedCount());
-        collector.TransferFrames(receiver);
-        collectorMost = std::max(collectorMost, collector.GetWaitingCount() + collector.GetReceivedCount());
-        const bool moved = collector.Release(false);
-        for (; collector.HasData(); collector.Pop())
-            ASSERT_EQ(collector.Front().frameIndex, released++);
-        if (moved || computer.FramesSent() < Burst || receiver.GetQueuedCount() > 0)
-            quietSince = std::chrono::steady_clock::now();
-        else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(300))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Until the receiver has taken every frame of the burst (queued or dropped) and the chain has taken the queue.
+    bool inOrder = true;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const bool all = receiver.GetFramesTaken() == Burst;
+            receiverMost = std::max(receiverMost, receiver.GetQueuedCount());
+            collector.TransferFrames(receiver);
+            collectorMost = std::max(collectorMost, collector.GetWaitingCount() + collector.GetReceivedCount());
+            const bool moved = collector.Release(false);
+            for (; collector.HasData(); collector.Pop())
+                inOrder = inOrder && collector.Front().frameIndex == released++;
+            return all && !moved && receiver.GetQueuedCount() == 0;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(5)));
+    EXPECT_TRUE(inOrder);
     EXPECT_LE(receiverMost, ReceiverLimit);
     EXPECT_LE(collectorMost, VMeasureCollector::NetworkInputLimit);
     EXPECT_GT(receiverMost, VMeasureCollector::NetworkInputLimit);

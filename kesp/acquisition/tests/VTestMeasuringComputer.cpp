@@ -37,13 +37,13 @@ void VTestMeasuringComputer::Listen()
 {
     port = acceptor.local_endpoint().port();
     acceptor.non_blocking(true);
-    thread = std::thread([this] { Serve(); });
+    thread = VTestThread([this] { Serve(); });
 }
 
 VTestMeasuringComputer::~VTestMeasuringComputer()
 {
     stopping = true;
-    thread.join();
+    thread.Join();
 }
 
 void VTestMeasuringComputer::Serve()

@@ -21,6 +21,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "kesp/acquisition/tests/VTestFrames.h"
 
 struct VSessionPlan
@@ -71,5 +72,5 @@ private:
     std::atomic<std::size_t> connections{0};
     std::atomic<std::size_t> sent{0};
     std::atomic<std::size_t> allowed{std::numeric_limits<std::size_t>::max()};
-    std::thread thread;
+    VTestThread thread;
 };

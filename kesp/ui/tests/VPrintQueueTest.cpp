@@ -7,6 +7,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "calclib/options/VDetectOptions.h"
 #include "uilib/common/tests/WxTestApp.h"
 
@@ -53,8 +54,8 @@ TEST_F(PrintQueue, ASheetFromTheRideThreadIsPrintedOnTheWindowThreadOrReportedOn
     VPrintQueue queue(L"Путеизмерительная лента");
     VLogCapture log;
     // The ride thread hands the sheet over and goes on at once.
-    std::thread ride([&] { queue.Put(Sheet(100, 50)); });
-    ride.join();
+    VTestThread ride([&] { queue.Put(Sheet(100, 50)); });
+    ride.Join();
     EXPECT_EQ(queue.GetWaitingCount(), 1U) << "nothing is printed on the ride thread";
 
     PumpEvents();

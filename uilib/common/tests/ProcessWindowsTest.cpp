@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "uilib/common/tests/ProcessWindows.h"
 
 namespace
@@ -50,7 +51,7 @@ TEST(ProcessWindows, OnlyTheMappedWindowsOfTheProcessCountWhileOthersComeAndGo)
     // Other tests make and close their windows all the while: a window that is gone by the time it is asked about
     // is no error of the listing.
     std::atomic<bool> stop = false;
-    std::thread churn(
+    VTestThread churn(
         [&stop, other]
         {
             Display* display = XOpenDisplay(nullptr);
@@ -77,6 +78,6 @@ TEST(ProcessWindows, OnlyTheMappedWindowsOfTheProcessCountWhileOthersComeAndGo)
         EXPECT_FALSE(ShowsWindowTitled(self, "Скрытое окно"));
     }
     stop = true;
-    churn.join();
+    churn.Join();
     XCloseDisplay(own);
 }

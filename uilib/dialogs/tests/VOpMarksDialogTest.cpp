@@ -13,6 +13,7 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/folders/tests/VOpenedDocuments.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -235,6 +236,9 @@ TEST_F(OpMarksDialog, TheListIsExportedAsTheChosenFilterSays)
         std::string name;
         std::string reports;
     };
+    // The export opens its file with the desktop: the recording stand-in, which the test waits for, so that no opener
+    // of this test is still running (and tells its failure in a box) in the test after it.
+    const VOpenedDocuments opened;
     // A Russian user's ride: a Cyrillic name, folders with a space.
     for (const Case& c : {Case{"", "ride.c4f", ""}, Case{"Поездки 1", "Тележка 1_12345_1_поездка.c4f", "Отчёты 1"}})
     {
@@ -267,9 +271,9 @@ TEST_F(OpMarksDialog, TheListIsExportedAsTheChosenFilterSays)
                 dialog->EndModal(wxID_CANCEL);
             },
             result, answer);
-        // The file dialog, and on a machine without a desktop the opener's failure; never a failed save.
-        for (const VShownDialog& box : boxes)
-            EXPECT_EQ(box.message.utf8_string().find("Не удалось сохранить"), std::string::npos);
+        // The file dialog alone: neither a failed save nor a failed opener.
+        ASSERT_EQ(boxes.size(), 1u) << boxes.back().message.utf8_string();
+        EXPECT_TRUE(PumpEventsUntil([&] { return opened.Opened(out); }));
         ASSERT_EQ(offered.size(), 3u);
         EXPECT_EQ(offered[0].utf8_string(), "Сохранить");
         EXPECT_EQ(offered[1].utf8_string(), stem + "_opmarks");

@@ -11,6 +11,7 @@
 
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
@@ -165,8 +166,8 @@ public:
 
     void Join()
     {
-        if (thread.joinable())
-            thread.join();
+        if (thread.Joinable())
+            thread.Join();
     }
 
     std::optional<VGorsCsvTotals> totals;
@@ -199,7 +200,7 @@ public:
     std::atomic<bool> ended = false;
 
 private:
-    std::thread thread;
+    VTestThread thread;
 };
 } // namespace
 

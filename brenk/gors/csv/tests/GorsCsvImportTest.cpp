@@ -7,6 +7,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/progress/tests/VQuietProgress.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -491,14 +492,14 @@ TEST_F(GorsCsvImport, AnotherProgramsPeriodOfAnotherStartMadeMeanwhileIsNotMadeT
     section.endDate = VDateTime::MaxValue();
     std::map<PeriodKey, std::int64_t> given{{{"", "", 0}, 0}};
     std::set<std::int64_t> refused;
-    std::thread racing(
+    VTestThread racing(
         [&]
         {
             given = UpdatePeriods(other, second, {{"tpl_switch_period", "", 11}}, {section}, [] {},
                                   RefusedFormOf(DayOf(VDateTime::Now())), {}, &refused);
         });
     context.database->Commit(first);
-    racing.join();
+    racing.Join();
     other.Commit(second);
     other.Disconnect();
     EXPECT_TRUE(given.empty());

@@ -7,6 +7,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -290,7 +291,7 @@ TEST_P(GorsCsvReadAhead, AConnectionLostDuringTheFallbackEndsItWithTheLossAndLea
         VLogCapture log;
         std::set<std::int64_t> refused;
         bool thrown = false;
-        std::thread work(
+        VTestThread work(
             [&]
             {
                 std::size_t at = 0;
@@ -317,7 +318,7 @@ TEST_P(GorsCsvReadAhead, AConnectionLostDuringTheFallbackEndsItWithTheLossAndLea
             EXPECT_TRUE(WaitFor([this] { return AnotherConnectionRuns("with lock"); }));
             Exec(cut);
         }
-        work.join();
+        work.Join();
         if (test.cutAtKey == 0)
         {
             editor.Rollback(unsaved);

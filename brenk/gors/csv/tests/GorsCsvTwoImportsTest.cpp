@@ -3,6 +3,7 @@
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -78,15 +79,15 @@ TEST_P(GorsCsvTwoImports, TheImportThatTakesTheFirstWayMakesAllItsPeriodsAndNone
             }
         };
         // The first import's tables name way 12 first, the second's way 11.
-        std::thread one(run, std::ref(first),
+        VTestThread one(run, std::ref(first),
                         std::set<PeriodKey>{{"tpl_nst_km_period", "", 12}, {"tpl_switch_period", "", 11}},
                         std::ref(firstKeys), [&] { return secondKeys >= 2; });
         const bool firstHolds = WaitFor([&] { return firstKeys >= 2; });
-        std::thread two(run, std::ref(second),
+        VTestThread two(run, std::ref(second),
                         std::set<PeriodKey>{{"tpl_nst_km_period", "", 11}, {"tpl_switch_period", "", 12}},
                         std::ref(secondKeys), [] { return true; });
-        two.join();
-        one.join();
+        two.Join();
+        one.Join();
         for (VPeriodUpdate* update : {&first, &second})
         {
             update->connection.Rollback(update->transaction);

@@ -5,6 +5,7 @@
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -238,7 +239,7 @@ TEST_F(GorsAdministrationImport, AFullImportCutShortInsideItsWritesLeavesTheRoad
         other.Commit(looking);
         return count;
     };
-    std::thread import([this] { Run(GorsAdministrationImporter()); });
+    VTestThread import([this] { Run(GorsAdministrationImporter()); });
     bool waits = false;
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
          !waits && std::chrono::steady_clock::now() < until;)
@@ -247,7 +248,7 @@ TEST_F(GorsAdministrationImport, AFullImportCutShortInsideItsWritesLeavesTheRoad
     // What the others see of the road while the import is inside its writes.
     const std::int64_t earlier = seen("select count(*) from adm_distantion where id = 801");
     other.Rollback(holding);
-    import.join();
+    import.Join();
     other.Disconnect();
     ASSERT_TRUE(waits);
     EXPECT_EQ(earlier, 1);

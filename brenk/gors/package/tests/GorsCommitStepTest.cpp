@@ -8,10 +8,10 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
-
 
 #include <algorithm>
 #include <cstdint>
@@ -364,11 +364,11 @@ TEST_F(GorsCommitSteps, AConnectionEndedByTheServerWhileAStepIsSentBreaksTheRunA
         VIBTransaction hold;
         database->StartTransaction(hold);
         database->ExecuteImmediate(hold, RowsLocked("apr_waycat", "id = 77").c_str());
-        std::thread import([this] { Run(GorsWayCategoryImporter()); });
+        VTestThread import([this] { Run(GorsWayCategoryImporter()); });
         const bool waited = WaitFor([this] { return AnotherConnectionRuns("update apr_waycat"); });
         Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
         database->Rollback(hold);
-        import.join();
+        import.Join();
         context.database->Disconnect();
         ASSERT_TRUE(waited);
         EXPECT_EQ(Rows("select start_km, end_km, enu_waycat_id from apr_waycat order by 1"),

@@ -1,9 +1,8 @@
 #include "brenk/gors/package/tests/GorsHeldWaysFixture.h"
 
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "baselib/threads/VWorkerThread.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "dblib/dblib/VIBException.h"
 
 #include <algorithm>
@@ -98,25 +97,6 @@ void TryToTakeWay(VIBDatabase& editor, VIBTransaction& edit, const std::string& 
     }
 }
 
-// A failure of a thread of the test, taken on the test's own thread: the test fails with its message, where on the
-// thread it would have ended the whole test program.
-void FailOn(const std::exception_ptr& failure, const char* part)
-{
-    if (!failure)
-        return;
-    try
-    {
-        std::rethrow_exception(failure);
-    }
-    catch (const VException& error)
-    {
-        ADD_FAILURE() << part << " failed: " << WStringToString(error.GetFullText());
-    }
-    catch (const std::exception& error)
-    {
-        ADD_FAILURE() << part << " failed: " << error.what();
-    }
-}
 } // namespace
 
 bool GorsHeldWays::RunWithTheHook(const VGorsImporter& importer, const wchar_t* rowWay, const wchar_t* rowKm,

@@ -13,6 +13,7 @@
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PeriodKeys.h"
@@ -393,7 +394,7 @@ TEST_P(GorsHeldWays, AWayTakenBetweenTheLookAndTheTakeIsRefusedAfterAShortWaitNo
         bool elevenTaken = true;
         bool twelveTaken = false;
         std::string failure;
-        std::thread importing(
+        VTestThread importing(
             [&]
             {
                 try
@@ -412,7 +413,7 @@ TEST_P(GorsHeldWays, AWayTakenBetweenTheLookAndTheTakeIsRefusedAfterAShortWaitNo
             });
         const bool endedWhileHeld = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
         editor->Rollback(unsaved);
-        importing.join();
+        importing.Join();
         editor->Disconnect();
         EXPECT_TRUE(endedWhileHeld);
         EXPECT_EQ(failure, "");
@@ -488,7 +489,7 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
         database->StartTransaction(import);
         std::vector<way_change::VWayTaken> taken;
         std::string failure;
-        std::thread importing(
+        VTestThread importing(
             [&]
             {
                 try
@@ -511,7 +512,7 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
                                .c_str());
         editor->Commit(saving);
         other->Rollback(holding);
-        importing.join();
+        importing.Join();
         EXPECT_TRUE(waited);
         EXPECT_EQ(failure, "");
         const auto told = std::find_if(taken.begin(), taken.end(),

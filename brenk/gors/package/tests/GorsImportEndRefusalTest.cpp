@@ -11,6 +11,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "baselib/types/VWayCoord.h"
 #include "brenk/gors/package/GorsAdministrationImport.h"
@@ -99,7 +100,7 @@ public:
         const std::string id = std::to_string(QueryInteger(database, "select current_connection from rdb$database"));
         other->StartTransaction(hold);
         other->ExecuteImmediate(hold, "update tg_gate set id = 3");
-        ender = std::thread(
+        ender = VTestThread(
             [this, id]
             {
                 reached = WaitFor([this] { return QueryInteger(*other, "select count(*) from tg_gate_reached") > 0; });
@@ -110,8 +111,8 @@ public:
     }
     ~VImportConnectionEnder()
     {
-        if (ender.joinable())
-            ender.join();
+        if (ender.Joinable())
+            ender.Join();
         ExecuteCommitted(*other, "drop trigger tg_end_at");
         other->Disconnect();
     }
@@ -121,7 +122,7 @@ public:
     // Waits for the end of the connection, or for the wait's limit without one: whether the kilometre was reached.
     bool Reached()
     {
-        ender.join();
+        ender.Join();
         return reached;
     }
 
@@ -129,7 +130,7 @@ private:
     std::unique_ptr<VIBDatabase> other;
     VIBTransaction hold;
     bool reached = false;
-    std::thread ender;
+    VTestThread ender;
 };
 
 struct VRunEnd

@@ -7,10 +7,10 @@
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
-
 
 #include <filesystem>
 #include <functional>
@@ -307,11 +307,11 @@ TEST_F(GorsKilometreStructureImport, AStopWhileAStepIsOnItsWayEndsTheRunAfterTha
     database->ExecuteImmediate(hold, RowsLocked("tpl_nst_km", "km = 5").c_str());
     std::stop_source stop;
     progress = std::make_unique<VImportCounter>();
-    std::thread import([&] { RunGorsImporter(context, *progress, GorsKilometreImporter(), stop.get_token()); });
+    VTestThread import([&] { RunGorsImporter(context, *progress, GorsKilometreImporter(), stop.get_token()); });
     const bool waited = WaitFor([this] { return AnotherConnectionRuns("tpl_nst_km"); });
     stop.request_stop();
     database->Rollback(hold);
-    import.join();
+    import.Join();
     context.database->Disconnect();
     ASSERT_TRUE(waited);
     EXPECT_EQ(Trigger(), "0");

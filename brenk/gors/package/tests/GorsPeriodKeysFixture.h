@@ -10,6 +10,7 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/FreshProcess.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -190,7 +191,7 @@ protected:
         WriteGorsRows(folder, "SCR", rows);
         const std::int64_t waits = RecordWaits(*database);
         std::atomic<bool> done = false;
-        std::thread importing(
+        VTestThread importing(
             [&]
             {
                 VImportCounter progress;
@@ -203,7 +204,7 @@ protected:
         if (whileHeld)
             whileHeld();
         editor->Rollback(unsaved);
-        importing.join();
+        importing.Join();
         editor->Disconnect();
         return run;
     }

@@ -13,6 +13,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/FreshProcess.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
@@ -341,7 +342,7 @@ TEST_P(GorsPeriodKeys, OnlyTheGuardedKeyTellsARowMadeMeanwhile)
     other->StartTransaction(held);
     bool madeMeanwhile = false;
     std::wstring refusal;
-    std::thread racing(
+    VTestThread racing(
         [&]
         {
             const auto insertHeld = [&](const char* sql)
@@ -359,7 +360,7 @@ TEST_P(GorsPeriodKeys, OnlyTheGuardedKeyTellsARowMadeMeanwhile)
             }
         });
     database->Commit(transaction);
-    racing.join();
+    racing.Join();
     other->Rollback(held);
     other->Disconnect();
     EXPECT_TRUE(madeMeanwhile);
@@ -388,9 +389,9 @@ TEST_P(GorsPeriodKeys, TwoWritersChoosingDifferentStartsAtOnceGiveTheWayOneCurre
     VIBTransaction second;
     other->StartTransaction(second);
     VPeriodLookup raced;
-    std::thread racing([&] { raced = FindCurrentPeriod(*other, second, context.ways, table, L"100", L"1"); });
+    VTestThread racing([&] { raced = FindCurrentPeriod(*other, second, context.ways, table, L"100", L"1"); });
     database->Commit(first);
-    racing.join();
+    racing.Join();
     other->Commit(second);
     other->Disconnect();
     EXPECT_EQ(raced.answer, VPeriodAnswer::Failed);
@@ -473,7 +474,7 @@ TEST_P(GorsPeriodKeys, AnUnsavedPeriodHoldsNoRideNorEditOfTheWay)
             VPeriodAnswer::Found);
         std::atomic<bool> done = false;
         std::string failure;
-        std::thread working(
+        VTestThread working(
             [&]
             {
                 // A work that waits for the editor's rows is refused at once.
@@ -493,7 +494,7 @@ TEST_P(GorsPeriodKeys, AnUnsavedPeriodHoldsNoRideNorEditOfTheWay)
                 done = true;
             });
         EXPECT_TRUE(WaitFor([&] { return done.load(); }, std::chrono::seconds(30)));
-        working.join();
+        working.Join();
         EXPECT_EQ(failure, "");
         database->Commit(editor);
         EXPECT_EQ(Rows("select count(*) from msr_trail where adm_way_id = 11"), std::vector<std::string>{"1"});

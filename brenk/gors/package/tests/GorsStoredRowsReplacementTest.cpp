@@ -2,6 +2,7 @@
 // part for a refused row, after a kill between commit steps and for a package file left out or changed; a kill or
 // a lost connection while the ways' periods are made ahead of the rows stores nothing.
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "brenk/gors/package/tests/GorsEntityImportFixture.h"
 #include "dblib/dblib/VIBDataHandler.h"
 
@@ -385,14 +386,14 @@ TEST_F(GorsEntityImport, APackageFileChangedAfterItsCheckBreaksTheImportOff)
         const auto own = ConnectAnother();
         context.database = own;
         VImportCounter counter;
-        std::thread run([&] { RunGorsImporter(context, counter, GorsWayCategoryImporter()); });
+        VTestThread run([&] { RunGorsImporter(context, counter, GorsWayCategoryImporter()); });
         const bool waiting = WaitFor([&] { return AnotherConnectionRuns("update apr_waycat"); },
                                      std::chrono::seconds(120), std::chrono::milliseconds(20));
         std::string text = ReadFileBytes(last);
         test.change(text);
         std::ofstream(last, std::ios::binary | std::ios::trunc) << text;
         database->Rollback(hold);
-        run.join();
+        run.Join();
         own->Disconnect();
         context.database = database;
         ASSERT_TRUE(waiting) << "the run reached the stored row";
@@ -640,12 +641,12 @@ TEST_F(GorsEntityImport, AConnectionLostWhileThePeriodsAreLookedUpAheadEndsTheRu
         hold,
         "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (21, '1970-01-01', '9999-12-31')");
     progress = std::make_unique<VImportCounter>();
-    std::thread worker([this] { RunGorsImporter(context, *progress, GorsWayCategoryImporter()); });
+    VTestThread worker([this] { RunGorsImporter(context, *progress, GorsWayCategoryImporter()); });
     const bool reached = WaitFor([this] { return AnotherConnectionRuns("insert into APR_WAYCAT_PERIOD"); },
                                  std::chrono::seconds(120), std::chrono::milliseconds(20));
     Exec("delete from mon$attachments where mon$attachment_id = " + id);
     database->Rollback(hold);
-    worker.join();
+    worker.Join();
     ASSERT_TRUE(reached) << "the run reached the quoted way's period";
     EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});

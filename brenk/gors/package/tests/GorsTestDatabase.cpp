@@ -2,6 +2,7 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 
@@ -51,8 +52,8 @@ std::vector<std::string> GorsDbTest::Audit()
 const VImportCounter& GorsDbTest::Run(const VGorsImporter& importer)
 {
     progress = std::make_unique<VImportCounter>();
-    std::thread worker([this, &importer] { RunGorsImporter(context, *progress, importer); });
-    worker.join();
+    VTestThread worker([this, &importer] { RunGorsImporter(context, *progress, importer); });
+    worker.Join();
     return *progress;
 }
 

@@ -8,12 +8,12 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
-
 
 #include <algorithm>
 #include <atomic>
@@ -213,7 +213,7 @@ TEST_F(GorsWholePackage, AFileBrokenOffWhileItsImportRunsChangesNothingStored)
     // Beside the import, a writer with a connection of its own waits until the category importer has committed its
     // first rows, then breaks the package's last category file off where it stands.
     std::atomic<bool> cut{false};
-    std::thread writer(
+    VTestThread writer(
         [&]
         {
             const auto watcher = ConnectAnother();
@@ -238,7 +238,7 @@ TEST_F(GorsWholePackage, AFileBrokenOffWhileItsImportRunsChangesNothingStored)
     VGorsImportContext& changing = NewContext();
     changing.commitCadence = 5;
     const bool ran = Import(changing, shown);
-    writer.join();
+    writer.Join();
     ASSERT_TRUE(cut);
     EXPECT_TRUE(ran);
     EXPECT_EQ(Contents(false), before);
