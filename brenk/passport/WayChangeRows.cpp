@@ -81,10 +81,10 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
         const std::string periods = " union all select p.adm_way_id, p.id, 1 from " + period +
                                     " p where p.adm_way_id in (' || " + look + " || ')" +
                                     (trainType ? " and p.enu_type_train_id = ?" : "");
-        const std::string unseen = period.empty() ? std::string()
-                                                  : "else if (not " + listed("unseen") +
-                                                        " and not exists (select 1 from " + period +
-                                                        " p where p.id = :id)) then " + add("unseen");
+        const std::string unseen = period.empty()
+                                       ? std::string()
+                                       : "else if (not " + listed("unseen") + " and not exists (select 1 from " +
+                                             period + " p where p.id = :id)) then " + add("unseen");
         return "if (" + look + " <> '') then " +
                "for execute statement ('select c.adm_way_id, c.id, 0 from srv_way_change c where c.adm_way_id in (' "
                "|| " +
@@ -103,17 +103,17 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
                              ") then begin done = rdb$set_context('USER_TRANSACTION', " + writtenName +
                              ", current_transaction); when any do " + add("bare") + "end ";
     const std::string lock =
-        everyWay + "own = 0; for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do " +
+        everyWay +
+        "own = 0; for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do " +
         "if (id = -way_id) then own = 1; if (own = 1 and rdb$get_context('USER_TRANSACTION', " + writtenName +
         ") is not distinct from cast(current_transaction as varchar(20))) then begin own = 2; " + add("noted") +
         "end if (own <> 1) then begin " + addToLook("look") + add("looked") + "end end ";
-    const std::string own = everyWay + "if (" + listed("looked") + ") then begin if (making_own = 1) then " +
-                            addToLook("again") + note + "if (not " + listed("noted") + " and not " + listed("bare") +
-                            " and not " + madeMeanwhile +
-                            ") then begin making_own = 1; insert into srv_way_change (id, adm_way_id) values "
-                            "(-:way_id, :way_id); " +
-                            add("mine") + "when gdscode unique_key_violation, gdscode no_dup do " + add("clashed") +
-                            "end end end ";
+    const std::string own =
+        everyWay + "if (" + listed("looked") + ") then begin if (making_own = 1) then " + addToLook("again") + note +
+        "if (not " + listed("noted") + " and not " + listed("bare") + " and not " + madeMeanwhile +
+        ") then begin making_own = 1; insert into srv_way_change (id, adm_way_id) values "
+        "(-:way_id, :way_id); " +
+        add("mine") + "when gdscode unique_key_violation, gdscode no_dup do " + add("clashed") + "end end end ";
     const std::string tell =
         everyWay + "answer = 0; period_id = null; if (" + listed("looked") + ") then begin " + note + "if (" +
         madeMeanwhile + ") then answer = 1; if (" + listed("mine") + " and (answer = 1 or " + listed("bare") +

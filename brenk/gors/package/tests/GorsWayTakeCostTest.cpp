@@ -1,6 +1,7 @@
 // The cost of taking the ways a step writes, on the server and in a file of the embedded engine: the requests of
-// many ways against one, whether their periods are new or not, the looks at what other programs committed of new ways, a held way among free ones, a way another import took
-// meanwhile, and the ways of a package run taken again after each of its commits.
+// many ways against one, whether their periods are new or not, the looks at what other programs committed of new ways,
+// a held way among free ones, a way another import took meanwhile, and the ways of a package run taken again after each
+// of its commits.
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
@@ -155,7 +156,8 @@ TEST_P(GorsPeriodKeys, TakingTheWaysAgainAfterEachCommitCostsAFewRequestsAStepHo
         // way alone at every step: about 36 a step for 20 ways, 55 for 40).
         EXPECT_LE(all - one, 4 * count) << "one way: " << one << ", the ways: " << all;
         EXPECT_EQ(Rows("select count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
-                       "r.apr_rails_brace_period_id where p.adm_way_id >= " + std::to_string(many.front())),
+                       "r.apr_rails_brace_period_id where p.adm_way_id >= " +
+                       std::to_string(many.front())),
                   std::vector<std::string>{std::to_string(2 * count)});
     }
 }
