@@ -25,17 +25,34 @@ const char MakeWayChange[] = "insert into srv_way_change (id, adm_way_id) values
 // The list of the ways to make periods of, of a statement's ways at most.
 constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 
-// For each way of the list that the transaction sees, in the order of the ids: its rows of SRV_WAY_CHANGE locked,
-// and where the way's own row there is not among them, or the transaction noted the way written meanwhile, the way's
-// rows of changes and periods of the kind that a transaction begun now (an autonomous one, which sees what the others
-// committed) reads, each looked up by its id in the transaction: a row of changes that the transaction does not see
-// notes the way written meanwhile, and then a period that it does not see is one made meanwhile (answer 1); then the
-// way's own row made where it was not (answer 0; answer 2 where another program made it after the transaction began,
-// which the key refuses alone). The look-up by the id keeps the work a row of changes whatever number of them the way
-// has. A row tells each way but those taken without a period made, whose number the last row tells, of no way. A way
-// of the list make (",1,5,") taken with no current period then gets its new open one, beginning the day after its
-// latest ended one, whose id the statement gives with the way's (a statement with no insert where none is made, so
-// that none of a period table stands in the text of a take alone).
+// The ways of the list that the transaction sees, in the order of the ids. A way is held by its rows of
+// SRV_WAY_CHANGE locked and by its own row there, of the id minus the way's; a way without its own row among the
+// locked ones, or which the transaction noted written meanwhile, is looked at: a transaction begun now (an autonomous
+// one, which sees what the others committed) reads its rows of changes and periods of the kind, each looked up by its
+// id in the transaction: a row of changes that the transaction does not see notes the way written meanwhile, and then
+// a period that it does not see is one made meanwhile (answer 1). Such a way gets no own row of the take; nor does a
+// way written meanwhile past the thousand notes that the server keeps of a transaction, so that every later take of it
+// looks again. Where another program made the own row after the transaction began, the key refuses it alone (answer 2
+// unless a period was made meanwhile).
+//
+// A look at a way is sound once it comes after every wait of the statement before the way's own row: a program that
+// takes the way meets its own row from then on, and a period that a program taking no lock committed while the
+// statement waited for another program at an earlier way (its rows, or its own row, which another import makes as
+// this one does) would be missed by a look before that wait. So the statement first locks every way's rows, then looks
+// at the listed ways in one look, then makes the own rows in turn, and, where an own row was made or waited for before
+// a listed way's, looks at those later ways once more after all own rows are made: each way's last look comes after
+// every wait before its own row, as a look of each way alone just before its own row would. A way that the second look
+// finds made or written meanwhile has its own row taken back (deleted; its key stays held until the transaction ends,
+// so that a look of another transaction at the way finds it held, the safe side). Two looks for the statement's ways at
+// most, one for a single way, not one a way: a transaction begun and its statement prepared is the server's work of
+// each look, whatever its ways. A refusal at a way's rows or own row comes before any way is told, and tells none.
+//
+// The look-up by the id keeps the work a row of changes whatever number of them the way has. A row tells each way but
+// those taken without a period made, whose number the last row tells, of no way. A way of the list make (",1,5,")
+// taken with no current period then gets its new open one, beginning the day after its latest ended one, whose id the
+// statement gives with the way's (a statement with no insert where none is made, so that none of a period table stands
+// in the text of a take alone). The lists of ways are the ids that the database gave, digits spliced into the looks'
+// text.
 std::string TakingStatement(const std::string& period, bool trainType, bool making)
 {
     const std::string train = trainType ? " and p.enu_type_train_id = :t" : "";
@@ -49,49 +66,73 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
         if (i != 0)
             ways += ", :w" + std::to_string(i);
     }
-    // The rows of changes (kind 0) and periods of the kind (kind 1) that another program committed, as a transaction
-    // begun now reads them.
-    // Without a period table (rows that go with the way itself), the rows of changes alone.
-    const std::string committed =
-        period.empty()
-            ? "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ?') (:way_id) with "
-              "autonomous transaction into :id, :kind do "
-            : "for execute statement ('select c.id, 0 from srv_way_change c where c.adm_way_id = ? union all select "
-              "p.id, 1 from " +
-                  period + " p where p.adm_way_id = ?" + (trainType ? " and p.enu_type_train_id = ?" : "") +
-                  "') (:way_id, :way_id" + (trainType ? ", :t" : "") + ") with autonomous transaction into :id, :kind do ";
-    const std::string unseen = period.empty() ? std::string()
-                                              : "else if (unseen = 0 and not exists (select 1 from " + period +
-                                                    " p where p.id = :id)) then unseen = 1; ";
+    const std::string everyWay =
+        "for select w.id from adm_way w where w.id in (" + ways + ") order by w.id into :way_id do begin ";
+    const auto listed = [](const char* list)
+    { return std::string("position(',' || way_id || ',' in ") + list + ") > 0"; };
+    const auto add = [](const char* list) { return std::string(list) + " = " + list + " || way_id || ','; "; };
+    const auto addToLook = [](const char* look)
+    { return std::string(look) + " = " + look + " || iif(" + look + " = '', '', ', ') || way_id; "; };
+    // The rows of changes (kind 0) and periods of the kind (kind 1) of the ways of a look's list that other programs
+    // committed, as a transaction begun now reads them. Without a period table (rows that go with the way itself),
+    // the rows of changes alone.
+    const auto lookAt = [&](const std::string& look)
+    {
+        const std::string periods = " union all select p.adm_way_id, p.id, 1 from " + period +
+                                    " p where p.adm_way_id in (' || " + look + " || ')" +
+                                    (trainType ? " and p.enu_type_train_id = ?" : "");
+        const std::string unseen = period.empty()
+                                       ? std::string()
+                                       : "else if (not " + listed("unseen") + " and not exists (select 1 from " +
+                                             period + " p where p.id = :id)) then " + add("unseen");
+        return "if (" + look + " <> '') then " +
+               "for execute statement ('select c.adm_way_id, c.id, 0 from srv_way_change c where c.adm_way_id in (' "
+               "|| " +
+               look + " || ')" + (period.empty() ? std::string() : periods) + "')" +
+               (!period.empty() && trainType ? " (:t)" : "") +
+               " with autonomous transaction into :way_id, :id, :kind do if (kind = 0) then begin if (not " +
+               listed("wrote") + " and not exists (select 1 from srv_way_change c where c.id = :id)) then " +
+               add("wrote") + "end " + unseen;
+    };
+    const std::string madeMeanwhile = "(" + listed("wrote") + " and " + listed("unseen") + ")";
     // The note of a way that another program wrote meanwhile, which counts in the transaction of the number that made
     // it: the way's own row made after such a write holds nothing of the kinds taken later, each looked at again. Past
-    // the thousand notes that the server keeps of a transaction, such a way gets no own row (own 3), and every take
-    // looks at it again.
+    // the thousand notes that the server keeps of a transaction the note is refused, and the way is bare: no own row.
     const std::string writtenName = "'WAY_WRITTEN_' || way_id";
-    const std::string written = "rdb$get_context('USER_TRANSACTION', " + writtenName + ")";
+    const std::string note = "if (" + listed("wrote") + " and not " + listed("bare") +
+                             ") then begin done = rdb$set_context('USER_TRANSACTION', " + writtenName +
+                             ", current_transaction); when any do " + add("bare") + "end ";
+    const std::string lock =
+        everyWay +
+        "own = 0; for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do " +
+        "if (id = -way_id) then own = 1; if (own = 1 and rdb$get_context('USER_TRANSACTION', " + writtenName +
+        ") is not distinct from cast(current_transaction as varchar(20))) then begin own = 2; " + add("noted") +
+        "end if (own <> 1) then begin " + addToLook("look") + add("looked") + "end end ";
+    const std::string own =
+        everyWay + "if (" + listed("looked") + ") then begin if (making_own = 1) then " + addToLook("again") + note +
+        "if (not " + listed("noted") + " and not " + listed("bare") + " and not " + madeMeanwhile +
+        ") then begin making_own = 1; insert into srv_way_change (id, adm_way_id) values "
+        "(-:way_id, :way_id); " +
+        add("mine") + "when gdscode unique_key_violation, gdscode no_dup do " + add("clashed") + "end end end ";
+    const std::string tell =
+        everyWay + "answer = 0; period_id = null; if (" + listed("looked") + ") then begin " + note + "if (" +
+        madeMeanwhile + ") then answer = 1; if (" + listed("mine") + " and (answer = 1 or " + listed("bare") +
+        ")) then delete from srv_way_change where id = -:way_id; else if (" + listed("clashed") +
+        " and answer = 0 and not " + listed("bare") + ") then answer = 2; end " +
+        (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
+                      period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
+                      "current_date <= p.end_date" + train + ")) then " +
+                      way_change::NewPeriodInsert(period, trainType, ":way_id", ":t") + " into :period_id; "
+                : std::string()) +
+        "if (answer = 0 and period_id is null) then taken = taken + 1; else suspend; end ";
+    std::string lists;
+    for (const char* list : {"looked", "noted", "wrote", "unseen", "bare", "mine", "clashed"})
+        lists += std::string("declare ") + list + " varchar(1000) = ','; ";
     return "execute block (" + params + ") returns (way_id bigint, answer smallint, period_id bigint) as " +
-           "declare id bigint; declare kind smallint; declare own smallint; declare written smallint; " +
-           "declare unseen smallint; declare taken integer = 0; " +
-           "begin for select w.id from adm_way w where w.id in (" + ways + ") order by w.id into :way_id do begin " +
-           "own = 0; answer = 0; period_id = null; " +
-           "for select c.id from srv_way_change c where c.adm_way_id = :way_id with lock into :id do " +
-           "if (id = -way_id) then own = 1; " + "if (own = 1 and " + written +
-           " is not distinct from cast(current_transaction as varchar(20))) then own = 2; " +
-           "if (own <> 1) then begin written = 0; unseen = 0; " + committed +
-           "if (kind = 0) then begin if (written = 0 and not exists (select 1 from srv_way_change c where c.id = "
-           ":id)) then written = 1; end " +
-           unseen + "if (written = 1 and unseen = 1) then answer = 1; " +
-           "if (written = 1) then begin written = rdb$set_context('USER_TRANSACTION', " + writtenName +
-           ", current_transaction); when any do own = 3; end " +
-           "if (answer = 0 and own = 0) then begin insert into srv_way_change (id, adm_way_id) values (-:way_id, "
-           ":way_id); when gdscode unique_key_violation, gdscode no_dup do answer = 2; end end " +
-           (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
-                         period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
-                         "current_date <= p.end_date" + train + ")) then " +
-                         way_change::NewPeriodInsert(period, trainType, ":way_id", ":t") + " into :period_id; "
-                   : std::string()) +
-           "if (answer = 0 and period_id is null) then taken = taken + 1; else suspend; end " +
-           "way_id = null; answer = taken; period_id = null; suspend; end";
+           "declare id bigint; declare kind smallint; declare own smallint; declare done smallint; " +
+           "declare making_own smallint = 0; declare taken integer = 0; declare look varchar(1000) = ''; " +
+           "declare again varchar(1000) = ''; " + lists + "begin " + lock + lookAt("look") + own + lookAt("again") +
+           tell + "way_id = null; answer = taken; period_id = null; suspend; end";
 }
 } // namespace
 

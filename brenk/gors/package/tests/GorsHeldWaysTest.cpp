@@ -438,9 +438,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GorsHeldWays, ::testing::Values(VDatabaseKind::S
 
 // Three ways taken in one statement while another program holds the second, uncommitted: another import its own row
 // (the new way's first), or the editor its row of changes. The statement waits there, and meanwhile the editor saves a
-// current period of the third way. Once the other program lets go, the third way is told made meanwhile and gets no
-// period of the take's own, as if it had been looked at once the second was taken (the editor's period is the way's
-// one current period when the import commits).
+// current period of the third way, of the kind taken and another, or of the other kind alone. Once the other program
+// lets go, the third way is told made meanwhile and gets no period of the take's own, as if it had been looked at once
+// the second was taken (the editor's period is the way's one current period when the import commits), or, of the other
+// kind alone, gets its period of the kind; a later take of the way for the other kind is refused, also in a
+// transaction that holds as many notes as the server keeps.
 TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwhile)
 {
     UseCurrent();
@@ -448,8 +450,12 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
     {
         const char* name;
         bool rowOfChanges;
+        int notes;
+        // The editor's period of the kind taken, or of another kind alone.
+        bool ofTheKind;
     };
     const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    const VPeriodTable sapsan = PeriodTableOf("___SPEED_SAPSAN___");
     const std::string importer = Rows("select current_connection from rdb$database").at(0);
     const auto watcher = Connect();
     // The waits of the import's statements for rows that others hold.
@@ -466,8 +472,10 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
         return rows.GetField(0, 0).GetInt();
     };
     int first = 100;
-    for (const Case& test :
-         {Case{"its own row held by another import", false}, Case{"its row of changes held by the editor", true}})
+    for (const Case& test : {Case{"its own row held by another import", false, 0, true},
+                             Case{"its row of changes held by the editor", true, 0, true},
+                             Case{"another kind, its own row held", false, 0, false},
+                             Case{"another kind, its own row held, the notes full", false, 1000, false}})
     {
         SCOPED_TRACE(test.name);
         const std::vector<std::int64_t> ways = NewWays(first, 3);
@@ -487,6 +495,13 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
         const std::int64_t before = waits();
         VIBTransaction import;
         database->StartTransaction(import);
+        if (test.notes > 0)
+            database->ExecuteSql(import,
+                                 ("execute block as declare i integer = 0; declare n integer; begin while (i < " +
+                                  std::to_string(test.notes) +
+                                  ") do begin n = rdb$set_context('USER_TRANSACTION', 'NOTE_' || i, 1); i = i "
+                                  "+ 1; end end")
+                                     .c_str());
         std::vector<way_change::VWayTaken> taken;
         std::string failure;
         VTestThread importing(
@@ -506,10 +521,16 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
         const auto editor = Connect();
         VIBTransaction saving;
         editor->StartTransaction(saving);
-        editor->ExecuteSql(saving,
-                           ("insert into " + braces.periodTable + " (adm_way_id, start_date, end_date) values (" +
-                            std::to_string(ways[2]) + ", '2000-01-01', '9999-12-31')")
-                               .c_str());
+        if (test.ofTheKind)
+            editor->ExecuteSql(saving,
+                               ("insert into " + braces.periodTable + " (adm_way_id, start_date, end_date) values (" +
+                                std::to_string(ways[2]) + ", '2000-01-01', '9999-12-31')")
+                                   .c_str());
+        editor->ExecuteSql(
+            saving,
+            ("insert into " + sapsan.periodTable + " (adm_way_id, start_date, end_date, enu_type_train_id) values (" +
+             std::to_string(ways[2]) + ", '2000-01-01', '9999-12-31', " + std::to_string(*sapsan.trainType) + ")")
+                .c_str());
         editor->Commit(saving);
         other->Rollback(holding);
         importing.Join();
@@ -518,8 +539,10 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
         const auto told = std::find_if(taken.begin(), taken.end(),
                                        [&](const way_change::VWayTaken& way) { return way.wayId == ways[2]; });
         ASSERT_NE(told, taken.end());
-        EXPECT_EQ(told->take, way_change::VWayTake::MadeMeanwhile);
-        EXPECT_FALSE(told->period.has_value());
+        EXPECT_EQ(told->take, test.ofTheKind ? way_change::VWayTake::MadeMeanwhile : way_change::VWayTake::Taken);
+        EXPECT_EQ(told->period.has_value(), !test.ofTheKind);
+        EXPECT_FALSE(LockWayForItsPeriods(*database, import, {sapsan.periodTable, sapsan.trainType}, ways[2], L"Период",
+                                          nullptr));
         database->Rollback(import);
         for (const auto& connection : {other, editor})
             connection->Disconnect();

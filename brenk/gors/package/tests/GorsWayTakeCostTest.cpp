@@ -1,6 +1,7 @@
 // The cost of taking the ways a step writes, on the server and in a file of the embedded engine: the requests of
-// many ways against one, whether their periods are new or not, a held way among free ones, a way another import took
-// meanwhile, and the ways of a package run taken again after each of its commits.
+// many ways against one, whether their periods are new or not, the looks at what other programs committed of new ways,
+// a held way among free ones, a way another import took meanwhile, and the ways of a package run taken again after each
+// of its commits.
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
@@ -80,6 +81,37 @@ TEST_P(GorsPeriodKeys, TakingManyWaysLookedAtAheadCostsAboutTheLookOfOne)
     database->Rollback(import);
 }
 
+// New ways, without their own rows of changes, have what other programs committed of them read by at most two
+// transactions begun for the ways of a take's statement, not one a way: forty such ways (two statements) given their
+// new periods begin at most three transactions on the server more than one such way, and every way gets its period,
+// in each of two tables (the second finds the ways' own rows that the first made, and looks at none).
+TEST_P(GorsPeriodKeys, NewWaysTakenTogetherBeginAtMostTwoLooksAtWhatOthersCommittedAStatement)
+{
+    UseCurrent();
+    const std::vector<VPeriodTable> tables{PeriodTableOf("APR_RAILS_BRACE"), PeriodTableOf("___SPEED_SAPSAN___")};
+    const auto next = [this] { return std::stoll(Rows("select mon$next_transaction from mon$database").at(0)); };
+    // The transactions begun while the ways get their periods in both tables; each way given one in each.
+    const auto begun = [&](const std::vector<std::int64_t>& ways)
+    {
+        VIBTransaction import;
+        database->StartTransaction(import);
+        const std::int64_t before = next();
+        for (const VPeriodTable& table : tables)
+        {
+            VWaysLooked looked = LookAtWays(*database, import, ways);
+            EXPECT_EQ(MakeNewPeriodsOfWays(*database, import, table, ways, looked).size(), ways.size())
+                << table.dataTable;
+        }
+        const std::int64_t after = next();
+        database->Rollback(import);
+        return after - before;
+    };
+    const std::int64_t one = begun(NewWays(200, 1));
+    const std::int64_t forty = begun(NewWays(100, 40));
+    // One a way: 39 more.
+    EXPECT_LE(forty - one, 3) << "one way: " << one << ", forty: " << forty;
+}
+
 // A package's ways cost the import a few statements for them all, whether they lack a period of its table or go into
 // their current one: the round trips of an import of forty such ways, a row each, are few more than those of one,
 // each way's lookup, its take and its new period made beside the others'. Each way gets its one period, with its row,
@@ -124,7 +156,8 @@ TEST_P(GorsPeriodKeys, TakingTheWaysAgainAfterEachCommitCostsAFewRequestsAStepHo
         // way alone at every step: about 36 a step for 20 ways, 55 for 40).
         EXPECT_LE(all - one, 4 * count) << "one way: " << one << ", the ways: " << all;
         EXPECT_EQ(Rows("select count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
-                       "r.apr_rails_brace_period_id where p.adm_way_id >= " + std::to_string(many.front())),
+                       "r.apr_rails_brace_period_id where p.adm_way_id >= " +
+                       std::to_string(many.front())),
                   std::vector<std::string>{std::to_string(2 * count)});
     }
 }
