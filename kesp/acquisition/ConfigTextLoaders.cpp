@@ -1,5 +1,6 @@
 #include "kesp/acquisition/ConfigTextLoaders.h"
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VXmlMarkupCheck.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -13,6 +14,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -250,10 +252,16 @@ void AddPropertyTree(VTagTree& tree, const std::wstring& prefix, bool attributeM
     }
 }
 
-std::wstring ReadFileText(const std::wstring& fileName)
+std::optional<std::wstring> ReadFileText(const std::wstring& fileName)
 {
-    const std::optional<std::string> bytes = ReadWholeFile(WStringToString(fileName));
+    const std::filesystem::path path = platform::ToPath(fileName);
+    const std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes)
-        return {};
+    {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !error)
+            return std::wstring();
+        return std::nullopt;
+    }
     return Utf8ToWString(bytes->substr(0, bytes->find('\0')));
 }

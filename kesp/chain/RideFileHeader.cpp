@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -60,10 +61,13 @@ std::wstring JsonString(const std::wstring& text)
 }
 } // namespace
 
-VAprinfo ReadAprinfo(const std::filesystem::path& path)
+std::optional<VAprinfo> ReadAprinfo(const std::filesystem::path& path)
 {
     VAprinfo aprinfo;
     const std::optional<std::string> read = ReadWholeFile(path);
+    std::error_code error;
+    if (!read && (std::filesystem::exists(path, error) || error))
+        return std::nullopt;
     if (!read || read->size() < 4)
         return aprinfo;
     const std::vector<std::uint8_t> bytes(read->begin(), read->end());
