@@ -164,7 +164,6 @@ bool VSettingsFile::Flush(bool /*currentOnly*/)
         return false;
     }
     wxFileConfig merged(now.stream, wxConvAuto());
-    merged.SetExpandEnvVars(false);
     for (const VChange& change : changes)
         Apply(change, merged);
     const std::string text = TextOf(merged);
