@@ -37,8 +37,10 @@ protected:
         return settings.Read(key, L"нет").ToStdWstring();
     }
 
-    static constexpr const wchar_t* Name = L".общие настройки";
-    const std::wstring path = VFileName(VDirectory::Instance().GetConfigDir(), Name).GetFullName();
+    // A file of each test: the tests of the binary may run at once, in processes of their own.
+    const std::wstring name =
+        L".общие настройки " + platform::ToWide(testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::wstring path = VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName();
 };
 } // namespace
 
@@ -47,9 +49,9 @@ protected:
 TEST_F(SharedSettingsFile, TwoProgramsWritingAtOnceKeepEachOthersKeys)
 {
     constexpr int Count = 40;
-    const auto writer = [](const wchar_t* group)
+    const auto writer = [this](const wchar_t* group)
     {
-        const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(Name);
+        const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(name.c_str());
         for (int i = 0; i < Count; ++i)
         {
             settings->Write(wxString(group) + "/ключ" + std::to_wstring(i), i);
@@ -60,7 +62,7 @@ TEST_F(SharedSettingsFile, TwoProgramsWritingAtOnceKeepEachOthersKeys)
     std::thread second(writer, L"/вторая программа");
     first.join();
     second.join();
-    const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(Name);
+    const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(name.c_str());
     for (int i = 0; i < Count; ++i)
     {
         EXPECT_EQ(settings->ReadLong(L"/первая/ключ" + std::to_wstring(i), -1), i) << i;
@@ -73,15 +75,15 @@ TEST_F(SharedSettingsFile, TwoProgramsWritingAtOnceKeepEachOthersKeys)
 TEST_F(SharedSettingsFile, DeletionsAndRenamesAreMadeOnTheFileAsAnotherLeftIt)
 {
     {
-        const std::unique_ptr<wxFileConfig> start = OpenSettingsFile(Name);
+        const std::unique_ptr<wxFileConfig> start = OpenSettingsFile(name.c_str());
         start->Write("/базы/старая", "путь");
         start->Write("/базы/прежнее имя", "1");
         start->Write("/окно/ширина", 800);
         start->Write("/пароль", "$HOME\\$");
         start->Write("/удаляемая/ключ", "x");
     }
-    const std::unique_ptr<wxFileConfig> first = OpenSettingsFile(Name);
-    const std::unique_ptr<wxFileConfig> second = OpenSettingsFile(Name);
+    const std::unique_ptr<wxFileConfig> first = OpenSettingsFile(name.c_str());
+    const std::unique_ptr<wxFileConfig> second = OpenSettingsFile(name.c_str());
     second->Write("/базы/новая", "другой путь");
     second->Write("/окно/ширина", 1024);
     second->Flush();
@@ -93,7 +95,7 @@ TEST_F(SharedSettingsFile, DeletionsAndRenamesAreMadeOnTheFileAsAnotherLeftIt)
     first->Write("/окно/высота", 600);
     first->Flush();
 
-    const std::unique_ptr<wxFileConfig> after = OpenSettingsFile(Name);
+    const std::unique_ptr<wxFileConfig> after = OpenSettingsFile(name.c_str());
     EXPECT_EQ(Read(*after, L"/базы/старая"), L"нет");
     EXPECT_EQ(Read(*after, L"/базы/прежнее имя"), L"нет");
     EXPECT_EQ(Read(*after, L"/базы/новое имя"), L"1");
@@ -112,7 +114,7 @@ TEST_F(SharedSettingsFile, AFileThatCannotBeReadIsToldAndKept)
     std::filesystem::create_directory(File() / "внутри");
     const std::size_t before = GetProgramLog().GetVisibleCount();
     {
-        const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(Name);
+        const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(name.c_str());
         EXPECT_EQ(Read(*settings, L"/ключ"), L"нет");
         settings->Write("/ключ", "значение");
         EXPECT_FALSE(settings->Flush());
