@@ -23,6 +23,7 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace
@@ -61,13 +62,6 @@ bool IsDrivePath(const VOptionVar& var, const std::wstring& value)
 {
     const bool path = var.GetKind() == VOptionKind::Folder || var.GetKind() == VOptionKind::File;
     return path && IsDriveSpec(value.substr(0, 2));
-}
-
-// Whether no file is at the name (rather than one that cannot be read).
-bool IsMissing(const std::wstring& file)
-{
-    std::error_code error;
-    return !std::filesystem::exists(platform::ToPath(file), error) && !error;
 }
 
 std::wstring NotRead(const std::wstring& file)
@@ -117,13 +111,16 @@ VOptionVar& VOptionSet::GetVarByHash(std::uint64_t keyHash)
 
 void VOptionSet::Load(const std::wstring& file)
 {
-    const auto bytes = ReadWholeFile(platform::ToPath(file));
+    const auto bytes = ReadWholeFileIfAny(platform::ToPath(file));
     if (!bytes)
     {
-        if (IsMissing(file))
-            VLogStream(LogLevelDebug) << boost::wformat(L"Не удалось открыть файл конфигурации %1%.") % file;
-        else
-            VLogStream(LogLevelError) << NotRead(file);
+        VLogStream(LogLevelError) << NotRead(file);
+        return;
+    }
+    std::error_code error;
+    if (bytes->empty() && !std::filesystem::exists(platform::ToPath(file), error))
+    {
+        VLogStream(LogLevelDebug) << boost::wformat(L"Не удалось открыть файл конфигурации %1%.") % file;
         return;
     }
     std::istringstream input(*bytes);
@@ -167,21 +164,18 @@ void VOptionSet::Save() const
         return;
     const VFileUpdateLock held(platform::ToPath(fileName));
     // The lock makes a missing file, empty; a file that exists but cannot be read is kept as it is.
-    const auto current = ReadWholeFile(platform::ToPath(fileName));
-    if (!current && !IsMissing(fileName))
+    const auto current = ReadWholeFileIfAny(platform::ToPath(fileName));
+    if (!current)
         LOCATION_ERROR(NotRead(fileName) + L": он не перезаписан, изменения параметров не сохранены");
     VOptionSet merged = *this;
-    if (current)
-    {
-        std::istringstream input(*current);
-        merged.ReadText(input, fileName);
-    }
+    std::istringstream input(*current);
+    merged.ReadText(input, fileName);
     for (const VOptionVar& var : vars)
         if (const auto read = fileValues.find(var.GetKeyHash());
             read == fileValues.end() || read->second != var.GetValue())
             merged.GetVarByHash(var.GetKeyHash()).SetValue(var.GetValue());
     // An unchanged file is left alone: no needless write, and no change event for the programs watching it.
-    if (!current || *current != merged.GetText(VLineEnd::CrLf))
+    if (*current != merged.GetText(VLineEnd::CrLf))
         merged.Save(fileName);
     KeepFileValues();
 }

@@ -14,7 +14,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -254,14 +253,8 @@ void AddPropertyTree(VTagTree& tree, const std::wstring& prefix, bool attributeM
 
 std::optional<std::wstring> ReadFileText(const std::wstring& fileName)
 {
-    const std::filesystem::path path = platform::ToPath(fileName);
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    const std::optional<std::string> bytes = ReadWholeFileIfAny(platform::ToPath(fileName));
     if (!bytes)
-    {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error) && !error)
-            return std::wstring();
         return std::nullopt;
-    }
     return Utf8ToWString(bytes->substr(0, bytes->find('\0')));
 }

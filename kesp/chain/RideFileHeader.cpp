@@ -4,7 +4,6 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -64,11 +63,10 @@ std::wstring JsonString(const std::wstring& text)
 std::optional<VAprinfo> ReadAprinfo(const std::filesystem::path& path)
 {
     VAprinfo aprinfo;
-    const std::optional<std::string> read = ReadWholeFile(path);
-    std::error_code error;
-    if (!read && (std::filesystem::exists(path, error) || error))
+    const std::optional<std::string> read = ReadWholeFileIfAny(path);
+    if (!read)
         return std::nullopt;
-    if (!read || read->size() < 4)
+    if (read->size() < 4)
         return aprinfo;
     const std::vector<std::uint8_t> bytes(read->begin(), read->end());
     std::uint32_t count = 0;

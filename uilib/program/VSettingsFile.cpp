@@ -13,16 +13,6 @@
 
 namespace
 {
-// The file's bytes; an empty text for a missing file, nothing for one that exists but cannot be read.
-std::optional<std::string> ReadSettingsBytes(const std::filesystem::path& file)
-{
-    std::optional<std::string> bytes = ReadWholeFile(file);
-    std::error_code error;
-    if (!bytes && !std::filesystem::exists(file, error) && !error)
-        return std::string();
-    return bytes;
-}
-
 void TellNotRead(const std::wstring& file)
 {
     VLogStream(LogLevelError) << L"Не удалось прочитать файл " << file
@@ -43,7 +33,7 @@ std::string TextOf(wxFileConfig& settings)
 struct VSettingsFile::VRead
 {
     explicit VRead(const std::wstring& path)
-        : bytes(ReadSettingsBytes(platform::ToPath(path))), stream(bytes ? bytes->data() : "", bytes ? bytes->size() : 0)
+        : bytes(ReadWholeFileIfAny(platform::ToPath(path))), stream(bytes ? bytes->data() : "", bytes ? bytes->size() : 0)
     {
     }
 

@@ -13,7 +13,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/WholeFiles.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -112,16 +112,13 @@ TEST_F(SharedSettingsFile, AFileThatCannotBeReadIsToldAndKept)
 {
     std::filesystem::create_directory(File());
     std::filesystem::create_directory(File() / "внутри");
-    const std::size_t before = GetProgramLog().GetVisibleCount();
+    const VLogCapture log;
     {
         const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(name.c_str());
         EXPECT_EQ(Read(*settings, L"/ключ"), L"нет");
         settings->Write("/ключ", "значение");
         EXPECT_FALSE(settings->Flush());
     }
-    bool told = false;
-    for (std::size_t i = before; i < GetProgramLog().GetVisibleCount(); ++i)
-        told = told || GetProgramLog().GetVisibleRecord(i).GetText().starts_with(L"Не удалось прочитать файл " + path);
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(log.HasStart(L"Не удалось прочитать файл " + path));
     EXPECT_TRUE(std::filesystem::is_directory(File() / "внутри"));
 }
