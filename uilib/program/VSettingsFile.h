@@ -24,10 +24,6 @@ public:
     VSettingsFile(const VSettingsFile&) = delete;
     VSettingsFile& operator=(const VSettingsFile&) = delete;
 
-    const std::wstring& GetFileName() const { return path; }
-    // Whether the file could be read when the object was made (a missing one could).
-    bool WasRead() const { return read; }
-
     // False, with a line in the program log, when the file cannot be read again or replaced; the changes then stay
     // for the next flush.
     bool Flush(bool currentOnly = false) override;
