@@ -52,6 +52,7 @@
 #include "grlib/sheets/SheetStageFactory.h"
 #include "uilib/database/FirstRunDatabase.h"
 #include "uilib/program/ProgramStart.h"
+#include "uilib/program/VSettingsFile.h"
 
 namespace fs = std::filesystem;
 
@@ -182,9 +183,7 @@ VFirstRunTell PrintedTell()
 int Run()
 {
     const VDirectory& folders = VDirectory::Instance();
-    wxFileConfig descriptions(wxEmptyString, wxEmptyString,
-                              VFileName(folders.GetConfigDir(), L".databases").GetFullName(), wxEmptyString,
-                              wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    VSettingsFile descriptions(VFileName(folders.GetConfigDir(), L".databases").GetFullName());
     const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
     const VRegisteredDatabase description = ParseDatabaseString(ReadOrCreateDatabaseDescription(
         descriptions, account, WStringToString(folders.GetSqlDir().GetFullName()), PrintedTell()));

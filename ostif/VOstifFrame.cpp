@@ -15,6 +15,7 @@
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/program/VSettingsFile.h"
 
 namespace
 {
@@ -28,9 +29,7 @@ const wxString SearchRequestKey = "SearchRequest";
 
 std::unique_ptr<wxFileConfig> OpenSettings()
 {
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxString(VOstifFrame::GetSettingsPath()),
-                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE,
-                                          wxConvAuto());
+    return std::make_unique<VSettingsFile>(VOstifFrame::GetSettingsPath());
 }
 
 // Decimal with leading blanks allowed. No text (nothing saved yet, as at a first start) gives 0; so does a text that

@@ -45,6 +45,21 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
     return bytes;
 }
 
+std::optional<std::string> ReadWholeFileIfAny(const std::filesystem::path& path)
+{
+    const auto missing = [&]
+    {
+        std::error_code error;
+        return !std::filesystem::exists(path, error) && !error;
+    };
+    if (missing())
+        return std::string();
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes && missing())
+        return std::string();
+    return bytes;
+}
+
 VFileLines::VFileLines(const std::filesystem::path& path) : in(path, std::ios::binary)
 {
 }

@@ -14,6 +14,11 @@
 // named like the file, a damaged disk or share): a file not read to its end is never taken as its first part.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
+// The file's bytes as ReadWholeFile reads them; an empty text when no file is at the name (before the read, or after
+// a read that failed as the file went), so that a missing file is told from one the system refuses to read: nothing
+// then.
+std::optional<std::string> ReadWholeFileIfAny(const std::filesystem::path& path);
+
 // A file read line by line, for files too large to hold whole: the lines count only once ReadToEnd tells that the
 // file was read to its end, for a read the system refuses part way (a damaged disk or share) ends the lines as the
 // file's end does.

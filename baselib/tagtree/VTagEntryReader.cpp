@@ -102,12 +102,23 @@ bool VTagEntryReader::GetValue(VTagValue& value)
     }
 }
 
-bool ReadTagFileBlock(const std::wstring& fileName, std::vector<std::uint8_t>& block, std::uint32_t& entryCount)
+bool ReadTagFileBlock(const std::wstring& fileName, std::vector<std::uint8_t>& block, std::uint32_t& entryCount,
+                      std::wstring* refusal)
 {
     const std::optional<std::string> bytes = ReadWholeFile(WStringToString(fileName));
     constexpr std::size_t Head = TagFileSignatureSize + sizeof entryCount;
-    if (!bytes || bytes->size() < Head || std::memcmp(bytes->data(), TagFileSignature, TagFileSignatureSize) != 0)
+    if (!bytes)
+    {
+        if (refusal)
+            *refusal = L"Не удалось прочитать файл " + fileName;
         return false;
+    }
+    if (bytes->size() < Head || std::memcmp(bytes->data(), TagFileSignature, TagFileSignatureSize) != 0)
+    {
+        if (refusal)
+            *refusal = L"Файл " + fileName + L" не начинается заголовком MultiData000";
+        return false;
+    }
     std::memcpy(&entryCount, bytes->data() + TagFileSignatureSize, sizeof entryCount);
     block.assign(bytes->begin() + static_cast<std::ptrdiff_t>(Head), bytes->end());
     return true;

@@ -45,5 +45,7 @@ inline constexpr char TagFileSignature[] = "MultiData000";
 inline constexpr std::size_t TagFileSignatureSize = sizeof TagFileSignature - 1;
 
 // The entry count and the block form of a tag-tree file (VTagTree::SaveToFile); false when the file cannot be
-// opened or read or is not headed "MultiData000".
-bool ReadTagFileBlock(const std::wstring& fileName, std::vector<std::uint8_t>& block, std::uint32_t& entryCount);
+// opened or read ("Не удалось прочитать файл …" in refusal when given) or is not headed "MultiData000" (a
+// refusal that says so).
+bool ReadTagFileBlock(const std::wstring& fileName, std::vector<std::uint8_t>& block, std::uint32_t& entryCount,
+                      std::wstring* refusal = nullptr);

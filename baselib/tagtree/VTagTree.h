@@ -121,9 +121,10 @@ public:
     // "MultiData000", the entry count and the block form, never compressed; all or nothing (ReplaceFile). False,
     // the file as it was, when it cannot be written, with the reason in refusal when given.
     bool SaveToFile(const std::wstring& fileName, std::wstring* refusal = nullptr) const;
-    // False, the tree unchanged, when the file cannot be opened or is not headed "MultiData000"; false
-    // after reading what it could when the entries are malformed.
-    bool ReadFile(const std::wstring& fileName);
+    // False, the tree unchanged, when the file cannot be opened or read or is not headed "MultiData000"; false
+    // after reading what it could when the entries are malformed; the reason in refusal when given ("Не удалось
+    // прочитать файл …" for a file the system refuses to read).
+    bool ReadFile(const std::wstring& fileName, std::wstring* refusal = nullptr);
 
     // The tree as UTF-8 text: an HTML table sorted by key, or separated values in the map's order. The
     // heading (the display name of the tree's parameter, empty for none) precedes the HTML table.

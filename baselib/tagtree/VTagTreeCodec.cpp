@@ -275,9 +275,15 @@ bool VTagTree::SaveToFile(const std::wstring& fileName, std::wstring* refusal) c
                        refusal);
 }
 
-bool VTagTree::ReadFile(const std::wstring& fileName)
+bool VTagTree::ReadFile(const std::wstring& fileName, std::wstring* refusal)
 {
     std::vector<std::uint8_t> payload;
     std::uint32_t count = 0;
-    return ReadTagFileBlock(fileName, payload, count) && ReadBlockForm(payload, count);
+    if (!ReadTagFileBlock(fileName, payload, count, refusal))
+        return false;
+    if (ReadBlockForm(payload, count))
+        return true;
+    if (refusal)
+        *refusal = L"Файл " + fileName + L" повреждён";
+    return false;
 }

@@ -17,11 +17,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cwctype>
+#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 namespace
 {
@@ -59,6 +62,11 @@ bool IsDrivePath(const VOptionVar& var, const std::wstring& value)
 {
     const bool path = var.GetKind() == VOptionKind::Folder || var.GetKind() == VOptionKind::File;
     return path && IsDriveSpec(value.substr(0, 2));
+}
+
+std::wstring NotRead(const std::wstring& file)
+{
+    return boost::str(boost::wformat(L"Не удалось прочитать файл конфигурации %1%") % file);
 }
 
 std::wstring LowerCase(std::wstring text)
@@ -103,8 +111,14 @@ VOptionVar& VOptionSet::GetVarByHash(std::uint64_t keyHash)
 
 void VOptionSet::Load(const std::wstring& file)
 {
-    const auto bytes = ReadWholeFile(platform::ToPath(file));
+    const auto bytes = ReadWholeFileIfAny(platform::ToPath(file));
     if (!bytes)
+    {
+        VLogStream(LogLevelError) << NotRead(file);
+        return;
+    }
+    std::error_code error;
+    if (bytes->empty() && !std::filesystem::exists(platform::ToPath(file), error))
     {
         VLogStream(LogLevelDebug) << boost::wformat(L"Не удалось открыть файл конфигурации %1%.") % file;
         return;
@@ -149,15 +163,19 @@ void VOptionSet::Save() const
     if (fileName.empty())
         return;
     const VFileUpdateLock held(platform::ToPath(fileName));
+    // The lock makes a missing file, empty; a file that exists but cannot be read is kept as it is.
+    const auto current = ReadWholeFileIfAny(platform::ToPath(fileName));
+    if (!current)
+        LOCATION_ERROR(NotRead(fileName) + L": он не перезаписан, изменения параметров не сохранены");
     VOptionSet merged = *this;
-    merged.Load(fileName);
+    std::istringstream input(*current);
+    merged.ReadText(input, fileName);
     for (const VOptionVar& var : vars)
         if (const auto read = fileValues.find(var.GetKeyHash());
             read == fileValues.end() || read->second != var.GetValue())
             merged.GetVarByHash(var.GetKeyHash()).SetValue(var.GetValue());
     // An unchanged file is left alone: no needless write, and no change event for the programs watching it.
-    const auto current = ReadWholeFile(platform::ToPath(fileName));
-    if (!current || *current != merged.GetText(VLineEnd::CrLf))
+    if (*current != merged.GetText(VLineEnd::CrLf))
         merged.Save(fileName);
     KeepFileValues();
 }
@@ -253,6 +271,8 @@ std::string VOptionSet::GetText(VLineEnd lineEnd) const
     std::ostringstream output;
     for (const auto& var : vars)
         WriteVar(output, var, lineEnd);
+    for (const std::string& line : otherLines)
+        output << line << LineEndText(lineEnd);
     return output.str();
 }
 
@@ -261,6 +281,9 @@ void VOptionSet::ReadText(std::istream& input, const std::wstring& source)
     const std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
     size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     size_t lineNumber = 0;
+    otherLines.clear();
+    // The comment line just read, kept with an option this set does not know.
+    std::string comment;
     while (begin < text.size())
     {
         size_t end = text.find('\n', begin);
@@ -273,7 +296,11 @@ void VOptionSet::ReadText(std::istream& input, const std::wstring& source)
             line.pop_back();
         // Comment lines carry section, title and choices for the reader of the file; the table has them already.
         if (IsBlank(line) || line.compare(0, 2, "//") == 0)
+        {
+            comment = IsBlank(line) ? std::string() : line;
             continue;
+        }
+        const std::string commentOfLine = std::exchange(comment, std::string());
 
         const size_t equals = line.find('=');
         std::wstring key;
@@ -299,8 +326,13 @@ void VOptionSet::ReadText(std::istream& input, const std::wstring& source)
         const auto found = index.find(OptionHash(key));
         if (found == index.end())
         {
-            VLogStream(LogLevelInfo) << boost::wformat(L"Файл конфигурации %1%: неизвестный параметр %2% пропущен.") %
+            // Another release's option (of one sharing the file): its lines are written back as they were.
+            VLogStream(LogLevelInfo) << boost::wformat(L"Файл конфигурации %1%: неизвестный параметр %2% оставлен "
+                                                       L"как есть.") %
                                             source % key;
+            if (!commentOfLine.empty())
+                otherLines.push_back(commentOfLine);
+            otherLines.push_back(line);
             continue;
         }
         VOptionVar& var = vars[found->second];

@@ -53,7 +53,8 @@ public:
 
     const std::wstring& GetFileName() const { return fileName; }
 
-    // Reads the values an option file names; the others keep theirs. A missing file is a debug log line only. A read
+    // Reads the values an option file names; the others keep theirs. A missing file is a debug log line only, one that
+    // cannot be read an error line ("Не удалось прочитать файл конфигурации %1%"). A read
     // of the set's own file is what the set last read of it: its values are no changes of the set's own.
     void Load(const std::wstring& file);
     // Makes the file the set's own, then reads it.
@@ -64,7 +65,8 @@ public:
     void Save(const std::wstring& file) const;
     // Writes the set to its own file when it has one: the file as it is now, read under the file's lock, with the
     // values this set changed since it last read or wrote the file, so that another program's changes of the other
-    // options stay; nothing is written when that is what the file holds.
+    // options stay; nothing is written when that is what the file holds. A file that cannot be read is never written
+    // over: "Не удалось прочитать файл конфигурации %1%: …" is raised.
     void Save() const;
 
     // Reads the option text stored as a block of the ride file; false with the reason in the load status.
@@ -82,7 +84,8 @@ public:
     // be created is passed over, and the reading or writing there fails with its own message.
     std::wstring UseFolder(const std::wstring& key) const;
 
-    // The option text of every variable in list order.
+    // The option text of every variable in list order, then the lines of the options the last read text held that
+    // the set does not know.
     std::string GetText(VLineEnd lineEnd) const;
     // Reads option text; source names the text in the log lines about lines it leaves out. A folder or file option
     // that names a path on a drive letter ("D:\...") gets its default, with a log line.
@@ -98,6 +101,9 @@ private:
     std::unordered_map<std::uint64_t, size_t> index;
     std::vector<std::wstring> sections;
     std::wstring loadStatus;
+    // The lines of the options of the last text read that the set does not know (another release's, with the comment
+    // line before each), written after the set's own so that a save keeps them.
+    std::vector<std::string> otherLines;
     // The values of the own file as the set last read or wrote them, by key hash.
     mutable std::unordered_map<std::uint64_t, std::wstring> fileValues;
 

@@ -1,5 +1,6 @@
 #include "kesp/acquisition/ConfigTextLoaders.h"
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VXmlMarkupCheck.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -250,10 +251,10 @@ void AddPropertyTree(VTagTree& tree, const std::wstring& prefix, bool attributeM
     }
 }
 
-std::wstring ReadFileText(const std::wstring& fileName)
+std::optional<std::wstring> ReadFileText(const std::wstring& fileName)
 {
-    const std::optional<std::string> bytes = ReadWholeFile(WStringToString(fileName));
+    const std::optional<std::string> bytes = ReadWholeFileIfAny(platform::ToPath(fileName));
     if (!bytes)
-        return {};
+        return std::nullopt;
     return Utf8ToWString(bytes->substr(0, bytes->find('\0')));
 }

@@ -7,6 +7,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <optional>
 #include <string>
 
 class VTagTree;
@@ -32,6 +33,6 @@ bool LoadXmlText(VTagTree& tree, const std::wstring& text);
 void AddPropertyTree(VTagTree& tree, const std::wstring& prefix, bool attributeMode,
                      const boost::property_tree::ptree& node);
 
-// The whole file as UTF-8 text up to its first zero byte (invalid bytes become U+FFFD); empty when the file
-// cannot be read to its end.
-std::wstring ReadFileText(const std::wstring& fileName);
+// The whole file as UTF-8 text up to its first zero byte (invalid bytes become U+FFFD); an empty text for a missing
+// file, nothing for one that exists but cannot be read to its end.
+std::optional<std::wstring> ReadFileText(const std::wstring& fileName);

@@ -30,7 +30,16 @@ template <class T> bool ReadThroughStream(const VTagTree& tree, const std::wstri
 VFileConfig::VFileConfig(const std::wstring& fileName) : path(fileName)
 {
     WriteLog(LogLevelDebug, L"Импорт конфигурации из файла " + fileName);
-    if (!LoadIniText(tree, ReadFileText(fileName)))
+    const std::optional<std::wstring> text = ReadFileText(fileName);
+    if (!text)
+    {
+        // Marked as a rejected file: the settings are not taken as empty and Save never writes over the file.
+        const std::wstring told = L"Не удалось прочитать файл " + fileName;
+        WriteLog(LogLevelError, told);
+        tree.SetString(ErrorMessageKey, told);
+        return;
+    }
+    if (!LoadIniText(tree, *text))
         WriteLog(LogLevelError, L"Ошибка импорта файла " + fileName + L": " + GetTextRef(tree, ErrorMessageKey));
 }
 

@@ -13,8 +13,8 @@
 class VFileConfig
 {
 public:
-    // Loads the file; an unreadable or missing file gives an empty tree, a rejected one is logged and is
-    // never overwritten by Save.
+    // Loads the file; a missing file gives an empty tree; one that cannot be read ("Не удалось прочитать файл …")
+    // or is rejected is logged and is never overwritten by Save.
     explicit VFileConfig(const std::wstring& fileName);
 
     // The entries in key order, without the reserved keys, each a line "key=text" (nothing after "=" for an

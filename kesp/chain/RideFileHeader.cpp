@@ -60,11 +60,13 @@ std::wstring JsonString(const std::wstring& text)
 }
 } // namespace
 
-VAprinfo ReadAprinfo(const std::filesystem::path& path)
+std::optional<VAprinfo> ReadAprinfo(const std::filesystem::path& path)
 {
     VAprinfo aprinfo;
-    const std::optional<std::string> read = ReadWholeFile(path);
-    if (!read || read->size() < 4)
+    const std::optional<std::string> read = ReadWholeFileIfAny(path);
+    if (!read)
+        return std::nullopt;
+    if (read->size() < 4)
         return aprinfo;
     const std::vector<std::uint8_t> bytes(read->begin(), read->end());
     std::uint32_t count = 0;

@@ -4,6 +4,7 @@
 // time and the source of the ride, the header of the file, and the report of a written file for the control source.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "baselib/time/VDateTime.h"
@@ -16,8 +17,9 @@ class VOptionSet;
 
 namespace ride_file
 {
-// The passport of the section's "aprInfo" file; an empty one when the file holds none.
-VAprinfo ReadAprinfo(const std::filesystem::path& path);
+// The passport of the section's "aprInfo" file; an empty one when the file is missing or holds none; nothing when it
+// exists but cannot be read.
+std::optional<VAprinfo> ReadAprinfo(const std::filesystem::path& path);
 // The first plausible time of the "rideTime" file: after 2000-01-01 local time and before now; else the described.
 VDateTime RideTime(const VSectionWrite& w, const VDateTime& described);
 // The source the section describes; when it names none, the network of the measuring system that recorded it.

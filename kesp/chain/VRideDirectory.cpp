@@ -217,10 +217,15 @@ void WriteTreeFile(const VTagTree& tree, const fs::path& path)
         throw fs::filesystem_error(WStringToUtf8(refusal), path, std::make_error_code(std::errc::io_error));
 }
 
+// A file of the section that is missing reads as empty; one that is there but cannot be read or is damaged is told,
+// never taken for an empty description.
 VTagTree ReadTreeFile(const fs::path& path)
 {
     VTagTree tree;
-    tree.ReadFile(PathText(path));
+    std::wstring refusal;
+    std::error_code error;
+    if (!tree.ReadFile(PathText(path), &refusal) && (fs::exists(path, error) || error))
+        throw fs::filesystem_error(WStringToUtf8(refusal), path, std::make_error_code(std::errc::io_error));
     return tree;
 }
 } // namespace

@@ -136,7 +136,9 @@ bool NamesAWay(const VAprinfo& aprinfo)
 
 bool SectionNamesItsWay(const VRideDirectory& directory, std::uint64_t index)
 {
-    return NamesAWay(ReadAprinfo(directory.TempFilePath(index, L"aprInfo")));
+    // A passport that cannot be read may name a way: the section is not taken for one that never can be written.
+    const std::optional<VAprinfo> aprinfo = ReadAprinfo(directory.TempFilePath(index, L"aprInfo"));
+    return !aprinfo || NamesAWay(*aprinfo);
 }
 
 bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& fileName, const std::wstring& folder,
@@ -145,7 +147,15 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
 {
     text.clear();
     shortened.clear();
-    const VAprinfo aprinfo = ReadAprinfo(directory.TempFilePath(index, L"aprInfo"));
+    const std::filesystem::path passport = directory.TempFilePath(index, L"aprInfo");
+    const std::optional<VAprinfo> read = ReadAprinfo(passport);
+    if (!read)
+    {
+        text = L"Не удалось прочитать файл " + platform::ToWide(passport) + L". Файл не может быть сохранён";
+        VLogStream(LogLevelError) << text;
+        return false;
+    }
+    const VAprinfo& aprinfo = *read;
     const VSectionDescr descr = directory.ReadSectionDescr(index);
     const VClientInfo ids = directory.ReadSectionIds(index);
     // A ride file names its way. A section that names none keeps its data and is told for what it lacks, before any

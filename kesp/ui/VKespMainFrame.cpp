@@ -75,6 +75,7 @@
 #include "uilib/database/VOpenBaseDialog.h"
 #include "uilib/database/VUpdateDBDialog.h"
 #include "uilib/logview/VLogViewer.h"
+#include "uilib/program/VSettingsFile.h"
 
 namespace
 {
@@ -185,8 +186,7 @@ VKespMainFrame::~VKespMainFrame()
     }
     settings.Save();
     {
-        wxFileConfig geometry(wxEmptyString, wxEmptyString, ConfigFile(L".kespgeometry"), wxEmptyString,
-                              wxCONFIG_USE_LOCAL_FILE);
+        VSettingsFile geometry(ConfigFile(L".kespgeometry"));
         SaveColumnWidths(geometry);
     }
     // A connection the server already dropped (the system is shutting down) cannot fail the program's end: the
@@ -211,8 +211,7 @@ void VKespMainFrame::ReadSettings()
     const std::wstring folder = VDirectory::Instance().GetConfigDir().GetFullName();
     VKespConfig& settings = StartKespConfig(folder);
     settingsSource = settings.store;
-    databaseList = std::make_shared<wxFileConfig>(wxEmptyString, wxEmptyString, ConfigFile(L".databases"),
-                                                  wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    databaseList = std::make_shared<VSettingsFile>(ConfigFile(L".databases"));
     // Before the first connection, whose server version the service manager gives.
     ApplyServiceAccount(*databaseList);
     // The database dialogs try their connections with the account of the settings, and a server without its
@@ -750,8 +749,7 @@ void VKespMainFrame::CheckDatabaseMaintenance()
                                   std::to_wstring(database->DaysSinceBackup()) + L" дней)";
         if (wxMessageBox(text, L"Рекомендуется резервное копирование", wxYES_NO | wxICON_WARNING) == wxYES)
         {
-            wxFileConfig brenk(wxEmptyString, wxEmptyString, ConfigFile(L".brenk"), wxEmptyString,
-                               wxCONFIG_USE_LOCAL_FILE);
+            const VSettingsFile brenk(ConfigFile(L".brenk"));
             const wxString folder =
                 brenk.Read("Backup_directory", wxString(VDirectory::Instance().GetBackupDir().GetFullName()));
             BackupDatabase(this, database, folder);

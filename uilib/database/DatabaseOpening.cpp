@@ -23,6 +23,7 @@
 #include "uilib/database/DatabaseMaintenance.h"
 #include "uilib/database/VUpdateDBDialog.h"
 #include "uilib/trees/VDirectionTree.h"
+#include "uilib/program/VSettingsFile.h"
 
 namespace
 {
@@ -42,9 +43,7 @@ bool AskYesNo(wxWindow* parent, const std::wstring& text, const wchar_t* title, 
 // The backup folder of the database editor's settings, by default the working folder's backup folder.
 wxString EditorBackupFolder()
 {
-    wxFileConfig editor(wxString(), wxString(),
-                        VFileName(VDirectory::Instance().GetConfigDir(), L".brenk").GetFullName(), wxString(),
-                        wxCONFIG_USE_LOCAL_FILE);
+    const VSettingsFile editor(VFileName(VDirectory::Instance().GetConfigDir(), L".brenk").GetFullName());
     return editor.Read("Backup_directory", wxString(VDirectory::Instance().GetBackupDir().GetFullName()));
 }
 

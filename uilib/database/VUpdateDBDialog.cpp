@@ -12,6 +12,7 @@
 #include "uilib/common/LabelledButton.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/DatabaseMaintenance.h"
+#include "uilib/program/VSettingsFile.h"
 
 #include <boost/format.hpp>
 
@@ -37,7 +38,7 @@ wxString ConfigFile(const wchar_t* name)
 // The backup folder of the database editor's settings, by default the suite's backup folder.
 wxString BackupFolder()
 {
-    wxFileConfig editor(wxString(), wxString(), ConfigFile(L".brenk"), wxString(), wxCONFIG_USE_LOCAL_FILE);
+    const VSettingsFile editor(ConfigFile(L".brenk").ToStdWstring());
     return editor.Read("Backup_directory", wxString(VDirectory::Instance().GetBackupDir().GetFullName()));
 }
 
@@ -125,8 +126,7 @@ bool RunVersionScript(VIBDatabase& database, int version, VProgressInterface& pr
 VUpdateDBDialog::VUpdateDBDialog(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database)
     : wxDialog(parent, wxID_ANY, L"Требуется обновление базы данных"), database(database),
       currentVersion(database->GetDbVersion()),
-      settings(std::make_unique<wxFileConfig>(wxString(), wxString(), ConfigFile(L".update_dialog"), wxString(),
-                                              wxCONFIG_USE_LOCAL_FILE))
+      settings(std::make_unique<VSettingsFile>(ConfigFile(L".update_dialog").ToStdWstring()))
 {
     auto* question = new wxBoxSizer(wxHORIZONTAL);
     question->Add(

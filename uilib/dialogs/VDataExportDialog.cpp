@@ -12,6 +12,7 @@
 #include "baselib/folders/VFileName.h"
 #include "uilib/common/LabelledButton.h"
 #include "uilib/common/VThemeColours.h"
+#include "uilib/program/VSettingsFile.h"
 
 namespace
 {
@@ -67,8 +68,7 @@ const char* const GroupTitles[] = {" Данные не требующие обр
 
 std::unique_ptr<wxFileConfig> OpenSettings()
 {
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxString(DataExportSettingsPath()),
-                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    return std::make_unique<VSettingsFile>(DataExportSettingsPath());
 }
 } // namespace
 

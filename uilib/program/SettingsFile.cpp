@@ -8,12 +8,11 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/WholeNumbers.h"
+#include "uilib/program/VSettingsFile.h"
 
 std::unique_ptr<wxFileConfig> OpenSettingsFile(const wchar_t* name)
 {
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString,
-                                          VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName(),
-                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    return std::make_unique<VSettingsFile>(VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName());
 }
 
 void LogBadSetting(const wchar_t* key, const wxString& text)

@@ -13,8 +13,8 @@
 class wxConfigBase;
 class wxFileConfig;
 
-// The file of the name in the user's settings folder (".repair"); only the user's own file, as a global one would
-// be one of /etc named after the program.
+// The file of the name in the user's settings folder (".repair"), changed beside other programs as VSettingsFile
+// tells; only the user's own file, as a global one would be one of /etc named after the program.
 std::unique_ptr<wxFileConfig> OpenSettingsFile(const wchar_t* name);
 
 // The warning line of the program log about the value of the key.

@@ -94,7 +94,8 @@ TEST_F(OptionFiles, StartUpCopyRewritesTheFileInTableForm)
     EXPECT_EQ(L"operator", singleton.GetVar(L"FTP_USER").GetValue());
     const std::string written = ReadFile(".exportoptions");
     EXPECT_EQ(singleton.GetText(VLineEnd::CrLf), written);
-    EXPECT_EQ(std::string::npos, written.find("UNKNOWN_KEY"));
+    EXPECT_EQ(written.size() - std::string("UNKNOWN_KEY=1\r\n").size(), written.find("UNKNOWN_KEY=1\r\n"))
+        << "another release's option is kept after the table's";
     // The file lacked the SDMI section: the switches are written with their defaults.
     EXPECT_NE(std::string::npos, written.find("\r\nSDMI_KAPS_RA_RAILGAP=Да\r\n"));
 }
@@ -133,6 +134,45 @@ TEST_F(OptionFiles, TwoSetsOfOneFileKeepEachOthersChanges)
     const VCalcOptions read(path);
     EXPECT_EQ(L"40", read.GetVar(L"MIN_CURVE_LENGTH").GetValue()) << "the sets' ends kept the first's change";
     EXPECT_EQ(L"7", read.GetVar(L"MAX_PLAN_OFFSET").GetValue());
+}
+
+// Another release's options in the file (a newer program sharing it), with their comment lines: a save of this
+// release's set keeps them as they were, also when they came to the file after the set read it.
+TEST_F(OptionFiles, ASaveKeepsTheOptionsOfAnotherRelease)
+{
+    const std::wstring path = PathOf(".calcoptions");
+    const std::string older = "// Новое : Параметр новой версии\r\nNEW_RELEASE_KEY=5\r\n";
+    WriteFile(".calcoptions", VCalcOptions().GetText(VLineEnd::CrLf) + older);
+    VCalcOptions set(path);
+    const std::string later = "LATER_KEY=Да, с пробелом\r\n";
+    WriteFile(".calcoptions", ReadFile(".calcoptions") + later);
+    set.GetVar(L"MIN_CURVE_LENGTH").SetValue(L"40");
+    set.Save();
+    const std::string written = ReadFile(".calcoptions");
+    EXPECT_NE(std::string::npos, written.find(older + later)) << written;
+    EXPECT_EQ(L"40", VCalcOptions(path).GetVar(L"MIN_CURVE_LENGTH").GetValue());
+}
+
+// An option file the system refuses to read (a folder at its name refuses every read, as a damaged disk does part
+// way) is told as not read and never written over by the set's values.
+TEST_F(OptionFiles, AFileThatCannotBeReadIsToldAndNeverWrittenOver)
+{
+    const std::wstring path = PathOf(".calcoptions");
+    fs::create_directories(folder / ".calcoptions" / "внутри");
+    VCalcOptions set(path);
+    set.GetVar(L"MIN_CURVE_LENGTH").SetValue(L"40");
+    try
+    {
+        set.Save();
+        ADD_FAILURE() << "saved";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find(
+                                         WStringToString(L"Не удалось прочитать файл конфигурации " + path)))
+            << error.what();
+    }
+    EXPECT_TRUE(fs::is_directory(folder / ".calcoptions" / "внутри"));
 }
 
 // A program that reads its own file again when another changes it (as one watching the file does) has read the file:

@@ -203,6 +203,25 @@ TEST(ConfigTextLoaders, ReadFileTextStopsAtZeroAndDecodesUtf8)
     EXPECT_EQ(ReadFileText(platform::ToWide(folder.Path() / "missing")), L"");
 }
 
+// A file the system refuses to read (a folder at its name refuses every read, as a damaged disk does part way) is no
+// empty configuration: it is told, and a save of settings changed meanwhile refuses with the reason and keeps it.
+TEST(VFileConfig, AFileThatCannotBeReadIsToldAndNeverOverwritten)
+{
+    TempFolder folder;
+    const std::filesystem::path file = folder.Path() / ".realtime";
+    std::filesystem::create_directories(file / "внутри");
+    EXPECT_EQ(ReadFileText(platform::ToWide(file)), std::nullopt);
+    VLogCapture log;
+    VFileConfig config(platform::ToWide(file));
+    const std::wstring told = L"Не удалось прочитать файл " + platform::ToWide(file);
+    EXPECT_TRUE(log.Has(LogLevelError, told));
+    config.tree.SetString(L"Maximized", L"1");
+    std::wstring refusal;
+    EXPECT_FALSE(config.Save(&refusal));
+    EXPECT_NE(refusal, L"");
+    EXPECT_TRUE(std::filesystem::is_directory(file / "внутри"));
+}
+
 TEST(VFileConfig, SaveWritesSortedKeysAndReadsBackTheSameEntries)
 {
     TempFolder folder;

@@ -658,6 +658,30 @@ TEST_F(ProcessingChain, AKeyFileOfNoBytesIsNamedAsEmpty)
                         L" пуст. Отсутствует абсолютная координата. Файл не может быть сохранён");
 }
 
+// A section's passport file that the system refuses to read (a folder at its name refuses every read, as a damaged
+// disk does part way) is told as not read: the section is not taken for one that names no way, and its data stay.
+TEST_F(ProcessingChain, ASectionWhosePassportCannotBeReadIsToldAndKept)
+{
+    VAprinfo aprinfo;
+    OneKilometrePassport(aprinfo);
+    const VRideDirectory directory(folder.Path() / "паспорт", getpid());
+    RecordSection(directory, aprinfo, 10, 1);
+    const std::filesystem::path passport = directory.TempFilePath(0, L"aprInfo");
+    std::filesystem::remove(passport);
+    std::filesystem::create_directories(passport / "внутри");
+    const std::filesystem::path files = folder.Path() / "паспорт" / "files";
+    std::filesystem::create_directories(files);
+    VFileName name;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    std::vector<VShortParameter> shortened;
+    EXPECT_FALSE(WriteFile(directory, 0, name, platform::ToWide(files), L"", frames, text, shortened));
+    EXPECT_EQ(text, L"Не удалось прочитать файл " + platform::ToWide(passport) + L". Файл не может быть сохранён");
+    EXPECT_TRUE(SectionNamesItsWay(directory, 0));
+    EXPECT_TRUE(std::filesystem::is_empty(files));
+    EXPECT_EQ(directory.ListTempSections(false), std::vector<std::uint64_t>{0});
+}
+
 // Every Build opens the next section: the output name of a section follows that section's start; a way the route
 // does not have opens nothing more. Whatever SAVE_CORRECTED_COORDINATE says, every frame is recorded.
 TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTheWriterStands)

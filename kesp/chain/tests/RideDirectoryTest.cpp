@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -417,6 +418,51 @@ TEST(RideDirectory, KeyFilesAreReadInPlace)
 
 // A section whose file cannot be written keeps its data for a later write and lets the claim of its file's name go,
 // the one kept for its writer in this process too: the name is not held until the program ends.
+// A section's description or identifiers that the system refuses to read (a folder at the name refuses every read, as
+// a damaged disk does part way) or that are not of their form are told, never taken for an empty description: a ride
+// file written from one would lose its folder, claim and time.
+TEST(RideDirectory, ASectionFileThatCannotBeReadIsToldNotTakenAsEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* file;
+        std::function<void(const fs::path&)> spoil;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"description refused", L"descr", [](const fs::path& p) { fs::create_directories(p / "внутри"); },
+         "Не удалось прочитать файл "},
+        {"identifiers refused", L"ids", [](const fs::path& p) { fs::create_directories(p / "внутри"); },
+         "Не удалось прочитать файл "},
+        {"description of another form", L"descr", [](const fs::path& p) { std::ofstream(p) << "Database=x"; },
+         "Файл "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const VRideDirectory dir(temp.Path() / "temp", static_cast<std::uint32_t>(getpid()));
+        WriteSection(dir);
+        dir.WriteSectionIds(VClientInfo{L"машина", L"guid", L"1"}, 0);
+        const fs::path file = dir.TempFilePath(0, c.file);
+        fs::remove(file);
+        c.spoil(file);
+        const auto read = [&]
+        { return std::wstring(c.file) == L"ids" ? dir.ReadSectionIds(0).workstationId : dir.ReadSectionDescr(0).road; };
+        try
+        {
+            read();
+            ADD_FAILURE() << "read as empty";
+        }
+        catch (const fs::filesystem_error& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.told + file.string()), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(fs::exists(file));
+    }
+}
+
 TEST(RideDirectory, ASectionWhoseWritingFailsLetsTheClaimOfItsNameGo)
 {
     TempFolder temp;

@@ -1,0 +1,168 @@
+#include "uilib/program/VSettingsFile.h"
+
+#include <filesystem>
+#include <optional>
+
+#include <wx/mstream.h>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/VFileUpdateLock.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/WholeFiles.h"
+
+namespace
+{
+void TellNotRead(const std::wstring& file)
+{
+    VLogStream(LogLevelError) << L"Не удалось прочитать файл " << file
+                              << L"; он не перезаписывается, изменения настроек не сохранены.";
+}
+
+// The text the toolkit writes of the settings: UTF-8, its own line ends.
+std::string TextOf(wxFileConfig& settings)
+{
+    wxMemoryOutputStream out;
+    settings.Save(out, wxConvUTF8);
+    std::string text(out.GetLength(), '\0');
+    out.CopyTo(text.data(), text.size());
+    return text;
+}
+} // namespace
+
+struct VSettingsFile::VRead
+{
+    explicit VRead(const std::wstring& path)
+        : bytes(ReadWholeFileIfAny(platform::ToPath(path))), stream(bytes ? bytes->data() : "", bytes ? bytes->size() : 0)
+    {
+    }
+
+    std::optional<std::string> bytes;
+    wxMemoryInputStream stream;
+};
+
+VSettingsFile::VSettingsFile(const std::wstring& path) : VSettingsFile(path, VRead(path))
+{
+}
+
+VSettingsFile::VSettingsFile(const std::wstring& path, VRead&& bytes)
+    : wxFileConfig(bytes.stream, wxConvAuto()), path(path), read(bytes.bytes.has_value())
+{
+    if (!read)
+        TellNotRead(path);
+}
+
+VSettingsFile::~VSettingsFile()
+{
+    Flush();
+}
+
+wxString VSettingsFile::FullPath(const wxString& key) const
+{
+    const wxConfigPathChanger at(this, key);
+    return GetPath() + wxCONFIG_PATH_SEPARATOR + at.Name();
+}
+
+bool VSettingsFile::DoWriteString(const wxString& key, const wxString& value)
+{
+    changes.push_back({VKind::Write, FullPath(key), value});
+    return wxFileConfig::DoWriteString(key, value);
+}
+
+bool VSettingsFile::DeleteEntry(const wxString& key, bool groupIfEmptyAlso)
+{
+    changes.push_back({groupIfEmptyAlso ? VKind::DeleteEntryAndEmptyGroup : VKind::DeleteEntry, FullPath(key), {}});
+    return wxFileConfig::DeleteEntry(key, groupIfEmptyAlso);
+}
+
+bool VSettingsFile::DeleteGroup(const wxString& key)
+{
+    changes.push_back({VKind::DeleteGroup, FullPath(key), {}});
+    return wxFileConfig::DeleteGroup(key);
+}
+
+bool VSettingsFile::DeleteAll()
+{
+    changes.push_back({VKind::DeleteAll, {}, {}});
+    return wxFileConfig::DeleteAll();
+}
+
+bool VSettingsFile::RenameEntry(const wxString& oldName, const wxString& newName)
+{
+    changes.push_back({VKind::RenameEntry, FullPath(oldName), newName});
+    return wxFileConfig::RenameEntry(oldName, newName);
+}
+
+bool VSettingsFile::RenameGroup(const wxString& oldName, const wxString& newName)
+{
+    changes.push_back({VKind::RenameGroup, FullPath(oldName), newName});
+    return wxFileConfig::RenameGroup(oldName, newName);
+}
+
+void VSettingsFile::Apply(const VChange& change, wxFileConfig& to)
+{
+    // A rename names its entries within the group of the old name.
+    const auto renamed = [&](bool group)
+    {
+        const wxConfigPathChanger at(&to, change.path);
+        if (group)
+            to.RenameGroup(at.Name(), change.text);
+        else
+            to.RenameEntry(at.Name(), change.text);
+    };
+    switch (change.kind)
+    {
+    case VKind::Write:
+        to.Write(change.path, change.text);
+        break;
+    case VKind::DeleteEntry:
+        to.DeleteEntry(change.path, false);
+        break;
+    case VKind::DeleteEntryAndEmptyGroup:
+        to.DeleteEntry(change.path, true);
+        break;
+    case VKind::DeleteGroup:
+        to.DeleteGroup(change.path);
+        break;
+    case VKind::DeleteAll:
+        to.DeleteAll();
+        break;
+    case VKind::RenameEntry:
+        renamed(false);
+        break;
+    case VKind::RenameGroup:
+        renamed(true);
+        break;
+    }
+}
+
+bool VSettingsFile::Flush(bool /*currentOnly*/)
+{
+    if (changes.empty())
+        return true;
+    if (!read)
+    {
+        TellNotRead(path);
+        return false;
+    }
+    const std::filesystem::path file = platform::ToPath(path);
+    const VFileUpdateLock held(file);
+    VRead now(path);
+    if (!now.bytes)
+    {
+        TellNotRead(path);
+        return false;
+    }
+    wxFileConfig merged(now.stream, wxConvAuto());
+    for (const VChange& change : changes)
+        Apply(change, merged);
+    const std::string text = TextOf(merged);
+    std::wstring reason;
+    if (text != *now.bytes && !ReplaceFileContents(file, text, &reason))
+    {
+        VLogStream(LogLevelError) << L"Не удалось записать файл настроек " << path << L": " << reason;
+        return false;
+    }
+    changes.clear();
+    return true;
+}
