@@ -33,6 +33,15 @@ struct VCurvePart
         return IsDigits(stretch.start.km) && IsDigits(stretch.start.m) && IsDigits(stretch.end.km) &&
                IsDigits(stretch.end.m) && IsDigits(value);
     }
+
+    // The part from its lesser end: a part written from its end back to its start has its ends and the lengths at
+    // them the other way round.
+    VCurvePart Ordered() const
+    {
+        if (!stretch.IsBackwards())
+            return *this;
+        return {stretch.Ordered(), value, length2, length1};
+    }
 };
 
 struct VCurveLine
@@ -118,8 +127,11 @@ void AddDeleteAtPart(VGorsCsvRun& run, const WayDistanceRecord& record, const VC
 
 // The rows of the curve's plan and level parts, each with the delete at its stretch; false when none is written (a
 // part of no length ends the line).
-bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& curve, const WayDistanceRecord& record)
+bool AddCurveRows(VGorsCsvRun& run, const VCurveLine& line, const WayDistanceRecord& record)
 {
+    VCurveLine curve = line;
+    curve.plan = line.plan.Ordered();
+    curve.level = line.level.Ordered();
     bool added = false;
     if (curve.plan.IsComplete())
     {

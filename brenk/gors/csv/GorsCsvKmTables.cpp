@@ -165,7 +165,7 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
         // one that reaches past the row from elsewhere is another distance's, and stays.
         run.AddDeleteAtRow(*record, "structure " + table, place,
                            [&](const DistanceSection& at)
-                           { return PlaceStatements(at, text, {MakeInt64Param(record->wayId)}); });
+                           { return PlaceStatements(*record, at, text, {MakeInt64Param(record->wayId)}); });
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;

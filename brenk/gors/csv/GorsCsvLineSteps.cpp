@@ -23,6 +23,20 @@ bool VCsvStretch::IsZeroLength() const
     return start.Coord() == end.Coord();
 }
 
+bool VCsvStretch::IsBackwards() const
+{
+    if (!IsDigits(start.km) || !IsDigits(start.m) || !IsDigits(end.km) || !IsDigits(end.m))
+        return false;
+    const VWayCoord first = start.Coord();
+    const VWayCoord last = end.Coord();
+    return std::make_pair(last.km, last.m) < std::make_pair(first.km, first.m);
+}
+
+VCsvStretch VCsvStretch::Ordered() const
+{
+    return IsBackwards() ? VCsvStretch{end, start} : *this;
+}
+
 std::optional<VCsvPoint> DottedPoint(const std::wstring& cell)
 {
     const std::optional<VKmDotM> split = SplitKmDotM(cell);
@@ -36,7 +50,8 @@ std::optional<VCsvStretch> SeparateStretch(const VCsvLine& line, std::size_t fir
     for (std::size_t n = first; n < first + 4; ++n)
         if (!IsDigits(Cell(line, n)))
             return std::nullopt;
-    return VCsvStretch{{Cell(line, first), Cell(line, first + 1)}, {Cell(line, first + 2), Cell(line, first + 3)}};
+    return VCsvStretch{{Cell(line, first), Cell(line, first + 1)}, {Cell(line, first + 2), Cell(line, first + 3)}}
+        .Ordered();
 }
 
 std::optional<VCsvStretch> DottedStretch(const VCsvLine& line, std::size_t first)
@@ -45,7 +60,7 @@ std::optional<VCsvStretch> DottedStretch(const VCsvLine& line, std::size_t first
     const std::optional<VCsvPoint> end = DottedPoint(Cell(line, first + 1));
     if (!start || !end)
         return std::nullopt;
-    return VCsvStretch{*start, *end};
+    return VCsvStretch{*start, *end}.Ordered();
 }
 
 bool IsBlankOrHeader(const VCsvLine& line)
@@ -91,8 +106,9 @@ std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::st
     }
     const std::string text = "delete from " + table + " where " + periodTable + "_id = (" + period + ") and ";
     if (place)
-        return PlaceStatements(*place, text, head, prefix);
-    return SectionStatements(record.sections, text + EitherEndInSections(prefix), head, VSectionValues::EitherEnd);
+        return PlaceStatements(record, *place, text, head, prefix);
+    return SectionStatements(record.sections, text + EitherEndInSections(prefix) + NotForeign(record, prefix), head,
+                             VSectionValues::EitherEnd, ForeignValues(record));
 }
 
 void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const std::string& periodTable,
@@ -119,17 +135,26 @@ void RegisterPointTable(VGorsCsvRun& run, const std::string& table, const WayDis
                         const VCsvPoint& point)
 {
     const std::string periodTable = table + "_period";
-    const auto deletes = [&](const std::vector<DistanceSection>& sections)
+    // The texts are built at the first line that registers each delete only.
+    const auto text = [&]
     {
-        return SectionStatements(sections,
-                                 "delete from " + table + " where " + periodTable + "_id = (" +
-                                     CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and " +
-                                     PointInSections("km", "m"),
-                                 {MakeInt64Param(record.wayId)}, VSectionValues::Point);
+        return "delete from " + table + " where " + periodTable + "_id = (" +
+               CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and " + PointInSections("km", "m");
     };
-    run.AddDelete(record, table, [&] { return deletes(record.sections); });
+    // In the sections a point on a foreign stretch (the start of the next distance's section among them) stays;
+    // beyond them the stored point at the row's is the row's own.
+    run.AddDelete(record, table,
+                  [&]
+                  {
+                      return SectionStatements(record.sections, text() + NotForeign(record, {}, true),
+                                               {MakeInt64Param(record.wayId)}, VSectionValues::Point,
+                                               ForeignValues(record, true));
+                  });
     run.AddDeleteAtRow(record, table, VCsvStretch{point, point}.Section(),
-                       [&](const DistanceSection& place) { return deletes({place}); });
+                       [&](const DistanceSection& place) {
+                           return SectionStatements({place}, text(), {MakeInt64Param(record.wayId)},
+                                                    VSectionValues::Point);
+                       });
     run.AddPeriod({periodTable, "", record.wayId});
 }
 

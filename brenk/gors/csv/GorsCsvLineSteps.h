@@ -26,13 +26,18 @@ struct VCsvStretch
 
     DistanceSection Section() const;
     bool IsZeroLength() const;
+    // Whether the stretch is written from its end back to its start (both ends digits).
+    bool IsBackwards() const;
+    // The stretch from its lesser end: the tables hold a stretch from its start up to its end along the way, and a
+    // row written the other way is the same stretch.
+    VCsvStretch Ordered() const;
 };
 
 // The "km.m" cell as a point.
 std::optional<VCsvPoint> DottedPoint(const std::wstring& cell);
-// Cells first to first + 3 as kilometre, metre, kilometre, metre, all digits.
+// Cells first to first + 3 as kilometre, metre, kilometre, metre, all digits; Ordered.
 std::optional<VCsvStretch> SeparateStretch(const VCsvLine& line, std::size_t first);
-// Cells first and first + 1 as "km.m" each.
+// Cells first and first + 1 as "km.m" each; Ordered.
 std::optional<VCsvStretch> DottedStretch(const VCsvLine& line, std::size_t first);
 
 // A line that a kind of unknown shape passes over without a message: a single empty cell or a header line whose
@@ -51,9 +56,9 @@ WayDistanceRecord* RecordOf(VGorsCsvRun& run, const std::wstring& wayCell);
 bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& stretch, const std::wstring& words);
 
 // The deletes of the table's stretches of the way's period valid today (of the train type when one is given) that
-// start or end in one of the record's sections, or with a row's place those of its place (PlaceStatements), one
-// statement text for every way and section; the coordinate columns named with the prefix ("start_km",
-// "crv_start_km").
+// start or end in one of the record's sections but another distance's (NotForeign), or with a row's place those of
+// its place (PlaceStatements), one statement text for every way and section of a count of foreign stretches; the
+// coordinate columns named with the prefix ("start_km", "crv_start_km").
 std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
                                            const std::string& periodTable, const WayDistanceRecord& record,
                                            const std::optional<DistanceSection>& place, const std::string& prefix = {},
@@ -70,7 +75,8 @@ void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayD
                           const VCsvStretch& stretch);
 
 // The deletes of the table's points (columns km and m) of the way's period valid today in the covered track distance
-// and, where the point lies beyond its sections, at the point; and the period's key: table_period, table_period_id.
+// but on its foreign stretches and, where the point lies beyond its sections, at the point; and the period's key:
+// table_period, table_period_id.
 void RegisterPointTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,
                         const VCsvPoint& point);
 

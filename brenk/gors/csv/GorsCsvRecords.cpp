@@ -15,6 +15,15 @@ std::string InSection(const std::string& kmColumn, const std::string& mColumn)
            kmColumn + " = ? and " + mColumn + " <= ?)))";
 }
 
+// The coordinate between the markers of a stretch's ends, compared with them by the operators given (">=" or ">"
+// after the start, "<" or "<=" before the end).
+std::string Between(const std::string& kmColumn, const std::string& mColumn, const std::string& after,
+                    const std::string& before)
+{
+    return "((" + kmColumn + " > ? or (" + kmColumn + " = ? and " + mColumn + " " + after + " ?)) and (" + kmColumn +
+           " < ? or (" + kmColumn + " = ? and " + mColumn + " " + before + " ?)))";
+}
+
 void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& section)
 {
     for (const VIBField& value : {MakeInt32Param(section.startKm), MakeInt32Param(section.startKm),
@@ -22,7 +31,57 @@ void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& sect
                                   MakeInt32Param(section.endKm), MakeDoubleParam(section.endM)})
         values.push_back(value);
 }
+
+using VCoord = std::pair<std::int32_t, float>;
+
+VCoord StartOf(const DistanceSection& section)
+{
+    return {section.startKm, section.startM};
+}
+
+VCoord EndOf(const DistanceSection& section)
+{
+    return {section.endKm, section.endM};
+}
+
+DistanceSection StretchOf(const VCoord& start, const VCoord& end)
+{
+    return {start.first, start.second, end.first, end.second};
+}
+
+// The pieces of the stretch that none of the sections covers.
+std::vector<DistanceSection> Uncovered(const DistanceSection& stretch, const std::vector<DistanceSection>& sections)
+{
+    std::vector<DistanceSection> pieces{stretch};
+    for (const DistanceSection& section : sections)
+    {
+        std::vector<DistanceSection> left;
+        for (const DistanceSection& piece : pieces)
+        {
+            if (StartOf(piece) < StartOf(section))
+                left.push_back(StretchOf(StartOf(piece), std::min(EndOf(piece), StartOf(section))));
+            if (EndOf(section) < EndOf(piece))
+                left.push_back(StretchOf(std::max(StartOf(piece), EndOf(section)), EndOf(piece)));
+        }
+        pieces = std::move(left);
+    }
+    return pieces;
+}
 } // namespace
+
+void SetForeignSections(std::vector<WayDistanceRecord>& records)
+{
+    for (WayDistanceRecord& record : records)
+    {
+        record.foreign.clear();
+        for (const WayDistanceRecord& other : records)
+            if (&other != &record && other.wayId == record.wayId)
+                for (const DistanceSection& section : other.sections)
+                    if (StartOf(section) < EndOf(section))
+                        for (const DistanceSection& piece : Uncovered(section, record.sections))
+                            record.foreign.push_back(piece);
+    }
+}
 
 std::wstring DistanceSection::Describe() const
 {
@@ -117,8 +176,29 @@ std::string BothEndsInSections(const std::string& prefix)
            InSection(prefix + "end_km", prefix + "end_m");
 }
 
+std::string NotForeign(const WayDistanceRecord& record, const std::string& prefix, bool pointOnly)
+{
+    std::string condition;
+    for (std::size_t n = 0; n < record.foreign.size(); ++n)
+        condition += pointOnly ? " and not " + Between(prefix + "km", prefix + "m", ">=", "<")
+                               : " and not " + Between(prefix + "start_km", prefix + "start_m", ">=", "<");
+    if (!pointOnly)
+        for (std::size_t n = 0; n < record.foreign.size(); ++n)
+            condition += " and not " + Between(prefix + "end_km", prefix + "end_m", ">", "<=");
+    return condition;
+}
+
+std::vector<DistanceSection> ForeignValues(const WayDistanceRecord& record, bool pointOnly)
+{
+    std::vector<DistanceSection> values = record.foreign;
+    if (!pointOnly)
+        values.insert(values.end(), record.foreign.begin(), record.foreign.end());
+    return values;
+}
+
 std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection>& sections, const std::string& text,
-                                               const std::vector<VIBField>& head, VSectionValues kind)
+                                               const std::vector<VIBField>& head, VSectionValues kind,
+                                               const std::vector<DistanceSection>& tail)
 {
     std::vector<VBoundStatement> statements;
     const auto add = [&](const DistanceSection& first, const DistanceSection* second)
@@ -127,6 +207,8 @@ std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection
         AddSectionValues(statement.params, first);
         if (second != nullptr)
             AddSectionValues(statement.params, *second);
+        for (const DistanceSection& stretch : tail)
+            AddSectionValues(statement.params, stretch);
         statements.push_back(std::move(statement));
     };
     for (const DistanceSection& first : sections)
@@ -150,24 +232,48 @@ bool HoldsPoint(const DistanceSection& section, std::int32_t km, float m)
            (km < section.endKm || (km == section.endKm && m <= section.endM));
 }
 
-// The first and the last kilometre of the section that KmSectionStatements takes.
-std::pair<std::int32_t, std::int32_t> KmRange(const DistanceSection& section, bool fromSecondMetre)
+// The first and the last kilometre of the section that KmSectionStatements takes, but those that it shares with a
+// foreign stretch: the section's first kilometre where a foreign stretch holds metres of it before the section,
+// its last where one holds metres of it after; with fromSecondMetre, a kilometre whose metre 2 lies on one.
+std::pair<std::int32_t, std::int32_t> KmRange(const DistanceSection& section,
+                                              const std::vector<DistanceSection>& foreign, bool fromSecondMetre)
 {
-    const std::int32_t first = section.startKm + (fromSecondMetre && section.startM > 2 ? 1 : 0);
-    const std::int32_t last =
+    std::int32_t first = section.startKm + (fromSecondMetre && section.startM > 2 ? 1 : 0);
+    std::int32_t last =
         fromSecondMetre ? section.endKm - (section.endM < 2 ? 1 : 0) : section.endKm - (section.endM > 0 ? 0 : 1);
+    const auto any = [&](const auto& holds) { return std::any_of(foreign.begin(), foreign.end(), holds); };
+    const auto secondMetreOn = [&](std::int32_t km)
+    {
+        return any([&](const DistanceSection& piece)
+                   { return StartOf(piece) <= VCoord(km, 2.0f) && VCoord(km, 2.0f) < EndOf(piece); });
+    };
+    if (fromSecondMetre)
+    {
+        first += secondMetreOn(first) ? 1 : 0;
+        last -= (last >= first && secondMetreOn(last)) ? 1 : 0;
+        return {first, last};
+    }
+    if (section.startM > 0 && any([&](const DistanceSection& piece)
+                                  { return StartOf(piece) < StartOf(section) && VCoord(first, 0.0f) < EndOf(piece); }))
+        ++first;
+    if (last == section.endKm && any([&](const DistanceSection& piece) {
+            return EndOf(section) < EndOf(piece) && StartOf(piece) < VCoord(last + 1, 0.0f);
+        }))
+        --last;
     return {first, last};
 }
 } // namespace
 
-std::vector<VBoundStatement> PlaceStatements(const DistanceSection& place, const std::string& text,
-                                             const std::vector<VIBField>& head, const std::string& prefix)
+std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
+                                             const std::string& text, const std::vector<VIBField>& head,
+                                             const std::string& prefix)
 {
     DistanceSection ordered = place;
     if (std::make_pair(place.endKm, place.endM) < std::make_pair(place.startKm, place.startM))
         ordered = {place.endKm, place.endM, place.startKm, place.startM};
     std::vector<VBoundStatement> statements =
-        SectionStatements({ordered}, text + BothEndsInSections(prefix), head, VSectionValues::BothEnds);
+        SectionStatements({ordered}, text + BothEndsInSections(prefix) + NotForeign(record, prefix), head,
+                          VSectionValues::BothEnds, ForeignValues(record));
     const DistanceSection start{place.startKm, place.startM, place.startKm, place.startM};
     for (VBoundStatement& statement : SectionStatements(
              {start}, text + PointInSections(prefix + "start_km", prefix + "start_m"), head, VSectionValues::Point))
@@ -189,7 +295,7 @@ bool KmInSections(const WayDistanceRecord& record, std::int32_t km, bool fromSec
     return std::any_of(record.sections.begin(), record.sections.end(),
                        [&](const DistanceSection& section)
                        {
-                           const auto [first, last] = KmRange(section, fromSecondMetre);
+                           const auto [first, last] = KmRange(section, record.foreign, fromSecondMetre);
                            return km >= first && km <= last;
                        });
 }
@@ -200,7 +306,7 @@ std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record
     std::vector<VBoundStatement> statements;
     for (const DistanceSection& section : record.sections)
     {
-        const auto [first, last] = KmRange(section, fromSecondMetre);
+        const auto [first, last] = KmRange(section, record.foreign, fromSecondMetre);
         VBoundStatement statement{text, head};
         statement.params.push_back(MakeInt32Param(first));
         statement.params.push_back(MakeInt32Param(last));

@@ -51,6 +51,10 @@ struct WayDistanceRecord
     VDateTime startDate;
     VDateTime endDate;
     std::int32_t wayId = 0;
+    // The stretches of the way's other track distances' sections that none of the record's own covers (a border
+    // that two share is each one's): a stored row that starts on one (from its start up to its end) or ends on one
+    // (from after its start up to its end) is that distance's, and no delete of the record takes it.
+    std::vector<DistanceSection> foreign;
     // Whether CompleteKmGrid gave every kilometre a length since the last section came: the lengths set after
     // are known ones, so the grid stays complete.
     bool kmGridCompleted = false;
@@ -83,6 +87,9 @@ struct PeriodKey
     }
 };
 
+// Gives each record the foreign stretches of its way (WayDistanceRecord::foreign) from the other records.
+void SetForeignSections(std::vector<WayDistanceRecord>& records);
+
 // The coordinate shifted by the offset along the grid: the kilometre whose range holds the base (the lengths of
 // the grid's kilometres below km plus m) plus the offset, the metre counted from its start; none when km is not in
 // the grid or the shifted coordinate falls off it.
@@ -104,6 +111,11 @@ std::string PointInSections(const std::string& kmColumn, const std::string& mCol
 std::string EitherEndInSections(const std::string& prefix = {});
 // The start (its columns prefix + "start_km" ...) in the first section and the end in the second.
 std::string BothEndsInSections(const std::string& prefix = {});
+// " and not ..." for each of the record's foreign stretches: the stretch (its columns prefix + "start_km" ...), or
+// with pointOnly the point of the columns prefix + "km" and prefix + "m", is not another distance's; and the
+// stretches whose values the conditions bind, in their order.
+std::string NotForeign(const WayDistanceRecord& record, const std::string& prefix = {}, bool pointOnly = false);
+std::vector<DistanceSection> ForeignValues(const WayDistanceRecord& record, bool pointOnly = false);
 
 // What each statement of SectionStatements binds after the head's values: one section's values, the same
 // section's twice, or those of every pair of sections (an object from one section into another is the way's too).
@@ -113,21 +125,27 @@ enum class VSectionValues
     EitherEnd,
     BothEnds
 };
-// The statement once per section (per pair of sections with BothEnds): the head's values, then the section's. The
-// sections are a record's, or the place of one row (VGorsCsvRun::AddDeleteAtRow).
+// The statement once per section (per pair of sections with BothEnds): the head's values, then the section's, then
+// those of the tail's stretches (ForeignValues). The sections are a record's, or the place of one row
+// (VGorsCsvRun::AddDeleteAtRow).
 std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection>& sections, const std::string& text,
-                                               const std::vector<VIBField>& head, VSectionValues kind);
-// The statement of the stored stretches (their columns prefix + "start_km" ...) of one row's place, the text up to
-// its condition given: those that lie wholly within the place, its ends taken in their order along the way, and the
-// one that starts where the row starts (of a table whose start is a key, the row that it replaces).
-std::vector<VBoundStatement> PlaceStatements(const DistanceSection& place, const std::string& text,
-                                             const std::vector<VIBField>& head, const std::string& prefix = {});
+                                               const std::vector<VIBField>& head, VSectionValues kind,
+                                               const std::vector<DistanceSection>& tail = {});
+// The statements of the stored stretches (their columns prefix + "start_km" ...) of one row's place, the text up to
+// its condition given: those that lie wholly within the place, its ends taken in their order along the way, but
+// another distance's (NotForeign of the record), and the one that starts where the row starts (of a table whose
+// start is a key, the row that it replaces).
+std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
+                                             const std::string& text, const std::vector<VIBField>& head,
+                                             const std::string& prefix = {});
 // Whether the stretch (a point: both ends the same) lies wholly within one of the sections, both ends included.
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place);
 // The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres
 // from the section's start kilometre on, up to its end kilometre when the section goes past its start (the
 // kilometres whose lengths it holds), or with fromSecondMetre those whose metre 2 lies in the section (where a
-// kilometre that the way does not have is taken to stand).
+// kilometre that the way does not have is taken to stand). A kilometre that the section shares with a foreign
+// stretch (metres of it on both, or its metre 2 on the foreign one) is no section's: only a row that names it
+// replaces it.
 std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record, const std::string& text,
                                                  const std::vector<VIBField>& head, bool fromSecondMetre);
 // Whether one of KmSectionStatements' kilometre ranges of the record holds the kilometre.

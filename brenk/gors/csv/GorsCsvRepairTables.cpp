@@ -101,9 +101,12 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     run.AddDelete(
         *record, "repair_project",
         [&]
-        { return SectionStatements(record->sections, text + EitherEndInSections(), head, VSectionValues::EitherEnd); });
+        {
+            return SectionStatements(record->sections, text + EitherEndInSections() + NotForeign(*record), head,
+                                     VSectionValues::EitherEnd, ForeignValues(*record));
+        });
     run.AddDeleteAtRow(*record, "repair_project", stretch->Section(),
-                       [&](const DistanceSection& place) { return PlaceStatements(place, text, head); });
+                       [&](const DistanceSection& place) { return PlaceStatements(*record, place, text, head); });
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
     if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
         run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "

@@ -249,6 +249,7 @@ void VGorsCsvRun::ReadStructure()
         record.AddSection(section);
         records.push_back(std::move(record));
     }
+    SetForeignSections(records);
 }
 
 WayDistanceRecord* VGorsCsvRun::FindRecord()

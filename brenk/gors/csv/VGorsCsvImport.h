@@ -8,7 +8,9 @@
 // of the data lines after them. The files are read first; the handler of each table kind turns its data lines into
 // deletes of the covered track distances' rows, period entries and rows to insert. Then the periods are brought up to
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
-// log. The files after the kilometres and structures are walked while the rows before them go to the server, as many
+// log. A track distance replaces its own rows only: no delete takes a stored row that starts or ends on another
+// distance's section of the way (WayDistanceRecord::foreign), nor a kilometre that the two share, which only a row
+// of it replaces. The files after the kilometres and structures are walked while the rows before them go to the server, as many
 // as the block on its way leaves time for, their periods and deletes after; the log tells everything as a run that
 // walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of that
 // table (the non-standard and missing kilometres together), and so does each distance of the way whose delete would
@@ -142,8 +144,9 @@ public:
     // Registers, for a row whose place (a stretch, or a point as both its ends) is not wholly within one of the
     // record's sections, the delete of the stored rows at that place (PlaceStatements of a stretch): a row that the
     // same files stored before outside the sections is replaced, not met as a second one, and no stored row outside
-    // the sections goes but where the import's own rows cover it whole or start, so that a row of another distance
-    // reaching past the place keeps its metres. One delete a place and what names it.
+    // the sections goes but where the import's own rows cover it whole (and it is no other distance's) or start, so
+    // that a row of another distance reaching past the place or lying within it keeps its metres. One delete a
+    // place and what names it.
     using VPlaceDeletes = std::function<std::vector<VBoundStatement>(const DistanceSection&)>;
     void AddDeleteAtRow(const WayDistanceRecord& record, const std::string& what, const DistanceSection& place,
                         const VPlaceDeletes& statements);

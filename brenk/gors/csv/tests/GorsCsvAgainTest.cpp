@@ -1,8 +1,9 @@
 // A GORS passport CSV set imported again, on both kinds of database: sets drawn from seeds over every table kind,
 // their rows inside the track distance's sections, at their ends, across an end, before and after them and at long
-// kilometres, in a folder of Cyrillic names with spaces, files with and without the byte order mark, with CR LF and
-// the header lines of real exports. The second run stores what the first stored, deletes nothing else and tells no
-// failure.
+// kilometres, some stretches written from their end back to their start, in a folder of Cyrillic names with spaces,
+// files with and without the byte order mark, with CR LF and the header lines of real exports. The rows of each of
+// two neighbouring distances imported alone, and the whole set again, store what the set's first run stored, delete
+// nothing else and tell no failure.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -21,14 +22,24 @@ namespace
 {
 using Cells = std::vector<std::string>;
 
-// Where a row of the set lies: a stretch, or a point at its start.
+// Where a row of the set lies: a stretch, or a point at its start; a stretch of the kinds that write one may be
+// written from its end back to its start.
 struct VPlace
 {
     int startKm = 0;
     int startM = 0;
     int endKm = 0;
     int endM = 0;
+    bool backwards = false;
 };
+
+// The stretch's ends as the line writes them: kilometre, metre, kilometre, metre.
+std::vector<int> Ends(const VPlace& p)
+{
+    if (p.backwards)
+        return {p.endKm, p.endM, p.startKm, p.startM};
+    return {p.startKm, p.startM, p.endKm, p.endM};
+}
 
 std::string Dotted(int km, int m)
 {
@@ -65,6 +76,7 @@ std::vector<VPlace> PlacesOf(const std::vector<VPlace>& sections, std::set<int>&
         used.insert(place.startKm);
         used.insert(place.endKm);
         places.push_back(place);
+        places.back().backwards = random() % 3 == 0;
     }
     return places;
 }
@@ -78,15 +90,16 @@ struct VKindLine
 
 Cells Separate(const VPlace& p, Cells after)
 {
-    Cells cells{
-        "", "", std::to_string(p.startKm), std::to_string(p.startM), std::to_string(p.endKm), std::to_string(p.endM)};
+    const std::vector<int> e = Ends(p);
+    Cells cells{"", "", std::to_string(e[0]), std::to_string(e[1]), std::to_string(e[2]), std::to_string(e[3])};
     cells.insert(cells.end(), after.begin(), after.end());
     return cells;
 }
 
 Cells DottedCells(const VPlace& p, Cells after)
 {
-    Cells cells{"", "", Dotted(p.startKm, p.startM), Dotted(p.endKm, p.endM)};
+    const std::vector<int> e = Ends(p);
+    Cells cells{"", "", Dotted(e[0], e[1]), Dotted(e[2], e[3])};
     cells.insert(cells.end(), after.begin(), after.end());
     return cells;
 }
@@ -105,24 +118,36 @@ const std::vector<VKindLine>& Kinds()
         {"Мосты и тоннели",
          [](const VPlace& p, std::size_t n)
          {
+             // Over the place, its centre in the middle: a structure across a distance's end lies across it.
              const char* types[] = {"б/б", "б", "тоннель", "переезд"};
-             return Cells{"", "", std::to_string(p.startKm), std::to_string(p.startM + 200), "40", types[n % 4], ""};
+             const int length = (p.endKm - p.startKm) * 1000 + p.endM - p.startM;
+             const int centre = p.startM + length / 2;
+             return Cells{"",
+                          "",
+                          std::to_string(p.startKm + centre / 1000),
+                          std::to_string(centre % 1000),
+                          std::to_string(length),
+                          types[n % 4],
+                          ""};
          }},
         {"Кривые участки пути",
          [](const VPlace& p, std::size_t n)
          {
-             return Cells{std::to_string(p.startKm),
-                          std::to_string(p.startM),
-                          std::to_string(p.endKm),
-                          std::to_string(p.endM),
+             const std::vector<int> e = Ends(p);
+             // The level part lies 10 m inside the plan's ends, in the plan's order.
+             const int inward = p.backwards ? -10 : 10;
+             return Cells{std::to_string(e[0]),
+                          std::to_string(e[1]),
+                          std::to_string(e[2]),
+                          std::to_string(e[3]),
                           std::to_string(300 + n * 7),
                           "",
                           "50",
                           "60",
-                          std::to_string(p.startKm),
-                          std::to_string(p.startM + 10),
-                          std::to_string(p.endKm),
-                          std::to_string(p.endM - 10),
+                          std::to_string(e[0]),
+                          std::to_string(e[1] + inward),
+                          std::to_string(e[2]),
+                          std::to_string(e[3] - inward),
                           "120",
                           "40",
                           "45",
@@ -140,9 +165,8 @@ const std::vector<VKindLine>& Kinds()
          {
              if (n % 2 == 0)
                  return Separate(p, {"1", "1", "120", "80", "60", ""});
-             return Cells{
-                 "", Dotted(p.startKm, p.startM), Dotted(p.endKm, p.endM), "200", "160", "0", "140", "120", "80", "60",
-                 ""};
+             const std::vector<int> e = Ends(p);
+             return Cells{"", Dotted(e[0], e[1]), Dotted(e[2], e[3]), "200", "160", "0", "140", "120", "80", "60", ""};
          }},
         {"Стрелочные переводы",
          [](const VPlace& p, std::size_t n)
@@ -221,11 +245,13 @@ protected:
         AddSection(2, 12, 1, "8, 0", "15, 0");
     }
 
-    // The set of the seed: a file per kind of both ways' rows of their distances.
-    std::vector<std::wstring> WriteSet(unsigned seed)
+    // The set of the seed: a file per kind of both ways' rows of their distances, or of the one distance given
+    // (the same rows as in the whole set).
+    std::vector<std::wstring> WriteSet(unsigned seed, const std::string& only = {})
     {
         std::mt19937 random(seed);
-        const std::filesystem::path set = folder / ("выгрузка ГОРС " + std::to_string(seed));
+        const std::filesystem::path set =
+            folder / ("выгрузка ГОРС " + std::to_string(seed) + (only.empty() ? "" : " ПЧ-" + only));
         std::filesystem::create_directories(set);
         struct VSetWay
         {
@@ -248,6 +274,8 @@ protected:
                     const std::vector<VPlace> places = PlacesOf(sections, used, random);
                     for (std::size_t n = 0; n < places.size(); ++n)
                         distances.back().rows.push_back(kind.line(places[n], n));
+                    if (!only.empty() && code != only)
+                        distances.pop_back();
                 }
                 table.ways.push_back({"Москва — Курск", kDirection, way.code, std::move(distances)});
             }
@@ -311,14 +339,22 @@ TEST_P(GorsCsvAgain, ASetImportedAgainStoresWhatItsFirstRunStoredAndTellsNoFailu
                   "select id, 2000, 100, 2000, 600, 40, 40, 40 from apr_speed_period where adm_way_id = 11"})
                 Exec(row);
         const std::vector<std::string> stored = Stored();
-        const VGorsCsvTotals second = Import(paths);
         EXPECT_EQ(first.failures, 0u);
         EXPECT_TRUE(first.filesNotRead.empty());
+        EXPECT_GT(stored.size(), 100u);
+        // Each distance of way 11 alone, next to the other's stored rows, then the whole set again.
+        for (const std::string only : {"8", "7"})
+        {
+            SCOPED_TRACE("ПЧ-" + only + " alone");
+            const VGorsCsvTotals alone = Import(WriteSet(seed, only));
+            EXPECT_EQ(alone.failures, 0u);
+            EXPECT_EQ(Stored(), stored);
+        }
+        const VGorsCsvTotals second = Import(paths);
         EXPECT_EQ(second.rows, first.rows);
         EXPECT_EQ(second.failures, 0u);
         EXPECT_TRUE(second.filesNotRead.empty());
         EXPECT_EQ(Stored(), stored);
-        EXPECT_GT(stored.size(), 100u);
         EXPECT_EQ(Rows("select count(*) from tpl_switch where km = 2000").at(0) +
                       Rows("select count(*) from apr_speed where start_km = 2000").at(0),
                   "11");
@@ -328,9 +364,9 @@ TEST_P(GorsCsvAgain, ASetImportedAgainStoresWhatItsFirstRunStoredAndTellsNoFailu
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAgain, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
 // The rows of distance 8 imported on their own, then distance 7's rows that reach past its sections' end into
-// distance 8's: only the stored rows that a row of 7 covers whole go, so that no metre of distance 8 beyond the
-// row of 7 is left without its row.
-TEST_P(GorsCsvAgain, ARowPastItsSectionsTakesNoRowOfTheNextDistanceThatReachesBeyondIt)
+// distance 8's: no stored row of distance 8 goes, neither one that reaches beyond the row of 7 nor one that lies
+// within it, so that no metre of distance 8 is left without its row.
+TEST_P(GorsCsvAgain, ARowPastItsSectionsTakesNoRowOfTheNextDistance)
 {
     struct Case
     {
@@ -338,17 +374,34 @@ TEST_P(GorsCsvAgain, ARowPastItsSectionsTakesNoRowOfTheNextDistanceThatReachesBe
         Cells ofEight;
         Cells ofSeven;
         const char* table;
+        // Where the rows of 8 and of 7 start.
+        const char* eightAt;
+        const char* sevenAt;
     };
     const Case cases[] = {
-        {"Категория пути", {"", "", "12.800", "16.0", "3", ""}, {"", "", "11.0", "13.0", "2", ""}, "apr_waycat"},
+        {"Категория пути",
+         {"", "", "12.800", "16.0", "3", ""},
+         {"", "", "11.0", "13.0", "2", ""},
+         "apr_waycat",
+         "12 and start_m = 800",
+         "11 and start_m = 0"},
+        {"Категория пути",
+         {"", "", "12.600", "12.900", "3", ""},
+         {"", "", "11.0", "13.0", "2", ""},
+         "apr_waycat",
+         "12 and start_m = 600",
+         "11 and start_m = 0"},
         {"Мосты и тоннели",
          {"", "", "13", "0", "400", "тоннель", ""},
          {"", "", "12", "450", "1000", "тоннель", ""},
-         "bld_tunnel_section"},
+         "bld_tunnel_section",
+         "12 and start_m = 800",
+         "11 and start_m = 950"},
     };
     for (const Case& test : cases)
     {
-        SCOPED_TRACE(test.title);
+        SCOPED_TRACE(std::string(test.title) + " " + test.eightAt);
+        Exec(std::string("delete from ") + test.table);
         const auto import = [&](const char* distance, const Cells& row)
         {
             VGorsCsvTable table{test.title, 1, {}, {}};
@@ -358,13 +411,13 @@ TEST_P(GorsCsvAgain, ARowPastItsSectionsTakesNoRowOfTheNextDistanceThatReachesBe
         EXPECT_EQ(import("8", test.ofEight).failures, 0u);
         EXPECT_EQ(import("7", test.ofSeven).failures, 0u);
         const std::string at = std::string("select count(*) from ") + test.table + " where start_km = ";
-        EXPECT_EQ(Rows(at + "12 and start_m = 800"), std::vector<std::string>{"1"});
-        EXPECT_EQ(Rows(at + "11 and start_m in (0, 950)"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Rows(at + test.eightAt), std::vector<std::string>{"1"});
+        EXPECT_EQ(Rows(at + test.sevenAt), std::vector<std::string>{"1"});
     }
 }
 
-// An equalizing device beyond the sections written from its end back to its start (its table, unlike most, takes
-// such a row), imported twice: the second run replaces it as it does a row written the other way.
+// An equalizing device beyond the sections written from its end back to its start, imported twice: it is stored from
+// its lesser end, and the second run replaces it as it does a row written the other way.
 TEST_P(GorsCsvAgain, ARowBeyondTheSectionsWrittenBackwardsIsReplacedToo)
 {
     VGorsCsvTable table{"Уравнительные приборы", 1, {}, {}};
@@ -376,7 +429,7 @@ TEST_P(GorsCsvAgain, ARowBeyondTheSectionsWrittenBackwardsIsReplacedToo)
         Rows(
             "select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || cast(end_m as integer) from "
             "apr_cham_joint"),
-        std::vector<std::string>{"41:850-41:150"});
+        std::vector<std::string>{"41:150-41:850"});
 }
 
 // Switches beyond the sections stored by a first run, then the same file with one of them refused (its number too

@@ -178,10 +178,10 @@ TEST_P(GorsCsvKeep, RefusalsInEveryDistanceCostOnePassTakenBack)
     EXPECT_LE(std::stoul(sent[0]), 2 * codes.size());
 }
 
-// Two distances share km 12 and one of them has a refused row: the other's delete would take the kept distance's
-// row of km 12 (and its own row put another there, or none), so the other keeps its rows of the table as well; every
-// stored kilometre stays, the refused row is told with its error and each row of the other distance once as not
-// loaded, beside the kept one.
+// Two distances share km 12 (neither one's deletes take it: only a row of it replaces it), and the refused row of
+// one is a row of km 12. The other with a row of km 12, which would replace the kept distance's row,
+// keeps its rows of the table as well: the refused row is told with its error and each row of the other distance
+// once as not loaded, beside the kept one; without a row of km 12 its rows go in and km 12 stays as it was.
 TEST_P(GorsCsvKeep, ADistanceThatSharesAKilometreWithAKeptOneKeepsItsRowsToo)
 {
     AddDistance(3, "9");
@@ -193,41 +193,47 @@ TEST_P(GorsCsvKeep, ADistanceThatSharesAKilometreWithAKeptOneKeepsItsRowsToo)
                                                {}})})
                   .failures,
               0u);
-    const std::vector<std::string> stored = Kilometres();
-    ASSERT_EQ(stored, (std::vector<std::string>{"12|1100", "13|990"}));
+    ASSERT_EQ(Kilometres(), (std::vector<std::string>{"12|1100", "13|990"}));
     AddCauses();
     // Distance 9 with a row of the shared kilometre and without one.
-    const std::vector<VCsvRows> others{{{"", "", "12", "1050", ""}, {"", "", "13", "1010", ""}},
-                                       {{"", "", "13", "1010", ""}}};
-    for (const VCsvRows& other : others)
+    struct Case
     {
-        SCOPED_TRACE(other.size());
+        VCsvRows nine;
+        bool kept;
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {{{{"", "", "12", "1050", ""}, {"", "", "13", "1010", ""}}, true, {"12|1100", "13|990"}},
+                          {{{"", "", "13", "1010", ""}}, false, {"12|1100", "13|1010"}}};
+    const VCsvRows seven{{"", "", "12", "1234", ""}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.nine.size());
         const std::size_t logStart = GetProgramLog().GetVisibleCount();
         const VGorsCsvTotals totals = Import({Write(
             "новые нст.csv",
-            {"Нестандартные километры", 1, {Way({{"7", {{"", "", "6", "1234", ""}}}, {"9", other}})}, {}})});
+            {"Нестандартные километры", 1, {Way({{"7", seven}, {"9", test.nine}})}, {}})});
         const std::vector<std::wstring> log = LogSince(logStart);
-        EXPECT_EQ(totals.rows, 1 + other.size());
-        EXPECT_EQ(totals.failures, 1 + other.size());
-        EXPECT_EQ(Kilometres(), stored);
+        EXPECT_EQ(totals.rows, seven.size() + test.nine.size());
+        EXPECT_EQ(totals.failures, seven.size() + (test.kept ? test.nine.size() : 0));
+        EXPECT_EQ(Kilometres(), test.stored);
         EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& text)
                                 { return text.find(L"TG_TEST_KEEP_KM") != std::wstring::npos; }),
                   1);
-        for (const VCsvRow& row : other)
+        for (const VCsvRow& row : test.nine)
         {
             const std::wstring described = L"нст.км " + Utf8ToWString(row[2]) + L"=" + Utf8ToWString(row[3]) + L"м";
             EXPECT_EQ(std::count_if(log.begin(), log.end(),
                                     [&](const std::wstring& text)
                                     { return text.find(described + kBesideKept) != std::wstring::npos; }),
-                      1)
+                      test.kept ? 1 : 0)
                 << WStringToUtf8(described);
         }
     }
 }
 
 // A stored stretch of sleepers from distance 7 into distance 8 (12 km to 20.05 km, over the kilometres of neither):
-// distance 7 has a refused row and keeps its rows, the stretch among them, so distance 8, whose delete would take the
-// stretch too, keeps its rows as well.
+// distance 7 has a refused row and keeps its rows, the stretch among them; distance 8's delete takes no stretch that
+// starts on distance 7's section, so its rows go in and the stretch stays.
 TEST_P(GorsCsvKeep, AStretchFromAKeptDistanceIntoAnotherStays)
 {
     const auto sleepers = [&](const std::string& name, const VCsvRows& seven, const VCsvRows& eight)
@@ -241,27 +247,27 @@ TEST_P(GorsCsvKeep, AStretchFromAKeptDistanceIntoAnotherStays)
     Exec("insert into apr_crosstie (apr_crosstie_period_id, start_km, start_m, end_km, end_m, enu_crosstie_type_id) "
          "select p.id, 12, 0, 20, 50, c.enu_crosstie_type_id from apr_crosstie_period p, apr_crosstie c where "
          "p.adm_way_id = 11 and c.start_km = 6");
-    const std::vector<std::string> stored = Sleepers();
-    ASSERT_EQ(stored.size(), 3u);
+    ASSERT_EQ(Sleepers().size(), 3u);
     AddCauses();
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
     const VGorsCsvTotals totals =
         Import({sleepers("новые шпалы.csv", {{"", "", "7", "0", "7", "500", "до 1996", ""}},
                          {{"", "", "20", "300", "20", "400", "до 1996", ""}})});
     EXPECT_EQ(totals.rows, 2u);
-    EXPECT_EQ(totals.failures, 2u);
-    EXPECT_EQ(Sleepers(), stored);
+    EXPECT_EQ(totals.failures, 1u);
+    EXPECT_EQ(Sleepers(), (std::vector<std::string>{"6|0|6|900", "12|0|20|50", "20|300|20|400"}));
     const std::vector<std::wstring> log = LogSince(logStart);
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::wstring& text)
                             { return text.find(L"TG_TEST_KEEP_SLEEPERS") != std::wstring::npos; }),
               1);
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::wstring& text) { return text.find(kBesideKept) != std::wstring::npos; }),
-              1);
+              0);
 }
 
-// Three distances in a row, 7 and 9 sharing km 12, 9 and 10 km 14: distance 7 has a refused row and keeps its
-// rows, so 9 keeps its rows, km 12 among them, and 10, whose delete would take 9's km 14, keeps its rows as well.
+// Three distances in a row, 7 and 9 sharing km 12, 9 and 10 km 14: distance 7's row of km 12 is refused and 7 keeps
+// its rows, so 9, whose row of km 12 would replace the same row, keeps its rows, km 13 among them, and 10, whose row
+// of km 13 beyond its sections would replace 9's, keeps its rows as well.
 TEST_P(GorsCsvKeep, KeepingSpreadsAlongAChainOfDistances)
 {
     AddDistance(3, "9");
@@ -273,21 +279,22 @@ TEST_P(GorsCsvKeep, KeepingSpreadsAlongAChainOfDistances)
     {
         return Write(name, {"Нестандартные километры", 1, {Way({{"7", seven}, {"9", nine}, {"10", ten}})}, {}});
     };
-    ASSERT_EQ(Import({kilometres("старые нст.csv", {{"", "", "12", "1100", ""}}, {{"", "", "14", "990", ""}},
+    ASSERT_EQ(Import({kilometres("старые нст.csv", {{"", "", "12", "1100", ""}}, {{"", "", "13", "990", ""}},
                                  {{"", "", "15", "980", ""}})})
                   .failures,
               0u);
     const std::vector<std::string> stored = Kilometres();
-    ASSERT_EQ(stored, (std::vector<std::string>{"12|1100", "14|990", "15|980"}));
+    ASSERT_EQ(stored, (std::vector<std::string>{"12|1100", "13|990", "15|980"}));
     AddCauses();
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    const VGorsCsvTotals totals = Import({kilometres("новые нст.csv", {{"", "", "6", "1234", ""}},
-                                                     {{"", "", "13", "1010", ""}}, {{"", "", "16", "1020", ""}})});
-    EXPECT_EQ(totals.rows, 3u);
-    EXPECT_EQ(totals.failures, 3u);
+    const VGorsCsvTotals totals =
+        Import({kilometres("новые нст.csv", {{"", "", "12", "1234", ""}}, {{"", "", "12", "1050", ""}},
+                           {{"", "", "13", "1005", ""}, {"", "", "16", "1020", ""}})});
+    EXPECT_EQ(totals.rows, 4u);
+    EXPECT_EQ(totals.failures, 4u);
     EXPECT_EQ(Kilometres(), stored);
     const std::vector<std::wstring> log = LogSince(logStart);
-    for (const std::wstring described : {L"нст.км 13=1010м", L"нст.км 16=1020м"})
+    for (const std::wstring described : {L"нст.км 12=1050м", L"нст.км 13=1005м", L"нст.км 16=1020м"})
         EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::wstring& text)
                                 { return text.find(described + kBesideKept) != std::wstring::npos; }),
                   1)

@@ -237,12 +237,13 @@ TEST_F(GorsCsvTables, ARefusedDeleteKeepsItsWaysRowsAndTheSameDeleteOfAnotherWay
     EXPECT_EQ(totals.failures, 1u);
     EXPECT_EQ(Rows("select tpl_switch_period_id, num, km, m from tpl_switch order by tpl_switch_period_id"),
               (std::vector<std::string>{"50|одиннадцатый|6|500", "52|1|7|37"}));
-    // Way 11's delete of each of its sections is told with its text and its values, the way's id first.
-    // (The log holds a message line by line.)
+    // Way 11's delete of each of its sections is told with its text and its values: the way's id, the section and
+    // distance 8's section, whose points it keeps. (The log holds a message line by line.)
     const std::vector<std::wstring> log = LogSince(logStart);
     EXPECT_EQ(Starting(log, L"delete from tpl_switch ").size(), 2u);
-    EXPECT_EQ(Starting(log, L"(11, 5, 5, 0, 12, 12, 500)"), std::vector<std::wstring>{L"(11, 5, 5, 0, 12, 12, 500)"});
-    EXPECT_EQ(Starting(log, L"(11, 30, 30, 0, 31, 31, 0)"), std::vector<std::wstring>{L"(11, 30, 30, 0, 31, 31, 0)"});
+    for (const wchar_t* values : {L"(11, 5, 5, 0, 12, 12, 500, 20, 20, 0, 21, 21, 0)",
+                                  L"(11, 30, 30, 0, 31, 31, 0, 20, 20, 0, 21, 21, 0)"})
+        EXPECT_EQ(Starting(log, values), std::vector<std::wstring>{values});
     // Its row is not sent: the distance keeps its rows.
     EXPECT_EQ(Starting(log, L": не загружена").size(), 1u);
 }
