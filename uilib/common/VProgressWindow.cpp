@@ -249,6 +249,12 @@ void VProgressWindow::Update()
         if (!IsShown())
             cancelled = true;
     }
+    else if (wxTheApp != nullptr)
+    {
+        // No events are processed before the window is shown, and the toolkit hands a signal that asks the program
+        // to end to its handler only as it processes them: the handler is called here.
+        wxTheApp->CheckSignal();
+    }
     // The program asked to end stops the operation as the user's cancel does.
     if (VProgramTermination::Instance().IsRequested())
         cancelled = true;
