@@ -11,6 +11,7 @@
 
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace
@@ -231,19 +232,6 @@ TEST(ProgressWindow, ScreenshotShowsTheWindow)
 
 namespace
 {
-// The show delay of one test; the test program's own (none) comes back after it.
-class VShowDelay
-{
-public:
-    explicit VShowDelay(std::chrono::milliseconds delay) : before(VProgressWindow::SetShowDelay(delay)) {}
-    ~VShowDelay() { VProgressWindow::SetShowDelay(before); }
-    VShowDelay(const VShowDelay&) = delete;
-    VShowDelay& operator=(const VShowDelay&) = delete;
-
-private:
-    std::chrono::milliseconds before;
-};
-
 bool AProgressWindowIsOnScreen()
 {
     for (const wxWindow* window : wxTopLevelWindows)
@@ -258,7 +246,7 @@ bool AProgressWindowIsOnScreen()
 TEST(ProgressWindow, AppearsOnlyOnceTheOperationHasLastedTheDelayWithWhatItWasGiven)
 {
     constexpr std::chrono::milliseconds delay(600);
-    const VShowDelay shown(delay);
+    const VProgressShowDelay shown(delay);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
     frame->Show();
     MainFrameInstance() = frame;
@@ -317,7 +305,7 @@ TEST(ProgressWindow, AppearsOnlyOnceTheOperationHasLastedTheDelayWithWhatItWasGi
 // A question asked during the operation goes over its window, shown for it at once with what it was given.
 TEST(ProgressWindow, IsShownAtOnceForAQuestionWithWhatItWasGiven)
 {
-    const VShowDelay shown(std::chrono::minutes(10));
+    const VProgressShowDelay shown(std::chrono::minutes(10));
     VProgressWindow window(1, L"Работа", false, nullptr);
     window.SetMessage(0, L"Шаг");
     window.Update();

@@ -127,8 +127,7 @@ void EnsureWxStarted()
     XSetIOErrorHandler(&TellTheLostDisplay);
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
-    // The tests look at an operation's progress window while it runs, however short the run; the tests of the
-    // window itself set the delay they show.
+    // The tests look at an operation's progress window while it runs, however short the run (VProgressShowDelay).
     VProgressWindow::SetShowDelay(std::chrono::milliseconds::zero());
     static VUnexpectedBoxes unexpectedBoxes;
     // A failed toolkit check would open a box on the shared display and wait; it fails the test instead.
