@@ -352,7 +352,10 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         context.AppendSummary(told);
     if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
         context.AppendSummary(told);
-    if (const std::wstring told = BringUpWayChangeRecords(database); !told.empty())
+    // Triggers of the last release that another program keeps from being brought up make the import not whole: the
+    // ways' changes go on being recorded as that release records them.
+    bool todays = true;
+    if (const std::wstring told = BringUpWayChangeRecords(database, &todays); !told.empty())
         context.AppendSummary(told);
     // The run's transactions, the importers' and the driver's, prepare each of their texts once.
     const VIBKeptStatements kept(database);
@@ -419,11 +422,13 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
             ImportSummaryBox(parent, false)))
         return true;
 
+    // A run through all its steps stores the package's version even beside a refused bring-up, which loses no row of
+    // the package; its box still tells the import as not whole.
     const bool whole = !run.EndedEarly();
     // A drop while the summary is stored is told in its box alone.
     if (!ReportImportSummary(
             run.Summary(context.Summary()), *reporter, [&] { database.CommitRetaining(transaction); },
-            ImportSummaryBox(parent, whole), ImportSummaryBox(parent, false)))
+            ImportSummaryBox(parent, whole && todays), ImportSummaryBox(parent, false)))
         return true;
 
     // What follows the stored summary, refused by the database (a full disk), is told after it: the run's end, then,

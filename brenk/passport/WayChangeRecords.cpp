@@ -320,7 +320,7 @@ bool BroughtUpMeanwhile(VIBDatabase& database)
 {
     try
     {
-        return WayChangeRecordsAreTodays(database);
+        return ToBringUp(database, ReadTriggers(database)).empty();
     }
     catch (...)
     {
@@ -328,11 +328,6 @@ bool BroughtUpMeanwhile(VIBDatabase& database)
     }
 }
 } // namespace
-
-bool WayChangeRecordsAreTodays(VIBDatabase& database)
-{
-    return ToBringUp(database, ReadTriggers(database)).empty();
-}
 
 std::wstring BringUpWayChangeRecords(VIBDatabase& database, bool* todays)
 {

@@ -22,11 +22,9 @@ class VIBDatabase;
 
 // The line that tells the user what was done, or why it could not be (which the program log has too); empty when no
 // trigger was the last release's. Throws only when the triggers cannot even be read. With todays, also whether no
-// trigger is left to bring up afterwards (as WayChangeRecordsAreTodays would tell then, without reading them again).
-std::wstring BringUpWayChangeRecords(VIBDatabase& database, bool* todays = nullptr);
-// Whether no trigger of a way's change is left to bring up (the user's own aside): what a command that writes every
+// trigger of a way's change is left to bring up afterwards (the user's own aside): what a command that writes every
 // kilometre's start needs, for the last release's triggers take that for a change of every way.
-bool WayChangeRecordsAreTodays(VIBDatabase& database);
+std::wstring BringUpWayChangeRecords(VIBDatabase& database, bool* todays = nullptr);
 
 // The trigger's source with its line comments left out and every run of blanks and line breaks one space, without the
 // AS that the server may keep before the body: two sources of the same trigger compare equal whatever their layout.

@@ -1,8 +1,9 @@
 // The EKASUI driver when the program gets SIGTERM during a run, the request undone after the test for the next test of
 // the process: also when the database then refuses to compute the kilometres' starts again at its end; and when the
 // database refuses to store a version of the run (logged, the run going on), the work between its steps, or the audit
-// of a package refused; and the package's missing road made by another program while the driver asks whether to make
-// it. On the suite's database on the server and on a first-run database of the embedded engine.
+// of a package refused; the package's missing road made by another program while the driver asks whether to make
+// it; and a database of the last release whose bring-up another program keeps off. On the suite's database on the
+// server and on a first-run database of the embedded engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
@@ -40,7 +41,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,7 +212,30 @@ protected:
                 VSuiteDatabase::Instance().Run({sql});
             return VSuiteDatabase::Instance().Connect();
         }
-        const auto database = ConnectFirstRunDatabase(root.Path(), TG_SQL_DIR);
+        return SetUpOver(ConnectFirstRunDatabase(root.Path(), TG_SQL_DIR));
+    }
+    // A database of the last release of the test's kind in place of the test's, set up as Connect sets up today's: on
+    // the server a scratch database of the fixture's, else a first-run file of the embedded engine beside today's.
+    void UseRelease()
+    {
+        database->Disconnect();
+        if (GetParam() == VDatabaseKind::Embedded)
+        {
+            const std::filesystem::path folder = root.Path() / "прежний выпуск";
+            std::filesystem::create_directories(folder);
+            database = SetUpOver(ConnectFirstRunDatabase(folder, TG_EKASUI_RELEASE_SQL_DIR));
+            return;
+        }
+        release.emplace("ЕКАСУИ прежнего выпуска", VScratchCharset::Utf8,
+                        std::vector<std::string>{std::string(TG_EKASUI_RELEASE_SQL_DIR) + "/create.sql",
+                                                 std::string(TG_EKASUI_RELEASE_SQL_DIR) + "/insert.sql"});
+        const auto connected = boost::make_shared<VIBDatabase>();
+        connected->Connect(settings.server.c_str(), release->Path().c_str(), settings.user.c_str(),
+                           settings.password.c_str(), VConnectLogging::Quiet);
+        database = SetUpOver(connected);
+    }
+    static boost::shared_ptr<VIBDatabase> SetUpOver(const boost::shared_ptr<VIBDatabase>& database)
+    {
         VIBTransaction transaction;
         database->StartTransaction(transaction);
         for (const std::string& sql : kSetUp)
@@ -229,6 +255,8 @@ protected:
 
     TempFolder root;
     const VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+    // The server's database of the last release (UseRelease), dropped after the test's connection is gone.
+    std::optional<VScratchDatabase> release;
     boost::shared_ptr<VIBDatabase> database;
 };
 } // namespace
@@ -547,6 +575,34 @@ TEST_P(EkasuiImportEnd, ARoadThatAnotherProgramMakesMeanwhileIsTheOneTheImportGo
                   std::vector<std::string>{"17 up"});
         EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     }
+    database->Disconnect();
+}
+
+// A database of the last release while another program holds a trigger of the ways' changes uncommitted: the server
+// refuses the bring-up, and the run's box tells it as an import not whole, never as a plain success; the stored
+// summary keeps the refusal's line, and the package's version is stored, as no row of the run was lost.
+TEST_P(EkasuiImportEnd, ABringUpThatAnotherProgramKeepsOffIsToldAsAnImportNotWhole)
+{
+    UseRelease();
+    VEkasuiImportContext context;
+    OneWayPackage(root.Path(), database, settings, context);
+    const auto other = Another(*database);
+    VIBTransaction holding;
+    other->StartTransaction(holding);
+    other->ExecuteImmediate(holding, "alter trigger wc_tpl_nst_km position 10");
+    const auto [shown, escaped] = RunTheDriver(nullptr, context);
+    other->Rollback(holding);
+    other->Disconnect();
+    EXPECT_EQ(escaped, "");
+    const std::string refused = "Триггеры учёта изменений путей прежнего выпуска";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, wxString(L"Импорт выполнен не полностью"));
+    EXPECT_NE(shown.back().message.utf8_string().find(refused), std::string::npos) << shown.back().message.utf8_string();
+    const std::vector<std::string> summary =
+        Rows(*database, "select description from srv_report where description starting with 'Импортировано:'");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_NE(summary[0].find(refused), std::string::npos) << summary[0];
+    EXPECT_EQ(Rows(*database, "select entity from srv_ekasui"), std::vector<std::string>{"up"});
     database->Disconnect();
 }
 

@@ -203,8 +203,11 @@ TEST_P(WayChangeRecords, ALastReleasesTriggersAreBroughtUpOnceAndAUsersOwnIsLeft
     Exec("alter trigger wc_apr_waycat_period as " + users);
     const Lines release = Spaced(Rows(TriggersQuery));
     const VLogCapture log;
-    const std::wstring told = BringUpWayChangeRecords(*database);
+    bool todays = false;
+    const std::wstring told = BringUpWayChangeRecords(*database, &todays);
     EXPECT_NE(told.find(L"триггеры учёта изменений путей (72)"), std::wstring::npos) << WStringToString(told);
+    // The user's own trigger left as it is leaves nothing to bring up.
+    EXPECT_TRUE(todays);
     const Lines gors = Spaced(Rows(TriggersQuery));
     EXPECT_NE(gors, release);
     EXPECT_EQ(BringUpWayChangeRecords(*database), L"");
@@ -251,8 +254,11 @@ TEST_P(WayChangeRecords, AnotherProgramAtWorkOnTheKilometresNeverStopsTheImport)
     holding("alter trigger wc_tpl_nst_km position 10",
             [&]
             {
-                const std::wstring told = BringUpWayChangeRecords(*database);
+                bool todays = true;
+                const std::wstring told = BringUpWayChangeRecords(*database, &todays);
                 EXPECT_NE(told.find(L"не обновлены"), std::wstring::npos) << WStringToString(told);
+                // What a kilometre command reads to stay off.
+                EXPECT_FALSE(todays);
                 EXPECT_EQ(Rows(TriggersQuery), release);
                 Exec("update srv_way_change set date_comp = '2020-01-01 00:00:00'");
                 ClearKmStarts(database);
@@ -263,8 +269,10 @@ TEST_P(WayChangeRecords, AnotherProgramAtWorkOnTheKilometresNeverStopsTheImport)
     holding("update tpl_nst_km set bpd_id = 5 where km = 18",
             [&]
             {
-                const std::wstring told = BringUpWayChangeRecords(*database);
+                bool todays = false;
+                const std::wstring told = BringUpWayChangeRecords(*database, &todays);
                 EXPECT_TRUE(told.starts_with(L"Структура БД обновлена")) << WStringToString(told);
+                EXPECT_TRUE(todays);
             });
     EXPECT_NE(Rows(TriggersQuery), release);
     Exec("update srv_way_change set date_comp = '2020-01-01 00:00:00'");
@@ -282,7 +290,7 @@ TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
         GTEST_SKIP() << "today's scripts have nothing to bring up";
     const boost::shared_ptr<VIBDatabase> tested = database;
     UseTodaysDatabase();
-    const Lines todays = Spaced(Rows(TriggersQuery));
+    const Lines todaysTriggers = Spaced(Rows(TriggersQuery));
     // The other program's bring-up: today's source of every trigger of the way's change.
     const Lines alters = Rows("select 'alter trigger ' || trim(rdb$trigger_name) || ' ' || cast(rdb$trigger_source "
                               "as varchar(4000)) from rdb$triggers where rdb$trigger_name starting with 'WC_'");
@@ -302,12 +310,13 @@ TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
                                    std::to_string(QueryInteger(*database, "select current_connection from "
                                                                           "rdb$database"));
     std::wstring told;
+    bool todays = false;
     std::jthread bringing(
         [&]
         {
             try
             {
-                told = BringUpWayChangeRecords(*database);
+                told = BringUpWayChangeRecords(*database, &todays);
             }
             catch (...)
             {
@@ -320,7 +329,9 @@ TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
     EXPECT_TRUE(waits);
     EXPECT_EQ(WStringToString(told),
               "Триггеры учёта изменений путей обновлены другой программой во время этого импорта");
-    EXPECT_EQ(Spaced(Rows(TriggersQuery)), todays);
+    // The refused bring-up found nothing left to bring up: a kilometre command may run.
+    EXPECT_TRUE(todays);
+    EXPECT_EQ(Spaced(Rows(TriggersQuery)), todaysTriggers);
     EXPECT_EQ(BringUpWayChangeRecords(*database), L"");
 }
 

@@ -415,7 +415,8 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     // first, in transactions of their own.
     if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
         context.AppendSummary(told);
-    if (const std::wstring told = BringUpWayChangeRecords(database); !told.empty())
+    bool todays = true;
+    if (const std::wstring told = BringUpWayChangeRecords(database, &todays); !told.empty())
         context.AppendSummary(told);
     // The run's transactions, the importers' and the driver's, prepare each of their texts once.
     const VIBKeptStatements kept(database);
@@ -484,9 +485,9 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
             },
             ImportSummaryBox(parent, false)))
         return true;
-    // Rows refused, stored rows kept because their replacements were refused, or steps not run: the run is not done,
-    // and the box says so.
-    const bool done = context.keptStored == 0 && context.refusedRows == 0 && !run.EndedEarly();
+    // Rows refused, stored rows kept because their replacements were refused, steps not run, or triggers of the last
+    // release that another program kept from being brought up: the run is not done, and the box says so.
+    const bool done = context.keptStored == 0 && context.refusedRows == 0 && !run.EndedEarly() && todays;
     // A drop while the summary is stored is told in its box alone.
     const bool stored = ReportImportSummary(
         run.Summary(context.Summary()), *reporter,

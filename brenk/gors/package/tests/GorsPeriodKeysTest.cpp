@@ -1,6 +1,7 @@
 // A way's period made once, on the server and in a file of the embedded engine: by two programs that import one
 // road's package at once, and in a database of the last release, which lacks the unique key of some period tables
-// and holds two periods of one way and start there, brought up by the import and imported into.
+// and holds two periods of one way and start there, brought up by the import and imported into, or kept from being
+// brought up by another program.
 
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
@@ -165,6 +166,43 @@ TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpA
     const std::wstring both = context.Summary();
     EXPECT_EQ(both.find(L"ключами периодов", first.size()), std::wstring::npos) << WStringToUtf8(both);
     EXPECT_EQ(both.find(L"триггеры", first.size()), std::wstring::npos) << WStringToUtf8(both);
+}
+
+// A database of the last release while another program holds a trigger of the ways' changes uncommitted: the server
+// refuses the bring-up, and the run's box tells it as an import not whole, never as a plain success; the stored
+// summary keeps the refusal's line.
+TEST_P(GorsPeriodKeys, ABringUpThatAnotherProgramKeepsOffIsToldAsAnImportNotWhole)
+{
+    UseRelease();
+    WriteGorsRows(folder, "SCR", Braces(1));
+    const auto& importers = GorsImporters();
+    std::vector<bool> checked(importers.size(), false);
+    checked[std::find(importers.begin(), importers.end(), &GorsRailsBraceImporter()) - importers.begin()] = true;
+    const boost::shared_ptr<VIBDatabase> other = Connect();
+    VIBTransaction holding;
+    other->StartTransaction(holding);
+    other->ExecuteImmediate(holding, "alter trigger wc_tpl_nst_km position 10");
+    std::vector<VShownDialog> shown;
+    {
+        VModalDialogRecorder boxes;
+        EXPECT_TRUE(RunGorsImport(nullptr, context, checked, [] { return true; }));
+        shown = boxes.GetDialogs();
+    }
+    other->Rollback(holding);
+    other->Disconnect();
+    const std::string refused = "Триггеры учёта изменений путей прежнего выпуска";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, wxString(L"Импорт выполнен не полностью"));
+    EXPECT_NE(shown[0].message.utf8_string().find(refused), std::string::npos) << shown[0].message.utf8_string();
+    const std::vector<std::string> summary =
+        Rows("select description from srv_report where import_num = " + std::to_string(context.importNumber) +
+             " and description starting with 'Импортировано:'");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_NE(summary[0].find(refused), std::string::npos) << summary[0];
+    // The run's rows are stored all the same.
+    EXPECT_EQ(Rows("select count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                   "r.apr_rails_brace_period_id where p.adm_way_id = 11"),
+              std::vector<std::string>{"1"});
 }
 
 // The user's own tables are the user's: one named as a period table is, with rows of one way and start, never
