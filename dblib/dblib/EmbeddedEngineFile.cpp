@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/strlib/WholeFiles.h"
 
 namespace
@@ -139,12 +141,18 @@ constexpr int kIncludeDepth = 16;
 
 // The file the alias names in the configuration file: its lines "alias = file" outside the braces of a database's
 // own settings, and those of the files its include lines name, where they stand, names compared exactly as the engine
-// compares them on this system; none from a file not read to its end, as from a missing one.
+// compares them on this system; none from a missing file. A file that is there but cannot be read to its end throws:
+// an alias in its lines not read would send the engine to a file other than the one checked and claimed.
 std::optional<std::string> AliasFile(const std::string& alias, const fs::path& conf, int depth = 0)
 {
     const std::optional<std::vector<std::string>> lines = ReadFileLines(conf);
-    if (!lines)
+    std::error_code error;
+    if (!lines && !fs::exists(fs::symlink_status(conf, error)))
         return std::nullopt;
+    if (!lines)
+        throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл псевдонимов встроенного движка базы данных.",
+                                L"Файл " + platform::ToWide(conf) +
+                                    L" не прочитан до конца: база данных, которую он называет, не определена.");
     int braces = 0;
     for (std::string line : *lines)
     {

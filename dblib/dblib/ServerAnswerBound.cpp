@@ -13,6 +13,12 @@ void AppendServerAnswerBound(std::string& block)
         block += static_cast<char>((seconds >> (8 * i)) & 0xFF);
 }
 
+std::wstring SilentServerDetails(const std::string& server)
+{
+    return L"Сервер " + StringToWString(server) + L" принял соединение, но не ответил за " +
+           std::to_wstring(kServerAnswerSeconds) + L" с.";
+}
+
 VServerAnswerWatch::VServerAnswerWatch() : start(std::chrono::steady_clock::now()) {}
 
 void VServerAnswerWatch::ThrowIfSilent(const ISC_STATUS* status, const std::string& server, const char* path,
@@ -23,8 +29,5 @@ void VServerAnswerWatch::ThrowIfSilent(const ISC_STATUS* status, const std::stri
     const bool refusedOnly = status[0] == isc_arg_gds && status[1] == isc_connect_reject && status[2] == isc_arg_end;
     if (!refusedOnly || std::chrono::steady_clock::now() - start < std::chrono::seconds(kServerAnswerSeconds))
         return;
-    throw VSilentServerError(L"Сервер Firebird не отвечает.",
-                             L"Сервер " + StringToWString(server) + L" принял соединение, но не ответил за " +
-                                 std::to_wstring(kServerAnswerSeconds) + L" с.",
-                             status, path, line);
+    throw VSilentServerError(L"Сервер Firebird не отвечает.", SilentServerDetails(server), status, path, line);
 }

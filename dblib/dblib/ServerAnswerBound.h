@@ -26,6 +26,9 @@ public:
 // tags of the bound share their number and form).
 void AppendServerAnswerBound(std::string& block);
 
+// The details of a server that took the connection and did not answer within the bound, named as the user named it.
+std::wstring SilentServerDetails(const std::string& server);
+
 // Started just before an attach to a server: after the attach failed, tells a silent server as such.
 class VServerAnswerWatch
 {

@@ -287,10 +287,11 @@ VServerVersionAnswer AskServerVersion(const std::string& server)
         service.Detach();
         return answer;
     }
-    catch (const VSilentServerError& error)
+    catch (const VSilentServerError&)
     {
+        // Named as asked, not by the address that "localhost" is asked at.
         answer.silent = true;
-        answer.refusal = error.GetDetails();
+        answer.refusal = SilentServerDetails(server);
     }
     catch (const VIBException& error)
     {

@@ -152,8 +152,11 @@ bool VIBStatementCache::PlannedBeforeARenewal(const VEntry& entry,
 
 void VIBStatementCache::Adopt(VIBStatementCache& ended, const std::unordered_map<std::string, std::uint64_t>& renewedAt)
 {
-    // From the one used longest ago, each put first, so that the order of use stays.
-    for (auto entry = ended.order.end(); entry != ended.order.begin() && order.size() < kCapacity;)
+    // From the one used longest ago, each put first, so that the order of use stays. Past the bound, the kept
+    // statement used longest ago makes room (every one of the ended transaction's was used since): it goes with
+    // those that ended drops.
+    std::list<VEntry> pushedOut;
+    for (auto entry = ended.order.end(); entry != ended.order.begin();)
     {
         --entry;
         if (byText.contains(entry->text) || PlannedBeforeARenewal(*entry, renewedAt))
@@ -162,7 +165,13 @@ void VIBStatementCache::Adopt(VIBStatementCache& ended, const std::unordered_map
         ended.byText.erase(moved->text);
         order.splice(order.begin(), ended.order, moved);
         byText.emplace(order.front().text, order.begin());
+        if (order.size() > kCapacity)
+        {
+            byText.erase(order.back().text);
+            pushedOut.splice(pushedOut.end(), order, std::prev(order.end()));
+        }
     }
+    ended.order.splice(ended.order.end(), pushedOut);
     for (const std::string& text : ended.seenOrder)
         if (!seenOnce.contains(text) && !byText.contains(text))
             NoteSeenOnce(text);

@@ -54,10 +54,11 @@ public:
                            bool& mayFindNone);
 
     // The statements and the texts seen once of a transaction that ended, for the later transactions of the
-    // connection while it keeps its statements (VIBDatabase::KeepStatements): those this cache lacks move here, as
-    // many as it has room for, but not one prepared before a renewal of the statistics of a table it names
-    // (renewedAt: the table, upper case, and the number of its last renewal); the rest stay with ended, which drops
-    // them as it goes.
+    // connection while it keeps its statements (VIBDatabase::KeepStatements): those this cache lacks move here, but
+    // not one prepared before a renewal of the statistics of a table it names
+    // (renewedAt: the table, upper case, and the number of its last renewal); past the bound the statements of this
+    // cache used longest ago make room. The rest, and those that made room, stay with ended, which drops them as it
+    // goes.
     void Adopt(VIBStatementCache& ended, const std::unordered_map<std::string, std::uint64_t>& renewedAt);
     // The statement of the text, or the note that it was seen once, moved from kept into this cache, where kept
     // has it.

@@ -199,7 +199,14 @@ std::vector<VLeftRestore> LeftRestores()
     {
         const std::optional<std::string> bytes = ReadWholeFile(entry->path());
         const std::optional<VReadRecord> record = bytes ? ParseRecord(*bytes) : std::nullopt;
-        if (record && RestoreOver(entry->path().filename().string(), record->space))
+        const std::string name = entry->path().filename().string();
+        // Whose restore it was, and whether it is over, cannot be told: the record stays, and the user is told at
+        // each sweep where it lies.
+        if (!record && ProcessOfRecord(name) != 0)
+            DbLog(VDbLogLevel::Error, L"Запись о восстановлении " + platform::ToWide(entry->path()) +
+                                          L" не прочитана: база данных, которую она называет, не проверена и не "
+                                          L"удалена. Удалите запись, если восстановление не идёт.");
+        if (record && RestoreOver(name, record->space))
             left.push_back({entry->path(), record->content});
     }
     return left;

@@ -74,6 +74,6 @@ struct VLeftRestore
 
 // The folder of the records: "restores" in the user's temp folder of the suite.
 std::filesystem::path RestoreRecordFolder();
-// The records that ended restores left; a record that cannot be read is left out, and one that was never written
-// whole is not there (ReplaceFileContents).
+// The records that ended restores left; a record that cannot be read is left out, logged at error level with its
+// file, and one that was never written whole is not there (ReplaceFileContents).
 std::vector<VLeftRestore> LeftRestores();

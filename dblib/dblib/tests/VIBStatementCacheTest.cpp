@@ -390,6 +390,41 @@ TEST_P(KeptStatementsOfBothKinds, ServeTheNextTransactionAndGoWithALostConnectio
     database.Disconnect();
 }
 
+// Past the bound of the kept statements, those used longest ago make room: a run whose later transactions use texts
+// that its first one did not keeps the later ones, and of the first one's those used since.
+TEST_P(KeptStatementsOfBothKinds, PastTheirBoundThoseUsedLongestAgoMakeRoom)
+{
+    VLockedRow table(GetParam());
+    VIBDatabase database;
+    table.Connect(database);
+    const VIBKeptStatements kept(database);
+    // The statements that a transaction of the texts from first up to last prepared.
+    const auto run = [&database](std::size_t first, std::size_t last)
+    {
+        ISC_LONG id = 1;
+        std::vector<VIBField> params(1);
+        params[0].Assign(SQL_LONG, &id, 0);
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        for (std::size_t i = first; i < last; ++i)
+        {
+            VIBDataHandlerParameter rows;
+            database.QueryCachedWithParams(transaction, "select x from t where id = ? -- " + std::to_string(i), params,
+                                           rows);
+        }
+        const std::size_t prepared = database.FindStatementCache(transaction)->GetPrepareCount();
+        database.Commit(transaction);
+        return prepared;
+    };
+    const std::size_t capacity = VIBStatementCache::kCapacity;
+    EXPECT_EQ(run(0, capacity), capacity);
+    EXPECT_EQ(run(capacity, capacity + 10), 10u);
+    EXPECT_EQ(run(capacity, capacity + 10), 0u);
+    EXPECT_EQ(run(10, capacity), 0u);
+    EXPECT_EQ(run(0, 10), 10u);
+    database.Disconnect();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, KeptStatementsOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
                          [](const auto& info) { return info.param == VKind::Server ? "Server" : "Embedded"; });
 

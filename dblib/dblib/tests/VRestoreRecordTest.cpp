@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/ProcessSpace.h"
 #include "baselib/strlib/Strings.h"
@@ -259,4 +261,35 @@ TEST_F(BackupRestoreRepair, ARecordOfAnotherPidNamespaceIsNeverTakenForAnEndedRe
         EXPECT_EQ(RecordNames(database), test.left);
         fs::remove(record);
     }
+}
+
+// A record that cannot be read, damaged or a folder in its place, is told in the log with its file at each sweep and
+// stays: whose restore it was cannot be told, and the database it names is neither dropped nor kept silently.
+TEST(RestoreRecords, ARecordThatCannotBeReadIsToldAndStays)
+{
+    fs::create_directories(RestoreRecordFolder());
+    const fs::path damaged = RestoreRecordFolder() / "1.91.restore";
+    const fs::path folder = RestoreRecordFolder() / "1.92.restore";
+    std::ofstream(damaged) << "restore 1\n5:обры";
+    fs::create_directories(folder);
+    for (int sweep = 0; sweep < 2; ++sweep)
+    {
+        VLogCapture log;
+        for (const VLeftRestore& left : LeftRestores())
+            EXPECT_TRUE(left.file != damaged && left.file != folder) << left.file;
+        for (const fs::path& record : {damaged, folder})
+        {
+            const std::vector<std::string> told = log.Texts(LogLevelError);
+            EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                    [&](const std::string& line) {
+                                        return line.find("Запись о восстановлении " + record.string() +
+                                                         " не прочитана") != std::string::npos;
+                                    }),
+                      1)
+                << ::testing::PrintToString(told);
+            EXPECT_TRUE(fs::exists(record));
+        }
+    }
+    fs::remove(damaged);
+    fs::remove(folder);
 }
