@@ -458,18 +458,7 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
     const std::string importer = Rows("select current_connection from rdb$database").at(0);
     const auto watcher = Connect();
     // The waits of the import's statements for rows that others hold.
-    const auto waits = [&]
-    {
-        VIBTransaction look;
-        watcher->StartReadOnlyTransaction(look);
-        VIBDataHandlerParameter rows;
-        const std::string sql = "select coalesce(sum(s.mon$record_waits), 0) from mon$statements t join "
-                                "mon$record_stats s on s.mon$stat_id = t.mon$stat_id where t.mon$attachment_id = " +
-                                importer;
-        watcher->QueryWithParams(look, sql.c_str(), {}, rows);
-        watcher->Commit(look);
-        return rows.GetField(0, 0).GetInt();
-    };
+    const auto waits = [&] { return StatementWaits(*watcher, importer); };
     int first = 100;
     for (const Case& test : {Case{"its own row held by another import", false, 0, true},
                              Case{"its row of changes held by the editor", true, 0, true},
@@ -560,18 +549,7 @@ TEST_P(GorsHeldWays, AWayLeftUntoldByARefusalAtAnEarlierWaysPeriodIsToldMadeMean
     const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
     const std::string importer = Rows("select current_connection from rdb$database").at(0);
     const auto watcher = Connect();
-    const auto waits = [&]
-    {
-        VIBTransaction look;
-        watcher->StartReadOnlyTransaction(look);
-        VIBDataHandlerParameter rows;
-        const std::string sql = "select coalesce(sum(s.mon$record_waits), 0) from mon$statements t join "
-                                "mon$record_stats s on s.mon$stat_id = t.mon$stat_id where t.mon$attachment_id = " +
-                                importer;
-        watcher->QueryWithParams(look, sql.c_str(), {}, rows);
-        watcher->Commit(look);
-        return rows.GetField(0, 0).GetInt();
-    };
+    const auto waits = [&] { return StatementWaits(*watcher, importer); };
     const std::vector<std::int64_t> ways = NewWays(300, 3);
     const auto period = [&](const boost::shared_ptr<VIBDatabase>& program, VIBTransaction& transaction,
                             std::int64_t way, const char* start)
