@@ -43,9 +43,10 @@ constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 // a listed way's, looks at those later ways once more after all own rows are made: each way's last look comes after
 // every wait before its own row, as a look of each way alone just before its own row would. A way that the second look
 // finds made or written meanwhile has its own row taken back (deleted; its key stays held until the transaction ends,
-// so that a look of another transaction at the way finds it held, the safe side). Two looks for the statement's ways at
-// most, one for a single way, not one a way: a transaction begun and its statement prepared is the server's work of
-// each look, whatever its ways. A refusal at a way's rows or own row comes before any way is told, and tells none.
+// so that a look of another transaction at the way finds it held, the safe side), before any way is told. Two looks for
+// the statement's ways at most, one for a single way, not one a way: a transaction begun and its statement prepared is
+// the server's work of each look, whatever its ways. A refusal at a way's rows or own row comes before any way is told,
+// and tells none.
 //
 // The look-up by the id keeps the work a row of changes whatever number of them the way has. A row tells each way but
 // those taken without a period made, whose number the last row tells, of no way. A way of the list make (",1,5,")
@@ -114,11 +115,15 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
         ") then begin making_own = 1; insert into srv_way_change (id, adm_way_id) values "
         "(-:way_id, :way_id); " +
         add("mine") + "when gdscode unique_key_violation, gdscode no_dup do " + add("clashed") + "end end end ";
+    // The notes and the own rows taken back settled for every way before the first is told: a refusal while the
+    // ways are told (at a new period) keeps what the statement did before it, and a later way's own row that its
+    // looks found unsound would hold the way without its look at the next take.
+    const std::string settle = everyWay + "if (" + listed("looked") + ") then begin " + note + "if (" + listed("mine") +
+                               " and (" + madeMeanwhile + " or " + listed("bare") +
+                               ")) then delete from srv_way_change where id = -:way_id; end end ";
     const std::string tell =
-        everyWay + "answer = 0; period_id = null; if (" + listed("looked") + ") then begin " + note + "if (" +
-        madeMeanwhile + ") then answer = 1; if (" + listed("mine") + " and (answer = 1 or " + listed("bare") +
-        ")) then delete from srv_way_change where id = -:way_id; else if (" + listed("clashed") +
-        " and answer = 0 and not " + listed("bare") + ") then answer = 2; end " +
+        everyWay + "answer = 0; period_id = null; if (" + listed("looked") + ") then begin if (" + madeMeanwhile +
+        ") then answer = 1; else if (" + listed("clashed") + " and not " + listed("bare") + ") then answer = 2; end " +
         (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
                       period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
                       "current_date <= p.end_date" + train + ")) then " +
@@ -132,7 +137,7 @@ std::string TakingStatement(const std::string& period, bool trainType, bool maki
            "declare id bigint; declare kind smallint; declare own smallint; declare done smallint; " +
            "declare making_own smallint = 0; declare taken integer = 0; declare look varchar(1000) = ''; " +
            "declare again varchar(1000) = ''; " + lists + "begin " + lock + lookAt("look") + own + lookAt("again") +
-           tell + "way_id = null; answer = taken; period_id = null; suspend; end";
+           settle + tell + "way_id = null; answer = taken; period_id = null; suspend; end";
 }
 } // namespace
 

@@ -96,8 +96,8 @@ struct VWayTaken
 // One at a way's rows or own row comes before any way is told and undoes the statement's work; one while the ways are
 // told keeps what the statement did before the last row it gave (the engine keeps what a statement did for the rows it
 // gave): the ways told stay taken in the transaction, their new periods made, and the own rows made of the later ways
-// stay the transaction's own. Without a period table (rows that go with the way itself) the ways are taken so with no
-// period looked for or made (make empty).
+// stay the transaction's own, none that the ways' looks found made meanwhile. Without a period table (rows that go with
+// the way itself) the ways are taken so with no period looked for or made (make empty).
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
                                 const std::vector<std::int64_t>& make, bool bounded = true);

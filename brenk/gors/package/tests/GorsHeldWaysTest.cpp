@@ -459,18 +459,7 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
     const std::string importer = Rows("select current_connection from rdb$database").at(0);
     const auto watcher = Connect();
     // The waits of the import's statements for rows that others hold.
-    const auto waits = [&]
-    {
-        VIBTransaction look;
-        watcher->StartReadOnlyTransaction(look);
-        VIBDataHandlerParameter rows;
-        const std::string sql = "select coalesce(sum(s.mon$record_waits), 0) from mon$statements t join "
-                                "mon$record_stats s on s.mon$stat_id = t.mon$stat_id where t.mon$attachment_id = " +
-                                importer;
-        watcher->QueryWithParams(look, sql.c_str(), {}, rows);
-        watcher->Commit(look);
-        return rows.GetField(0, 0).GetInt();
-    };
+    const auto waits = [&] { return StatementWaits(*watcher, importer); };
     int first = 100;
     for (const Case& test : {Case{"its own row held by another import", false, 0, true},
                              Case{"its row of changes held by the editor", true, 0, true},
@@ -548,4 +537,74 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
             connection->Disconnect();
     }
     watcher->Disconnect();
+}
+
+// Three new ways taken in one statement: the statement waits at the first way's own row, which another import holds,
+// and meanwhile the editor saves a current period of the third way. Once the other import lets go, the second way's
+// new period meets one that a program taking no lock then commits, and the statement is refused after the first way
+// was told. The third way, which that refusal left untold, is refused as made meanwhile when it is taken again in the
+// same transaction, and gets no period of the take's own beside the editor's.
+TEST_P(GorsHeldWays, AWayLeftUntoldByARefusalAtAnEarlierWaysPeriodIsToldMadeMeanwhileWhenTakenAgain)
+{
+    UseCurrent();
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    const std::string importer = Rows("select current_connection from rdb$database").at(0);
+    const auto watcher = Connect();
+    const auto waits = [&] { return StatementWaits(*watcher, importer); };
+    const std::vector<std::int64_t> ways = NewWays(300, 3);
+    const auto period = [&](const boost::shared_ptr<VIBDatabase>& program, VIBTransaction& transaction,
+                            std::int64_t way, const char* start)
+    {
+        program->ExecuteSql(transaction,
+                            ("insert into " + braces.periodTable + " (adm_way_id, start_date, end_date) values (" +
+                             std::to_string(way) + ", '" + start + "', '9999-12-31')")
+                                .c_str());
+    };
+    const auto other = Connect();
+    VIBTransaction holding;
+    other->StartTransaction(holding);
+    other->ExecuteSql(holding, ("insert into srv_way_change (id, adm_way_id) values (-" + std::to_string(ways[0]) +
+                                ", " + std::to_string(ways[0]) + ")")
+                                   .c_str());
+    // The period that the take would make of the second way, saved but not yet committed by a program taking no lock.
+    const auto loader = Connect();
+    VIBTransaction loading;
+    loader->StartTransaction(loading);
+    period(loader, loading, ways[1], "1970-01-01");
+    const std::int64_t before = waits();
+    VIBTransaction import;
+    database->StartTransaction(import);
+    std::string failure;
+    std::thread importing(
+        [&]
+        {
+            try
+            {
+                way_change::TakeWays(*database, import, braces.periodTable, braces.trainType, ways, ways, false);
+            }
+            catch (...)
+            {
+                failure = WStringToString(CurrentErrorText(VErrorText::FullText));
+            }
+        });
+    EXPECT_TRUE(WaitFor([&] { return waits() > before; }, std::chrono::seconds(30)));
+    const auto editor = Connect();
+    VIBTransaction saving;
+    editor->StartTransaction(saving);
+    period(editor, saving, ways[2], "2000-01-01");
+    editor->Commit(saving);
+    const std::int64_t atTheFirst = waits();
+    other->Rollback(holding);
+    EXPECT_TRUE(WaitFor([&] { return waits() > atTheFirst; }, std::chrono::seconds(30)));
+    loader->Commit(loading);
+    importing.join();
+    EXPECT_NE(failure, "");
+    const std::vector<way_change::VWayTaken> again =
+        way_change::TakeWays(*database, import, braces.periodTable, braces.trainType, {ways[2]}, {ways[2]}, false);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front().take, way_change::VWayTake::MadeMeanwhile);
+    EXPECT_FALSE(again.front().period.has_value());
+    database->Rollback(import);
+    for (const auto& connection : {other, loader, editor, watcher})
+        connection->Disconnect();
 }

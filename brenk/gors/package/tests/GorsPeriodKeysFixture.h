@@ -42,6 +42,21 @@ inline std::int64_t RecordWaits(VIBDatabase& connection)
     return waits.GetField(0, 0).GetInt();
 }
 
+// The lock waits that the statements of another connection (its attachment's id) met so far, its running one's
+// too, as the watcher's look at the server counts them.
+inline std::int64_t StatementWaits(VIBDatabase& watcher, const std::string& attachment)
+{
+    VIBTransaction look;
+    watcher.StartReadOnlyTransaction(look);
+    VIBDataHandlerParameter rows;
+    const std::string sql = "select coalesce(sum(s.mon$record_waits), 0) from mon$statements t join "
+                            "mon$record_stats s on s.mon$stat_id = t.mon$stat_id where t.mon$attachment_id = " +
+                            attachment;
+    watcher.QueryWithParams(look, sql.c_str(), {}, rows);
+    watcher.Commit(look);
+    return rows.GetField(0, 0).GetInt();
+}
+
 class GorsPeriodKeys : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
 {
 protected:
