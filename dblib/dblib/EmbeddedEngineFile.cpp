@@ -146,8 +146,10 @@ constexpr int kIncludeDepth = 16;
 std::optional<std::string> AliasFile(const std::string& alias, const fs::path& conf, int depth = 0)
 {
     const std::optional<std::vector<std::string>> lines = ReadFileLines(conf);
+    // Missing as the engine's open finds it: a link to a file no longer there is no file either; a file that cannot
+    // even be looked at is not known to be missing.
     std::error_code error;
-    if (!lines && !fs::exists(fs::symlink_status(conf, error)))
+    if (!lines && fs::status(conf, error).type() == fs::file_type::not_found)
         return std::nullopt;
     if (!lines)
         throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл псевдонимов встроенного движка базы данных.",
