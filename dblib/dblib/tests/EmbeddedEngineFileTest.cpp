@@ -133,3 +133,20 @@ TEST(EmbeddedEngineFile, ALinkToAFileNoLongerThereIsNoAlias)
     }
     fs::remove_all(root);
 }
+
+// Files that include one another through a pattern (each "include $(this)/*.conf", itself among them) are searched
+// once each: the alias after the loop is found at once, and a name of none is itself, never a search of every path of
+// includes to the bound of their depth (three files: millions of reads while the program stands still).
+TEST(EmbeddedEngineFile, FilesThatIncludeOneAnotherAreSearchedOnceEach)
+{
+    const fs::path root = TemporaryScratchOf("петля включений");
+    const fs::path engine = root / "движок с пробелом";
+    fs::create_directories(engine);
+    for (const char* name : {"databases.conf", "a.conf", "b.conf"})
+        std::ofstream(engine / name) << "include $(this)/*.conf\n";
+    std::ofstream(engine / "b.conf", std::ios::app) << "база = " << (root / "данные.fdb").string() << "\n";
+    const VEngineFolder folder(engine);
+    EXPECT_EQ(EmbeddedEngineFile("база"), (root / "данные.fdb").string());
+    EXPECT_EQ(EmbeddedEngineFile((root / "сама.fdb").string()), (root / "сама.fdb").string());
+    fs::remove_all(root);
+}
