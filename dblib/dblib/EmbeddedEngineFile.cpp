@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -142,12 +143,18 @@ constexpr int kIncludeDepth = 16;
 // The file the alias names in the configuration file: its lines "alias = file" outside the braces of a database's
 // own settings, and those of the files its include lines name, where they stand, names compared exactly as the engine
 // compares them on this system; none from a missing file. A file that is there but cannot be read to its end throws:
-// an alias in its lines not read would send the engine to a file other than the one checked and claimed.
-std::optional<std::string> AliasFile(const std::string& alias, const fs::path& conf, int depth = 0)
+// an alias in its lines not read would send the engine to a file other than the one checked and claimed. A file met
+// again (searched: those met so far) adds nothing, so files that include one another are each read once.
+std::optional<std::string> AliasFile(const std::string& alias, const fs::path& conf, std::set<fs::path>& searched,
+                                     int depth = 0)
 {
+    if (!searched.insert(conf.lexically_normal()).second)
+        return std::nullopt;
     const std::optional<std::vector<std::string>> lines = ReadFileLines(conf);
+    // Missing as the engine's open finds it: a link to a file no longer there is no file either; a file that cannot
+    // even be looked at is not known to be missing.
     std::error_code error;
-    if (!lines && !fs::exists(fs::symlink_status(conf, error)))
+    if (!lines && fs::status(conf, error).type() == fs::file_type::not_found)
         return std::nullopt;
     if (!lines)
         throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл псевдонимов встроенного движка базы данных.",
@@ -170,7 +177,7 @@ std::optional<std::string> AliasFile(const std::string& alias, const fs::path& c
             (line[7] == ' ' || line[7] == '\t'))
         {
             for (const fs::path& included : IncludedFiles(Trimmed(line.substr(7)), conf))
-                if (const std::optional<std::string> file = AliasFile(alias, included, depth + 1))
+                if (const std::optional<std::string> file = AliasFile(alias, included, searched, depth + 1))
                     return file;
             continue;
         }
@@ -191,7 +198,8 @@ std::optional<std::string> AliasFile(const std::string& alias, const fs::path& c
 std::string EmbeddedEngineFile(const std::string& name)
 {
     const std::string trimmed = Trimmed(name);
-    if (const std::optional<std::string> file = AliasFile(trimmed, EngineRoot() / "databases.conf"))
+    std::set<fs::path> searched;
+    if (const std::optional<std::string> file = AliasFile(trimmed, EngineRoot() / "databases.conf", searched))
         return *file;
     std::error_code error;
     const fs::path absolute = fs::absolute(trimmed, error);

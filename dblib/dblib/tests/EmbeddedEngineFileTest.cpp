@@ -99,3 +99,54 @@ TEST(EmbeddedEngineFile, AnAliasFileThatCannotBeReadIsToldNotTakenForNone)
     EXPECT_EQ(EmbeddedEngineFile((root / "сама.fdb").string()), (root / "сама.fdb").string());
     fs::remove_all(root);
 }
+
+// A databases.conf, or a file it includes, that is a link to a file no longer there (a distribution's link into a
+// configuration folder whose file was removed) is opened by the engine as a missing file: no alias, never a refusal
+// of every database of the engine.
+TEST(EmbeddedEngineFile, ALinkToAFileNoLongerThereIsNoAlias)
+{
+    const fs::path root = TemporaryScratchOf("псевдонимы движка");
+    const fs::path engine = root / "движок с пробелом";
+    for (const bool included : {false, true})
+    {
+        SCOPED_TRACE(included ? "included" : "databases.conf");
+        fs::remove_all(engine);
+        fs::create_directories(engine);
+        const fs::path link = included ? engine / "aliases.conf" : engine / "databases.conf";
+        if (included)
+            std::ofstream(engine / "databases.conf")
+                << "include $(this)/aliases.conf\nбаза = " << (root / "данные.fdb").string() << "\n";
+        fs::create_symlink(root / "нет такого файла.conf", link);
+        const VEngineFolder folder(engine);
+        const fs::path expected = included ? root / "данные.fdb" : engine / "база";
+        const fs::path before = fs::current_path();
+        fs::current_path(engine);
+        try
+        {
+            EXPECT_EQ(EmbeddedEngineFile("база"), expected.string());
+        }
+        catch (const VException& error)
+        {
+            ADD_FAILURE() << WStringToString(error.what()) << " " << WStringToString(error.GetDetails());
+        }
+        fs::current_path(before);
+    }
+    fs::remove_all(root);
+}
+
+// Files that include one another through a pattern (each "include $(this)/*.conf", itself among them) are searched
+// once each: the alias after the loop is found at once, and a name of none is itself, never a search of every path of
+// includes to the bound of their depth (three files: millions of reads while the program stands still).
+TEST(EmbeddedEngineFile, FilesThatIncludeOneAnotherAreSearchedOnceEach)
+{
+    const fs::path root = TemporaryScratchOf("петля включений");
+    const fs::path engine = root / "движок с пробелом";
+    fs::create_directories(engine);
+    for (const char* name : {"databases.conf", "a.conf", "b.conf"})
+        std::ofstream(engine / name) << "include $(this)/*.conf\n";
+    std::ofstream(engine / "b.conf", std::ios::app) << "база = " << (root / "данные.fdb").string() << "\n";
+    const VEngineFolder folder(engine);
+    EXPECT_EQ(EmbeddedEngineFile("база"), (root / "данные.fdb").string());
+    EXPECT_EQ(EmbeddedEngineFile((root / "сама.fdb").string()), (root / "сама.fdb").string());
+    fs::remove_all(root);
+}
