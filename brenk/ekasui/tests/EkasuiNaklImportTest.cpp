@@ -311,11 +311,7 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // stored rows, its row blocks and the update of its code of WAY.xml in place (81 requests a way when each way
     // looked itself, 24 when each took itself for each table, each row fetched then counted as a request).
     constexpr long long AWayAgain = 14;
-    // A file of several ways that takes them for more than one table (NAKL.xml), or at their rows one at a time
-    // (WAY.xml, the ways themselves), has them locked ahead in the order of their ids, looked at and locked in a few
-    // statements for them all (7 requests for NAKL.xml's lock, 14 in all for both files).
-    constexpr long long WaysLockedAhead = 8;
-    EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain + 2 * WaysLockedAhead) << oneAgain << " " << manyAgain;
+    EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
 }
 
 // What a first run asks of the server once whatever the number of its importers, and what it prepares only for
