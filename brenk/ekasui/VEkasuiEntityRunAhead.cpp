@@ -66,9 +66,8 @@ void VEkasuiEntityRun::LookAhead()
         periods.push_back(&keys);
     // A table of ways takes each way at its first row: the ways of a file of several are locked ahead, in the order
     // of their ids.
-    const bool byWay =
-        opened.ways.size() > 1 &&
-        std::any_of(targets.begin(), targets.end(), [](const VEkasuiTarget& target) { return target.keys.byWay; });
+    const bool byWay = opened.ways.size() > 1 && std::any_of(targets.begin(), targets.end(),
+                                                             [](const VEkasuiTarget& target) { return target.keys.byWay; });
     if ((periods.empty() && !byWay) || opened.ways.empty())
         return;
     // A period of the rows' dates is looked for by them at the way's first row of those dates; the current periods
@@ -106,12 +105,12 @@ void VEkasuiEntityRun::LookAhead()
     if (byWay)
         for (const VPeriodWay& way : ways)
             taken.insert(way.id);
-    looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, {taken.begin(), taken.end()}); });
+    looked = AheadUnlessLost(database,
+                             [&] { return LookAtWays(database, transaction, {taken.begin(), taken.end()}); });
     // Taken for several tables, at their rows or of the rows' dates, or deleted from by an update's rows, the ways
     // are locked first, all in the order of their ids: every later take of them in the step meets its own lock.
-    if (taken.size() > 1 &&
-        (byWay || update || periods.size() > 1 ||
-         std::any_of(periods.begin(), periods.end(), [](const VEkasuiKeys* keys) { return keys->dated; })))
+    if (taken.size() > 1 && (byWay || update || periods.size() > 1 ||
+                             std::any_of(periods.begin(), periods.end(), [](const VEkasuiKeys* keys) { return keys->dated; })))
     {
         for (const VPeriodWay& way : ways)
             if (taken.contains(way.id))

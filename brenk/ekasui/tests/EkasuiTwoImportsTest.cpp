@@ -143,8 +143,8 @@ protected:
         own.commitCadence = commitInterval;
     }
 
-    // Both imports run the rails brace importer (or the one given) on threads of their own, as the driver runs it, each
-    // going on into its file once both have begun their transactions; true when both ended within the bound.
+    // Both imports run the rails brace importer (or the one given) on threads of their own, as the driver runs it, each going on into
+    // its file once both have begun their transactions; true when both ended within the bound.
     bool RunAtOnce(VImport& first, VImport& second, const VEkasuiImporter& ekasui = RailsBraceImporter)
     {
         std::barrier begun(2);
@@ -349,7 +349,8 @@ TEST_P(EkasuiTwoImports, ATableOfWaysTakenInOppositeOrdersIsRefusedByNeither)
     for (int way = 1; way <= Ways; ++way)
         for (const char* import : {"101", "102"})
             whole.push_back(std::to_string(way) + "|" + import + "|4");
-    EXPECT_EQ(Rows("select adm_way_id, bpd_id / 100, count(*) from apr_crv_points group by 1, 2 order by 1, 2"), whole);
+    EXPECT_EQ(Rows("select adm_way_id, bpd_id / 100, count(*) from apr_crv_points group by 1, 2 order by 1, 2"),
+              whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiTwoImports,
