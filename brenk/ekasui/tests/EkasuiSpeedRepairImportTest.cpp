@@ -225,10 +225,9 @@ TEST_F(EkasuiSpeedRepairImport, TempSpeedsGoUnderPeriodsOfTheirOwnDates)
     EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'wrn'"), Lines{"2024-03-01T06:00:00"});
 }
 
-// Temporary restrictions of two ways over many sets of dates, with no step commit among them: the ways are locked
-// together ahead of their rows, in the order of their ids, and each is then taken once for its periods, whatever the
-// number of its sets; a step commit lets the takes go, and the ways are locked and taken again after it. Counted as
-// the take's statements in the SQL trace of the run.
+// Temporary restrictions of two ways over many sets of dates, with no step commit among them: each way is taken once
+// for its periods, whatever the number of its sets; a step commit lets the takes go, and the ways are taken again
+// after it. Counted as the take's statements in the SQL trace of the run.
 TEST_F(EkasuiSpeedRepairImport, AWayIsTakenForItsDatedPeriodsOnceATransaction)
 {
     for (const int cadence : {0, 5})
@@ -255,14 +254,13 @@ TEST_F(EkasuiSpeedRepairImport, AWayIsTakenForItsDatedPeriodsOnceATransaction)
             std::count_if(sql.begin(), sql.end(), [](const std::string& line)
                           { return line.find("make varchar(") != std::string::npos; });
         EXPECT_EQ(Rows("select count(*) from apr_tempspeed"), Lines{"12"});
-        // Two ways locked in one statement and taken in one each, again after each of the commits that come before
-        // their last rows.
+        // Two ways, taken again after each of the commits that come before their last rows.
         if (cadence == 0)
-            EXPECT_EQ(takes, 3);
+            EXPECT_EQ(takes, 2);
         else
         {
-            EXPECT_GE(takes, 3);
-            EXPECT_LE(takes, 3 * (1 + static_cast<long>(rows.size()) / cadence));
+            EXPECT_GE(takes, 2);
+            EXPECT_LE(takes, 2 * (1 + static_cast<long>(rows.size()) / cadence));
         }
     }
 }
