@@ -609,7 +609,6 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     }
     if (keys.found.contains(key))
         return Cached(row, keys, key);
-    LockAgainAfterACommit(row);
     // The lookup may make the period, and a full import empties it: after the rows sent before. The one current
     // period read ahead is found without a word to the database.
     const auto ahead = keys.dated ? keys.ahead.end() : keys.ahead.find(row.key);
@@ -673,7 +672,6 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
 {
     if (keys.found.contains(row.key))
         return Cached(row, keys, row.key);
-    LockAgainAfterACommit(row);
     Flush();
     std::optional<std::int64_t> id;
     if (const auto known = context.ways.find(row.key); known != context.ways.end())

@@ -234,14 +234,10 @@ private:
 
     // The ways that the run took for periods before the last step commit let them go, and whose rows are still to
     // come (the row's own, and those whose last rows follow it in the file), taken again together: one look at them
-    // all (LookAtWays), those locked ahead (lockedAhead) locked again in the order of their ids, then the takes a
-    // table (TakeWaysForTheirPeriods), as at the file's start. A way that another
+    // all (LookAtWays), then the takes a table (TakeWaysForTheirPeriods), as at the file's start. A way that another
     // program holds by then is refused for its rows to come: its rows of the steps committed stay, and its stored
     // rows that none of them replaced are kept.
     void TakeAgain(const VEkasuiRow& row);
-    // The ways to come taken again (TakeAgain) at the first row after a step commit that takes a way not met before,
-    // where the file's ways were locked ahead: ahead of that way's own take, in the order of the ids.
-    void LockAgainAfterACommit(const VEkasuiRow& row);
     // The way of the key taken again in the keys' table, after the grouped take.
     void TakeAgain(VEkasuiKeys& keys, const std::wstring& key);
 
@@ -379,9 +375,4 @@ private:
     VEkasuiRowReader fields;
     // What LookAhead found of the ways, until a step commit: the work after it looks again.
     VWaysLooked looked;
-    // The file's ways that LookAhead locked in the order of their ids (LockWaysInIdOrder), which the step after each
-    // commit locks again so where their rows are to come: none where the file's takes go in that order of themselves.
-    std::vector<VPeriodWay> lockedAhead;
-    // The step commits made when the ways locked ahead were locked last.
-    std::uint32_t lockedAt = 0;
 };

@@ -8,7 +8,6 @@
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/NewPeriodsOfWays.h"
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -64,11 +63,7 @@ void VEkasuiEntityRun::LookAhead()
             periods.push_back(&target.keys);
     for (VEkasuiKeys& keys : kinds)
         periods.push_back(&keys);
-    // A table of ways takes each way at its first row: the ways of a file of several are locked ahead, in the order
-    // of their ids.
-    const bool byWay = opened.ways.size() > 1 && std::any_of(targets.begin(), targets.end(),
-                                                             [](const VEkasuiTarget& target) { return target.keys.byWay; });
-    if ((periods.empty() && !byWay) || opened.ways.empty())
+    if (periods.empty() || opened.ways.empty())
         return;
     // A period of the rows' dates is looked for by them at the way's first row of those dates; the current periods
     // of the others are read with the ways.
@@ -102,21 +97,8 @@ void VEkasuiEntityRun::LookAhead()
                 taken.insert(ways[i].id);
         }
     }
-    if (byWay)
-        for (const VPeriodWay& way : ways)
-            taken.insert(way.id);
     looked = AheadUnlessLost(database,
                              [&] { return LookAtWays(database, transaction, {taken.begin(), taken.end()}); });
-    // Taken for several tables, at their rows or of the rows' dates, or deleted from by an update's rows, the ways
-    // are locked first, all in the order of their ids: every later take of them in the step meets its own lock.
-    if (taken.size() > 1 && (byWay || update || periods.size() > 1 ||
-                             std::any_of(periods.begin(), periods.end(), [](const VEkasuiKeys* keys) { return keys->dated; })))
-    {
-        for (const VPeriodWay& way : ways)
-            if (taken.contains(way.id))
-                lockedAhead.push_back(way);
-        LockWaysInIdOrder(database, transaction, {taken.begin(), taken.end()}, looked);
-    }
     TakeAhead(ways);
 }
 
@@ -124,9 +106,7 @@ void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways)
 {
     const bool making = !update && !entity.updatesInPlace;
     for (VEkasuiTarget& target : targets)
-        if (target.keys.byWay)
-            target.keys.looked = looked;
-        else
+        if (!target.keys.byWay)
             TakeAhead(ways, target.keys, making);
     for (VEkasuiKeys& keys : kinds)
         TakeAhead(ways, keys, false);

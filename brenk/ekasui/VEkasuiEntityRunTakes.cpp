@@ -55,17 +55,11 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
                 wayIds.push_back(taken.wayId);
             }
     }
-    for (const VPeriodWay& way : lockedAhead)
-        if (toCome({way.directionCode, way.wayCode, way.id, 0}))
-            wayIds.push_back(way.id);
     // In the order of their ids, as every import takes them.
     std::sort(wayIds.begin(), wayIds.end());
     wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
     VIBDatabase& database = *context.database;
     const VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, wayIds); });
-    if (!lockedAhead.empty() && wayIds.size() > 1)
-        LockWaysInIdOrder(database, transaction, wayIds, again);
-    lockedAt = stepCommits;
     for (const auto& [keys, entries] : due)
     {
         if (entries.empty())
@@ -82,12 +76,6 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
         for (const std::wstring& key : entries)
             TakeAgain(*keys, key);
     }
-}
-
-void VEkasuiEntityRun::LockAgainAfterACommit(const VEkasuiRow& row)
-{
-    if (!lockedAhead.empty() && lockedAt != stepCommits)
-        TakeAgain(row);
 }
 
 void VEkasuiEntityRun::TakeAgain(VEkasuiKeys& keys, const std::wstring& key)

@@ -127,15 +127,6 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
     return made;
 }
 
-void LockWaysInIdOrder(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds,
-                       const VWaysLooked& looked)
-{
-    // Rows that go with the way itself: no period table. The copy of the look is the locks' own, so that it tells no
-    // way taken for a kind.
-    VWaysLooked locks = looked;
-    TakeWaysForTheirPeriods(database, transaction, VPeriodTable{}, wayIds, {}, locks);
-}
-
 std::unordered_map<std::int64_t, std::int64_t> MakeNewPeriodsOfWays(VIBDatabase& database, VIBTransaction& transaction,
                                                                     const VPeriodTable& table,
                                                                     const std::vector<std::int64_t>& wayIds,
