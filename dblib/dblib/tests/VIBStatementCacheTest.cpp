@@ -409,8 +409,8 @@ TEST_P(KeptStatementsOfBothKinds, PastTheirBoundThoseUsedLongestAgoMakeRoom)
         for (std::size_t i = first; i < last; ++i)
         {
             VIBDataHandlerParameter rows;
-            database.QueryCachedWithParams(transaction, "select x from t where id = ? -- " + std::to_string(i),
-                                           params, rows);
+            database.QueryCachedWithParams(transaction, "select x from t where id = ? -- " + std::to_string(i), params,
+                                           rows);
         }
         const std::size_t prepared = database.FindStatementCache(transaction)->GetPrepareCount();
         database.Commit(transaction);
