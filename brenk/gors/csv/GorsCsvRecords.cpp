@@ -269,14 +269,24 @@ std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, co
     DistanceSection ordered = place;
     if (std::make_pair(place.endKm, place.endM) < std::make_pair(place.startKm, place.startM))
         ordered = {place.endKm, place.endM, place.startKm, place.startM};
-    std::vector<VBoundStatement> statements =
-        SectionStatements({ordered}, text + BothEndsInSections(prefix) + NotForeign(record, prefix), head,
-                          VSectionValues::BothEnds, ForeignValues(record));
+    // Within a section the section delete takes the rows wholly within the place already.
+    std::vector<VBoundStatement> statements;
+    if (!WithinOneSection(record.sections, ordered))
+        statements = SectionStatements({ordered}, text + BothEndsInSections(prefix) + NotForeign(record, prefix), head,
+                                       VSectionValues::BothEnds, ForeignValues(record));
     const DistanceSection start{place.startKm, place.startM, place.startKm, place.startM};
     for (VBoundStatement& statement : SectionStatements(
              {start}, text + PointInSections(prefix + "start_km", prefix + "start_m"), head, VSectionValues::Point))
         statements.push_back(std::move(statement));
     return statements;
+}
+
+bool SparedAsForeign(const WayDistanceRecord& record, const DistanceSection& place)
+{
+    if (place.startKm != place.endKm || place.startM != place.endM)
+        return !record.foreign.empty();
+    return std::any_of(record.foreign.begin(), record.foreign.end(), [&](const DistanceSection& piece)
+                       { return HoldsPoint(piece, place.startKm, place.startM); });
 }
 
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place)

@@ -132,10 +132,15 @@ std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection
 // The statements of the stored stretches (their columns prefix + "start_km" ...) of one row's place, the text up to
 // its condition given: those that lie wholly within the place, its ends taken in their order along the way, but
 // another distance's (NotForeign of the record), and the one that starts where the row starts (of a table whose
-// start is a key, the row that it replaces).
+// start is a key, the row that it replaces); of a place within one of the record's sections only the latter, as
+// the section delete takes the former.
 std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
                                              const std::string& text, const std::vector<VIBField>& head,
                                              const std::string& prefix = {});
+// Whether a stored row that the import's row at the place replaces may be one that the record's section deletes
+// spare as another distance's: for a point, one on a foreign stretch (its ends included); for a stretch, one from
+// the place's start that ends on a foreign stretch, whenever the record has any.
+bool SparedAsForeign(const WayDistanceRecord& record, const DistanceSection& place);
 // Whether the stretch (a point: both ends the same) lies wholly within one of the sections, both ends included.
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place);
 // The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres

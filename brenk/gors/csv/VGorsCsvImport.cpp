@@ -327,7 +327,7 @@ void VGorsCsvRun::AddDelete(const WayDistanceRecord& record, const std::string& 
 void VGorsCsvRun::AddDeleteAtRow(const WayDistanceRecord& record, const std::string& what, const DistanceSection& place,
                                  const VPlaceDeletes& statements)
 {
-    if (WithinOneSection(record.sections, place))
+    if (WithinOneSection(record.sections, place) && !SparedAsForeign(record, place))
         return;
     std::ostringstream name;
     name.imbue(std::locale::classic());

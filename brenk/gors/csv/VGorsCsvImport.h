@@ -145,8 +145,10 @@ public:
     // record's sections, the delete of the stored rows at that place (PlaceStatements of a stretch): a row that the
     // same files stored before outside the sections is replaced, not met as a second one, and no stored row outside
     // the sections goes but where the import's own rows cover it whole (and it is no other distance's) or start, so
-    // that a row of another distance reaching past the place or lying within it keeps its metres. One delete a
-    // place and what names it.
+    // that a row of another distance reaching past the place or lying within it keeps its metres. A row within the
+    // sections registers it too where the section deletes spare a stored row that it replaces (SparedAsForeign): a
+    // point at the border, a stretch from the row's start that reaches into another distance. One delete a place
+    // and what names it.
     using VPlaceDeletes = std::function<std::vector<VBoundStatement>(const DistanceSection&)>;
     void AddDeleteAtRow(const WayDistanceRecord& record, const std::string& what, const DistanceSection& place,
                         const VPlaceDeletes& statements);
