@@ -3,6 +3,7 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace
@@ -71,16 +72,22 @@ std::vector<DistanceSection> Uncovered(const DistanceSection& stretch, const std
 
 void SetForeignSections(std::vector<WayDistanceRecord>& records)
 {
-    for (WayDistanceRecord& record : records)
-    {
-        record.foreign.clear();
-        for (const WayDistanceRecord& other : records)
-            if (&other != &record && other.wayId == record.wayId)
-                for (const DistanceSection& section : other.sections)
-                    if (StartOf(section) < EndOf(section))
-                        for (const DistanceSection& piece : Uncovered(section, record.sections))
-                            record.foreign.push_back(piece);
-    }
+    // Each record against the other records of its way only: a structure of many ways costs no more a way.
+    std::map<std::int32_t, std::vector<std::size_t>> ofWay;
+    for (std::size_t n = 0; n < records.size(); ++n)
+        ofWay[records[n].wayId].push_back(n);
+    for (const auto& [wayId, indices] : ofWay)
+        for (const std::size_t n : indices)
+        {
+            WayDistanceRecord& record = records[n];
+            record.foreign.clear();
+            for (const std::size_t other : indices)
+                if (other != n)
+                    for (const DistanceSection& section : records[other].sections)
+                        if (StartOf(section) < EndOf(section))
+                            for (const DistanceSection& piece : Uncovered(section, record.sections))
+                                record.foreign.push_back(piece);
+        }
 }
 
 std::wstring DistanceSection::Describe() const
