@@ -111,6 +111,37 @@ std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::st
                              VSectionValues::EitherEnd, ForeignValues(record));
 }
 
+namespace
+{
+// The section delete spares a stored stretch that ends on another distance's; one from the row's start is the row's
+// own (of a table whose start is a key, the row that it replaces). Asked once a kilometre, where the way holds one
+// that starts on the row's kilometre.
+void AddDeleteFromRowStart(VGorsCsvRun& run, const WayDistanceRecord& record, const DistanceSection& place,
+                           const std::string& what, const std::string& table, const std::string& periodTable,
+                           const std::string& prefix, const std::string& trainType,
+                           const VGorsCsvRun::VPlaceDeletes& atPlace)
+{
+    if (record.foreign.empty() || !WithinOneSection(record.sections, place))
+        return;
+    std::vector<VIBField> params{MakeInt64Param(record.wayId)};
+    std::string period = CurrentPeriodOfWayQuery(periodTable, run.Today());
+    if (!trainType.empty())
+    {
+        period += " and enu_type_train_id = ?";
+        params.push_back(MakeInt32Param(std::stoi(trainType)));
+    }
+    params.push_back(MakeInt32Param(place.startKm));
+    for (const DistanceSection& piece : record.foreign)
+        AddSectionValues(params, piece);
+    if (run.HoldsOnce(record, what + " crossing from km " + std::to_string(place.startKm),
+                      "select count(*) from " + table + " where " + periodTable + "_id = (" + period + ") and " +
+                          prefix + "start_km = ? and " + EndOnForeign(record, prefix),
+                      params))
+        run.AddDelete(record, what + " from " + std::to_string(place.startKm) + ":" + std::to_string(place.startM),
+                      [&] { return atPlace(place); });
+}
+} // namespace
+
 void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const std::string& periodTable,
                             const WayDistanceRecord& record, const VCsvStretch& stretch, const std::string& prefix,
                             const std::string& trainType)
@@ -118,9 +149,10 @@ void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const st
     const std::string what = table + (trainType.empty() ? "" : " " + trainType);
     run.AddDelete(record, what,
                   [&] { return StretchDelete(run, table, periodTable, record, std::nullopt, prefix, trainType); });
-    run.AddDeleteAtRow(record, what, stretch.Section(),
-                       [&](const DistanceSection& place)
-                       { return StretchDelete(run, table, periodTable, record, place, prefix, trainType); });
+    const auto atPlace = [&](const DistanceSection& place)
+    { return StretchDelete(run, table, periodTable, record, place, prefix, trainType); };
+    run.AddDeleteAtRow(record, what, stretch.Section(), atPlace);
+    AddDeleteFromRowStart(run, record, stretch.Section(), what, table, periodTable, prefix, trainType, atPlace);
 }
 
 void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,

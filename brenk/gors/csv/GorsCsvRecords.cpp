@@ -25,14 +25,6 @@ std::string Between(const std::string& kmColumn, const std::string& mColumn, con
            " < ? or (" + kmColumn + " = ? and " + mColumn + " " + before + " ?)))";
 }
 
-void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& section)
-{
-    for (const VIBField& value : {MakeInt32Param(section.startKm), MakeInt32Param(section.startKm),
-                                  MakeDoubleParam(section.startM), MakeInt32Param(section.endKm),
-                                  MakeInt32Param(section.endKm), MakeDoubleParam(section.endM)})
-        values.push_back(value);
-}
-
 using VCoord = std::pair<std::int32_t, float>;
 
 VCoord StartOf(const DistanceSection& section)
@@ -69,6 +61,14 @@ std::vector<DistanceSection> Uncovered(const DistanceSection& stretch, const std
     return pieces;
 }
 } // namespace
+
+void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& section)
+{
+    for (const VIBField& value :
+         {MakeInt32Param(section.startKm), MakeInt32Param(section.startKm), MakeDoubleParam(section.startM),
+          MakeInt32Param(section.endKm), MakeInt32Param(section.endKm), MakeDoubleParam(section.endM)})
+        values.push_back(value);
+}
 
 void SetForeignSections(std::vector<WayDistanceRecord>& records)
 {
@@ -193,6 +193,14 @@ std::string NotForeign(const WayDistanceRecord& record, const std::string& prefi
     return condition;
 }
 
+std::string EndOnForeign(const WayDistanceRecord& record, const std::string& prefix)
+{
+    std::string condition;
+    for (std::size_t n = 0; n < record.foreign.size(); ++n)
+        condition += (n == 0 ? "(" : " or ") + Between(prefix + "end_km", prefix + "end_m", ">", "<=");
+    return condition.empty() ? condition : condition + ")";
+}
+
 std::vector<DistanceSection> ForeignValues(const WayDistanceRecord& record, bool pointOnly)
 {
     std::vector<DistanceSection> values = record.foreign;
@@ -288,10 +296,10 @@ std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, co
     return statements;
 }
 
-bool SparedAsForeign(const WayDistanceRecord& record, const DistanceSection& place)
+bool PointOnForeign(const WayDistanceRecord& record, const DistanceSection& place)
 {
     if (place.startKm != place.endKm || place.startM != place.endM)
-        return !record.foreign.empty();
+        return false;
     return std::any_of(record.foreign.begin(), record.foreign.end(), [&](const DistanceSection& piece)
                        { return HoldsPoint(piece, place.startKm, place.startM); });
 }

@@ -85,6 +85,10 @@ struct PeriodKey
     }
 };
 
+// Appends the section's values as a section condition (InSection, Between) binds them: start km twice and metre,
+// end km twice and metre.
+void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& section);
+
 // Gives each record the foreign stretches of its way (WayDistanceRecord::foreign) from the other records.
 void SetForeignSections(std::vector<WayDistanceRecord>& records);
 
@@ -114,6 +118,9 @@ std::string BothEndsInSections(const std::string& prefix = {});
 // stretches whose values the conditions bind, in their order.
 std::string NotForeign(const WayDistanceRecord& record, const std::string& prefix = {}, bool pointOnly = false);
 std::vector<DistanceSection> ForeignValues(const WayDistanceRecord& record, bool pointOnly = false);
+// The end (its columns prefix + "end_km" ...) on one of the record's foreign stretches, after its start up to its end
+// (the values: the foreign stretches in their order); empty when the record has none.
+std::string EndOnForeign(const WayDistanceRecord& record, const std::string& prefix = {});
 
 // What each statement of SectionStatements binds after the head's values: one section's values, the same
 // section's twice, or those of every pair of sections (an object from one section into another is the way's too).
@@ -137,10 +144,9 @@ std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection
 std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
                                              const std::string& text, const std::vector<VIBField>& head,
                                              const std::string& prefix = {});
-// Whether a stored row that the import's row at the place replaces may be one that the record's section deletes
-// spare as another distance's: for a point, one on a foreign stretch (its ends included); for a stretch, one from
-// the place's start that ends on a foreign stretch, whenever the record has any.
-bool SparedAsForeign(const WayDistanceRecord& record, const DistanceSection& place);
+// Whether the place is a point on one of the record's foreign stretches (their ends included): the record's section
+// deletes spare a stored point there, which the import's row at the point replaces.
+bool PointOnForeign(const WayDistanceRecord& record, const DistanceSection& place);
 // Whether the stretch (a point: both ends the same) lies wholly within one of the sections, both ends included.
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place);
 // The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres
