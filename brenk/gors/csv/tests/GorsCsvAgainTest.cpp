@@ -495,6 +495,12 @@ TEST_P(GorsCsvAgain, ARowThatEndsSoonerOrComesAgainReplacesItsStoredRow)
          "apr_waycat",
          "11:0-12:0",
          stretch},
+        {"Виды ремонта",
+         {"", "", "11.0", "13.0", "Средний ремонт пути", "15.06.2021", ""},
+         {"", "", "11.0", "12.0", "Средний ремонт пути", "15.06.2021", ""},
+         "repair_project",
+         "11:0-12:0",
+         stretch},
         {"Стрелочные переводы", switchAtBorder, switchAtBorder, "tpl_switch", "12:500",
          "km || ':' || cast(m as integer)"},
     };
