@@ -116,13 +116,17 @@ struct VCurveTable
 
 const VCurveTable kCurveTables[] = {{"apr_zline_plan", "crv_"}, {"apr_zline_level", "lvl_"}};
 
-// The delete of the stored part at the part's stretch where it lies beyond the record's sections.
+// The delete of the stored part at the part's stretch where it lies beyond the record's sections, or where a stored
+// part from its start reaches into another distance (AddDeleteFromRowStart).
 void AddDeleteAtPart(VGorsCsvRun& run, const WayDistanceRecord& record, const VCurveTable& table,
                      const VCsvStretch& stretch)
 {
-    run.AddDeleteAtRow(record, table.table, stretch.Section(),
-                       [&](const DistanceSection& place)
-                       { return StretchDelete(run, table.table, "apr_zline_period", record, place, table.prefix); });
+    const auto atPlace = [&](const DistanceSection& place)
+    { return StretchDelete(run, table.table, "apr_zline_period", record, place, table.prefix); };
+    run.AddDeleteAtRow(record, table.table, stretch.Section(), atPlace);
+    std::vector<VIBField> head;
+    const std::string from = StretchFrom(run, table.table, "apr_zline_period", record, {}, head);
+    AddDeleteFromRowStart(run, record, stretch.Section(), table.table, from, head, atPlace, table.prefix);
 }
 
 // The rows of the curve's plan and level parts, each with the delete at its stretch; false when none is written (a

@@ -92,19 +92,42 @@ bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& str
     return true;
 }
 
-std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
-                                           const std::string& periodTable, const WayDistanceRecord& record,
-                                           const std::optional<DistanceSection>& place, const std::string& prefix,
-                                           const std::string& trainType)
+std::string StretchFrom(const VGorsCsvRun& run, const std::string& table, const std::string& periodTable,
+                        const WayDistanceRecord& record, const std::string& trainType, std::vector<VIBField>& head)
 {
-    std::vector<VIBField> head{MakeInt64Param(record.wayId)};
+    head = {MakeInt64Param(record.wayId)};
     std::string period = CurrentPeriodOfWayQuery(periodTable, run.Today());
     if (!trainType.empty())
     {
         period += " and enu_type_train_id = ?";
         head.push_back(MakeInt32Param(std::stoi(trainType)));
     }
-    const std::string text = "delete from " + table + " where " + periodTable + "_id = (" + period + ") and ";
+    return "from " + table + " where " + periodTable + "_id = (" + period + ") and ";
+}
+
+void AddDeleteFromRowStart(VGorsCsvRun& run, const WayDistanceRecord& record, const DistanceSection& place,
+                           const std::string& what, const std::string& from, const std::vector<VIBField>& head,
+                           const VGorsCsvRun::VPlaceDeletes& atPlace, const std::string& prefix)
+{
+    if (record.foreign.empty() || !WithinOneSection(record.sections, place))
+        return;
+    std::vector<VIBField> params = head;
+    params.push_back(MakeInt32Param(place.startKm));
+    for (const DistanceSection& piece : record.foreign)
+        AddSectionValues(params, piece);
+    if (run.HoldsOnce(record, what + " crossing from km " + std::to_string(place.startKm),
+                      "select count(*) " + from + prefix + "start_km = ? and " + EndOnForeign(record, prefix), params))
+        run.AddDelete(record, what + " from " + std::to_string(place.startKm) + ":" + std::to_string(place.startM),
+                      [&] { return atPlace(place); });
+}
+
+std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::string& table,
+                                           const std::string& periodTable, const WayDistanceRecord& record,
+                                           const std::optional<DistanceSection>& place, const std::string& prefix,
+                                           const std::string& trainType)
+{
+    std::vector<VIBField> head;
+    const std::string text = "delete " + StretchFrom(run, table, periodTable, record, trainType, head);
     if (place)
         return PlaceStatements(record, *place, text, head, prefix);
     return SectionStatements(record.sections, text + EitherEndInSections(prefix) + NotForeign(record, prefix), head,
@@ -118,9 +141,12 @@ void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const st
     const std::string what = table + (trainType.empty() ? "" : " " + trainType);
     run.AddDelete(record, what,
                   [&] { return StretchDelete(run, table, periodTable, record, std::nullopt, prefix, trainType); });
-    run.AddDeleteAtRow(record, what, stretch.Section(),
-                       [&](const DistanceSection& place)
-                       { return StretchDelete(run, table, periodTable, record, place, prefix, trainType); });
+    const auto atPlace = [&](const DistanceSection& place)
+    { return StretchDelete(run, table, periodTable, record, place, prefix, trainType); };
+    run.AddDeleteAtRow(record, what, stretch.Section(), atPlace);
+    std::vector<VIBField> head;
+    const std::string from = StretchFrom(run, table, periodTable, record, trainType, head);
+    AddDeleteFromRowStart(run, record, stretch.Section(), what, from, head, atPlace, prefix);
 }
 
 void RegisterStretchTable(VGorsCsvRun& run, const std::string& table, const WayDistanceRecord& record,

@@ -55,6 +55,18 @@ WayDistanceRecord* RecordOf(VGorsCsvRun& run, const std::wstring& wayCell);
 // A stretch that starts where it ends: the record, the kind's words and the point at error level; true then.
 bool IsDroppedZeroLength(const WayDistanceRecord& record, const VCsvStretch& stretch, const std::wstring& words);
 
+// "from table where ... and " of the table's rows of the way's period valid today (of the train type when one is
+// given), with the values it binds in head.
+std::string StretchFrom(const VGorsCsvRun& run, const std::string& table, const std::string& periodTable,
+                        const WayDistanceRecord& record, const std::string& trainType, std::vector<VIBField>& head);
+// For a row within the record's sections, the deletes at its place (atPlace) where a stored stretch (its columns
+// prefix + "start_km" ...) of the rows from ... and (the values head) starts on the row's kilometre and ends on
+// another distance's stretch: the section delete spares such a stretch, and one from the row's start is the row's own
+// (of a table whose start is a key, the row that it replaces). Asked once a kilometre.
+void AddDeleteFromRowStart(VGorsCsvRun& run, const WayDistanceRecord& record, const DistanceSection& place,
+                           const std::string& what, const std::string& from, const std::vector<VIBField>& head,
+                           const VGorsCsvRun::VPlaceDeletes& atPlace, const std::string& prefix = {});
+
 // The deletes of the table's stretches of the way's period valid today (of the train type when one is given) that
 // start or end in one of the record's sections but another distance's (NotForeign), or with a row's place those of
 // its place (PlaceStatements), one statement text for every way and section of a count of foreign stretches; the

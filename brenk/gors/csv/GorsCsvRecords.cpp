@@ -3,6 +3,7 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace
@@ -22,14 +23,6 @@ std::string Between(const std::string& kmColumn, const std::string& mColumn, con
 {
     return "((" + kmColumn + " > ? or (" + kmColumn + " = ? and " + mColumn + " " + after + " ?)) and (" + kmColumn +
            " < ? or (" + kmColumn + " = ? and " + mColumn + " " + before + " ?)))";
-}
-
-void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& section)
-{
-    for (const VIBField& value : {MakeInt32Param(section.startKm), MakeInt32Param(section.startKm),
-                                  MakeDoubleParam(section.startM), MakeInt32Param(section.endKm),
-                                  MakeInt32Param(section.endKm), MakeDoubleParam(section.endM)})
-        values.push_back(value);
 }
 
 using VCoord = std::pair<std::int32_t, float>;
@@ -69,18 +62,32 @@ std::vector<DistanceSection> Uncovered(const DistanceSection& stretch, const std
 }
 } // namespace
 
+void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& section)
+{
+    for (const VIBField& value :
+         {MakeInt32Param(section.startKm), MakeInt32Param(section.startKm), MakeDoubleParam(section.startM),
+          MakeInt32Param(section.endKm), MakeInt32Param(section.endKm), MakeDoubleParam(section.endM)})
+        values.push_back(value);
+}
+
 void SetForeignSections(std::vector<WayDistanceRecord>& records)
 {
-    for (WayDistanceRecord& record : records)
-    {
-        record.foreign.clear();
-        for (const WayDistanceRecord& other : records)
-            if (&other != &record && other.wayId == record.wayId)
-                for (const DistanceSection& section : other.sections)
-                    if (StartOf(section) < EndOf(section))
-                        for (const DistanceSection& piece : Uncovered(section, record.sections))
-                            record.foreign.push_back(piece);
-    }
+    // Each record against the other records of its way only: a structure of many ways costs no more a way.
+    std::map<std::int32_t, std::vector<std::size_t>> ofWay;
+    for (std::size_t n = 0; n < records.size(); ++n)
+        ofWay[records[n].wayId].push_back(n);
+    for (const auto& [wayId, indices] : ofWay)
+        for (const std::size_t n : indices)
+        {
+            WayDistanceRecord& record = records[n];
+            record.foreign.clear();
+            for (const std::size_t other : indices)
+                if (other != n)
+                    for (const DistanceSection& section : records[other].sections)
+                        if (StartOf(section) < EndOf(section))
+                            for (const DistanceSection& piece : Uncovered(section, record.sections))
+                                record.foreign.push_back(piece);
+        }
 }
 
 std::wstring DistanceSection::Describe() const
@@ -188,6 +195,14 @@ std::string NotForeign(const WayDistanceRecord& record, const std::string& prefi
     return condition;
 }
 
+std::string EndOnForeign(const WayDistanceRecord& record, const std::string& prefix)
+{
+    std::string condition;
+    for (std::size_t n = 0; n < record.foreign.size(); ++n)
+        condition += (n == 0 ? "(" : " or ") + Between(prefix + "end_km", prefix + "end_m", ">", "<=");
+    return condition.empty() ? condition : condition + ")";
+}
+
 std::vector<DistanceSection> ForeignValues(const WayDistanceRecord& record, bool pointOnly)
 {
     std::vector<DistanceSection> values = record.foreign;
@@ -271,14 +286,24 @@ std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, co
     DistanceSection ordered = place;
     if (std::make_pair(place.endKm, place.endM) < std::make_pair(place.startKm, place.startM))
         ordered = {place.endKm, place.endM, place.startKm, place.startM};
-    std::vector<VBoundStatement> statements =
-        SectionStatements({ordered}, text + BothEndsInSections(prefix) + NotForeign(record, prefix), head,
-                          VSectionValues::BothEnds, ForeignValues(record));
+    // Within a section the section delete takes the rows wholly within the place already.
+    std::vector<VBoundStatement> statements;
+    if (!WithinOneSection(record.sections, ordered))
+        statements = SectionStatements({ordered}, text + BothEndsInSections(prefix) + NotForeign(record, prefix), head,
+                                       VSectionValues::BothEnds, ForeignValues(record));
     const DistanceSection start{place.startKm, place.startM, place.startKm, place.startM};
     for (VBoundStatement& statement : SectionStatements(
              {start}, text + PointInSections(prefix + "start_km", prefix + "start_m"), head, VSectionValues::Point))
         statements.push_back(std::move(statement));
     return statements;
+}
+
+bool PointOnForeign(const WayDistanceRecord& record, const DistanceSection& place)
+{
+    if (place.startKm != place.endKm || place.startM != place.endM)
+        return false;
+    return std::any_of(record.foreign.begin(), record.foreign.end(), [&](const DistanceSection& piece)
+                       { return HoldsPoint(piece, place.startKm, place.startM); });
 }
 
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place)

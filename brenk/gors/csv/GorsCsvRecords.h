@@ -87,6 +87,10 @@ struct PeriodKey
     }
 };
 
+// Appends the section's values as a section condition (InSection, Between) binds them: start km twice and metre,
+// end km twice and metre.
+void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& section);
+
 // Gives each record the foreign stretches of its way (WayDistanceRecord::foreign) from the other records.
 void SetForeignSections(std::vector<WayDistanceRecord>& records);
 
@@ -116,6 +120,9 @@ std::string BothEndsInSections(const std::string& prefix = {});
 // stretches whose values the conditions bind, in their order.
 std::string NotForeign(const WayDistanceRecord& record, const std::string& prefix = {}, bool pointOnly = false);
 std::vector<DistanceSection> ForeignValues(const WayDistanceRecord& record, bool pointOnly = false);
+// The end (its columns prefix + "end_km" ...) on one of the record's foreign stretches, after its start up to its end
+// (the values: the foreign stretches in their order); empty when the record has none.
+std::string EndOnForeign(const WayDistanceRecord& record, const std::string& prefix = {});
 
 // What each statement of SectionStatements binds after the head's values: one section's values, the same
 // section's twice, or those of every pair of sections (an object from one section into another is the way's too).
@@ -134,10 +141,14 @@ std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection
 // The statements of the stored stretches (their columns prefix + "start_km" ...) of one row's place, the text up to
 // its condition given: those that lie wholly within the place, its ends taken in their order along the way, but
 // another distance's (NotForeign of the record), and the one that starts where the row starts (of a table whose
-// start is a key, the row that it replaces).
+// start is a key, the row that it replaces); of a place within one of the record's sections only the latter, as
+// the section delete takes the former.
 std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
                                              const std::string& text, const std::vector<VIBField>& head,
                                              const std::string& prefix = {});
+// Whether the place is a point on one of the record's foreign stretches (their ends included): the record's section
+// deletes spare a stored point there, which the import's row at the point replaces.
+bool PointOnForeign(const WayDistanceRecord& record, const DistanceSection& place);
 // Whether the stretch (a point: both ends the same) lies wholly within one of the sections, both ends included.
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place);
 // The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres

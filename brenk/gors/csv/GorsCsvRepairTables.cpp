@@ -105,8 +105,10 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
             return SectionStatements(record->sections, text + EitherEndInSections() + NotForeign(*record), head,
                                      VSectionValues::EitherEnd, ForeignValues(*record));
         });
-    run.AddDeleteAtRow(*record, "repair_project", stretch->Section(),
-                       [&](const DistanceSection& place) { return PlaceStatements(*record, place, text, head); });
+    const auto atPlace = [&](const DistanceSection& place) { return PlaceStatements(*record, place, text, head); };
+    run.AddDeleteAtRow(*record, "repair_project", stretch->Section(), atPlace);
+    AddDeleteFromRowStart(run, *record, stretch->Section(), "repair_project",
+                          text.substr(std::string("delete ").size()), head, atPlace);
     // A project kept for its evaluation with the line's start date and start is the line's row, stored already.
     if (run.HasEvaluatedProjectOn(record->wayId, startDate) &&
         run.Holds("select count(*) from repair_project p where p.adm_way_id = ? and p.start_date = ? and "

@@ -327,7 +327,7 @@ void VGorsCsvRun::AddDelete(const WayDistanceRecord& record, const std::string& 
 void VGorsCsvRun::AddDeleteAtRow(const WayDistanceRecord& record, const std::string& what, const DistanceSection& place,
                                  const VPlaceDeletes& statements)
 {
-    if (WithinOneSection(record.sections, place))
+    if (WithinOneSection(record.sections, place) && !PointOnForeign(record, place))
         return;
     std::ostringstream name;
     name.imbue(std::locale::classic());
@@ -362,6 +362,16 @@ void VGorsCsvRun::AddKmRow(VLookupRow row, std::wstring description, const VKmRo
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
 {
     return QueryFirstValueCached(database, transaction, sql, params) != L"0";
+}
+
+bool VGorsCsvRun::HoldsOnce(const WayDistanceRecord& record, const std::string& what, const std::string& sql,
+                            const std::vector<VIBField>& params)
+{
+    const auto key = std::make_pair(static_cast<std::size_t>(&record - records.data()), what);
+    const auto found = answers.find(key);
+    if (found != answers.end())
+        return found->second;
+    return answers.emplace(key, Holds(sql, params)).first->second;
 }
 
 bool VGorsCsvRun::HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day)

@@ -145,8 +145,9 @@ public:
     // record's sections, the delete of the stored rows at that place (PlaceStatements of a stretch): a row that the
     // same files stored before outside the sections is replaced, not met as a second one, and no stored row outside
     // the sections goes but where the import's own rows cover it whole (and it is no other distance's) or start, so
-    // that a row of another distance reaching past the place or lying within it keeps its metres. One delete a
-    // place and what names it.
+    // that a row of another distance reaching past the place or lying within it keeps its metres. A point within the
+    // sections on another distance's stretch (a border) registers it too, as the section deletes spare the stored
+    // point there (PointOnForeign). One delete a place and what names it.
     using VPlaceDeletes = std::function<std::vector<VBoundStatement>(const DistanceSection&)>;
     void AddDeleteAtRow(const WayDistanceRecord& record, const std::string& what, const DistanceSection& place,
                         const VPlaceDeletes& statements);
@@ -162,6 +163,10 @@ public:
                           const WayDistanceRecord& record, const std::string& trainType = {}) const;
     // Whether the count query (the values bound) finds a row in the run's transaction.
     bool Holds(const std::string& sql, const std::vector<VIBField>& params) const;
+    // Holds, asked once a run for the record and what names the question (the import changes no row before its
+    // deletes, so the answer stays).
+    bool HoldsOnce(const WayDistanceRecord& record, const std::string& what, const std::string& sql,
+                   const std::vector<VIBField>& params);
     // Whether the way holds a repair project with an evaluation that starts on the day ("YYYY-MM-DD"); the days of
     // a way's evaluated projects are read at its first question, together with those of the structure's ways not read
     // yet (some dozens a query), as the import changes none before its inserts.
@@ -319,6 +324,7 @@ private:
     std::vector<VBoundStatement> deletes;
     // The deletes registered, by record (its index) and name.
     std::set<std::pair<std::size_t, std::string>> deleteNames;
+    std::map<std::pair<std::size_t, std::string>, bool> answers;
     std::set<PeriodKey> periods;
     // The periods brought up to date before the first pass (the rest, of the files ahead, are made in it).
     std::set<PeriodKey> periodsBefore;

@@ -452,9 +452,11 @@ TEST_P(GorsCsvAgain, ARefusedRowBeyondTheSectionsKeepsWhatItWasToReplace)
     EXPECT_EQ(Rows("select km || ' ' || num from tpl_switch order by km"), stored);
 }
 
-// A row beyond the sections stored by a first run, then the file with that row ending sooner: the second run
-// replaces the stored row, in a table whose start is a key and in one without.
-TEST_P(GorsCsvAgain, ARowBeyondTheSectionsThatEndsSoonerReplacesItsStoredRow)
+// A row of distance 7 stored by a first run, then its file changed: the row ending sooner beyond the sections, a
+// stretch that reached into distance 8 now ending in 7's section at the same start, and a switch at the border of
+// the two imported again as it was. The second run replaces the stored row, in a table whose start is a key and in
+// one without, and tells no failure.
+TEST_P(GorsCsvAgain, ARowThatEndsSoonerOrComesAgainReplacesItsStoredRow)
 {
     struct Case
     {
@@ -462,20 +464,50 @@ TEST_P(GorsCsvAgain, ARowBeyondTheSectionsThatEndsSoonerReplacesItsStoredRow)
         Cells first;
         Cells second;
         const char* table;
+        const char* stored;
+        const char* place;
     };
+    const char* const stretch =
+        "start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || cast(end_m as integer)";
+    const Cells switchAtBorder{"", "", "№ 1", "12", "500", "1/11", "пш", "Влево", ""};
     const Case cases[] = {
         {"Категория пути",
          {"", "", "3000.150", "3000.850", "2", ""},
          {"", "", "3000.150", "3000.700", "2", ""},
-         "apr_waycat"},
+         "apr_waycat",
+         "3000:150-3000:700",
+         stretch},
         {"Уравнительные приборы",
          {"", "", "3001", "150", "3001", "850", "УП", ""},
          {"", "", "3001", "150", "3001", "700", "УП", ""},
-         "apr_cham_joint"},
+         "apr_cham_joint",
+         "3001:150-3001:700",
+         stretch},
+        {"Установленные по приказу начальника дороги скорости движения",
+         {"", "", "11", "0", "13", "0", "1", "1", "120", "80", "60", ""},
+         {"", "", "11", "0", "12", "0", "1", "1", "120", "80", "60", ""},
+         "apr_speed",
+         "11:0-12:0",
+         stretch},
+        {"Категория пути",
+         {"", "", "11.0", "13.0", "2", ""},
+         {"", "", "11.0", "12.0", "2", ""},
+         "apr_waycat",
+         "11:0-12:0",
+         stretch},
+        {"Виды ремонта",
+         {"", "", "11.0", "13.0", "Средний ремонт пути", "15.06.2021", ""},
+         {"", "", "11.0", "12.0", "Средний ремонт пути", "15.06.2021", ""},
+         "repair_project",
+         "11:0-12:0",
+         stretch},
+        {"Стрелочные переводы", switchAtBorder, switchAtBorder, "tpl_switch", "12:500",
+         "km || ':' || cast(m as integer)"},
     };
     for (const Case& test : cases)
     {
-        SCOPED_TRACE(test.title);
+        SCOPED_TRACE(std::string(test.title) + " " + test.stored);
+        Exec(std::string("delete from ") + test.table);
         const auto import = [&](const Cells& row)
         {
             VGorsCsvTable table{test.title, 1, {}, {}};
@@ -484,9 +516,7 @@ TEST_P(GorsCsvAgain, ARowBeyondTheSectionsThatEndsSoonerReplacesItsStoredRow)
         };
         EXPECT_EQ(import(test.first).failures, 0u);
         EXPECT_EQ(import(test.second).failures, 0u);
-        EXPECT_EQ(Rows(std::string("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
-                                   "cast(end_m as integer) from ") +
-                       test.table),
-                  std::vector<std::string>{test.second[2] == "3000.150" ? "3000:150-3000:700" : "3001:150-3001:700"});
+        EXPECT_EQ(Rows(std::string("select ") + test.place + " from " + test.table),
+                  std::vector<std::string>{test.stored});
     }
 }
