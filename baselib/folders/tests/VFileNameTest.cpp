@@ -16,6 +16,7 @@
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/VScopedVariable.h"
 #include "baselib/strlib/Strings.h"
 
 namespace fs = std::filesystem;
@@ -230,27 +231,9 @@ namespace
 {
 // The user's data folder, where the trash is, at the folder while it lives; as it was after, for the tests that
 // come after in the process.
-class VTrashHome
+struct VTrashHome : VScopedVariable
 {
-public:
-    explicit VTrashHome(const std::string& folder)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"); old != nullptr)
-            saved = old;
-        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ~VTrashHome()
-    {
-        if (saved)
-            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
-    VTrashHome(const VTrashHome&) = delete;
-    VTrashHome& operator=(const VTrashHome&) = delete;
-
-private:
-    std::optional<std::string> saved;
+    explicit VTrashHome(const std::string& folder) : VScopedVariable("XDG_DATA_HOME", folder) {}
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "dblib/dblib/EmbeddedEngineFile.h"
 
 #include "baselib/folders/tests/TemporaryScratch.h"
+#include "baselib/platform/tests/VScopedVariable.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
@@ -21,27 +22,9 @@ namespace
 namespace fs = std::filesystem;
 
 // FIREBIRD naming the folder while it lives, then as it was.
-class VEngineFolder
+struct VEngineFolder : VScopedVariable
 {
-public:
-    explicit VEngineFolder(const fs::path& folder)
-    {
-        if (const char* given = std::getenv("FIREBIRD"))
-            before = given;
-        ::setenv("FIREBIRD", folder.c_str(), 1);
-    }
-    ~VEngineFolder()
-    {
-        if (before)
-            ::setenv("FIREBIRD", before->c_str(), 1);
-        else
-            ::unsetenv("FIREBIRD");
-    }
-    VEngineFolder(const VEngineFolder&) = delete;
-    VEngineFolder& operator=(const VEngineFolder&) = delete;
-
-private:
-    std::optional<std::string> before;
+    explicit VEngineFolder(const fs::path& folder) : VScopedVariable("FIREBIRD", folder.string()) {}
 };
 } // namespace
 
