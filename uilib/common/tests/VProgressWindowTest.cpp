@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/gdicmn.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
@@ -327,11 +328,15 @@ TEST(ProgressWindow, IsShownAtOnceForAQuestionWithWhatItWasGiven)
 TEST(ProgressWindow, AClickMadeDuringAShortRunDoesNotActAfterIt)
 {
     const VProgressShowDelay shown(std::chrono::minutes(10));
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(40, 40), wxSize(300, 200));
+    // In a corner of the shared display, above the windows of the other tests, where the real click lands on it.
+    const wxSize screen = wxGetDisplaySize();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(screen.x - 220, screen.y - 140), wxSize(200, 120),
+                              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP);
     auto* button = new wxButton(frame, wxID_ANY, "Импорт", wxPoint(20, 20), wxSize(120, 40));
     int clicks = 0;
     button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
     frame->Show();
+    frame->Raise();
     MainFrameInstance() = frame;
     ASSERT_TRUE(PumpEventsUntil([&] { return button->IsShownOnScreen() && button->GetScreenPosition().x > 0; }));
     PumpEvents();
