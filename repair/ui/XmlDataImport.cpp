@@ -14,10 +14,26 @@
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
-#include "uilib/dialogs/VConfirmOverProgress.h"
+#include "uilib/dialogs/VConfirmDialog.h"
 
 namespace
 {
+// A question of the commands goes over their progress window, shown for it if the import has not yet lasted long
+// enough to show it.
+class VConfirmOverProgress final : public VConfirm
+{
+public:
+    explicit VConfirmOverProgress(VProgressWindow& progress) : progress(progress) {}
+    bool Confirm(const std::wstring& title, const std::wstring& question) override
+    {
+        progress.ShowNow();
+        return VConfirmDialog(&progress).Confirm(title, question);
+    }
+
+private:
+    VProgressWindow& progress;
+};
+
 void Import(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, const std::wstring& path)
 {
     VXMLCommandRunner runner;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <utility>
 
 #include <wx/app.h>
@@ -43,20 +42,8 @@ VProgressWindow::VProgressWindow(unsigned barCount, const std::wstring& title, b
 
 VProgressWindow::~VProgressWindow()
 {
-    if (!built)
-        DropTheRunsInput();
     // The other windows come back before the dialog goes away, as its owner expects after the delete.
     disabler.reset();
-}
-
-void VProgressWindow::DropTheRunsInput()
-{
-    // The clicks and keys made while the operation ran wait unprocessed when it ends before its window is shown;
-    // acted on now, a command clicked twice would start again. They are processed with the other windows disabled,
-    // which throws them away as the shown window's disabling does. While an error leaves the operation, the box that
-    // tells it takes them the same way.
-    if (wxTheApp != nullptr && std::uncaught_exceptions() == 0)
-        wxSafeYield(nullptr, true);
 }
 
 std::chrono::milliseconds VProgressWindow::SetShowDelay(std::chrono::milliseconds delay)

@@ -60,8 +60,6 @@ private:
     void BuildControls();
     // Builds the window when the operation has lasted the show delay.
     void ShowWhenDue();
-    // Throws away the user's input that came while the operation ran with no window shown.
-    void DropTheRunsInput();
     void SetBar(unsigned bar, unsigned range, unsigned position);
     void OnCancel(wxCommandEvent& event);
     // Range units per pixel of the bar's width, at least 1: changes below it are not worth a repaint.

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <memory>
 
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
-#include <wx/gdicmn.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
-#include <wx/uiaction.h>
 
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VProgressWindow.h"
@@ -320,49 +316,4 @@ TEST(ProgressWindow, IsShownAtOnceForAQuestionWithWhatItWasGiven)
     EXPECT_TRUE(window.IsShown());
     EXPECT_EQ(window.GetMessageLine(0)->GetLabel(), wxString::FromUTF8("Шаг"));
     EXPECT_FALSE(window.GetCancelButton()->IsEnabled());
-}
-
-// A click on the main window made while an operation runs is thrown away, as the disabled window throws it away
-// while the progress window is shown: the operation that ends before its window is due drops it too, so that a
-// command clicked twice does not start again once the first run is over. The same click with no operation acts.
-TEST(ProgressWindow, AClickMadeDuringAShortRunDoesNotActAfterIt)
-{
-    const VProgressShowDelay shown(std::chrono::minutes(10));
-    // In a corner of the shared display, above the windows of the other tests, where the real click lands on it.
-    const wxSize screen = wxGetDisplaySize();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(screen.x - 220, screen.y - 140), wxSize(200, 120),
-                              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP);
-    auto* button = new wxButton(frame, wxID_ANY, "Импорт", wxPoint(20, 20), wxSize(120, 40));
-    int clicks = 0;
-    button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
-    frame->Show();
-    frame->Raise();
-    MainFrameInstance() = frame;
-    ASSERT_TRUE(PumpEventsUntil([&] { return button->IsShownOnScreen() && button->GetScreenPosition().x > 0; }));
-    PumpEvents();
-    wxUIActionSimulator user;
-    const auto click = [&]
-    {
-        const wxRect area = button->GetScreenRect();
-        user.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
-        user.MouseClick();
-        // The server has made the click's events and sent them to the program, which has not read them yet.
-        XSync(wxGetX11Display(), False);
-    };
-    click();
-    ASSERT_TRUE(PumpEventsUntil([&] { return clicks == 1; })) << "the click reaches the button with no operation";
-    {
-        VProgressWindow window(1, L"Импорт", true);
-        window.SetRange(0, 10);
-        window.Step(0);
-        click();
-        window.Step(0);
-        EXPECT_FALSE(window.IsBuilt());
-    }
-    PumpEvents();
-    EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(frame->IsEnabled());
-    MainFrameInstance() = nullptr;
-    frame->Destroy();
-    PumpEvents();
 }
