@@ -18,22 +18,6 @@
 
 namespace
 {
-// A question of the commands goes over their progress window, shown for it if the import has not yet lasted long
-// enough to show it.
-class VConfirmOverProgress final : public VConfirm
-{
-public:
-    explicit VConfirmOverProgress(VProgressWindow& progress) : progress(progress) {}
-    bool Confirm(const std::wstring& title, const std::wstring& question) override
-    {
-        progress.ShowNow();
-        return VConfirmDialog(&progress).Confirm(title, question);
-    }
-
-private:
-    VProgressWindow& progress;
-};
-
 void Import(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, const std::wstring& path)
 {
     VXMLCommandRunner runner;
@@ -43,7 +27,7 @@ void Import(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, co
     // A commit the server refuses leaves the transaction open: the scope rolls it back on the way out.
     VIBTransactionGuard rollback(*database, transaction);
     VProgressWindow progress(1, L"Импорт данных", true, parent);
-    runner.SetConfirm(boost::make_shared<VConfirmOverProgress>(progress));
+    runner.SetConfirm(boost::make_shared<VConfirmDialog>(&progress));
     runner.RunCommands(database, transaction, &progress);
     database->Commit(transaction);
     WriteLog(LogLevelInfo, L"Импорт данных из файла " + path + L" завершён");

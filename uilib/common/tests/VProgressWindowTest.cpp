@@ -7,11 +7,9 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
-#include <wx/toplevel.h>
 
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VProgressWindow.h"
-#include "uilib/common/tests/VProgressShowDelay.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace
@@ -228,92 +226,4 @@ TEST(ProgressWindow, ScreenshotShowsTheWindow)
     ASSERT_TRUE(gauge->IsShownOnScreen());
     EXPECT_EQ(gauge->GetValue(), 3);
     EXPECT_NEAR(filledOf(shown), 0.3, 0.05);
-}
-
-namespace
-{
-bool AProgressWindowIsOnScreen()
-{
-    for (const wxWindow* window : wxTopLevelWindows)
-        if (dynamic_cast<const VProgressWindow*>(window) != nullptr && window->IsShown())
-            return true;
-    return false;
-}
-} // namespace
-
-// A short operation shows no window and leaves the other windows enabled; one that lasts past the delay shows
-// its window at its next progress call, not sooner, with the title, messages and bars it gave meanwhile.
-TEST(ProgressWindow, AppearsOnlyOnceTheOperationHasLastedTheDelayWithWhatItWasGiven)
-{
-    constexpr std::chrono::milliseconds delay(600);
-    const VProgressShowDelay shown(delay);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
-    frame->Show();
-    MainFrameInstance() = frame;
-    {
-        const auto begun = std::chrono::steady_clock::now();
-        CountingProgressWindow window(2, L"Загрузка", true);
-        window.SetTitle(L"Импорт");
-        window.SetMessage(0, L"Файл 1 из 4");
-        window.SetMessage(1, L"Строки");
-        window.SetRange(0, 4);
-        window.SetPosition(0, 9); // beyond the range: held at its end
-        window.SetPosition(0, 1);
-        window.Step(0);
-        window.Step(1); // a pulsing bar's step changes nothing
-        window.SetRange(1, 100);
-        window.SetPosition(1, 40);
-        for (unsigned row = 0; row < 5; ++row)
-            window.Step(1);
-        if (std::chrono::steady_clock::now() - begun < delay)
-        {
-            EXPECT_FALSE(window.IsBuilt());
-            EXPECT_FALSE(AProgressWindowIsOnScreen());
-            EXPECT_TRUE(frame->IsEnabled());
-            EXPECT_EQ(window.GetGauge(0), nullptr);
-        }
-        const auto deadline = begun + std::chrono::seconds(30);
-        while (!window.IsBuilt() && std::chrono::steady_clock::now() < deadline)
-            window.Update();
-        ASSERT_TRUE(window.IsBuilt());
-        EXPECT_GE(std::chrono::steady_clock::now() - begun, delay);
-        EXPECT_TRUE(window.IsShown());
-        EXPECT_EQ(window.GetParent(), frame);
-        EXPECT_FALSE(frame->IsEnabled());
-        EXPECT_EQ(window.GetTitle(), wxString::FromUTF8("Импорт"));
-        EXPECT_EQ(window.GetMessageLine(0)->GetLabel(), wxString::FromUTF8("Файл 1 из 4"));
-        EXPECT_EQ(window.GetMessageLine(1)->GetLabel(), wxString::FromUTF8("Строки"));
-        EXPECT_TRUE(window.IsDeterminate(0));
-        EXPECT_EQ(window.GetGauge(0)->GetRange(), 4);
-        EXPECT_EQ(window.GetGauge(0)->GetValue(), 2);
-        EXPECT_EQ(window.GetGauge(1)->GetRange(), 100);
-        EXPECT_EQ(window.GetGauge(1)->GetValue(), 45);
-        EXPECT_TRUE(window.GetCancelButton()->IsEnabled());
-        // Shown, it repaints and takes the user's input at each update as before.
-        const int updates = window.updates;
-        window.SetPosition(0, 4);
-        EXPECT_EQ(window.updates, updates + 1);
-        EXPECT_EQ(window.GetGauge(0)->GetValue(), 4);
-    }
-    EXPECT_TRUE(frame->IsEnabled());
-    EXPECT_FALSE(AProgressWindowIsOnScreen());
-    MainFrameInstance() = nullptr;
-    frame->Destroy();
-    PumpEvents();
-}
-
-// A question asked during the operation goes over its window, shown for it at once with what it was given.
-TEST(ProgressWindow, IsShownAtOnceForAQuestionWithWhatItWasGiven)
-{
-    const VProgressShowDelay shown(std::chrono::minutes(10));
-    VProgressWindow window(1, L"Работа", false, nullptr);
-    window.SetMessage(0, L"Шаг");
-    window.Update();
-    EXPECT_FALSE(window.IsBuilt());
-    EXPECT_FALSE(window.IsCancelled());
-    window.ShowNow();
-    ASSERT_TRUE(window.IsBuilt());
-    EXPECT_TRUE(window.IsShown());
-    EXPECT_EQ(window.GetMessageLine(0)->GetLabel(), wxString::FromUTF8("Шаг"));
-    EXPECT_FALSE(window.GetCancelButton()->IsEnabled());
 }
