@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <optional>
 
+#include <wx/convauto.h>
 #include <wx/mstream.h>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/VFileUpdateLock.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
 
 namespace
@@ -19,21 +21,43 @@ void TellNotRead(const std::wstring& file)
                               << L"; он не перезаписывается, изменения настроек не сохранены.";
 }
 
-// The text the toolkit writes of the settings: UTF-8, its own line ends.
-std::string TextOf(wxFileConfig& settings)
+// The file's bytes, or nothing when it cannot be read or holds a NUL byte (a damaged disk's): the toolkit would read
+// such a file only up to that byte, and a file written from that would lose all after it.
+std::optional<std::string> SettingsBytes(const std::wstring& path)
+{
+    std::optional<std::string> bytes = ReadWholeFileIfAny(platform::ToPath(path));
+    if (bytes && bytes->find('\0') != std::string::npos)
+        return std::nullopt;
+    return bytes;
+}
+
+// The text the toolkit writes of the settings, in the encoding of the file as it was read: UTF-8, or the one the
+// toolkit tells from the bytes of a file that is not (the Windows Cyrillic code page, UTF-8 cut in a letter), so
+// that the lines of another program stay as they were, byte for byte. Nothing when a new value has no form in that
+// encoding.
+std::optional<std::string> TextOf(wxFileConfig& settings, const std::string& read)
 {
     wxMemoryOutputStream out;
     settings.Save(out, wxConvUTF8);
     std::string text(out.GetLength(), '\0');
     out.CopyTo(text.data(), text.size());
-    return text;
+    if (IsUtf8Text(read))
+        return text;
+    const wxConvAuto encoding;
+    encoding.cMB2WC(read.data(), read.size(), nullptr);
+    const wxString wide = wxString::FromUTF8(text.data(), text.size());
+    std::size_t length = 0;
+    const wxCharBuffer bytes = encoding.cWC2MB(wide.wc_str(), wide.length(), &length);
+    if (length == 0 && !wide.empty())
+        return std::nullopt;
+    return std::string(bytes.data(), length);
 }
 } // namespace
 
 struct VSettingsFile::VRead
 {
     explicit VRead(const std::wstring& path)
-        : bytes(ReadWholeFileIfAny(platform::ToPath(path))), stream(bytes ? bytes->data() : "", bytes ? bytes->size() : 0)
+        : bytes(SettingsBytes(path)), stream(bytes ? bytes->data() : "", bytes ? bytes->size() : 0)
     {
     }
 
@@ -41,9 +65,7 @@ struct VSettingsFile::VRead
     wxMemoryInputStream stream;
 };
 
-VSettingsFile::VSettingsFile(const std::wstring& path) : VSettingsFile(path, VRead(path))
-{
-}
+VSettingsFile::VSettingsFile(const std::wstring& path) : VSettingsFile(path, VRead(path)) {}
 
 VSettingsFile::VSettingsFile(const std::wstring& path, VRead&& bytes)
     : wxFileConfig(bytes.stream, wxConvAuto()), path(path), read(bytes.bytes.has_value())
@@ -156,9 +178,15 @@ bool VSettingsFile::Flush(bool /*currentOnly*/)
     wxFileConfig merged(now.stream, wxConvAuto());
     for (const VChange& change : changes)
         Apply(change, merged);
-    const std::string text = TextOf(merged);
+    const std::optional<std::string> text = TextOf(merged, *now.bytes);
+    if (!text)
+    {
+        VLogStream(LogLevelError) << L"Не удалось записать файл настроек " << path
+                                  << L": новые значения не передаются в его кодировке; файл не изменён.";
+        return false;
+    }
     std::wstring reason;
-    if (text != *now.bytes && !ReplaceFileContents(file, text, &reason))
+    if (*text != *now.bytes && !ReplaceFileContents(file, *text, &reason))
     {
         VLogStream(LogLevelError) << L"Не удалось записать файл настроек " << path << L": " << reason;
         return false;

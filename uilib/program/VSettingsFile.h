@@ -5,10 +5,11 @@
 // copies of it run. The file is read whole when the object is made. A flush reads it again under its lock, makes on
 // what it holds now the changes this object made since its last flush (writes, deletions and renames, in their
 // order) and puts the result in its place through the one way to replace a file, so that another program's changes
-// of the other keys stay; a file that already holds that is left alone.
+// of the other keys stay; a file that already holds that is left alone. A file that is not UTF-8 is written back in
+// the encoding it was read in, so that the lines the flush does not change stay byte for byte.
 //
-// A file that exists but cannot be read (a read error, a folder at its name) is logged ("Не удалось прочитать файл
-// …"), read as empty and never written over: its flushes write nothing and answer false.
+// A file that exists but cannot be read (a read error, a folder at its name, a NUL byte in it) is logged ("Не удалось
+// прочитать файл …"), read as empty and never written over: its flushes write nothing and answer false.
 
 #include <string>
 #include <vector>
