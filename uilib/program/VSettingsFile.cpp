@@ -76,7 +76,8 @@ VSettingsFile::VSettingsFile(const std::wstring& path, VRead&& bytes)
 
 VSettingsFile::~VSettingsFile()
 {
-    Flush();
+    if (!changes.empty())
+        Flush();
 }
 
 wxString VSettingsFile::FullPath(const wxString& key) const
@@ -158,14 +159,51 @@ void VSettingsFile::Apply(const VChange& change, wxFileConfig& to)
     }
 }
 
+void VSettingsFile::Take(wxFileConfig& from)
+{
+    const wxString at = GetPath();
+    wxFileConfig::DeleteAll();
+    SetPath(wxString(wxCONFIG_PATH_SEPARATOR));
+    from.SetExpandEnvVars(false);
+    TakeGroup(from, wxString());
+    SetPath(at.empty() ? wxString(wxCONFIG_PATH_SEPARATOR) : at);
+}
+
+void VSettingsFile::TakeGroup(wxFileConfig& from, const wxString& group)
+{
+    if (!group.empty())
+        wxFileConfig::DoWriteString(group + wxCONFIG_PATH_SEPARATOR, wxString());
+    from.SetPath(group.empty() ? wxString(wxCONFIG_PATH_SEPARATOR) : group);
+    wxString name;
+    long index = 0;
+    for (bool more = from.GetFirstEntry(name, index); more; more = from.GetNextEntry(name, index))
+        wxFileConfig::DoWriteString(group + wxCONFIG_PATH_SEPARATOR + name, from.Read(name, wxString()));
+    std::vector<wxString> groups;
+    for (bool more = from.GetFirstGroup(name, index); more; more = from.GetNextGroup(name, index))
+        groups.push_back(name);
+    for (const wxString& inner : groups)
+        TakeGroup(from, group + wxCONFIG_PATH_SEPARATOR + inner);
+}
+
 bool VSettingsFile::Flush(bool /*currentOnly*/)
 {
-    if (changes.empty())
-        return true;
     if (!read)
     {
+        if (changes.empty())
+            return true;
         TellNotRead(path);
         return false;
+    }
+    if (changes.empty())
+    {
+        // Nothing to write: the file is only read again. A file replaced meanwhile is read whole or not at all.
+        VRead now(path);
+        if (now.bytes)
+        {
+            wxFileConfig current(now.stream, wxConvAuto());
+            Take(current);
+        }
+        return true;
     }
     const std::filesystem::path file = platform::ToPath(path);
     const VFileUpdateLock held(file);
@@ -192,5 +230,6 @@ bool VSettingsFile::Flush(bool /*currentOnly*/)
         return false;
     }
     changes.clear();
+    Take(merged);
     return true;
 }

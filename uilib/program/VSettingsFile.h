@@ -26,7 +26,9 @@ public:
     VSettingsFile& operator=(const VSettingsFile&) = delete;
 
     // False, with a line in the program log, when the file cannot be read again or replaced; the changes then stay
-    // for the next flush.
+    // for the next flush. Afterwards the object reads what the file holds, the keys other programs wrote since it was
+    // made too; a flush without changes only reads the file again, so that a key numbered after the last one
+    // (another registered database) is numbered after the file's last one rather than the object's.
     bool Flush(bool currentOnly = false) override;
 
     bool RenameEntry(const wxString& oldName, const wxString& newName) override;
@@ -65,6 +67,9 @@ private:
 
     wxString FullPath(const wxString& key) const;
     static void Apply(const VChange& change, wxFileConfig& to);
+    // Makes what the object reads the settings given, the file as read again, without counting that as changes.
+    void Take(wxFileConfig& from);
+    void TakeGroup(wxFileConfig& from, const wxString& group);
 
     std::wstring path;
     bool read = true;
