@@ -21,27 +21,52 @@ void TellNotRead(const std::wstring& file)
                               << L"; он не перезаписывается, изменения настроек не сохранены.";
 }
 
-// The file's bytes, or nothing when it cannot be read or holds a NUL byte (a damaged disk's): the toolkit would read
-// such a file only up to that byte, and a file written from that would lose all after it.
-std::optional<std::string> SettingsBytes(const std::wstring& path)
+// Whether the bytes begin with the byte order mark of UTF-16 or UTF-32, whose letters hold NUL bytes.
+bool IsWideText(const std::string& bytes)
 {
-    std::optional<std::string> bytes = ReadWholeFileIfAny(platform::ToPath(path));
-    if (bytes && bytes->find('\0') != std::string::npos)
-        return std::nullopt;
-    return bytes;
+    return bytes.compare(0, 2, "\xff\xfe") == 0 || bytes.compare(0, 2, "\xfe\xff") == 0 ||
+           bytes.compare(0, 4, std::string("\0\0\xfe\xff", 4)) == 0;
 }
 
-// The text the toolkit writes of the settings, in the encoding of the file as it was read: UTF-8, or the one the
-// toolkit tells from the bytes of a file that is not (the Windows Cyrillic code page, UTF-8 cut in a letter), so
-// that the lines of another program stay as they were, byte for byte. Nothing when a new value has no form in that
-// encoding.
+// The text of the file's bytes in UTF-8, read in the encoding the toolkit tells from them (UTF-8, UTF-16 or UTF-32 by
+// their mark, else its 8-bit one). Nothing when they cannot be read as text or hold a NUL letter (a damaged disk's):
+// the toolkit would read such a file only up to that letter, and a file written from that would lose all after it.
+std::optional<std::string> Utf8Of(const std::optional<std::string>& bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    if (IsUtf8Text(*bytes))
+    {
+        if (bytes->find('\0') != std::string::npos)
+            return std::nullopt;
+        std::string text = *bytes;
+        StripUtf8Bom(text);
+        return text;
+    }
+    const wxConvAuto encoding;
+    std::size_t length = 0;
+    const wxWCharBuffer wide = encoding.cMB2WC(bytes->data(), bytes->size(), &length);
+    if (!wide.data() || length == wxCONV_FAILED)
+        return std::nullopt;
+    std::wstring text(wide.data(), length);
+    if (text.find(L'\0') != std::wstring::npos)
+        return std::nullopt;
+    if (!text.empty() && text.front() == L'\xfeff')
+        text.erase(0, 1);
+    return WStringToUtf8(text);
+}
+
+// The text the toolkit writes of the settings, in the encoding of the file as it was read when that is of 8 bits:
+// UTF-8, or the one the toolkit tells from the bytes of a file that is not (the Windows Cyrillic code page, UTF-8 cut
+// in a letter), so that the lines of another program stay as they were, byte for byte. Wide text (UTF-16 with its
+// mark) becomes UTF-8. Nothing when a new value has no form in the file's encoding.
 std::optional<std::string> TextOf(wxFileConfig& settings, const std::string& read)
 {
     wxMemoryOutputStream out;
     settings.Save(out, wxConvUTF8);
     std::string text(out.GetLength(), '\0');
     out.CopyTo(text.data(), text.size());
-    if (IsUtf8Text(read))
+    if (IsUtf8Text(read) || IsWideText(read))
         return text;
     const wxConvAuto encoding;
     encoding.cMB2WC(read.data(), read.size(), nullptr);
@@ -57,18 +82,21 @@ std::optional<std::string> TextOf(wxFileConfig& settings, const std::string& rea
 struct VSettingsFile::VRead
 {
     explicit VRead(const std::wstring& path)
-        : bytes(SettingsBytes(path)), stream(bytes ? bytes->data() : "", bytes ? bytes->size() : 0)
+        : bytes(ReadWholeFileIfAny(platform::ToPath(path))), text(Utf8Of(bytes)),
+          stream(text ? text->data() : "", text ? text->size() : 0)
     {
     }
 
+    // As the file holds them, and their text in UTF-8.
     std::optional<std::string> bytes;
+    std::optional<std::string> text;
     wxMemoryInputStream stream;
 };
 
 VSettingsFile::VSettingsFile(const std::wstring& path) : VSettingsFile(path, VRead(path)) {}
 
 VSettingsFile::VSettingsFile(const std::wstring& path, VRead&& bytes)
-    : wxFileConfig(bytes.stream, wxConvAuto()), path(path), read(bytes.bytes.has_value())
+    : wxFileConfig(bytes.stream, wxConvUTF8), path(path), read(bytes.text.has_value())
 {
     if (!read)
         TellNotRead(path);
@@ -198,9 +226,9 @@ bool VSettingsFile::Flush(bool /*currentOnly*/)
     {
         // Nothing to write: the file is only read again. A file replaced meanwhile is read whole or not at all.
         VRead now(path);
-        if (now.bytes)
+        if (now.text)
         {
-            wxFileConfig current(now.stream, wxConvAuto());
+            wxFileConfig current(now.stream, wxConvUTF8);
             Take(current);
         }
         return true;
@@ -208,12 +236,12 @@ bool VSettingsFile::Flush(bool /*currentOnly*/)
     const std::filesystem::path file = platform::ToPath(path);
     const VFileUpdateLock held(file);
     VRead now(path);
-    if (!now.bytes)
+    if (!now.text)
     {
         TellNotRead(path);
         return false;
     }
-    wxFileConfig merged(now.stream, wxConvAuto());
+    wxFileConfig merged(now.stream, wxConvUTF8);
     for (const VChange& change : changes)
         Apply(change, merged);
     const std::optional<std::string> text = TextOf(merged, *now.bytes);

@@ -160,3 +160,19 @@ TEST_F(SharedSettingsFile, ADamagedFileKeepsEveryLineItHeld)
         }
     }
 }
+
+// A file of UTF-16 with its byte order mark (a Windows editor's "Unicode") is read, and written back as UTF-8 with the
+// new key beside its own.
+TEST_F(SharedSettingsFile, AFileOfUtf16IsReadAndWrittenBack)
+{
+    std::ofstream(File(), std::ios::binary) << std::string("\xff\xfe[\0g\0]\0\n\0a\0=\0\x34\x04\n\0", 20);
+    {
+        const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(name.c_str());
+        EXPECT_EQ(Read(*settings, L"/g/a"), L"д");
+        settings->Write("/new/key", "value");
+        EXPECT_TRUE(settings->Flush());
+    }
+    const std::unique_ptr<wxFileConfig> after = OpenSettingsFile(name.c_str());
+    EXPECT_EQ(Read(*after, L"/g/a"), L"д");
+    EXPECT_EQ(Read(*after, L"/new/key"), L"value");
+}
