@@ -96,6 +96,8 @@ void BuildDatabaseFromScripts(VIBDatabase& database, const std::string& sqlFolde
 
 void RegisterNewDatabase(wxConfigBase& list, const VRegisteredDatabase& description)
 {
+    // The list as the file holds it now: another program may have registered a database under the next number.
+    list.Flush();
     list.Write(DatabaseKey, wxString(description.GetText()));
     int number = 1;
     while (list.Exists(NumberedKey(number)))
@@ -106,6 +108,8 @@ void RegisterNewDatabase(wxConfigBase& list, const VRegisteredDatabase& descript
 
 void UpdateRegisteredDatabase(wxConfigBase& list, const VRegisteredDatabase& description)
 {
+    // The list as the file holds it now, numbered as another program may have left it.
+    list.Flush();
     list.Write(DatabaseKey, wxString(description.GetText()));
     for (int number = 1; list.Exists(NumberedKey(number)); ++number)
     {

@@ -78,6 +78,8 @@ VOpenBaseDialog::VOpenBaseDialog(wxWindow* parent, bool allowEdit, wxConfigBase*
     Bind(wxEVT_UPDATE_UI, &VOpenBaseDialog::OnUpdateDelete, this, wxID_DELETE);
     list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &VOpenBaseDialog::OnActivated, this);
 
+    // The list as the file holds it now: another program may have registered a database since it was read.
+    config->Flush();
     FillList();
     ApplyWindowTheme(this);
 }

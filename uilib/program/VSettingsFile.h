@@ -5,10 +5,11 @@
 // copies of it run. The file is read whole when the object is made. A flush reads it again under its lock, makes on
 // what it holds now the changes this object made since its last flush (writes, deletions and renames, in their
 // order) and puts the result in its place through the one way to replace a file, so that another program's changes
-// of the other keys stay; a file that already holds that is left alone.
+// of the other keys stay; a file that already holds that is left alone. A file that is not UTF-8 is written back in
+// the encoding it was read in, so that the lines the flush does not change stay byte for byte.
 //
-// A file that exists but cannot be read (a read error, a folder at its name) is logged ("Не удалось прочитать файл
-// …"), read as empty and never written over: its flushes write nothing and answer false.
+// A file that exists but cannot be read (a read error, a folder at its name, a NUL byte in it) is logged ("Не удалось
+// прочитать файл …"), read as empty and never written over: its flushes write nothing and answer false.
 
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ public:
     VSettingsFile& operator=(const VSettingsFile&) = delete;
 
     // False, with a line in the program log, when the file cannot be read again or replaced; the changes then stay
-    // for the next flush.
+    // for the next flush. Afterwards the object reads what the file holds, the keys other programs wrote since it was
+    // made too; a flush without changes only reads the file again, so that a key numbered after the last one
+    // (another registered database) is numbered after the file's last one rather than the object's.
     bool Flush(bool currentOnly = false) override;
 
     bool RenameEntry(const wxString& oldName, const wxString& newName) override;
@@ -64,6 +67,9 @@ private:
 
     wxString FullPath(const wxString& key) const;
     static void Apply(const VChange& change, wxFileConfig& to);
+    // Makes what the object reads the settings given, the file as read again, without counting that as changes.
+    void Take(wxFileConfig& from);
+    void TakeGroup(wxFileConfig& from, const wxString& group);
 
     std::wstring path;
     bool read = true;

@@ -11,12 +11,14 @@
 #include "baselib/strlib/Strings.h"
 #include "brenk/maintenance/VMaintenanceContext.h"
 #include "brenk/maintenance/tests/VEmbeddedEditorDatabase.h"
+#include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "dblib/dblib/EmbeddedLockFolder.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 #include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
+#include "uilib/program/VSettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -351,4 +353,37 @@ TEST_F(DatabaseCommands, TheFirstRunDatabaseIsBackedUpDescribedAndCheckedByTheEm
     ASSERT_TRUE(context.database->IsConnected());
     EXPECT_EQ(Value(*context.database, "select count(*) from srv_version where last_check = current_date"), L"1");
     context.database->Disconnect();
+}
+
+// Two programs that have had the list of databases open since before either registers one (the editor and the
+// administrator, each for a day): each registration keeps the other's under a number of its own, and the program that
+// registered last lists both.
+TEST(DatabaseRegistration, TwoProgramsRegisteringOneAfterTheOtherKeepBoth)
+{
+    const std::filesystem::path file = TemporaryScratchOf("список баз");
+    const std::wstring path = platform::ToWide(file);
+    {
+        VSettingsFile start(path);
+        start.Write("Database1", L"База 1;localhost;/b1.fdb;/r;7;7");
+    }
+    VSettingsFile editor(path);
+    VSettingsFile administrator(path);
+    VRegisteredDatabase made = NewDatabaseDescription();
+    made.name = L"Первая новая";
+    RegisterNewDatabase(editor, made);
+    made.name = L"Вторая новая";
+    RegisterNewDatabase(administrator, made);
+
+    const auto names = [](const wxConfigBase& list)
+    {
+        std::vector<std::wstring> found;
+        for (int number = 1; list.Exists(wxString::Format("Database%d", number)); ++number)
+            found.push_back(
+                ParseDatabaseString(list.Read(wxString::Format("Database%d", number), wxString()).ToStdWstring()).name);
+        return found;
+    };
+    const std::vector<std::wstring> both{L"База 1", L"Первая новая", L"Вторая новая"};
+    EXPECT_EQ(names(VSettingsFile(path)), both);
+    EXPECT_EQ(names(administrator), both);
+    std::filesystem::remove(file);
 }

@@ -3,8 +3,10 @@
 
 #include "uilib/database/VOpenBaseDialog.h"
 #include "baselib/folders/tests/TemporaryScratch.h"
+#include "baselib/platform/WidePaths.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
+#include "uilib/program/VSettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,19 @@ TEST_F(OpenBaseDialog, OpenWritesTheSixPartFormAndEndsWithOpen)
     // The configuration was flushed: a fresh reader of the file sees the choice.
     wxFileConfig reread(wxString(), wxString(), (folder / ".databases").string(), wxString(), wxCONFIG_USE_LOCAL_FILE);
     EXPECT_EQ(reread.Read("Database", wxString()).ToStdWstring(), L"Вторая;srv;/d/b.fdb;/r/b;7;2147483647");
+}
+
+// Another program registered a database since this one read the list (hours before, at its start): the dialog lists
+// that one too, so that a database entered in it is numbered after it rather than written over it.
+TEST_F(OpenBaseDialog, ListsWhatAnotherProgramRegisteredSinceTheListWasRead)
+{
+    const std::wstring path = platform::ToWide(folder / ".databases");
+    Put(1, L"Первая;localhost;/d/a.fdb;/r/a");
+    config->Flush();
+    VSettingsFile mine(path);
+    VSettingsFile(path).Write("Database2", L"Вторая;localhost;/d/b.fdb;/r/b");
+    VOpenBaseDialog dialog(nullptr, true, &mine);
+    EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
 }
 
 TEST_F(OpenBaseDialog, CancelEndsWithCancelAndWritesNothing)

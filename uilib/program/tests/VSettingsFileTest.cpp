@@ -4,9 +4,11 @@
 #include "uilib/program/VSettingsFile.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
@@ -121,4 +123,56 @@ TEST_F(SharedSettingsFile, AFileThatCannotBeReadIsToldAndKept)
     }
     EXPECT_TRUE(log.HasStart(L"Не удалось прочитать файл " + path));
     EXPECT_TRUE(std::filesystem::is_directory(File() / "внутри"));
+}
+
+// A file the toolkit would not read as it is (a NUL byte of a damaged disk, the Windows Cyrillic code page, UTF-8 cut
+// in the middle of a letter) is never made worse by a save beside it: every line it held is there afterwards, byte
+// for byte, whether the new key was written in the file's own encoding or the file was told and kept.
+TEST_F(SharedSettingsFile, ADamagedFileKeepsEveryLineItHeld)
+{
+    struct VCase
+    {
+        const char* kind;
+        std::string bytes;
+        bool written;
+    };
+    const std::vector<VCase> files = {
+        {"NUL byte", std::string("[g]\na=1\0\xd0\xb1\nb=2\n", 14), false},
+        {"cp1251", "[g]\nname=\xcf\xf0\xe8\xe2\xe5\xf2\nother=1\n", true},
+        {"cut letter", "[g]\nname=\xd0\x9f\xd1\x80\xd0\xb8\nlast=\xd0", true},
+    };
+    for (const auto& [kind, bytes, written] : files)
+    {
+        std::ofstream(File(), std::ios::binary) << bytes;
+        {
+            const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(name.c_str());
+            settings->Write("/new/key", "value");
+            settings->Flush();
+        }
+        const std::optional<std::string> after = ReadWholeFile(File());
+        ASSERT_TRUE(after) << kind;
+        EXPECT_EQ(after->find("key=value") != std::string::npos, written) << kind;
+        for (std::size_t start = 0; start < bytes.size();)
+        {
+            const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+            EXPECT_NE(after->find(bytes.substr(start, end - start)), std::string::npos) << kind << ": " << start;
+            start = end + 1;
+        }
+    }
+}
+
+// A file of UTF-16 with its byte order mark (a Windows editor's "Unicode") is read, and written back as UTF-8 with the
+// new key beside its own.
+TEST_F(SharedSettingsFile, AFileOfUtf16IsReadAndWrittenBack)
+{
+    std::ofstream(File(), std::ios::binary) << std::string("\xff\xfe[\0g\0]\0\n\0a\0=\0\x34\x04\n\0", 20);
+    {
+        const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(name.c_str());
+        EXPECT_EQ(Read(*settings, L"/g/a"), L"д");
+        settings->Write("/new/key", "value");
+        EXPECT_TRUE(settings->Flush());
+    }
+    const std::unique_ptr<wxFileConfig> after = OpenSettingsFile(name.c_str());
+    EXPECT_EQ(Read(*after, L"/g/a"), L"д");
+    EXPECT_EQ(Read(*after, L"/new/key"), L"value");
 }
