@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <wx/convauto.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include "baselib/log/VLogStream.h"
@@ -87,6 +88,10 @@ struct VSettingsFile::VRead
     {
     }
 
+    // The toolkit's remarks on lines it cannot parse go to no box while the text is parsed: a box of the toolkit's
+    // log opens only when its queue is flushed (at the program's end, over no window), and the file's own failures
+    // are told in the program log.
+    wxLogNull quiet;
     // As the file holds them, and their text in UTF-8.
     std::optional<std::string> bytes;
     std::optional<std::string> text;
