@@ -471,52 +471,6 @@ struct VLeftoverOf
     VLeftoverEntries entries = VLeftoverEntries::Files;
 };
 
-// Removes the entry of the open folder, a folder with all in it (RemoveLeftoversOfEndedProcesses): each entry is
-// opened relative to its folder and never through a link, on the folder's own file system only. The notes of what
-// stayed, path named from the sweep's folder.
-std::wstring RemoveEntry(int folder, const std::filesystem::path& path, const char* name, VLeftoverOwners owners,
-                         int depth = 0)
-{
-    constexpr int DeepestFolder = 64;
-    struct stat entry
-    {
-    };
-    if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? L"" : L"Не удалось прочитать свойства " + Named(path) + L": " + Why(errno) + L"\n";
-    if (owners == VLeftoverOwners::User && entry.st_uid != ::geteuid())
-        return L"Оставлен чужой файл " + Named(path) + L"\n";
-    if (!S_ISDIR(entry.st_mode))
-        return ::unlinkat(folder, name, 0) == 0 || errno == ENOENT
-                   ? L""
-                   : L"Не удалось удалить " + Named(path) + L": " + Why(errno) + L"\n";
-    struct stat outer
-    {
-    };
-    if (depth == DeepestFolder || ::fstat(folder, &outer) != 0 || outer.st_dev != entry.st_dev)
-        return L"Оставлена папка " + Named(path) + L"\n";
-    const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (inner < 0)
-        return errno == ENOENT ? L"" : L"Не удалось открыть папку " + Named(path) + L": " + Why(errno) + L"\n";
-    // The listing owns the descriptor; the folder opened is the one looked at (a swap under the name is not entered).
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(inner), ::closedir);
-    struct stat opened
-    {
-    };
-    if (!listing || ::fstat(inner, &opened) != 0 || opened.st_ino != entry.st_ino || opened.st_dev != entry.st_dev)
-    {
-        if (!listing)
-            ::close(inner);
-        return L"Оставлена папка " + Named(path) + L"\n";
-    }
-    std::wstring notes;
-    while (const dirent* each = ::readdir(listing.get()))
-        if (std::strcmp(each->d_name, ".") != 0 && std::strcmp(each->d_name, "..") != 0)
-            notes += RemoveEntry(inner, path / each->d_name, each->d_name, owners, depth + 1);
-    if (notes.empty() && ::unlinkat(folder, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
-        notes = L"Не удалось удалить папку " + Named(path) + L": " + Why(errno) + L"\n";
-    return notes;
-}
-
 // The sweep of RemoveLeftoversOfEndedProcesses, its owners told by each name.
 std::wstring SweepEndedLeftovers(const std::filesystem::path& folder,
                                  const std::function<VLeftoverOf(std::string_view name)>& leftoverOf)
@@ -537,7 +491,7 @@ std::wstring SweepEndedLeftovers(const std::filesystem::path& folder,
             (of.owners == VLeftoverOwners::User && !OwnedByUser(leftover)) || HeldUnderLock(leftover))
             continue;
         if (of.entries == VLeftoverEntries::FilesAndFolders)
-            notes += RemoveEntry(::dirfd(listing.get()), leftover, entry->d_name, of.owners);
+            notes += RemoveTreeAt(::dirfd(listing.get()), leftover, entry->d_name, of.owners);
         else if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
             notes += L"Не удалось удалить файл прерванного сохранения " + Named(leftover) + L": " + Why(errno) + L"\n";
     }

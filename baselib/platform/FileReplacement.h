@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 
+#include "baselib/platform/TreeRemoval.h"
+
 struct VReplacementRules
 {
     // A link at the target stays and the file it leads to is replaced, beside that file; otherwise the name itself.
@@ -107,14 +109,6 @@ std::filesystem::path TemporaryPathOf(const std::filesystem::path& target, pid_t
 // ride, a report, an export) is never saved again. The notes of what stayed.
 std::wstring RemoveLeftoversOf(const std::filesystem::path& target);
 
-// Whose leftovers a sweep removes: those of this user only, or of any user whose file the sweeper may remove (the
-// claims in making of killed claimers of a shared folder, what the database server made for a test run that ended).
-enum class VLeftoverOwners
-{
-    User,
-    Any,
-};
-
 // What of a leftover a sweep removes: a file only (a folder under such a name stays), or a folder too, whole.
 enum class VLeftoverEntries
 {
@@ -123,11 +117,11 @@ enum class VLeftoverEntries
 };
 
 // Removes from the folder the files that processes which have ended left there under names of their own: processOf
-// gives the process a name is of (0 for a name of none). A file that a live process holds under a lock (one that
-// inherited its ended maker's descriptor too) stays, and so does one of another user unless owners is Any. A folder
-// (with FilesAndFolders) goes with all in it, never through a link (a link in it goes itself, what it leads to
-// stays) nor into another file system mounted in it; with owners User an entry of another user in it stays, and so
-// the folders that hold it. The notes of what stayed.
+// gives the process a name is of (0 for a name of none); owners Any where a leftover of any user goes (the claims in
+// making of killed claimers of a shared folder, what the database server made for a test run that ended). A file
+// that a live process holds under a lock (one that inherited its ended maker's descriptor too) stays, and so does
+// one of another user unless owners is Any. A folder (with FilesAndFolders) goes with all in it as RemoveTree takes
+// it. The notes of what stayed.
 std::wstring RemoveLeftoversOfEndedProcesses(const std::filesystem::path& folder,
                                              const std::function<pid_t(std::string_view name)>& processOf,
                                              VLeftoverOwners owners,

@@ -3,6 +3,7 @@
 #include "baselib/strlib/RussianCounts.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/WriteLog.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "brenk/passport/PassportText.h"
@@ -177,20 +178,19 @@ bool EmptyUnpackFolder(const VDirectory& folders)
         WriteLog(LogLevelError, L"Не удалось открыть пользовательскую папку: " + platform::ToWide(folder));
         return false;
     }
-    std::vector<fs::path> files;
     // A package is unpacked under the bare names of its files, so only the files and links of the folder itself are
     // its; the folders below it are the suite's own (the option tables of "data") and are left as they are. Links
     // are removed, never followed.
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (!it->is_directory(error) || it->is_symlink(error))
-            files.push_back(it->path());
-    if (error)
+    std::wstring notes;
+    for (const VWalkedEntry& entry : FolderEntries(folder, notes))
+        if (!S_ISDIR(entry.facts.st_mode))
+            notes += RemoveFileIfThere(entry.path);
+    if (!notes.empty())
     {
-        WriteLog(LogLevelError, L"Не удалось открыть пользовательскую папку: " + platform::ToWide(folder));
+        WriteLog(LogLevelError, L"Не удалось очистить пользовательскую папку " + platform::ToWide(folder) + L": " +
+                                    notes);
         return false;
     }
-    for (const fs::path& file : files)
-        fs::remove(file, error);
     return true;
 }
 

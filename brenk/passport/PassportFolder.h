@@ -39,7 +39,8 @@ struct VUnpackResult
 // Deletes the files of the layout's unpack folder itself, where a package is unpacked; its subfolders are the
 // suite's own ("data" holds the option tables) and stay with what they hold. Links are deleted themselves, never
 // followed; an unpack folder that is itself a link is not touched. False, logged, when the
-// folder cannot be read ("Не удалось открыть пользовательскую папку: PATH").
+// folder cannot be read ("Не удалось открыть пользовательскую папку: PATH") or a file of it stays ("Не удалось
+// очистить пользовательскую папку PATH: " and what stayed).
 bool EmptyUnpackFolder(const VDirectory& folders);
 
 // Empties the unpack folder and writes into it, under their bare file names, the entries of the ZIP package whose

@@ -1,5 +1,8 @@
 #include "brenk/passport/VPackageSnapshot.h"
 
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -69,25 +72,33 @@ int LockFile(const fs::path& path)
     }
 }
 
-// The copies of the temporary folder that no snapshot holds: an import that did not end left them.
+// Tells what of a copy could not be removed.
+void TellLeft(const std::wstring& notes)
+{
+    if (!notes.empty())
+        VLogStream(LogLevelWarn) << L"Копия пакета для импорта удалена не вся: " << notes;
+}
+
+// The copies of the temporary folder that no snapshot holds: an import that did not end left them. Another
+// import's sweep may remove them meanwhile.
 void RemoveStaleCopies(const fs::path& temp)
 {
-    std::error_code error;
+    std::wstring notes;
     std::vector<fs::path> stale;
-    for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error))
+    for (const VWalkedEntry& entry : FolderEntries(temp, notes))
     {
-        const fs::path entry = it->path();
-        if (!entry.filename().string().starts_with(CopyPrefix) || !it->is_directory(error))
+        if (!entry.path.filename().string().starts_with(CopyPrefix) || !S_ISDIR(entry.facts.st_mode))
             continue;
-        const int held = ::open(entry.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int held = ::open(entry.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (held < 0)
             continue;
         if (::flock(held, LOCK_EX | LOCK_NB) == 0)
-            stale.push_back(entry);
+            stale.push_back(entry.path);
         ::close(held);
     }
     for (const fs::path& entry : stale)
-        fs::remove_all(entry, error);
+        notes += RemoveTree(entry, VLeftoverOwners::User);
+    TellLeft(notes);
 }
 
 // A copy is made and locked, and stale copies are removed, under one lock of the temporary folder's lock file: a
@@ -134,7 +145,7 @@ VPackageSnapshot::VPackageSnapshot(const fs::path& folder)
         if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0)
         {
             const std::error_code locking(errno, std::generic_category());
-            fs::remove_all(copy, error);
+            TellLeft(RemoveTree(copy));
             if (lock >= 0)
                 ::close(lock);
             Fail(copy, locking);
@@ -155,7 +166,7 @@ VPackageSnapshot::VPackageSnapshot(const fs::path& folder)
     }
     catch (...)
     {
-        fs::remove_all(copy, error);
+        TellLeft(RemoveTree(copy));
         ::close(lock);
         throw;
     }
@@ -164,8 +175,7 @@ VPackageSnapshot::VPackageSnapshot(const fs::path& folder)
 VPackageSnapshot::~VPackageSnapshot()
 {
     // Removed before its lock goes, so that no other process removes it meanwhile or finds it unlocked.
-    std::error_code error;
-    fs::remove_all(copy, error);
+    TellLeft(RemoveTree(copy));
     ::close(lock);
 }
 

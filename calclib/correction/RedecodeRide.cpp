@@ -1,4 +1,5 @@
 #include "calclib/correction/RedecodeRide.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "calclib/correction/RideParameterLoads.h"
 #include "calclib/correction/UnevaluatedRides.h"
@@ -81,26 +82,20 @@ std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode, bool& 
 // What a cancelled run wrote: its own output folder whole, or in a folder it shares the files of its base name.
 void RemoveRunOutput(const std::wstring& outputFolder, const std::wstring& baseName, bool madeFolder)
 {
-    std::error_code error;
     const fs::path folder = NativePath(outputFolder);
+    std::wstring notes;
     if (madeFolder)
-    {
-        fs::remove_all(folder, error);
-    }
+        notes = RemoveTree(folder);
     else
     {
-        std::vector<fs::path> own;
         // Its sheets too, in the subfolders, carry the base name.
-        for (auto it = fs::recursive_directory_iterator(folder, error);
-             !error && it != fs::recursive_directory_iterator(); it.increment(error))
-            if (WidePath(it->path().filename()).starts_with(baseName))
-                own.push_back(it->path());
-        for (const fs::path& path : own)
-            fs::remove(path, error);
+        for (const VWalkedEntry& entry : TreeEntries(folder, notes))
+            if (!S_ISDIR(entry.facts.st_mode) && WidePath(entry.path.filename()).starts_with(baseName))
+                notes += RemoveFileIfThere(entry.path);
     }
-    if (error)
+    if (!notes.empty())
         VLogStream(LogLevelError) << L"Не удалось удалить результаты прерванной перешифровки в папке " << outputFolder
-                                  << L": " << Utf8ToWString(error.message());
+                                  << L": " << notes;
 }
 
 std::wstring InFolder(const std::wstring& folder, const std::wstring& name)
@@ -385,16 +380,12 @@ private:
 std::vector<VTapeImage> ReadTapeImages(const std::wstring& imageFolder)
 {
     std::vector<VTapeImage> images;
-    const fs::path graph = NativePath(imageFolder) / "graph";
-    std::error_code error;
-    if (!fs::is_directory(graph, error))
-        return images;
-    for (auto it = fs::recursive_directory_iterator(graph, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
+    std::wstring unread;
+    for (const VWalkedEntry& entry : TreeEntries(NativePath(imageFolder) / "graph", unread))
     {
-        if (!it->is_regular_file(error))
+        if (!S_ISREG(entry.facts.st_mode))
             continue;
-        const std::wstring stem = WidePath(it->path().stem());
+        const std::wstring stem = WidePath(entry.path.stem());
         std::vector<std::wstring> parts;
         for (std::size_t from = 0;;)
         {
@@ -414,12 +405,14 @@ std::vector<VTapeImage> ReadTapeImages(const std::wstring& imageFolder)
             const int number = std::stoi(parts[2], &numberEnd);
             if (kmEnd != parts[1].size() || numberEnd != parts[2].size())
                 continue;
-            images.push_back({WidePath(it->path()), parts[0], km, number});
+            images.push_back({WidePath(entry.path), parts[0], km, number});
         }
         catch (const std::logic_error&)
         {
         }
     }
+    if (!unread.empty())
+        VLogStream(LogLevelWarn) << L"Изображения лент прочитаны не все: " << unread;
     std::stable_sort(images.begin(), images.end(),
                      [](const VTapeImage& a, const VTapeImage& b)
                      { return a.letter != b.letter ? a.letter < b.letter : a.number < b.number; });
@@ -486,30 +479,29 @@ void RemoveAbandonedRecalcFolders(const std::wstring& temp)
     const VOpenHandle all = LockImageFolders(temp, LOCK_EX | LOCK_NB);
     if (!all.Held())
         return;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(temp), error))
+    std::wstring unread;
+    for (const VWalkedEntry& entry : FolderEntries(NativePath(temp), unread))
     {
-        const std::string name = entry.path().filename().string();
+        const std::string name = entry.path.filename().string();
         unsigned long pid = 0;
         unsigned long n = 0;
         if (std::sscanf(name.c_str(), "recalc.%lu.%lu", &pid, &n) != 2 ||
             name != "recalc." + std::to_string(pid) + "." + std::to_string(n))
             continue;
-        struct stat facts
-        {
-        };
-        if (lstat(entry.path().c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid())
+        if (!S_ISDIR(entry.facts.st_mode) || entry.facts.st_uid != geteuid())
             continue;
-        const VOpenHandle folder(::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const VOpenHandle folder(::open(entry.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!folder.Lock(LOCK_EX | LOCK_NB))
             continue;
-        std::error_code removal;
-        fs::remove_all(entry.path(), removal);
-        if (removal)
-            VLogStream(LogLevelWarn) << L"Не удалось удалить папку прерванной перешифровки " << WidePath(entry.path());
+        const std::wstring notes = RemoveTree(entry.path, VLeftoverOwners::User);
+        if (!notes.empty())
+            VLogStream(LogLevelWarn) << L"Не удалось удалить папку прерванной перешифровки " << WidePath(entry.path)
+                                     << L": " << notes;
         else
-            VLogStream(LogLevelInfo) << L"Удалена папка прерванной перешифровки " << WidePath(entry.path());
+            VLogStream(LogLevelInfo) << L"Удалена папка прерванной перешифровки " << WidePath(entry.path);
     }
+    if (!unread.empty())
+        VLogStream(LogLevelWarn) << L"Папки прерванных перешифровок не просмотрены: " << unread;
 }
 } // namespace
 
@@ -544,9 +536,9 @@ std::wstring MakeRecalcFolderName()
 
 void RemoveRecalcFolder(const std::wstring& folder)
 {
-    std::error_code error;
-    if (!folder.empty() && fs::is_directory(NativePath(folder), error))
-        fs::remove_all(NativePath(folder), error);
+    const std::wstring notes = folder.empty() ? L"" : RemoveTree(NativePath(folder));
+    if (!notes.empty())
+        VLogStream(LogLevelWarn) << L"Не удалось удалить папку перешифровки " << folder << L": " << notes;
     const std::lock_guard lock(heldFoldersGuard);
     heldFolders.erase(folder);
 }

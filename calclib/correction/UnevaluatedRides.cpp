@@ -10,6 +10,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -24,20 +25,25 @@ fs::path MarkFolder(const fs::path& root)
     return root / "unevaluated";
 }
 
-// The marks and the ride file each names; a mark that cannot be read names none.
+// The marks and the ride file each names. A mark that goes meanwhile (its ride's evaluation ended in another
+// program) names none; one that cannot be read is told, and stays for a later start.
 std::vector<std::pair<fs::path, std::wstring>> ReadMarks(const fs::path& root)
 {
     std::vector<std::pair<fs::path, std::wstring>> marks;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(MarkFolder(root), error))
+    std::wstring unread;
+    for (const VWalkedEntry& entry : FolderEntries(MarkFolder(root), unread))
     {
-        if (entry.path().extension() != ".ride" || !entry.is_regular_file(error))
+        if (entry.path.extension() != ".ride" || !S_ISREG(entry.facts.st_mode))
             continue;
-        const std::optional<std::string> path = ReadWholeFile(entry.path());
-        if (!path || path->empty())
-            continue;
-        marks.emplace_back(entry.path(), Utf8ToWString(*path));
+        const std::optional<std::string> path = ReadWholeFileIfAny(entry.path);
+        if (!path)
+            unread += L"Не удалось прочитать отметку " + platform::ToWide(entry.path) + L"\n";
+        else if (!path->empty())
+            marks.emplace_back(entry.path, Utf8ToWString(*path));
     }
+    if (!unread.empty())
+        VLogStream(LogLevelError) << L"Отметки восстановленных поездок прочитаны не все, их расчёт не продолжен: "
+                                  << unread;
     std::sort(marks.begin(), marks.end());
     return marks;
 }

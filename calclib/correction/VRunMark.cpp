@@ -12,6 +12,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/reports/VRideResultPages.h"
@@ -83,19 +84,16 @@ void ClearKilledRun(const std::wstring& folderName)
     };
     if (lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != geteuid())
         return;
-    std::error_code error;
+    std::wstring notes;
     std::vector<fs::path> marks;
     std::optional<struct timespec> killedAt;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    for (const VWalkedEntry& entry : FolderEntries(folder, notes))
     {
-        struct stat mark
+        if (IsRunMark(entry.path) && S_ISREG(entry.facts.st_mode))
         {
-        };
-        if (IsRunMark(entry.path()) && lstat(entry.path().c_str(), &mark) == 0 && S_ISREG(mark.st_mode))
-        {
-            marks.push_back(entry.path());
-            if (!killedAt || !NotOlder(mark.st_mtim, *killedAt))
-                killedAt = mark.st_mtim;
+            marks.push_back(entry.path);
+            if (!killedAt || !NotOlder(entry.facts.st_mtim, *killedAt))
+                killedAt = entry.facts.st_mtim;
         }
     }
     if (!killedAt)
@@ -105,36 +103,31 @@ void ClearKilledRun(const std::wstring& folderName)
         return;
     if (flock(handle, LOCK_EX | LOCK_NB) == 0)
     {
-        std::vector<fs::path> broken;
-        for (auto entry = fs::recursive_directory_iterator(folder, error);
-             !error && entry != fs::recursive_directory_iterator(); entry.increment(error))
-        {
-            struct stat file
+        std::size_t broken = 0;
+        for (const VWalkedEntry& entry : TreeEntries(folder, notes))
+            if (S_ISREG(entry.facts.st_mode) && !IsRunMark(entry.path) && NotOlder(entry.facts.st_mtim, *killedAt) &&
+                IsBroken(entry.path, entry.facts))
             {
-            };
-            if (lstat(entry->path().c_str(), &file) == 0 && S_ISREG(file.st_mode) && !IsRunMark(entry->path()) &&
-                NotOlder(file.st_mtim, *killedAt) && IsBroken(entry->path(), file))
-                broken.push_back(entry->path());
-        }
-        for (const fs::path& file : broken)
-        {
-            std::error_code removal;
-            fs::remove(file, removal);
-        }
+                notes += RemoveFileIfThere(entry.path);
+                ++broken;
+            }
         for (const fs::path& mark : marks)
-        {
-            std::error_code removal;
-            fs::remove(mark, removal);
-        }
+            notes += RemoveFileIfThere(mark);
         VLogStream(LogLevelWarn) << L"Папка прерванной перешифровки " << WidePath(folder)
-                                 << L": удалено недописанных документов " << broken.size();
+                                 << L": удалено недописанных документов " << broken;
+        if (!notes.empty())
+            VLogStream(LogLevelError) << L"Папка прерванной перешифровки " << WidePath(folder)
+                                      << L" очищена не вся: " << notes;
     }
     ::close(handle);
 }
 
 void ClearKilledRuns(const std::wstring& root)
 {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(platform::ToPath(root), error))
-        ClearKilledRun(WidePath(entry.path()));
+    std::wstring notes;
+    for (const VWalkedEntry& entry : FolderEntries(platform::ToPath(root), notes))
+        if (S_ISDIR(entry.facts.st_mode))
+            ClearKilledRun(WidePath(entry.path));
+    if (!notes.empty())
+        VLogStream(LogLevelError) << L"Папки прерванных перешифровок не просмотрены: " << notes;
 }

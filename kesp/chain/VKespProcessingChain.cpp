@@ -16,6 +16,7 @@
 #include "baselib/log/VLogMute.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/WriteLog.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -575,11 +576,8 @@ void VKespProcessingChain::DiscardSections() noexcept
     runMark.reset();
     if (!madeTempFolder)
         return;
-    std::error_code error;
-    std::filesystem::remove_all(platform::ToPath(tempFolder), error);
-    if (error)
-        VLogStream(LogLevelError) << L"Не удалось удалить папку " << tempFolder << L": "
-                                  << Utf8ToWString(error.message());
+    if (const std::wstring notes = RemoveTree(platform::ToPath(tempFolder)); !notes.empty())
+        VLogStream(LogLevelError) << L"Не удалось удалить папку " << tempFolder << L": " << notes;
     madeTempFolder = false;
 }
 

@@ -21,6 +21,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/MoveWithoutReplacing.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -290,10 +291,15 @@ bool VRideDirectory::HasFrames(std::uint64_t index) const
 
 std::optional<VSectionFrames> VRideDirectory::ReadSectionFrames(std::uint64_t index) const
 {
-    std::ifstream in(TempFilePath(index, FRAME_COUNTS_KEY), std::ios::binary);
-    std::uint8_t record[16];
-    if (!in.read(reinterpret_cast<char*>(record), sizeof record))
+    const fs::path file = TempFilePath(index, FRAME_COUNTS_KEY);
+    const std::optional<std::string> bytes = ReadWholeFileIfAny(file);
+    if (!bytes)
+        VLogStream(LogLevelError) << L"Не удалось прочитать файл " << PathText(file)
+                                  << L": потери кадров участка не подсчитаны";
+    constexpr std::size_t RecordSize = 16;
+    if (!bytes || bytes->size() < RecordSize)
         return std::nullopt;
+    const auto* record = reinterpret_cast<const std::uint8_t*>(bytes->data());
     return VSectionFrames{le::U64(record), le::U64(record + 8)};
 }
 
@@ -316,27 +322,8 @@ void VRideDirectory::RemoveTempSection(std::uint64_t index) const
     const fs::path folder = TempSectionFolder(index);
     // A section that goes unwritten (declined, without frames, of a killed run) leaves no claim of its file's name.
     ReleaseSectionClaim(index);
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    {
-        if (!it->is_directory(error))
-            files.push_back(it->path());
-    }
-    if (error && error != std::errc::no_such_file_or_directory)
-        VLogStream(LogLevelError) << L"Ошибка чтения списка файлов в папке " << PathText(folder);
-    for (const fs::path& file : files)
-    {
-        std::error_code removeError;
-        if (!fs::remove(file, removeError) && removeError)
-            VLogStream(LogLevelError) << L"Ошибка удаления файла " << PathText(file);
-    }
-    for (const fs::path& sub : {folder / "graph", folder / "ppr", folder})
-    {
-        std::error_code removeError;
-        if (fs::exists(sub, removeError) && !fs::remove(sub, removeError) && removeError)
-            VLogStream(LogLevelError) << L"Ошибка удаления папки " << PathText(sub);
-    }
+    if (const std::wstring notes = RemoveTree(folder); !notes.empty())
+        VLogStream(LogLevelError) << L"Ошибка удаления папки " << PathText(folder) << L": " << notes;
 }
 
 void VRideDirectory::WriteSectionDescr(const VSectionDescr& descr) const
@@ -396,17 +383,20 @@ std::vector<VRideDirectory> ListLeftoverRideDirectories(const fs::path& root)
 {
     std::set<std::uint32_t> processes, lockFiles;
     std::error_code error;
-    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+    std::wstring unread;
+    for (const VWalkedEntry& entry : FolderEntries(root, unread))
     {
-        const std::string name = it->path().filename().string();
+        const std::string name = entry.path.filename().string();
         std::uint32_t process = 0;
         std::uint64_t index = 0;
-        if (it->is_directory(error) && ParseSectionFolderName(name, process, index) && index < SECTION_INDEX_LIMIT &&
+        if (S_ISDIR(entry.facts.st_mode) && ParseSectionFolderName(name, process, index) && index < SECTION_INDEX_LIMIT &&
             process != static_cast<std::uint32_t>(getpid()))
             processes.insert(process);
         else if (ParseLockFileName(name, process))
             lockFiles.insert(process);
     }
+    if (!unread.empty())
+        VLogStream(LogLevelError) << L"Папки прерванных поездок найдены не все: " << unread;
     std::vector<VRideDirectory> leftovers;
     for (std::uint32_t process : processes)
     {

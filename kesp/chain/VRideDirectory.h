@@ -89,7 +89,8 @@ public:
     std::vector<std::uint64_t> ListTempSections(bool finalizedOnly) const;
     // Whether the section holds a frame: its "absCoord" file one coordinate at least.
     bool HasFrames(std::uint64_t index) const;
-    // The frame counts of the section; none when its file is missing or short (a section of an older run).
+    // The frame counts of the section; none when its file is missing or short (a section of an older run), or
+    // cannot be read (told in the log).
     std::optional<VSectionFrames> ReadSectionFrames(std::uint64_t index) const;
     // Removes the section folder with everything in it, and the claim of its file's name that it left
     // (ReleaseSectionClaim); every failure is logged and the removal goes on.

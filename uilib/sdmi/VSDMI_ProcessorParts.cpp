@@ -13,6 +13,7 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/HashWideStringFnv1a.h"
 #include "baselib/strlib/VException.h"
@@ -57,13 +58,13 @@ void LoadEach(VDataSet& dataSet, const std::vector<std::int32_t>& codes)
 // for a file of this part; VSimpleException "Ошибка" when one stays.
 void EmptyStagingFolder(const std::wstring& folder)
 {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(folder), error))
-        if (entry.is_regular_file(error) && !std::filesystem::remove(entry.path(), error))
-            break;
     // A missing folder holds nothing stale; the writers report that they cannot create their files.
-    if (error && error != std::errc::no_such_file_or_directory)
-        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось очистить папку " + folder);
+    std::wstring notes;
+    for (const VWalkedEntry& entry : FolderEntries(platform::ToPath(folder), notes))
+        if (S_ISREG(entry.facts.st_mode))
+            notes += RemoveFileIfThere(entry.path);
+    if (!notes.empty())
+        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось очистить папку " + folder + L": " + notes);
 }
 
 void BeginPart(VSDMI_Processor& processor)

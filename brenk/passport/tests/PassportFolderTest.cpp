@@ -12,6 +12,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/tests/RemovalRace.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
@@ -228,6 +229,31 @@ TEST_F(PassportFolder, CountsTheBytesWrittenNotTheSizeTheArchiveTells)
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(log.Texts(LogLevelError).empty());
     EXPECT_TRUE(Unpacked().empty());
+}
+
+// Files of the unpack folder that another program removes while it is emptied (random ones of a seed, folders of the
+// suite's with what they hold among them) count as removed: the folder is emptied, and no failure is told.
+TEST_F(PassportFolder, FilesRemovedMeanwhileCountAsEmptied)
+{
+    std::size_t raced = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const VRaceTree made = MakeRaceTree(unpack, seed, 160, {".xml", ""});
+        VLogCapture log;
+        VRaceRemover remover(made, seed);
+        remover.Start();
+        EXPECT_TRUE(EmptyUnpackFolder(folders));
+        raced += remover.Stop();
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>());
+        // The folders below stay with what they hold.
+        for (const auto& entry : fs::directory_iterator(unpack))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+        std::error_code error;
+        for (const fs::path& left : made.folders)
+            fs::remove_all(left, error);
+    }
+    EXPECT_GT(raced, 0U);
 }
 
 TEST_F(PassportFolder, EmptiesOnlyItsOwnFolder)

@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/tests/RemovalRace.h"
 #include "baselib/threads/tests/VTestThread.h"
 #include "brenk/passport/VPackageSnapshot.h"
 
@@ -106,6 +109,35 @@ TEST_F(PackageSnapshot, RemovesTheCopyOfAKilledImportAndKeepsTheLiveOnes)
     Kill(running);
     const VPackageSnapshot after(package);
     EXPECT_EQ(Copies(), std::vector<fs::path>{after.Folder()});
+}
+
+// Copies of killed imports that another import clears meanwhile (random files and folders of a seed go under the
+// sweep's feet) are taken as cleared: the snapshot is taken, nothing is told, and no copy but its own is left.
+TEST_F(PackageSnapshot, StaleCopiesThatAnotherImportClearsMeanwhileAreTakenAsCleared)
+{
+    std::size_t raced = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        VRaceTree stale;
+        for (const char* name : {"tg-passport-package-убит1", "tg-passport-package-убит 2"})
+        {
+            fs::create_directories(tmp / name);
+            const VRaceTree made = MakeRaceTree(tmp / name, seed, 80, {".xml", ""});
+            stale.folders.insert(stale.folders.end(), made.folders.begin(), made.folders.end());
+            stale.files.insert(stale.files.end(), made.files.begin(), made.files.end());
+        }
+        VLogCapture log;
+        VRaceRemover remover(stale, seed);
+        remover.Start();
+        {
+            const VPackageSnapshot own(package);
+            raced += remover.Stop();
+            EXPECT_EQ(Copies(), std::vector<fs::path>{own.Folder()});
+        }
+        EXPECT_EQ(log.Texts(LogLevelWarn), std::vector<std::string>());
+    }
+    EXPECT_GT(raced, 0U);
 }
 
 TEST_F(PackageSnapshot, SnapshotsTakenAtOnceEachHoldTheirCopyAndLeaveNothingInTheTemporaryFolder)

@@ -27,7 +27,9 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RemovalRace.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/profiler/Profiler.h"
 #include "baselib/progress/tests/VQuietProgress.h"
@@ -784,8 +786,75 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
     ::close(live);
     ::close(liveLock);
+    // Unlocked, the folders are the next run's to clear as well, the runs of the tests beside this one among them.
     for (const fs::path& folder : {killed, working, liveImages})
-        fs::remove_all(folder);
+        EXPECT_EQ(WStringToUtf8(RemoveTree(folder)), "");
+}
+
+// The clearings of what killed runs left, while another program clears the same (a second run's sweep, a run at work
+// ending its own files): random files and folders of a seed, Cyrillic names with spaces among them, go under their
+// feet. Each takes what went as cleared: it throws nothing, tells no failure, and leaves nothing it was to clear.
+TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
+{
+    const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const fs::path temp = NativePath(VDirectory::Instance().GetTempDir().GetFullName());
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    struct Case
+    {
+        const char* what;
+        fs::path tree;
+        std::function<void(const fs::path& tree)> clear;
+        // Whether a file of the tree left after the clearing is one it was to clear.
+        std::function<bool(const fs::path& file)> cleared;
+        // The warnings about the tree: a killed run's output folder is told as cleared.
+        std::size_t warnings;
+    };
+    const auto any = [](const fs::path&) { return true; };
+    const std::vector<Case> cases = {
+        {"a killed run's output folder", spooler / ("2000.01.01 00.00.00 1-" + WStringToUtf8(Way()) + " убит"),
+         [](const fs::path& tree)
+         {
+             std::ofstream(tree / ".run.1") << "1\n";
+             fs::last_write_time(tree / ".run.1", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+             ClearKilledRuns(WidePath(tree.parent_path()));
+         },
+         [](const fs::path& file) { return file.extension() == ".part" || fs::file_size(file) == 0; }, 1},
+        {"a run's image folder", temp / ("recalc." + std::to_string(getpid()) + ".77"),
+         [](const fs::path& tree) { RemoveRecalcFolder(WidePath(tree)); }, any, 0},
+        {"a killed run's image folder", temp / ("recalc." + std::to_string(ended) + ".0"),
+         [](const fs::path&) { RemoveRecalcFolder(MakeRecalcFolderName()); }, any, 0},
+    };
+    std::size_t raced = 0;
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 8; ++seed)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+            fs::create_directories(c.tree);
+            const VRaceTree made = MakeRaceTree(c.tree, seed);
+            VLogCapture log;
+            VRaceRemover remover(made, seed);
+            remover.Start();
+            c.clear(c.tree);
+            raced += remover.Stop();
+            // The runs of the tests beside this one clear the same folders: only what is told of this tree counts.
+            const auto told = [&](int level)
+            {
+                std::vector<std::string> texts = log.Texts(level);
+                std::erase_if(texts, [&](const std::string& text)
+                              { return text.find(c.tree.filename().string()) == std::string::npos; });
+                return texts;
+            };
+            EXPECT_EQ(told(LogLevelError), std::vector<std::string>());
+            EXPECT_EQ(told(LogLevelWarn).size(), c.warnings) << testing::PrintToString(told(LogLevelWarn));
+            std::wstring notes;
+            for (const VWalkedEntry& entry : TreeEntries(c.tree, notes))
+                EXPECT_FALSE(S_ISREG(entry.facts.st_mode) && c.cleared(entry.path)) << entry.path;
+            EXPECT_EQ(WStringToUtf8(RemoveTree(c.tree) + notes), "");
+        }
+    EXPECT_GT(raced, 0U);
 }
 
 // A run that an error ends, here a page it cannot put in place (a folder stands at its name), leaves its folder

@@ -1,0 +1,165 @@
+#include "baselib/platform/TreeRemoval.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/FileReplacement.h"
+#include "baselib/platform/tests/RemovalRace.h"
+#include "baselib/strlib/Strings.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// A clearing of the tree at the path, as a caller of the one way clears: its notes.
+struct VClearing
+{
+    const char* what;
+    std::function<std::wstring(const fs::path& tree)> clear;
+};
+
+const std::vector<VClearing>& Clearings()
+{
+    static const std::vector<VClearing> clearings = {
+        {"the tree whole", [](const fs::path& tree) { return RemoveTree(tree); }},
+        {"the tree whole, of this user", [](const fs::path& tree) { return RemoveTree(tree, VLeftoverOwners::User); }},
+        {"each file its walk meets",
+         [](const fs::path& tree)
+         {
+             std::wstring notes;
+             for (const VWalkedEntry& entry : TreeEntries(tree, notes))
+                 if (!S_ISDIR(entry.facts.st_mode))
+                     notes += RemoveFileIfThere(entry.path);
+             return notes;
+         }},
+        {"the leftover folder of an ended process",
+         [](const fs::path& tree)
+         {
+             const pid_t ended = ::fork();
+             if (ended == 0)
+                 ::_exit(0);
+             ::waitpid(ended, nullptr, 0);
+             return RemoveLeftoversOfEndedProcesses(
+                 tree.parent_path(), [&](std::string_view name) { return name == tree.filename() ? ended : 0; },
+                 VLeftoverOwners::User, VLeftoverEntries::FilesAndFolders);
+         }},
+    };
+    return clearings;
+}
+
+// What of the tree is left: its files, and with them its folders when the clearing took only files.
+std::vector<fs::path> FilesLeft(const fs::path& tree)
+{
+    std::vector<fs::path> left;
+    std::error_code error;
+    if (fs::exists(tree, error))
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree))
+            if (!entry.is_directory())
+                left.push_back(entry.path());
+    return left;
+}
+
+// Keeps the file from being removed while it lives: an immutable file for root, a folder it may not write for
+// another user.
+class VKeptFile
+{
+public:
+    explicit VKeptFile(const fs::path& file) : file(file)
+    {
+        if (::geteuid() != 0)
+        {
+            fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+            return;
+        }
+        SetImmutable(true);
+    }
+    ~VKeptFile()
+    {
+        if (::geteuid() != 0)
+            fs::permissions(file.parent_path(), fs::perms::owner_all);
+        else
+            SetImmutable(false);
+    }
+    VKeptFile(const VKeptFile&) = delete;
+    VKeptFile& operator=(const VKeptFile&) = delete;
+    bool Kept() const { return kept; }
+
+private:
+    void SetImmutable(bool on)
+    {
+        const int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        kept = handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
+               ::ioctl(handle, FS_IOC_SETFLAGS, &(flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL)) == 0;
+        if (handle >= 0)
+            ::close(handle);
+    }
+
+    fs::path file;
+    bool kept = true;
+};
+} // namespace
+
+// Another program clears the same tree while a clearing walks it (random files and whole folders, of a seed, go
+// under its feet): every clearing takes what went as removed, tells nothing, throws nothing and leaves nothing.
+TEST(TreeRemoval, AClearingTakesWhatAnotherRemovesMeanwhileAsRemoved)
+{
+    TempFolder folder;
+    std::size_t raced = 0;
+    for (const VClearing& clearing : Clearings())
+        for (unsigned seed = 1; seed <= 12; ++seed)
+        {
+            SCOPED_TRACE(std::string(clearing.what) + ", seed " + std::to_string(seed));
+            const fs::path tree = folder.Path() / "папка прерванной перешифровки";
+            fs::create_directories(tree);
+            const VRaceTree made = MakeRaceTree(tree, seed);
+            VRaceRemover remover(made, seed);
+            remover.Start();
+            const std::wstring notes = clearing.clear(tree);
+            raced += remover.Stop();
+            EXPECT_EQ(WStringToUtf8(notes), "");
+            EXPECT_EQ(FilesLeft(tree), std::vector<fs::path>());
+            std::error_code error;
+            fs::remove_all(tree, error);
+        }
+    // The removals met the walks: without any, the test would have shown nothing.
+    EXPECT_GT(raced, 0U);
+}
+
+// A file the clearing may not remove is named with why, and every other file goes.
+TEST(TreeRemoval, AFileThatStaysIsNamedAndTheRestGoes)
+{
+    TempFolder folder;
+    for (const VClearing& clearing : Clearings())
+    {
+        SCOPED_TRACE(clearing.what);
+        const fs::path tree = folder.Path() / "копия пакета";
+        fs::create_directories(tree / "вложенная папка" / "ещё одна");
+        fs::create_directories(tree / "вторая папка");
+        const fs::path stays = tree / "вложенная папка" / "ещё одна" / "файл с пробелами.part";
+        for (const fs::path& file : {stays, tree / "вторая папка" / "лист.pdf", tree / "лента.part"})
+            std::ofstream(file) << "x";
+        std::wstring notes;
+        {
+            const VKeptFile kept(stays);
+            ASSERT_TRUE(kept.Kept()) << "the file system keeps no immutable file";
+            notes = clearing.clear(tree);
+        }
+        EXPECT_NE(notes.find(L"Не удалось удалить " + StringToWString(stays.string()) + L": "), std::wstring::npos)
+            << WStringToUtf8(notes);
+        EXPECT_EQ(FilesLeft(tree), std::vector<fs::path>{stays});
+        fs::remove_all(tree);
+    }
+}
