@@ -1,9 +1,14 @@
 #include "baselib/settings/VDebugSetting.h"
 
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
 
@@ -39,6 +44,20 @@ bool MatchesSettingForm(const std::string& line, const std::string& key)
     }
     return lastBreak + 1 < value.size();
 }
+
+// A settings file that is there and cannot be read is told once a process, not at each of its settings.
+void TellUnread(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) && !error)
+        return;
+    static std::mutex toldGuard;
+    static std::set<std::string> told;
+    const std::lock_guard lock(toldGuard);
+    if (told.insert(path).second)
+        WriteLog(LogLevelError, L"Не удалось прочитать файл настроек " + StringToWString(path) +
+                                    L": все его настройки взяты по умолчанию");
+}
 } // namespace
 
 std::string DebugSettingsPath(VDebugFile file)
@@ -49,10 +68,13 @@ std::string DebugSettingsPath(VDebugFile file)
 
 std::optional<std::string> FindDebugSettingLine(const std::string& path, const std::string& key)
 {
-    // A file not read to its end sets nothing: every setting keeps its default.
+    // A file not read to its end sets nothing: every setting keeps its default, and the file is told once.
     const std::optional<std::vector<std::string>> lines = ReadFileLines(path);
     if (!lines)
+    {
+        TellUnread(path);
         return std::nullopt;
+    }
     for (std::string line : *lines)
     {
         if (!line.empty() && line.back() == '\r')

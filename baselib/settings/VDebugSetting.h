@@ -22,7 +22,8 @@ enum class VDebugFile
 // Full path of the settings file in the config folder, in the local code page.
 std::string DebugSettingsPath(VDebugFile file);
 // The first line of the file that is, as a whole, the key, optional blanks, "=", optional blanks and at
-// least one more character; none when the file cannot be read to its end or has no such line. CR LF reads as LF.
+// least one more character; none when the file cannot be read to its end (a file there told in the log, once) or has
+// no such line. CR LF reads as LF.
 std::optional<std::string> FindDebugSettingLine(const std::string& path, const std::string& key);
 
 template <class Tag, class T> class VDebugSetting

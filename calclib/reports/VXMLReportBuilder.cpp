@@ -548,6 +548,11 @@ VXMLReportBuilder::~VXMLReportBuilder() = default;
 
 void VXMLReportBuilder::LoadTemplate(const std::wstring& path)
 {
+    // Read before anything of the loaded template is replaced: a template the system refuses to read is told, and
+    // never taken for one without "%#"; a missing one is told as no XML.
+    const std::optional<std::string> text = ReadWholeFileIfAny(platform::ToPath(path));
+    if (!text)
+        throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", path);
     VXmlDocument document = ReadXmlFile(path);
     if (!document)
         throw VSIMPLE_EXCEPTION(L"Ошибка загрузки XML: " + path, L"");
@@ -568,8 +573,7 @@ void VXMLReportBuilder::LoadTemplate(const std::wstring& path)
     parameters.clear();
     CollectParameters(document->children, parameters);
     templateDocument = std::move(document);
-    const std::optional<std::string> text = ReadWholeFile(WStringToString(path));
-    percentHash = text && text->find("%#") != std::string::npos;
+    percentHash = text->find("%#") != std::string::npos;
 }
 
 xmlNode* VXMLReportBuilder::ParameterAt(size_t index) const

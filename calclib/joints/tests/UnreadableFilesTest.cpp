@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/VDebugSetting.h"
 #include "baselib/strlib/Strings.h"
@@ -61,8 +62,13 @@ TEST(UnreadableFiles, EveryWholeFileReaderTellsTheFileAsNotRead)
              }
              return false;
          }},
-        {"debug setting", [](const std::filesystem::path& path)
-         { return !FindDebugSettingLine(path.string(), "DUMP").has_value(); }},
+        {"debug setting",
+         [](const std::filesystem::path& path)
+         {
+             VLogCapture log;
+             return !FindDebugSettingLine(path.string(), "DUMP").has_value() &&
+                    log.HasStart(L"Не удалось прочитать файл настроек " + platform::ToWide(path));
+         }},
     };
     const TempFolder folder;
     const std::filesystem::path unreadable = folder.Path() / "не файл.csv";

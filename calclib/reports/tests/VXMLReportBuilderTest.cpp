@@ -88,6 +88,19 @@ TEST_F(ReportTemplate, DefaultsAndRefusals)
     EXPECT_THROW(report.LoadTemplate(Write("c.xml", "<root><other/></root>")), VException);
     EXPECT_THROW(report.LoadTemplate(Write("d.xml", "<root><report>")), VException);
     EXPECT_THROW(report.LoadTemplate(StringToWString((folder / "missing.xml").string())), VException);
+    // A template the system refuses to read (a folder named like it, as a damaged disk refuses a read) is told as
+    // not read, and the loaded one stays.
+    std::filesystem::create_directory(folder / "нечитаемый.xml");
+    try
+    {
+        report.LoadTemplate(StringToWString((folder / "нечитаемый.xml").string()));
+        ADD_FAILURE() << "an unreadable template was loaded";
+    }
+    catch (const VSimpleException& error)
+    {
+        EXPECT_EQ(error.what(), L"Не удалось прочитать файл");
+    }
+    EXPECT_EQ(report.GetName(), path);
 }
 
 TEST(DelimitedString, NamesMapToValues)
