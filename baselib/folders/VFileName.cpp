@@ -508,6 +508,9 @@ std::vector<std::wstring> RemoveOldLogs(const VFileName& folder, const std::wstr
         const fs::path path(platform::ToPath(file.GetFullName()));
         std::error_code error;
         const std::int64_t written = LastWriteSeconds(path, error);
+        // Another program starting at once clears the same old logs.
+        if (error == std::errc::no_such_file_or_directory)
+            continue;
         if (error)
             throw fs::filesystem_error("last_write_time", path, error);
         if (written < outdated && file.Remove())

@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 
 #include "baselib/folders/VDirectory.h"
@@ -18,6 +17,7 @@
 #include "uilib/database/DatabaseOpening.h"
 #include "uilib/database/FirstRunDatabase.h"
 #include "uilib/database/ServiceAccountSetting.h"
+#include "uilib/program/VSettingsFile.h"
 
 namespace
 {
@@ -127,8 +127,7 @@ int RunInstallCommand(wxConfigBase& descriptions)
 
 int RunInstallCommand()
 {
-    wxFileConfig descriptions(wxEmptyString, wxEmptyString,
-                              VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
-                              wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    // Other programs register databases in the file meanwhile; one that cannot be read is never written over.
+    VSettingsFile descriptions(VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName());
     return RunInstallCommand(descriptions);
 }

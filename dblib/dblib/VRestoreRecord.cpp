@@ -2,6 +2,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/ProcessSpace.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/WholeFiles.h"
@@ -193,21 +194,26 @@ void VRestoreRecord::Write()
 std::vector<VLeftRestore> LeftRestores()
 {
     std::vector<VLeftRestore> left;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(RestoreRecordFolder(), error), end; !error && entry != end;
-         entry.increment(error))
+    std::wstring unread;
+    for (const VWalkedEntry& entry : FolderEntries(RestoreRecordFolder(), unread))
     {
-        const std::optional<std::string> bytes = ReadWholeFile(entry->path());
+        // A record that another program's sweep removes meanwhile is that program's to finish.
+        const std::optional<std::string> bytes = ReadWholeFileIfAny(entry.path);
+        std::error_code gone;
+        if (bytes && bytes->empty() && !std::filesystem::exists(entry.path, gone) && !gone)
+            continue;
         const std::optional<VReadRecord> record = bytes ? ParseRecord(*bytes) : std::nullopt;
-        const std::string name = entry->path().filename().string();
+        const std::string name = entry.path.filename().string();
         // Whose restore it was, and whether it is over, cannot be told: the record stays, and the user is told at
         // each sweep where it lies.
         if (!record && ProcessOfRecord(name) != 0)
-            DbLog(VDbLogLevel::Error, L"Запись о восстановлении " + platform::ToWide(entry->path()) +
+            DbLog(VDbLogLevel::Error, L"Запись о восстановлении " + platform::ToWide(entry.path) +
                                           L" не прочитана: база данных, которую она называет, не проверена и не "
                                           L"удалена. Удалите запись, если восстановление не идёт.");
         if (record && RestoreOver(name, record->space))
-            left.push_back({entry->path(), record->content});
+            left.push_back({entry.path, record->content});
     }
+    if (!unread.empty())
+        DbLog(VDbLogLevel::Error, L"Записи о восстановлении просмотрены не все: " + unread);
     return left;
 }

@@ -16,6 +16,7 @@
 #include "uilib/common/LabelledButton.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/program/VSettingsFile.h"
 
 #include <boost/format.hpp>
 
@@ -23,7 +24,6 @@
 #include <wx/checklst.h>
 #include <wx/combobox.h>
 #include <wx/dirdlg.h>
-#include <wx/fileconf.h>
 #include <wx/sizer.h>
 
 #include <deque>
@@ -33,10 +33,10 @@ namespace
 const wchar_t AllWays[] = L"Все направления";
 const wchar_t LoadTitle[] = L"Загрузка данных ГОР-С в ВЕЛТА";
 
-std::unique_ptr<wxFileConfig> OpenSettings()
+// Another program's changes of the file stay, and one that cannot be read is never written over.
+std::unique_ptr<VSettingsFile> OpenSettings()
 {
-    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxString(GorsXmlSettingsPath()), wxEmptyString,
-                                          wxCONFIG_USE_LOCAL_FILE);
+    return std::make_unique<VSettingsFile>(GorsXmlSettingsPath());
 }
 } // namespace
 

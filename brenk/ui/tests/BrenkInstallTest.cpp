@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "brenk/ui/BrenkInstall.h"
 #include "brenk/ui/tests/BrenkProcess.h"
 #include "brenk/ui/tests/ServerUsers.h"
@@ -29,6 +31,7 @@
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "uilib/database/FirstRunDatabase.h"
+#include "uilib/program/VSettingsFile.h"
 
 namespace
 {
@@ -229,6 +232,53 @@ TEST_F(BrenkInstall, WithoutAnApplicationPasswordCreatesTheUserWithARandomOneKep
     EXPECT_EQ(again.passwordBoxes, 0) << "the kept password opens the user";
     EXPECT_EQ(ReadFileBytes(config / ".databases"), before);
     EXPECT_TRUE(CanConnect(Velta, password, scratch.Path()));
+}
+
+// Another program registers databases in the descriptions while the install runs, each flushed at once: every one
+// it wrote stays beside the password the install stores, which it never writes over them from what it read at its
+// start. A file of the descriptions that cannot be read (a NUL byte in it) is never written over: no password is
+// stored in it, and so no user is made with one nobody keeps.
+TEST_F(BrenkInstall, TheDescriptionsKeepWhatAnotherProgramWritesWhileTheInstallRuns)
+{
+    made = {Velta};
+    WriteDescriptions("ServiceUser=" + settings.user + "\nServicePassword=" + settings.password + "\n");
+    const std::filesystem::path file = home.Path() / "Vornek3" / "config" / ".databases";
+    std::atomic<bool> installing = true;
+    int written = 0;
+    VTestThread other(
+        [&]
+        {
+            while (installing)
+            {
+                VSettingsFile registrations(platform::ToWide(file));
+                registrations.Write(wxString::Format(L"/Database%d/Name", written), L"База другой программы");
+                ASSERT_TRUE(registrations.Flush());
+                ++written;
+            }
+        },
+        "the other program");
+    const VBrenkRun run = Install();
+    installing = false;
+    other.Join();
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, InstallDone) << run.standardError;
+    EXPECT_EQ(run.passwordBoxes, 1);
+    const VSettingsFile descriptions(platform::ToWide(file));
+    EXPECT_TRUE(descriptions.HasEntry("ApplicationPassword"));
+    int kept = 0;
+    for (int n = 0; n < written; ++n)
+        kept += descriptions.HasEntry(wxString::Format(L"/Database%d/Name", n)) ? 1 : 0;
+    EXPECT_EQ(kept, written);
+
+    RemoveServerUser(Velta);
+    const std::string unreadable = "ServiceUser=" + settings.user + "\nServicePassword=" + settings.password +
+                                   "\n[Database0]\nName=" + std::string(1, '\0') + "\n";
+    WriteDescriptions(unreadable);
+    const VBrenkRun refused = Install();
+    ASSERT_TRUE(refused.ended);
+    EXPECT_NE(refused.exitCode, InstallDone) << refused.standardError;
+    EXPECT_EQ(ReadFileBytes(file), unreadable);
+    EXPECT_FALSE(FindServerUser(Velta));
 }
 
 // A sealed password that does not open (another user's key) is the user's still: the install refuses to make the user

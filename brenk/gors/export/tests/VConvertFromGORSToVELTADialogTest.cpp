@@ -3,6 +3,8 @@
 
 #include "brenk/gors/export/VConvertFromGORSToVELTADialog.h"
 
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -12,11 +14,13 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
+#include "uilib/program/VSettingsFile.h"
 
 #include <wx/checklst.h>
 #include <wx/combobox.h>
 
 #include <fstream>
+#include <functional>
 
 namespace
 {
@@ -117,6 +121,47 @@ TEST_F(GorsConversionDialogTest, OffersTheMainWaysAndRemembersTheChosenKinds)
         result);
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(Checked(*Dialog()), chosen);
+}
+
+// The chosen kinds are stored beside what another program wrote into the settings file while the dialog was open;
+// a settings file that cannot be read (a NUL byte in it) is told and never written over.
+TEST_F(GorsConversionDialogTest, TheChosenKindsKeepAnotherProgramsSettingsAndAnUnreadableFile)
+{
+    WriteGorsWays(folder, {{"1", "Ход'; --1", "1", "Ход первый"}});
+    const std::filesystem::path file = platform::ToPath(GorsXmlSettingsPath());
+    const auto choose = [&](const std::function<void()>& meanwhile)
+    {
+        auto dialog = Dialog();
+        int result = 0;
+        dialog_test::RunModal(
+            *dialog,
+            [&]
+            {
+                dialog->GetKindList()->Check(1, false);
+                meanwhile();
+                dialog_test::Press(dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK)));
+            },
+            result);
+        EXPECT_EQ(result, wxID_OK);
+    };
+    choose(
+        [&]
+        {
+            VSettingsFile other(GorsXmlSettingsPath());
+            other.Write(L"/Другая программа/Папка", L"Выгрузки ГОР-С");
+            EXPECT_TRUE(other.Flush());
+        });
+    const VSettingsFile stored(GorsXmlSettingsPath());
+    EXPECT_EQ(stored.Read(L"/Другая программа/Папка", wxString()), wxString(L"Выгрузки ГОР-С"));
+    EXPECT_FALSE(stored.ReadBool(GorsExportKinds()[1].key, true));
+
+    const std::string unreadable = "[Другая программа]\nПапка=" + std::string(1, '\0') + "\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << unreadable;
+    VLogCapture log;
+    choose([] {});
+    EXPECT_EQ(ReadFileBytes(file), unreadable);
+    EXPECT_TRUE(log.HasStart(L"Не удалось прочитать файл " + GorsXmlSettingsPath()))
+        << testing::PrintToString(log.Lines());
 }
 
 TEST_F(GorsConversionDialogTest, AFolderWithoutTheWaysShowsItsErrorAndNoDialog)
