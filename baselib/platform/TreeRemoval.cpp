@@ -29,8 +29,8 @@ enum class VListDepth
 // "<what> <path>: <why>" and its line end; the error is taken before the texts are made.
 std::wstring Note(const wchar_t* what, const fs::path& path, int error)
 {
-    return std::wstring(what) + L" " + StringToWString(path.string()) + L": " +
-           StringToWString(std::strerror(error)) + L"\n";
+    return std::wstring(what) + L" " + StringToWString(path.string()) + L": " + StringToWString(std::strerror(error)) +
+           L"\n";
 }
 
 bool IsDotName(const char* name)
@@ -64,8 +64,7 @@ int OpenFolderAt(int folder, const char* name, const struct stat& facts)
 }
 
 // Reads the open listing to its end: each entry's name, or the note of a read the system refused.
-template <class Visit>
-std::wstring ReadListing(DIR* listing, const fs::path& path, Visit visit)
+template <class Visit> std::wstring ReadListing(DIR* listing, const fs::path& path, Visit visit)
 {
     for (;;)
     {
@@ -106,17 +105,40 @@ std::wstring RemoveAt(int folder, const fs::path& path, const char* name, VLefto
         return Note(L"Не удалось открыть папку", path, error);
     }
     std::wstring notes;
-    notes += ReadListing(listing.get(), path, [&](const char* each)
-                         { notes += RemoveAt(inner, path / each, each, owners, depth + 1); });
+    const std::wstring unread = ReadListing(
+        listing.get(), path, [&](const char* each) { notes += RemoveAt(inner, path / each, each, owners, depth + 1); });
+    notes += unread;
     if (notes.empty() && ::unlinkat(folder, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
         notes = Note(L"Не удалось удалить папку", path, errno);
     return notes;
 }
 
+std::wstring ListAt(int folder, const fs::path& path, std::vector<VWalkedEntry>& entries, VListDepth reach, int depth);
+
+// Lists the entry "name" of the open folder (of the file system "device") into entries, and to the reach what a
+// folder of it holds; the notes of what could not be read. An entry gone meanwhile is left out.
+std::wstring ListEntry(int folder, const fs::path& path, const char* name, dev_t device,
+                       std::vector<VWalkedEntry>& entries, VListDepth reach, int depth)
+{
+    VWalkedEntry entry{path / name, {}};
+    if (::fstatat(folder, name, &entry.facts, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? L"" : Note(L"Не удалось прочитать свойства", entry.path, errno);
+    entries.push_back(entry);
+    if (reach == VListDepth::Folder || !S_ISDIR(entry.facts.st_mode) || entry.facts.st_dev != device)
+        return L"";
+    if (depth == DeepestFolder)
+        return L"Не просмотрена папка " + StringToWString(entry.path.string()) + L"\n";
+    const int inner = OpenFolderAt(folder, name, entry.facts);
+    if (inner < 0)
+        return errno == ENOENT ? L"" : Note(L"Не удалось открыть папку", entry.path, errno);
+    std::wstring notes = ListAt(inner, entry.path, entries, reach, depth + 1);
+    ::close(inner);
+    return notes;
+}
+
 // Lists the open folder's entries into entries, and those of its folders below to the reach; the notes of what could
 // not be read.
-std::wstring ListAt(int folder, const fs::path& path, std::vector<VWalkedEntry>& entries, VListDepth reach,
-                    int depth)
+std::wstring ListAt(int folder, const fs::path& path, std::vector<VWalkedEntry>& entries, VListDepth reach, int depth)
 {
     const int own = ::dup(folder);
     const VListing listing(own >= 0 ? ::fdopendir(own) : nullptr, ::closedir);
@@ -132,35 +154,10 @@ std::wstring ListAt(int folder, const fs::path& path, std::vector<VWalkedEntry>&
     };
     ::fstat(folder, &here);
     std::wstring notes;
-    notes += ReadListing(listing.get(), path,
-                         [&](const char* name)
-                         {
-                             VWalkedEntry entry{path / name, {}};
-                             if (::fstatat(folder, name, &entry.facts, AT_SYMLINK_NOFOLLOW) != 0)
-                             {
-                                 if (errno != ENOENT)
-                                     notes += Note(L"Не удалось прочитать свойства", entry.path, errno);
-                                 return;
-                             }
-                             entries.push_back(entry);
-                             if (reach == VListDepth::Folder || !S_ISDIR(entry.facts.st_mode) || entry.facts.st_dev != here.st_dev)
-                                 return;
-                             if (depth == DeepestFolder)
-                             {
-                                 notes += L"Не просмотрена папка " + StringToWString(entry.path.string()) + L"\n";
-                                 return;
-                             }
-                             const int inner = OpenFolderAt(folder, name, entry.facts);
-                             if (inner < 0)
-                             {
-                                 if (errno != ENOENT)
-                                     notes += Note(L"Не удалось открыть папку", entry.path, errno);
-                                 return;
-                             }
-                             notes += ListAt(inner, entry.path, entries, reach, depth + 1);
-                             ::close(inner);
-                         });
-    return notes;
+    const std::wstring unread = ReadListing(
+        listing.get(), path,
+        [&](const char* name) { notes += ListEntry(folder, path, name, here.st_dev, entries, reach, depth); });
+    return notes + unread;
 }
 
 std::vector<VWalkedEntry> List(const fs::path& folder, std::wstring& notes, VListDepth reach)

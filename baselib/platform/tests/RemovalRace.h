@@ -39,7 +39,8 @@ inline VRaceTree MakeRaceTree(const std::filesystem::path& root, unsigned seed, 
     {
         const std::filesystem::path& place = places[random() % places.size()];
         const std::string name = std::string(words[random() % std::size(words)]) + " " + std::to_string(n);
-        if (random() % 8 == 0 && std::distance(root.begin(), root.end()) + 3 > std::distance(place.begin(), place.end()))
+        if (random() % 8 == 0 &&
+            std::distance(root.begin(), root.end()) + 3 > std::distance(place.begin(), place.end()))
         {
             std::filesystem::create_directories(place / name);
             tree.folders.push_back(place / name);

@@ -101,8 +101,9 @@ private:
     {
         const int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         int flags = 0;
-        kept = handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
-               ::ioctl(handle, FS_IOC_SETFLAGS, &(flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL)) == 0;
+        kept =
+            handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
+            ::ioctl(handle, FS_IOC_SETFLAGS, &(flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL)) == 0;
         if (handle >= 0)
             ::close(handle);
     }
