@@ -21,6 +21,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RemovalRace.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/BaseNameClaim.h"
 #include "calclib/profile/VZeroLine.h"
@@ -113,6 +114,44 @@ TEST(RideDirectory, ListsTheSectionsOfItsProcessAndRemovesThemWhole)
     EXPECT_EQ(dir.ListTempSections(false), (std::vector<std::uint64_t>{0, 5}));
     EXPECT_TRUE(fs::exists(other.TempSectionFolder(1)));
     dir.RemoveTempSection(3); // nothing there: nothing happens
+}
+
+// A section that another program clears while it is removed (random files and folders of a seed go under the
+// removal's feet) goes whole, and nothing is told as failed.
+TEST(RideDirectory, ASectionClearedMeanwhileIsRemovedWithoutAFailureTold)
+{
+    TempFolder temp;
+    const VRideDirectory dir(temp.Path() / "temp", 4120);
+    std::size_t raced = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        fs::create_directories(dir.TempSectionFolder(4));
+        const VRaceTree made = MakeRaceTree(dir.TempSectionFolder(4), seed, 160, {".tmp", ".png"});
+        VLogCapture log;
+        VRaceRemover remover(made, seed);
+        remover.Start();
+        dir.RemoveTempSection(4);
+        raced += remover.Stop();
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>());
+        EXPECT_FALSE(fs::exists(dir.TempSectionFolder(4)));
+    }
+    EXPECT_GT(raced, 0U);
+}
+
+// A section's frame counts that the system refuses to read (a folder at the file's name) are told and taken as
+// none, as those of a section of an older run without the file are, which is not told.
+TEST(RideDirectory, FrameCountsThatCannotBeReadAreTold)
+{
+    TempFolder temp;
+    const VRideDirectory dir(temp.Path() / "temp", 4120);
+    fs::create_directories(dir.TempSectionFolder(0));
+    VLogCapture log;
+    EXPECT_FALSE(dir.ReadSectionFrames(0));
+    EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>());
+    fs::create_directories(dir.TempFilePath(0, FRAME_COUNTS_KEY));
+    EXPECT_FALSE(dir.ReadSectionFrames(0));
+    EXPECT_TRUE(log.HasStart(L"Не удалось прочитать файл ")) << testing::PrintToString(log.Lines());
 }
 
 // A section that goes takes the claim of its file's name with it: the one kept for its writer in this process and the
