@@ -582,6 +582,7 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     // A stop seen while the last rows were told is no success either.
     StopIfAsked();
     const VGorsCsvTotals totals{.rows = inserts.size() + kept, .failures = failures, .filesNotRead = filesNotRead};
+    const std::set<std::int32_t> recomputed = WaysOfStartsToRecompute();
     // The rows, all told, go on a worker while the server recomputes the kilometre starts and renews the statistics
     // (here, when no thread can be made).
     VWorkerThread freeing;
@@ -600,9 +601,8 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     // The import's own statements go by keys whatever the statistics say: the tables it changed by much get theirs
     // once its rows are in and the kilometre starts are recomputed. The renewal comes last: a statement prepared after
     // it (the end of the deferral among them) waits for the server to load the renewed tables' metadata anew.
-    for (const PeriodKey& key : periods)
-        if (key.table == "tpl_nst_km_period")
-            kmCache->Recompute(key.wayId);
+    for (const std::int32_t way : recomputed)
+        kmCache->Recompute(way);
     kmCache.reset();
     statistics.RenewChanged();
     WriteLog(totals.failures > 0 ? LogLevelWarn : LogLevelInfo, TotalsText(totals));

@@ -307,13 +307,17 @@ TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainIsToldAndItsRowsAreNotLoaded)
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
-// Kilometres walked first and more categories ahead than the renewal waits for: the run's last statements are the
-// renewal of the statistics, after the kilometre starts are recomputed and their deferral has ended, as a statement
-// prepared after the renewal waits for the server to load the renewed tables' metadata anew.
+// Kilometres walked first (into a period that holds one of the way's kilometres, so that their starts are
+// recomputed) and more categories ahead than the renewal waits for: the run's last statements are the renewal of the
+// statistics, after the kilometre starts are recomputed and their deferral has ended, as a statement prepared after
+// the renewal waits for the server to load the renewed tables' metadata anew.
 TEST_P(GorsCsvAhead, TheStatisticsAreRenewedAfterTheKilometreStartsAndTheirDeferral)
 {
     // Distance 7 over the categories' kilometres too.
     AddSection(1, 11, 1, "13, 0", "1300, 0");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values ((select id from "
+         "tpl_nst_km_period where adm_way_id = 11), 2, 1300, 1, 1301)");
     std::vector<std::vector<std::string>> categories;
     for (int km = 20; km < 20 + 1200; ++km)
         categories.push_back({"", "", std::to_string(km) + ".0", std::to_string(km + 1) + ".0", "4", ""});
