@@ -246,24 +246,31 @@ bool VGorsCsvRun::RunInserts()
             WalkAhead();
         }
     };
-    // The rows queued since the last block went, and those of the text last queued among them.
+    // The rows queued since the last block went, and those of the text last queued among them; the rows at which
+    // the next block goes.
     std::size_t queued = 0;
+    std::size_t due = kSentBlock;
     std::size_t ofText = 0;
     for (std::size_t file = 0;; ++file)
     {
-        // Once the rows of the files walked are queued, the files ahead left are walked while the block before them
-        // is on its way; then the periods and deletes of those follow (a refused delete ends the pass), and their
-        // rows, the first of them in one block with the rows of the files walked that are left, so that the server
-        // has a whole block once the periods and deletes are in. The outcomes told meanwhile are of units that no file
-        // ahead has.
+        // Once the rows of the files walked are queued, those left go as a block, and the files ahead left are walked
+        // while it is on its way, so that the server runs the rows meanwhile; then the periods and deletes of those
+        // follow (a refused delete ends the pass), and their rows, the first block of them a quarter of a block, each
+        // after it twice as many up to a block, so that the server waits little for rows once the periods and deletes
+        // are in. The outcomes told meanwhile are of units that no file ahead has.
         if (hold && file == filesBefore)
         {
+            if (queued > 0)
+                send();
+            queued = 0;
+            ofText = 0;
             walkAhead(false);
             if (CatchUp())
             {
                 refused = true;
                 break;
             }
+            due = kSentBlock / 4;
         }
         if (file == fileEnds.size())
             break;
@@ -275,7 +282,7 @@ bool VGorsCsvRun::RunInserts()
         const std::vector<bool> leftBefore = left;
         for (std::size_t piece = begin; piece < end;)
         {
-            const std::size_t pieceEnd = std::min(end, piece + kSentBlock);
+            const std::size_t pieceEnd = std::min(end, piece + due);
             std::vector<std::size_t> order = BatchOrder(piece, pieceEnd);
             std::erase_if(order, [&](std::size_t index) { return leftBefore[inserts[index].unit]; });
             piece = pieceEnd;
@@ -291,11 +298,12 @@ bool VGorsCsvRun::RunInserts()
                 const bool cut = runEnds || ofText % VIBStatementBatch::kRows == 0;
                 if (runEnds)
                     ofText = 0;
-                if (queued < kSentBlock || !cut)
+                if (queued < due || !cut)
                     continue;
                 send();
                 queued = 0;
                 ofText = 0;
+                due = std::min(kSentBlock, due * 2);
                 // The messages held while the files ahead were walked are written while the first block of their
                 // rows is on its way.
                 if (caughtUp)

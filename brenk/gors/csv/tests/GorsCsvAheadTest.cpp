@@ -214,11 +214,11 @@ TEST_P(GorsCsvAhead, ARetryAfterARefusedRowWritesTheRowsAheadWithTheirPeriodMade
               std::vector<std::string>{std::to_string(categories.size())});
 }
 
-// Switches walked first over two blocks, whose rows left after the first block go in one block with the first rows of
-// the way categories walked ahead, and a refused switch (in the first block, or the first or the last of the rows that
-// go with the categories'): the refusal is told once with its error, every other switch as not loaded, none stored,
-// and every category row goes in with the one period of the way's categories.
-TEST_P(GorsCsvAhead, ARefusedRowSentWithTheFirstRowsAheadLeavesItsDistanceAndTheRowsAheadGoIn)
+// Switches walked first over two blocks, whose rows left after the first block go before the way categories walked
+// ahead are caught up with, and a refused switch (in the first block, or the first or the last of the rows left): the
+// refusal is told once with its error, every other switch as not loaded, none stored, and every category row goes in
+// with the one period of the way's categories.
+TEST_P(GorsCsvAhead, ARefusedRowOfTheFilesWalkedFirstLeavesItsDistanceAndTheRowsAheadGoIn)
 {
     const VDebugLog debug;
     for (const std::size_t refusedRow : {std::size_t{700}, std::size_t{1024}, std::size_t{1499}})
