@@ -261,10 +261,16 @@ private:
     // Gives each kilometre row its cached start as the one-pass recomputation computes it over the way's rows in
     // their order (by kilometre, then as written): the run's rows of the way, as if its period held no others.
     void GiveKmStarts();
+    // The ways whose cached kilometre starts the recomputation after the rows is to correct: every way of the run's
+    // kilometre periods, but where the table held no row before the run: there the way's periods hold only the run's
+    // rows, given the starts that the recomputation finds, unless one of the way's rows was left (the others' starts
+    // count it).
+    std::set<std::int32_t> WaysOfStartsToRecompute() const;
     // The deletes, then the inserts, under a savepoint: when the database refuses a row, every change goes back
     // and the pass runs again without the refused rows' units, which keep what they held; the failures.
     std::size_t RunReplacements();
-    // Drops the deletes from tables that hold no row (their unit's rows go in all the same).
+    // Drops the deletes from tables that hold no row (their unit's rows go in all the same); from the first delete
+    // on, before the run writes any row, those tables are the ones found empty.
     void DropDeletesOfEmptyTables(std::size_t begin);
     // The stored rows (by table and id) that the unit's deletes take; none when they cannot be found.
     std::optional<std::set<std::pair<std::string, std::int64_t>>> RowsTakenBy(std::size_t unit);
@@ -322,6 +328,8 @@ private:
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;
     std::vector<VBoundStatement> deletes;
+    // The tables of the deletes that held no row before the run wrote any.
+    std::set<std::string> tablesFoundEmpty;
     // The deletes registered, by record (its index) and name.
     std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::map<std::pair<std::size_t, std::string>, bool> answers;

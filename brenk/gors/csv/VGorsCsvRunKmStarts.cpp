@@ -1,6 +1,7 @@
 // The cached starts of the kilometre rows of a GORS CSV import, given with the rows: the recomputation after the
 // rows (one pass over each way's kilometres) then writes only the starts that the database's other rows move, not
-// every row the import wrote, each write of which the server would record as a change of the way.
+// every row the import wrote, each write of which the server would record as a change of the way; where the way
+// holds no other rows, it does not run at all.
 
 #include "brenk/gors/csv/VGorsCsvImport.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 void VGorsCsvRun::GiveKmStarts()
@@ -41,4 +43,20 @@ void VGorsCsvRun::GiveKmStarts()
                                           1000 * static_cast<std::int64_t>(place.km) + *place.startM + extra);
         }
     }
+}
+
+std::set<std::int32_t> VGorsCsvRun::WaysOfStartsToRecompute() const
+{
+    std::set<std::int32_t> ways;
+    if (!tablesFoundEmpty.contains("tpl_nst_km"))
+    {
+        for (const PeriodKey& key : periods)
+            if (key.table == "tpl_nst_km_period")
+                ways.insert(key.wayId);
+        return ways;
+    }
+    for (const VInsert& insert : inserts)
+        if (insert.kmPlace && left[insert.unit])
+            ways.insert(insert.kmPlace->wayId);
+    return ways;
 }

@@ -58,7 +58,11 @@ void VGorsCsvRun::DropDeletesOfEmptyTables(std::size_t begin)
         return;
     std::size_t column = 0;
     for (auto& [table, holds] : holdsRows)
+    {
         holds = rows.GetField(0, column++).GetInt() != 0;
+        if (begin == 0 && !holds)
+            tablesFoundEmpty.insert(table);
+    }
     deletes.erase(std::remove_if(deletes.begin() + static_cast<std::ptrdiff_t>(begin), deletes.end(),
                                  [&](const VBoundStatement& statement)
                                  {

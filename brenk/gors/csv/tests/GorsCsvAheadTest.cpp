@@ -214,11 +214,11 @@ TEST_P(GorsCsvAhead, ARetryAfterARefusedRowWritesTheRowsAheadWithTheirPeriodMade
               std::vector<std::string>{std::to_string(categories.size())});
 }
 
-// Switches walked first over two blocks, whose rows left after the first block go in one block with the first rows of
-// the way categories walked ahead, and a refused switch (in the first block, or the first or the last of the rows that
-// go with the categories'): the refusal is told once with its error, every other switch as not loaded, none stored,
-// and every category row goes in with the one period of the way's categories.
-TEST_P(GorsCsvAhead, ARefusedRowSentWithTheFirstRowsAheadLeavesItsDistanceAndTheRowsAheadGoIn)
+// Switches walked first over two blocks, whose rows left after the first block go before the way categories walked
+// ahead are caught up with, and a refused switch (in the first block, or the first or the last of the rows left): the
+// refusal is told once with its error, every other switch as not loaded, none stored, and every category row goes in
+// with the one period of the way's categories.
+TEST_P(GorsCsvAhead, ARefusedRowOfTheFilesWalkedFirstLeavesItsDistanceAndTheRowsAheadGoIn)
 {
     const VDebugLog debug;
     for (const std::size_t refusedRow : {std::size_t{700}, std::size_t{1024}, std::size_t{1499}})
@@ -307,13 +307,17 @@ TEST_P(GorsCsvAhead, APeriodAheadNotMadeAgainIsToldAndItsRowsAreNotLoaded)
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAhead, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
-// Kilometres walked first and more categories ahead than the renewal waits for: the run's last statements are the
-// renewal of the statistics, after the kilometre starts are recomputed and their deferral has ended, as a statement
-// prepared after the renewal waits for the server to load the renewed tables' metadata anew.
+// Kilometres walked first (into a period that holds one of the way's kilometres, so that their starts are
+// recomputed) and more categories ahead than the renewal waits for: the run's last statements are the renewal of the
+// statistics, after the kilometre starts are recomputed and their deferral has ended, as a statement prepared after
+// the renewal waits for the server to load the renewed tables' metadata anew.
 TEST_P(GorsCsvAhead, TheStatisticsAreRenewedAfterTheKilometreStartsAndTheirDeferral)
 {
     // Distance 7 over the categories' kilometres too.
     AddSection(1, 11, 1, "13, 0", "1300, 0");
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values ((select id from "
+         "tpl_nst_km_period where adm_way_id = 11), 2, 1300, 1, 1301)");
     std::vector<std::vector<std::string>> categories;
     for (int km = 20; km < 20 + 1200; ++km)
         categories.push_back({"", "", std::to_string(km) + ".0", std::to_string(km + 1) + ".0", "4", ""});

@@ -4,6 +4,7 @@
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +73,44 @@ TEST_P(GorsCsvKmStarts, TheRecomputationWritesOnlyTheStartsThatTheStoredRowsMove
     // The five kilometres with metres start 300 m later; the missing ones have no start.
     EXPECT_EQ(RecordUpdates("TPL_NST_KM") - before, static_cast<long long>(lengths.size()));
     EXPECT_EQ(Rows("select km, abs_start from tpl_nst_km where km = 5"), std::vector<std::string>{"5|5301"});
+}
+
+// Kilometres of twenty ways into a table that holds none, each way's period there: the import costs about the
+// requests of one way's kilometres, as no recomputation after the rows re-reads a way whose rows all came with the
+// starts it would find; those are the starts that a recomputation of every way then finds.
+TEST_P(GorsCsvKmStarts, KilometresOfTwentyWaysIntoAnEmptyTableCostAboutTheRequestsOfOneWay)
+{
+    std::vector<std::pair<std::string, VCsvRows>> lengths;
+    std::vector<std::pair<std::string, VCsvRows>> missing;
+    for (int way = 100; way < 120; ++way)
+    {
+        const std::string code = std::to_string(way);
+        AddWay(1, kDirection, 0, way, code);
+        AddSection(way, way, 1, "5, 0", "12, 500");
+        Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + code +
+             ", '2000-01-01', '9999-12-31')");
+        lengths.push_back({code, {{"", "", "9", "1100", ""}, {"", "", "6", "990", ""}}});
+        missing.push_back({code, {{"", "", "8", ""}}});
+    }
+    const auto requestsOf = [&](std::size_t ways)
+    {
+        Exec("delete from tpl_nst_km");
+        const auto first = [&](const std::vector<std::pair<std::string, VCsvRows>>& rows)
+        { return std::vector<std::pair<std::string, VCsvRows>>(rows.begin(), rows.begin() + ways); };
+        const std::vector<std::wstring> files = KmFiles("км " + std::to_string(ways), first(lengths), first(missing));
+        const std::uint64_t before = database->Requests();
+        const VGorsCsvTotals totals = Import(files);
+        EXPECT_EQ(totals.rows, 3 * ways);
+        EXPECT_EQ(totals.failures, 0u);
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    const std::int64_t one = requestsOf(1);
+    const std::int64_t twenty = requestsOf(20);
+    EXPECT_LE(twenty - one, 3) << "one way: " << one << ", twenty: " << twenty;
+    const std::vector<std::string> left = Starts();
+    ASSERT_EQ(left.size(), 60u);
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    EXPECT_EQ(left, Starts());
 }
 
 // Generated from seeds: two ways whose kilometre periods hold rows before the import (in and outside its track
