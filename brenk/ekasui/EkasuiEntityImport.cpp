@@ -200,6 +200,13 @@ void VEkasuiEntityRun::Rows()
     std::vector<std::int32_t> coded(entity.codedColumns.size());
     std::map<std::pair<std::wstring, std::wstring>, std::vector<std::vector<VPassportValue>>> points;
     std::size_t refusedInARow = 0;
+    // The audit rows of the rows refused one after another past the first few go together, before anything else of
+    // the run reaches the database: a block that the server compiles costs more than a few rows sent alone.
+    const auto holdRefusals = [&]
+    {
+        if (refusedInARow >= RefusedAlone)
+            reporter.HoldRows();
+    };
     for (bool more = true; more; more = reader->Next())
     {
         // The commit that fell due during the last row's inserts.
@@ -223,6 +230,10 @@ void VEkasuiEntityRun::Rows()
         const auto id = Sourced() ? ParseWholeInt32(Text(entity.idAttribute)) : std::optional<std::int32_t>(0);
         if (!id)
         {
+            // A file of rows without a readable id (WAY.xml of an export that gives none, a row a way) refuses them
+            // one after another as it refuses rows of bad values.
+            holdRefusals();
+            ++refusedInARow;
             VLogStream(LogLevelError) << L"Ошибочный ID: " << Text(entity.idAttribute) << L" Направление-путь: "
                                       << row.key << L"RS: " << row.rowstamp;
             Audit(row, VSrvKind::Error, srv_code::BadId, L"Ошибочный ID у записи с ROWSTAMP = " + row.rowstamp, {},
@@ -244,10 +255,7 @@ void VEkasuiEntityRun::Rows()
                 DeleteById(row, *target, *id);
             continue;
         }
-        // The audit rows of the rows refused one after another past the first few go together, before anything else
-        // of the run reaches the database: a block that the server compiles costs more than a few rows sent alone.
-        if (refusedInARow >= RefusedAlone)
-            reporter.HoldRows();
+        holdRefusals();
         if (!fields.ReadValues(row, *target))
         {
             ++refusedInARow;

@@ -6,6 +6,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "brenk/passport/SrvCodes.h"
 
 namespace
 {
@@ -312,6 +313,45 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // looked itself, 24 when each took itself for each table, each row fetched then counted as a request).
     constexpr long long AWayAgain = 14;
     EXPECT_LE(manyAgain - oneAgain, (Ways - 1) * AWayAgain) << oneAgain << " " << manyAgain;
+}
+
+// A first run of the same rows over a hundred ways without periods costs fewer round trips more than one way's run
+// than a request a way: what goes with each way goes with a few dozen ways a statement (the file's ways found with
+// their current periods, looked at from a transaction begun now, taken and given their periods in each table), and
+// the rows of WAY.xml that give no id, one a way, are refused one after another, their audit rows past the first few
+// sent together (each alone before: a request a way). Every row is stored, and every refusal.
+TEST_F(EkasuiImport, AHundredNewWaysCostAFirstRunLessThanARequestAWay)
+{
+    constexpr int Stored = 600;
+    const auto requestsOf = [this](int ways)
+    {
+        StartOnWays(ways);
+        std::vector<VGorsRow> wayRows;
+        std::vector<VGorsRow> rows;
+        for (int way = 1; way <= ways; ++way)
+        {
+            wayRows.push_back({{"UP_NOM", "100"}, {"NOM", std::to_string(way)}, {"SITEID", "17"}});
+            for (int step = 0; step < Stored / ways; ++step)
+                rows.push_back(NaklRow(std::to_string(way), way * 1000 + step, step));
+        }
+        WriteNaklPackage(folder, wayRows, rows);
+        Context(L"bpd_17_2024-05-01", false);
+        const std::uint64_t before = database->Requests();
+        Run(EkasuiImporters());
+        const auto sent = static_cast<long long>(database->Requests() - before);
+        EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || "
+                       "' ' || (select count(distinct adm_way_id) from apr_boltslot_period) from rdb$database"),
+                  std::vector<std::string>{"400 400 " + std::to_string(ways)});
+        const std::string refused = "select count(*) || ' ' || count(distinct adm_way_id) from srv_report where "
+                                    "code_bug = " +
+                                    std::to_string(srv_code::BadId);
+        EXPECT_EQ(Rows(refused.c_str()),
+                  std::vector<std::string>{std::to_string(ways) + " " + std::to_string(ways)});
+        return sent;
+    };
+    const long long one = requestsOf(1);
+    const long long hundred = requestsOf(100);
+    EXPECT_LT(hundred - one, 99) << "one way: " << one << ", a hundred: " << hundred;
 }
 
 // What a first run asks of the server once whatever the number of its importers, and what it prepares only for
