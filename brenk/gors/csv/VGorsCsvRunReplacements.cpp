@@ -257,13 +257,17 @@ bool VGorsCsvRun::RunInserts()
         // while it is on its way, so that the server runs the rows meanwhile; then the periods and deletes of those
         // follow (a refused delete ends the pass), and their rows, the first block of them a quarter of a block, each
         // after it twice as many up to a block, so that the server waits little for rows once the periods and deletes
-        // are in. The outcomes told meanwhile are of units that no file ahead has.
+        // are in. The outcomes told meanwhile are of units that no file ahead has. Where the log traces the
+        // statements, the rows left wait for the first block of the rows ahead, as the trace would otherwise tell them
+        // before the periods and deletes that ran before them, held until the files ahead are caught up with.
         if (hold && file == filesBefore)
         {
-            if (queued > 0)
+            if (queued > 0 && VProgramLog::Instance().GetLevel() < LogLevelSql)
+            {
                 send();
-            queued = 0;
-            ofText = 0;
+                queued = 0;
+                ofText = 0;
+            }
             walkAhead(false);
             if (CatchUp())
             {

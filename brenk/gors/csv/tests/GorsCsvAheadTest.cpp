@@ -392,6 +392,36 @@ TEST_P(GorsCsvAhead, TheIdsThatTheRowsAheadLookUpAreReadBeforeTheirFirstRowGoes)
               std::vector<std::string>{"2|2600"});
 }
 
+// Kilometres walked first, all of their rows in a block that goes before the switches ahead are caught up with, traced
+// at the SQL level: the trace tells the kilometres' period made before the row that goes into it, as the server ran
+// them.
+TEST_P(GorsCsvAhead, TheTraceTellsThePeriodOfTheRowsWalkedFirstBeforeTheirRows)
+{
+    std::vector<std::string> traced;
+    {
+        const VDebugLog sql(LogLevelSql);
+        VLogCapture log;
+        const VGorsCsvTotals totals =
+            Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+                    Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", {SwitchLine(1, false)}}})}, {}})});
+        EXPECT_EQ(totals.failures, 0u);
+        traced = log.Texts(LogLevelSql);
+    }
+    for (std::string& line : traced)
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto first = [&](const std::string& text)
+    {
+        return std::find_if(traced.begin(), traced.end(),
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const auto period = first("insert into tpl_nst_km_period");
+    const auto row = first("insert into tpl_nst_km (");
+    ASSERT_NE(period, traced.end());
+    ASSERT_NE(row, traced.end());
+    EXPECT_LT(std::distance(traced.begin(), period), std::distance(traced.begin(), row));
+}
+
 // A stored row of kilometres walked first, or of switches walked ahead, that the database refuses to delete, and way
 // categories walked ahead, whose period the first pass makes before the refused delete ends it, and which the database
 // refuses to make again in the next pass: the category rows, none of which the first pass had set up, are kept out as
