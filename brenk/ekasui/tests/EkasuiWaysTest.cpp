@@ -11,6 +11,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
@@ -23,7 +24,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <thread>
 
 namespace
 {
@@ -87,7 +87,7 @@ protected:
             outcome.held = true;
             return std::nullopt;
         };
-        std::jthread letGo(
+        VTestThread letGo(
             [&]
             {
                 std::unique_lock lock(editing);
@@ -101,7 +101,7 @@ protected:
             runEnded = true;
         }
         ended.notify_one();
-        letGo.join();
+        letGo.Join();
         editor->Disconnect();
         return outcome;
     }

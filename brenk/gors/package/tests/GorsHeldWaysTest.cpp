@@ -35,7 +35,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -575,7 +574,7 @@ TEST_P(GorsHeldWays, AWayLeftUntoldByARefusalAtAnEarlierWaysPeriodIsToldMadeMean
     VIBTransaction import;
     database->StartTransaction(import);
     std::string failure;
-    std::thread importing(
+    VTestThread importing(
         [&]
         {
             try
@@ -597,7 +596,7 @@ TEST_P(GorsHeldWays, AWayLeftUntoldByARefusalAtAnEarlierWaysPeriodIsToldMadeMean
     other->Rollback(holding);
     EXPECT_TRUE(WaitFor([&] { return waits() > atTheFirst; }, std::chrono::seconds(30)));
     loader->Commit(loading);
-    importing.join();
+    importing.Join();
     EXPECT_NE(failure, "");
     const std::vector<way_change::VWayTaken> again =
         way_change::TakeWays(*database, import, braces.periodTable, braces.trainType, {ways[2]}, {ways[2]}, false);
