@@ -57,6 +57,15 @@ inline std::int64_t StatementWaits(VIBDatabase& watcher, const std::string& atta
     return rows.GetField(0, 0).GetInt();
 }
 
+// Rails brace rows of way "100 - 1", a kilometre each from km 1.
+inline std::vector<VGorsRow> Braces(int kilometres)
+{
+    return GorsKilometreRows(1, kilometres + 1, {"type", "0"});
+}
+
+// The periods of way 11 in the rails brace table.
+inline constexpr char PeriodsOfWay11[] = "select count(*) from apr_rails_brace_period p where p.adm_way_id = 11";
+
 class GorsPeriodKeys : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
 {
 protected:
