@@ -516,8 +516,9 @@ protected:
     {
         context.ResetForImporter();
         progress = std::make_unique<VImportCounter>();
-        worker = VTestThread([this](std::stop_token stop)
-                             { RunEkasuiImporter(stop, context, *progress, BoltslotImporter); }, "the import");
+        worker =
+            VTestThread([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, BoltslotImporter); },
+                        "the import");
         const bool started = WaitFor([this] { return context.Running(); });
         context.Go();
         return started && WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });

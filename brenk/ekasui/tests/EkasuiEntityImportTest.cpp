@@ -460,7 +460,8 @@ TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
     {
         VImportCounter counter;
         const VTestThread worker([this, &counting, &counter](std::stop_token stop)
-                                 { RunEkasuiImporter(stop, context, counter, counting); }, "the import");
+                                 { RunEkasuiImporter(stop, context, counter, counting); },
+                                 "the import");
         ASSERT_TRUE(WaitFor([this] { return context.Running(); })) << "the importer did not start";
     }
     EXPECT_FALSE(ran);

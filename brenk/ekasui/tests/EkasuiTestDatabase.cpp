@@ -49,7 +49,8 @@ void EkasuiDbTest::Run(const VEkasuiImporter& importer)
     context.ResetForImporter();
     progress = std::make_unique<VImportCounter>();
     VTestThread worker([this, &importer](std::stop_token stop)
-                       { RunEkasuiImporter(stop, context, *progress, importer); }, "the import");
+                       { RunEkasuiImporter(stop, context, *progress, importer); },
+                       "the import");
     ASSERT_TRUE(WaitFor([this] { return context.Running(); })) << "the importer did not start";
     context.Go();
     worker.Join();
