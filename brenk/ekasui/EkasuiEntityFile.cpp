@@ -24,13 +24,14 @@
 namespace
 {
 // The rows of the reader standing at its first row, and the ways that they name by their direction (UP_NOM) and the
-// way's attribute, read to its end unless the stop is asked for first.
+// way's attribute with their last rows that write by the filter attribute, read to its end unless the stop is asked
+// for first.
 VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttribute,
-                           const std::stop_token& stop = std::stop_token())
+                           const std::wstring& filterAttribute, const std::stop_token& stop = std::stop_token())
 {
     VEkasuiWholeFile whole{0, std::wstring(), {}, {}};
     std::set<std::pair<std::wstring, std::wstring>> met;
-    const std::vector<std::wstring> keeping{L"UP_NOM", wayAttribute};
+    const std::vector<std::wstring> keeping{L"UP_NOM", wayAttribute, filterAttribute, L"ISDELETE"};
     for (bool more = true; more; more = reader.Skip(keeping))
     {
         if (stop.stop_requested())
@@ -38,7 +39,9 @@ VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttr
         ++whole.rows;
         std::pair<std::wstring, std::wstring> way{reader.GetAttribute(L"UP_NOM").value_or(std::wstring()),
                                                   reader.GetAttribute(wayAttribute).value_or(std::wstring())};
-        whole.lastRows[way] = whole.rows;
+        VEkasuiLastRows& last = whole.lastRows[way];
+        if (reader.GetAttribute(L"ISDELETE") != std::wstring(L"1"))
+            last[reader.GetAttribute(filterAttribute)] = whole.rows;
         // The rows of a way mostly follow each other.
         if ((whole.ways.empty() || way != whole.ways.back()) && met.insert(way).second)
             whole.ways.push_back(std::move(way));
@@ -56,14 +59,15 @@ VEkasuiWholeFile CountRows(VEkasuiEntityContext& context, const VEkasuiEntity& e
     std::error_code failed;
     const std::uintmax_t size = std::filesystem::file_size(path, failed);
     const auto changed = failed ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, failed);
-    const auto key =
-        std::tuple(platform::ToWide(path), size, static_cast<std::int64_t>(changed.time_since_epoch().count()));
+    const auto key = std::tuple(platform::ToWide(path), size,
+                                static_cast<std::int64_t>(changed.time_since_epoch().count()), entity.filterAttribute);
     if (!failed)
         if (const auto known = context.wholeFileRows.find(key); known != context.wholeFileRows.end())
             return known->second;
     VEkasuiWholeFile whole = context.readAhead != nullptr
-                                 ? context.readAhead->Take({entity.file, entity.root, entity.row, entity.wayAttribute})
-                                 : RowsToEnd(*file.reader, entity.wayAttribute);
+                                 ? context.readAhead->Take({entity.file, entity.root, entity.row, entity.wayAttribute,
+                                                            entity.filterAttribute})
+                                 : RowsToEnd(*file.reader, entity.wayAttribute, entity.filterAttribute);
     if (!failed && whole.error.empty())
         context.wholeFileRows[key] = whole;
     return whole;
@@ -73,14 +77,14 @@ VEkasuiWholeFile CountRows(VEkasuiEntityContext& context, const VEkasuiEntity& e
 VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file,
                                      const std::stop_token& stop)
 {
-    const auto& [name, root, row, wayAttribute] = file;
+    const auto& [name, root, row, wayAttribute, filterAttribute] = file;
     const auto path = FindPackageFile(platform::ToPath(folder), name);
     if (!path)
         return {0, L"Файл " + name + L" не существует.", {}, {}};
     VEkasuiXmlReader reader(platform::ToWide(*path), root, row, VEkasuiFields::Attributes);
     if (!reader.IsValid())
         return {0, reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError(), {}, {}};
-    return RowsToEnd(reader, wayAttribute, stop);
+    return RowsToEnd(reader, wayAttribute, filterAttribute, stop);
 }
 
 std::optional<std::wstring> EkasuiFileMissing(const std::wstring& folder, const VEkasuiEntity& entity)

@@ -247,10 +247,10 @@ struct VEkasuiEntityFile
     std::uint32_t total = 0;
     // "Файл NAKL.xml не загружен." (with the entity's caption when it has one).
     std::wstring notLoaded;
-    // The ways that the file's rows name, in the order of their first rows, and the number of each way's last row
+    // The ways that the file's rows name, in the order of their first rows, and each way's last rows that write
     // (VEkasuiWholeFile).
     std::vector<std::pair<std::wstring, std::wstring>> ways;
-    std::map<std::pair<std::wstring, std::wstring>, std::uint32_t> lastRows;
+    std::map<std::pair<std::wstring, std::wstring>, VEkasuiLastRows> lastRows;
 };
 
 // The entity file of the folder read to its end from its first row; the parser's message of a file that does not

@@ -181,7 +181,8 @@ std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, 
                 if (importer.slot == slot && importer.readsWhole != nullptr && !ItsFileMissing(context, importer))
                 {
                     const VEkasuiEntity& entity = importer.readsWhole();
-                    files.emplace_back(entity.file, entity.root, entity.row, entity.wayAttribute);
+                    files.emplace_back(entity.file, entity.root, entity.row, entity.wayAttribute,
+                                       entity.filterAttribute);
                 }
     return files;
 }

@@ -52,20 +52,25 @@ std::optional<bool> EkasuiFilterTakes(VEkasuiFilter filter, const std::wstring& 
                                       const std::wstring& chosenWay, const std::map<std::wstring, std::int16_t>& kinds,
                                       const std::wstring& direction, const std::wstring& way);
 
+// The number (from 1) of a way's last row that writes, of each value of the filter attribute (none where the row has
+// none): a row of an update that deletes (ISDELETE "1") is left out, and so is a row whose value no target of the run
+// takes, which the run skips.
+using VEkasuiLastRows = std::map<std::optional<std::wstring>, std::uint32_t>;
+
 // An entity file read to its end: its rows from the first one, the parser's message of a file that breaks off, and
-// the ways that its rows name (direction and way codes), each once, in the order of their first rows, and the number
-// (from 1) of each way's last row.
+// the ways that its rows name (direction and way codes), each once, in the order of their first rows, and each way's
+// last rows that write.
 struct VEkasuiWholeFile
 {
     std::uint32_t rows = 0;
     std::wstring error;
     std::vector<std::pair<std::wstring, std::wstring>> ways;
-    std::map<std::pair<std::wstring, std::wstring>, std::uint32_t> lastRows;
+    std::map<std::pair<std::wstring, std::wstring>, VEkasuiLastRows> lastRows;
 };
 
-// An entity file by its name ("NAKL.xml", any letter case in the folder), its root, the name of its rows and the
-// attribute of a row's way.
-using VEkasuiFileKey = std::tuple<std::wstring, std::wstring, std::wstring, std::wstring>;
+// An entity file by its name ("NAKL.xml", any letter case in the folder), its root, the name of its rows, the
+// attribute of a row's way and the filter attribute of a row's target.
+using VEkasuiFileKey = std::tuple<std::wstring, std::wstring, std::wstring, std::wstring, std::wstring>;
 using VEkasuiFileReadAhead = VPackageReadAhead<VEkasuiFileKey, VEkasuiWholeFile>;
 
 class VEkasuiEntityContext
@@ -93,9 +98,10 @@ public:
     VEkasuiWayResolver resolveWay;
     // Insert attempts between two commits that keep the transaction open.
     std::uint32_t commitInterval = 10000;
-    // The package's files read whole, by the file as it was then (its path, size and time of change): the importers
-    // that read one file (the bolt slots and the long rails of NAKL.xml) count its rows and gather its ways once.
-    std::map<std::tuple<std::wstring, std::uintmax_t, std::int64_t>, VEkasuiWholeFile> wholeFileRows;
+    // The package's files read whole, by the file as it was then (its path, size and time of change) and the filter
+    // attribute of its rows' targets: the importers that read one file (the bolt slots and the long rails of
+    // NAKL.xml) count its rows and gather its ways once.
+    std::map<std::tuple<std::wstring, std::uintmax_t, std::int64_t, std::wstring>, VEkasuiWholeFile> wholeFileRows;
     // The entity files of the run that the driver reads to their ends while the run goes on, while it does (none:
     // each importer reads its own).
     VEkasuiFileReadAhead* readAhead = nullptr;

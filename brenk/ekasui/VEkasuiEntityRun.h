@@ -233,7 +233,8 @@ private:
     std::optional<std::int64_t> Cached(const VEkasuiRow& row, VEkasuiKeys& keys, const std::wstring& key);
 
     // The ways that the run took for periods before the last step commit let them go, and whose rows are still to
-    // come (the row's own, and those whose last rows follow it in the file), taken again together: one look at them
+    // come (the row's own, and those whose last rows that write follow it in the file: a way whose rows to come are all
+    // skipped, of another target's filter value or deletes, stays let go), taken again together: one look at them
     // all (LookAtWays), then the takes a table (TakeWaysForTheirPeriods), as at the file's start. A way that another
     // program holds by then is refused for its rows to come: its rows of the steps committed stay, and its stored
     // rows that none of them replaced are kept.

@@ -11,6 +11,7 @@
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/WaysLook.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -36,11 +37,17 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
         tables.push_back(&target.keys);
     for (VEkasuiKeys& keys : kinds)
         tables.push_back(&keys);
+    // A way is let go once none of its rows to come writes: those of another target's filter value are skipped.
     const auto toCome = [&](const VEkasuiTakenWay& taken)
     {
+        if (taken.direction == row.direction && taken.way == row.way)
+            return true;
         const auto last = opened.lastRows.find({taken.direction, taken.way});
-        return (taken.direction == row.direction && taken.way == row.way) || last == opened.lastRows.end() ||
-               last->second > rowNumber;
+        if (last == opened.lastRows.end())
+            return true;
+        return std::any_of(last->second.begin(), last->second.end(),
+                           [&](const auto& kind)
+                           { return kind.second > rowNumber && TargetOf(kind.first) != nullptr; });
     };
     // By table, the keys of found whose ways are taken again.
     std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>> due;

@@ -79,14 +79,13 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         std::optional<std::vector<VWayTaken>> ways = Take(database, transaction, table, chunk, make, true, cancelled);
         if (!ways)
         {
-            // A statement refused undoes its work but that of the ways it told before: its ways are looked at again
-            // (those ways as the transaction's own), and those found free taken together once more, so that only the
-            // way that the refusal concerned meets it in its own take. Found all free again, they are taken together
-            // too: where the program that held one has let it go, within the moment as before (left to their rows,
-            // they would be taken one at a time in the order of the rows, and two imports whose rows name the ways in
-            // other orders would each hold a way that the other waits for, both to the transaction's bound); where
-            // the moment passed while none of them was held (the statement's own work took it), as the transaction
-            // waits.
+            // A statement refused tells none of its ways: they are all looked at again, and those found free taken
+            // together once more, so that only the way that the refusal concerned meets it in its own take. Found all
+            // free again, they are taken together too: where the program that held one has let it go, within the
+            // moment as before (left to their rows, they would be taken one at a time in the order of the rows, and
+            // two imports whose rows name the ways in other orders would each hold a way that the other waits for,
+            // both to the transaction's bound); where the moment passed while none of them was held (the statement's
+            // own work took it), as the transaction waits.
             LookAgain(database, transaction, chunk, looked);
             std::vector<std::int64_t> free;
             std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(free),

@@ -16,14 +16,22 @@ VTestThread::VTestThread(std::function<void()> job, const char* part)
     worker->Start(std::move(job));
 }
 
+VTestThread::VTestThread(std::function<void(std::stop_token)> job, const char* part)
+    : worker(std::make_unique<VWorkerThread>()), part(part)
+{
+    worker->Start([job = std::move(job), token = stop.get_token()] { job(token); });
+}
+
 VTestThread::VTestThread(VTestThread&& other) noexcept = default;
 
 VTestThread& VTestThread::operator=(VTestThread&& other) noexcept
 {
     if (this != &other)
     {
+        RequestStop();
         Join();
         worker = std::move(other.worker);
+        stop = std::move(other.stop);
         part = other.part;
     }
     return *this;
@@ -31,6 +39,7 @@ VTestThread& VTestThread::operator=(VTestThread&& other) noexcept
 
 VTestThread::~VTestThread()
 {
+    RequestStop();
     Join();
 }
 
@@ -47,6 +56,11 @@ bool VTestThread::Join()
 bool VTestThread::Joinable() const
 {
     return worker != nullptr;
+}
+
+void VTestThread::RequestStop()
+{
+    stop.request_stop();
 }
 
 void FailOn(const std::exception_ptr& failure, const char* part)

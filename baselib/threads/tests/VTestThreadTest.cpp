@@ -1,5 +1,6 @@
 // The thread of a test: a job that raises fails the test with its message on the test's thread and the program goes
-// on; the job is joined however the thread's scope is left, and what it wrote is seen once it is joined.
+// on; the job is joined however the thread's scope is left, and what it wrote is seen once it is joined; a job that
+// takes the stop token is asked to stop first.
 
 #include "baselib/threads/tests/VTestThread.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <stop_token>
 #include <thread>
 
 TEST(TestThread, AJobThatRaisesFailsTheTestWithItsMessageAndTheProgramGoesOn)
@@ -58,4 +60,34 @@ TEST(TestThread, TheJobIsJoinedWhenItsThreadGoesAndItsWritesAreSeen)
     EXPECT_EQ(written, 2);
     EXPECT_FALSE(reused.Joinable());
     EXPECT_TRUE(reused.Join()) << "nothing left to wait for";
+}
+
+TEST(TestThread, AJobThatTakesTheStopTokenIsAskedToStopWhenItsThreadGoesOrWhenAsked)
+{
+    const auto untilAsked = [](std::atomic<int>& ended)
+    {
+        return [&ended](std::stop_token stop)
+        {
+            while (!stop.stop_requested())
+                std::this_thread::yield();
+            ++ended;
+        };
+    };
+    std::atomic<int> ended = 0;
+    {
+        // A test left early: the scope's end asks the job to stop instead of waiting for it without end.
+        const VTestThread left(untilAsked(ended));
+    }
+    EXPECT_EQ(ended, 1);
+    VTestThread asked(untilAsked(ended), "the import");
+    asked.RequestStop();
+    EXPECT_TRUE(asked.Join());
+    EXPECT_EQ(ended, 2);
+    // A thread given another job asks the one before to stop.
+    VTestThread reused(untilAsked(ended));
+    reused = VTestThread(untilAsked(ended));
+    EXPECT_EQ(ended, 3);
+    reused.RequestStop();
+    EXPECT_TRUE(reused.Join());
+    EXPECT_EQ(ended, 4);
 }

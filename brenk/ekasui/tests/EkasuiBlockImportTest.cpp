@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -512,12 +512,13 @@ protected:
 
     // The importer on a thread of its own, as the program runs it; true once its statements wait on the sender for
     // the held row.
-    bool StartWaiting(std::jthread& worker)
+    bool StartWaiting(VTestThread& worker)
     {
         context.ResetForImporter();
         progress = std::make_unique<VImportCounter>();
-        worker = std::jthread([this](std::stop_token stop)
-                              { RunEkasuiImporter(stop, context, *progress, BoltslotImporter); });
+        worker =
+            VTestThread([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, BoltslotImporter); },
+                        "the import");
         const bool started = WaitFor([this] { return context.Running(); });
         context.Go();
         return started && WaitFor([this] { return AnotherConnectionRuns("apr_boltslot"); });
@@ -546,11 +547,11 @@ TEST_F(EkasuiHeldBlock, AConnectionEndedWhileTheSenderWaitsBreaksTheRunAndLeaves
 // after it, nothing of the run stays and the stop is told.
 TEST_F(EkasuiHeldBlock, AStopWhileABlockWithARefusedRowIsOnItsWayCommitsNothingOfIt)
 {
-    std::jthread worker;
+    VTestThread worker;
     const bool waited = StartWaiting(worker);
-    worker.request_stop();
+    worker.RequestStop();
     Release();
-    worker.join();
+    worker.Join();
     ASSERT_TRUE(waited);
     EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"0"});
     EXPECT_NE(WStringToUtf8(context.Summary()).find(WStringToUtf8(ImportStoppedText)), std::string::npos)
@@ -580,14 +581,14 @@ TEST_F(EkasuiHeldBlock, AnUpdateBrokenOffWhileAGroupIsOnItsWayKeepsNothingOfTheU
         // The stored row of the first group, which the update replaces.
         Hold(RowsLocked("apr_boltslot", "bpd_id = 1"));
         const std::size_t earlier = context.Summary().size();
-        std::jthread worker;
+        VTestThread worker;
         const bool waited = StartWaiting(worker);
         if (stops)
-            worker.request_stop();
+            worker.RequestStop();
         else
             Exec("delete from mon$attachments where mon$attachment_id <> current_connection and mon$system_flag = 0");
         Release();
-        worker.join();
+        worker.Join();
         ASSERT_TRUE(waited);
         EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id, t.start_km")), before);
         const std::string told = stops ? WStringToUtf8(ImportStoppedText) : "Импорт прерван ошибкой";

@@ -6,6 +6,7 @@
 
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/VImportRun.h"
@@ -17,7 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
+#include <stop_token>
 
 namespace
 {
@@ -458,8 +459,9 @@ TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
         0, L"Counting", L"x", L"", {L""}, false, [](VEkasuiImportContext&, VIBTransaction&) { ran = true; }};
     {
         VImportCounter counter;
-        std::jthread worker([this, &counting, &counter](std::stop_token stop)
-                            { RunEkasuiImporter(stop, context, counter, counting); });
+        const VTestThread worker([this, &counting, &counter](std::stop_token stop)
+                                 { RunEkasuiImporter(stop, context, counter, counting); },
+                                 "the import");
         ASSERT_TRUE(WaitFor([this] { return context.Running(); })) << "the importer did not start";
     }
     EXPECT_FALSE(ran);
@@ -505,7 +507,8 @@ TEST_F(EkasuiEntityImport, AStopWhileTheAuditRowsOfRefusedRowsWaitTellsNoRefused
     const VLogCapture log;
     context.ResetForImporter();
     progress = std::make_unique<VImportCounter>();
-    std::jthread worker([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, KmImporter); });
+    VTestThread worker([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, KmImporter); },
+                       "the import");
     const bool started = WaitFor([this] { return context.Running(); });
     context.Go();
     // The block of the held audit rows at work on the import's connection, waiting for the test's row.
@@ -515,9 +518,9 @@ TEST_F(EkasuiEntityImport, AStopWhileTheAuditRowsOfRefusedRowsWaitTellsNoRefused
                     "'EXECUTE BLOCK' and mon$sql_text containing 'INSERT INTO SRV_REPORT'") == Lines{"1"};
     };
     const bool waiting = started && WaitFor(blockWaits);
-    worker.request_stop();
+    worker.RequestStop();
     database->Rollback(hold);
-    worker.join();
+    worker.Join();
     own->Disconnect();
     context.database = database;
     ASSERT_TRUE(waiting);

@@ -4,13 +4,14 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/VImportRun.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 
 #include <stdexcept>
-#include <thread>
+#include <stop_token>
 
 namespace
 {
@@ -120,13 +121,14 @@ TEST_F(EkasuiKmClassLevelImport, AFullImportStoppedWhileABlockIsOnItsWayLeavesNo
                                      "values (901, 1, 1, 1000, 1000)");
     context.ResetForImporter();
     progress = std::make_unique<VImportCounter>();
-    std::jthread worker([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, KmImporter); });
+    VTestThread worker([this](std::stop_token stop) { RunEkasuiImporter(stop, context, *progress, KmImporter); },
+                       "the import");
     const bool started = WaitFor([this] { return context.Running(); });
     context.Go();
     const bool waited = started && WaitFor([this] { return AnotherConnectionRuns("tpl_nst_km"); });
-    worker.request_stop();
+    worker.RequestStop();
     database->Rollback(hold);
-    worker.join();
+    worker.Join();
     context.database->Disconnect();
     Exec("drop index tg_held_km");
     ASSERT_TRUE(waited);

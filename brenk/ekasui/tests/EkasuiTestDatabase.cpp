@@ -2,11 +2,12 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 #include "dblib/dblib/VIBDatabase.h"
 
-#include <thread>
+#include <stop_token>
 
 void EkasuiDbTest::SetUpTestSuite()
 {
@@ -47,11 +48,12 @@ void EkasuiDbTest::Run(const VEkasuiImporter& importer)
 {
     context.ResetForImporter();
     progress = std::make_unique<VImportCounter>();
-    std::jthread worker([this, &importer](std::stop_token stop)
-                        { RunEkasuiImporter(stop, context, *progress, importer); });
+    VTestThread worker([this, &importer](std::stop_token stop)
+                       { RunEkasuiImporter(stop, context, *progress, importer); },
+                       "the import");
     ASSERT_TRUE(WaitFor([this] { return context.Running(); })) << "the importer did not start";
     context.Go();
-    worker.join();
+    worker.Join();
     ASSERT_FALSE(context.Running());
 }
 

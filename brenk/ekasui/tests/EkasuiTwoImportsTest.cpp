@@ -15,6 +15,7 @@
 
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -25,8 +26,8 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <stop_token>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -153,7 +154,7 @@ protected:
             begun.arrive_and_wait();
             RailsBraceImporter.run(own, transaction);
         };
-        std::vector<std::jthread> workers;
+        std::vector<VTestThread> workers;
         for (VImport* import : {&first, &second})
         {
             import->progress = std::make_unique<VImportCounter>();
@@ -168,7 +169,8 @@ protected:
                     else
                         RunEkasuiImporter(stop, import->context, *import->progress, importer);
                     import->done = true;
-                });
+                },
+                "an import");
         }
         for (VImport* import : {&first, &second})
             if (!import->package)

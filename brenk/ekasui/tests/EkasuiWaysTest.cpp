@@ -11,10 +11,12 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "brenk/passport/PassportDate.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +25,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <thread>
 
 namespace
 {
@@ -58,7 +59,8 @@ protected:
 
     // Runs the importer while the editor lies in wait: at the look-up of way 9, which is in no database, the editor
     // takes the ways by a period of its own, once, and lets go once the run ends, or past a bound that only a run
-    // waiting for it meets. The other ways are looked up as `found` says, or as the import finds them.
+    // waiting for it meets; a take refused at once, a way that the run holds, leaves them to the run. The other ways
+    // are looked up as `found` says, or as the import finds them.
     VBesideTheEditor RunWhileTheEditorTakesAtWay9(const VEkasuiImporter& importer, const std::vector<int>& ways,
                                                    const std::map<std::wstring, std::int32_t>& found = {})
     {
@@ -80,14 +82,23 @@ protected:
             if (outcome.held)
                 return std::nullopt;
             editor->StartTransactionWithoutWaiting(edit);
-            for (const int taken : ways)
-                editor->ExecuteSql(edit, ("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
-                                          std::to_string(taken) + ", '2001-01-01', '2002-01-01')")
-                                             .c_str());
+            try
+            {
+                for (const int taken : ways)
+                    editor->ExecuteSql(edit,
+                                       ("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
+                                        std::to_string(taken) + ", '2001-01-01', '2002-01-01')")
+                                           .c_str());
+            }
+            catch (const VIBException&)
+            {
+                editor->Rollback(edit);
+                return std::nullopt;
+            }
             outcome.held = true;
             return std::nullopt;
         };
-        std::jthread letGo(
+        VTestThread letGo(
             [&]
             {
                 std::unique_lock lock(editing);
@@ -101,7 +112,7 @@ protected:
             runEnded = true;
         }
         ended.notify_one();
-        letGo.join();
+        letGo.Join();
         editor->Disconnect();
         return outcome;
     }
@@ -413,6 +424,32 @@ TEST_P(EkasuiWaysOfBothKinds, AWayThatTheEditorTakesAfterACommitHasItsLaterRowsR
         if (text.find("занят другой программой") != std::string::npos)
             busy.push_back(text);
     EXPECT_EQ(busy.size(), 2u) << "each way told once";
+}
+
+// After a step commit the run takes again only the ways whose rows to come it writes: a way whose only row after the
+// commit is a long-rail string's, which the bolt slots' run skips, is let go with the commit, and the editor takes it
+// at once while the run goes on into another way; the run stores the rows of both ways.
+TEST_P(EkasuiWaysOfBothKinds, AWayWhoseRowsAfterACommitAreAllSkippedIsLetGo)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    AddWay(2001, "200", 0, 2012, "2");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (1, 2011, '2020-01-01')");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (2, 2012, '2020-01-01')");
+    const auto row = [](const std::string& id, const std::string& way, const std::string& km, const std::string& type)
+    {
+        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way}, {"NAKLID", id}, {"BEGIN_KM", km},
+                        {"BEGIN_M", "0"}, {"END_KM", km},    {"END_M", "500"}, {"TYPE", type}};
+    };
+    // A commit after every third insert: after way 1's second row. Way 2's row after it takes its way again, and way 9
+    // (in no database) is where the editor takes way 1.
+    Write("NAKL", {row("101", "1", "10", "0"), row("201", "2", "10", "0"), row("102", "1", "11", "0"),
+                   row("202", "2", "12", "0"), row("901", "9", "1", "0"), row("103", "1", "12", "2")});
+    context.commitInterval = 1;
+    const VBesideTheEditor run = RunWhileTheEditorTakesAtWay9(BoltslotImporter, {2011});
+    EXPECT_TRUE(run.held) << "the run held way 1 after the commit for a row that it skips";
+    EXPECT_FALSE(run.waited) << "the run waited for the editor's edit";
+    EXPECT_EQ(Rows("select t.bpd_id, t.apr_boltslot_period_id from apr_boltslot t order by t.bpd_id"),
+              (std::vector<std::string>{"101|1", "102|1", "201|2", "202|2"}));
 }
 
 // As the way's rows of one table, a speeds row's way, which the editor takes after a commit, is told held once, not

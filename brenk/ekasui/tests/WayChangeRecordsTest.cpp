@@ -12,6 +12,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/VImportRun.h"
@@ -26,7 +27,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -311,7 +311,7 @@ TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
                                                                           "rdb$database"));
     std::wstring told;
     bool todays = false;
-    std::jthread bringing(
+    VTestThread bringing(
         [&]
         {
             try
@@ -325,7 +325,7 @@ TEST_P(WayChangeRecords, TwoProgramsBringingUpAtOnceLeaveTodaysRecords)
         });
     const bool waits = WaitFor([&] { return QueryInteger(*look, bringingUp) == 1; }, std::chrono::seconds(4));
     other->Commit(work);
-    bringing.join();
+    bringing.Join();
     EXPECT_TRUE(waits);
     EXPECT_EQ(WStringToString(told),
               "Триггеры учёта изменений путей обновлены другой программой во время этого импорта");
@@ -401,7 +401,7 @@ TEST_P(WayChangeRecords, AMoveBesideAnImportTakingBothWaysWaitsForItAndLeavesItB
         "select count(*) from rdb$database where exists (select 1 from test_recording where way = 1 and attachment = " +
         std::to_string(QueryInteger(*hand, "select current_connection from rdb$database")) + ")";
     std::wstring moveError;
-    std::jthread moving(
+    VTestThread moving(
         [&]
         {
             try
@@ -420,7 +420,7 @@ TEST_P(WayChangeRecords, AMoveBesideAnImportTakingBothWaysWaitsForItAndLeavesItB
     std::wstring refusal;
     const bool taken = waiting && TakeWayForImport(*importer, import, speeds, 2, L"Период скоростей", &refusal);
     importer->Commit(import);
-    moving.join();
+    moving.Join();
     EXPECT_TRUE(waiting) << "the move never began to record way 1";
     EXPECT_TRUE(taken) << WStringToString(refusal);
     EXPECT_TRUE(moveError.empty() || moveError.find(L"update conflicts with concurrent update") != std::wstring::npos)

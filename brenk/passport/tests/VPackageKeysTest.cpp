@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "baselib/threads/tests/VTestThread.h"
 #include "brenk/passport/VPackageKeys.h"
 
 namespace
@@ -40,7 +40,7 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
         for (int file = 0; file < Files; ++file)
             files.emplace_back(file);
         {
-            std::vector<std::jthread> threads;
+            std::vector<VTestThread> threads;
             for (int file = 0; file < Files; ++file)
                 threads.emplace_back(
                     [&, file]

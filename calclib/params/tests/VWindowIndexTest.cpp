@@ -11,7 +11,6 @@
 #include <limits>
 #include <optional>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "baselib/numeric/VExactSum.h"
@@ -433,7 +432,7 @@ TEST(WindowWork, ThreadsAskingAtOnceLoseNoneOfTheirWork)
     std::uint64_t wentBack = 0;
     const std::uint64_t before = VWindowWork::Total();
     {
-        std::jthread reader(
+        const VTestThread reader(
             [&]
             {
                 for (std::uint64_t last = 0; !done;)
@@ -444,7 +443,7 @@ TEST(WindowWork, ThreadsAskingAtOnceLoseNoneOfTheirWork)
                 }
             });
         {
-            std::vector<std::jthread> threads;
+            std::vector<VTestThread> threads;
             for (int t = 0; t < THREADS; ++t)
                 threads.emplace_back([&, t] { answers[static_cast<std::size_t>(t)] = walk(); });
         }

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/WholeFiles.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/program/SettingsFile.h"
 
@@ -60,10 +60,10 @@ TEST_F(SharedSettingsFile, TwoProgramsWritingAtOnceKeepEachOthersKeys)
             settings->Flush();
         }
     };
-    std::thread first(writer, L"/первая");
-    std::thread second(writer, L"/вторая программа");
-    first.join();
-    second.join();
+    VTestThread first(writer, L"/первая");
+    VTestThread second(writer, L"/вторая программа");
+    first.Join();
+    second.Join();
     const std::unique_ptr<wxFileConfig> settings = OpenSettingsFile(name.c_str());
     for (int i = 0; i < Count; ++i)
     {

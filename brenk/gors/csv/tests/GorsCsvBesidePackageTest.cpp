@@ -7,6 +7,7 @@
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
 #include "dblib/dblib/VIBException.h"
@@ -19,7 +20,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -114,7 +114,7 @@ TEST_P(GorsCsvBesidePackage, EachWayEndsAsOneImportsWholeAndWhatThePackageTellsH
         std::atomic<int> ended = 0;
         {
             std::latch start(2);
-            std::jthread csvImport(
+            const VTestThread csvImport(
                 [&]
                 {
                     start.arrive_and_wait();
@@ -130,7 +130,7 @@ TEST_P(GorsCsvBesidePackage, EachWayEndsAsOneImportsWholeAndWhatThePackageTellsH
                     }
                     ++ended;
                 });
-            std::jthread packageImport(
+            const VTestThread packageImport(
                 [&]
                 {
                     start.arrive_and_wait();

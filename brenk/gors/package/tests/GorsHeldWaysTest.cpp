@@ -35,7 +35,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -456,10 +455,7 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
     };
     const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
     const VPeriodTable sapsan = PeriodTableOf("___SPEED_SAPSAN___");
-    const std::string importer = Rows("select current_connection from rdb$database").at(0);
     const auto watcher = Connect();
-    // The waits of the import's statements for rows that others hold.
-    const auto waits = [&] { return StatementWaits(*watcher, importer); };
     int first = 100;
     for (const Case& test : {Case{"its own row held by another import", false, 0, true},
                              Case{"its row of changes held by the editor", true, 0, true},
@@ -470,8 +466,16 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
         const std::vector<std::int64_t> ways = NewWays(first, 3);
         first += 10;
         const std::string held = std::to_string(ways[1]);
+        // The row of the import's work just before the held way: the first way's own row made, or, where the
+        // statement waits at the second way's rows of changes, the first way's row of changes locked.
+        std::string beforeTheHeld = "select id from srv_way_change where id = " + std::to_string(-ways[0]);
         if (test.rowOfChanges)
+        {
+            Exec("insert into srv_way_change (adm_way_id) values (" + std::to_string(ways[0]) + ")");
             Exec("insert into srv_way_change (adm_way_id) values (" + held + ")");
+            beforeTheHeld = "select id from srv_way_change where id = " +
+                            Rows("select id from srv_way_change where adm_way_id = " + std::to_string(ways[0])).at(0);
+        }
         const auto other = Connect();
         VIBTransaction holding;
         other->StartTransaction(holding);
@@ -481,7 +485,7 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
                                                       : "insert into srv_way_change (id, adm_way_id) values (-" + held +
                                                             ", " + held + ")")
                                        .c_str());
-        const std::int64_t before = waits();
+        const std::int64_t before = RecordWaits(*database);
         VIBTransaction import;
         database->StartTransaction(import);
         if (test.notes > 0)
@@ -506,7 +510,7 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
                     failure = WStringToString(CurrentErrorText(VErrorText::FullText));
                 }
             });
-        const bool waited = WaitFor([&] { return waits() > before; }, std::chrono::seconds(30));
+        const bool waited = WaitFor([&] { return HeldUncommitted(*watcher, beforeTheHeld); });
         const auto editor = Connect();
         VIBTransaction saving;
         editor->StartTransaction(saving);
@@ -524,6 +528,7 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
         other->Rollback(holding);
         importing.Join();
         EXPECT_TRUE(waited);
+        EXPECT_EQ(RecordWaits(*database) - before, 1) << "the take waited once, at the held way";
         EXPECT_EQ(failure, "");
         const auto told = std::find_if(taken.begin(), taken.end(),
                                        [&](const way_change::VWayTaken& way) { return way.wayId == ways[2]; });
@@ -548,10 +553,16 @@ TEST_P(GorsHeldWays, AWayLeftUntoldByARefusalAtAnEarlierWaysPeriodIsToldMadeMean
 {
     UseCurrent();
     const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
-    const std::string importer = Rows("select current_connection from rdb$database").at(0);
     const auto watcher = Connect();
-    const auto waits = [&] { return StatementWaits(*watcher, importer); };
     const std::vector<std::int64_t> ways = NewWays(300, 3);
+    // The rows of the import's work just before each wait: the first way's row of changes locked (the look at the
+    // ways follows, then the own row that the other import holds), and the first way's new period made.
+    Exec("insert into srv_way_change (adm_way_id) values (" + std::to_string(ways[0]) + ")");
+    const std::string rowsLocked =
+        "select id from srv_way_change where id = " +
+        Rows("select id from srv_way_change where adm_way_id = " + std::to_string(ways[0])).at(0);
+    const std::string firstPeriodMade =
+        "select id from " + braces.periodTable + " where adm_way_id = " + std::to_string(ways[0]);
     const auto period = [&](const boost::shared_ptr<VIBDatabase>& program, VIBTransaction& transaction,
                             std::int64_t way, const char* start)
     {
@@ -571,11 +582,11 @@ TEST_P(GorsHeldWays, AWayLeftUntoldByARefusalAtAnEarlierWaysPeriodIsToldMadeMean
     VIBTransaction loading;
     loader->StartTransaction(loading);
     period(loader, loading, ways[1], "1970-01-01");
-    const std::int64_t before = waits();
+    const std::int64_t before = RecordWaits(*database);
     VIBTransaction import;
     database->StartTransaction(import);
     std::string failure;
-    std::thread importing(
+    VTestThread importing(
         [&]
         {
             try
@@ -587,17 +598,18 @@ TEST_P(GorsHeldWays, AWayLeftUntoldByARefusalAtAnEarlierWaysPeriodIsToldMadeMean
                 failure = WStringToString(CurrentErrorText(VErrorText::FullText));
             }
         });
-    EXPECT_TRUE(WaitFor([&] { return waits() > before; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(WaitFor([&] { return HeldUncommitted(*watcher, rowsLocked); }));
     const auto editor = Connect();
     VIBTransaction saving;
     editor->StartTransaction(saving);
     period(editor, saving, ways[2], "2000-01-01");
     editor->Commit(saving);
-    const std::int64_t atTheFirst = waits();
     other->Rollback(holding);
-    EXPECT_TRUE(WaitFor([&] { return waits() > atTheFirst; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(WaitFor([&] { return HeldUncommitted(*watcher, firstPeriodMade); }));
     loader->Commit(loading);
-    importing.join();
+    importing.Join();
+    EXPECT_EQ(RecordWaits(*database) - before, 2)
+        << "the take waited at the first way's own row and the second's period";
     EXPECT_NE(failure, "");
     const std::vector<way_change::VWayTaken> again =
         way_change::TakeWays(*database, import, braces.periodTable, braces.trainType, {ways[2]}, {ways[2]}, false);

@@ -12,9 +12,13 @@
 #include "baselib/platform/tests/FreshProcess.h"
 #include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
+#include "brenk/passport/WayChangeRows.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBStatusText.h"
+#include "dblib/dblib/VIBTransaction.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,11 +28,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-// The lock waits that the connection's transactions met so far, as the server counts them.
+// The lock waits that the connection's transactions met so far, as the server counts them: the connection's own look
+// at the monitoring tables shows its figures as they are now.
 inline std::int64_t RecordWaits(VIBDatabase& connection)
 {
     VIBTransaction look;
@@ -42,19 +48,46 @@ inline std::int64_t RecordWaits(VIBDatabase& connection)
     return waits.GetField(0, 0).GetInt();
 }
 
-// The lock waits that the statements of another connection (its attachment's id) met so far, its running one's
-// too, as the watcher's look at the server counts them.
-inline std::int64_t StatementWaits(VIBDatabase& watcher, const std::string& attachment)
+// Rails brace rows of way "100 - 1", a kilometre each from km 1.
+inline std::vector<VGorsRow> Braces(int kilometres)
 {
+    return GorsKilometreRows(1, kilometres + 1, {"type", "0"});
+}
+
+// The periods of way 11 in the rails brace table.
+inline constexpr char PeriodsOfWay11[] = "select count(*) from apr_rails_brace_period p where p.adm_way_id = 11";
+
+// Whether a row that the query reads is held by a transaction still open, its write, lock or new row, as the rows stand
+// now: the query runs in a read-committed transaction that takes no older version and waits for none, which the
+// server refuses at such a row at once. A statement's work shows so while the statement waits further on, where the
+// monitoring tables may not: a connection's figures there are those of its last answer to a look, and a connection
+// that waits answers none until it runs again.
+inline bool HeldUncommitted(VIBDatabase& prober, const std::string& query)
+{
+    static const char parameters[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_no_rec_version,
+                                      isc_tpb_nowait};
     VIBTransaction look;
-    watcher.StartReadOnlyTransaction(look);
-    VIBDataHandlerParameter rows;
-    const std::string sql = "select coalesce(sum(s.mon$record_waits), 0) from mon$statements t join "
-                            "mon$record_stats s on s.mon$stat_id = t.mon$stat_id where t.mon$attachment_id = " +
-                            attachment;
-    watcher.QueryWithParams(look, sql.c_str(), {}, rows);
-    watcher.Commit(look);
-    return rows.GetField(0, 0).GetInt();
+    VIBStatusVector status{};
+    isc_start_transaction(status, &look.handle, 1, prober.Handle(), sizeof(parameters), parameters);
+    if (StatusFailed(status))
+        throw std::runtime_error("the look at the rows did not begin: " + StatusVectorToText(status));
+    bool held = false;
+    try
+    {
+        VIBDataHandlerParameter rows;
+        prober.QueryWithParams(look, query.c_str(), {}, rows);
+    }
+    catch (const VIBException& error)
+    {
+        held = way_change::HeldByAnother(error);
+        if (!held)
+        {
+            isc_rollback_transaction(status, &look.handle);
+            throw;
+        }
+    }
+    isc_rollback_transaction(status, &look.handle);
+    return held;
 }
 
 class GorsPeriodKeys : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>

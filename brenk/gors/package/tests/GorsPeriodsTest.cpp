@@ -9,6 +9,7 @@
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -24,7 +25,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -439,7 +439,7 @@ TEST_F(GorsPeriodsAhead, TheTakesBoundBeginsOnceTheBlockOnItsWayHasLanded)
         rows.SendQueued();
         // The editor saves once the block has waited for it past the take's moment, or has met a cancel and
         // waits again.
-        std::jthread saving(
+        const VTestThread saving(
             [&]
             {
                 WaitFor([&] { return waits() > before; });
