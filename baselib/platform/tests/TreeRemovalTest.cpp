@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -163,4 +164,35 @@ TEST(TreeRemoval, AFileThatStaysIsNamedAndTheRestGoes)
         EXPECT_EQ(FilesLeft(tree), std::vector<fs::path>{stays});
         fs::remove_all(tree);
     }
+}
+
+// A folder named through a link (one moved to another disk) is listed as the folder itself; below it no link is
+// followed, and a removal of the link removes the link alone.
+TEST(TreeRemoval, AFolderNamedThroughALinkIsListedAndNoLinkBelowItIsFollowed)
+{
+    TempFolder folder;
+    const fs::path disk = folder.Path() / "второй диск" / "папка поездок";
+    const fs::path named = folder.Path() / "папка через ссылку";
+    fs::create_directories(disk / "участок 1");
+    std::ofstream(disk / "участок 1" / "лист 1.pdf") << "x";
+    fs::create_directory_symlink(disk, named);
+    fs::create_directory_symlink(disk / "участок 1", disk / "ссылка внутри");
+    const auto names = [](const std::vector<VWalkedEntry>& entries)
+    {
+        std::vector<std::string> listed;
+        for (const VWalkedEntry& entry : entries)
+            listed.push_back(entry.path.string());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    std::wstring notes;
+    EXPECT_EQ(names(FolderEntries(named, notes)),
+              (std::vector<std::string>{(named / "ссылка внутри").string(), (named / "участок 1").string()}));
+    EXPECT_EQ(names(TreeEntries(named, notes)),
+              (std::vector<std::string>{(named / "ссылка внутри").string(), (named / "участок 1").string(),
+                                        (named / "участок 1" / "лист 1.pdf").string()}));
+    EXPECT_EQ(WStringToUtf8(notes), "");
+    EXPECT_EQ(WStringToUtf8(RemoveTree(named)), "");
+    EXPECT_FALSE(fs::is_symlink(named));
+    EXPECT_TRUE(fs::exists(disk / "участок 1" / "лист 1.pdf"));
 }
