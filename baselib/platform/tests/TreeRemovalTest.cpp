@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/tests/RemovalRace.h"
+#include "baselib/platform/tests/VKeptFile.h"
 #include "baselib/strlib/Strings.h"
 
 namespace fs = std::filesystem;
@@ -72,46 +71,6 @@ std::vector<fs::path> FilesLeft(const fs::path& tree)
     return left;
 }
 
-// Keeps the file from being removed while it lives: an immutable file for root, a folder it may not write for
-// another user.
-class VKeptFile
-{
-public:
-    explicit VKeptFile(const fs::path& file) : file(file)
-    {
-        if (::geteuid() != 0)
-        {
-            fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-            return;
-        }
-        SetImmutable(true);
-    }
-    ~VKeptFile()
-    {
-        if (::geteuid() != 0)
-            fs::permissions(file.parent_path(), fs::perms::owner_all);
-        else
-            SetImmutable(false);
-    }
-    VKeptFile(const VKeptFile&) = delete;
-    VKeptFile& operator=(const VKeptFile&) = delete;
-    bool Kept() const { return kept; }
-
-private:
-    void SetImmutable(bool on)
-    {
-        const int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        int flags = 0;
-        kept =
-            handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
-            ::ioctl(handle, FS_IOC_SETFLAGS, &(flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL)) == 0;
-        if (handle >= 0)
-            ::close(handle);
-    }
-
-    fs::path file;
-    bool kept = true;
-};
 } // namespace
 
 // Another program clears the same tree while a clearing walks it (random files and whole folders, of a seed, go
