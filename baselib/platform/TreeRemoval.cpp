@@ -163,7 +163,8 @@ std::wstring ListAt(int folder, const fs::path& path, std::vector<VWalkedEntry>&
 std::vector<VWalkedEntry> List(const fs::path& folder, std::wstring& notes, VListDepth reach)
 {
     std::vector<VWalkedEntry> entries;
-    const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The folder named may be a link to one (a folder moved to another disk); below it no link is followed.
+    const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0)
     {
         if (errno != ENOENT)

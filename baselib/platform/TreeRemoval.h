@@ -37,8 +37,9 @@ struct VWalkedEntry
     struct stat facts;
 };
 
-// The entries of the folder itself. One that goes meanwhile is left out, and a folder that is not there lists none;
-// notes tells a folder that could not be read (the entries read before stay listed).
+// The entries of the folder itself, named directly or through a link to it. One that goes meanwhile is left out, and a
+// folder that is not there lists none; notes tells a folder that could not be read (the entries read before stay
+// listed).
 std::vector<VWalkedEntry> FolderEntries(const std::filesystem::path& folder, std::wstring& notes);
 
 // The entries of the folder and of every folder below it, a folder before what it holds, as FolderEntries lists them.

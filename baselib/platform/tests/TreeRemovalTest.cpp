@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/FileReplacement.h"
 #include "baselib/platform/tests/RemovalRace.h"
+#include "baselib/platform/tests/VKeptFile.h"
 #include "baselib/strlib/Strings.h"
 
 namespace fs = std::filesystem;
@@ -71,46 +71,6 @@ std::vector<fs::path> FilesLeft(const fs::path& tree)
     return left;
 }
 
-// Keeps the file from being removed while it lives: an immutable file for root, a folder it may not write for
-// another user.
-class VKeptFile
-{
-public:
-    explicit VKeptFile(const fs::path& file) : file(file)
-    {
-        if (::geteuid() != 0)
-        {
-            fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-            return;
-        }
-        SetImmutable(true);
-    }
-    ~VKeptFile()
-    {
-        if (::geteuid() != 0)
-            fs::permissions(file.parent_path(), fs::perms::owner_all);
-        else
-            SetImmutable(false);
-    }
-    VKeptFile(const VKeptFile&) = delete;
-    VKeptFile& operator=(const VKeptFile&) = delete;
-    bool Kept() const { return kept; }
-
-private:
-    void SetImmutable(bool on)
-    {
-        const int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        int flags = 0;
-        kept =
-            handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
-            ::ioctl(handle, FS_IOC_SETFLAGS, &(flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL)) == 0;
-        if (handle >= 0)
-            ::close(handle);
-    }
-
-    fs::path file;
-    bool kept = true;
-};
 } // namespace
 
 // Another program clears the same tree while a clearing walks it (random files and whole folders, of a seed, go
@@ -163,4 +123,35 @@ TEST(TreeRemoval, AFileThatStaysIsNamedAndTheRestGoes)
         EXPECT_EQ(FilesLeft(tree), std::vector<fs::path>{stays});
         fs::remove_all(tree);
     }
+}
+
+// A folder named through a link (one moved to another disk) is listed as the folder itself; below it no link is
+// followed, and a removal of the link removes the link alone.
+TEST(TreeRemoval, AFolderNamedThroughALinkIsListedAndNoLinkBelowItIsFollowed)
+{
+    TempFolder folder;
+    const fs::path disk = folder.Path() / "второй диск" / "папка поездок";
+    const fs::path named = folder.Path() / "папка через ссылку";
+    fs::create_directories(disk / "участок 1");
+    std::ofstream(disk / "участок 1" / "лист 1.pdf") << "x";
+    fs::create_directory_symlink(disk, named);
+    fs::create_directory_symlink(disk / "участок 1", disk / "ссылка внутри");
+    const auto names = [](const std::vector<VWalkedEntry>& entries)
+    {
+        std::vector<std::string> listed;
+        for (const VWalkedEntry& entry : entries)
+            listed.push_back(entry.path.string());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    std::wstring notes;
+    EXPECT_EQ(names(FolderEntries(named, notes)),
+              (std::vector<std::string>{(named / "ссылка внутри").string(), (named / "участок 1").string()}));
+    EXPECT_EQ(names(TreeEntries(named, notes)),
+              (std::vector<std::string>{(named / "ссылка внутри").string(), (named / "участок 1").string(),
+                                        (named / "участок 1" / "лист 1.pdf").string()}));
+    EXPECT_EQ(WStringToUtf8(notes), "");
+    EXPECT_EQ(WStringToUtf8(RemoveTree(named)), "");
+    EXPECT_FALSE(fs::is_symlink(named));
+    EXPECT_TRUE(fs::exists(disk / "участок 1" / "лист 1.pdf"));
 }

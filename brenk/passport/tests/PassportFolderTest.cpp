@@ -13,6 +13,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/tests/RemovalRace.h"
+#include "baselib/platform/tests/VKeptFile.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
@@ -254,6 +255,30 @@ TEST_F(PassportFolder, FilesRemovedMeanwhileCountAsEmptied)
             fs::remove_all(left, error);
     }
     EXPECT_GT(raced, 0U);
+}
+
+// A file of an earlier package that cannot be removed is named, and the package is not unpacked beside it, where an
+// import would take it for one of the package's own.
+TEST_F(PassportFolder, AFileOfAnEarlierPackageThatStaysIsNamedAndNothingIsUnpackedBesideIt)
+{
+    const fs::path stale = unpack / "UP прежнего пакета.xml";
+    std::ofstream(stale) << "<UP_result/>";
+    VLogCapture log;
+    {
+        const VKeptFile kept(stale);
+        ASSERT_TRUE(kept.Kept()) << "the file system keeps no immutable file";
+        EXPECT_FALSE(EmptyUnpackFolder(folders));
+        EXPECT_FALSE(UnpackPassportZip(platform::ToWide(Zip({{"UP.xml", "<a/>"}})), folders).ok);
+    }
+    EXPECT_EQ(Unpacked(), std::vector<std::string>{stale.filename().string()});
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [&](const std::string& text)
+                            {
+                                return text.starts_with(WStringToUtf8(L"Не удалось очистить пользовательскую папку ")) &&
+                                       text.find(stale.string()) != std::string::npos;
+                            }))
+        << testing::PrintToString(errors);
 }
 
 TEST_F(PassportFolder, EmptiesOnlyItsOwnFolder)

@@ -140,6 +140,25 @@ TEST_F(PackageSnapshot, StaleCopiesThatAnotherImportClearsMeanwhileAreTakenAsCle
     EXPECT_GT(raced, 0U);
 }
 
+// A temporary folder named through a link (TMPDIR on another disk): the copy of a killed import goes from it as from
+// the folder itself, and nothing is told.
+TEST_F(PackageSnapshot, TheCopyOfAKilledImportGoesFromATemporaryFolderNamedThroughALink)
+{
+    const fs::path linked = temp.Path() / "ссылка на временную папку";
+    fs::create_directory_symlink(tmp, linked);
+    ::setenv("TMPDIR", linked.c_str(), 1);
+    pid_t killed = 0;
+    ASSERT_TRUE(fs::exists(CopyOfAnotherProcess(killed) / "CAT.00.xml"));
+    Kill(killed);
+    VLogCapture log;
+    {
+        const VPackageSnapshot own(package);
+        EXPECT_EQ(Copies(), std::vector<fs::path>{tmp / own.Folder().filename()});
+    }
+    EXPECT_EQ(log.Texts(LogLevelWarn), std::vector<std::string>());
+    EXPECT_EQ(Copies(), std::vector<fs::path>());
+}
+
 TEST_F(PackageSnapshot, SnapshotsTakenAtOnceEachHoldTheirCopyAndLeaveNothingInTheTemporaryFolder)
 {
     // Threads lock as separate processes do: each opens the lock file on its own.

@@ -796,7 +796,8 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
 // feet. Each takes what went as cleared: it throws nothing, tells no failure, and leaves nothing it was to clear.
 TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
 {
-    const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    // The output folders of this test's own: the runs of the tests beside this one clear the suite's spooler too.
+    const TempFolder spooler;
     const fs::path temp = NativePath(VDirectory::Instance().GetTempDir().GetFullName());
     const pid_t ended = fork();
     if (ended == 0)
@@ -814,7 +815,7 @@ TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
     };
     const auto any = [](const fs::path&) { return true; };
     const std::vector<Case> cases = {
-        {"a killed run's output folder", spooler / ("2000.01.01 00.00.00 1-" + WStringToUtf8(Way()) + " убит"),
+        {"a killed run's output folder", spooler.Path() / ("2000.01.01 00.00.00 1-" + WStringToUtf8(Way()) + " убит"),
          [](const fs::path& tree)
          {
              std::ofstream(tree / ".run.1") << "1\n";
@@ -825,7 +826,15 @@ TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
         {"a run's image folder", temp / ("recalc." + std::to_string(getpid()) + ".77"),
          [](const fs::path& tree) { RemoveRecalcFolder(WidePath(tree)); }, any, 0},
         {"a killed run's image folder", temp / ("recalc." + std::to_string(ended) + ".0"),
-         [](const fs::path&) { RemoveRecalcFolder(MakeRecalcFolderName()); }, any, 0},
+         [](const fs::path& tree)
+         {
+             // A test beside this one that makes its image folder at the instant holds the sweep off, and one that
+             // sweeps at the instant takes the folder itself: the run is started again until the folder is gone.
+             std::error_code unknown;
+             for (int start = 0; start < 1000 && fs::exists(tree, unknown); ++start)
+                 RemoveRecalcFolder(MakeRecalcFolderName());
+         },
+         any, 0},
     };
     std::size_t raced = 0;
     for (const Case& c : cases)
