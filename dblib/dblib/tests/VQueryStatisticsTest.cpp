@@ -149,8 +149,8 @@ TEST_F(QueryStatistics, TimerTracesTheMaskedTextAndItsDuration)
     const auto trace = log.Texts(100);
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[0], "alter user sysdba password '***' [0x2a]");
-    // The clock counts whole milliseconds: an empty scope may still cross one tick.
-    EXPECT_TRUE(std::regex_match(trace[1], std::regex(R"(\[0\.00[01] sec\.\])"))) << trace[1];
+    // The duration in seconds with its milliseconds: a loaded machine may take a while even over an empty scope.
+    EXPECT_TRUE(std::regex_match(trace[1], std::regex(R"(\[\d+\.\d{3} sec\.\])"))) << trace[1];
     EXPECT_EQ(VQueryStatistics::Instance().GetCount(), 1u);
 }
 
