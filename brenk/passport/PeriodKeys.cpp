@@ -32,8 +32,8 @@ std::string Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size
 
 // The period tables that the earlier releases made without their unique key; every other one had it from the
 // first, and a table of the user's own, however named, is never touched.
-const char* const KeyedLater[] = {"APR_RAILS_BRACE_PERIOD", "APR_CHAM_JOINT_PERIOD", "APR_RFID_PERIOD",
-                                  "APR_DEFORM_SUBGRADE_PERIOD", "APR_TRAFFIC_PERIOD", "APR_POINT_TO_OBJECT_PERIOD"};
+const char* const KeyedLater[] = {"APR_RAILS_BRACE_PERIOD",     "APR_CHAM_JOINT_PERIOD", "APR_RFID_PERIOD",
+                                  "APR_DEFORM_SUBGRADE_PERIOD", "APR_TRAFFIC_PERIOD",    "APR_POINT_TO_OBJECT_PERIOD"};
 
 // Those of them without a unique key that begins with ADM_WAY_ID and holds START_DATE, in their order above: one
 // query for all of them, as every import asks this before it starts.
@@ -47,14 +47,14 @@ std::vector<std::string> TablesWithoutKey(VIBDatabase& database, VIBTransaction&
         params.push_back(MakeTextParam(StringToWString(table)));
     }
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(
+    database.QueryCachedWithParams(
         transaction,
-        ("select trim(r.rdb$relation_name) from rdb$relations r where r.rdb$relation_name in (" + names +
-         ") and not exists (select 1 from rdb$relation_constraints c join rdb$index_segments w on w.rdb$index_name = "
-         "c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 join rdb$index_segments "
-         "s on s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = "
-         "r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')")
-            .c_str(),
+        "select trim(r.rdb$relation_name) from rdb$relations r where r.rdb$relation_name in (" + names +
+            ") and not exists (select 1 from rdb$relation_constraints c join rdb$index_segments w on w.rdb$index_name "
+            "= "
+            "c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 join rdb$index_segments "
+            "s on s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = "
+            "r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')",
         params, rows);
     std::set<std::string> found;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
@@ -112,13 +112,11 @@ std::int64_t MergeDuplicates(VIBDatabase& database, VIBTransaction& transaction,
                                                 column + ") where " + duplicate + "c." + column + ")")
                                                    .c_str());
     VIBDataHandlerParameter count;
-    database.QueryWithParams(transaction,
-                             ("select count(*) from " + table + " p where " + duplicate + "p.id)").c_str(), {},
-                             count);
+    database.QueryWithParams(transaction, ("select count(*) from " + table + " p where " + duplicate + "p.id)").c_str(),
+                             {}, count);
     const std::int64_t gone = count.GetField(0, 0).GetInt();
     if (gone != 0)
-        database.ExecuteImmediate(transaction,
-                                  ("delete from " + table + " p where " + duplicate + "p.id)").c_str());
+        database.ExecuteImmediate(transaction, ("delete from " + table + " p where " + duplicate + "p.id)").c_str());
     return gone;
 }
 
@@ -171,12 +169,17 @@ void MergeAndAddKeys(VIBDatabase& database, const std::vector<std::string>& tabl
     database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
     VIBTransactionGuard keys(database, transaction);
     for (const std::string& table : tables)
-        database.ExecuteImmediate(transaction, ("alter table " + table + " add constraint UNQ_" + table +
-                                                " unique (adm_way_id, start_date)")
-                                                   .c_str());
+        database.ExecuteImmediate(
+            transaction,
+            ("alter table " + table + " add constraint UNQ_" + table + " unique (adm_way_id, start_date)").c_str());
     keys.Commit();
 }
 } // namespace
+
+bool PeriodKeysInPlace(VIBDatabase& database, VIBTransaction& transaction)
+{
+    return TablesWithoutKey(database, transaction).empty();
+}
 
 std::wstring BringUpPeriodKeys(VIBDatabase& database)
 {

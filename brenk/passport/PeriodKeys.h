@@ -16,7 +16,11 @@
 #include <string>
 
 class VIBDatabase;
+struct VIBTransaction;
 
 // The line that tells the user what was done, or why it could not be (which the program log has too); empty when
 // every period table had its key. Throws only when the structure cannot even be read.
 std::wstring BringUpPeriodKeys(VIBDatabase& database);
+// Whether every period table has its key, read in the transaction given by the one query of the bring-up's look: an
+// import that finds so in its own transaction needs no bring-up.
+bool PeriodKeysInPlace(VIBDatabase& database, VIBTransaction& transaction);
