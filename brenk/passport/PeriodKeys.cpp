@@ -32,30 +32,16 @@ std::string Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size
 
 // The period tables that the earlier releases made without their unique key; every other one had it from the
 // first, and a table of the user's own, however named, is never touched.
-const char* const KeyedLater[] = {"APR_RAILS_BRACE_PERIOD",     "APR_CHAM_JOINT_PERIOD", "APR_RFID_PERIOD",
-                                  "APR_DEFORM_SUBGRADE_PERIOD", "APR_TRAFFIC_PERIOD",    "APR_POINT_TO_OBJECT_PERIOD"};
+const char* const KeyedLater[] = {"APR_RAILS_BRACE_PERIOD", "APR_CHAM_JOINT_PERIOD", "APR_RFID_PERIOD",
+                                  "APR_DEFORM_SUBGRADE_PERIOD", "APR_TRAFFIC_PERIOD", "APR_POINT_TO_OBJECT_PERIOD"};
 
 // Those of them without a unique key that begins with ADM_WAY_ID and holds START_DATE, in their order above: one
 // query for all of them, as every import asks this before it starts.
 std::vector<std::string> TablesWithoutKey(VIBDatabase& database, VIBTransaction& transaction)
 {
-    std::string names;
-    std::vector<VIBField> params;
-    for (const char* table : KeyedLater)
-    {
-        names += names.empty() ? "?" : ", ?";
-        params.push_back(MakeTextParam(StringToWString(table)));
-    }
+    const VStructureLook look = PeriodKeysLook();
     VIBDataHandlerParameter rows;
-    database.QueryCachedWithParams(
-        transaction,
-        "select trim(r.rdb$relation_name) from rdb$relations r where r.rdb$relation_name in (" + names +
-            ") and not exists (select 1 from rdb$relation_constraints c join rdb$index_segments w on w.rdb$index_name "
-            "= "
-            "c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 join rdb$index_segments "
-            "s on s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = "
-            "r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')",
-        params, rows);
+    database.QueryCachedWithParams(transaction, "select trim(r.rdb$relation_name) " + look.rows, look.params, rows);
     std::set<std::string> found;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         found.insert(Text(rows, row, 0));
@@ -112,11 +98,13 @@ std::int64_t MergeDuplicates(VIBDatabase& database, VIBTransaction& transaction,
                                                 column + ") where " + duplicate + "c." + column + ")")
                                                    .c_str());
     VIBDataHandlerParameter count;
-    database.QueryWithParams(transaction, ("select count(*) from " + table + " p where " + duplicate + "p.id)").c_str(),
-                             {}, count);
+    database.QueryWithParams(transaction,
+                             ("select count(*) from " + table + " p where " + duplicate + "p.id)").c_str(), {},
+                             count);
     const std::int64_t gone = count.GetField(0, 0).GetInt();
     if (gone != 0)
-        database.ExecuteImmediate(transaction, ("delete from " + table + " p where " + duplicate + "p.id)").c_str());
+        database.ExecuteImmediate(transaction,
+                                  ("delete from " + table + " p where " + duplicate + "p.id)").c_str());
     return gone;
 }
 
@@ -169,16 +157,28 @@ void MergeAndAddKeys(VIBDatabase& database, const std::vector<std::string>& tabl
     database.StartTransactionWaitingAtMost(transaction, KeyLockWaitSeconds);
     VIBTransactionGuard keys(database, transaction);
     for (const std::string& table : tables)
-        database.ExecuteImmediate(
-            transaction,
-            ("alter table " + table + " add constraint UNQ_" + table + " unique (adm_way_id, start_date)").c_str());
+        database.ExecuteImmediate(transaction, ("alter table " + table + " add constraint UNQ_" + table +
+                                                " unique (adm_way_id, start_date)")
+                                                   .c_str());
     keys.Commit();
 }
 } // namespace
 
-bool PeriodKeysInPlace(VIBDatabase& database, VIBTransaction& transaction)
+VStructureLook PeriodKeysLook()
 {
-    return TablesWithoutKey(database, transaction).empty();
+    VStructureLook look;
+    std::string names;
+    for (const char* table : KeyedLater)
+    {
+        names += names.empty() ? "?" : ", ?";
+        look.params.push_back(MakeTextParam(StringToWString(table)));
+    }
+    look.rows = "from rdb$relations r where r.rdb$relation_name in (" + names +
+                ") and not exists (select 1 from rdb$relation_constraints c join rdb$index_segments w on "
+                "w.rdb$index_name = c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 "
+                "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' "
+                "where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')";
+    return look;
 }
 
 std::wstring BringUpPeriodKeys(VIBDatabase& database)

@@ -198,23 +198,13 @@ struct VWayChangeTriggers
 // the database is brought up.
 VWayChangeTriggers ReadTriggers(VIBDatabase& database, VIBTransaction& transaction)
 {
+    const VStructureLook look = WayChangeRecordsLook();
     VIBDataHandlerParameter rows;
-    const std::string wayColumn = "exists (select 1 from rdb$relation_fields w where w.rdb$relation_name = "
-                                  "t.rdb$relation_name and w.rdb$field_name = 'ADM_WAY_ID')";
-    database.QueryCachedWithParams(
-        transaction,
-        "select trim(t.rdb$trigger_name), case when char_length(t.rdb$trigger_source) <= 4000 then "
-        "cast(t.rdb$trigger_source as varchar(4000)) end, c.road from rdb$triggers t cross join (select count(*) road "
-        "from rdb$relation_fields f where f.rdb$relation_name = ? and f.rdb$field_name = ?) c where "
-        "coalesce(t.rdb$system_flag, 0) = 0 and t.rdb$trigger_name starting with 'WC_' and t.rdb$relation_name = "
-        "substring(t.rdb$trigger_name from 4) and ((t.rdb$trigger_name = ? and (t.rdb$trigger_source not containing "
-        "? or (c.road > 0 and t.rdb$trigger_source not containing 'ekasui_road_id'))) or (t.rdb$trigger_name <> ? and "
-        "t.rdb$trigger_source not containing ? and (" +
-            wayColumn + " or t.rdb$trigger_source containing 'p.adm_way_id FROM'))) order by 1",
-        {MakeTextParam(L"TPL_NST_KM"), MakeTextParam(L"EKASUI_ROAD_ID"), MakeTextParam(StringToWString(KmTrigger)),
-         MakeTextParam(StringToWString(TodaysMark)), MakeTextParam(StringToWString(KmTrigger)),
-         MakeTextParam(StringToWString(TodaysMark))},
-        rows);
+    database.QueryCachedWithParams(transaction,
+                                   "select trim(t.rdb$trigger_name), case when char_length(t.rdb$trigger_source) <= "
+                                   "4000 then cast(t.rdb$trigger_source as varchar(4000)) end, c.road " +
+                                       look.rows + " order by 1",
+                                   look.params, rows);
     VWayChangeTriggers found;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
@@ -260,9 +250,8 @@ std::optional<std::string> TodaysBody(const VWayChangeTrigger& trigger, const st
     if (trigger.name == KmTrigger)
     {
         // The kilometres' trigger brought up before the table had the road column compares it too once it has.
-        for (const std::string& known :
-             {RowBody(KmPeriod, VBodyForm::Release), KmBody(false, VBodyForm::EarlierBringUp),
-              KmBody(true, VBodyForm::EarlierBringUp), KmBody(false, VBodyForm::Today)})
+        for (const std::string& known : {RowBody(KmPeriod, VBodyForm::Release), KmBody(false, VBodyForm::EarlierBringUp),
+                                         KmBody(true, VBodyForm::EarlierBringUp), KmBody(false, VBodyForm::Today)})
             if (spaced == SpacedTriggerSource(known))
                 return KmBody(kmRoadColumn, VBodyForm::Today);
         return std::nullopt;
@@ -378,9 +367,20 @@ std::wstring BringUpWayChangeRecords(VIBDatabase& database, bool* todays)
     return line;
 }
 
-bool WayChangeRecordsOfToday(VIBDatabase& database, VIBTransaction& transaction)
+VStructureLook WayChangeRecordsLook()
 {
-    return ToBringUp(database, ReadTriggers(database, transaction)).empty();
+    const std::string wayColumn = "exists (select 1 from rdb$relation_fields w where w.rdb$relation_name = "
+                                  "t.rdb$relation_name and w.rdb$field_name = 'ADM_WAY_ID')";
+    return {
+        "from rdb$triggers t cross join (select count(*) road from rdb$relation_fields f where f.rdb$relation_name "
+        "= ? and f.rdb$field_name = ?) c where coalesce(t.rdb$system_flag, 0) = 0 and t.rdb$trigger_name starting "
+        "with 'WC_' and t.rdb$relation_name = substring(t.rdb$trigger_name from 4) and ((t.rdb$trigger_name = ? and "
+        "(t.rdb$trigger_source not containing ? or (c.road > 0 and t.rdb$trigger_source not containing "
+        "'ekasui_road_id'))) or (t.rdb$trigger_name <> ? and t.rdb$trigger_source not containing ? and (" +
+            wayColumn + " or t.rdb$trigger_source containing 'p.adm_way_id FROM')))",
+        {MakeTextParam(L"TPL_NST_KM"), MakeTextParam(L"EKASUI_ROAD_ID"), MakeTextParam(StringToWString(KmTrigger)),
+         MakeTextParam(StringToWString(TodaysMark)), MakeTextParam(StringToWString(KmTrigger)),
+         MakeTextParam(StringToWString(TodaysMark))}};
 }
 
 std::string SpacedTriggerSource(const std::string& source)

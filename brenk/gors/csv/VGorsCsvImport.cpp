@@ -620,7 +620,7 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
         // import's own transaction looks first: a database brought up already, as every import after the first
         // finds it, needs no transaction of the bring-ups.
         database.StartTransaction(transaction);
-        if (!PeriodKeysInPlace(database, transaction) || !WayChangeRecordsOfToday(database, transaction))
+        if (!NothingToBringUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook()}))
         {
             database.Rollback(transaction);
             bool todays = true;

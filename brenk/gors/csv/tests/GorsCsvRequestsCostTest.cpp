@@ -50,9 +50,9 @@ protected:
 } // namespace
 
 // On a database brought up already, the import that begins its own transaction costs the one that is lent a begun
-// transaction less than two queries in transactions of their own more: it looks whether the periods' keys and the
-// triggers of a way's change need bringing up in its own transaction, with no transaction of the looks' own.
-TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanTwoQueriesOfTheirOwn)
+// transaction less than a query in a transaction of its own more: it looks whether the periods' keys and the triggers
+// of a way's change need bringing up by one statement in its own transaction, with no transaction of the look's own.
+TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanAQueryOfItsOwn)
 {
     const std::wstring path =
         Write("нст.csv", {"Нестандартные километры",
@@ -67,7 +67,7 @@ TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanTwoQueriesOfTheirO
     const std::int64_t looked = ImportRequests(path, false);
     const std::int64_t lent = ImportRequests(path, true);
     const std::int64_t query = QueryRequests();
-    EXPECT_LT(looked - lent, 2 * query) << "looked: " << looked << ", lent: " << lent << ", a query: " << query;
+    EXPECT_LT(looked - lent, query) << "looked: " << looked << ", lent: " << lent << ", a query: " << query;
     EXPECT_EQ(Rows("select count(*) from tpl_nst_km k join tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id "
                    "where p.adm_way_id = 11"),
               std::vector<std::string>{"3"});
