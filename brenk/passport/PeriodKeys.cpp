@@ -39,23 +39,9 @@ const char* const KeyedLater[] = {"APR_RAILS_BRACE_PERIOD", "APR_CHAM_JOINT_PERI
 // query for all of them, as every import asks this before it starts.
 std::vector<std::string> TablesWithoutKey(VIBDatabase& database, VIBTransaction& transaction)
 {
-    std::string names;
-    std::vector<VIBField> params;
-    for (const char* table : KeyedLater)
-    {
-        names += names.empty() ? "?" : ", ?";
-        params.push_back(MakeTextParam(StringToWString(table)));
-    }
+    const VStructureLook look = PeriodKeysLook();
     VIBDataHandlerParameter rows;
-    database.QueryWithParams(
-        transaction,
-        ("select trim(r.rdb$relation_name) from rdb$relations r where r.rdb$relation_name in (" + names +
-         ") and not exists (select 1 from rdb$relation_constraints c join rdb$index_segments w on w.rdb$index_name = "
-         "c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 join rdb$index_segments "
-         "s on s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' where c.rdb$relation_name = "
-         "r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')")
-            .c_str(),
-        params, rows);
+    database.QueryCachedWithParams(transaction, "select trim(r.rdb$relation_name) " + look.rows, look.params, rows);
     std::set<std::string> found;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         found.insert(Text(rows, row, 0));
@@ -177,6 +163,23 @@ void MergeAndAddKeys(VIBDatabase& database, const std::vector<std::string>& tabl
     keys.Commit();
 }
 } // namespace
+
+VStructureLook PeriodKeysLook()
+{
+    VStructureLook look;
+    std::string names;
+    for (const char* table : KeyedLater)
+    {
+        names += names.empty() ? "?" : ", ?";
+        look.params.push_back(MakeTextParam(StringToWString(table)));
+    }
+    look.rows = "from rdb$relations r where r.rdb$relation_name in (" + names +
+                ") and not exists (select 1 from rdb$relation_constraints c join rdb$index_segments w on "
+                "w.rdb$index_name = c.rdb$index_name and w.rdb$field_name = 'ADM_WAY_ID' and w.rdb$field_position = 0 "
+                "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name and s.rdb$field_name = 'START_DATE' "
+                "where c.rdb$relation_name = r.rdb$relation_name and c.rdb$constraint_type = 'UNIQUE')";
+    return look;
+}
 
 std::wstring BringUpPeriodKeys(VIBDatabase& database)
 {

@@ -13,6 +13,8 @@
 // transaction back). The writers of periods lock the way before they make one (RowMadeMeanwhile.h), so that a
 // database that lacks the keys, in the editor's own transaction too, gets no period twice meanwhile.
 
+#include "brenk/passport/StructureLook.h"
+
 #include <string>
 
 class VIBDatabase;
@@ -20,3 +22,5 @@ class VIBDatabase;
 // The line that tells the user what was done, or why it could not be (which the program log has too); empty when
 // every period table had its key. Throws only when the structure cannot even be read.
 std::wstring BringUpPeriodKeys(VIBDatabase& database);
+// The bring-up's look (StructureLook.h): the period tables without their key.
+VStructureLook PeriodKeysLook();

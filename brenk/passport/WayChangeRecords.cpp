@@ -196,29 +196,15 @@ struct VWayChangeTriggers
 // what today's body has (one that has it is today's or the user's own, and is left as it is), with whether the
 // kilometres have the road column: one query, as every import asks this before it starts, which gives no row once
 // the database is brought up.
-VWayChangeTriggers ReadTriggers(VIBDatabase& database)
+VWayChangeTriggers ReadTriggers(VIBDatabase& database, VIBTransaction& transaction)
 {
-    VIBTransaction transaction;
-    database.StartReadOnlyTransaction(transaction);
-    VIBTransactionGuard scope(database, transaction);
+    const VStructureLook look = WayChangeRecordsLook();
     VIBDataHandlerParameter rows;
-    const std::string wayColumn = "exists (select 1 from rdb$relation_fields w where w.rdb$relation_name = "
-                                  "t.rdb$relation_name and w.rdb$field_name = 'ADM_WAY_ID')";
-    database.QueryWithParams(
-        transaction,
-        ("select trim(t.rdb$trigger_name), case when char_length(t.rdb$trigger_source) <= 4000 then "
-         "cast(t.rdb$trigger_source as varchar(4000)) end, c.road from rdb$triggers t cross join (select count(*) road "
-         "from rdb$relation_fields f where f.rdb$relation_name = ? and f.rdb$field_name = ?) c where "
-         "coalesce(t.rdb$system_flag, 0) = 0 and t.rdb$trigger_name starting with 'WC_' and t.rdb$relation_name = "
-         "substring(t.rdb$trigger_name from 4) and ((t.rdb$trigger_name = ? and (t.rdb$trigger_source not containing "
-         "? or (c.road > 0 and t.rdb$trigger_source not containing 'ekasui_road_id'))) or (t.rdb$trigger_name <> ? and "
-         "t.rdb$trigger_source not containing ? and (" +
-         wayColumn + " or t.rdb$trigger_source containing 'p.adm_way_id FROM'))) order by 1")
-            .c_str(),
-        {MakeTextParam(L"TPL_NST_KM"), MakeTextParam(L"EKASUI_ROAD_ID"), MakeTextParam(StringToWString(KmTrigger)),
-         MakeTextParam(StringToWString(TodaysMark)), MakeTextParam(StringToWString(KmTrigger)),
-         MakeTextParam(StringToWString(TodaysMark))},
-        rows);
+    database.QueryCachedWithParams(transaction,
+                                   "select trim(t.rdb$trigger_name), case when char_length(t.rdb$trigger_source) <= "
+                                   "4000 then cast(t.rdb$trigger_source as varchar(4000)) end, c.road " +
+                                       look.rows + " order by 1",
+                                   look.params, rows);
     VWayChangeTriggers found;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
@@ -228,6 +214,16 @@ VWayChangeTriggers ReadTriggers(VIBDatabase& database)
              source.IsNull() ? std::string() : WStringToString(source.GetText(std::locale::classic()))});
         found.kmRoadColumn = rows.GetField(row, 2).GetInt() != 0;
     }
+    return found;
+}
+
+// The same in a read-only transaction of its own.
+VWayChangeTriggers ReadTriggers(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    database.StartReadOnlyTransaction(transaction);
+    VIBTransactionGuard scope(database, transaction);
+    VWayChangeTriggers found = ReadTriggers(database, transaction);
     scope.Commit();
     return found;
 }
@@ -369,6 +365,22 @@ std::wstring BringUpWayChangeRecords(VIBDatabase& database, bool* todays)
                                   .str();
     VLogStream(LogLevelInfo) << line;
     return line;
+}
+
+VStructureLook WayChangeRecordsLook()
+{
+    const std::string wayColumn = "exists (select 1 from rdb$relation_fields w where w.rdb$relation_name = "
+                                  "t.rdb$relation_name and w.rdb$field_name = 'ADM_WAY_ID')";
+    return {
+        "from rdb$triggers t cross join (select count(*) road from rdb$relation_fields f where f.rdb$relation_name "
+        "= ? and f.rdb$field_name = ?) c where coalesce(t.rdb$system_flag, 0) = 0 and t.rdb$trigger_name starting "
+        "with 'WC_' and t.rdb$relation_name = substring(t.rdb$trigger_name from 4) and ((t.rdb$trigger_name = ? and "
+        "(t.rdb$trigger_source not containing ? or (c.road > 0 and t.rdb$trigger_source not containing "
+        "'ekasui_road_id'))) or (t.rdb$trigger_name <> ? and t.rdb$trigger_source not containing ? and (" +
+            wayColumn + " or t.rdb$trigger_source containing 'p.adm_way_id FROM')))",
+        {MakeTextParam(L"TPL_NST_KM"), MakeTextParam(L"EKASUI_ROAD_ID"), MakeTextParam(StringToWString(KmTrigger)),
+         MakeTextParam(StringToWString(TodaysMark)), MakeTextParam(StringToWString(KmTrigger)),
+         MakeTextParam(StringToWString(TodaysMark))}};
 }
 
 std::string SpacedTriggerSource(const std::string& source)

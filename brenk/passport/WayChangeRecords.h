@@ -16,6 +16,8 @@
 // another program's statements use the tables meanwhile and the server refuses the change, the records go on as the
 // last release keeps them and the next import tries again.
 
+#include "brenk/passport/StructureLook.h"
+
 #include <string>
 
 class VIBDatabase;
@@ -25,6 +27,9 @@ class VIBDatabase;
 // trigger of a way's change is left to bring up afterwards (the user's own aside): what a command that writes every
 // kilometre's start needs, for the last release's triggers take that for a change of every way.
 std::wstring BringUpWayChangeRecords(VIBDatabase& database, bool* todays = nullptr);
+// The bring-up's look (StructureLook.h): the triggers of a way's change that lack today's body, the user's own among
+// them (which the bring-up leaves as they are).
+VStructureLook WayChangeRecordsLook();
 
 // The trigger's source with its line comments left out and every run of blanks and line breaks one space, without the
 // AS that the server may keep before the body: two sources of the same trigger compare equal whatever their layout.

@@ -532,7 +532,6 @@ void VGorsCsvRun::RunPeriodUpdates()
     currentPeriods = UpdatePeriodsOf(periods, true);
 }
 
-
 VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
 {
     Message(L"Загрузка административной структуры");
@@ -617,13 +616,20 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
     if (transaction.handle == 0)
     {
         // A database of an earlier release gets the unique keys of its periods and today's records of a way's
-        // change first, unless the caller lent a transaction of its work; what they told goes to the user.
-        bool todays = true;
-        for (const std::wstring& told : {BringUpPeriodKeys(database), BringUpWayChangeRecords(database, &todays)})
-            if (!told.empty())
-                structure.push_back(told);
-        structureRefused = !todays;
+        // change first, unless the caller lent a transaction of its work; what they told goes to the user. The
+        // import's own transaction looks first: a database brought up already, as every import after the first
+        // finds it, needs no transaction of the bring-ups.
         database.StartTransaction(transaction);
+        if (!NothingToBringUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook()}))
+        {
+            database.Rollback(transaction);
+            bool todays = true;
+            for (const std::wstring& told : {BringUpPeriodKeys(database), BringUpWayChangeRecords(database, &todays)})
+                if (!told.empty())
+                    structure.push_back(told);
+            structureRefused = !todays;
+            database.StartTransaction(transaction);
+        }
     }
     VIBSavepoint savepoint(database, transaction, "gors_csv_import", L"Не удалось отменить изменения импорта");
     VGorsCsvTotals totals = VGorsCsvRun(database, transaction, progress).Run(paths);

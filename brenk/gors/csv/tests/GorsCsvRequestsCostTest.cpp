@@ -1,0 +1,77 @@
+// The requests of a small GORS passport CSV import on both kinds of database: what its start sends besides its rows.
+
+#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+class GorsCsvRequestsCost : public GorsCsvBothKindsTest
+{
+protected:
+    // The requests of an import of the file's three rows in a lent transaction, begun by the import (which looks
+    // whether the database's structure needs bringing up first) or by the test before it.
+    std::int64_t ImportRequests(const std::wstring& path, bool begun)
+    {
+        VIBTransaction lent;
+        if (begun)
+            database->StartTransaction(lent);
+        const std::uint64_t before = database->Requests();
+        const VGorsCsvTotals totals = ImportGorsPassportCsv(*database, lent, {path}, nullptr);
+        const auto requests = static_cast<std::int64_t>(database->Requests() - before);
+        database->Commit(lent);
+        EXPECT_EQ(totals.rows, 3u);
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_TRUE(totals.structure.empty());
+        return requests;
+    }
+
+    // The requests of one query of the catalogue in a transaction of its own, begun and committed.
+    std::int64_t QueryRequests()
+    {
+        const std::uint64_t before = database->Requests();
+        VIBTransaction own;
+        database->StartReadOnlyTransaction(own);
+        VIBDataHandlerParameter rows;
+        database->QueryCachedWithParams(own, "select count(*) from rdb$relations where rdb$relation_name = ?",
+                                        {MakeTextParam(L"TPL_NST_KM")}, rows);
+        database->Commit(own);
+        EXPECT_EQ(rows.GetField(0, 0).GetInt(), 1);
+        return static_cast<std::int64_t>(database->Requests() - before);
+    }
+};
+} // namespace
+
+// On a database brought up already, the import that begins its own transaction costs the one that is lent a begun
+// transaction less than a query in a transaction of its own more: it looks whether the periods' keys and the triggers
+// of a way's change need bringing up by one statement in its own transaction, with no transaction of the look's own.
+TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanAQueryOfItsOwn)
+{
+    const std::wstring path =
+        Write("нст.csv", {"Нестандартные километры",
+                          1,
+                          {{"Москва — Курск",
+                            kDirection,
+                            kWay,
+                            {{"7", {{"", "", "5", "990", ""}, {"", "", "6", "1003", ""}, {"", "", "7", "950", ""}}}}}},
+                          {}});
+    // The first import brings the way's kilometre period; the later ones replace the same rows.
+    ImportRequests(path, false);
+    const std::int64_t looked = ImportRequests(path, false);
+    const std::int64_t lent = ImportRequests(path, true);
+    const std::int64_t query = QueryRequests();
+    EXPECT_LT(looked - lent, query) << "looked: " << looked << ", lent: " << lent << ", a query: " << query;
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km k join tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id "
+                   "where p.adm_way_id = 11"),
+              std::vector<std::string>{"3"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvRequestsCost,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
