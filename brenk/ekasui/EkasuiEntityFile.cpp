@@ -32,6 +32,8 @@ VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttr
     VEkasuiWholeFile whole{0, std::wstring(), {}, {}};
     std::set<std::pair<std::wstring, std::wstring>> met;
     const std::vector<std::wstring> keeping{L"UP_NOM", wayAttribute, filterAttribute, L"ISDELETE"};
+    // An update package (its first row has ISDELETE) deletes by a row marked "1"; a full one writes every row.
+    const bool update = reader.GetAttribute(L"ISDELETE").has_value();
     for (bool more = true; more; more = reader.Skip(keeping))
     {
         if (stop.stop_requested())
@@ -40,7 +42,7 @@ VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttr
         std::pair<std::wstring, std::wstring> way{reader.GetAttribute(L"UP_NOM").value_or(std::wstring()),
                                                   reader.GetAttribute(wayAttribute).value_or(std::wstring())};
         VEkasuiLastRows& last = whole.lastRows[way];
-        if (reader.GetAttribute(L"ISDELETE") != std::wstring(L"1"))
+        if (!update || reader.GetAttribute(L"ISDELETE") != std::wstring(L"1"))
             last[reader.GetAttribute(filterAttribute)] = whole.rows;
         // The rows of a way mostly follow each other.
         if ((whole.ways.empty() || way != whole.ways.back()) && met.insert(way).second)

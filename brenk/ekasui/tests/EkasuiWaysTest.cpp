@@ -452,6 +452,32 @@ TEST_P(EkasuiWaysOfBothKinds, AWayWhoseRowsAfterACommitAreAllSkippedIsLetGo)
               (std::vector<std::string>{"101|1", "102|1", "201|2", "202|2"}));
 }
 
+// A full package's row marked deleted is written as any other row of it (only an update package deletes), so that it
+// keeps its way taken after a commit as it would unmarked: the editor meets the way held and the row is stored.
+TEST_P(EkasuiWaysOfBothKinds, AFullPackagesRowMarkedDeletedKeepsItsWayTakenAfterACommit)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    AddWay(2001, "200", 0, 2012, "2");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (1, 2011, '2020-01-01')");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (2, 2012, '2020-01-01')");
+    const auto row = [](const std::string& id, const std::string& way, const std::string& km)
+    {
+        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way},   {"NAKLID", id}, {"BEGIN_KM", km},
+                        {"BEGIN_M", "0"}, {"END_KM", km},    {"END_M", "500"}, {"TYPE", "0"}};
+    };
+    VGorsRow marked = row("103", "1", "12");
+    marked.emplace_back("ISDELETE", "1");
+    // As above, a commit after way 1's second row; way 1's last row is the one marked.
+    Write("NAKL", {row("101", "1", "10"), row("201", "2", "10"), row("102", "1", "11"), row("202", "2", "12"),
+                   row("901", "9", "1"), marked});
+    context.commitInterval = 1;
+    const VBesideTheEditor run = RunWhileTheEditorTakesAtWay9(BoltslotImporter, {2011});
+    EXPECT_FALSE(run.held) << "the run let way 1 go with the commit though its last row is to be written";
+    EXPECT_FALSE(run.waited) << "the run waited for the editor's edit";
+    EXPECT_EQ(Rows("select t.bpd_id, t.apr_boltslot_period_id from apr_boltslot t order by t.bpd_id"),
+              (std::vector<std::string>{"101|1", "102|1", "103|1", "201|2", "202|2"}));
+}
+
 // As the way's rows of one table, a speeds row's way, which the editor takes after a commit, is told held once, not
 // once for each table of the train kinds that its speeds go to; its later rows are stored in none of them.
 TEST_P(EkasuiWaysOfBothKinds, ASpeedsWayThatTheEditorTakesAfterACommitIsToldHeldOnce)
