@@ -418,6 +418,32 @@ TEST_F(EkasuiImport, ImportersWithoutTheirFilesStartNoTransactionOfTheirOwn)
               std::vector<std::string>{"1"});
 }
 
+// The audit rows of the importers whose files the package lacks wait in the driver's transaction for its commit on
+// the way to the summary: missing files before and between the workers add no transaction to the run of the workers
+// alone, and their rows are stored.
+TEST_F(EkasuiImport, MissingFilesBetweenTheWorkersAddNoCommitToTheRun)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    VEkasuiImporter later = CountingImporter();
+    later.slot = 20;
+    const auto transactions = [this]
+    { return std::stoll(Rows("select current_transaction from rdb$database").front()); };
+    const auto started = [&](const std::vector<VEkasuiImporter>& importers)
+    {
+        const long long before = transactions();
+        Context(L"bpd_17_2024-05-01", false);
+        Run(importers);
+        return transactions() - before;
+    };
+    // The first run brings the database up for the import; the runs after it are measured.
+    started({CountingImporter(), later});
+    const long long workers = started({CountingImporter(), later});
+    const long long withMissing = started({ChamferedJointImporter, CountingImporter(), LongRailImporter, later});
+    EXPECT_EQ(withMissing, workers);
+    EXPECT_EQ(Rows("select entity from srv_report where code_bug = -2 order by id"),
+              (std::vector<std::string>{"upsext", "nakl_lr"}));
+}
+
 // A full import over the driver whose sleeper types fill a table of no rows: once that step has written them, the
 // statistics of the table's indexes see its rows, while a table the import does not write keeps the statistics it
 // had, though its rows grew after they were taken, and so does the audit table that it writes for the files that the
