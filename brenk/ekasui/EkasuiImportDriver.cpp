@@ -79,6 +79,13 @@ private:
     const VEkasuiImporter& importer;
 };
 
+// The audit row of an importer whose file the package lacks: its entity and its text.
+struct VMissingFile
+{
+    std::string entity;
+    std::wstring text;
+};
+
 // What the driver's work between the slots uses.
 struct VEkasuiDriverRun
 {
@@ -88,11 +95,13 @@ struct VEkasuiDriverRun
     std::unique_ptr<VSrvReporter>& reporter;
     VWrittenTableStatistics& statistics;
     // The writer of the audit rows of the importers whose files the package lacks, in the driver's transaction;
-    // made at the first of them. Its rows wait until they are kept (KeepMissingFileRows) or the last step ends, then
-    // go together; those of a run ended earlier go when the writer goes with the run, before the summary's commit.
+    // made at the first of them. Its rows wait until a worker comes after them (SendMissingFileRows) or the last step
+    // ends, then go together; those of a run ended earlier go when the writer goes with the run. The driver's commit
+    // on its way to the summary keeps them: no commit of their own between the steps.
     std::unique_ptr<VSrvReporter> missing;
-    // Whether some of its rows wait uncommitted.
-    bool missingWaits = false;
+    // The rows written, so that a connection lost before that commit, which takes them with it, has them written
+    // again over the connection made again (WriteMissingAgain).
+    std::vector<VMissingFile>& missingFiles;
 };
 
 // After the kilometres: the statistics of the indexes of the tables that the import has written so far. A refusal of
@@ -187,24 +196,12 @@ std::vector<VEkasuiFileKey> FilesReadWhole(const VEkasuiImportContext& context, 
     return files;
 }
 
-// The audit rows of the importers without their files that wait in the driver's transaction, committed before work
-// that can fail, lose the connection or end the program follows them: kept then as each importer's own transaction
-// kept its row. A failure is logged, as a row that cannot be written is.
-void KeepMissingFileRows(VEkasuiDriverRun& run) noexcept
+// The audit rows of the importers without their files that wait, sent before a worker writes its own, so that the
+// trail keeps the order of the steps.
+void SendMissingFileRows(VEkasuiDriverRun& run) noexcept
 {
-    if (!run.missingWaits)
-        return;
-    run.missingWaits = false;
-    run.missing->SendHeld();
-    try
-    {
-        run.context.database->CommitRetaining(run.transaction);
-    }
-    catch (...)
-    {
-        WriteLog(LogLevelError,
-                 L"Не сохранены записи об отсутствующих файлах: " + CurrentExceptionText(VErrorText::FullText));
-    }
+    if (run.missing)
+        run.missing->SendHeld();
 }
 
 // The step of an importer on a worker of its own, with its handshake.
@@ -219,7 +216,7 @@ VImportStep WorkerStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
     step.waitsForRows = true;
     step.worker = [&run, &importer](VImportCounter& counter)
     {
-        KeepMissingFileRows(run);
+        SendMissingFileRows(run);
         return std::make_unique<VEkasuiWorker>(run.context, counter, importer);
     };
     step.counted = false;
@@ -227,9 +224,8 @@ VImportStep WorkerStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer)
 }
 
 // The step of an importer whose file the package lacks: what the importer does on finding no file, done by the
-// driver between the steps in its own transaction, which is committed before the next work (KeepMissingFileRows),
-// through one audit writer for all of them. A failure to write the audit row is logged, as the audit writer logs a row
-// that it cannot write.
+// driver between the steps in its own transaction, through one audit writer for all of them. A failure to write the
+// audit row is logged, as the audit writer logs a row that it cannot write.
 VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& importer, std::wstring missing)
 {
     VImportStep step;
@@ -250,7 +246,7 @@ VImportStep MissingFileStep(VEkasuiDriverRun& run, const VEkasuiImporter& import
             }
             run.missing->SetEntity(entity);
             ReportEkasuiFileMissing(*run.missing, missing);
-            run.missingWaits = true;
+            run.missingFiles.push_back({entity, missing});
         }
         catch (...)
         {
@@ -286,23 +282,33 @@ std::vector<VImportStep> EngineSteps(VEkasuiDriverRun& run, const std::vector<bo
             {
                 if (own)
                     own();
-                KeepMissingFileRows(run);
                 after(run);
             };
         last.counted = end.counted;
     }
-    // The audit rows of missing files that no worker comes after go with the last step that has work after it (the
-    // last missing file's, or a later one), so that a connection lost on their way ends the run there, as each row
-    // written at its own step did; the summary's commit keeps them.
+    // The audit rows of missing files go with the last step that has work after it (the last missing file's, or a
+    // later one), so that a connection lost on their way ends the run there, as each row written at its own step
+    // did; the driver's commit on its way to the summary keeps them.
     const auto last = std::find_if(steps.rbegin(), steps.rend(), [](const VImportStep& step) { return !!step.after; });
     if (last != steps.rend())
         last->after = [&run, own = std::move(last->after)]
         {
             own();
-            if (run.missing)
-                run.missing->SendHeld();
+            SendMissingFileRows(run);
         };
     return steps;
+}
+
+// The audit rows of the missing files written again, each with its entity, after the connection was made again
+// after the run: the driver's transaction that held them went with the connection that was lost.
+void WriteMissingAgain(VSrvReporter& reporter, const std::vector<VMissingFile>& missing)
+{
+    for (const VMissingFile& file : missing)
+    {
+        reporter.SetEntity(file.entity);
+        reporter.Report(VSrvKind::Error, srv_code::FileMissing, file.text);
+    }
+    reporter.SetEntity("import");
 }
 
 // The directions and the ways that the database holds, counted in one query.
@@ -397,11 +403,12 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
             }))
         return false;
 
+    std::vector<VMissingFile> missingFiles;
     {
         VProgressWindow progress(2, L"Импорт данных из ЕКАСУИ", false, parent);
         // The audit rows that each step writes are read by no statement of the import.
         VWrittenTableStatistics statistics(database, nullptr, {SrvReportTable});
-        VEkasuiDriverRun driver{parent, context, transaction, reporter, statistics, {}};
+        VEkasuiDriverRun driver{parent, context, transaction, reporter, statistics, {}, missingFiles};
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
         // its statements.
         run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
@@ -418,8 +425,22 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     // connection made again when the run lost its own. A database that refuses the commit or the new transaction (a
     // full disk) is told with the summary, which it keeps from being stored.
     reporter.reset();
+    // Told only when the connection was lost and is made again, before the summary's transaction begins.
+    bool madeAgain = false;
     if (!BeginTheSummary(
-            database, transaction, main, context, run, [&] { reporter = DriverReporter(context, transaction); },
+            database, transaction, main,
+            [&context, &madeAgain](const std::wstring& line)
+            {
+                madeAgain = true;
+                context.AppendSummary(line);
+            },
+            [&run, &context] { return run.Summary(context.Summary()); },
+            [&]
+            {
+                reporter = DriverReporter(context, transaction);
+                if (madeAgain)
+                    WriteMissingAgain(*reporter, missingFiles);
+            },
             ImportSummaryBox(parent, false)))
         return true;
 

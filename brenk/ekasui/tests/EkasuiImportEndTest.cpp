@@ -421,6 +421,47 @@ TEST_P(EkasuiImportEnd, ARefusalBetweenTheStepsIsShownAndTheRunGoesOnToItsSummar
     database->Disconnect();
 }
 
+// The audit rows of the files that the package lacks, which wait in the driver's transaction for the commit on its way
+// to the summary, outlive a worker after them that breaks off with an error, and one that the program's end (SIGTERM)
+// stops: the worker's own rows are rolled back, the missing files' rows are stored with the summary.
+TEST_P(EkasuiImportEnd, TheMissingFilesRowsOutliveALaterWorkerThatBreaksOffOrIsStopped)
+{
+    for (const bool stopped : {false, true})
+    {
+        Exec("delete from srv_report");
+        VEkasuiImportContext context;
+        OneWayPackage(root.Path(), database, settings, context);
+        // The signal taken by the program's end on the GUI thread, the main window's close left to the test.
+        std::optional<VRequestedEnd> end;
+        if (stopped)
+        {
+            end.emplace();
+            VProgramTermination::Instance().Take([] {});
+        }
+        auto* frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+        frame->Show();
+        const auto fault = [&end](VEkasuiImportContext& running)
+        {
+            if (!end)
+                throw std::runtime_error("отказ импортёра");
+            SignalAndWaitForTheStop(*end, running);
+        };
+        const auto [shown, escaped] = RunTheDriver(
+            frame, context, {ChamferedJointImporter, AuditingImporter(14, L"сломан", fault), LongRailImporter});
+        frame->Destroy();
+        EXPECT_EQ(escaped, "");
+        EXPECT_EQ(Rows(*database, "select entity from srv_report where code_bug = -2 order by id"),
+                  (stopped ? std::vector<std::string>{"upsext"} : std::vector<std::string>{"upsext", "nakl_lr"}))
+            << "stopped: " << stopped;
+        EXPECT_EQ(Rows(*database, "select count(*) from srv_report where description starting with 'сломан'"),
+                  std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows(*database, "select count(*) from srv_report where description starting with 'Импортировано:'"),
+                  std::vector<std::string>{"1"});
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    }
+    database->Disconnect();
+}
+
 // A package that the checks refuse (its UP.xml missing) keeps the audit rows that tell why; the database refuses their
 // commit: that is told, and nothing escapes the driver.
 TEST_P(EkasuiImportEnd, ARefusedCommitOfARefusedPackagesAuditIsTold)

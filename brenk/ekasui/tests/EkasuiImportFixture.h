@@ -97,6 +97,17 @@ protected:
              "insert into adm_station (code, name, adm_road_id) select '123456', 'Станция А', id from adm_road "
              "where code = '17'"});
     }
+    // The transactions that a run of the importers over the package of road 17 started: the server's transaction
+    // numbers before and after it, each read in a transaction of its own.
+    long long TransactionsOfARun(const std::vector<VEkasuiImporter>& importers)
+    {
+        const auto transactions = [this]
+        { return std::stoll(Rows("select current_transaction from rdb$database").front()); };
+        const long long before = transactions();
+        Context(L"bpd_17_2024-05-01", false);
+        Run(importers);
+        return transactions() - before;
+    }
     std::vector<std::string> Audit()
     {
         return Rows("select type_bug || '|' || code_bug || '|' || description from srv_report order by id");

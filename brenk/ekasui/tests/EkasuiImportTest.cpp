@@ -402,20 +402,29 @@ TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
 TEST_F(EkasuiImport, ImportersWithoutTheirFilesStartNoTransactionOfTheirOwn)
 {
     SleeperTypesOfRoad17(folder);
-    const auto transactions = [this]
-    { return std::stoll(Rows("select current_transaction from rdb$database").front()); };
-    const auto started = [&](const std::vector<VEkasuiImporter>& importers)
-    {
-        const long long before = transactions();
-        Context(L"bpd_17_2024-05-01", false);
-        Run(importers);
-        return transactions() - before;
-    };
-    const long long alone = started({CrosstieImporter});
-    const long long all = started(EkasuiImporters());
+    const long long alone = TransactionsOfARun({CrosstieImporter});
+    const long long all = TransactionsOfARun(EkasuiImporters());
     EXPECT_LT(all - alone, static_cast<long long>(EkasuiImporters().size() - 1)) << alone << " " << all;
     EXPECT_EQ(Rows("select count(*) from srv_report where type_bug = 'E' and code_bug = -2 and entity = 'nakl'"),
               std::vector<std::string>{"1"});
+}
+
+// The audit rows of the importers whose files the package lacks wait in the driver's transaction for its commit on
+// the way to the summary: missing files before and between the workers add no transaction to the run of the workers
+// alone, and their rows are stored.
+TEST_F(EkasuiImport, MissingFilesBetweenTheWorkersAddNoCommitToTheRun)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    VEkasuiImporter later = CountingImporter();
+    later.slot = 20;
+    // The first run brings the database up for the import; the runs after it are measured.
+    TransactionsOfARun({CountingImporter(), later});
+    const long long workers = TransactionsOfARun({CountingImporter(), later});
+    const long long withMissing =
+        TransactionsOfARun({ChamferedJointImporter, CountingImporter(), LongRailImporter, later});
+    EXPECT_EQ(withMissing, workers);
+    EXPECT_EQ(Rows("select entity from srv_report where code_bug = -2 order by id"),
+              (std::vector<std::string>{"upsext", "nakl_lr"}));
 }
 
 // A full import over the driver whose sleeper types fill a table of no rows: once that step has written them, the

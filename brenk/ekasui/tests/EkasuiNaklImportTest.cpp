@@ -395,10 +395,10 @@ TEST_F(EkasuiImport, AFirstRunAsksForItsRoadOnceAFileAndPreparesNoInsertThatNoRo
     EXPECT_EQ(count("INSERT INTO stw_park"), 0);
     EXPECT_EQ(count("INSERT INTO stw_way"), 0);
     EXPECT_EQ(count("from stw_park"), 0);
-    // The audit rows of the files that the package lacks wait for their commit and go together, not each alone: only
-    // those of the kilometres and of the administrative structure, each committed alone after its line, go through
-    // the prepared insert (24 before).
-    EXPECT_EQ(count("'E', -2, "), 2);
+    // The audit rows of the files that the package lacks wait for the next worker and go together, not each alone:
+    // none goes through the prepared insert (24 before, then the kilometres' and the administrative structure's, each
+    // committed alone after its line).
+    EXPECT_EQ(count("'E', -2, "), 0);
     EXPECT_EQ(Rows("select count(*) from srv_report where code_bug = -2"), std::vector<std::string>{"24"});
     EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || ' ' "
                    "|| (select count(*) from srv_ekasui where ekasui_ver <> '') from rdb$database"),
