@@ -3,6 +3,7 @@
 #include "baselib/folders/tests/TemporaryScratch.h"
 #include "baselib/platform/SocketTemporaryFolder.h"
 #include "uilib/common/VBackgroundFetch.h"
+#include "uilib/common/VProgressWindow.h"
 
 #include <wx/mstream.h>
 
@@ -126,6 +127,8 @@ void EnsureWxStarted()
     XSetIOErrorHandler(&TellTheLostDisplay);
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
+    // The tests look at an operation's progress window while it runs, however short the run (VProgressShowDelay).
+    VProgressWindow::SetShowDelay(std::chrono::milliseconds::zero());
     static VUnexpectedBoxes unexpectedBoxes;
     // A failed toolkit check would open a box on the shared display and wait; it fails the test instead.
     wxSetAssertHandler(
