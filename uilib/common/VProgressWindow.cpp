@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -15,6 +16,7 @@
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VThemeColours.h"
+#include "uilib/program/ToolkitCall.h"
 
 namespace
 {
@@ -23,9 +25,51 @@ constexpr int WindowWidth = 640;
 constexpr int ExtraHeight = 8;
 // The shortest time between two repaints for a changed message.
 constexpr std::chrono::milliseconds MessagePause(50);
-// An operation shorter than this shows no window. Long enough that a short import, a report of one ride or a
-// small export does not flash a window; short enough that the user sees a longer one is at work.
-std::chrono::milliseconds showDelay(1000);
+// Whether a GDK event is the user's input (GdkEventType, the first member of every event): a key, a button, the
+// pointer's motion, a scroll or a touch.
+bool IsInput(const void* event)
+{
+    constexpr int MotionNotify = 3;
+    constexpr int KeyRelease = 9;
+    constexpr int Scroll = 31;
+    constexpr int TouchBegin = 37;
+    constexpr int TouchCancel = 40;
+    const int type = *static_cast<const int*>(event);
+    return (type >= MotionNotify && type <= KeyRelease) || type == Scroll || (type >= TouchBegin && type <= TouchCancel);
+}
+
+// The events that wait for the program, fetched from the display: the input ones are dispatched now, the others put
+// back in their order for the event loop.
+void DispatchWaitingInput()
+{
+    using Take = void* (*)();
+    using Use = void (*)(void* event);
+    const auto take = ToolkitCall<Take>("gdk_event_get");
+    const auto put = ToolkitCall<Use>("gdk_event_put");
+    const auto release = ToolkitCall<Use>("gdk_event_free");
+    const auto dispatch = ToolkitCall<Use>("gtk_main_do_event");
+    if (take == nullptr || put == nullptr || release == nullptr || dispatch == nullptr)
+        return;
+    std::vector<void*> others;
+    while (void* event = take())
+    {
+        if (IsInput(event))
+        {
+            dispatch(event);
+            release(event);
+        }
+        else
+            others.push_back(event);
+    }
+    for (void* event : others)
+    {
+        put(event);
+        release(event);
+    }
+}
+
+// An operation shorter than this shows no window.
+std::chrono::milliseconds showDelay(VProgressWindow::ShippedShowDelay);
 } // namespace
 
 VProgressWindow::VProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable)
@@ -52,11 +96,16 @@ VProgressWindow::~VProgressWindow()
 void VProgressWindow::DropTheRunsInput()
 {
     // The clicks and keys made while the operation ran wait unprocessed when it ends before its window is shown;
-    // acted on now, a command clicked twice would start again. They are processed with the other windows disabled,
-    // which throws them away as the shown window's disabling does. While an error leaves the operation, the box that
-    // tells it takes them the same way.
-    if (wxTheApp != nullptr && std::uncaught_exceptions() == 0)
-        wxSafeYield(nullptr, true);
+    // acted on now, a command clicked twice would start again. They are handed to the toolkit with the other windows
+    // disabled, which throws them away as the shown window's disabling does. Only they: a yield would run the timers,
+    // the events of threads and the calls queued meanwhile too, behind the back of the caller, which goes on from
+    // the window's end (a ride the operation started would end before its caller returns); they wait for the event
+    // loop, as they would have waited for the operation's next step. While an error leaves the operation, the box
+    // that tells it takes them the same way.
+    if (wxTheApp == nullptr || std::uncaught_exceptions() != 0)
+        return;
+    const wxWindowDisabler disabled(true);
+    DispatchWaitingInput();
 }
 
 std::chrono::milliseconds VProgressWindow::SetShowDelay(std::chrono::milliseconds delay)

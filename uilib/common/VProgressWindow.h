@@ -29,6 +29,9 @@ public:
     VProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable, wxWindow* parent);
     ~VProgressWindow() override;
 
+    // The delay of the programs: long enough that a short import, a report of one ride or a small export does not
+    // flash a window; short enough that the user sees a longer one is at work.
+    static constexpr std::chrono::milliseconds ShippedShowDelay{1000};
     // How long an operation runs before its window is shown; zero shows it when it is made. Gives the last delay.
     static std::chrono::milliseconds SetShowDelay(std::chrono::milliseconds delay);
     // Builds and shows the window now if it is not yet (a question asked over it, a test looking at it).
