@@ -57,6 +57,8 @@ void ClickCancel(VProgressWindow& window)
 
 TEST(ProgressWindow, BuildsTheControlsOfItsBarCount)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     struct Case
     {
         unsigned bars;
@@ -88,6 +90,8 @@ TEST(ProgressWindow, BuildsTheControlsOfItsBarCount)
 
 TEST(ProgressWindow, DisablesTheOtherWindowsWhileItExists)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
     frame->Show();
     MainFrameInstance() = frame;
@@ -110,6 +114,8 @@ TEST(ProgressWindow, DisablesTheOtherWindowsWhileItExists)
 
 TEST(ProgressWindow, PulsesUntilARangeIsSetAndAgainAfterRangeZero)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     CountingProgressWindow window(1, L"Работа", true, nullptr);
     EXPECT_FALSE(window.IsDeterminate(0));
     window.SetPosition(0, 50);
@@ -126,6 +132,8 @@ TEST(ProgressWindow, PulsesUntilARangeIsSetAndAgainAfterRangeZero)
 
 TEST(ProgressWindow, SkipsChangesBelowOnePixelOfTheBar)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     CountingProgressWindow window(1, L"Работа", true, nullptr);
     window.SetRange(0, 100);
     SetGaugeWidth(window.GetGauge(0), 300);
@@ -140,6 +148,8 @@ TEST(ProgressWindow, SkipsChangesBelowOnePixelOfTheBar)
 
 TEST(ProgressWindow, StepsRepaintOncePerPixel)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     CountingProgressWindow window(1, L"Работа", true, nullptr);
     window.SetRange(0, 1000);
     SetGaugeWidth(window.GetGauge(0), 250);
@@ -154,6 +164,8 @@ TEST(ProgressWindow, StepsRepaintOncePerPixel)
 
 TEST(ProgressWindow, AMessageOfEveryRowRepaintsOnlyAfterAPause)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     CountingProgressWindow window(1, L"Работа", true, nullptr);
     const int before = window.updates;
     const auto start = std::chrono::steady_clock::now();
@@ -167,6 +179,8 @@ TEST(ProgressWindow, AMessageOfEveryRowRepaintsOnlyAfterAPause)
 
 TEST(ProgressWindow, CancelAskedAndConfirmedIsSeenAtTheNextUpdate)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     VProgressWindow window(1, L"Работа", true, nullptr);
     {
         VModalDialogRecorder refuse(wxID_NO);
@@ -191,6 +205,8 @@ TEST(ProgressWindow, CancelAskedAndConfirmedIsSeenAtTheNextUpdate)
 
 TEST(ProgressWindow, ScreenshotShowsTheWindow)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     VProgressWindow window(2, L"Загрузка проездов", true, nullptr);
     window.SetMessage(0, L"Файл 3 из 10");
     window.SetRange(0, 10);
