@@ -152,7 +152,6 @@ bool InmToCsvCommand(wxWindow* parent)
                       if (csv.empty())
                           return;
                       VProgressWindow progress(1, L"Преобразование INM -> CSV", false, parent);
-                      progress.Show();
                       ConvertInmToCsv(inm, csv, &progress);
                       written = true;
                   });

@@ -205,7 +205,6 @@ bool ExportTrackAxis(wxWindow* parent, const std::vector<std::wstring>& selected
                       dataSet.Open(ride, VFileOpenMode::Read);
                       LoadTrackAxisInputs(dataSet);
                       VProgressWindow progress(1, L"Экспорт данных в КСПД ИЖТ", false, parent);
-                      progress.Show();
                       std::unique_ptr<wxXmlDocument> document;
                       try
                       {

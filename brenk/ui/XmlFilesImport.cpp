@@ -8,7 +8,7 @@
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
-#include "uilib/dialogs/VConfirmDialog.h"
+#include "uilib/dialogs/VConfirmOverProgress.h"
 
 #include <boost/make_shared.hpp>
 
@@ -31,7 +31,7 @@ bool Import(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, VI
     if (transaction.handle == 0)
         database->StartTransaction(transaction);
     VProgressWindow progress(1, L"Импорт данных", true, parent);
-    const auto confirm = boost::make_shared<VConfirmDialog>(&progress);
+    const auto confirm = boost::make_shared<VConfirmOverProgress>(progress);
     for (VXMLCommandRunner& runner : runners)
     {
         runner.SetConfirm(confirm);

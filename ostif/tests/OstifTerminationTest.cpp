@@ -22,6 +22,9 @@
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/program/VProgramTermination.h"
 #include "uilib/program/tests/VRequestedEnd.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
+
+#include <chrono>
 
 namespace
 {
@@ -52,6 +55,8 @@ const Profile& TheProfile()
 
 TEST(OstifTermination, ASignalDuringASearchStopsItAndTheWindowClosesOnceItHasReturned)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     EnsureWxStarted();
     const Profile& profile = TheProfile();
     ASSERT_EQ(VDirectory::Instance().GetLogDir().GetFullName(),

@@ -14,7 +14,7 @@
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
-#include "uilib/dialogs/VConfirmDialog.h"
+#include "uilib/dialogs/VConfirmOverProgress.h"
 
 namespace
 {
@@ -27,7 +27,7 @@ void Import(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, co
     // A commit the server refuses leaves the transaction open: the scope rolls it back on the way out.
     VIBTransactionGuard rollback(*database, transaction);
     VProgressWindow progress(1, L"Импорт данных", true, parent);
-    runner.SetConfirm(boost::make_shared<VConfirmDialog>(&progress));
+    runner.SetConfirm(boost::make_shared<VConfirmOverProgress>(progress));
     runner.RunCommands(database, transaction, &progress);
     database->Commit(transaction);
     WriteLog(LogLevelInfo, L"Импорт данных из файла " + path + L" завершён");

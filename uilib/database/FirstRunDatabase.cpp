@@ -98,8 +98,10 @@ VCreationNotice CreationWindow(wxWindow* parent)
     return [parent](const std::wstring& text) -> std::shared_ptr<void>
     {
         // The progress window of the suite without bars: its message drawn once at its start, as no event runs
-        // while the engine builds the database.
+        // while the engine builds the database. The build makes no progress call either, so the window is shown now,
+        // not once the operation has lasted the show delay.
         std::shared_ptr<VProgressWindow> window(new VProgressWindow(0, L"Первый запуск", false, parent));
+        window->ShowNow();
         window->SetMessage(0, text);
         return window;
     };

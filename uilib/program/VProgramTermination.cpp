@@ -1,7 +1,5 @@
 #include "uilib/program/VProgramTermination.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -14,6 +12,7 @@
 #include <wx/evtloop.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "uilib/program/ToolkitCall.h"
 #include "uilib/program/VSignalRequestBound.h"
 
 namespace
@@ -27,12 +26,6 @@ volatile std::sig_atomic_t signalBeforeTaken = 0;
 void NoteSignalBeforeTaken(int signal)
 {
     signalBeforeTaken = signal;
-}
-
-// The toolkit's calls, looked up in the GTK library that the toolkit has loaded: a null one is a toolkit without them.
-template <typename Call> Call ToolkitCall(const char* name)
-{
-    return reinterpret_cast<Call>(::dlsym(RTLD_DEFAULT, name));
 }
 
 // Whether the window of the toolkit is a GTK dialog.

@@ -3,8 +3,11 @@
 
 #include "admin/commands/tests/RoadCommandsFixture.h"
 #include "uilib/program/tests/VRequestedEnd.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 
 #include <wx/stattext.h>
+
+#include <chrono>
 
 // A ride with its passport curves marked, written into the database by "Занесение поездки в базу" in a program
 // started as the workstation starts: every curve row carries the curve's card.
@@ -478,6 +481,8 @@ class RoadCommandsEnd : public RoadCommandsThreeRides, public testing::WithParam
 // window closes. The end is undone after the test, for the next test of the process.
 TEST_P(RoadCommandsEnd, TheEndOfTheProgramDuringARunEndsTheRunOfItsRides)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     const VEndedRun& run = GetParam();
     // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
     const VRequestedEnd end;

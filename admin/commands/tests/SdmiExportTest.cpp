@@ -43,6 +43,9 @@
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/lists/VFileListCtrl.h"
 #include "uilib/sdmi/tests/SdmiTestRide.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
+
+#include <chrono>
 
 namespace fs = std::filesystem;
 
@@ -233,6 +236,8 @@ protected:
 // exported, naming the one that failed.
 TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     AddRide("ride-1.c4f");
     AddRideOutsideTheDirection("ride-2.c4f");
     AddRide("ride-3.c4f");

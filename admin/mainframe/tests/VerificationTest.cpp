@@ -20,6 +20,9 @@
 #include "calclib/reports/ReportDocument.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
+
+#include <chrono>
 
 namespace fs = std::filesystem;
 
@@ -101,6 +104,8 @@ TEST_F(Verification, NoChoiceVerifiesNothing)
 
 TEST_F(Verification, TheQualityReportOfOneRideHasItsHeadAndOneRowAndCountsTheFileInTheProgressWindow)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     testkit::VSyntheticRide ride;
     ride.SetStep(1.0);
     const fs::path rideFile = folder.Path() / "ride.c4f";

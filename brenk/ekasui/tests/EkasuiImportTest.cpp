@@ -2,6 +2,7 @@
 // suite's database on the real server, with packages written by the passport test kit into Cyrillic folders.
 
 #include "brenk/ekasui/tests/EkasuiImportFixture.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 
 TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
 {
@@ -200,6 +201,27 @@ TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
     for (const auto& entry :
          std::filesystem::directory_iterator(platform::ToPath(VDirectory::Instance().GetEkasuiDir().GetFullName())))
         EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
+
+// A run that ends before its progress window is due shows none, and asks its questions and tells its result over the
+// main window as a run that showed it does; the main window is enabled all along.
+TEST_F(EkasuiImport, ARunThatEndsBeforeItsProgressWindowIsShownTellsItsResultAsBefore)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)"});
+    const VProgressShowDelay notYet(std::chrono::hours(1));
+    Context(L"bpd_17_2024-05-01", false);
+    const auto boxes = Run({CountingImporter()});
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().title, wxString(L"Создать дорогу?"));
+    EXPECT_EQ(boxes.back().title, wxString(L"Результаты импорта"));
+    EXPECT_TRUE(boxes.back().message.StartsWith(L"Импортировано:\n\n \u2022 путей: 2 из 2\n\nИмпорт выполнен за 00:"))
+        << boxes.back().message;
+    for (const VShownDialog& box : boxes)
+        EXPECT_EQ(box.parent, frame) << box.title;
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_EQ(Rows("select entity || ' ' || ekasui_ver from srv_ekasui"),
+              std::vector<std::string>{"up 2024-05-01T10:20:30"});
 }
 
 namespace

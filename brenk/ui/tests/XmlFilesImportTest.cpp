@@ -6,8 +6,13 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "brenk/ui/tests/SharedTransactionFixture.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/common/tests/DialogDriving.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 
 #include <wx/filedlg.h>
+
+#include <chrono>
 
 namespace
 {
@@ -17,6 +22,14 @@ const char* const TwoRoads = R"X(<?xml version="1.0" encoding="UTF-8"?>
   <command_part_1 confirm="Добавить дороги?" sql="insert into ADM_ROAD (code, name) values ">
     <command_part_2 sql="('Q-2', 'Вторая')"/>
   </command_part_1>
+</import>)X";
+
+const char* const QuestionInTheMiddle = R"X(<?xml version="1.0" encoding="UTF-8"?>
+<import>
+  <command sql="insert into ADM_ROAD (code, name) values ('Q-1', 'Первая')"/>
+  <command confirm="Добавить дорогу?" sql="insert into ADM_ROAD (code, name) values ('Q-2', 'Вторая')"/>
+  <command sql="insert into ADM_ROAD (code, name) values ('Q-3', 'Третья')"/>
+  <command sql="insert into ADM_ROAD (code, name) values ('Q-4', 'Четвёртая')"/>
 </import>)X";
 
 const char* const MoreRoads = R"X(<?xml version="1.0" encoding="UTF-8"?>
@@ -141,6 +154,42 @@ TEST_F(XmlImportTest, UnsavedChangesAreSettledFirst)
         EXPECT_EQ(questions, 1);
         EXPECT_EQ(Held(), c.held);
         EXPECT_EQ(Committed(), c.committed);
+        if (transaction->handle != 0)
+            database->Rollback(*transaction);
+    }
+}
+
+// A file's question comes at once, whether or not the import has lasted long enough to show its progress window: it
+// goes over that window, shown for it, whose "Отмена" stops the import while the question is open.
+TEST_F(XmlImportTest, AQuestionGoesOverTheProgressWindowWhoseCancelStopsTheImport)
+{
+    for (const std::chrono::milliseconds delay : {std::chrono::milliseconds::zero(),
+                                                  std::chrono::milliseconds(std::chrono::minutes(10))})
+    {
+        SCOPED_TRACE(delay.count());
+        const VProgressShowDelay shown(delay);
+        const auto cancelAtQuestion = [](wxDialog* box)
+        {
+            if (box->GetTitle() != wxString(L"Подтверждение"))
+                return int(wxID_YES);
+            auto* progress = dynamic_cast<VProgressWindow*>(box->GetParent());
+            EXPECT_NE(progress, nullptr);
+            if (progress != nullptr)
+            {
+                EXPECT_TRUE(progress->IsShown());
+                EXPECT_EQ(progress->GetTitle(), wxString(L"Импорт данных"));
+                EXPECT_TRUE(progress->GetCancelButton()->IsEnabled());
+                // The user sees the window before pressing its button.
+                PumpEvents();
+                dialog_test::Press(progress->GetCancelButton());
+            }
+            return int(wxID_YES);
+        };
+        VModalDialogRecorder boxes(cancelAtQuestion);
+        EXPECT_FALSE(ImportXmlFiles(frame, database, transaction, {Write("дороги.xml", QuestionInTheMiddle)},
+                                    Pending([] { return true; })));
+        EXPECT_EQ(Titles(boxes), (std::vector<wxString>{L"Подтверждение", L"Вопрос", L"Сообщение"}));
+        EXPECT_TRUE(frame->IsEnabled());
         if (transaction->handle != 0)
             database->Rollback(*transaction);
     }

@@ -2,7 +2,9 @@
 // crashed run left and evaluates the recovered ride, and a first start on the first-run database.
 
 #include "baselib/platform/tests/FreshProcess.h"
+#include "calclib/correction/UnevaluatedRides.h"
 #include "kesp/ui/tests/MainFrameFixture.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 #include "uilib/program/tests/VRequestedEnd.h"
 
 #include <wx/stattext.h>
@@ -84,6 +86,8 @@ TEST_F(MainFrame, TheEndOfTheProgramDuringTheRecoveredRidesEvaluationCancelsItAn
 {
     // Its dialog hook before those of the recorders, which answer the boxes before it sees them.
     const VRequestedEnd end;
+    // The request comes from the events of the shown window.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     VProgramTermination& termination = VProgramTermination::Instance();
     ride.AddDefect({PRM_WIDTH, 60, 20, 10});
     ASSERT_NO_FATAL_FAILURE(LeaveSectionOfAKilledRun());
@@ -139,11 +143,61 @@ TEST_F(MainFrame, TheEndOfTheProgramDuringTheRecoveredRidesEvaluationCancelsItAn
     RemoveRideFiles();
 }
 
+// SIGTERM while the start evaluates the ride it recovered, before the evaluation has lasted long enough to show its
+// progress window: no event runs then, and the evaluation takes the signal at its next progress step all the same,
+// as its cancel. The program ends within seconds, the ride file stays whole and marked for the next start's
+// evaluation, and no document of the cut evaluation is left.
+TEST_F(MainFrame, ASignalBeforeTheRecoveredRidesEvaluationShowsItsWindowCancelsItAndEndsTheProgram)
+{
+    VRequestedEnd end;
+    const VProgressShowDelay shipped(VProgressWindow::ShippedShowDelay);
+    ride.AddDefect({PRM_WIDTH, 60, 20, 10});
+    ASSERT_NO_FATAL_FAILURE(LeaveSectionOfAKilledRun());
+    const std::set<fs::path> beforeStart = Spooled();
+    VProgramTermination::Instance().Take({});
+    // Sent before the start, it waits for the first events the program runs: the start's own, which ask nothing of
+    // the event loop up to the evaluation.
+    ASSERT_NO_FATAL_FAILURE(end.Signal());
+    VModalDialogRecorder recorder(wxID_YES);
+    const auto begun = std::chrono::steady_clock::now();
+    VKespMainFrame& window = Open();
+    const wxWeakRef<VKespMainFrame> watched(&window);
+    VProgramTermination::Instance().WindowBuilt();
+    ASSERT_TRUE(WaitFor([&] { return !watched; }, std::chrono::seconds(30))) << "the window is gone";
+    frame = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
+    ASSERT_EQ(RideFiles().size(), 1u);
+    const fs::path file = RideFiles().front();
+    std::string logged;
+    for (const auto& entry : fs::directory_iterator(platform::ToPath(VDirectory::Instance().GetLogDir().GetFullName())))
+        logged += ReadFileBytes(entry.path());
+    const std::size_t written = logged.find("Записан файл: " + file.string());
+    const std::size_t signalled = logged.rfind("Завершение работы по сигналу 15");
+    ASSERT_NE(written, std::string::npos) << logged;
+    ASSERT_NE(signalled, std::string::npos) << logged;
+    EXPECT_GT(signalled, written) << "the signal was taken once the evaluation had begun";
+    EXPECT_NE(logged.find("Расчёт восстановленной поездки " + file.string() + " прерван", signalled),
+              std::string::npos)
+        << "the evaluation took the signal as its cancel";
+    EXPECT_EQ(Added(beforeStart, Spooled()), std::vector<fs::path>{}) << "no document of the cut evaluation";
+    const std::vector<std::wstring> marked = UnevaluatedRides(VRideDirectory::PrivateRoot());
+    EXPECT_EQ(marked.size(), 1u) << "the next start evaluates it";
+    VDataSet again;
+    ASSERT_TRUE(again.Open(platform::ToWide(file), VFileOpenMode::Read));
+    ASSERT_TRUE(again.Load(PRM_ABS_COORD)) << WStringToUtf8(again.GetLastError());
+    EXPECT_GT(again.GetAbsCoord().GetCount(), 0u);
+    for (const std::wstring& ride : marked)
+        UnmarkUnevaluatedRide(VRideDirectory::PrivateRoot(), ride);
+    RemoveRideFiles();
+}
+
 // The evaluation of a recovered ride cancelled (its progress window's cancel, which the program's end also is): the
 // ride stays marked as not evaluated, and the next start evaluates it again without a question, with the results
 // of a re-decoding of the file; the start after that has nothing left to evaluate.
 TEST_F(MainFrame, AStartAfterACancelledRecoveredEvaluationEvaluatesTheRideAgain)
 {
+    // The cancel is pressed on the shown window.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     ride.AddDefect({PRM_WIDTH, 60, 20, 10});
     ride.AddDefect({PRM_WIDTH, 500, 40, 14});
     ASSERT_NO_FATAL_FAILURE(LeaveSectionOfAKilledRun());

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "kesp/chain/VTempStorage.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 
 TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
 {
@@ -385,6 +386,9 @@ TEST_F(MainFrame, ARefusedControlPacketChangesNoOptionAndATakenOneSetsThem)
 
 TEST_F(MainFrame, F2StartsARideFromTheStartRideDialogThatRunsToItsRideFile)
 {
+    // As in the program: the ride's preparation ends before its progress window is due, and nothing of the ride it
+    // started (the timer that ends a fast file's ride) runs at that window's end, before the preparation returns.
+    const VProgressShowDelay shipped(VProgressWindow::ShippedShowDelay);
     VKespMainFrame& window = Open();
     // The watcher of the config folder, as the main loop makes it; the dialog's save of the settings file must
     // not undo the instruction chosen in it.

@@ -2,6 +2,7 @@
 // its dialog, the questions of the file answered in their boxes, the progress window's cancel pressed, and the
 // repair projects the file inserts read back.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "repair/ui/XmlDataImport.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/DialogDriving.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace fs = std::filesystem;
@@ -168,26 +170,40 @@ TEST_F(ImportXml, AFailingStatementLeavesNothingOfTheFile)
 }
 
 // The user presses "Отмена" of the progress window while the first question is open: the import stops before the
-// next element, takes back the first statement and tells the cancel in a box of its own.
+// next element, takes back the first statement and tells the cancel in a box of its own. The question comes before
+// the import has lasted long enough to show its progress window as well: it goes over the window, shown for it.
 TEST_F(ImportXml, ACancelTakesBackWhatRan)
 {
     const auto cancelAtQuestion = [](wxDialog* box)
     {
         if (box->GetTitle() == wxString::FromUTF8("Подтверждение"))
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* progress = dynamic_cast<VProgressWindow*>(window))
-                {
-                    EXPECT_EQ(progress->GetTitle(), wxString::FromUTF8("Импорт данных"));
-                    dialog_test::Press(progress->GetCancelButton());
-                }
+        {
+            auto* progress = dynamic_cast<VProgressWindow*>(box->GetParent());
+            EXPECT_NE(progress, nullptr);
+            if (progress != nullptr)
+            {
+                EXPECT_TRUE(progress->IsShown());
+                EXPECT_EQ(progress->GetTitle(), wxString::FromUTF8("Импорт данных"));
+                // The user sees the window before pressing its button.
+                PumpEvents();
+                dialog_test::Press(progress->GetCancelButton());
+            }
+        }
         return int(wxID_YES);
     };
-    EXPECT_FALSE(Import(Write(Projects), cancelAtQuestion));
-    EXPECT_TRUE(Rows().empty());
-    ASSERT_EQ(Titles(), (std::vector<wxString>{wxString::FromUTF8("Подтверждение"), wxString::FromUTF8("Вопрос"),
-                                               wxString::FromUTF8("Сообщение")}));
-    EXPECT_EQ(shown[2].message, wxString::FromUTF8("Импорт данных прерван пользователем. Данные файла не сохранены."));
-    EXPECT_TRUE(shown[2].style & wxICON_INFORMATION);
+    for (const std::chrono::milliseconds delay : {std::chrono::milliseconds::zero(),
+                                                  std::chrono::milliseconds(std::chrono::minutes(10))})
+    {
+        SCOPED_TRACE(delay.count());
+        const VProgressShowDelay shownAfter(delay);
+        EXPECT_FALSE(Import(Write(Projects), cancelAtQuestion));
+        EXPECT_TRUE(Rows().empty());
+        ASSERT_EQ(Titles(), (std::vector<wxString>{wxString::FromUTF8("Подтверждение"), wxString::FromUTF8("Вопрос"),
+                                                   wxString::FromUTF8("Сообщение")}));
+        EXPECT_EQ(shown[2].message,
+                  wxString::FromUTF8("Импорт данных прерван пользователем. Данные файла не сохранены."));
+        EXPECT_TRUE(shown[2].style & wxICON_INFORMATION);
+    }
 }
 
 TEST_F(ImportXml, NoFileChosenRunsNothing)

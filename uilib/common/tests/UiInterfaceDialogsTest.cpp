@@ -19,6 +19,9 @@
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/VwxPropertyDialog.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
+
+#include <chrono>
 
 namespace
 {
@@ -171,6 +174,8 @@ TEST(PropertyDialog, KeepsTheFirstValueAndTakesEditsOnlyOnSave)
 
 TEST(ProgressDialog, OneWindowBetweenOpenAndClose)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     Frame owner;
     VProgressDialog progress(owner.frame);
     EXPECT_FALSE(progress.IsCancelled());

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <memory>
 
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/gdicmn.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace
@@ -51,6 +57,8 @@ void ClickCancel(VProgressWindow& window)
 
 TEST(ProgressWindow, BuildsTheControlsOfItsBarCount)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     struct Case
     {
         unsigned bars;
@@ -82,6 +90,8 @@ TEST(ProgressWindow, BuildsTheControlsOfItsBarCount)
 
 TEST(ProgressWindow, DisablesTheOtherWindowsWhileItExists)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
     frame->Show();
     MainFrameInstance() = frame;
@@ -104,6 +114,8 @@ TEST(ProgressWindow, DisablesTheOtherWindowsWhileItExists)
 
 TEST(ProgressWindow, PulsesUntilARangeIsSetAndAgainAfterRangeZero)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     CountingProgressWindow window(1, L"Работа", true, nullptr);
     EXPECT_FALSE(window.IsDeterminate(0));
     window.SetPosition(0, 50);
@@ -120,6 +132,8 @@ TEST(ProgressWindow, PulsesUntilARangeIsSetAndAgainAfterRangeZero)
 
 TEST(ProgressWindow, SkipsChangesBelowOnePixelOfTheBar)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     CountingProgressWindow window(1, L"Работа", true, nullptr);
     window.SetRange(0, 100);
     SetGaugeWidth(window.GetGauge(0), 300);
@@ -134,6 +148,8 @@ TEST(ProgressWindow, SkipsChangesBelowOnePixelOfTheBar)
 
 TEST(ProgressWindow, StepsRepaintOncePerPixel)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     CountingProgressWindow window(1, L"Работа", true, nullptr);
     window.SetRange(0, 1000);
     SetGaugeWidth(window.GetGauge(0), 250);
@@ -148,6 +164,8 @@ TEST(ProgressWindow, StepsRepaintOncePerPixel)
 
 TEST(ProgressWindow, AMessageOfEveryRowRepaintsOnlyAfterAPause)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     CountingProgressWindow window(1, L"Работа", true, nullptr);
     const int before = window.updates;
     const auto start = std::chrono::steady_clock::now();
@@ -161,6 +179,8 @@ TEST(ProgressWindow, AMessageOfEveryRowRepaintsOnlyAfterAPause)
 
 TEST(ProgressWindow, CancelAskedAndConfirmedIsSeenAtTheNextUpdate)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     VProgressWindow window(1, L"Работа", true, nullptr);
     {
         VModalDialogRecorder refuse(wxID_NO);
@@ -185,6 +205,8 @@ TEST(ProgressWindow, CancelAskedAndConfirmedIsSeenAtTheNextUpdate)
 
 TEST(ProgressWindow, ScreenshotShowsTheWindow)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     VProgressWindow window(2, L"Загрузка проездов", true, nullptr);
     window.SetMessage(0, L"Файл 3 из 10");
     window.SetRange(0, 10);
@@ -226,4 +248,137 @@ TEST(ProgressWindow, ScreenshotShowsTheWindow)
     ASSERT_TRUE(gauge->IsShownOnScreen());
     EXPECT_EQ(gauge->GetValue(), 3);
     EXPECT_NEAR(filledOf(shown), 0.3, 0.05);
+}
+
+namespace
+{
+bool AProgressWindowIsOnScreen()
+{
+    for (const wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<const VProgressWindow*>(window) != nullptr && window->IsShown())
+            return true;
+    return false;
+}
+} // namespace
+
+// A short operation shows no window and leaves the other windows enabled; one that lasts past the delay shows
+// its window at its next progress call, not sooner, with the title, messages and bars it gave meanwhile.
+TEST(ProgressWindow, AppearsOnlyOnceTheOperationHasLastedTheDelayWithWhatItWasGiven)
+{
+    constexpr std::chrono::milliseconds delay(600);
+    const VProgressShowDelay shown(delay);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    MainFrameInstance() = frame;
+    {
+        const auto begun = std::chrono::steady_clock::now();
+        CountingProgressWindow window(2, L"Загрузка", true);
+        window.SetTitle(L"Импорт");
+        window.SetMessage(0, L"Файл 1 из 4");
+        window.SetMessage(1, L"Строки");
+        window.SetRange(0, 4);
+        window.SetPosition(0, 9); // beyond the range: held at its end
+        window.SetPosition(0, 1);
+        window.Step(0);
+        window.Step(1); // a pulsing bar's step changes nothing
+        window.SetRange(1, 100);
+        window.SetPosition(1, 40);
+        for (unsigned row = 0; row < 5; ++row)
+            window.Step(1);
+        if (std::chrono::steady_clock::now() - begun < delay)
+        {
+            EXPECT_FALSE(window.IsBuilt());
+            EXPECT_FALSE(AProgressWindowIsOnScreen());
+            EXPECT_TRUE(frame->IsEnabled());
+            EXPECT_EQ(window.GetGauge(0), nullptr);
+        }
+        const auto deadline = begun + std::chrono::seconds(30);
+        while (!window.IsBuilt() && std::chrono::steady_clock::now() < deadline)
+            window.Update();
+        ASSERT_TRUE(window.IsBuilt());
+        EXPECT_GE(std::chrono::steady_clock::now() - begun, delay);
+        EXPECT_TRUE(window.IsShown());
+        EXPECT_EQ(window.GetParent(), frame);
+        EXPECT_FALSE(frame->IsEnabled());
+        EXPECT_EQ(window.GetTitle(), wxString::FromUTF8("Импорт"));
+        EXPECT_EQ(window.GetMessageLine(0)->GetLabel(), wxString::FromUTF8("Файл 1 из 4"));
+        EXPECT_EQ(window.GetMessageLine(1)->GetLabel(), wxString::FromUTF8("Строки"));
+        EXPECT_TRUE(window.IsDeterminate(0));
+        EXPECT_EQ(window.GetGauge(0)->GetRange(), 4);
+        EXPECT_EQ(window.GetGauge(0)->GetValue(), 2);
+        EXPECT_EQ(window.GetGauge(1)->GetRange(), 100);
+        EXPECT_EQ(window.GetGauge(1)->GetValue(), 45);
+        EXPECT_TRUE(window.GetCancelButton()->IsEnabled());
+        // Shown, it repaints and takes the user's input at each update as before.
+        const int updates = window.updates;
+        window.SetPosition(0, 4);
+        EXPECT_EQ(window.updates, updates + 1);
+        EXPECT_EQ(window.GetGauge(0)->GetValue(), 4);
+    }
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_FALSE(AProgressWindowIsOnScreen());
+    MainFrameInstance() = nullptr;
+    frame->Destroy();
+    PumpEvents();
+}
+
+// A question asked during the operation goes over its window, shown for it at once with what it was given.
+TEST(ProgressWindow, IsShownAtOnceForAQuestionWithWhatItWasGiven)
+{
+    const VProgressShowDelay shown(std::chrono::minutes(10));
+    VProgressWindow window(1, L"Работа", false, nullptr);
+    window.SetMessage(0, L"Шаг");
+    window.Update();
+    EXPECT_FALSE(window.IsBuilt());
+    EXPECT_FALSE(window.IsCancelled());
+    window.ShowNow();
+    ASSERT_TRUE(window.IsBuilt());
+    EXPECT_TRUE(window.IsShown());
+    EXPECT_EQ(window.GetMessageLine(0)->GetLabel(), wxString::FromUTF8("Шаг"));
+    EXPECT_FALSE(window.GetCancelButton()->IsEnabled());
+}
+
+// A click on the main window made while an operation runs is thrown away, as the disabled window throws it away
+// while the progress window is shown: the operation that ends before its window is due drops it too, so that a
+// command clicked twice does not start again once the first run is over. The same click with no operation acts.
+TEST(ProgressWindow, AClickMadeDuringAShortRunDoesNotActAfterIt)
+{
+    const VProgressShowDelay shown(std::chrono::minutes(10));
+    // In a corner of the shared display, above the windows of the other tests, where the real click lands on it.
+    const wxSize screen = wxGetDisplaySize();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(screen.x - 220, screen.y - 140), wxSize(200, 120),
+                              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP);
+    auto* button = new wxButton(frame, wxID_ANY, "Импорт", wxPoint(20, 20), wxSize(120, 40));
+    int clicks = 0;
+    button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
+    frame->Show();
+    frame->Raise();
+    MainFrameInstance() = frame;
+    ASSERT_TRUE(PumpEventsUntil([&] { return button->IsShownOnScreen() && button->GetScreenPosition().x > 0; }));
+    PumpEvents();
+    wxUIActionSimulator user;
+    const auto click = [&]
+    {
+        const wxRect area = button->GetScreenRect();
+        user.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+        user.MouseClick();
+        // The server has made the click's events and sent them to the program, which has not read them yet.
+        XSync(wxGetX11Display(), False);
+    };
+    click();
+    ASSERT_TRUE(PumpEventsUntil([&] { return clicks == 1; })) << "the click reaches the button with no operation";
+    {
+        VProgressWindow window(1, L"Импорт", true);
+        window.SetRange(0, 10);
+        window.Step(0);
+        click();
+        window.Step(0);
+        EXPECT_FALSE(window.IsBuilt());
+    }
+    PumpEvents();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(frame->IsEnabled());
+    MainFrameInstance() = nullptr;
+    frame->Destroy();
+    PumpEvents();
 }

@@ -35,6 +35,9 @@
 #include "uilib/lists/RideFileCopy.h"
 #include "uilib/lists/VListModel.h"
 #include "uilib/lists/VListTrails.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
+
+#include <chrono>
 
 namespace fs = std::filesystem;
 
@@ -319,6 +322,8 @@ TEST_F(ListModel, NamesDifferingInLetterCaseAreTwoItems)
 
 TEST_F(ListModel, CancelledScanLeavesTheListEmptyAndTheNextOneTakesTheCache)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     {
         VListModel first(Folder());
         ReadBoth(first);

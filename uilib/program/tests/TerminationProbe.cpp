@@ -134,10 +134,12 @@ public:
     }
 };
 
-// A command's operation: it steps on until its progress window says cancel, for a minute at most.
-void RunOperation(wxFrame& frame)
+// A command's operation: it steps on until its progress window says cancel, for a minute at most; its window is shown
+// once the operation has lasted showDelay.
+void RunOperation(wxFrame& frame, std::chrono::milliseconds showDelay)
 {
     const wxWeakRef<wxFrame> window(&frame);
+    VProgressWindow::SetShowDelay(showDelay);
     VProgressWindow progress(1, L"Долгая операция", false);
     progress.SetRange(0, 1000);
     Say("operation running");
@@ -455,7 +457,9 @@ public:
             [frame, scenario]
             {
                 if (scenario == "operation")
-                    RunOperation(*frame);
+                    RunOperation(*frame, std::chrono::milliseconds::zero());
+                else if (scenario == "operation before its window")
+                    RunOperation(*frame, std::chrono::hours(1));
                 else if (scenario == "nested")
                     RunNestedDialogs(*frame);
                 else if (scenario == "operation in a dialog")

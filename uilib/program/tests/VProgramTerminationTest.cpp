@@ -175,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         VEndCase{"AnOperationWithItsProgressWindow",
                  "operation",
                  {"operation running", "operation cancelled, the main window stayed", "frame closed"}},
+        // The same before the operation has lasted long enough to show its window: it processes no events, and
+        // still sees the request at its next progress call.
+        VEndCase{"AnOperationBeforeItsProgressWindowIsShown",
+                 "operation before its window",
+                 {"operation running", "operation cancelled, the main window stayed", "frame closed"}},
         // Two dialogs one inside another with a native message box on top.
         VEndCase{"DialogsOneInsideAnother",
                  "nested",

@@ -6,14 +6,19 @@
 
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 
 #include <wx/app.h>
 
 #include <string>
 #include <vector>
 
+#include <chrono>
+
 TEST_F(GorsDbTest, AConnectionEndedDuringTheRunIsToldAsAnEarlyEnd)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     PrepareDriverRuns();
     WriteGorsRows(folder, "UP", {{{"up_nom", "1000"}, {"type", "Направление"}, {"name", "Главное"}}});
     WriteGorsRows(folder, "WAY", {{{"up_nom", "1000"}, {"nom", "1"}}});

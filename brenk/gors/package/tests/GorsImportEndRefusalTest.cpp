@@ -22,6 +22,7 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 
 #include <wx/app.h>
 
@@ -29,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <chrono>
 
 namespace
 {
@@ -223,6 +226,8 @@ TEST_P(GorsImportEndRefusal, ARefusedBeginningAfterTheMainWindowsCommitIsToldAsT
 // told with that it is not stored and why, nothing is stored, and no transaction is left open.
 TEST_P(GorsImportEndRefusal, ATransactionRefusedAfterTheConnectionIsMadeAgainIsToldWithTheSummary)
 {
+    // The test looks at the progress window, or runs its step in the events the shown window lets run.
+    const VProgressShowDelay shownAtOnce(std::chrono::milliseconds::zero());
     WriteTheWay();
     Exec("recreate table tg_refused_after (id bigint)");
     Exec("create or alter exception tg_start_refused 'транзакция не начинается'");
