@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <wx/button.h>
@@ -260,6 +261,28 @@ bool AProgressWindowIsOnScreen()
             return true;
     return false;
 }
+
+// The user's action on the main window reaches it with no operation running (acted counts it), and is thrown away
+// when made between two steps of an operation that ends before its window is due; the frame goes at the end.
+void ExpectItActsOnlyWithNoOperation(wxFrame* frame, const std::function<void()>& action, const int& acted)
+{
+    action();
+    ASSERT_TRUE(PumpEventsUntil([&] { return acted == 1; })) << "the action reaches the window with no operation";
+    {
+        VProgressWindow window(1, L"Импорт", true);
+        window.SetRange(0, 10);
+        window.Step(0);
+        action();
+        window.Step(0);
+        EXPECT_FALSE(window.IsBuilt());
+    }
+    PumpEvents();
+    EXPECT_EQ(acted, 1);
+    EXPECT_TRUE(frame->IsEnabled());
+    MainFrameInstance() = nullptr;
+    frame->Destroy();
+    PumpEvents();
+}
 } // namespace
 
 // A short operation shows no window and leaves the other windows enabled; one that lasts past the delay shows
@@ -366,22 +389,7 @@ TEST(ProgressWindow, AClickMadeDuringAShortRunDoesNotActAfterIt)
         // The server has made the click's events and sent them to the program, which has not read them yet.
         XSync(wxGetX11Display(), False);
     };
-    click();
-    ASSERT_TRUE(PumpEventsUntil([&] { return clicks == 1; })) << "the click reaches the button with no operation";
-    {
-        VProgressWindow window(1, L"Импорт", true);
-        window.SetRange(0, 10);
-        window.Step(0);
-        click();
-        window.Step(0);
-        EXPECT_FALSE(window.IsBuilt());
-    }
-    PumpEvents();
-    EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(frame->IsEnabled());
-    MainFrameInstance() = nullptr;
-    frame->Destroy();
-    PumpEvents();
+    ExpectItActsOnlyWithNoOperation(frame, click, clicks);
 }
 
 // A request to close the main window (its close box) made during a short run is thrown away as its clicks are: the
@@ -421,20 +429,5 @@ TEST(ProgressWindow, AClosingOfTheMainWindowAskedDuringAShortRunDoesNotActAfterI
         // The server has sent the request to the program, which has not read it yet.
         XSync(display, False);
     };
-    askToClose();
-    ASSERT_TRUE(PumpEventsUntil([&] { return closings == 1; })) << "the request reaches the window with no operation";
-    {
-        VProgressWindow window(1, L"Импорт", true);
-        window.SetRange(0, 10);
-        window.Step(0);
-        askToClose();
-        window.Step(0);
-        EXPECT_FALSE(window.IsBuilt());
-    }
-    PumpEvents();
-    EXPECT_EQ(closings, 1);
-    EXPECT_TRUE(frame->IsEnabled());
-    MainFrameInstance() = nullptr;
-    frame->Destroy();
-    PumpEvents();
+    ExpectItActsOnlyWithNoOperation(frame, askToClose, closings);
 }
