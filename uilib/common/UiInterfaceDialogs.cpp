@@ -47,7 +47,9 @@ void VProgressDialog::Close()
 {
     if (!window)
         return;
-    window->Hide();
+    // A run that ended before its window was due has no window to hide.
+    if (window->IsBuilt())
+        window->Hide();
     window.reset();
 }
 

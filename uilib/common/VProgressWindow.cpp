@@ -25,17 +25,19 @@ constexpr int WindowWidth = 640;
 constexpr int ExtraHeight = 8;
 // The shortest time between two repaints for a changed message.
 constexpr std::chrono::milliseconds MessagePause(50);
-// Whether a GDK event is the user's input (GdkEventType, the first member of every event): a key, a button, the
-// pointer's motion, a scroll or a touch.
+// Whether a GDK event is the user's input (GdkEventType, the first member of every event): a window's close box, a
+// key, a button, the pointer's motion, a scroll or a touch.
 bool IsInput(const void* event)
 {
+    constexpr int Delete = 0;
     constexpr int MotionNotify = 3;
     constexpr int KeyRelease = 9;
     constexpr int Scroll = 31;
     constexpr int TouchBegin = 37;
     constexpr int TouchCancel = 40;
     const int type = *static_cast<const int*>(event);
-    return (type >= MotionNotify && type <= KeyRelease) || type == Scroll || (type >= TouchBegin && type <= TouchCancel);
+    return type == Delete || (type >= MotionNotify && type <= KeyRelease) || type == Scroll ||
+           (type >= TouchBegin && type <= TouchCancel);
 }
 
 // The events that wait for the program, fetched from the display: the input ones are dispatched now, the others put

@@ -26,6 +26,7 @@
 #include <wx/stattext.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace
@@ -224,8 +225,11 @@ bool UpdateDatabase(VUpdateDBDialog& dialog)
         return false;
     VIBDatabase& database = *dialog.GetDatabase();
     const int from = dialog.GetCurrentVersion();
-    std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(
-        1, (boost::wformat(L"Обновление базы %1% -> %2%") % from % RequiredDatabaseVersion).str(), false));
+    // Each script runs whole with no progress call in it, however long it takes on a large database: the window is
+    // shown now, not once the update has lasted the show delay.
+    const auto progress = std::make_unique<VProgressWindow>(
+        1, (boost::wformat(L"Обновление базы %1% -> %2%") % from % RequiredDatabaseVersion).str(), false);
+    progress->ShowNow();
     progress->SetRange(0, static_cast<unsigned>(std::max(0, RequiredDatabaseVersion - from)));
     progress->SetPosition(0, 0);
     for (int version = from + 1; version <= RequiredDatabaseVersion; ++version)

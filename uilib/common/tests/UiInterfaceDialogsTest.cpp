@@ -199,6 +199,22 @@ TEST(ProgressDialog, OneWindowBetweenOpenAndClose)
     progress.Close();
 }
 
+// A script's run that ends before its window is due closes a window never shown: with no toolkit check failed (a box
+// of the toolkit in the programs) and the owner enabled.
+TEST(ProgressDialog, AShortRunClosesAWindowNeverShown)
+{
+    const VProgressShowDelay programs(VProgressWindow::ShippedShowDelay);
+    Frame owner;
+    VProgressDialog progress(owner.frame);
+    progress.Open(1, L"Короткий");
+    progress.SetMessage(0, L"Шаг");
+    ASSERT_NE(progress.GetWindow(), nullptr);
+    EXPECT_FALSE(progress.GetWindow()->IsBuilt());
+    progress.Close();
+    EXPECT_EQ(progress.GetWindow(), nullptr);
+    EXPECT_TRUE(owner.frame->IsEnabled());
+}
+
 TEST(SaveFileDialog, OneDialogKeepsPathAndFilterAcrossCalls)
 {
     Frame owner;

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <wx/button.h>
@@ -17,6 +18,7 @@
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/VProgressShowDelay.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/program/ToolkitCall.h"
 
 namespace
 {
@@ -259,6 +261,28 @@ bool AProgressWindowIsOnScreen()
             return true;
     return false;
 }
+
+// The user's action on the main window reaches it with no operation running (acted counts it), and is thrown away
+// when made between two steps of an operation that ends before its window is due; the frame goes at the end.
+void ExpectItActsOnlyWithNoOperation(wxFrame* frame, const std::function<void()>& action, const int& acted)
+{
+    action();
+    ASSERT_TRUE(PumpEventsUntil([&] { return acted == 1; })) << "the action reaches the window with no operation";
+    {
+        VProgressWindow window(1, L"Импорт", true);
+        window.SetRange(0, 10);
+        window.Step(0);
+        action();
+        window.Step(0);
+        EXPECT_FALSE(window.IsBuilt());
+    }
+    PumpEvents();
+    EXPECT_EQ(acted, 1);
+    EXPECT_TRUE(frame->IsEnabled());
+    MainFrameInstance() = nullptr;
+    frame->Destroy();
+    PumpEvents();
+}
 } // namespace
 
 // A short operation shows no window and leaves the other windows enabled; one that lasts past the delay shows
@@ -365,20 +389,45 @@ TEST(ProgressWindow, AClickMadeDuringAShortRunDoesNotActAfterIt)
         // The server has made the click's events and sent them to the program, which has not read them yet.
         XSync(wxGetX11Display(), False);
     };
-    click();
-    ASSERT_TRUE(PumpEventsUntil([&] { return clicks == 1; })) << "the click reaches the button with no operation";
+    ExpectItActsOnlyWithNoOperation(frame, click, clicks);
+}
+
+// A request to close the main window (its close box) made during a short run is thrown away as its clicks are: the
+// disabled window ignores it while the progress window is shown, and the program must not close after the run. The
+// same request with no operation reaches the window.
+TEST(ProgressWindow, AClosingOfTheMainWindowAskedDuringAShortRunDoesNotActAfterIt)
+{
+    const VProgressShowDelay shown(std::chrono::minutes(10));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    int closings = 0;
+    frame->Bind(wxEVT_CLOSE_WINDOW,
+                [&](wxCloseEvent& event)
+                {
+                    ++closings;
+                    event.Veto();
+                });
+    frame->Show();
+    MainFrameInstance() = frame;
+    ASSERT_TRUE(PumpEventsUntil([&] { return frame->IsShownOnScreen(); }));
+    using WindowOf = void* (*)(void* widget);
+    using XidOf = unsigned long (*)(void* window);
+    const auto windowOf = ToolkitCall<WindowOf>("gtk_widget_get_window");
+    const auto xidOf = ToolkitCall<XidOf>("gdk_x11_window_get_xid");
+    ASSERT_NE(windowOf, nullptr);
+    ASSERT_NE(xidOf, nullptr);
+    Display* display = wxGetX11Display();
+    const auto askToClose = [&]
     {
-        VProgressWindow window(1, L"Импорт", true);
-        window.SetRange(0, 10);
-        window.Step(0);
-        click();
-        window.Step(0);
-        EXPECT_FALSE(window.IsBuilt());
-    }
-    PumpEvents();
-    EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(frame->IsEnabled());
-    MainFrameInstance() = nullptr;
-    frame->Destroy();
-    PumpEvents();
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = xidOf(windowOf(frame->GetHandle()));
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+        // The server has sent the request to the program, which has not read it yet.
+        XSync(display, False);
+    };
+    ExpectItActsOnlyWithNoOperation(frame, askToClose, closings);
 }

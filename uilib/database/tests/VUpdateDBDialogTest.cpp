@@ -8,6 +8,8 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/common/tests/VProgressShowDelay.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <wx/checkbox.h>
 #include <wx/fileconf.h>
 #include <wx/filedlg.h>
+#include <wx/toplevel.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -207,6 +210,27 @@ TEST_F(UpdateDatabaseTest, FailingScriptKeepsTheEarlierVersionsAndStops)
     EXPECT_TRUE(recorder->GetDialogs()[1].message.StartsWith(wxString::FromUTF8(third + "\n\n")))
         << recorder->GetDialogs()[1].message.utf8_string();
     EXPECT_TRUE(recorder->GetDialogs()[1].message.Contains("NO_SUCH_TABLE"));
+}
+
+// A script runs whole, with no progress call in it, and may take long on a large database: the update's window is on
+// screen while the first one runs at the programs' delay, so that the user sees the program at work.
+TEST_F(UpdateDatabaseTest, TheWindowOfTheUpdateIsOnScreenWhileItsFirstScriptRuns)
+{
+    const VProgressShowDelay programs(VProgressWindow::ShippedShowDelay);
+    MakeDatabase(1394);
+    Script(1395, "INSERT INTO no_such_table (id) VALUES (1);\n");
+    bool shownWhenTheScriptEnded = false;
+    const auto lookAtTheWindow = [&](wxDialog*)
+    {
+        for (const wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<const VProgressWindow*>(window) != nullptr && window->IsShown())
+                shownWhenTheScriptEnded = true;
+        return wxID_OK;
+    };
+    VUpdateDBDialog dialog(nullptr, db);
+    ASSERT_EQ(Confirm(dialog, false, false, {lookAtTheWindow}), wxID_YES);
+    EXPECT_FALSE(UpdateDatabase(dialog));
+    EXPECT_TRUE(shownWhenTheScriptEnded);
 }
 
 TEST_F(UpdateDatabaseTest, AStepWithoutItsScriptIsRefusedAsNotSupported)
