@@ -149,8 +149,10 @@ void CreateDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
                       context.database->CreateDatabase(server.c_str(), WStringToString(description.path).c_str(),
                                                        account.user.c_str(), account.password.c_str());
                       {
-                          const std::unique_ptr<VProgressInterface> progress =
-                              ProgressWindows()(1, L"Создание БД", VProgressCancel::Disabled);
+                          // The structure's script runs whole with no progress call in it: the window is shown now,
+                          // not once the creation has lasted the show delay.
+                          const auto progress = std::make_unique<VProgressWindow>(1, L"Создание БД", false);
+                          progress->ShowNow();
                           BuildDatabaseFromScripts(*context.database, context.sqlFolder, progress.get());
                       }
                       parent->SetLabel(EditorTitle(description.name));

@@ -127,11 +127,11 @@ void EnsureWxStarted()
     XSetIOErrorHandler(&TellTheLostDisplay);
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
-    // The tests look at an operation's progress window while it runs, however short the run (VProgressShowDelay);
-    // TG_PROGRESS_SHOW_DELAY_MS runs them at another delay (the programs' one: 1000), so that the tests of every
-    // caller show what the callers do before their window is due. A test that looks at the window sets zero itself.
-    const char* delay = std::getenv("TG_PROGRESS_SHOW_DELAY_MS");
-    VProgressWindow::SetShowDelay(std::chrono::milliseconds(delay != nullptr ? std::atoi(delay) : 0));
+    // The tests run every caller at the programs' delay of an operation's progress window, so that they show what
+    // the callers do before their window is due; TG_PROGRESS_SHOW_DELAY_MS runs them at another (0: every window at
+    // once). A test that looks at the window while a short run lasts sets zero itself.
+    if (const char* delay = std::getenv("TG_PROGRESS_SHOW_DELAY_MS"))
+        VProgressWindow::SetShowDelay(std::chrono::milliseconds(std::atoi(delay)));
     static VUnexpectedBoxes unexpectedBoxes;
     // A failed toolkit check would open a box on the shared display and wait; it fails the test instead.
     wxSetAssertHandler(
