@@ -391,13 +391,14 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         return true;
     }
 
-    // What the run stores before its steps, refused, is told as a refused check is.
+    // What the run stores before its steps, refused, is told as a refused check is. The kilometre length and the
+    // check's audit rows go with the commit of the kilometres' starts cleared, which keeps them when the clear alone
+    // is refused: one wait for the disk before the steps.
     if (!CheckingThePackage(
             parent, [&context] { return context.Summary(); },
             [&]
             {
                 StoreDefaultKmLength(context.database, transaction, MakeTextParam(context.kilometreLength));
-                database.CommitRetaining(transaction);
                 ClearNstKmAbsStart(context.database, transaction);
             }))
         return false;
