@@ -449,6 +449,31 @@ TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
     EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), std::vector<std::string>{"1"});
 }
 
+// The summary and the line of the directions and ways used that follows it, two audit rows, go to the database in one
+// commit: a trigger of the test counts the commits that wrote either, into a small table that the trigger's end
+// leaves (the import's connection, made again so that it sees the trigger, holds it) and the next run makes anew.
+TEST_F(EkasuiImport, TheSummaryAndTheRunsEndAreCommittedTogether)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_road (code, name) values ('17', 'Московская')",
+         "recreate table tg_summary_commits (id integer)",
+         "create or alter trigger tg_count_summary_commits on transaction commit as begin if (exists (select 1 from "
+         "srv_report where rdb$record_version = current_transaction and (description starting with 'Импортировано:' "
+         "or description starting with 'Использовано'))) then insert into tg_summary_commits values (1); end"});
+    struct VDropped
+    {
+        ~VDropped() { VSuiteDatabase::Instance().Run({"drop trigger tg_count_summary_commits"}); }
+    } dropped;
+    database->Disconnect();
+    database->Connect(VConnectLogging::Quiet);
+    Context(L"bpd_17_2024-05-01", false);
+    Run({CountingImporter()});
+    EXPECT_EQ(Rows("select count(*) from srv_report where description starting with 'Импортировано:' or "
+                   "description starting with 'Использовано'"),
+              std::vector<std::string>{"2"});
+    EXPECT_EQ(Rows("select count(*) from tg_summary_commits"), std::vector<std::string>{"1"});
+}
+
 // The clear of the kilometres' starts refused before the steps (a trigger, as another program holding a kilometre
 // would): the run ends there told as refused, and what the check and the run stored before it, the road that the
 // check made and the kilometre length, stays committed; the starts stay, and no step ran.
