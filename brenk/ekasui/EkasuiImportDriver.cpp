@@ -454,18 +454,9 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     std::exception_ptr endRefused;
     const auto storeWithTheEnd = [&]
     {
-        {
-            VIBSavepoint end(database, transaction, "IMPORT_END", L"Окончание импорта не отменено");
-            try
-            {
-                StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows), whole);
-                end.Release();
-            }
-            catch (...)
-            {
-                endRefused = std::current_exception();
-            }
-        }
+        endRefused = WorkOrItsRefusal(
+            database, transaction, "IMPORT_END", L"Окончание импорта не отменено",
+            [&] { StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows), whole); });
         reporter.reset();
         exit.Commit();
     };

@@ -74,19 +74,9 @@ std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transa
 
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
 {
-    std::exception_ptr refused;
-    {
-        VIBSavepoint clear(*database, transaction, "NST_KM_STARTS_CLEARED", L"Очистка начал километров не отменена");
-        try
-        {
-            database->ExecuteImmediateW(transaction, L"update tpl_nst_km set abs_start=null");
-            clear.Release();
-        }
-        catch (...)
-        {
-            refused = std::current_exception();
-        }
-    }
+    const std::exception_ptr refused =
+        WorkOrItsRefusal(*database, transaction, "NST_KM_STARTS_CLEARED", L"Очистка начал километров не отменена",
+                         [&] { database->ExecuteImmediateW(transaction, L"update tpl_nst_km set abs_start=null"); });
     database->CommitRetaining(transaction);
     if (refused)
         std::rethrow_exception(refused);
