@@ -26,6 +26,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBKeptStatements.h"
+#include "dblib/dblib/VIBSavepoint.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/VProgressWindow.h"
 
@@ -34,6 +35,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <stop_token>
 
@@ -392,13 +394,14 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         return true;
     }
 
-    // What the run stores before its steps, refused, is told as a refused check is.
+    // What the run stores before its steps, refused, is told as a refused check is. The kilometre length and the
+    // check's audit rows go with the commit of the kilometres' starts cleared, which keeps them when the clear alone
+    // is refused: one wait for the disk before the steps.
     if (!CheckingThePackage(
             parent, [&context] { return context.Summary(); },
             [&]
             {
                 StoreDefaultKmLength(context.database, transaction, MakeTextParam(context.kilometreLength));
-                database.CommitRetaining(transaction);
                 ClearNstKmAbsStart(context.database, transaction);
             }))
         return false;
@@ -447,24 +450,27 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     // A run through all its steps stores the package's version even beside a refused bring-up, which loses no row of
     // the package; its box still tells the import as not whole.
     const bool whole = !run.EndedEarly();
+    // The run's end (the line of the directions and ways used, and the version) goes with the summary in one commit;
+    // refused by the database, it alone is taken back, and the summary is committed without it.
+    std::exception_ptr endRefused;
+    const auto storeWithTheEnd = [&]
+    {
+        endRefused = WorkOrItsRefusal(
+            database, transaction, "IMPORT_END", L"Окончание импорта не отменено",
+            [&] { StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows), whole); });
+        reporter.reset();
+        exit.Commit();
+    };
     // A drop while the summary is stored is told in its box alone.
-    if (!ReportImportSummary(
-            run.Summary(context.Summary()), *reporter, [&] { database.CommitRetaining(transaction); },
-            ImportSummaryBox(parent, whole && todays), ImportSummaryBox(parent, false)))
+    if (!ReportImportSummary(run.Summary(context.Summary()), *reporter, storeWithTheEnd,
+                             ImportSummaryBox(parent, whole && todays), ImportSummaryBox(parent, false)))
         return true;
 
     // What follows the stored summary, refused by the database (a full disk), is told after it: the run's end, then,
     // each on its own, the kilometres' starts that the run cleared, computed again when it ended before the
     // administrative structure's step did it, and the main window's transaction, committed so that it sees the new
     // data, which a refused computation of the starts (another program holding a kilometre) does not keep from it.
-    if (!AfterTheSummary(parent,
-                         [&]
-                         {
-                             StoreUsedAndVersion(context, transaction, *reporter, static_cast<long>(check.wayRows),
-                                                 whole);
-                             reporter.reset();
-                             exit.Commit();
-                         }))
+    if (endRefused && !AfterTheSummary(parent, [&endRefused] { std::rethrow_exception(endRefused); }))
         return true;
     if (!whole)
         AfterTheSummary(parent, [&context] { RecalculateKmStarts(context.database); });

@@ -4,6 +4,7 @@
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBSavepoint.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
@@ -73,8 +74,12 @@ std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transa
 
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
 {
-    database->ExecuteImmediateW(transaction, L"update tpl_nst_km set abs_start=null");
+    const std::exception_ptr refused =
+        WorkOrItsRefusal(*database, transaction, "NST_KM_STARTS_CLEARED", L"Очистка начал километров не отменена",
+                         [&] { database->ExecuteImmediateW(transaction, L"update tpl_nst_km set abs_start=null"); });
     database->CommitRetaining(transaction);
+    if (refused)
+        std::rethrow_exception(refused);
 }
 
 bool HasOnePassKmCacheRecompute(VIBDatabase& database, VIBTransaction& transaction)

@@ -42,7 +42,9 @@ std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transa
 void StoreDefaultKmLength(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                           const VIBField& length);
 
-// Clears abs_start of every non-standard kilometre, then commits the transaction retaining it.
+// Clears abs_start of every non-standard kilometre, then commits the transaction retaining it with what it did
+// before, in one commit. A clear that the database refuses (another program holding a kilometre) is taken back alone:
+// what the transaction did before it is committed all the same, then the refusal goes on to the caller.
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
 // Whether the database has the one-pass recomputation of the kilometre cache (recalc_nst_km_abs_start). A database
 // made by an earlier create.sql of the same structure version lacks it: its cache is kept by the per-row trigger and

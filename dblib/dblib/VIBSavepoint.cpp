@@ -35,3 +35,19 @@ VIBSavepoint::~VIBSavepoint()
         DbLog(VDbLogLevel::Error, undoFailure + L": " + CurrentExceptionText(VErrorText::Text));
     }
 }
+
+std::exception_ptr WorkOrItsRefusal(VIBDatabase& database, VIBTransaction& transaction, const char* name,
+                                    std::wstring undoFailure, const std::function<void()>& work)
+{
+    VIBSavepoint scope(database, transaction, name, std::move(undoFailure));
+    try
+    {
+        work();
+        scope.Release();
+    }
+    catch (...)
+    {
+        return std::current_exception();
+    }
+    return nullptr;
+}

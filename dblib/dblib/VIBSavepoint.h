@@ -7,6 +7,8 @@
 // written to the program log after the scope's own words (undoFailure) and never leaves the destructor, so it
 // cannot replace the error on its way out.
 
+#include <exception>
+#include <functional>
 #include <string>
 
 class VIBDatabase;
@@ -32,3 +34,9 @@ private:
     std::wstring undoFailure;
     bool released = false;
 };
+
+// Runs work under a savepoint of its own (name, undoFailure as VIBSavepoint's): kept when it goes through, taken back
+// alone when it throws. Gives that refusal (none when the work went through), for the caller to pass on once it has
+// kept what the transaction did before the work, so that one commit keeps both where the work goes through.
+std::exception_ptr WorkOrItsRefusal(VIBDatabase& database, VIBTransaction& transaction, const char* name,
+                                    std::wstring undoFailure, const std::function<void()>& work);

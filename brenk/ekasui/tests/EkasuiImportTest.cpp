@@ -449,6 +449,88 @@ TEST_F(EkasuiImport, MissingFilesBetweenTheWorkersAddNoCommitToTheRun)
               (std::vector<std::string>{"upsext", "nakl_lr"}));
 }
 
+// The kilometre length and the check's audit rows go with the commit that clears the kilometres' starts before the
+// steps: a run over a database with a kilometre, whose start the clear writes, costs one transaction more than the
+// same run without it, that of the starts computed again after the administrative structure, and no commit before
+// the steps of its own.
+TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')",
+                                    "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+                                    "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction"});
+    // The first run brings the database up for the import; the runs after it are measured.
+    TransactionsOfARun({CountingImporter()});
+    const long long without = TransactionsOfARun({CountingImporter()});
+    VSuiteDatabase::Instance().Run(
+        {"insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way",
+         "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
+         "tpl_nst_km_period"});
+    const long long withKilometre = TransactionsOfARun({CountingImporter()});
+    EXPECT_EQ(withKilometre - without, 1) << without << " " << withKilometre;
+    EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1000"});
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), std::vector<std::string>{"1"});
+}
+
+// The summary and the line of the directions and ways used that follows it, two audit rows, go to the database in one
+// commit: a trigger of the test counts the commits that wrote either, into a small table that the trigger's end
+// leaves (the import's connection, made again so that it sees the trigger, holds it) and the next run makes anew.
+TEST_F(EkasuiImport, TheSummaryAndTheRunsEndAreCommittedTogether)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_road (code, name) values ('17', 'Московская')",
+         "recreate table tg_summary_commits (id integer)",
+         "create or alter trigger tg_count_summary_commits on transaction commit as begin if (exists (select 1 from "
+         "srv_report where rdb$record_version = current_transaction and (description starting with 'Импортировано:' "
+         "or description starting with 'Использовано'))) then insert into tg_summary_commits values (1); end"});
+    struct VDropped
+    {
+        ~VDropped() { VSuiteDatabase::Instance().Run({"drop trigger tg_count_summary_commits"}); }
+    } dropped;
+    database->Disconnect();
+    database->Connect(VConnectLogging::Quiet);
+    Context(L"bpd_17_2024-05-01", false);
+    Run({CountingImporter()});
+    EXPECT_EQ(Rows("select count(*) from srv_report where description starting with 'Импортировано:' or "
+                   "description starting with 'Использовано'"),
+              std::vector<std::string>{"2"});
+    EXPECT_EQ(Rows("select count(*) from tg_summary_commits"), std::vector<std::string>{"1"});
+}
+
+// The clear of the kilometres' starts refused before the steps (a trigger, as another program holding a kilometre
+// would): the run ends there told as refused, and what the check and the run stored before it, the road that the
+// check made and the kilometre length, stays committed; the starts stay, and no step ran.
+TEST_F(EkasuiImport, ARefusedClearOfTheStartsKeepsWhatTheCheckStored)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction",
+         "insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way",
+         "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
+         "tpl_nst_km_period",
+         "create or alter exception tg_clear_refused 'начала не очищаются'",
+         "create or alter trigger tg_refuse_clear for tpl_nst_km before update as begin if (new.abs_start is null) "
+         "then exception tg_clear_refused; end"});
+    struct VDropped
+    {
+        ~VDropped()
+        {
+            VSuiteDatabase::Instance().Run({"drop trigger tg_refuse_clear", "drop exception tg_clear_refused"});
+        }
+    } dropped;
+    Context(L"bpd_17_2024-05-01", false).kilometreLength = L"1200";
+    VModalDialogRecorder recorder(wxID_YES);
+    EXPECT_FALSE(
+        RunEkasuiImport(frame, *context, std::vector<bool>(27, true), {CountingImporter()}, [] { return true; }));
+    const auto boxes = recorder.GetDialogs();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().message.find(L"начала не очищаются"), wxString::npos) << boxes.back().message;
+    EXPECT_EQ(Rows("select code from adm_road"), std::vector<std::string>{"17"});
+    EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1200"});
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from adm_way"), std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
 // A full import over the driver whose sleeper types fill a table of no rows: once that step has written them, the
 // statistics of the table's indexes see its rows, while a table the import does not write keeps the statistics it
 // had, though its rows grew after they were taken, and so does the audit table that it writes for the files that the

@@ -27,6 +27,13 @@
 namespace
 {
 const std::wstring kWay = L"601";
+// The way kWay with its non-standard kilometres 3 and 7.
+const std::vector<const char*> Kilometres{
+    "insert into adm_direction (id, code, name, start_date) values (501, '11', 'Проба', '1970-01-01')",
+    "insert into adm_way (id, adm_direction_id, code, start_date) values (601, 501, '1', '1970-01-01')",
+    "insert into tpl_nst_km_period (id, adm_way_id, start_date) values (701, 601, '1970-01-01')",
+    "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (701, 3, 0, 1200, 1200)",
+    "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (701, 7, 0, 900, 900)"};
 
 class HelperQueries : public ::testing::Test
 {
@@ -42,12 +49,7 @@ protected:
         db = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
         Connect(*db, settings.user, settings.password);
         db->StartTransaction(transaction);
-        for (const char* sql :
-             {"insert into adm_direction (id, code, name, start_date) values (501, '11', 'Проба', '1970-01-01')",
-              "insert into adm_way (id, adm_direction_id, code, start_date) values (601, 501, '1', '1970-01-01')",
-              "insert into tpl_nst_km_period (id, adm_way_id, start_date) values (701, 601, '1970-01-01')",
-              "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (701, 3, 0, 1200, 1200)",
-              "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (701, 7, 0, 900, 900)"})
+        for (const char* sql : Kilometres)
             db->ExecuteImmediate(transaction, sql);
     }
 
@@ -160,6 +162,53 @@ TEST_F(HelperQueries, NonStandardKilometreStartsAreClearedAndRecomputedAndCommit
     EXPECT_EQ(Committed(starts), L"3;3000;7;7200;");
     // The transaction goes on after both.
     EXPECT_DOUBLE_EQ(GetAbsCoordFast(db, transaction, kWay, {8, 10}), 8110);
+}
+
+// A clear of the kilometres' starts that the database refuses (a trigger, as another program holding a kilometre
+// would) is taken back alone: the work of the transaction before it is committed all the same, the starts stay, the
+// refusal reaches the caller and the transaction goes on. On the server and on the embedded engine.
+TEST_F(HelperQueries, ARefusedClearOfTheStartsCommitsWhatCameBeforeIt)
+{
+    const TempFolder folder;
+    const std::string embeddedPath = (folder.Path() / "начала километров.fdb").string();
+    CreateEmbeddedDatabase(embeddedPath, "TG_APPLICATION", TG_SQL_DIR);
+    const auto embedded = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
+    embedded->ConnectEmbedded(embeddedPath.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+    db->Commit(transaction);
+    for (const auto& [kind, database] : {std::pair{"server", db}, std::pair{"embedded", embedded}})
+    {
+        VIBTransaction work;
+        database->StartTransaction(work);
+        if (database == embedded)
+            for (const char* sql : Kilometres)
+                database->ExecuteImmediate(work, sql);
+        database->ExecuteImmediate(work, "create exception tg_clear_refused 'начала не очищаются'");
+        database->ExecuteImmediate(work, "create trigger tg_refuse_clear for tpl_nst_km before update as begin if "
+                                         "(new.abs_start is null) then exception tg_clear_refused; end");
+        database->Commit(work);
+        database->StartTransaction(work);
+        database->ExecuteImmediate(work, "delete from srv_options");
+        StoreDefaultKmLength(database, work, MakeInt32Param(1300));
+        EXPECT_THROW(ClearNstKmAbsStart(database, work), std::exception) << kind;
+        VIBDatabase other;
+        if (database == embedded)
+            other.ConnectEmbedded(embeddedPath.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+        else
+            Connect(other, settings.user, settings.password);
+        VIBTransaction read;
+        other.StartTransaction(read);
+        VIBDataHandlerParameter rows;
+        other.ExecuteQuery(read,
+                           "select (select list(default_km_length) from srv_options), (select list(cast(abs_start as integer)) from "
+                           "(select abs_start from tpl_nst_km order by km)) from rdb$database",
+                           rows);
+        EXPECT_EQ(ReadText(rows, 0, 0) + L" " + ReadText(rows, 0, 1), L"1300 3000,7200") << kind;
+        other.Commit(read);
+        other.Disconnect();
+        EXPECT_EQ(QueryFirstValue(database, work, "select count(*) from srv_options"), L"1") << kind;
+        database->Rollback(work);
+    }
+    embedded->Disconnect();
 }
 
 // The default kilometre length, stored as the EKASUI import gives it (text) and as the GORS import does (a number),
