@@ -190,7 +190,7 @@ void VEkasuiEntityRun::TakenInOrder(const VWaysLooked& look, bool carried, const
 }
 
 void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making,
-                                  const std::vector<std::int64_t>& inOrder)
+                                 const std::vector<std::int64_t>& inOrder)
 {
     keys.looked = looked;
     if (keys.dated)

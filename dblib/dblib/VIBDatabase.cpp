@@ -554,13 +554,13 @@ VIBTransaction& VIBDatabase::StartReadCommittedTransaction(VIBTransaction& trans
 {
     RefuseWritesOnAFullDisk();
     const char block[] = {isc_tpb_version3,
-                                 isc_tpb_write,
-                                 isc_tpb_read_committed,
-                                 isc_tpb_rec_version,
-                                 isc_tpb_wait,
-                                 isc_tpb_lock_timeout,
-                                 1,
-                                 static_cast<char>(lockTimeoutSeconds)};
+                          isc_tpb_write,
+                          isc_tpb_read_committed,
+                          isc_tpb_rec_version,
+                          isc_tpb_wait,
+                          isc_tpb_lock_timeout,
+                          1,
+                          static_cast<char>(lockTimeoutSeconds)};
     return Start(transaction, block, sizeof(block));
 }
 
