@@ -610,7 +610,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     if (keys.found.contains(key))
         return Cached(row, keys, key);
     LockAgainAfterACommit(row);
-    TakeDueInOrder();
+    TakeDueInOrder(keys);
     // The lookup may make the period, and a full import empties it: after the rows sent before. The one current
     // period read ahead is found without a word to the database.
     const auto ahead = keys.dated ? keys.ahead.end() : keys.ahead.find(row.key);
@@ -675,7 +675,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
     if (keys.found.contains(row.key))
         return Cached(row, keys, row.key);
     LockAgainAfterACommit(row);
-    TakeDueInOrder();
+    TakeDueInOrder(keys);
     Flush();
     std::optional<std::int64_t> id;
     if (const auto known = context.ways.find(row.key); known != context.ways.end())

@@ -281,9 +281,10 @@ private:
     // themselves on the look given (LockWaysInIdOrder): the tables of ways then find those taken so taken, their rows
     // asking nothing of the take.
     void TakenInOrder(const VWaysLooked& look, bool carried, const std::vector<std::int64_t>& inOrder);
-    // The ways to take in the order of their ids that no table of periods carried (dueInOrder), taken by themselves
-    // ahead of the step's first take of a way.
-    void TakeDueInOrder();
+    // The ways to take in the order of their ids that no table of periods carried (dueInOrder), taken ahead of the
+    // step's first take of a way, at a row of keys: with that take where keys has periods (of the rows' dates), by
+    // themselves for a table of ways.
+    void TakeDueInOrder(VEkasuiKeys& keys);
 
     // The way of a table of ways, found (or made) once per way and run, and taken (TakeWayForImport) as a way is for
     // its periods, again after a step commit (Cached). None: skip the row (the first lookup reported why).

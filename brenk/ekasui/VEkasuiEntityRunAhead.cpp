@@ -149,7 +149,7 @@ void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways, const std:
         dueInOrder = inOrder;
 }
 
-void VEkasuiEntityRun::TakeDueInOrder()
+void VEkasuiEntityRun::TakeDueInOrder(VEkasuiKeys& keys)
 {
     if (waysAheadDue)
     {
@@ -158,8 +158,19 @@ void VEkasuiEntityRun::TakeDueInOrder()
         LookAhead();
         waysAheadDue = false;
     }
-    if (!dueInOrder.empty())
-        TakenInOrder(looked, false, std::exchange(dueInOrder, {}));
+    if (dueInOrder.empty())
+        return;
+    Flush();
+    const std::vector<std::int64_t> inOrder = std::exchange(dueInOrder, {});
+    if (keys.byWay)
+    {
+        TakenInOrder(looked, false, inOrder);
+        return;
+    }
+    // A table of periods of the rows' dates carries them in the take of its first way: the same statement looks for
+    // the periods of its kind of each way, which the take of each later way then asks nothing for.
+    TakeWaysForTheirPeriods(*context.database, transaction, keys.periodTable, inOrder, {}, keys.looked);
+    TakenInOrder(keys.looked, true, inOrder);
 }
 
 VEkasuiKeys* VEkasuiEntityRun::FirstTableOfPeriods()

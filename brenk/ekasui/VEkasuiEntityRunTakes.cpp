@@ -142,7 +142,7 @@ bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
         return true;
     if (const auto taken = deleteTakes.find(*way); taken != deleteTakes.end() && taken->second == stepCommits)
         return true;
-    TakeDueInOrder();
+    TakeDueInOrder(keys);
     // After the rows sent before.
     Flush();
     std::wstring refusal;
