@@ -369,6 +369,57 @@ TEST_P(EkasuiTwoImports, ATableOfWaysTakenInOppositeOrdersIsRefusedByNeither)
     }
 }
 
+// Two GORS packages' runs of one table whose files name the same ways in opposite orders or in the same order (from
+// a seed), each in one step, over ways of a current period that no program wrote yet: each takes the ways in the
+// order of their ids, so that neither meets a way held by the other, and each way holds both runs' rows.
+TEST_P(EkasuiTwoImports, TwoPackagesNamingTheWaysInOppositeOrdersAreRefusedByNeither)
+{
+    if (std::get<1>(GetParam()))
+        GTEST_SKIP() << "the pair of packages' runs is the same beside the package";
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        const bool opposite = seed % 2 == 1;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (opposite ? ", opposite orders" : ", the same order"));
+        Exec("delete from srv_report");
+        Exec("delete from apr_rails_brace");
+        Exec("delete from apr_rails_brace_period");
+        for (int way = 1; way <= Ways; ++way)
+            Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
+                 std::to_string(way) + ", '2020-01-01', '9999-12-31')");
+        Exec("delete from srv_way_change");
+        std::mt19937 one(seed);
+        std::mt19937 two(seed);
+        const VImportFile files[] = {Generate(one, 1, 7, 1000, false, true),
+                                     Generate(two, 2, 4, 5000, opposite, true)};
+        VImport first;
+        VImport second;
+        for (const auto& [import, name, number, file] :
+             {std::tuple{&first, "первый пакет", 101, &files[0]}, {&second, "второй пакет", 102, &files[1]}})
+        {
+            const std::filesystem::path folder = root.Path() / name;
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            WriteGorsRows(folder, "SCR", file->rows);
+            PreparePackage(*import, folder, number, 1000);
+        }
+        ASSERT_TRUE(RunAtOnce(first, second)) << "a run waited past the transaction's bound";
+        for (VImport* import : {&first, &second})
+            import->connection->Disconnect();
+        EXPECT_EQ(ToldRefused(101), (std::map<int, std::string>{}));
+        EXPECT_EQ(ToldRefused(102), (std::map<int, std::string>{}));
+        Lines both;
+        for (int way = 1; way <= Ways; ++way)
+            for (const VImportFile& file : files)
+                if (file.rowsOfWay.contains(way))
+                    both.push_back(std::to_string(way) + "|" + std::to_string(file.type) + "|" +
+                                   std::to_string(file.rowsOfWay.at(way)));
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(Rows("select p.adm_way_id, t.enu_brace_type_id, count(*) from apr_rails_brace t join "
+                       "apr_rails_brace_period p on p.id = t.apr_rails_brace_period_id group by 1, 2 order by 1, 2"),
+                  both);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiTwoImports,
                          ::testing::Combine(::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded),
                                             ::testing::Values(false)));
