@@ -389,8 +389,7 @@ TEST_P(EkasuiTwoImports, TwoPackagesNamingTheWaysInOppositeOrdersAreRefusedByNei
         Exec("delete from srv_way_change");
         std::mt19937 one(seed);
         std::mt19937 two(seed);
-        const VImportFile files[] = {Generate(one, 1, 7, 1000, false, true),
-                                     Generate(two, 2, 4, 5000, opposite, true)};
+        const VImportFile files[] = {Generate(one, 1, 7, 1000, false, true), Generate(two, 2, 4, 5000, opposite, true)};
         VImport first;
         VImport second;
         for (const auto& [import, name, number, file] :
