@@ -323,7 +323,7 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
         return false;
     // A look that reads what others committed: a way that another program commits during the moment is not held.
     VIBTransaction now;
-    database.StartReadCommittedTransaction(now, 1);
+    way_change::StartLookOfAMoment(database, now);
     VIBTransactionGuard guard(database, now);
     try
     {

@@ -218,7 +218,8 @@ namespace
 {
 // The way's own row made in the look; where the insert waited for another program that then committed the row, which
 // a look that reads what others committed sees once its insert is refused, the row locked as it stands: another
-// program's commit is no hold.
+// program's commit is no hold. An insert whose wait ran out, the other program's row unsaved still, is refused by the
+// key too: the lock then finds no row, and the way is held.
 void MakeOrLockOwnRow(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId)
 {
     try
@@ -265,6 +266,12 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
     }
     if (!own && std::find(asked.begin(), asked.end(), -wayId) == asked.end())
         MakeOrLockOwnRow(database, look, wayId);
+}
+
+VIBTransaction& StartLookOfAMoment(VIBDatabase& database, VIBTransaction& look)
+{
+    // Its wait ends at the second turn of the engine's second after the look began.
+    return database.StartReadCommittedTransaction(look, 2);
 }
 
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,

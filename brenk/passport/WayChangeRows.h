@@ -55,6 +55,11 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked);
 
+// Starts the transaction of a look of a moment (LockWayRowsBut in it), which reads what others committed and waits more
+// than a second for a way held, at most two: the engine's lock timeout runs out at a turn of the second of its clock,
+// so that a timeout of one second waits anywhere up to a second, a few milliseconds for a look begun as a second ends.
+VIBTransaction& StartLookOfAMoment(VIBDatabase& database, VIBTransaction& look);
+
 // The wait of a statement of TakeWays for a way that another program holds: a statement that has not returned by then
 // is cancelled. Far longer than the statement's own work on a loaded server, however many rows its ways have, and
 // far shorter than the transaction's bound.

@@ -179,7 +179,7 @@ VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const
     // reads what others committed, so that a way that another program (an import that takes it in the order of the
     // ids) commits during the moment is found free, not held.
     VIBTransaction look;
-    database.StartReadCommittedTransaction(look, 1);
+    way_change::StartLookOfAMoment(database, look);
     VIBTransactionGuard guard(database, look);
     for (const VWayToLook& way : held)
         try

@@ -298,8 +298,8 @@ TEST_P(GorsHeldWays, AWayThatTheEditorSavesWhileTheLookWaitsForItIsFoundFree)
     VIBDataHandlerParameter self;
     database->QueryWithParams(import, "select current_connection from rdb$database", {}, self);
     const std::int64_t attachment = self.GetField(0, 0).GetInt();
-    // The edit saved once the look's transaction of a moment (its lock timeout a second) is open on the import's
-    // connection, which the look begins before it waits for the way.
+    // The edit saved once the look's transaction of a moment (which reads what others committed) is open on the
+    // import's connection, which the look begins before it waits for the way.
     std::atomic<bool> saved = false;
     VTestThread save(
         [&]
@@ -313,7 +313,7 @@ TEST_P(GorsHeldWays, AWayThatTheEditorSavesWhileTheLookWaitsForItIsFoundFree)
                     VIBDataHandlerParameter rows;
                     watcher->QueryWithParams(look,
                                              "select count(*) from mon$transactions where mon$attachment_id = ? and "
-                                             "mon$lock_timeout = 1",
+                                             "mon$isolation_mode = 2",
                                              {MakeInt64Param(attachment)}, rows);
                     watcher->Commit(look);
                     return rows.GetField(0, 0).GetInt() > 0;
@@ -328,6 +328,40 @@ TEST_P(GorsHeldWays, AWayThatTheEditorSavesWhileTheLookWaitsForItIsFoundFree)
     editor->Disconnect();
     database->Rollback(import);
     ASSERT_TRUE(saved) << "the look never waited for the way";
+    ASSERT_TRUE(looked.ways.contains(11));
+    EXPECT_EQ(looked.ways.at(11), VWayLooked::Free);
+}
+
+// The editor lets its edit of a way go within a second of the look's begin, just after the turn of the second: the
+// look, begun as a second ends, still waits its moment for the way and finds it free (the engine's lock timeout of a
+// second ran out at that turn, a few milliseconds after the look began, and the look told the way held).
+TEST_P(GorsHeldWays, AWayThatTheEditorLetsGoWithinASecondOfTheLookIsFoundFree)
+{
+    UseCurrent();
+    // The way's record of changes, which the editor's edit holds.
+    Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (11, '1970-01-01', "
+         "'2000-01-01')");
+    VIBTransaction unsaved;
+    VIBTransaction import;
+    const auto editor = HoldWayElevenInTheEditor(unsaved, &import);
+    using Clock = std::chrono::system_clock;
+    const auto sinceTheTurn = [] { return Clock::now().time_since_epoch() % std::chrono::seconds(1); };
+    ASSERT_TRUE(WaitFor([&] { return sinceTheTurn() >= std::chrono::milliseconds(850); }, std::chrono::seconds(2),
+                        std::chrono::milliseconds(1)));
+    const auto turn = std::chrono::ceil<std::chrono::seconds>(Clock::now());
+    std::atomic<bool> letGo = false;
+    VTestThread release(
+        [&]
+        {
+            letGo = WaitFor([&] { return Clock::now() >= turn + std::chrono::milliseconds(100); },
+                            std::chrono::seconds(3), std::chrono::milliseconds(1));
+            editor->Rollback(unsaved);
+        });
+    const VWaysLooked looked = LookAtWays(*database, import, {11});
+    release.Join();
+    editor->Disconnect();
+    database->Rollback(import);
+    ASSERT_TRUE(letGo);
     ASSERT_TRUE(looked.ways.contains(11));
     EXPECT_EQ(looked.ways.at(11), VWayLooked::Free);
 }
