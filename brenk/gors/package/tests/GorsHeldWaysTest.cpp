@@ -288,13 +288,9 @@ TEST_P(GorsHeldWays, AWayHeldInAStepLookedAtTogetherIsTakenInTheNextOnceLetGo)
 // conflict and refused the way as held, an import beside another refused every way that the other committed so).
 TEST_P(GorsHeldWays, AWayThatTheEditorSavesWhileTheLookWaitsForItIsFoundFree)
 {
-    UseCurrent();
-    // The way's record of changes, which the editor's edit holds.
-    Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (11, '1970-01-01', "
-         "'2000-01-01')");
     VIBTransaction unsaved;
     VIBTransaction import;
-    const auto editor = HoldWayElevenInTheEditor(unsaved, &import);
+    const auto editor = HoldWayElevensRecordInTheEditor(unsaved, import);
     VIBDataHandlerParameter self;
     database->QueryWithParams(import, "select current_connection from rdb$database", {}, self);
     const std::int64_t attachment = self.GetField(0, 0).GetInt();
@@ -337,13 +333,9 @@ TEST_P(GorsHeldWays, AWayThatTheEditorSavesWhileTheLookWaitsForItIsFoundFree)
 // second ran out at that turn, a few milliseconds after the look began, and the look told the way held).
 TEST_P(GorsHeldWays, AWayThatTheEditorLetsGoWithinASecondOfTheLookIsFoundFree)
 {
-    UseCurrent();
-    // The way's record of changes, which the editor's edit holds.
-    Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (11, '1970-01-01', "
-         "'2000-01-01')");
     VIBTransaction unsaved;
     VIBTransaction import;
-    const auto editor = HoldWayElevenInTheEditor(unsaved, &import);
+    const auto editor = HoldWayElevensRecordInTheEditor(unsaved, import);
     using Clock = std::chrono::system_clock;
     const auto sinceTheTurn = [] { return Clock::now().time_since_epoch() % std::chrono::seconds(1); };
     ASSERT_TRUE(WaitFor([&] { return sinceTheTurn() >= std::chrono::milliseconds(850); }, std::chrono::seconds(2),
