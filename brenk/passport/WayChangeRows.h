@@ -48,10 +48,17 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
 
 // Locks the way in the transaction of a look as LockWayRows does, its own row made where it has none, all but the rows
 // that the asking transaction holds itself, which no other program holds and the look would only wait for. A way that
-// the look does not see (the asking transaction's new way, unsaved) is no other program's: nothing to lock then. Its
-// statements are cached: a look asks it for every way of a group that met a row held.
+// the look does not see (the asking transaction's new way, unsaved) is no other program's: nothing to lock then. In a
+// look that reads what others committed (StartReadCommittedTransaction), a way that another program held and committed
+// while the look waited is locked as committed, its own row too. Its statements are cached: a look asks it for every
+// way of a group that met a row held.
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked);
+
+// Starts the transaction of a look of a moment (LockWayRowsBut in it), which reads what others committed and waits more
+// than a second for a way held, at most two: the engine's lock timeout runs out at a turn of the second of its clock,
+// so that a timeout of one second waits anywhere up to a second, a few milliseconds for a look begun as a second ends.
+VIBTransaction& StartLookOfAMoment(VIBDatabase& database, VIBTransaction& look);
 
 // The wait of a statement of TakeWays for a way that another program holds: a statement that has not returned by then
 // is cancelled. Far longer than the statement's own work on a loaded server, however many rows its ways have, and

@@ -55,6 +55,15 @@ std::vector<std::string> ToldBusy(const VLogCapture& log, const std::string& way
     return told;
 }
 
+boost::shared_ptr<VIBDatabase> GorsHeldWays::HoldWayElevensRecordInTheEditor(VIBTransaction& unsaved,
+                                                                             VIBTransaction& import)
+{
+    UseCurrent();
+    Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (11, '1970-01-01', "
+         "'2000-01-01')");
+    return HoldWayElevenInTheEditor(unsaved, &import);
+}
+
 void GorsHeldWays::TwoWaysOfCurrentBracePeriods(int commitCadence)
 {
     InsertWay(1, "100", 0, 12, "2");

@@ -282,6 +282,81 @@ TEST_P(GorsHeldWays, AWayHeldInAStepLookedAtTogetherIsTakenInTheNextOnceLetGo)
     }
 }
 
+// The editor saves its edit of a way while the look at a step's ways waits its moment for it: the look, which reads
+// what others committed, finds the way free, not held (a look in a snapshot of its own met the saved rows as an update
+// conflict and refused the way as held, an import beside another refused every way that the other committed so).
+TEST_P(GorsHeldWays, AWayThatTheEditorSavesWhileTheLookWaitsForItIsFoundFree)
+{
+    VIBTransaction unsaved;
+    VIBTransaction import;
+    const auto editor = HoldWayElevensRecordInTheEditor(unsaved, import);
+    VIBDataHandlerParameter self;
+    database->QueryWithParams(import, "select current_connection from rdb$database", {}, self);
+    const std::int64_t attachment = self.GetField(0, 0).GetInt();
+    // The edit saved once the look's transaction of a moment (which reads what others committed) is open on the
+    // import's connection, which the look begins before it waits for the way.
+    std::atomic<bool> saved = false;
+    VTestThread save(
+        [&]
+        {
+            const auto watcher = Connect();
+            const bool looking = WaitFor(
+                [&]
+                {
+                    VIBTransaction look;
+                    watcher->StartReadOnlyTransaction(look);
+                    VIBDataHandlerParameter rows;
+                    watcher->QueryWithParams(look,
+                                             "select count(*) from mon$transactions where mon$attachment_id = ? and "
+                                             "mon$isolation_mode = 2",
+                                             {MakeInt64Param(attachment)}, rows);
+                    watcher->Commit(look);
+                    return rows.GetField(0, 0).GetInt() > 0;
+                },
+                std::chrono::seconds(30), std::chrono::milliseconds(1));
+            watcher->Disconnect();
+            editor->Commit(unsaved);
+            saved = looking;
+        });
+    const VWaysLooked looked = LookAtWays(*database, import, {11});
+    save.Join();
+    editor->Disconnect();
+    database->Rollback(import);
+    ASSERT_TRUE(saved) << "the look never waited for the way";
+    ASSERT_TRUE(looked.ways.contains(11));
+    EXPECT_EQ(looked.ways.at(11), VWayLooked::Free);
+}
+
+// The editor lets its edit of a way go within a second of the look's begin, just after the turn of the second: the
+// look, begun as a second ends, still waits its moment for the way and finds it free (the engine's lock timeout of a
+// second ran out at that turn, a few milliseconds after the look began, and the look told the way held).
+TEST_P(GorsHeldWays, AWayThatTheEditorLetsGoWithinASecondOfTheLookIsFoundFree)
+{
+    VIBTransaction unsaved;
+    VIBTransaction import;
+    const auto editor = HoldWayElevensRecordInTheEditor(unsaved, import);
+    using Clock = std::chrono::system_clock;
+    const auto sinceTheTurn = [] { return Clock::now().time_since_epoch() % std::chrono::seconds(1); };
+    ASSERT_TRUE(WaitFor([&] { return sinceTheTurn() >= std::chrono::milliseconds(850); }, std::chrono::seconds(2),
+                        std::chrono::milliseconds(1)));
+    const auto turn = std::chrono::ceil<std::chrono::seconds>(Clock::now());
+    std::atomic<bool> letGo = false;
+    VTestThread release(
+        [&]
+        {
+            letGo = WaitFor([&] { return Clock::now() >= turn + std::chrono::milliseconds(100); },
+                            std::chrono::seconds(3), std::chrono::milliseconds(1));
+            editor->Rollback(unsaved);
+        });
+    const VWaysLooked looked = LookAtWays(*database, import, {11});
+    release.Join();
+    editor->Disconnect();
+    database->Rollback(import);
+    ASSERT_TRUE(letGo);
+    ASSERT_TRUE(looked.ways.contains(11));
+    EXPECT_EQ(looked.ways.at(11), VWayLooked::Free);
+}
+
 // Ways that an editor takes after the look at a step's ways, first, last or every other one of a statement's ways: the
 // statement waits once and is refused, the free ways are taken together again and each gets one new period, also
 // those that the refused statement told before it met a held way; the held ways are refused without another wait of
