@@ -67,7 +67,7 @@ void LookBeforeDeleteForPage(VIBDatabase& database, VIBTransaction& transaction,
                              std::optional<bool>& writtenBefore)
 {
     VIBTransaction look;
-    database.StartTransactionWaitingAtMost(look, 1);
+    database.StartTransactionWaitingAtMost(look, kMomentWaitSeconds);
     VIBTransactionGuard guard(database, look);
     try
     {

@@ -131,7 +131,7 @@ VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPerio
     const std::vector<std::int64_t> seen = PeriodIds(database, transaction, periods, wayId, true);
     const std::vector<std::int64_t> asked = RowsHeldBy(database, transaction, wayId);
     VIBTransaction now;
-    database.StartTransactionWaitingAtMost(now, 1);
+    database.StartTransactionWaitingAtMost(now, kMomentWaitSeconds);
     VIBTransactionGuard guard(database, now);
     try
     {

@@ -270,8 +270,7 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
 
 VIBTransaction& StartLookOfAMoment(VIBDatabase& database, VIBTransaction& look)
 {
-    // Its wait ends at the second turn of the engine's second after the look began.
-    return database.StartReadCommittedTransaction(look, 2);
+    return database.StartReadCommittedTransaction(look, kMomentWaitSeconds);
 }
 
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,

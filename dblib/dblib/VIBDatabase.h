@@ -35,6 +35,9 @@ struct VIBBlobData;
 // How long a request of a transaction that may write waits for a row another transaction holds (StartTransaction):
 // long beyond the rows that a write of the suite holds, which commits in steps.
 inline constexpr unsigned char kRowWaitSeconds = 120;
+// The bound of a look of a moment at a row that another program may be about to let go: the engine's timeout runs out
+// at a turn of the second of its clock, so a bound of one second may wait no time at all and two wait one to two.
+inline constexpr unsigned char kMomentWaitSeconds = 2;
 
 enum class VConnectLogging
 {
