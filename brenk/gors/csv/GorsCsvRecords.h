@@ -32,7 +32,7 @@ struct DistanceSection
 
 // The largest kilometre number (by magnitude) of a distance section that the import takes: far beyond any way's, and
 // a grid up to it is counted without overflow.
-constexpr std::int64_t kMostKm = 100000;
+constexpr std::int64_t kMostKm = 1000000;
 
 // Kilometre number to its length in metres; -1 while the length is not known. Held in one sorted array: a
 // section's kilometres come in order, and placing an object walks the grid from its start.

@@ -209,10 +209,9 @@ void VGorsCsvRun::ReadStructure()
                                         L" по модулю");
             continue;
         }
-        const DistanceSection section{static_cast<std::int32_t>(startKm),
-                                      static_cast<float>(rows.GetField(row, 5).GetDouble()),
-                                      static_cast<std::int32_t>(endKm),
-                                      static_cast<float>(rows.GetField(row, 7).GetDouble())};
+        const DistanceSection section{
+            static_cast<std::int32_t>(startKm), static_cast<float>(rows.GetField(row, 5).GetDouble()),
+            static_cast<std::int32_t>(endKm), static_cast<float>(rows.GetField(row, 7).GetDouble())};
         if (!records.empty() && records.back().SameKey(text(0), text(1), text(2)))
         {
             records.back().AddSection(section);

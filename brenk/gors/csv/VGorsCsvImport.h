@@ -11,12 +11,12 @@
 // log. A track distance replaces its own rows only: no delete takes a stored row that starts or ends on another
 // distance's section of the way (WayDistanceRecord::foreign), nor a kilometre that the two share, which only a row
 // of it replaces; of such a kilometre in two distances' files the later file's row is stored, the other told as
-// replaced by it. The files after the kilometres and structures are walked while the rows before them go to the server, as many
-// as the block on its way leaves time for, their periods and deletes after; the log tells everything as a run that
-// walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of that
-// table (the non-standard and missing kilometres together), and so does each distance of the way whose delete would
-// take one of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's
-// error and the other rows of the distances kept as not loaded.
+// replaced by it. The files after the kilometres and structures are walked while the rows before them go to the server,
+// as many as the block on its way leaves time for, their periods and deletes after; the log tells everything as a run
+// that walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of
+// that table (the non-standard and missing kilometres together), and so does each distance of the way whose delete
+// would take one of those rows (a kilometre or a stretch that the two share): its refused row is told with the
+// database's error and the other rows of the distances kept as not loaded.
 
 #include "baselib/log/VLogHold.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"

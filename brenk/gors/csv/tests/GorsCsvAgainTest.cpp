@@ -700,13 +700,29 @@ TEST_P(GorsCsvAgain, ASharedKilometreOfTwoDistancesFilesIsStoredOnceFromTheLater
     const Cells sevenOther{"", "", "6", "990", ""};
     const Cells eightOther{"", "", "15", "1010", ""};
     const Case cases[] = {
-        {"Нестандартные километры", {"", "", "12", "1020", ""}, {"", "", "12", "1030", ""}, false, false,
+        {"Нестандартные километры",
+         {"", "", "12", "1020", ""},
+         {"", "", "12", "1030", ""},
+         false,
+         false,
          {"6|990", "12|1030", "15|1010"}},
-        {"Нестандартные километры", {"", "", "12", "1020", ""}, {"", "", "12", "1030", ""}, true, false,
+        {"Нестандартные километры",
+         {"", "", "12", "1020", ""},
+         {"", "", "12", "1030", ""},
+         true,
+         false,
          {"6|990", "12|1030", "15|1010"}},
-        {"Нестандартные километры", {"", "", "12", "1020", ""}, {"", "", "12", "1030", ""}, false, true,
+        {"Нестандартные километры",
+         {"", "", "12", "1020", ""},
+         {"", "", "12", "1030", ""},
+         false,
+         true,
          {"6|990", "12|1030", "15|1010"}},
-        {"Несуществующие километры", {"", "", "12", ""}, {"", "", "12", ""}, false, false,
+        {"Несуществующие километры",
+         {"", "", "12", ""},
+         {"", "", "12", ""},
+         false,
+         false,
          {"6|990", "12|0", "15|1010"}},
     };
     for (const Case& test : cases)
@@ -781,9 +797,12 @@ TEST_P(GorsCsvAgain, ASectionAtKilometresNearTheLimitsIsRefusedWithItsMessage)
         const wchar_t* told;
     };
     const Case cases[] = {
-        {1, "2147483000, 0", "2147483647, 500", L"Участок ПЧ-7 на направлении Д'4-- путь №1'-- от км 2147483000 до км 2147483647"},
-        {2, "-2147483648, 0", "-2147483000, 0", L"Участок ПЧ-8 на направлении Д'4-- путь №1'-- от км -2147483648 до км -2147483000"},
-        {2, "200001, 0", "2147483647, 0", L"Участок ПЧ-8 на направлении Д'4-- путь №1'-- от км 200001 до км 2147483647"},
+        {1, "2147483000, 0", "2147483647, 500",
+         L"Участок ПЧ-7 на направлении Д'4-- путь №1'-- от км 2147483000 до км 2147483647"},
+        {2, "-2147483648, 0", "-2147483000, 0",
+         L"Участок ПЧ-8 на направлении Д'4-- путь №1'-- от км -2147483648 до км -2147483000"},
+        {2, "1000001, 0", "2147483647, 0",
+         L"Участок ПЧ-8 на направлении Д'4-- путь №1'-- от км 1000001 до км 2147483647"},
     };
     VGorsCsvTable table{"Мосты и тоннели", 1, {}, {}};
     table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "6", "500", "100", "б", ""}}}}});
@@ -791,7 +810,7 @@ TEST_P(GorsCsvAgain, ASectionAtKilometresNearTheLimitsIsRefusedWithItsMessage)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.start);
-        Exec("delete from tpl_dist_section where start_km > 100000 or start_km < -100000");
+        Exec("delete from tpl_dist_section where start_km > 1000000 or start_km < -1000000");
         Exec("delete from bld_bridge_section");
         AddSection(1, 11, test.distance, test.start, test.end);
         const std::size_t logStart = GetProgramLog().GetVisibleCount();
@@ -801,5 +820,5 @@ TEST_P(GorsCsvAgain, ASectionAtKilometresNearTheLimitsIsRefusedWithItsMessage)
                   std::vector<std::string>{"6:450"});
         EXPECT_EQ(LogHolding(LogSince(logStart), test.told).size(), 1u);
     }
-    Exec("delete from tpl_dist_section where start_km > 100000 or start_km < -100000");
+    Exec("delete from tpl_dist_section where start_km > 1000000 or start_km < -1000000");
 }
