@@ -149,23 +149,40 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
                                          LogLevelError));
         return;
     }
+    // A structure of length 0 or 1 has no metres between its ends, which its table refuses: the line alone is
+    // dropped, and it replaces nothing either.
+    if (start->km == end->km && start->m == end->m)
+    {
+        GetProgramLog().Write(VLogRecord(record->Describe() + kind->describeWord + FormatWayCoord(centre) + L" L=" +
+                                             Cell(line, 5) + L" не загружен: длина менее 2 м (" + JoinFields(line) +
+                                             L")",
+                                         LogLevelError));
+        return;
+    }
     const DistanceSection place{start->km, start->m, end->km, end->m};
+    const std::vector<VIBField> head{MakeInt64Param(record->wayId)};
     for (const std::string table : kStructureTables)
     {
         const std::string periodTable = table + "_period";
         const std::string text = "delete from " + table + " where " + periodTable + "_id = (" +
                                  CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and ";
+        // Another distance's structure stays, also one between two of the record's sections.
         run.AddDelete(*record, "structure " + table,
                       [&]
                       {
-                          return SectionStatements(record->sections, text + BothEndsInSections(),
-                                                   {MakeInt64Param(record->wayId)}, VSectionValues::BothEnds);
+                          return SectionStatements(record->sections, text + BothEndsInSections() + NotForeign(*record),
+                                                   head, VSectionValues::BothEnds, ForeignValues(*record));
                       });
-        // Beyond the sections the stored structures that lie wholly where the row lies or start where it starts go:
-        // one that reaches past the row from elsewhere is another distance's, and stays.
-        run.AddDeleteAtRow(*record, "structure " + table, place,
+        // Beyond the sections the stored structures of the row's table that lie wholly where the row lies or start
+        // where it starts go, and of the other two tables those that lie wholly there (the row's own, written before
+        // as another kind): never another distance's, nor one that reaches past the row from elsewhere.
+        const bool ownTable = table == kind->table;
+        run.AddDeleteAtRow(*record, "structure " + table + (ownTable ? "" : " beside"), place,
                            [&](const DistanceSection& at)
-                           { return PlaceStatements(*record, at, text, {MakeInt64Param(record->wayId)}); });
+                           {
+                               return ownTable ? PlaceStatements(*record, at, text, head)
+                                               : WithinPlaceStatements(*record, at, text, head);
+                           });
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;

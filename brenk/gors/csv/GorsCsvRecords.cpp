@@ -60,6 +60,28 @@ std::vector<DistanceSection> Uncovered(const DistanceSection& stretch, const std
     }
     return pieces;
 }
+
+// The stretches in their order along the way, those that meet or overlap joined into one: a point is on one of them
+// (from its start up to its end, or from after its start up to its end, or with both ends) exactly when it is on the
+// joined one, and a delete binds one stretch for the run of the neighbours' sections between two of the record's own,
+// however many sections of other distances it holds.
+std::vector<DistanceSection> Joined(std::vector<DistanceSection> stretches)
+{
+    std::sort(stretches.begin(), stretches.end(),
+              [](const DistanceSection& a, const DistanceSection& b) { return StartOf(a) < StartOf(b); });
+    std::vector<DistanceSection> joined;
+    for (const DistanceSection& stretch : stretches)
+    {
+        if (!joined.empty() && StartOf(stretch) <= EndOf(joined.back()))
+        {
+            if (EndOf(joined.back()) < EndOf(stretch))
+                joined.back() = StretchOf(StartOf(joined.back()), EndOf(stretch));
+            continue;
+        }
+        joined.push_back(stretch);
+    }
+    return joined;
+}
 } // namespace
 
 void AddSectionValues(std::vector<VIBField>& values, const DistanceSection& section)
@@ -87,6 +109,7 @@ void SetForeignSections(std::vector<WayDistanceRecord>& records)
                         if (StartOf(section) < EndOf(section))
                             for (const DistanceSection& piece : Uncovered(section, record.sections))
                                 record.foreign.push_back(piece);
+            record.foreign = Joined(std::move(record.foreign));
         }
 }
 
@@ -279,18 +302,25 @@ std::pair<std::int32_t, std::int32_t> KmRange(const DistanceSection& section,
 }
 } // namespace
 
-std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
-                                             const std::string& text, const std::vector<VIBField>& head,
-                                             const std::string& prefix)
+std::vector<VBoundStatement> WithinPlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
+                                                   const std::string& text, const std::vector<VIBField>& head,
+                                                   const std::string& prefix)
 {
     DistanceSection ordered = place;
     if (std::make_pair(place.endKm, place.endM) < std::make_pair(place.startKm, place.startM))
         ordered = {place.endKm, place.endM, place.startKm, place.startM};
     // Within a section the section delete takes the rows wholly within the place already.
-    std::vector<VBoundStatement> statements;
-    if (!WithinOneSection(record.sections, ordered))
-        statements = SectionStatements({ordered}, text + BothEndsInSections(prefix) + NotForeign(record, prefix), head,
-                                       VSectionValues::BothEnds, ForeignValues(record));
+    if (WithinOneSection(record.sections, ordered))
+        return {};
+    return SectionStatements({ordered}, text + BothEndsInSections(prefix) + NotForeign(record, prefix), head,
+                             VSectionValues::BothEnds, ForeignValues(record));
+}
+
+std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
+                                             const std::string& text, const std::vector<VIBField>& head,
+                                             const std::string& prefix)
+{
+    std::vector<VBoundStatement> statements = WithinPlaceStatements(record, place, text, head, prefix);
     const DistanceSection start{place.startKm, place.startM, place.startKm, place.startM};
     for (VBoundStatement& statement : SectionStatements(
              {start}, text + PointInSections(prefix + "start_km", prefix + "start_m"), head, VSectionValues::Point))

@@ -30,6 +30,10 @@ struct DistanceSection
     std::wstring Describe() const;
 };
 
+// The largest kilometre number (by magnitude) of a distance section that the import takes: far beyond any way's, and
+// a grid up to it is counted without overflow.
+constexpr std::int64_t kMostKm = 1000000;
+
 // Kilometre number to its length in metres; -1 while the length is not known. Held in one sorted array: a
 // section's kilometres come in order, and placing an object walks the grid from its start.
 class KmGrid : public boost::container::flat_map<std::int32_t, std::int32_t>
@@ -146,6 +150,11 @@ std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection
 std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
                                              const std::string& text, const std::vector<VIBField>& head,
                                              const std::string& prefix = {});
+// The first of PlaceStatements alone: the stored stretches wholly within the place but another distance's; none of
+// a place within one of the record's sections.
+std::vector<VBoundStatement> WithinPlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
+                                                   const std::string& text, const std::vector<VIBField>& head,
+                                                   const std::string& prefix = {});
 // Whether the place is a point on one of the record's foreign stretches (their ends included): the record's section
 // deletes spare a stored point there, which the import's row at the point replaces.
 bool PointOnForeign(const WayDistanceRecord& record, const DistanceSection& place);

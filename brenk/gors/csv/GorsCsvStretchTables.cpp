@@ -20,7 +20,8 @@ struct VStretchKind
     // The description's text after the section.
     std::wstring (*extra)(const std::wstring& value);
     const wchar_t* unknownFormat;
-    // The message's words for a stretch of no length, which is dropped; none where such a stretch is written.
+    // The message's words for a stretch of no length, which is dropped alone: the table holds a stretch only from a
+    // start before its end.
     const wchar_t* zeroLength;
 };
 
@@ -101,7 +102,7 @@ const VStretchKind kGaugeNorms{
     L" норма шк ",
     Millimetres,
     L": Неизвестный формат таблицы CSV с нормами ШК. Просьба предоставить файл разработчику: ",
-    nullptr};
+    L" участок нормы шк длиной 0 не загружен, точка "};
 const VStretchKind kRaisedRails{
     "apr_norma_level",
     true,
@@ -110,7 +111,7 @@ const VStretchKind kRaisedRails{
     L" возв нить ",
     AfterBlank,
     L": Неизвестный формат таблицы CSV с возвышениями в  прямых. Просьба предоставить файл разработчику: ",
-    nullptr};
+    L" участок возв нити длиной 0 не загружен, точка "};
 const VStretchKind kLeftAlignments{
     "apr_straight_side",
     false,
@@ -119,7 +120,7 @@ const VStretchKind kLeftAlignments{
     L" лев.рихт.нить ",
     Nothing,
     L": Неизвестный формат таблицы CSV с левой рихт. нитью. Просьба предоставить файл разработчику: ",
-    nullptr};
+    L" участок лев.рихт.нити длиной 0 не загружен, точка "};
 
 struct VStretchLine
 {
@@ -164,8 +165,7 @@ void ImportStretch(const VStretchKind& kind, VGorsCsvRun& run, const VCsvLine& l
         return;
     }
     WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
-    if (record == nullptr ||
-        (kind.zeroLength != nullptr && IsDroppedZeroLength(*record, item->stretch, kind.zeroLength)))
+    if (record == nullptr || IsDroppedZeroLength(*record, item->stretch, kind.zeroLength))
         return;
     RegisterStretchTable(run, kind.table, *record, item->stretch);
     VLookupRow row = PeriodRow(run, kind.table, *record);

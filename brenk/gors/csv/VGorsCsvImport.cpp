@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -196,10 +197,21 @@ void VGorsCsvRun::ReadStructure()
             const VIBField& field = rows.GetField(row, column);
             return field.IsNull() ? std::wstring() : field.GetText(classic);
         };
-        const DistanceSection section{static_cast<std::int32_t>(rows.GetField(row, 4).GetInt()),
-                                      static_cast<float>(rows.GetField(row, 5).GetDouble()),
-                                      static_cast<std::int32_t>(rows.GetField(row, 6).GetInt()),
-                                      static_cast<float>(rows.GetField(row, 7).GetDouble())};
+        // A kilometre far beyond any way's (a number near the column's limits) would make a grid of billions of
+        // kilometres whose counting overflows: the section is refused with its message, as if it were not stored.
+        const std::int64_t startKm = rows.GetField(row, 4).GetInt();
+        const std::int64_t endKm = rows.GetField(row, 6).GetInt();
+        if (std::abs(startKm) > kMostKm || std::abs(endKm) > kMostKm)
+        {
+            WriteLog(LogLevelError, L"Участок ПЧ-" + text(2) + L" на направлении " + text(0) + L" путь " + text(1) +
+                                        L" от км " + std::to_wstring(startKm) + L" до км " + std::to_wstring(endKm) +
+                                        L" не учтён: номер километра больше " + std::to_wstring(kMostKm) +
+                                        L" по модулю");
+            continue;
+        }
+        const DistanceSection section{
+            static_cast<std::int32_t>(startKm), static_cast<float>(rows.GetField(row, 5).GetDouble()),
+            static_cast<std::int32_t>(endKm), static_cast<float>(rows.GetField(row, 7).GetDouble())};
         if (!records.empty() && records.back().SameKey(text(0), text(1), text(2)))
         {
             records.back().AddSection(section);

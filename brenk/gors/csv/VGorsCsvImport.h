@@ -10,12 +10,13 @@
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
 // log. A track distance replaces its own rows only: no delete takes a stored row that starts or ends on another
 // distance's section of the way (WayDistanceRecord::foreign), nor a kilometre that the two share, which only a row
-// of it replaces. The files after the kilometres and structures are walked while the rows before them go to the server, as many
-// as the block on its way leaves time for, their periods and deletes after; the log tells everything as a run that
-// walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of that
-// table (the non-standard and missing kilometres together), and so does each distance of the way whose delete would
-// take one of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's
-// error and the other rows of the distances kept as not loaded.
+// of it replaces; of such a kilometre in two distances' files the later file's row is stored, the other told as
+// replaced by it. The files after the kilometres and structures are walked while the rows before them go to the server,
+// as many as the block on its way leaves time for, their periods and deletes after; the log tells everything as a run
+// that walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of
+// that table (the non-standard and missing kilometres together), and so does each distance of the way whose delete
+// would take one of those rows (a kilometre or a stretch that the two share): its refused row is told with the
+// database's error and the other rows of the distances kept as not loaded.
 
 #include "baselib/log/VLogHold.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"
@@ -286,6 +287,12 @@ private:
     bool RunDeletes(std::size_t begin);
     // One pass of the inserts of the units not left; whether the database refused a row (its unit now left).
     bool RunInserts();
+    // The kilometre rows of a pass that a later row of another unit replaces (replacedBy): the last of one way,
+    // kilometre and kind among the units not left.
+    void FindKmRowsReplaced();
+    // The row that replaces the row (by index) in the pass; none for the rows of the files walked ahead, which hold
+    // no kilometre row.
+    std::optional<std::size_t> ReplacerOf(std::size_t index) const;
     // The inserts begin to end (of one file) set up to go: their looked-up ids bound (a query of a value not found
     // yet waits for the blocks on their way), built, in the order they go to the server.
     std::vector<std::size_t> BatchOrder(std::size_t begin, std::size_t end);
@@ -376,9 +383,11 @@ private:
     std::map<std::size_t, std::optional<std::set<std::pair<std::string, std::int64_t>>>> rowsTaken;
     std::size_t lineRecord = 0;
     int walkedKind = 0;
-    // The inserts' texts, each once, and the database's refusals of the inserts, and the files told in the log.
+    // The inserts' texts, each once, the database's refusals of the inserts, the later rows that replace kilometre
+    // rows in the pass (FindKmRowsReplaced), and the files told in the log.
     std::set<std::string> insertTexts;
     std::vector<std::optional<std::wstring>> refusals;
+    std::vector<std::optional<std::size_t>> replacedBy;
     std::size_t logged = 0;
     std::size_t kept = 0;
     std::map<std::int32_t, std::set<std::wstring>> evaluatedProjectDays;

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -178,9 +179,32 @@ std::vector<std::size_t> VGorsCsvRun::BatchOrder(std::size_t begin, std::size_t 
     return order;
 }
 
+void VGorsCsvRun::FindKmRowsReplaced()
+{
+    // A kilometre that two distances share (one's section ends in it, the next's begins) is written in both
+    // distances' files; its table holds it once (of a length, and once as missing). Of the rows of one way,
+    // kilometre and kind whose units go, the last walked is stored, the later file's, and the others of other units
+    // are told as replaced by it; two rows of one unit still go both, and the database tells the clash.
+    replacedBy.assign(inserts.size(), std::nullopt);
+    std::map<std::tuple<std::int32_t, std::int32_t, bool>, std::vector<std::size_t>> ofKm;
+    for (std::size_t index = 0; index < inserts.size(); ++index)
+        if (const std::optional<VKmRowPlace>& place = inserts[index].kmPlace; place && !left[inserts[index].unit])
+            ofKm[{place->wayId, place->km, place->length == 0}].push_back(index);
+    for (const auto& [key, rows] : ofKm)
+        for (const std::size_t index : rows)
+            if (inserts[index].unit != inserts[rows.back()].unit)
+                replacedBy[index] = rows.back();
+}
+
+std::optional<std::size_t> VGorsCsvRun::ReplacerOf(std::size_t index) const
+{
+    return index < replacedBy.size() ? replacedBy[index] : std::nullopt;
+}
+
 bool VGorsCsvRun::RunInserts()
 {
     FindLookupsFrom(boundEnd);
+    FindKmRowsReplaced();
     std::size_t told = 0;
     bool refused = false;
     // The blocks go to the server on the batch's sender while the next ones are made, from one file to the next;
@@ -288,7 +312,8 @@ bool VGorsCsvRun::RunInserts()
         {
             const std::size_t pieceEnd = std::min(end, piece + due);
             std::vector<std::size_t> order = BatchOrder(piece, pieceEnd);
-            std::erase_if(order, [&](std::size_t index) { return leftBefore[inserts[index].unit]; });
+            std::erase_if(order, [&](std::size_t index)
+                          { return leftBefore[inserts[index].unit] || ReplacerOf(index); });
             piece = pieceEnd;
             for (std::size_t i = 0; i < order.size(); ++i)
             {
@@ -340,7 +365,12 @@ void VGorsCsvRun::LogInserts(std::size_t file, bool onlyFailed) const
             continue;
         lines.emplace_back(insert.description, LogLevelDebug);
         const std::optional<std::wstring>& refusal = refusals[index];
-        if (!left[insert.unit])
+        if (const std::optional<std::size_t> replacer = ReplacerOf(index); !left[insert.unit] && replacer)
+            lines.emplace_back(insert.description + L": не загружена: километр общий с соседним участком ПЧ, загружена "
+                                                    L"строка " +
+                                   inserts[*replacer].description,
+                               LogLevelWarn);
+        else if (!left[insert.unit])
             lines.emplace_back(L"INSERT OK", LogLevelDebug);
         else if (refusal)
             lines.emplace_back(Wide(*insert.text) + L"\n\n" + *refusal +

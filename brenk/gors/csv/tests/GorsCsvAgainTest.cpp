@@ -520,3 +520,305 @@ TEST_P(GorsCsvAgain, ARowThatEndsSoonerOrComesAgainReplacesItsStoredRow)
                   std::vector<std::string>{test.stored});
     }
 }
+
+namespace
+{
+// The texts of the log written since the first record given that hold the text.
+std::vector<std::wstring> LogHolding(const std::vector<std::wstring>& log, const std::wstring& text)
+{
+    std::vector<std::wstring> holding;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(holding),
+                 [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+    return holding;
+}
+} // namespace
+
+// A stretch of no length (a gauge norm, a raised rail, a left alignment) or a structure of length 0 or 1, whose
+// table holds no row from a start that is not before its end, beside a good line of the distance that replaces a
+// stored row: the line alone is dropped with its message, the good line replaces the stored row, no failure.
+TEST_P(GorsCsvAgain, ARowOfNoLengthIsDroppedAloneWithItsMessage)
+{
+    struct Case
+    {
+        const char* title;
+        // A line stored first at km 9, which the good line replaces; the good line, the line of no length.
+        Cells before;
+        Cells good;
+        Cells empty;
+        const char* table;
+        // The good line's start, and the message's words.
+        const char* goodAt;
+        const wchar_t* told;
+    };
+    const Case cases[] = {
+        {"Содержание прямых участков пути по шаблону",
+         {"", "", "9", "0", "9", "500", "1520", ""},
+         {"", "", "6", "0", "7", "0", "1524", ""},
+         {"", "", "8", "100", "8", "100", "1520", ""},
+         "apr_norma_width",
+         "6:0",
+         L" участок нормы шк длиной 0 не загружен, точка 8:100"},
+        {"Прямые участки пути с \"возвышенной\" нитью",
+         {"", "", "9.0", "9.500", "лев", ""},
+         {"", "", "6.0", "7.0", "прав", ""},
+         {"", "", "8.100", "8.100", "лев", ""},
+         "apr_norma_level",
+         "6:0",
+         L" участок возв нити длиной 0 не загружен, точка 8:100"},
+        {"Прямые участки пути с левой рихтовочной нитью",
+         {"", "", "9", "0", "9", "500", ""},
+         {"", "", "6", "0", "7", "0", ""},
+         {"", "", "8", "100", "8", "100", ""},
+         "apr_straight_side",
+         "6:0",
+         L" участок лев.рихт.нити длиной 0 не загружен, точка 8:100"},
+        {"Мосты и тоннели",
+         {"", "", "9", "500", "100", "б", ""},
+         {"", "", "6", "500", "100", "б", ""},
+         {"", "", "8", "100", "1", "б", ""},
+         "bld_bridge_section",
+         "6:450",
+         L" мост 8:100 L=1 не загружен: длина менее 2 м"},
+        {"Мосты и тоннели",
+         {"", "", "9", "500", "100", "тоннель", ""},
+         {"", "", "6", "500", "100", "тоннель", ""},
+         {"", "", "8", "100", "0", "тоннель", ""},
+         "bld_tunnel_section",
+         "6:450",
+         L" туннель 8:100 L=0 не загружен: длина менее 2 м"},
+        {"Мосты и тоннели",
+         {"", "", "9", "500", "10", "переезд", ""},
+         {"", "", "6", "500", "10", "переезд", ""},
+         {"", "", "8", "100", "1", "переезд", ""},
+         "apr_crossings",
+         "6:495",
+         L" переезд 8:100 L=1 не загружен: длина менее 2 м"},
+    };
+    const std::string place = "start_km || ':' || cast(start_m as integer)";
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.title) + " " + test.table);
+        Exec(std::string("delete from ") + test.table);
+        const auto import = [&](const std::vector<Cells>& rows)
+        {
+            VGorsCsvTable table{test.title, 1, {}, {}};
+            table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", rows}}});
+            return Import({Write(std::string("ПЧ-7 ") + test.table + ".csv", table)});
+        };
+        ASSERT_EQ(import({test.before}).failures, 0u);
+        ASSERT_EQ(Rows("select count(*) from " + std::string(test.table) + " where start_km = 9").at(0), "1");
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals = import({test.empty, test.good});
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(totals.rows, 1u);
+        EXPECT_EQ(Rows("select " + place + " from " + test.table), std::vector<std::string>{test.goodAt});
+        EXPECT_EQ(LogHolding(LogSince(logStart), test.told).size(), 1u);
+    }
+}
+
+// A structure of distance 7 and one of its neighbour 8 on the same way: 7's structure, in its sections or beyond
+// them on 8's section, takes none of 8's structures of the other tables, neither one between two of 7's sections
+// from the end of one to the start of the other, nor one that starts where 7's starts; its own is stored.
+TEST_P(GorsCsvAgain, AStructureTakesNoStructureOfAnotherDistance)
+{
+    struct Case
+    {
+        const char* way;
+        Cells ofEight;
+        Cells ofSeven;
+        const char* eightTable;
+        const char* eightAt;
+        const char* sevenTable;
+        const char* sevenAt;
+    };
+    // Way 12: distance 8 between 7's two sections, over km 4.300 to 8.0.
+    AddSection(2, 12, 2, "4, 300", "8, 0");
+    const Case cases[] = {
+        {"2 главный",
+         {"", "", "6", "150", "3700", "тоннель", ""},
+         {"", "", "10", "500", "100", "б", ""},
+         "bld_tunnel_section",
+         "4:300",
+         "bld_bridge_section",
+         "10:450"},
+        {"2 главный",
+         {"", "", "6", "150", "3700", "переезд", ""},
+         {"", "", "2", "500", "100", "тоннель", ""},
+         "apr_crossings",
+         "4:300",
+         "bld_tunnel_section",
+         "2:450"},
+        {kWay,
+         {"", "", "12", "555", "10", "переезд", ""},
+         {"", "", "12", "750", "400", "б/б", ""},
+         "apr_crossings",
+         "12:550",
+         "bld_bridge_section",
+         "12:550"},
+        {kWay,
+         {"", "", "12", "700", "200", "тоннель", ""},
+         {"", "", "12", "750", "400", "переезд", ""},
+         "bld_tunnel_section",
+         "12:600",
+         "apr_crossings",
+         "12:550"},
+    };
+    const std::string place = "start_km || ':' || cast(start_m as integer)";
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.way) + " " + test.eightTable + " " + test.eightAt);
+        for (const char* table : {"bld_bridge_section", "bld_tunnel_section", "apr_crossings"})
+            Exec(std::string("delete from ") + table);
+        const auto import = [&](const char* distance, const Cells& row)
+        {
+            VGorsCsvTable table{"Мосты и тоннели", 1, {}, {}};
+            table.ways.push_back({"Москва — Курск", kDirection, test.way, {{distance, {row}}}});
+            return Import({Write(std::string("ПЧ-") + distance + " сооружения.csv", table)});
+        };
+        EXPECT_EQ(import("8", test.ofEight).failures, 0u);
+        EXPECT_EQ(import("7", test.ofSeven).failures, 0u);
+        EXPECT_EQ(Rows("select " + place + " from " + test.eightTable), std::vector<std::string>{test.eightAt});
+        EXPECT_EQ(Rows("select " + place + " from " + test.sevenTable), std::vector<std::string>{test.sevenAt});
+    }
+}
+
+// Kilometre 12 is shared by distance 7 (up to 12.500) and distance 8 (from there on): each distance's file names it.
+// One row of it stays, the later file's, the other line told as replaced by it; each distance's other kilometres
+// go in, also where a run of either distance alone stored the kilometre before.
+TEST_P(GorsCsvAgain, ASharedKilometreOfTwoDistancesFilesIsStoredOnceFromTheLaterFile)
+{
+    struct Case
+    {
+        const char* title;
+        Cells ofSeven;
+        Cells ofEight;
+        // Whether each distance's file is imported alone first, and whether both go in one file.
+        bool aloneFirst;
+        bool oneFile;
+        std::vector<std::string> stored;
+    };
+    const Cells sevenOther{"", "", "6", "990", ""};
+    const Cells eightOther{"", "", "15", "1010", ""};
+    const Case cases[] = {
+        {"Нестандартные километры",
+         {"", "", "12", "1020", ""},
+         {"", "", "12", "1030", ""},
+         false,
+         false,
+         {"6|990", "12|1030", "15|1010"}},
+        {"Нестандартные километры",
+         {"", "", "12", "1020", ""},
+         {"", "", "12", "1030", ""},
+         true,
+         false,
+         {"6|990", "12|1030", "15|1010"}},
+        {"Нестандартные километры",
+         {"", "", "12", "1020", ""},
+         {"", "", "12", "1030", ""},
+         false,
+         true,
+         {"6|990", "12|1030", "15|1010"}},
+        {"Несуществующие километры",
+         {"", "", "12", ""},
+         {"", "", "12", ""},
+         false,
+         false,
+         {"6|990", "12|0", "15|1010"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.title) + (test.aloneFirst ? " alone first" : "") +
+                     (test.oneFile ? " one file" : ""));
+        Exec("delete from tpl_nst_km");
+        const auto file = [&](const std::string& name, const std::vector<VGorsCsvDistance>& distances)
+        {
+            VGorsCsvTable table{test.title, 1, {}, {}};
+            table.ways.push_back({"Москва — Курск", kDirection, kWay, distances});
+            return Write(name + ".csv", table);
+        };
+        const auto lengths = [&](const std::string& name, const std::vector<VGorsCsvDistance>& distances)
+        {
+            VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
+            table.ways.push_back({"Москва — Курск", kDirection, kWay, distances});
+            return Write(name + ".csv", table);
+        };
+        const std::wstring others = lengths("ПЧ-7 и 8 длины", {{"7", {sevenOther}}, {"8", {eightOther}}});
+        const std::wstring seven = file("ПЧ-7", {{"7", {test.ofSeven}}});
+        const std::wstring eight = file("ПЧ-8", {{"8", {test.ofEight}}});
+        if (test.aloneFirst)
+            for (const std::wstring& path : {eight, seven})
+                ASSERT_EQ(Import({path}).failures, 0u);
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals =
+            test.oneFile ? Import({others, file("ПЧ-7 и 8", {{"7", {test.ofSeven}}, {"8", {test.ofEight}}})})
+                         : Import({others, seven, eight});
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"), test.stored);
+        const std::vector<std::wstring> replaced =
+            LogHolding(LogSince(logStart), L": не загружена: километр общий с соседним участком ПЧ");
+        ASSERT_EQ(replaced.size(), 1u);
+        EXPECT_EQ(replaced[0].rfind(L"Д'4---№1'-- ПЧ-7 ", 0), 0u);
+        EXPECT_NE(replaced[0].find(L"загружена строка Д'4---№1'-- ПЧ-8 "), std::wstring::npos);
+    }
+}
+
+// A way of many sections of the neighbour distance 8 (400 of 50 m after 7's section): 7's deletes bind the stretch
+// that they make up once, so that the server takes them; they still spare 8's row that starts in 7's section and
+// ends on 8's, and replace 7's own stored row.
+TEST_P(GorsCsvAgain, ManySectionsOfTheNeighboursKeepTheDeleteWithinTheServersLimit)
+{
+    Exec("delete from tpl_dist_section where adm_distantion_id = 2");
+    Exec("execute block as declare i integer = 0; begin while (i < 400) do begin "
+         "insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (1, 2, (12500 + 50 * :i) / 1000, mod(12500 + 50 * :i, 1000), (12550 + 50 * :i) / 1000, "
+         "mod(12550 + 50 * :i, 1000)); i = i + 1; end end");
+    Exec("insert into apr_norma_width_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    for (const char* row : {"50, 6, 0, 6, 500", "50, 12, 400, 12, 600", "50, 20, 0, 20, 40"})
+        Exec(std::string("insert into apr_norma_width (apr_norma_width_period_id, start_km, start_m, end_km, end_m) "
+                         "values (") +
+             row + ")");
+    VGorsCsvTable table{"Содержание прямых участков пути по шаблону", 1, {}, {}};
+    table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "7", "0", "8", "0", "1524", ""}}}}});
+    const VGorsCsvTotals totals = Import({Write("ПЧ-7 нормы.csv", table)});
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) from apr_norma_width order by start_km"),
+              (std::vector<std::string>{"7:0", "12:400", "20:0"}));
+}
+
+// A distance section stored at kilometres near the column's limits, of distance 7 itself or of its neighbour:
+// it is refused with its message, and the distance's rows in its other section go in.
+TEST_P(GorsCsvAgain, ASectionAtKilometresNearTheLimitsIsRefusedWithItsMessage)
+{
+    struct Case
+    {
+        int distance;
+        const char* start;
+        const char* end;
+        const wchar_t* told;
+    };
+    const Case cases[] = {
+        {1, "2147483000, 0", "2147483647, 500",
+         L"Участок ПЧ-7 на направлении Д'4-- путь №1'-- от км 2147483000 до км 2147483647"},
+        {2, "-2147483648, 0", "-2147483000, 0",
+         L"Участок ПЧ-8 на направлении Д'4-- путь №1'-- от км -2147483648 до км -2147483000"},
+        {2, "1000001, 0", "2147483647, 0",
+         L"Участок ПЧ-8 на направлении Д'4-- путь №1'-- от км 1000001 до км 2147483647"},
+    };
+    VGorsCsvTable table{"Мосты и тоннели", 1, {}, {}};
+    table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "6", "500", "100", "б", ""}}}}});
+    const std::wstring path = Write("ПЧ-7 мосты.csv", table);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.start);
+        Exec("delete from tpl_dist_section where start_km > 1000000 or start_km < -1000000");
+        Exec("delete from bld_bridge_section");
+        AddSection(1, 11, test.distance, test.start, test.end);
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals = Import({path});
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) from bld_bridge_section"),
+                  std::vector<std::string>{"6:450"});
+        EXPECT_EQ(LogHolding(LogSince(logStart), test.told).size(), 1u);
+    }
+    Exec("delete from tpl_dist_section where start_km > 1000000 or start_km < -1000000");
+}

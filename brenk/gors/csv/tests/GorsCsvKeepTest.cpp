@@ -179,9 +179,10 @@ TEST_P(GorsCsvKeep, RefusalsInEveryDistanceCostOnePassTakenBack)
 }
 
 // Two distances share km 12 (neither one's deletes take it: only a row of it replaces it), and the refused row of
-// one is a row of km 12. The other with a row of km 12, which would replace the kept distance's row,
-// keeps its rows of the table as well: the refused row is told with its error and each row of the other distance
-// once as not loaded, beside the kept one; without a row of km 12 its rows go in and km 12 stays as it was.
+// one is a row of km 12, the later of the file. The other with a row of km 12, which would replace the kept
+// distance's row, keeps its rows of the table as well: the refused row is told with its error and each row of the
+// other distance once as not loaded, beside the kept one; without a row of km 12 its rows go in and km 12 stays as
+// it was.
 TEST_P(GorsCsvKeep, ADistanceThatSharesAKilometreWithAKeptOneKeepsItsRowsToo)
 {
     AddDistance(3, "9");
@@ -211,7 +212,7 @@ TEST_P(GorsCsvKeep, ADistanceThatSharesAKilometreWithAKeptOneKeepsItsRowsToo)
         const std::size_t logStart = GetProgramLog().GetVisibleCount();
         const VGorsCsvTotals totals = Import({Write(
             "новые нст.csv",
-            {"Нестандартные километры", 1, {Way({{"7", seven}, {"9", test.nine}})}, {}})});
+            {"Нестандартные километры", 1, {Way({{"9", test.nine}, {"7", seven}})}, {}})});
         const std::vector<std::wstring> log = LogSince(logStart);
         EXPECT_EQ(totals.rows, seven.size() + test.nine.size());
         EXPECT_EQ(totals.failures, seven.size() + (test.kept ? test.nine.size() : 0));
@@ -265,9 +266,9 @@ TEST_P(GorsCsvKeep, AStretchFromAKeptDistanceIntoAnotherStays)
               0);
 }
 
-// Three distances in a row, 7 and 9 sharing km 12, 9 and 10 km 14: distance 7's row of km 12 is refused and 7 keeps
-// its rows, so 9, whose row of km 12 would replace the same row, keeps its rows, km 13 among them, and 10, whose row
-// of km 13 beyond its sections would replace 9's, keeps its rows as well.
+// Three distances in a row, 7 and 9 sharing km 12, 9 and 10 km 14: distance 7's row of km 12, after 9's in the file,
+// is refused and 7 keeps its rows, so 9, whose row of km 12 would replace the same row, keeps its rows, km 13 among
+// them, and 10, whose row of km 13 beyond its sections would replace 9's, keeps its rows as well.
 TEST_P(GorsCsvKeep, KeepingSpreadsAlongAChainOfDistances)
 {
     AddDistance(3, "9");
@@ -277,7 +278,7 @@ TEST_P(GorsCsvKeep, KeepingSpreadsAlongAChainOfDistances)
     const auto kilometres = [&](const std::string& name, const VCsvRows& seven, const VCsvRows& nine,
                                 const VCsvRows& ten)
     {
-        return Write(name, {"Нестандартные километры", 1, {Way({{"7", seven}, {"9", nine}, {"10", ten}})}, {}});
+        return Write(name, {"Нестандартные километры", 1, {Way({{"9", nine}, {"7", seven}, {"10", ten}})}, {}});
     };
     ASSERT_EQ(Import({kilometres("старые нст.csv", {{"", "", "12", "1100", ""}}, {{"", "", "13", "990", ""}},
                                  {{"", "", "15", "980", ""}})})

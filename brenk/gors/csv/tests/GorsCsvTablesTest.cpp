@@ -284,18 +284,21 @@ TEST_F(GorsCsvTables, StretchesOfSleepersGaugeNormsRaisedAndAlignedRails)
         "select p.adm_way_id, start_km, start_m, end_km, end_m, enu_norma_level_id from apr_norma_level n join "
         "apr_norma_level_period p on p.id = n.apr_norma_level_period_id order by start_km",
         "select start_km, start_m, end_km, end_m, enu_side_id from apr_straight_side order by start_km"};
-    // The gauge stretch of no length is refused by the table: the distance keeps its gauge norms (none).
+    // The gauge stretch of no length, which its table holds no row of, is dropped alone with its message: the
+    // distance's other gauge norms go in.
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
     const VGorsCsvTotals totals = Import({aligned, raised, norms, sleepers});
-    EXPECT_EQ(totals.rows, 10u);
-    EXPECT_EQ(totals.failures, 3u);
+    EXPECT_EQ(totals.rows, 9u);
+    EXPECT_EQ(totals.failures, 0u);
     const std::vector<std::wstring> log = LogSince(logStart);
     EXPECT_EQ(Rows(queries[0]), (std::vector<std::string>{"5|0|6|0|2", "6|0|7|0|1", "20|0|21|0|1"}));
-    EXPECT_EQ(Rows(queries[1]), std::vector<std::string>{});
+    EXPECT_EQ(Rows(queries[1]), (std::vector<std::string>{"5|0|6|0|2", "12|300|13|50|1"}));
     EXPECT_EQ(Rows(queries[2]), (std::vector<std::string>{"11|5|0|6|0|3", "12|6|0|7|0|1", "12|7|0|8|0|3"}));
     EXPECT_EQ(Rows(queries[3]), (std::vector<std::string>{"5|0|6|0|-1", "6|0|7|0|-1"}));
     EXPECT_EQ(Starting(log, L"нулевой длины"), std::vector<std::wstring>{});
-    EXPECT_EQ(Starting(log, L"длиной 0"), std::vector<std::wstring>{kRecord + L" участки шпалы длиной 0 в точке 8:0"});
+    EXPECT_EQ(Starting(log, L"длиной 0"), (std::vector<std::wstring>{
+                                             kRecord + L" участки шпалы длиной 0 в точке 8:0",
+                                             kRecord + L" участок нормы шк длиной 0 не загружен, точка 7:0"}));
     EXPECT_EQ(Starting(log, L"Неизвестный формат"),
               (std::vector<std::wstring>{
                   sleepers + L": Неизвестный формат таблицы CSV с типами шпал. Просьба предоставить файл "
@@ -304,12 +307,11 @@ TEST_F(GorsCsvTables, StretchesOfSleepersGaugeNormsRaisedAndAlignedRails)
                            L"разработчику: ; ; 8.0; 9.0; Лев; ; ",
                   aligned + L": Неизвестный формат таблицы CSV с левой рихт. нитью. Просьба предоставить файл "
                             L"разработчику: ; ; 7.0; 8.0; ; ; "}));
-    EXPECT_EQ(Starting(log, L"При занесении данных"),
-              std::vector<std::wstring>{L"При занесении данных неудачей закончились операции: 3 из 10 [30%]"});
-    EXPECT_EQ(Starting(log, L"не загружена").size(), 2u);
+    EXPECT_EQ(Starting(log, L"При занесении данных"), std::vector<std::wstring>{});
+    EXPECT_EQ(Starting(log, L"не загружена").size(), 0u);
 
     const std::vector<std::string> before = Snapshot(queries);
-    EXPECT_EQ(Import({aligned, raised, norms, sleepers}).failures, 3u);
+    EXPECT_EQ(Import({aligned, raised, norms, sleepers}).failures, 0u);
     EXPECT_EQ(Snapshot(queries), before);
 }
 
