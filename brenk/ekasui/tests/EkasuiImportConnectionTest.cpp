@@ -230,6 +230,58 @@ TEST_F(EkasuiImport, AConnectionLostAsTheRunsTransactionIsCommittedIsToldInTheSu
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
+// The connection lost in what the driver keeps under a savepoint of its own for one commit with what came before it:
+// the kilometres' starts cleared before the steps (the check's rows and the kilometre length go with it) and the run's
+// end after the summary. The run is told with that it is not done or its summary not stored, and why; nothing escapes
+// the driver, no transaction stays open and, what is told not stored, the database lacks.
+TEST_F(EkasuiImport, AConnectionLostUnderTheDriversSavepointsIsToldAsNotStored)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_road (code, name) values ('17', 'Московская')",
+         "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction",
+         "insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way",
+         "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
+         "tpl_nst_km_period"});
+    const struct
+    {
+        const char* event;
+        const char* condition;
+        const wchar_t* told;
+        bool goesOn;
+    } cases[] = {
+        {"for tpl_nst_km before update", "new.abs_start is null", L"Импорт не выполнен", false},
+        {"for srv_report after insert", "new.description starting with 'Использовано'", L"Итог импорта не сохранён",
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.event);
+        std::vector<VShownDialog> boxes;
+        bool reached = false;
+        {
+            VAttachmentEndedByTheMissingFileRow ending(c.event, c.condition);
+            Context(L"bpd_17_2024", false).kilometreLength = L"1300";
+            VModalDialogRecorder recorder(wxID_YES);
+            EXPECT_EQ(RunEkasuiImport(frame, *context, std::vector<bool>(27, true), {CountingImporter()},
+                                      [] { return true; }),
+                      c.goesOn);
+            boxes = recorder.GetDialogs();
+            reached = ending.reached;
+        }
+        ASSERT_TRUE(reached);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().message.find(c.told), wxString::npos) << boxes.back().message;
+        EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+        // The fixture's reads go over the import's connection, which the run ended.
+        database->Disconnect();
+        database->Connect(VConnectLogging::Quiet);
+        EXPECT_EQ(Rows("select count(*) from srv_report where description starting with 'Импортировано:'"),
+                  std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), std::vector<std::string>{"1"});
+    }
+}
+
 namespace
 {
 // A connection made as connect makes it, again while the server refuses it for a moment (a server busy ending the
