@@ -617,6 +617,8 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     }
     if (keys.found.contains(key))
         return Cached(row, keys, key);
+    LockAgainAfterACommit(row);
+    TakeDueInOrder(keys);
     // The lookup may make the period, and a full import empties it: after the rows sent before. The one current
     // period read ahead is found without a word to the database.
     const auto ahead = keys.dated ? keys.ahead.end() : keys.ahead.find(row.key);
@@ -680,6 +682,8 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
 {
     if (keys.found.contains(row.key))
         return Cached(row, keys, row.key);
+    LockAgainAfterACommit(row);
+    TakeDueInOrder(keys);
     Flush();
     std::optional<std::int64_t> id;
     if (const auto known = context.ways.find(row.key); known != context.ways.end())
@@ -832,8 +836,10 @@ void VEkasuiEntityRun::CommitDue()
     // On the sender after the rows queued, while the next block is read.
     batch.Commit([this] { CommitStep(*context.database, transaction, VStepCommitKind::Retaining); });
     ++stepCommits;
-    // The ways after the commit are looked at again, each at its first row.
+    // The ways after the commit are looked at again, each at its first row; those to take in order go then with the
+    // ways taken again (TakeAgain).
     looked.ways.clear();
+    dueInOrder.clear();
     for (VEkasuiTarget& target : targets)
     {
         target.keys.ahead.clear();

@@ -235,10 +235,14 @@ private:
     // The ways that the run took for periods before the last step commit let them go, and whose rows are still to
     // come (the row's own, and those whose last rows that write follow it in the file: a way whose rows to come are all
     // skipped, of another target's filter value or deletes, stays let go), taken again together: one look at them
-    // all (LookAtWays), then the takes a table (TakeWaysForTheirPeriods), as at the file's start. A way that another
-    // program holds by then is refused for its rows to come: its rows of the steps committed stay, and its stored
-    // rows that none of them replaced are kept.
+    // all (LookAtWays), then the takes a table (TakeWaysForTheirPeriods), as at the file's start: where the file's
+    // ways were taken ahead in the order of their ids (lockedAhead), all those to come go so first, with the take of
+    // the first table due (or by themselves, TakenInOrder). A way that another program holds by then is refused for
+    // its rows to come: its rows of the steps committed stay, and its stored rows that none of them replaced are kept.
     void TakeAgain(const VEkasuiRow& row);
+    // The ways to come taken again (TakeAgain) at the first row after a step commit that takes a way not met before,
+    // where the file's ways were locked ahead: ahead of that way's own take, in the order of the ids.
+    void LockAgainAfterACommit(const VEkasuiRow& row);
     // The way of the key taken again in the keys' table, after the grouped take.
     void TakeAgain(VEkasuiKeys& keys, const std::wstring& key);
 
@@ -264,9 +268,24 @@ private:
     // few dozen ways a statement (TakeWaysForTheirPeriods): those of one current period, for the rows written into
     // it, and in a full import those without one, whose periods are made then: a way's first row then asks nothing of
     // its take. A way that is not taken so is left to its first row, which tells why.
-    void TakeAhead(const std::vector<VPeriodWay>& ways);
-    // The same for the periods of one table; the new ones made where making.
-    void TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making);
+    // The ways of inOrder (those that the step takes for several tables, at their rows or of the rows' dates, or for
+    // an update's deletes) are taken first, all in the order of their ids, in the statement of the first table of
+    // periods (FirstTableOfPeriods), which takes its own ways so anyway: no statement of their own (TakenInOrder).
+    void TakeAhead(const std::vector<VPeriodWay>& ways, const std::vector<std::int64_t>& inOrder);
+    // The same for the periods of one table, the ways of inOrder taken with its own; the new ones made where making.
+    void TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making,
+                   const std::vector<std::int64_t>& inOrder);
+    // The table of periods not of the rows' dates whose take goes first, which carries the ways taken in the order of
+    // their ids; none where the rows have no such table.
+    VEkasuiKeys* FirstTableOfPeriods();
+    // After the ways of inOrder went with the take of a table (carried, its look given), or, without one, locked by
+    // themselves on the look given (LockWaysInIdOrder): the tables of ways then find those taken so taken, their rows
+    // asking nothing of the take.
+    void TakenInOrder(const VWaysLooked& look, bool carried, const std::vector<std::int64_t>& inOrder);
+    // The ways to take in the order of their ids that no table of periods carried (dueInOrder), taken ahead of the
+    // step's first take of a way, at a row of keys: with that take where keys has periods (of the rows' dates), by
+    // themselves for a table of ways.
+    void TakeDueInOrder(VEkasuiKeys& keys);
 
     // The way of a table of ways, found (or made) once per way and run, and taken (TakeWayForImport) as a way is for
     // its periods, again after a step commit (Cached). None: skip the row (the first lookup reported why).
@@ -376,4 +395,13 @@ private:
     VEkasuiRowReader fields;
     // What LookAhead found of the ways, until a step commit: the work after it looks again.
     VWaysLooked looked;
+    // The file's ways that LookAhead took in the order of their ids (TakeAhead), which the step after each commit
+    // takes again so where their rows are to come: none where the file's takes go in that order of themselves.
+    std::vector<VPeriodWay> lockedAhead;
+    // The ways of the step to take in the order of their ids at its first take of a way (TakeDueInOrder).
+    std::vector<std::int64_t> dueInOrder;
+    // A table of ways alone, whose look ahead (LookAhead) waits for the first take of a way.
+    bool waysAheadDue = false;
+    // The step commits made when the ways locked ahead were locked last.
+    std::uint32_t lockedAt = 0;
 };

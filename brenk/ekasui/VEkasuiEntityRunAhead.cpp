@@ -8,9 +8,11 @@
 #include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/NewPeriodsOfWays.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -63,8 +65,19 @@ void VEkasuiEntityRun::LookAhead()
             periods.push_back(&target.keys);
     for (VEkasuiKeys& keys : kinds)
         periods.push_back(&keys);
-    if (periods.empty() || opened.ways.empty())
+    // A table of ways takes each way at its first row: the ways of a file of several are locked ahead, in the order
+    // of their ids.
+    const bool byWay =
+        opened.ways.size() > 1 &&
+        std::any_of(targets.begin(), targets.end(), [](const VEkasuiTarget& target) { return target.keys.byWay; });
+    if ((periods.empty() && !byWay) || opened.ways.empty())
         return;
+    // A table of ways alone looks at its ways at its first take: a run whose rows take none asks nothing for them.
+    if (periods.empty() && !waysAheadDue)
+    {
+        waysAheadDue = true;
+        return;
+    }
     // A period of the rows' dates is looked for by them at the way's first row of those dates; the current periods
     // of the others are read with the ways.
     std::vector<const VPeriodTable*> tables;
@@ -97,27 +110,103 @@ void VEkasuiEntityRun::LookAhead()
                 taken.insert(ways[i].id);
         }
     }
-    looked = AheadUnlessLost(database,
-                             [&] { return LookAtWays(database, transaction, {taken.begin(), taken.end()}); });
-    TakeAhead(ways);
+    if (byWay)
+        for (const VPeriodWay& way : ways)
+            taken.insert(way.id);
+    looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, {taken.begin(), taken.end()}); });
+    // Taken for several tables, at their rows or of the rows' dates, or deleted from by an update's rows, the ways
+    // are taken first, all in the order of their ids: every later take of them in the step meets its own lock.
+    std::vector<std::int64_t> inOrder;
+    if (taken.size() > 1 &&
+        (byWay || update || periods.size() > 1 ||
+         std::any_of(periods.begin(), periods.end(), [](const VEkasuiKeys* keys) { return keys->dated; })))
+    {
+        for (const VPeriodWay& way : ways)
+            if (taken.contains(way.id))
+                lockedAhead.push_back(way);
+        lockedAt = stepCommits;
+        inOrder.assign(taken.begin(), taken.end());
+    }
+    TakeAhead(ways, inOrder);
 }
 
-void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways)
+void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways, const std::vector<std::int64_t>& inOrder)
 {
     const bool making = !update && !entity.updatesInPlace;
+    VEkasuiKeys* carrier = FirstTableOfPeriods();
     for (VEkasuiTarget& target : targets)
-        if (!target.keys.byWay)
-            TakeAhead(ways, target.keys, making);
+        if (target.keys.byWay)
+            target.keys.looked = looked;
+        else
+            TakeAhead(ways, target.keys, making, &target.keys == carrier ? inOrder : std::vector<std::int64_t>());
     for (VEkasuiKeys& keys : kinds)
-        TakeAhead(ways, keys, false);
+        TakeAhead(ways, keys, false, &keys == carrier ? inOrder : std::vector<std::int64_t>());
+    // Without a table of periods to carry them, they go at the step's first take, so that a run whose rows take no
+    // way asks nothing for them.
+    if (carrier != nullptr)
+        TakenInOrder(carrier->looked, true, inOrder);
+    else
+        dueInOrder = inOrder;
 }
 
-void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making)
+void VEkasuiEntityRun::TakeDueInOrder(VEkasuiKeys& keys)
+{
+    if (waysAheadDue)
+    {
+        // After the rows sent before.
+        Flush();
+        LookAhead();
+        waysAheadDue = false;
+    }
+    if (dueInOrder.empty())
+        return;
+    Flush();
+    const std::vector<std::int64_t> inOrder = std::exchange(dueInOrder, {});
+    if (keys.byWay)
+    {
+        TakenInOrder(looked, false, inOrder);
+        return;
+    }
+    // A table of periods of the rows' dates carries them in the take of its first way: the same statement looks for
+    // the periods of its kind of each way, which the take of each later way then asks nothing for.
+    TakeWaysForTheirPeriods(*context.database, transaction, keys.periodTable, inOrder, {}, keys.looked);
+    TakenInOrder(keys.looked, true, inOrder);
+}
+
+VEkasuiKeys* VEkasuiEntityRun::FirstTableOfPeriods()
+{
+    for (VEkasuiTarget& target : targets)
+        if (!target.keys.byWay && !target.keys.dated)
+            return &target.keys;
+    for (VEkasuiKeys& keys : kinds)
+        if (!keys.dated)
+            return &keys;
+    return nullptr;
+}
+
+void VEkasuiEntityRun::TakenInOrder(const VWaysLooked& look, bool carried, const std::vector<std::int64_t>& inOrder)
+{
+    if (inOrder.empty())
+        return;
+    // Without a table of periods the ways are taken by themselves, one statement for a few dozen of them.
+    VWaysLooked locks = look;
+    if (!carried)
+        LockWaysInIdOrder(*context.database, transaction, inOrder, locks);
+    for (VEkasuiTarget& target : targets)
+        if (target.keys.byWay)
+            for (const std::int64_t way : inOrder)
+                if (const auto found = locks.ways.find(way);
+                    found != locks.ways.end() && found->second == VWayLooked::Taken)
+                    target.keys.looked.ways[way] = VWayLooked::Taken;
+}
+
+void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making,
+                                 const std::vector<std::int64_t>& inOrder)
 {
     keys.looked = looked;
     if (keys.dated)
         return;
-    std::vector<std::int64_t> taken;
+    std::vector<std::int64_t> taken = inOrder;
     std::vector<std::int64_t> withoutPeriod;
     std::map<std::int64_t, const VPeriodWay*> wayOf;
     for (const VPeriodWay& way : ways)

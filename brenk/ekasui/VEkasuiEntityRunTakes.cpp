@@ -62,27 +62,63 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
                 wayIds.push_back(taken.wayId);
             }
     }
+    for (const VPeriodWay& way : lockedAhead)
+        if (toCome({way.directionCode, way.wayCode, way.id, 0}))
+            wayIds.push_back(way.id);
     // In the order of their ids, as every import takes them.
     std::sort(wayIds.begin(), wayIds.end());
     wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
     VIBDatabase& database = *context.database;
     const VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, wayIds); });
-    for (const auto& [keys, entries] : due)
+    lockedAt = stepCommits;
+    const auto idsOf = [](const VEkasuiKeys& keys, const std::vector<std::wstring>& entries)
+    {
+        std::vector<std::int64_t> ids;
+        for (const std::wstring& key : entries)
+            ids.push_back(keys.taken.at(key).wayId);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    // Where the file's ways were taken ahead in the order of their ids, those to come go so again, all first: with the
+    // take of the first table of periods due, or by themselves.
+    const std::vector<std::int64_t> inOrder =
+        lockedAhead.empty() || wayIds.size() < 2 ? std::vector<std::int64_t>() : wayIds;
+    VEkasuiKeys* carrier = nullptr;
+    std::vector<std::int64_t> carried;
+    for (auto& [keys, entries] : due)
     {
         if (entries.empty())
             continue;
         keys->looked = again;
-        std::vector<std::int64_t> ids;
-        for (const std::wstring& key : entries)
-            ids.push_back(keys->taken.at(key).wayId);
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        // A table of ways has no periods: its ways are taken one by one on the look.
-        if (!keys->byWay)
-            TakeWaysForTheirPeriods(database, transaction, keys->periodTable, ids, {}, keys->looked);
+        if (carrier == nullptr && !keys->byWay)
+        {
+            carrier = keys;
+            carried = idsOf(*keys, entries);
+        }
+    }
+    if (carrier != nullptr)
+    {
+        carried.insert(carried.end(), inOrder.begin(), inOrder.end());
+        TakeWaysForTheirPeriods(database, transaction, carrier->periodTable, carried, {}, carrier->looked);
+    }
+    TakenInOrder(carrier != nullptr ? carrier->looked : again, carrier != nullptr, inOrder);
+    for (const auto& [keys, entries] : due)
+    {
+        if (entries.empty())
+            continue;
+        // A table of ways has no periods: its ways are taken one by one on the look, but for those taken in order.
+        if (!keys->byWay && keys != carrier)
+            TakeWaysForTheirPeriods(database, transaction, keys->periodTable, idsOf(*keys, entries), {}, keys->looked);
         for (const std::wstring& key : entries)
             TakeAgain(*keys, key);
     }
+}
+
+void VEkasuiEntityRun::LockAgainAfterACommit(const VEkasuiRow& row)
+{
+    if (!lockedAhead.empty() && lockedAt != stepCommits)
+        TakeAgain(row);
 }
 
 void VEkasuiEntityRun::TakeAgain(VEkasuiKeys& keys, const std::wstring& key)
@@ -113,6 +149,7 @@ bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
         return true;
     if (const auto taken = deleteTakes.find(*way); taken != deleteTakes.end() && taken->second == stepCommits)
         return true;
+    TakeDueInOrder(keys);
     // After the rows sent before.
     Flush();
     std::wstring refusal;

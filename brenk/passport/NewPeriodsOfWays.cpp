@@ -126,6 +126,13 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
     return made;
 }
 
+void LockWaysInIdOrder(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds,
+                       VWaysLooked& locks)
+{
+    // Rows that go with the way itself: no period table.
+    TakeWaysForTheirPeriods(database, transaction, VPeriodTable{}, wayIds, {}, locks);
+}
+
 std::unordered_map<std::int64_t, std::int64_t> MakeNewPeriodsOfWays(VIBDatabase& database, VIBTransaction& transaction,
                                                                     const VPeriodTable& table,
                                                                     const std::vector<std::int64_t>& wayIds,

@@ -30,6 +30,18 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
                         const std::vector<std::int64_t>& wayIds, const std::vector<std::int64_t>& withoutPeriod,
                         VWaysLooked& looked);
 
+// The ways of wayIds that the look found free (or the transaction's own) locked in the transaction as the take of a
+// way locks them, with no period of any kind looked for or made, in the order of their ids, WaysAtOnce ways a
+// statement: for a step that takes its ways for several tables, or one at a time at their rows, so that each of those
+// takes then meets the way locked already. Two imports at once that name the same ways in other orders then never
+// hold each a way that the other waits for. The look given is the locks' own (a copy of the step's), which tells the
+// ways locked taken, as a table of ways (rows that go with the way itself) takes them: a take of a kind keeps its own
+// look, and still looks for a period of its kind made meanwhile where another program wrote the way after the
+// transaction began. A way that this cannot lock is left to its own take, which tells why; a lost connection goes on
+// to the caller.
+void LockWaysInIdOrder(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds,
+                       VWaysLooked& locks);
+
 // The same for ways that all lack a current period in the table: each way of wayIds taken gets its new one.
 std::unordered_map<std::int64_t, std::int64_t> MakeNewPeriodsOfWays(VIBDatabase& database, VIBTransaction& transaction,
                                                                     const VPeriodTable& table,

@@ -321,8 +321,9 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
     const std::vector<std::int64_t> asked = RowsHeldBy(database, transaction, wayId);
     if (std::find(asked.begin(), asked.end(), -wayId) != asked.end())
         return false;
+    // A look that reads what others committed: a way that another program commits during the moment is not held.
     VIBTransaction now;
-    database.StartTransactionWaitingAtMost(now, 1);
+    database.StartReadCommittedTransaction(now, 1);
     VIBTransactionGuard guard(database, now);
     try
     {

@@ -214,6 +214,29 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
     return ids;
 }
 
+namespace
+{
+// The way's own row made in the look; where the insert waited for another program that then committed the row, which
+// a look that reads what others committed sees once its insert is refused, the row locked as it stands: another
+// program's commit is no hold.
+void MakeOrLockOwnRow(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId)
+{
+    try
+    {
+        MakeOwnRow(database, look, wayId, true);
+    }
+    catch (const VIBException& error)
+    {
+        if (!error.HasCode(isc_unique_key_violation) && !error.HasCode(isc_no_dup))
+            throw;
+        VIBDataHandlerParameter locked;
+        if (Query(database, look, "select id from srv_way_change where id = ? with lock", {MakeInt64Param(-wayId)},
+                  true, locked) == 0)
+            throw;
+    }
+}
+} // namespace
+
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked)
 {
@@ -224,7 +247,7 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
     {
         const std::vector<std::int64_t> seen = LockWayRows(database, look, wayId, true);
         if (std::find(seen.begin(), seen.end(), -wayId) == seen.end())
-            MakeOwnRow(database, look, wayId, true);
+            MakeOrLockOwnRow(database, look, wayId);
         return;
     }
     VIBDataHandlerParameter rows;
@@ -241,7 +264,7 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
               locked);
     }
     if (!own && std::find(asked.begin(), asked.end(), -wayId) == asked.end())
-        MakeOwnRow(database, look, wayId, true);
+        MakeOrLockOwnRow(database, look, wayId);
 }
 
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,

@@ -48,8 +48,10 @@ std::vector<std::int64_t> RowsHeldBy(VIBDatabase& database, VIBTransaction& tran
 
 // Locks the way in the transaction of a look as LockWayRows does, its own row made where it has none, all but the rows
 // that the asking transaction holds itself, which no other program holds and the look would only wait for. A way that
-// the look does not see (the asking transaction's new way, unsaved) is no other program's: nothing to lock then. Its
-// statements are cached: a look asks it for every way of a group that met a row held.
+// the look does not see (the asking transaction's new way, unsaved) is no other program's: nothing to lock then. In a
+// look that reads what others committed (StartReadCommittedTransaction), a way that another program held and committed
+// while the look waited is locked as committed, its own row too. Its statements are cached: a look asks it for every
+// way of a group that met a row held.
 void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
                     const std::vector<std::int64_t>& asked);
 

@@ -175,9 +175,11 @@ VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const
     }
     if (held.empty())
         return looked;
-    // The ways of a group that met a row held, one by one: a way held waits a moment, the others take none.
+    // The ways of a group that met a row held, one by one: a way held waits a moment, the others take none. The look
+    // reads what others committed, so that a way that another program (an import that takes it in the order of the
+    // ids) commits during the moment is found free, not held.
     VIBTransaction look;
-    database.StartTransactionWaitingAtMost(look, 1);
+    database.StartReadCommittedTransaction(look, 1);
     VIBTransactionGuard guard(database, look);
     for (const VWayToLook& way : held)
         try

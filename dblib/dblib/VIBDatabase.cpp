@@ -549,17 +549,18 @@ VIBTransaction& VIBDatabase::StartTransactionWithoutWaiting(VIBTransaction& tran
     return Start(transaction, block, sizeof(block));
 }
 
-VIBTransaction& VIBDatabase::StartReadCommittedTransaction(VIBTransaction& transaction)
+VIBTransaction& VIBDatabase::StartReadCommittedTransaction(VIBTransaction& transaction,
+                                                           unsigned char lockTimeoutSeconds)
 {
     RefuseWritesOnAFullDisk();
-    static const char block[] = {isc_tpb_version3,
-                                 isc_tpb_write,
-                                 isc_tpb_read_committed,
-                                 isc_tpb_rec_version,
-                                 isc_tpb_wait,
-                                 isc_tpb_lock_timeout,
-                                 1,
-                                 static_cast<char>(kRowWaitSeconds)};
+    const char block[] = {isc_tpb_version3,
+                          isc_tpb_write,
+                          isc_tpb_read_committed,
+                          isc_tpb_rec_version,
+                          isc_tpb_wait,
+                          isc_tpb_lock_timeout,
+                          1,
+                          static_cast<char>(lockTimeoutSeconds)};
     return Start(transaction, block, sizeof(block));
 }
 

@@ -148,8 +148,12 @@ public:
     // A transaction that may write and whose every statement sees what others committed before it: a row that another
     // transaction changed and committed since the start is written over rather than refused as an update conflict
     // (the work that takes the index statistics anew after reads of its own, while another program may take them
-    // too). It waits for a row another transaction holds and is refused for the room on the disk as StartTransaction.
-    VIBTransaction& StartReadCommittedTransaction(VIBTransaction& transaction);
+    // too). It waits for a row another transaction holds (at most lockTimeoutSeconds, 1 to 255, then refused as a lock
+    // timeout) and is refused for the room on the disk as StartTransaction. A lock of a row (select ... with lock) that
+    // waited for another transaction which then committed its change takes the row as committed, never refused as an
+    // update conflict: for a look of a moment at rows that another program may be about to let go.
+    VIBTransaction& StartReadCommittedTransaction(VIBTransaction& transaction,
+                                                  unsigned char lockTimeoutSeconds = kRowWaitSeconds);
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
     void Commit(VIBTransaction& transaction);

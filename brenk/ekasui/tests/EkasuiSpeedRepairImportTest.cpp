@@ -226,8 +226,9 @@ TEST_F(EkasuiSpeedRepairImport, TempSpeedsGoUnderPeriodsOfTheirOwnDates)
 }
 
 // Temporary restrictions of two ways over many sets of dates, with no step commit among them: each way is taken once
-// for its periods, whatever the number of its sets; a step commit lets the takes go, and the ways are taken again
-// after it. Counted as the take's statements in the SQL trace of the run.
+// for its periods, whatever the number of its sets, both in one statement in the order of their ids ahead of the first
+// way's take; a step commit lets the takes go, and the ways are taken again after it. Counted as the take's statements
+// in the SQL trace of the run.
 TEST_F(EkasuiSpeedRepairImport, AWayIsTakenForItsDatedPeriodsOnceATransaction)
 {
     for (const int cadence : {0, 5})
@@ -254,12 +255,12 @@ TEST_F(EkasuiSpeedRepairImport, AWayIsTakenForItsDatedPeriodsOnceATransaction)
             std::count_if(sql.begin(), sql.end(), [](const std::string& line)
                           { return line.find("make varchar(") != std::string::npos; });
         EXPECT_EQ(Rows("select count(*) from apr_tempspeed"), Lines{"12"});
-        // Two ways, taken again after each of the commits that come before their last rows.
+        // Two ways in one take, taken again after each of the commits that come before their last rows.
         if (cadence == 0)
-            EXPECT_EQ(takes, 2);
+            EXPECT_EQ(takes, 1);
         else
         {
-            EXPECT_GE(takes, 2);
+            EXPECT_GE(takes, 1);
             EXPECT_LE(takes, 2 * (1 + static_cast<long>(rows.size()) / cadence));
         }
     }

@@ -5,6 +5,7 @@
 // both, under the way's one current period, and what each import tells of a way and its summary hold. The package's
 // run knows the ways as its driver reads them, and the stored periods have the table's own ids, as the imports' do.
 
+#include "brenk/ekasui/EkasuiCurvePointImport.h"
 #include "brenk/ekasui/EkasuiRailTypeImport.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
@@ -143,16 +144,16 @@ protected:
         own.commitCadence = commitInterval;
     }
 
-    // Both imports run the rails brace importer on threads of their own, as the driver runs it, each going on into
-    // its file once both have begun their transactions; true when both ended within the bound.
-    bool RunAtOnce(VImport& first, VImport& second)
+    // Both imports run the rails brace importer (or the one given) on threads of their own, as the driver runs it,
+    // each going on into its file once both have begun their transactions; true when both ended within the bound.
+    bool RunAtOnce(VImport& first, VImport& second, const VEkasuiImporter& ekasui = RailsBraceImporter)
     {
         std::barrier begun(2);
-        VEkasuiImporter importer = RailsBraceImporter;
-        importer.run = [&begun](VEkasuiImportContext& own, VIBTransaction& transaction)
+        VEkasuiImporter importer = ekasui;
+        importer.run = [&begun, &ekasui](VEkasuiImportContext& own, VIBTransaction& transaction)
         {
             begun.arrive_and_wait();
-            RailsBraceImporter.run(own, transaction);
+            ekasui.run(own, transaction);
         };
         std::vector<VTestThread> workers;
         for (VImport* import : {&first, &second})
@@ -303,6 +304,120 @@ TEST_P(EkasuiTwoImports, EachWayEndsAsOneImportsWholeOrAsStoredAndWhatEachImport
                 EXPECT_FALSE(asStored && !refused->contains(way)) << "the way's rows kept as stored are told refused";
             }
         }
+    }
+}
+
+// Two imports of a table of ways (the curves' break points) whose files name the same ways in opposite orders or in
+// the same order (from a seed), their rows of the ways in turn, each import in one step, over ways that no program
+// wrote yet: each takes the ways in the order of their ids, so that the later one waits a moment for the other's
+// commit, and neither meets a way held by the other.
+TEST_P(EkasuiTwoImports, ATableOfWaysTakenInOppositeOrdersIsRefusedByNeither)
+{
+    if (std::get<1>(GetParam()))
+        GTEST_SKIP() << "the package's run writes no table of ways";
+    const auto points = [](const std::vector<int>& order, int firstId)
+    {
+        std::vector<VGorsRow> rows;
+        for (std::size_t i = 0; i < 4 * order.size(); ++i)
+            rows.push_back({{"SITEID", "1"},
+                            {"UP_NOM", "100"},
+                            {"PUT_NOM", std::to_string(order[i % order.size()])},
+                            {"PLANID", std::to_string(firstId + static_cast<int>(i))},
+                            {"KM", std::to_string(10 + i)},
+                            {"M", "0"},
+                            {"TYPE", "0"}});
+        return rows;
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<int> order;
+        for (int way = 1; way <= Ways; ++way)
+            order.push_back(way);
+        std::shuffle(order.begin(), order.end(), random);
+        const bool opposite = seed % 2 == 1;
+        std::vector<int> other = order;
+        if (opposite)
+            std::reverse(other.begin(), other.end());
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", ways " + ::testing::PrintToString(order) + " and " +
+                     ::testing::PrintToString(other));
+        Exec("delete from srv_report");
+        Exec("delete from apr_crv_points");
+        Exec("delete from srv_way_change");
+        VImport first;
+        VImport second;
+        for (const auto& [import, name, number, ways] :
+             {std::tuple{&first, "первый пакет", 101, &order}, {&second, "второй пакет", 102, &other}})
+        {
+            const std::filesystem::path files = root.Path() / name;
+            std::filesystem::remove_all(files);
+            std::filesystem::create_directories(files);
+            WriteEkasuiRows(files / "PLAN.xml", "PLAN", EkasuiStampedRows(points(*ways, number * 100)),
+                            "2024-01-15T00:00:00");
+            Prepare(*import, files, number, 1000);
+        }
+        ASSERT_TRUE(RunAtOnce(first, second, CurvePointImporter)) << "an import waited past the transaction's bound";
+        for (VImport* import : {&first, &second})
+            import->connection->Disconnect();
+        EXPECT_EQ(ToldRefused(101), (std::map<int, std::string>{}));
+        EXPECT_EQ(ToldRefused(102), (std::map<int, std::string>{}));
+        // Each way holds both imports' points, whole.
+        Lines whole;
+        for (int way = 1; way <= Ways; ++way)
+            for (const char* import : {"101", "102"})
+                whole.push_back(std::to_string(way) + "|" + import + "|4");
+        EXPECT_EQ(Rows("select adm_way_id, bpd_id / 100, count(*) from apr_crv_points group by 1, 2 order by 1, 2"),
+                  whole);
+    }
+}
+
+// Two GORS packages' runs of one table whose files name the same ways in opposite orders or in the same order (from
+// a seed), each in one step, over ways of a current period that no program wrote yet: each takes the ways in the
+// order of their ids, so that neither meets a way held by the other, and each way holds both runs' rows.
+TEST_P(EkasuiTwoImports, TwoPackagesNamingTheWaysInOppositeOrdersAreRefusedByNeither)
+{
+    if (std::get<1>(GetParam()))
+        GTEST_SKIP() << "the pair of packages' runs is the same beside the package";
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        const bool opposite = seed % 2 == 1;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (opposite ? ", opposite orders" : ", the same order"));
+        Exec("delete from srv_report");
+        Exec("delete from apr_rails_brace");
+        Exec("delete from apr_rails_brace_period");
+        for (int way = 1; way <= Ways; ++way)
+            Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
+                 std::to_string(way) + ", '2020-01-01', '9999-12-31')");
+        Exec("delete from srv_way_change");
+        std::mt19937 one(seed);
+        std::mt19937 two(seed);
+        const VImportFile files[] = {Generate(one, 1, 7, 1000, false, true), Generate(two, 2, 4, 5000, opposite, true)};
+        VImport first;
+        VImport second;
+        for (const auto& [import, name, number, file] :
+             {std::tuple{&first, "первый пакет", 101, &files[0]}, {&second, "второй пакет", 102, &files[1]}})
+        {
+            const std::filesystem::path folder = root.Path() / name;
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            WriteGorsRows(folder, "SCR", file->rows);
+            PreparePackage(*import, folder, number, 1000);
+        }
+        ASSERT_TRUE(RunAtOnce(first, second)) << "a run waited past the transaction's bound";
+        for (VImport* import : {&first, &second})
+            import->connection->Disconnect();
+        EXPECT_EQ(ToldRefused(101), (std::map<int, std::string>{}));
+        EXPECT_EQ(ToldRefused(102), (std::map<int, std::string>{}));
+        Lines both;
+        for (int way = 1; way <= Ways; ++way)
+            for (const VImportFile& file : files)
+                if (file.rowsOfWay.contains(way))
+                    both.push_back(std::to_string(way) + "|" + std::to_string(file.type) + "|" +
+                                   std::to_string(file.rowsOfWay.at(way)));
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(Rows("select p.adm_way_id, t.enu_brace_type_id, count(*) from apr_rails_brace t join "
+                       "apr_rails_brace_period p on p.id = t.apr_rails_brace_period_id group by 1, 2 order by 1, 2"),
+                  both);
     }
 }
 

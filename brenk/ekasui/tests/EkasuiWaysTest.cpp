@@ -598,10 +598,9 @@ TEST_P(EkasuiWaysOfBothKinds, AnUpdatesDeletesOfAWayThatTheEditorHoldsKeepItsRow
               1);
 }
 
-// The line classes, which go with the way itself and have no period, take their way before its rows as the rows of
-// periods do: a way that the editor holds keeps its stored rows at once, told once, instead of the run waiting for
-// the edit; the next way's rows go in. The editor lets go once the run ends, or past a bound that only a run waiting
-// for it meets.
+// The line classes, which go with the way itself and have no period, take their ways ahead of their rows as the rows
+// of periods do: a way that the editor holds keeps its stored rows at once, told once, instead of the run waiting for
+// the edit; the next way's rows go in.
 TEST_P(EkasuiWaysOfBothKinds, LineClassesOfAWayThatTheEditorHoldsKeepItsStoredRows)
 {
     AddWay(2001, "200", 0, 2011, "1");
@@ -614,12 +613,22 @@ TEST_P(EkasuiWaysOfBothKinds, LineClassesOfAWayThatTheEditorHoldsKeepItsStoredRo
                         {"BEGIN_KM", id}, {"BEGIN_M", "0"},  {"END_KM", id},     {"END_M", "500"},
                         {"CLASS", "3"},   {"GROUP_CODE", "П"}};
     };
-    // Way 9 is in no database: its row is where the editor takes way 1.
-    Write("CLASS_LINE", {row("9", "9"), row("1", "1"), row("2", "1"), row("3", "2")});
+    Write("CLASS_LINE", {row("1", "1"), row("2", "1"), row("3", "2")});
+    // The editor's unsaved edit of way 1 through the run.
+    const auto editor = ConnectAnother();
+    VIBTransaction edit;
+    editor->StartTransaction(edit);
+    editor->ExecuteSql(edit,
+                       "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (2011, '2001-01-01', "
+                       "'2002-01-01')");
     VLogCapture log;
-    const VBesideTheEditor run = RunWhileTheEditorTakesAtWay9(LineClassImporter, {2011}, {{L"1", 2011}, {L"2", 2012}});
-    EXPECT_FALSE(run.waited) << "the run waited for the editor's edit";
-    ASSERT_TRUE(run.held);
+    const auto started = std::chrono::steady_clock::now();
+    Run(LineClassImporter);
+    const auto took = std::chrono::steady_clock::now() - started;
+    editor->Rollback(edit);
+    editor->Disconnect();
+    // Far below the transaction's lock bound, which only a run waiting for the edit meets.
+    EXPECT_LT(took, std::chrono::seconds(30)) << "the run waited for the editor's edit";
     EXPECT_EQ(Rows("select t.adm_way_id, t.bpd_id from apr_lineclass t order by t.bpd_id"),
               (std::vector<std::string>{"2012|3", "2011|50"}));
     const auto texts = log.Texts(LogLevelError);

@@ -14,6 +14,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, const VWaysLooked& looked)
@@ -53,6 +54,13 @@ void VGorsImportRun::TakeTogether(const std::vector<std::pair<std::string, std::
             table = &takenAt.at(key).table;
             ids.push_back(takenAt.at(key).wayId);
         }
+    // The ways of several tables all go first, in the order of their ids, with the first table's take: each later
+    // table's take then meets them taken already, and two runs at once never hold each a way that the other waits
+    // for, whatever tables name them.
+    if (byTable.size() > 1)
+        for (auto later = std::next(byTable.begin()); later != byTable.end(); ++later)
+            byTable.begin()->second.second.insert(byTable.begin()->second.second.end(), later->second.second.begin(),
+                                                  later->second.second.end());
     for (auto& [name, group] : byTable)
     {
         std::vector<std::int64_t>& ids = group.second;

@@ -282,6 +282,55 @@ TEST_P(GorsHeldWays, AWayHeldInAStepLookedAtTogetherIsTakenInTheNextOnceLetGo)
     }
 }
 
+// The editor saves its edit of a way while the look at a step's ways waits its moment for it: the look, which reads
+// what others committed, finds the way free, not held (a look in a snapshot of its own met the saved rows as an update
+// conflict and refused the way as held, an import beside another refused every way that the other committed so).
+TEST_P(GorsHeldWays, AWayThatTheEditorSavesWhileTheLookWaitsForItIsFoundFree)
+{
+    UseCurrent();
+    // The way's record of changes, which the editor's edit holds.
+    Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (11, '1970-01-01', "
+         "'2000-01-01')");
+    VIBTransaction unsaved;
+    VIBTransaction import;
+    const auto editor = HoldWayElevenInTheEditor(unsaved, &import);
+    VIBDataHandlerParameter self;
+    database->QueryWithParams(import, "select current_connection from rdb$database", {}, self);
+    const std::int64_t attachment = self.GetField(0, 0).GetInt();
+    // The edit saved once the look's transaction of a moment (its lock timeout a second) is open on the import's
+    // connection, which the look begins before it waits for the way.
+    std::atomic<bool> saved = false;
+    VTestThread save(
+        [&]
+        {
+            const auto watcher = Connect();
+            const bool looking = WaitFor(
+                [&]
+                {
+                    VIBTransaction look;
+                    watcher->StartReadOnlyTransaction(look);
+                    VIBDataHandlerParameter rows;
+                    watcher->QueryWithParams(look,
+                                             "select count(*) from mon$transactions where mon$attachment_id = ? and "
+                                             "mon$lock_timeout = 1",
+                                             {MakeInt64Param(attachment)}, rows);
+                    watcher->Commit(look);
+                    return rows.GetField(0, 0).GetInt() > 0;
+                },
+                std::chrono::seconds(30), std::chrono::milliseconds(1));
+            watcher->Disconnect();
+            editor->Commit(unsaved);
+            saved = looking;
+        });
+    const VWaysLooked looked = LookAtWays(*database, import, {11});
+    save.Join();
+    editor->Disconnect();
+    database->Rollback(import);
+    ASSERT_TRUE(saved) << "the look never waited for the way";
+    ASSERT_TRUE(looked.ways.contains(11));
+    EXPECT_EQ(looked.ways.at(11), VWayLooked::Free);
+}
+
 // Ways that an editor takes after the look at a step's ways, first, last or every other one of a statement's ways: the
 // statement waits once and is refused, the free ways are taken together again and each gets one new period, also
 // those that the refused statement told before it met a held way; the held ways are refused without another wait of
