@@ -10,12 +10,12 @@
 // date, the deletes run and the rows go in, all in the caller's transaction, with what happens written to the program
 // log. A track distance replaces its own rows only: no delete takes a stored row that starts or ends on another
 // distance's section of the way (WayDistanceRecord::foreign), nor a kilometre that the two share, which only a row
-// of it replaces. The files after the kilometres and structures are walked while the rows before them go to the server, as many
-// as the block on its way leaves time for, their periods and deletes after; the log tells everything as a run that
-// walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of that
-// table (the non-standard and missing kilometres together), and so does each distance of the way whose delete would
-// take one of those rows (a kilometre or a stretch that the two share): its refused row is told with the database's
-// error and the other rows of the distances kept as not loaded.
+// of it replaces. The files after the kilometres and structures are walked while the rows before them go to the server,
+// as many as the block on its way leaves time for, their periods and deletes after; the log tells everything as a run
+// that walks every file first. A track distance whose delete or row of a table the database refuses keeps its rows of
+// that table (the non-standard and missing kilometres together), and so does each distance of the way whose delete
+// would take one of those rows (a kilometre or a stretch that the two share): its refused row is told with the
+// database's error and the other rows of the distances kept as not loaded.
 
 #include "baselib/log/VLogHold.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"
@@ -228,10 +228,18 @@ private:
     // before it go to the server.
     std::optional<VCsvFile> ReadFile(const std::wstring& file);
     void NotRead(const std::wstring& reason);
+    // Brings the periods of the files walked first up to date, their ways taken in the order of the ids together with
+    // the ways that the files ahead name: the updates of the files ahead (CatchUp, and RedoPeriodsAhead at a pass
+    // after the first, when the first update's ways are still held) meet their ways taken, so that two imports whose
+    // files name the same ways in other orders never hold each a way that the other waits for.
     void RunPeriodUpdates();
+    // The ways that the files ahead name by their direction lines, read from their texts before they are walked.
+    std::vector<std::int64_t> WaysNamedAhead() const;
     // Brings the keys' periods up to date (bar 0 a step a key when stepping); the ids of those valid today. While
-    // the import's messages wait, each key's go in order among all the keys'.
-    std::map<PeriodKey, std::int64_t> UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping);
+    // the import's messages wait, each key's go in order among all the keys'. The ways to come are taken with the
+    // keys' ways (UpdatePeriods).
+    std::map<PeriodKey, std::int64_t> UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping,
+                                                      const std::vector<std::int64_t>& waysToCome = {});
     // How many of the files (sorted by kind) are walked before anything is written: those whose walk reads what
     // the writes of a kind before them change (the structures place themselves on the kilometres' lengths that the
     // database holds), one at least, and the others of the last one's table kind. The rest are walked ahead, while
