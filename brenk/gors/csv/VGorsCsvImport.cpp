@@ -86,13 +86,14 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix, std::size_
     return text.size() >= minimum && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Whether the line's first cell begins a direction's lines, and the direction's and way's codes that it gives, where
-// it gives them: direction keeps what it held when the line gives none, and way is set when a direction is known.
+// Whether the line's first cell begins a direction's lines.
 bool IsDirectionLine(const std::wstring& first)
 {
     return StartsWith(first, L"Направление:", 20) || StartsWith(first, L"Напр.:", 6);
 }
 
+// The direction's and way's codes that a direction's line gives, where it gives them: direction keeps what it held
+// when the line gives none, and way is set once a direction is known.
 void ReadDirectionLine(const VCsvLine& line, std::wstring& direction, std::wstring& way)
 {
     const std::wstring& first = line.front();
