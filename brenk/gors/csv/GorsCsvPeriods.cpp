@@ -142,8 +142,8 @@ bool IntoLatestPeriod(VIBDatabase& database, VIBTransaction& transaction, const 
 // Refused is set when the way is refused here, by its own take.
 bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key,
                        const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest, std::wstring& error,
-                       std::optional<std::int64_t>& current, const std::chrono::year_month_day& today,
-                       bool& refused, const VWaysLooked* looked = nullptr, std::optional<bool> taken = std::nullopt)
+                       std::optional<std::int64_t>& current, const std::chrono::year_month_day& today, bool& refused,
+                       const VWaysLooked* looked = nullptr, std::optional<bool> taken = std::nullopt)
 {
     if (latest.count > 1)
     {
@@ -358,10 +358,11 @@ const VLatestPeriods& LatestOf(const std::map<std::int32_t, VLatestPeriods>& lat
 }
 
 // Takes the ways that the keys (of read, the latest periods of their ways) make new periods of or give their rows the
-// latest period that has not ended, each way once for the first of its keys, in the order of the ways' ids: two
-// imports at once then never hold each a way that the other waits for. The ways are looked at together first, and
-// those found free taken together (none where the look or the take fails, each way then taking itself). atTake runs
-// before each way's own take. Whether each of those keys' ways was taken, and the look for the ways' other keys.
+// latest period that has not ended, each way once for the first of its keys, and the ways to come (those of keys
+// that the transaction brings up to date later), in the order of the ways' ids: two imports at once then never hold
+// each a way that the other waits for. The ways are looked at together first, and those found free taken together
+// (none where the look or the take fails, each way then taking itself). atTake runs before each key's way's own take.
+// Whether each of those keys' ways was taken, and the look for the ways' other keys.
 struct VWaysTaken
 {
     VWaysLooked looked;
@@ -370,30 +371,40 @@ struct VWaysTaken
 
 VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& keys,
                        const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read,
-                       const std::function<void(const PeriodKey&)>& atTake)
+                       const std::function<void(const PeriodKey&)>& atTake, const std::vector<std::int64_t>& waysToCome)
 {
     std::map<std::int64_t, const PeriodKey*> firstOfWay;
     for (const PeriodKey& key : keys)
         if (const auto* latest = read(key); latest != nullptr && LatestOf(*latest, key).count <= 1)
             firstOfWay.emplace(key.wayId, &key);
+    // The ways to come that no key here takes go among them, of no key.
+    std::map<std::int64_t, const PeriodKey*> inOrder = firstOfWay;
+    for (const std::int64_t way : waysToCome)
+        inOrder.emplace(way, nullptr);
     std::vector<std::int64_t> ways;
-    for (const auto& [way, key] : firstOfWay)
+    for (const auto& [way, key] : inOrder)
         ways.push_back(way);
     VWaysTaken result;
     VWaysLooked& looked = result.looked;
     looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
     // The ways found free taken together, in the order of their ids, those of one table (and train type) in a row
-    // at once; each way's own take then asks nothing of the database. The table makes its periods itself, of the
-    // dates of its ways.
-    for (auto from = firstOfWay.begin(); from != firstOfWay.end();)
+    // at once, the ways to come among them with the table of the ways beside them (their own tables' takes later
+    // meet them taken); each way's own take then asks nothing of the database. The table makes its periods itself,
+    // of the dates of its ways.
+    for (auto from = inOrder.begin(); from != inOrder.end();)
     {
         std::vector<std::int64_t> run;
+        const PeriodKey* first = nullptr;
         auto to = from;
-        for (; to != firstOfWay.end() && to->second->table == from->second->table &&
-               to->second->trainType == from->second->trainType;
-             ++to)
+        for (; to != inOrder.end(); ++to)
+        {
+            if (const PeriodKey* key = to->second; key != nullptr && first == nullptr)
+                first = key;
+            else if (key != nullptr && (key->table != first->table || key->trainType != first->trainType))
+                break;
             run.push_back(to->first);
-        const VPeriodKind kind = PeriodKindOf(*from->second);
+        }
+        const VPeriodKind kind = first == nullptr ? VPeriodKind{} : PeriodKindOf(*first);
         TakeWaysForTheirPeriods(database, transaction, {"", kind.table, kind.trainType}, run, {}, looked);
         from = to;
     }
@@ -438,13 +449,11 @@ bool ReadPeriodsOfWay(VIBDatabase& database, VIBTransaction& transaction, const 
 }
 } // namespace
 
-std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction,
-                                                const std::set<PeriodKey>& periods,
-                                                const std::vector<WayDistanceRecord>& records,
-                                                const std::function<void()>& atKey,
-                                                const std::chrono::year_month_day& today,
-                                                const std::function<void(const PeriodKey&)>& atTake,
-                                                std::set<std::int64_t>* waysRefused)
+std::map<PeriodKey, std::int64_t>
+UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& periods,
+              const std::vector<WayDistanceRecord>& records, const std::function<void()>& atKey,
+              const std::chrono::year_month_day& today, const std::function<void(const PeriodKey&)>& atTake,
+              std::set<std::int64_t>* waysRefused, const std::vector<std::int64_t>& waysToCome)
 {
     std::map<PeriodKey, std::int64_t> currentIds;
     // The latest periods of every table's (and train type's) ways are read together; where that fails, those of each
@@ -465,8 +474,8 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         if (!readWhole[table])
         {
             latest[table].clear();
-            readWhole[table] =
-                ReadLatestPeriods(database, transaction, tables[table].first, tables[table].second, today, latest[table]);
+            readWhole[table] = ReadLatestPeriods(database, transaction, tables[table].first, tables[table].second,
+                                                 today, latest[table]);
             if (!readWhole[table])
                 latest[table].clear();
         }
@@ -481,7 +490,7 @@ std::map<PeriodKey, std::int64_t> UpdatePeriods(VIBDatabase& database, VIBTransa
         database, transaction, periods,
         [&](const PeriodKey& key) -> const std::map<std::int32_t, VLatestPeriods>*
         { return unread.contains(key) ? nullptr : &latest[tableOf.at(key)]; },
-        atTake);
+        atTake, waysToCome);
     for (const PeriodKey& key : periods)
     {
         atKey();

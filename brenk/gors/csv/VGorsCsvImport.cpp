@@ -87,6 +87,26 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix, std::size_
     return text.size() >= minimum && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Whether the line's first cell begins a direction's lines.
+bool IsDirectionLine(const std::wstring& first)
+{
+    return StartsWith(first, L"Направление:", 20) || StartsWith(first, L"Напр.:", 6);
+}
+
+// The direction's and way's codes that a direction's line gives, where it gives them: direction keeps what it held
+// when the line gives none, and way is set once a direction is known.
+void ReadDirectionLine(const VCsvLine& line, std::wstring& direction, std::wstring& way)
+{
+    const std::wstring& first = line.front();
+    const std::size_t open = first.find(L'(');
+    const std::size_t start = open == std::wstring::npos ? 0 : open + 1;
+    const std::size_t close = first.find(L')');
+    if (close != std::wstring::npos && close >= start + 2)
+        direction = first.substr(start, close - start);
+    if (!direction.empty() && line.size() >= 2 && StartsWith(line[1], L"Путь", 6))
+        way = line[1].substr(5);
+}
+
 const VGorsCsvKind* KindOf(int key)
 {
     for (const VGorsCsvKind& kind : GorsCsvKinds())
@@ -441,16 +461,8 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
         StopIfAsked();
         const VCsvLine& line = file.rows[index];
         const std::wstring& first = line.front();
-        if (StartsWith(first, L"Направление:", 20) || StartsWith(first, L"Напр.:", 6))
-        {
-            const std::size_t open = first.find(L'(');
-            const std::size_t start = open == std::wstring::npos ? 0 : open + 1;
-            const std::size_t close = first.find(L')');
-            if (close != std::wstring::npos && close >= start + 2)
-                directionCode = first.substr(start, close - start);
-            if (!directionCode.empty() && line.size() >= 2 && StartsWith(line[1], L"Путь", 6))
-                wayCode = line[1].substr(5);
-        }
+        if (IsDirectionLine(first))
+            ReadDirectionLine(line, directionCode, wayCode);
         else if (StartsWith(first, L"Станция:", 8))
         {
             directionCode.clear();
@@ -537,11 +549,42 @@ std::optional<VGorsCsvRun::VCsvFile> VGorsCsvRun::ReadFile(const std::wstring& f
     return csv;
 }
 
+std::vector<std::int64_t> VGorsCsvRun::WaysNamedAhead() const
+{
+    // Only the lines that begin with a direction's words are split, as the walk splits them: the rest of the text is
+    // passed over. A way of the direction and way codes on any track distance counts.
+    constexpr std::string_view directionWords = "\xD0\x9D\xD0\xB0\xD0\xBF\xD1\x80"; // "Напр"
+    std::set<std::int64_t> ways;
+    for (const VCsvFile* file : ahead)
+    {
+        const std::string_view text = file->text;
+        std::wstring direction;
+        std::wstring way;
+        for (std::size_t begin = 0; begin < text.size();)
+        {
+            const std::size_t end = std::min(text.find('\n', begin), text.size());
+            const std::string_view line = text.substr(begin, end - begin);
+            begin = end + 1;
+            const std::size_t first = line.find_first_not_of(" \t\v\f\r");
+            if (first == std::string_view::npos || line.substr(first, directionWords.size()) != directionWords)
+                continue;
+            const VCsvLine cells = SplitLine(std::string(line));
+            if (!IsDirectionLine(cells.front()))
+                continue;
+            ReadDirectionLine(cells, direction, way);
+            for (const WayDistanceRecord& record : records)
+                if (record.directionCode == direction && record.wayCode == way)
+                    ways.insert(record.wayId);
+        }
+    }
+    return {ways.begin(), ways.end()};
+}
+
 void VGorsCsvRun::RunPeriodUpdates()
 {
     Message(L"Обновление периодов действия");
     StartBar(periods.size());
-    currentPeriods = UpdatePeriodsOf(periods, true);
+    currentPeriods = UpdatePeriodsOf(periods, true, WaysNamedAhead());
 }
 
 VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)

@@ -229,10 +229,18 @@ private:
     // before it go to the server.
     std::optional<VCsvFile> ReadFile(const std::wstring& file);
     void NotRead(const std::wstring& reason);
+    // Brings the periods of the files walked first up to date, their ways taken in the order of the ids together with
+    // the ways that the files ahead name: the updates of the files ahead (CatchUp, and RedoPeriodsAhead at a pass
+    // after the first, when the first update's ways are still held) meet their ways taken, so that two imports whose
+    // files name the same ways in other orders never hold each a way that the other waits for.
     void RunPeriodUpdates();
+    // The ways that the files ahead name by their direction lines, read from their texts before they are walked.
+    std::vector<std::int64_t> WaysNamedAhead() const;
     // Brings the keys' periods up to date (bar 0 a step a key when stepping); the ids of those valid today. While
-    // the import's messages wait, each key's go in order among all the keys'.
-    std::map<PeriodKey, std::int64_t> UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping);
+    // the import's messages wait, each key's go in order among all the keys'. The ways to come are taken with the
+    // keys' ways (UpdatePeriods).
+    std::map<PeriodKey, std::int64_t> UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping,
+                                                      const std::vector<std::int64_t>& waysToCome = {});
     // How many of the files (sorted by kind) are walked before anything is written: those whose walk reads what
     // the writes of a kind before them change (the structures place themselves on the kilometres' lengths that the
     // database holds), one at least, and the others of the last one's table kind. The rest are walked ahead, while

@@ -30,7 +30,8 @@ std::size_t VGorsCsvRun::WalkedFirst(const std::vector<VCsvFile>& files)
     return walked;
 }
 
-std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping)
+std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<PeriodKey>& keys, bool stepping,
+                                                               const std::vector<std::int64_t>& waysToCome)
 {
     // The ways are taken in the order of their ids before the keys' periods are made in theirs: each key's messages
     // are held in its segment, so that the log tells them key by key. With no files ahead, a key's messages are
@@ -56,7 +57,7 @@ std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<Pe
             telling.Segment(PeriodSegment(key));
             StopIfAsked();
         },
-        &waysRefused);
+        &waysRefused, waysToCome);
 }
 
 void VGorsCsvRun::WalkAhead()

@@ -1,20 +1,27 @@
 // Two GORS CSV imports at once over connections of their own, on both kinds of database: the period updates of two
-// ways whose tables name them in opposite orders.
+// ways whose tables name them in opposite orders, and whole imports whose files walked first and ahead name the same
+// ways in opposite orders, with what such an import asks of the server alone.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -104,6 +111,197 @@ TEST_P(GorsCsvTwoImports, TheImportThatTakesTheFirstWayMakesAllItsPeriodsAndNone
     }
     Exec("delete from tpl_nst_km_period");
     Exec("delete from tpl_switch_period");
+}
+
+namespace
+{
+// The ways of the whole imports, of direction kDirection on track distance 7 over km 5 to 12.5: way 11 and these.
+constexpr std::array<int, 4> kWays{11, 12, 13, 14};
+
+std::string WayCode(int way)
+{
+    return way == 11 ? std::string(kWay) : std::to_string(way);
+}
+
+// A file of the ways in their order: the non-standard kilometres (walked first) or the switches (walked ahead).
+VGorsCsvTable FileOf(const std::vector<int>& ways, bool switches)
+{
+    std::vector<VGorsCsvWay> named;
+    for (const int way : ways)
+        named.push_back(
+            {"Москва — Курск",
+             kDirection,
+             WayCode(way),
+             {{"7", switches ? std::vector<std::vector<std::string>>{{"", "", std::to_string(way), "6.100", "1/11",
+                                                                      "прш", "Вправо", ""}}
+                             : std::vector<std::vector<std::string>>{{"", "", "6", std::to_string(900 + way), ""}}}}});
+    return {switches ? "Стрелочные переводы" : "Нестандартные километры", 2, named, {}};
+}
+
+// A progress display that runs the hook once, when the import sets up the bar of its deletes and rows: its third
+// range, after the bar of the files and that of the periods of the files walked first.
+class VHookAtTheDeletes : public VQuietProgress
+{
+public:
+    explicit VHookAtTheDeletes(std::function<void()> hook) : hook(std::move(hook)) {}
+    void SetRange(unsigned, unsigned) override
+    {
+        if (++ranges == 3)
+            hook();
+    }
+
+private:
+    std::function<void()> hook;
+    int ranges = 0;
+};
+
+// How many ways the transaction holds: their own rows of the ways' changes that it locked or made.
+std::size_t WaysHeldIn(VIBDatabase& connection, VIBTransaction& transaction)
+{
+    VIBDataHandlerParameter rows;
+    connection.QueryCachedWithParams(
+        transaction, "select count(*) from srv_way_change where id < 0 and rdb$record_version = current_transaction",
+        {}, rows);
+    return static_cast<std::size_t>(rows.GetField(0, 0).GetInt());
+}
+} // namespace
+
+// Two imports whose files walked first (the non-standard kilometres) and ahead (the switches) name the same ways in
+// opposite orders, from a seed, over ways of current periods that no program wrote yet: each import, once its periods
+// of the files walked first are brought up to date, waits there until the other has brought up its own too, or until
+// it holds every way. Each takes the ways of its files ahead with those of
+// the files walked first, in the order of the ids, so the first holds all of them, goes on and commits, and the other
+// waits a moment for it: neither is refused a way, and each way holds both imports' rows. Taken only as each file's
+// periods were made, each import held the ways of its first file, which the other's files ahead name, and both were
+// refused them.
+TEST_P(GorsCsvTwoImports, ImportsWhoseFilesNameTheWaysInOppositeOrdersAreRefusedByNeither)
+{
+    for (const int way : kWays)
+        if (way != 11)
+        {
+            AddWay(1, kDirection, 0, way, WayCode(way));
+            AddSection(way, way, 1, "5, 0", "12, 500");
+        }
+    // Current periods of every way, and ways that no program wrote yet: the import that waits for the other's commit
+    // began its transaction before it, and its snapshot could lock no row that the other one wrote.
+    for (const int way : kWays)
+        for (const char* table : {"tpl_nst_km_period", "tpl_switch_period"})
+            Exec(std::string("insert into ") + table + " (adm_way_id, start_date, end_date) values (" +
+                 std::to_string(way) + ", '2020-01-01', '9999-12-31')");
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<int> order(kWays.begin(), kWays.end());
+        std::shuffle(order.begin(), order.end(), random);
+        const auto split = static_cast<std::ptrdiff_t>(1 + random() % (kWays.size() - 1));
+        const std::vector<int> firstOfOne(order.begin(), order.begin() + split);
+        const std::vector<int> aheadOfOne(order.begin() + split, order.end());
+        const std::vector<int> firstOfTwo(aheadOfOne.rbegin(), aheadOfOne.rend());
+        const std::vector<int> aheadOfTwo(firstOfOne.rbegin(), firstOfOne.rend());
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", ways " + ::testing::PrintToString(order) + " split at " +
+                     std::to_string(split));
+        for (const char* table : {"tpl_nst_km", "tpl_switch", "srv_way_change"})
+            Exec(std::string("delete from ") + table);
+        struct VImport
+        {
+            std::vector<std::wstring> paths;
+            boost::shared_ptr<VIBDatabase> connection;
+            VGorsCsvTotals totals;
+            std::string error;
+            std::atomic<bool> atTheDeletes = false;
+            bool stuck = false;
+        };
+        std::array<VImport, 2> imports;
+        imports[0].paths = {Write("первый км.csv", FileOf(firstOfOne, false)),
+                            Write("первый стрелки.csv", FileOf(aheadOfOne, true))};
+        imports[1].paths = {Write("второй км.csv", FileOf(firstOfTwo, false)),
+                            Write("второй стрелки.csv", FileOf(aheadOfTwo, true))};
+        const auto run = [&](std::size_t index)
+        {
+            VImport& import = imports[index];
+            VImport& other = imports[1 - index];
+            VIBTransaction lent;
+            try
+            {
+                import.connection->StartTransaction(lent);
+                VHookAtTheDeletes progress(
+                    [&]
+                    {
+                        import.atTheDeletes = true;
+                        import.stuck = !WaitFor([&]
+                                                { return other.atTheDeletes || WaysHeldIn(*import.connection, lent) ==
+                                                                                   kWays.size();
+                    });
+            });
+            import.totals = ImportGorsPassportCsv(*import.connection, lent, import.paths, &progress);
+            import.connection->Commit(lent);
+        } catch (const std::exception& thrown)
+        {
+            import.error = thrown.what();
+        }
+        // The other one waits no more for this one.
+        import.atTheDeletes = true;
+    };
+    for (VImport& import : imports)
+        import.connection = ConnectAnother();
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    {
+        VTestThread one(run, std::size_t{0});
+        VTestThread two(run, std::size_t{1});
+    }
+    for (VImport& import : imports)
+    {
+        import.connection->Disconnect();
+        EXPECT_EQ(import.error, "");
+        EXPECT_FALSE(import.stuck);
+        EXPECT_EQ(import.totals.rows, kWays.size());
+        EXPECT_EQ(import.totals.failures, 0u) << "a way refused: " << ::testing::PrintToString(LogSince(logStart));
+    }
+    std::vector<std::string> both;
+    for (const int way : kWays)
+        both.push_back(std::to_string(way) + "|1|1");
+    EXPECT_EQ(Rows("select p.adm_way_id, count(distinct k.id), count(distinct s.id) from tpl_nst_km_period p join "
+                   "tpl_nst_km k on k.tpl_nst_km_period_id = p.id join tpl_switch_period q on q.adm_way_id = "
+                   "p.adm_way_id join tpl_switch s on s.tpl_switch_period_id = q.id group by 1 order by 1"),
+              both);
+}
+for (const char* table : {"tpl_nst_km", "tpl_switch", "tpl_nst_km_period", "tpl_switch_period"})
+    Exec(std::string("delete from ") + table);
+}
+
+// An import alone whose files ahead name other ways than its files walked first asks the server no more than one
+// whose files ahead name the same ways: the ways ahead go with the first ones' look and take, and the files ahead's
+// update meets them taken, with no look of its own.
+TEST_P(GorsCsvTwoImports, TheWaysOfTheFilesAheadTakenFirstCostNoRequest)
+{
+    AddWay(1, kDirection, 0, 12, "12");
+    AddSection(12, 12, 1, "5, 0", "12, 500");
+    const std::vector<std::wstring> sameWays = {Write("км.csv", FileOf({11}, false)),
+                                                Write("те же стрелки.csv", FileOf({11}, true))};
+    const std::vector<std::wstring> otherWays = {sameWays[0], Write("другие стрелки.csv", FileOf({12}, true))};
+    const auto requests = [&](const std::vector<std::wstring>& paths)
+    {
+        VIBTransaction lent;
+        database->StartTransaction(lent);
+        const std::uint64_t before = database->Requests();
+        const VGorsCsvTotals totals = ImportGorsPassportCsv(*database, lent, paths, nullptr);
+        const auto asked = static_cast<std::int64_t>(database->Requests() - before);
+        database->Commit(lent);
+        EXPECT_EQ(totals.rows, 2u);
+        EXPECT_EQ(totals.failures, 0u);
+        return asked;
+    };
+    // The first imports make the periods; the later ones replace the same rows.
+    requests(sameWays);
+    requests(otherWays);
+    const std::int64_t same = requests(sameWays);
+    const std::int64_t other = requests(otherWays);
+    EXPECT_EQ(other, same);
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|1", "12|1"}));
+    for (const char* table : {"tpl_nst_km", "tpl_switch", "tpl_nst_km_period", "tpl_switch_period"})
+        Exec(std::string("delete from ") + table);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvTwoImports,
