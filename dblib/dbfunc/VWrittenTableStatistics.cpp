@@ -5,6 +5,7 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/RelationCountItem.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -163,12 +164,13 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrite
 
 std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites(VIBTransaction& own)
 {
-    // The engine's counters of the connection, without a transaction, as the monitoring tables of the connection
-    // give them.
-    auto [now, inserts] = database.RelationCounts(isc_info_insert_count);
-    const auto [then, deletes] = database.RelationCounts(isc_info_delete_count);
-    if (now != then)
-        throw VSIMPLE_EXCEPTION(L"Подключение к базе данных сменилось.", L"");
+    // The engine's counters of the connection, both kinds in one request without a transaction, as the monitoring
+    // tables of the connection give them.
+    if (!database.IsConnected())
+        throw VSIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
+    auto [now, counts] = AskRelationCounts(database, {isc_info_insert_count, isc_info_delete_count});
+    const std::map<std::int32_t, std::int64_t>& inserts = counts[isc_info_insert_count];
+    const std::map<std::int32_t, std::int64_t>& deletes = counts[isc_info_delete_count];
     if (now != attachment)
     {
         // A connection made anew counts its writes from nothing.
@@ -202,7 +204,22 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
                 unknown.insert(relation);
     if (unknown.empty())
         return;
-    VIBTransaction& reading = Begun(database, own);
+    // The first look learns every relation at once, so that the steps after it, which write other tables, need no
+    // transaction to learn theirs; a later look learns only the tables made since. They are read in the counting
+    // transaction, which asks for no transaction of the look's own; a relation that its snapshot, begun before the
+    // table was made, does not show is read again in own.
+    const bool first = userTables.empty() && otherRelations.empty();
+    if (counting != nullptr)
+        unknown = LearnRelationsIn(*counting, unknown, first);
+    if (!unknown.empty())
+        unknown = LearnRelationsIn(Begun(database, own), unknown, first && counting == nullptr);
+    // Still unknown (a table dropped since): none of the user's.
+    otherRelations.insert(unknown.begin(), unknown.end());
+}
+
+std::set<std::int32_t> VWrittenTableStatistics::LearnRelationsIn(VIBTransaction& reading,
+                                                                 const std::set<std::int32_t>& unknown, bool all)
+{
     const auto learn = [this, &reading](const std::string& sql)
     {
         VIBDataHandlerParameter rows;
@@ -218,9 +235,7 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
     };
     const std::string relations =
         "select r.rdb$relation_id, trim(r.rdb$relation_name), coalesce(r.rdb$system_flag, 0) from rdb$relations r";
-    // The first look learns every relation at once, so that the steps after it, which write other tables, need no
-    // transaction to learn theirs; a later look learns only the tables made since.
-    if (userTables.empty() && otherRelations.empty())
+    if (all)
         learn(relations);
     else
     {
@@ -239,10 +254,11 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
             learn(relations + " where r.rdb$relation_id in (" + ids + ")");
         }
     }
-    // Still unknown (a table dropped since): none of the user's.
+    std::set<std::int32_t> left;
     for (const std::int32_t relation : unknown)
-        if (!userTables.contains(relation))
-            otherRelations.insert(relation);
+        if (!userTables.contains(relation) && !otherRelations.contains(relation))
+            left.insert(relation);
+    return left;
 }
 
 void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names, VIBTransaction& own)

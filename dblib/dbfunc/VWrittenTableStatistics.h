@@ -6,7 +6,8 @@
 // tables it wrote; a table written whose rows differ by much from the rows that its statistics saw (one over the
 // selectivity of its most selective index: a table of a few rows that a step filled, one that a step emptied) gets
 // the statistics of its indexes computed anew, each index by name, in one transaction of its own on the caller's
-// connection, which also reads what the look needs (a step that wrote nothing asks for none); every other table and
+// connection, which also reads what the look needs where the import's own transaction does not (a step that wrote
+// nothing asks for none; the counts of both kinds come in one request without a transaction); every other table and
 // index of the database keeps its statistics. The connection's account needs the right to set the statistics (the
 // owner, or the database administrator's role that the suite's application user attaches with).
 
@@ -55,12 +56,14 @@ private:
     // the start): their sum is the most by which the connection can have changed its size.
     VWrites WrittenSinceRenewal(const std::string& table, const VWrites& writes);
     // The connection's writes by user table, and the connection's id, from the engine's counters of the connection;
-    // the relations new to the look read in own (begun where it is not yet).
+    // the relations new to the look learned (LearnRelations), own begun where they need it.
     std::map<std::string, VWrites> ReadWrites(VIBTransaction& own);
-    // The relations of the counts that the maps below do not hold yet, read into them in own: at the first, every
-    // relation of the database.
+    // The relations of the counts that the maps below do not hold yet, read into them in the counting transaction,
+    // or else (or where its snapshot does not show them) in own: at the first, every relation of the database.
     void LearnRelations(const std::map<std::int32_t, std::int64_t>& inserts,
                         const std::map<std::int32_t, std::int64_t>& deletes, VIBTransaction& own);
+    // The unknown relations read in reading (all: every relation of the database), and those it did not show.
+    std::set<std::int32_t> LearnRelationsIn(VIBTransaction& reading, const std::set<std::int32_t>& unknown, bool all);
     // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the
     // whole table) only where the connection's writes since the last renewal could have made such a change and do
     // not tell it alone: a table whose statistics saw no rows and that the connection only inserted into since is

@@ -9,7 +9,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <utility>
+
+class VIBDatabase;
 
 // The counts by relation id; throws a VSimpleException where no reading fits the value.
 std::map<std::int32_t, std::int64_t> ReadRelationCounts(const char* data, std::size_t length);
+
+// The connection's id on the server (CURRENT_CONNECTION) and its record counts of each kind of items since it was
+// made, by relation id, all in one request of the database information without a transaction (a kind with no
+// relation touched so maps to nothing), on a connection that is attached (VIBDatabase::RelationCounts checks that).
+// Throws what the database throws.
+std::pair<std::int64_t, std::map<char, std::map<std::int32_t, std::int64_t>>> AskRelationCounts(
+    VIBDatabase& database, std::initializer_list<char> items);

@@ -238,34 +238,8 @@ std::pair<std::int64_t, std::map<std::int32_t, std::int64_t>> VIBDatabase::Relat
 {
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
-    const char items[] = {isc_info_attachment_id, item, isc_info_end};
-    // The most that the call answers: an entry a relation, its id in two bytes and its count in four or eight.
-    std::vector<char> answer(32767);
-    Send(status,
-         [&]
-         {
-             return isc_database_info(status, &dbHandle, sizeof(items), items, static_cast<short>(answer.size()),
-                                      answer.data());
-         });
-    if (StatusFailed(status))
-        STATUS_EXCEPTION(L"Не удалось получить сведения о подключении.", status);
-    std::pair<std::int64_t, std::map<std::int32_t, std::int64_t>> found;
-    for (std::size_t at = 0; at + 3 <= answer.size() && answer[at] != isc_info_truncated;)
-    {
-        const char kind = answer[at];
-        const auto length = static_cast<std::size_t>(static_cast<unsigned short>(isc_vax_integer(&answer[at + 1], 2)));
-        const char* data = &answer[at + 3];
-        if (at + 3 + length > answer.size())
-            break;
-        if (kind == isc_info_attachment_id)
-            found.first = isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(data), static_cast<short>(length));
-        else if (kind == item)
-            found.second = ReadRelationCounts(data, length);
-        at += 3 + length;
-        if (at < answer.size() && answer[at] == isc_info_end)
-            return found;
-    }
-    throw VSIMPLE_EXCEPTION(L"Не удалось получить сведения о подключении.", L"Ответ сервера не полон.");
+    auto [attachment, counts] = AskRelationCounts(*this, {item});
+    return {attachment, std::move(counts.at(item))};
 }
 
 void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, const char* newPassword,

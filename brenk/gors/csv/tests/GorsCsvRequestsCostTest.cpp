@@ -2,12 +2,16 @@
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
+#include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
 
+#include <ibase.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,46 @@ TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanAQueryOfItsOwn)
     EXPECT_EQ(Rows("select count(*) from tpl_nst_km k join tpl_nst_km_period p on p.id = k.tpl_nst_km_period_id "
                    "where p.adm_way_id = 11"),
               std::vector<std::string>{"3"});
+}
+
+// The index statistics as the import keeps them in its lent transaction: their set-up costs what one request of the
+// connection's counts and a read of the catalogue's relations in that transaction do, with no transaction of its own,
+// and the look after a step of a few rows what the request of the counts does.
+TEST_P(GorsCsvRequestsCost, TheStatisticsOfAFewRowsAskForNoTransactionOfTheirOwn)
+{
+    const std::wstring path = Write(
+        "нст.csv",
+        {"Нестандартные километры",
+         1,
+         {{"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "5", "990", ""}, {"", "", "6", "1003", ""}}}}}},
+         {}});
+    VIBTransaction lent;
+    database->StartTransaction(lent);
+    const auto requestsOf = [this](const auto& work)
+    {
+        const std::uint64_t before = database->Requests();
+        work();
+        return database->Requests() - before;
+    };
+    const std::uint64_t counts = requestsOf([&] { database->RelationCounts(isc_info_insert_count); });
+    const std::uint64_t catalogue = requestsOf(
+        [&]
+        {
+            VIBDataHandlerParameter rows;
+            database->ExecuteQuery(lent,
+                                   "select r.rdb$relation_id, trim(r.rdb$relation_name), "
+                                   "coalesce(r.rdb$system_flag, 0) from rdb$relations r",
+                                   rows);
+        });
+    std::optional<VWrittenTableStatistics> statistics;
+    const std::uint64_t setUp = requestsOf([&] { statistics.emplace(*database, &lent); });
+    EXPECT_EQ(ImportGorsPassportCsv(*database, lent, {path}, nullptr).rows, 2u);
+    std::vector<std::string> renewed{"none asked"};
+    const std::uint64_t look = requestsOf([&] { renewed = statistics->RenewChanged(); });
+    database->Commit(lent);
+    EXPECT_TRUE(renewed.empty());
+    EXPECT_EQ(setUp, counts + catalogue);
+    EXPECT_EQ(look, counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvRequestsCost,
