@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <locale>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -265,30 +266,40 @@ WayDistanceRecord* VGorsCsvRun::FindRecord()
 
 void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
 {
-    // One lookup per kilometre of the grid, each on the statement prepared once in the transaction.
-    const std::string query = "select tpl_nst_km.len from tpl_nst_km inner join tpl_nst_km_period on "
+    if (record.kmGrid.empty())
+        return;
+    // One query of the stored kilometres from the grid's first to its last: a grid of many kilometres costs no
+    // request a kilometre. Of a kilometre stored twice (with a length and as missing) the first row found counts.
+    const std::string query = "select tpl_nst_km.km, tpl_nst_km.len from tpl_nst_km inner join tpl_nst_km_period on "
                               "tpl_nst_km_period.id = tpl_nst_km.tpl_nst_km_period_id where "
-                              "tpl_nst_km_period.adm_way_id = ? and tpl_nst_km.km = ? and "
+                              "tpl_nst_km_period.adm_way_id = ? and tpl_nst_km.km between ? and ? and "
                               "tpl_nst_km_period.start_date < ? and tpl_nst_km_period.end_date > ?";
-    for (auto& [km, length] : record.kmGrid)
+    VIBDataHandlerParameter rows;
+    try
     {
-        VIBDataHandlerParameter rows;
-        try
-        {
-            database.QueryCachedWithParams(transaction, query,
-                                           {MakeInt64Param(record.wayId), MakeInt32Param(km),
-                                            MakeTextParam(Wide(today)), MakeTextParam(Wide(today))},
-                                           rows);
-        }
-        catch (const std::exception&)
-        {
-            if (database.IsLost())
-                throw;
-            WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
+        database.QueryCachedWithParams(transaction, query,
+                                       {MakeInt64Param(record.wayId), MakeInt32Param(record.kmGrid.begin()->first),
+                                        MakeInt32Param(record.kmGrid.rbegin()->first), MakeTextParam(Wide(today)),
+                                        MakeTextParam(Wide(today))},
+                                       rows);
+    }
+    catch (const std::exception&)
+    {
+        if (database.IsLost())
+            throw;
+        WriteLog(LogLevelError, L"Ошибка БД: " + Wide(query) + L"\n\n" + ErrorText(database));
+        return;
+    }
+    std::set<std::int32_t> found;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        const VIBField& km = rows.GetField(row, 0);
+        const VIBField& length = rows.GetField(row, 1);
+        if (km.IsNull() || length.IsNull())
             continue;
-        }
-        if (rows.GetRowCount() > 0 && !rows.GetField(0, 0).IsNull())
-            length = static_cast<std::int32_t>(rows.GetField(0, 0).GetInt());
+        const auto at = record.kmGrid.find(static_cast<std::int32_t>(km.GetInt()));
+        if (at != record.kmGrid.end() && found.insert(at->first).second)
+            at->second = static_cast<std::int32_t>(length.GetInt());
     }
 }
 

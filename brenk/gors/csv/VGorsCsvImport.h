@@ -207,7 +207,7 @@ private:
     // before it, and the server then for the walk. The import writes no evaluation, and keeps every project that has
     // one, so its writes change none of those days.
     void ReadProjectDaysAhead();
-    // The lengths of the grid's kilometres that the database holds today.
+    // The lengths of the grid's kilometres that the database holds today, read by one query.
     void FillKmGridFromDatabase(WayDistanceRecord& record);
     struct VCsvFile
     {

@@ -117,5 +117,36 @@ TEST_P(GorsCsvRequestsCost, TheStatisticsOfAFewRowsAskForNoTransactionOfTheirOwn
     EXPECT_EQ(look, counts);
 }
 
+// A bridge file alone, with no kilometre lengths of its own: the distance's grid takes the stored lengths (km 6 of
+// 1200 m places the bridge at its centre 6.1100), and reading them costs the same over 3,000 kilometres more of the
+// distance's sections as over its 8, not a request a kilometre.
+TEST_P(GorsCsvRequestsCost, TheStoredGridCostsNoRequestAKilometre)
+{
+    ASSERT_EQ(Import({Write("нст.csv", {"Нестандартные километры",
+                                        1,
+                                        {{"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "6", "1200", ""}}}}}},
+                                        {}})})
+                  .failures,
+              0u);
+    const std::wstring bridge = Write(
+        "мост.csv",
+        {"Мосты и тоннели", 1, {{"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "6", "1100", "100", "б", ""}}}}}},
+         {}});
+    const auto requests = [&]
+    {
+        const std::uint64_t before = database->Requests();
+        EXPECT_EQ(Import({bridge}).failures, 0u);
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    requests();
+    const std::int64_t few = requests();
+    AddSection(1, 11, 1, "100000, 0", "103000, 0");
+    const std::int64_t many = requests();
+    EXPECT_LT(many - few, 100) << "over 8 km: " << few << ", over 3008 km: " << many;
+    EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
+                   "cast(end_m as integer) from bld_bridge_section"),
+              std::vector<std::string>{"6:1050-6:1150"});
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvRequestsCost,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
