@@ -753,6 +753,8 @@ TEST_P(GorsCsvAgain, ASharedKilometreOfTwoDistancesFilesIsStoredOnceFromTheLater
             test.oneFile ? Import({others, file("ПЧ-7 и 8", {{"7", {test.ofSeven}}, {"8", {test.ofEight}}})})
                          : Import({others, seven, eight});
         EXPECT_EQ(totals.failures, 0u);
+        // The row replaced is none of those the import tells stored.
+        EXPECT_EQ(totals.rows, test.stored.size());
         EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"), test.stored);
         const std::vector<std::wstring> replaced =
             LogHolding(LogSince(logStart), L": не загружена: километр общий с соседним участком ПЧ");
