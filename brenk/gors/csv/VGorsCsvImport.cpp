@@ -553,7 +553,7 @@ std::vector<std::int64_t> VGorsCsvRun::WaysNamedAhead() const
     // Only the lines that begin with a direction's or a station's words are split, as the walk splits them: the rest
     // of the text is passed over. A way of the direction and way codes on any track distance counts.
     constexpr std::string_view directionWords = "\xD0\x9D\xD0\xB0\xD0\xBF\xD1\x80"; // "Напр"
-    constexpr std::string_view stationWords = "\xD0\xA1\xD1\x82\xD0\xB0\xD0\xBD"; // "Стан"
+    constexpr std::string_view stationWords = "\xD0\xA1\xD1\x82\xD0\xB0\xD0\xBD";   // "Стан"
     std::set<std::int64_t> ways;
     for (const VCsvFile* file : ahead)
     {
@@ -567,7 +567,7 @@ std::vector<std::int64_t> VGorsCsvRun::WaysNamedAhead() const
             begin = end + 1;
             const std::size_t first = line.find_first_not_of(" \t\v\f\r");
             if (first == std::string_view::npos || (line.substr(first, directionWords.size()) != directionWords &&
-                                                     line.substr(first, stationWords.size()) != stationWords))
+                                                    line.substr(first, stationWords.size()) != stationWords))
                 continue;
             if (!ReadWayCodes(SplitLine(std::string(line)), direction, way) || direction.empty())
                 continue;

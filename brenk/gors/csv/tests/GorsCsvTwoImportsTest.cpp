@@ -349,8 +349,8 @@ TEST_P(GorsCsvTwoImports, AWayHeldByTheEditorNamedOnlyAheadLeavesTheOtherRowsIn)
     editor->Disconnect();
     EXPECT_EQ(totals.rows, 3u);
     const std::vector<std::wstring> told = LogSince(logStart);
-    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::wstring& line)
-                            { return line.find(L"путь занят") != std::wstring::npos; }))
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                            [](const std::wstring& line) { return line.find(L"путь занят") != std::wstring::npos; }))
         << ::testing::PrintToString(told);
     EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
                    "s.tpl_switch_period_id group by 1 order by 1"),
