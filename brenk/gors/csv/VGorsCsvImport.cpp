@@ -108,6 +108,22 @@ void ReadDirectionLine(const VCsvLine& line, std::wstring& direction, std::wstri
         way = line[1].substr(5);
 }
 
+// Whether the line is a direction's or a station's, which set the direction's and way's codes: a station's lines end
+// the direction's before them, and clear both.
+bool ReadWayCodes(const VCsvLine& line, std::wstring& direction, std::wstring& way)
+{
+    if (IsDirectionLine(line.front()))
+        ReadDirectionLine(line, direction, way);
+    else if (StartsWith(line.front(), L"Станция:", 8))
+    {
+        direction.clear();
+        way.clear();
+    }
+    else
+        return false;
+    return true;
+}
+
 const VGorsCsvKind* KindOf(int key)
 {
     for (const VGorsCsvKind& kind : GorsCsvKinds())
@@ -472,14 +488,9 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
         StopIfAsked();
         const VCsvLine& line = file.rows[index];
         const std::wstring& first = line.front();
-        if (IsDirectionLine(first))
-            ReadDirectionLine(line, directionCode, wayCode);
-        else if (StartsWith(first, L"Станция:", 8))
-        {
-            directionCode.clear();
-            wayCode.clear();
-        }
-        else if (StartsWith(first, L"ПЧ-", 4))
+        if (ReadWayCodes(line, directionCode, wayCode))
+            continue;
+        if (StartsWith(first, L"ПЧ-", 4))
         {
             distanceCode = first.substr(3);
             Message(std::wstring(table.title) + L" ПЧ-" + distanceCode);
@@ -562,9 +573,10 @@ std::optional<VGorsCsvRun::VCsvFile> VGorsCsvRun::ReadFile(const std::wstring& f
 
 std::vector<std::int64_t> VGorsCsvRun::WaysNamedAhead() const
 {
-    // Only the lines that begin with a direction's words are split, as the walk splits them: the rest of the text is
-    // passed over. A way of the direction and way codes on any track distance counts.
+    // Only the lines that begin with a direction's or a station's words are split, as the walk splits them: the rest
+    // of the text is passed over. A way of the direction and way codes on any track distance counts.
     constexpr std::string_view directionWords = "\xD0\x9D\xD0\xB0\xD0\xBF\xD1\x80"; // "Напр"
+    constexpr std::string_view stationWords = "\xD0\xA1\xD1\x82\xD0\xB0\xD0\xBD";   // "Стан"
     std::set<std::int64_t> ways;
     for (const VCsvFile* file : ahead)
     {
@@ -577,12 +589,11 @@ std::vector<std::int64_t> VGorsCsvRun::WaysNamedAhead() const
             const std::string_view line = text.substr(begin, end - begin);
             begin = end + 1;
             const std::size_t first = line.find_first_not_of(" \t\v\f\r");
-            if (first == std::string_view::npos || line.substr(first, directionWords.size()) != directionWords)
+            if (first == std::string_view::npos || (line.substr(first, directionWords.size()) != directionWords &&
+                                                    line.substr(first, stationWords.size()) != stationWords))
                 continue;
-            const VCsvLine cells = SplitLine(std::string(line));
-            if (!IsDirectionLine(cells.front()))
+            if (!ReadWayCodes(SplitLine(std::string(line)), direction, way) || direction.empty())
                 continue;
-            ReadDirectionLine(cells, direction, way);
             for (const WayDistanceRecord& record : records)
                 if (record.directionCode == direction && record.wayCode == way)
                     ways.insert(record.wayId);

@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -300,6 +301,63 @@ TEST_P(GorsCsvTwoImports, TheWaysOfTheFilesAheadTakenFirstCostNoRequest)
     EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
                    "s.tpl_switch_period_id group by 1 order by 1"),
               (std::vector<std::string>{"11|1", "12|1"}));
+    for (const char* table : {"tpl_nst_km", "tpl_switch", "tpl_nst_km_period", "tpl_switch_period"})
+        Exec(std::string("delete from ") + table);
+}
+
+// A station's lines end a direction's: a direction line without a code after them names no way to the walk, and
+// the import leaves that way free, as it leaves every way that its files ahead load nothing of.
+TEST_P(GorsCsvTwoImports, AWayThatOnlyAStationsLinesAheadNameIsNotTaken)
+{
+    AddWay(1, kDirection, 0, 12, "12");
+    AddSection(12, 12, 1, "5, 0", "12, 500");
+    const std::vector<std::wstring> paths = {Write("км.csv", FileOf({11}, false)),
+                                             Write("стрелки и станция.csv", FileOf({11}, true))};
+    std::ofstream(platform::ToPath(paths[1]), std::ios::binary | std::ios::app)
+        << "Станция: Узловая\nНапр.:;Путь 12\n;;12;6.100;1/11;прш;Вправо;\n";
+    VIBTransaction lent;
+    database->StartTransaction(lent);
+    const VGorsCsvTotals totals = ImportGorsPassportCsv(*database, lent, paths, nullptr);
+    const std::size_t held = WaysHeldIn(*database, lent);
+    database->Commit(lent);
+    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(held, 1u);
+    for (const char* table : {"tpl_nst_km", "tpl_switch", "tpl_nst_km_period", "tpl_switch_period"})
+        Exec(std::string("delete from ") + table);
+}
+
+// A way that the editor's unsaved edit holds, named only by a file ahead, is refused as busy with that file's rows
+// of it; the rows of the files walked first and the file ahead's rows of the other way go in.
+TEST_P(GorsCsvTwoImports, AWayHeldByTheEditorNamedOnlyAheadLeavesTheOtherRowsIn)
+{
+    AddWay(1, kDirection, 0, 12, "12");
+    AddSection(12, 12, 1, "5, 0", "12, 500");
+    const std::vector<std::wstring> paths = {Write("км.csv", FileOf({11}, false)),
+                                             Write("стрелки.csv", FileOf({11, 12}, true))};
+    const boost::shared_ptr<VIBDatabase> editor = ConnectAnother();
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    editor->ExecuteSql(unsaved, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (12, "
+                                "'2000-01-01', '2001-01-01')");
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    VIBTransaction lent;
+    database->StartTransaction(lent);
+    const VGorsCsvTotals totals = ImportGorsPassportCsv(*database, lent, paths, nullptr);
+    database->Commit(lent);
+    editor->Rollback(unsaved);
+    editor->Disconnect();
+    EXPECT_EQ(totals.rows, 3u);
+    const std::vector<std::wstring> told = LogSince(logStart);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                            [](const std::wstring& line) { return line.find(L"путь занят") != std::wstring::npos; }))
+        << ::testing::PrintToString(told);
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|1"}));
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_nst_km s join tpl_nst_km_period p on p.id = "
+                   "s.tpl_nst_km_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|1"}));
     for (const char* table : {"tpl_nst_km", "tpl_switch", "tpl_nst_km_period", "tpl_switch_period"})
         Exec(std::string("delete from ") + table);
 }
