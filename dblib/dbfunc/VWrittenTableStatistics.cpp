@@ -30,13 +30,12 @@ std::string Quoted(const std::string& name)
     return "\"" + boost::algorithm::replace_all_copy(name, "\"", "\"\"") + "\"";
 }
 
-// The transaction of a look's own reads and statistics, begun at its first use: a look that finds nothing to read
-// asks the server for no transaction. Read committed: the statistics of a table that another program took and
-// committed after the look's reads began are taken over them, not refused as an update conflict.
+// The transaction of a look's own reads, begun at its first use: a look that finds nothing to read asks the server
+// for no transaction. Read-only, so that its end waits for no write of the server's disk.
 VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own)
 {
     if (own.handle == 0)
-        database.StartReadCommittedTransaction(own);
+        database.StartReadOnlyTransaction(own);
     return own;
 }
 } // namespace
@@ -93,8 +92,8 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     std::vector<std::string> renewed;
     if (!monitored)
         return renewed;
-    // The relations new to the look, the rows that the statistics saw and the statistics taken anew, all in one
-    // transaction of the look's own.
+    // The relations new to the look and the rows that the statistics saw are read in one read-only transaction of
+    // the look's own; the statistics are taken anew after it, in one of their own.
     VIBTransaction own;
     VIBTransactionGuard exit(database, own);
     // A table found due is seen as written until its statistics are taken: a look that fails after finding it
@@ -113,15 +112,14 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
             at = seen;
         }
     }
+    if (own.handle != 0)
+        exit.CommitOrRollback();
     if (!renewed.empty())
     {
-        TakeStatistics(renewed, own);
-        exit.Commit();
+        TakeStatistics(renewed);
         // The statements that the connection keeps for the tables plan anew with their new statistics.
         database.ForgetKeptStatementsNaming(renewed);
     }
-    else if (own.handle != 0)
-        exit.CommitOrRollback();
     for (const auto& [name, writes] : due)
         tables[name] = renewedAt[name] = writes;
     return renewed;
@@ -245,14 +243,20 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
             otherRelations.insert(relation);
 }
 
-void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names, VIBTransaction& own)
+void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names)
 {
+    // Read committed: the statistics of a table that another program took and committed after the look's reads began
+    // are taken over them, not refused as an update conflict.
+    VIBTransaction taking;
+    database.StartReadCommittedTransaction(taking);
+    VIBTransactionGuard exit(database, taking);
     // One block a table, which sets the statistics of each of its indexes by name on the server.
     for (const std::string& table : names)
         database.ExecuteImmediateWithParams(
-            Begun(database, own),
+            taking,
             "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
             "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
             "replace(n, '\"', '\"\"') || '\"'; end",
             {MakeTextParam(StringToWString(table))});
+    exit.Commit();
 }
