@@ -31,11 +31,14 @@ std::string Quoted(const std::string& name)
 }
 
 // The transaction of a look's own reads, begun at its first use: a look that finds nothing to read asks the server
-// for no transaction. Read-only, so that its end waits for no write of the server's disk.
-VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own)
+// for no transaction. Read-only where the reads are the relations' alone, so that its end waits for no write of the
+// server's disk; read committed and writable where they are of a table that may be due, so that its statistics are
+// taken in the same transaction, over those that another program took and committed after the look's reads began
+// rather than refused as an update conflict.
+VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own, bool mayTake)
 {
     if (own.handle == 0)
-        database.StartReadOnlyTransaction(own);
+        mayTake ? database.StartReadCommittedTransaction(own) : database.StartReadOnlyTransaction(own);
     return own;
 }
 } // namespace
@@ -92,8 +95,8 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     std::vector<std::string> renewed;
     if (!monitored)
         return renewed;
-    // The relations new to the look and the rows that the statistics saw are read in one read-only transaction of
-    // the look's own; the statistics are taken anew after it, in one of their own.
+    // The relations new to the look, the rows that the statistics saw and the statistics taken anew, in one
+    // transaction of the look's own where it can (Begun).
     VIBTransaction own;
     VIBTransactionGuard exit(database, own);
     // A table found due is seen as written until its statistics are taken: a look that fails after finding it
@@ -112,14 +115,15 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
             at = seen;
         }
     }
-    if (own.handle != 0)
-        exit.CommitOrRollback();
     if (!renewed.empty())
     {
-        TakeStatistics(renewed);
+        TakeStatistics(renewed, own);
+        exit.Commit();
         // The statements that the connection keeps for the tables plan anew with their new statistics.
         database.ForgetKeptStatementsNaming(renewed);
     }
+    else if (own.handle != 0)
+        exit.CommitOrRollback();
     for (const auto& [name, writes] : due)
         tables[name] = renewedAt[name] = writes;
     return renewed;
@@ -139,7 +143,7 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrite
         return false;
     // The rows that the statistics saw: one over the selectivity of the table's most selective index (a unique
     // key's); none when they were never taken or the table was empty then.
-    VIBTransaction& reading = counting != nullptr ? *counting : Begun(database, own);
+    VIBTransaction& reading = counting != nullptr ? *counting : Begun(database, own, true);
     VIBDataHandlerParameter seen;
     database.QueryWithParams(reading,
                              "select min(rdb$statistics) from rdb$indices where rdb$relation_name = ? and "
@@ -200,7 +204,7 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
                 unknown.insert(relation);
     if (unknown.empty())
         return;
-    VIBTransaction& reading = Begun(database, own);
+    VIBTransaction& reading = Begun(database, own, false);
     const auto learn = [this, &reading](const std::string& sql)
     {
         VIBDataHandlerParameter rows;
@@ -243,20 +247,17 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
             otherRelations.insert(relation);
 }
 
-void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names)
+void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names, VIBTransaction& own)
 {
-    // Read committed: the statistics of a table that another program took and committed after the look's reads began
-    // are taken over them, not refused as an update conflict.
-    VIBTransaction taking;
-    database.StartReadCommittedTransaction(taking);
-    VIBTransactionGuard exit(database, taking);
+    // A look whose reads went read-only ends them first: the statistics go in a writable transaction of their own.
+    if (own.readOnly)
+        database.CommitOrRollback(own);
     // One block a table, which sets the statistics of each of its indexes by name on the server.
     for (const std::string& table : names)
         database.ExecuteImmediateWithParams(
-            taking,
+            Begun(database, own, true),
             "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
             "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
             "replace(n, '\"', '\"\"') || '\"'; end",
             {MakeTextParam(StringToWString(table))});
-    exit.Commit();
 }

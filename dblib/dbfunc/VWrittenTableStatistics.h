@@ -6,9 +6,9 @@
 // tables it wrote; a table written whose rows differ by much from the rows that its statistics saw (one over the
 // selectivity of its most selective index: a table of a few rows that a step filled, one that a step emptied) gets
 // the statistics of its indexes computed anew, each index by name, in one transaction of its own on the caller's
-// connection; what the look reads goes in a read-only transaction of its own (a step that wrote nothing asks for
-// none), whose end costs no write of the server's disk; every other table and index of the database keeps its
-// statistics. The connection's account needs the right to set the statistics (the
+// connection, which also reads what the look needs of a table that may be due (a step that wrote nothing asks for
+// none); a look that reads only the relations new to it reads them in a read-only transaction, whose end costs no
+// write of the server's disk; every other table and index of the database keeps its statistics. The connection's account needs the right to set the statistics (the
 // owner, or the database administrator's role that the suite's application user attaches with).
 
 #include <cstdint>
@@ -68,8 +68,9 @@ private:
     // taken as changed by what it inserted.
     // Its reads go in the counting transaction, or else in own.
     bool ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction& own);
-    // The statistics of the tables' indexes taken anew and committed, in a transaction of their own.
-    void TakeStatistics(const std::vector<std::string>& tables);
+    // The statistics of the tables' indexes taken anew in own, which the caller commits; own begun read-only (the
+    // relations' reads) is ended first and begun again writable.
+    void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction& own);
 
     VIBDatabase& database;
     VIBTransaction* counting;

@@ -36,6 +36,19 @@ protected:
         return requests;
     }
 
+    // The three non-standard kilometres of the way.
+    std::wstring KilometresFile()
+    {
+        return Write("нст.csv",
+                     {"Нестандартные километры",
+                      1,
+                      {{"Москва — Курск",
+                        kDirection,
+                        kWay,
+                        {{"7", {{"", "", "5", "990", ""}, {"", "", "6", "1003", ""}, {"", "", "7", "950", ""}}}}}},
+                      {}});
+    }
+
     // The requests of one query of the catalogue in a transaction of its own, begun and committed.
     std::int64_t QueryRequests()
     {
@@ -57,14 +70,7 @@ protected:
 // of a way's change need bringing up by one statement in its own transaction, with no transaction of the look's own.
 TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanAQueryOfItsOwn)
 {
-    const std::wstring path =
-        Write("нст.csv", {"Нестандартные километры",
-                          1,
-                          {{"Москва — Курск",
-                            kDirection,
-                            kWay,
-                            {{"7", {{"", "", "5", "990", ""}, {"", "", "6", "1003", ""}, {"", "", "7", "950", ""}}}}}},
-                          {}});
+    const std::wstring path = KilometresFile();
     // The first import brings the way's kilometre period; the later ones replace the same rows.
     ImportRequests(path, false);
     const std::int64_t looked = ImportRequests(path, false);
@@ -82,14 +88,7 @@ TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanAQueryOfItsOwn)
 // of the same connection, in the same test).
 TEST_P(GorsCsvRequestsCost, TheImportCommitsNoReadWriteTransactionThatOnlyRead)
 {
-    const std::wstring path =
-        Write("нст.csv", {"Нестандартные километры",
-                          1,
-                          {{"Москва — Курск",
-                            kDirection,
-                            kWay,
-                            {{"7", {{"", "", "5", "990", ""}, {"", "", "6", "1003", ""}, {"", "", "7", "950", ""}}}}}},
-                          {}});
+    const std::wstring path = KilometresFile();
     ImportRequests(path, false);
     const std::int64_t attachment = ReadOnlyInteger(*database, "select current_connection from rdb$database");
     const boost::shared_ptr<VIBDatabase> observer = ConnectAnother();
