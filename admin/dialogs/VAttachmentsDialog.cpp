@@ -126,7 +126,7 @@ void VAttachmentsDialog::ReadMarks()
                   [&]
                   {
                       VIBTransaction transaction;
-                      database->StartTransaction(transaction);
+                      database->StartReadOnlyTransaction(transaction);
                       const VIBTransactionGuard exit(*database, transaction);
                       VIBDataHandlerParameter rows;
                       database->QueryWithParams(transaction, MarksQuery, {MakeTextParam(fileName)}, rows);

@@ -111,7 +111,7 @@ bool VImportStationTrailDialog::Read(const char* sql, const std::vector<std::wst
                                                 [&]
                                                 {
                                                     VIBTransaction transaction;
-                                                    database->StartTransaction(transaction);
+                                                    database->StartReadOnlyTransaction(transaction);
                                                     const VIBTransactionGuard exit(*database, transaction);
                                                     std::vector<VIBField> fields;
                                                     for (const std::wstring& param : params)

@@ -103,7 +103,7 @@ void VObjectListDialog::LoadObjects()
                                       [&]
                                       {
                                           VIBTransaction transaction;
-                                          database->StartTransaction(transaction);
+                                          database->StartReadOnlyTransaction(transaction);
                                           const VIBTransactionGuard exit(*database, transaction);
                                           database->QueryWithParams(transaction, query.c_str(), params, rows);
                                       });

@@ -141,7 +141,7 @@ void Upload(const VXMLReportBuilder& builder, const std::wstring& path, VUploadM
 std::vector<VKilometrePart> ReadKilometreParts(VIBDatabase& database, const std::vector<std::int64_t>& ids)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.ExecuteQueryW(transaction, KilometrePartsSql(ids), rows);

@@ -344,7 +344,7 @@ void VAdminRideLists::CountOpMarksWithHeight(const VStationDescription& item)
                   [&]
                   {
                       VIBTransaction transaction;
-                      database->StartTransaction(transaction);
+                      database->StartReadOnlyTransaction(transaction);
                       const VIBTransactionGuard exit(*database, transaction);
                       VIBDataHandlerParameter counts;
                       database->QueryWithParams(transaction, OpMarkCountsSql, {MakeTextParam(item.GetName())}, counts);

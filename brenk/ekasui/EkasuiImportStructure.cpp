@@ -176,23 +176,36 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database, std::set<std::s
         for (const std::string& table : EkasuiRoadColumnTables())
             marked.insert(boost::to_upper_copy(table));
     };
-    VIBTransaction transaction;
-    database.StartTransactionWaitingAtMost(transaction, EkasuiStructureLockWaitSeconds);
-    VIBTransactionGuard scope(database, transaction);
-    const VEkasuiStructureGap gap = FindEkasuiStructureGap(database, transaction);
-    if (gap.Empty())
+    // The structure found whole, here or by the transaction that would change it: the look goes on to the marking,
+    // which ends its transaction.
+    const auto whole = [&](VIBTransaction& look, VIBTransactionGuard& scope)
     {
         allMarked();
-        // The look at the structure only read: the marking goes on in its transaction and ends it.
         scope.Disarm();
         // The rows that an earlier run left without a road are told once some of them are marked.
-        const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database, transaction);
+        const VEkasuiRoadMarks marks = MarkEkasuiRoadRows(database, look);
         if (marks.marked == 0 && marks.failure.empty())
-            return {};
+            return std::wstring();
         const std::wstring line = EkasuiRoadMarksText(marks);
         VLogStream(marks.failure.empty() ? LogLevelInfo : LogLevelError) << line;
         return line;
+    };
+    {
+        // Looked at first read-only, as every import but the first on a database of the last release finds it whole:
+        // a look whose end waits for no write of the server's disk.
+        VIBTransaction look;
+        database.StartReadOnlyTransaction(look);
+        VIBTransactionGuard scope(database, look);
+        if (FindEkasuiStructureGap(database, look).Empty())
+            return whole(look, scope);
     }
+    VIBTransaction transaction;
+    database.StartTransactionWaitingAtMost(transaction, EkasuiStructureLockWaitSeconds);
+    VIBTransactionGuard scope(database, transaction);
+    // Looked at again in the transaction that changes it: another program may have brought it up meanwhile.
+    const VEkasuiStructureGap gap = FindEkasuiStructureGap(database, transaction);
+    if (gap.Empty())
+        return whole(transaction, scope);
     // The server makes the changes of the statements at the commit, all of them or none.
     try
     {

@@ -32,8 +32,9 @@ VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction
 
 // Brings the database to what the imports need when it lacks any of it, in a transaction of its own started and
 // ended here, then gives the rows stored before the road column their road where they have none
-// (MarkEkasuiRoadRows: in the look's transaction when nothing was missing, else in one of its own after the
-// changes are committed, as the server uses a new column only then). The line that tells the user what was done, or why it could not
+// (MarkEkasuiRoadRows: counted in the look's transaction when nothing was missing, else after the changes are
+// committed, as the server uses a new column only then). The look is read-only: a structure found whole, with no row
+// to mark, costs no write of the server's disk. The line that tells the user what was done, or why it could not
 // be and what is missing (which the program log has too); empty when nothing was missing and no row was marked.
 // Throws only when the structure cannot even be read.
 std::wstring BringUpEkasuiImportStructure(VIBDatabase& database);

@@ -12,6 +12,7 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <locale>
 #include <map>
 #include <optional>
@@ -132,13 +133,24 @@ std::uint64_t Mark(VIBDatabase& database, VIBTransaction& transaction,
 
 VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database)
 {
-    VIBTransaction transaction;
-    database.StartTransactionWaitingAtMost(transaction, EkasuiStructureLockWaitSeconds);
-    return MarkEkasuiRoadRows(database, transaction);
+    VIBTransaction look;
+    database.StartReadOnlyTransaction(look);
+    return MarkEkasuiRoadRows(database, look);
 }
 
-VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& transaction)
+VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& look)
 {
+    {
+        VIBTransactionGuard scope(database, look);
+        const std::vector<std::uint64_t> counts = Counts(database, look, EkasuiRoadColumnTables());
+        const bool none = std::all_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count == 0; });
+        scope.CommitOrRollback();
+        if (none)
+            return {};
+    }
+    // Counted again where they are marked: another program may have marked some meanwhile.
+    VIBTransaction transaction;
+    database.StartTransactionWaitingAtMost(transaction, EkasuiStructureLockWaitSeconds);
     VIBTransactionGuard scope(database, transaction);
     VEkasuiRoadMarks marks;
     std::vector<std::pair<std::string, std::uint64_t>> tables;

@@ -26,12 +26,14 @@ struct VEkasuiRoadMarks
     std::wstring failure;
 };
 
-// Marks the rows in every table of the road column; the tables must have it. Throws only when the rows cannot even
-// be counted.
+// Marks the rows in every table of the road column; the tables must have it. They are counted first in a read-only
+// transaction, and only where some are found marked in a transaction of their own (waiting at most
+// EkasuiStructureLockWaitSeconds for a lock), committed with the marks or rolled back without any: a database whose
+// rows are all marked, as every import but those right after the column came finds it, is asked for no write. Throws
+// only when the rows cannot even be counted.
 VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database);
-// The same in the caller's transaction, begun as the marking's own is (waiting at most
-// EkasuiStructureLockWaitSeconds for a lock) and ended here: committed with the marks, or rolled back without any.
-VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& transaction);
+// The same, counted first in the caller's transaction of any kind (the look at the structure), which is ended here.
+VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& look);
 
 // The sentence that tells the user what the marking did; empty when it found no row.
 std::wstring EkasuiRoadMarksText(const VEkasuiRoadMarks& marks);

@@ -16,7 +16,7 @@ void ReadDatabasePairs(VIBDatabase& database, std::set<std::pair<std::wstring, s
                        std::map<std::wstring, std::int16_t>& directionTypes)
 {
     VIBTransaction reading;
-    database.StartTransaction(reading);
+    database.StartReadOnlyTransaction(reading);
     VIBTransactionGuard exit(database, reading);
     VIBDataHandlerParameter ways;
     database.ExecuteQuery(

@@ -106,7 +106,7 @@ void VDatabaseDirDialog::Load()
                   [&]
                   {
                       VIBTransaction transaction;
-                      database->StartTransaction(transaction);
+                      database->StartReadOnlyTransaction(transaction);
                       VIBTransactionGuard guard(*database, transaction);
                       {
                           VIBDataHandlerParameter folders;

@@ -10,9 +10,9 @@
 #include "brenk/pages/SectionPages.h"
 #include "brenk/pages/SpeedRepairPages.h"
 #include "brenk/pages/StationWayPages.h"
+#include "dblib/dbfunc/DbFunctions.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/dbgrid/VDBGrid.h"
 
 #include <wx/aui/auibook.h>
@@ -635,18 +635,7 @@ void VTablePages::SetStatusListener(std::function<void(const std::array<std::wst
 
 void VTablePages::UpdateStatusBar()
 {
-    std::wstring version;
-    if (database->IsConnected())
-    {
-        VIBTransaction own;
-        database->StartTransaction(own);
-        VIBTransactionGuard exit(*database, own);
-        VIBDataHandlerParameter result;
-        database->ExecuteQuery(own, "select max(ekasui_ver) from srv_ekasui", result);
-        if (result.GetRowCount() > 0)
-            version = result.GetField(result.GetRowCount() - 1, 0).GetText(std::locale::classic());
-    }
-    statusTexts[0] = L"ЕК АСУИ: " + version;
+    statusTexts[0] = L"ЕК АСУИ: " + GetMaxEkasuiVersion(*database);
     statusTexts[1] = viewMode == 0 ? StatusWayText() : std::wstring();
     if (statusListener)
         statusListener(statusTexts);

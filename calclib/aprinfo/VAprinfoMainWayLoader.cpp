@@ -606,7 +606,7 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
         std::swap(ride.start, ride.end);
 
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     VIBTransactionGuard guard(database, transaction);
     try
     {

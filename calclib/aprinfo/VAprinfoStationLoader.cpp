@@ -101,7 +101,7 @@ bool VAprinfo::LoadStationWay(VIBDatabase& database, const std::wstring& station
     wayName = way;
     fileName = file;
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     VIBTransactionGuard guard(database, transaction);
     auto fail = [&](const wchar_t* text, bool isError)
     {

@@ -114,7 +114,7 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
     if (!VWayCoord::IsAfter(section.start, section.end) && !allZero)
         return true;
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     VIBTransactionGuard guard(database, transaction);
     auto fail = [&](const wchar_t* text)
     {
@@ -170,7 +170,7 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
 bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     VIBTransactionGuard guard(database, transaction);
     auto fail = [&](const wchar_t* text)
     {

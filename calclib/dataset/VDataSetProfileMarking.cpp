@@ -303,7 +303,7 @@ void VDataSet::TransferMeasuredProfile(VIBDatabase& database, VProgressInterface
         throw VSimpleException(MakeNotLoadedText(PRM_PROFILE, L""), lastError, CharsToWString(__FILE__), __LINE__);
     VIBDataHandlerParameter rows;
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     {
         // Only read: the scope rolls it back.
         VIBTransactionGuard guard(database, transaction);

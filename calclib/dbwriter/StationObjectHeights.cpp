@@ -86,7 +86,7 @@ std::wstring SetStationObjectHeights(boost::shared_ptr<VIBDatabase> database, co
     {
         const std::string sql = "select count(id) from stw_trail where filename = ?";
         VIBTransaction transaction;
-        database->StartTransaction(transaction);
+        database->StartReadOnlyTransaction(transaction);
         VIBTransactionGuard guard(*database, transaction);
         std::int64_t count = 0;
         try

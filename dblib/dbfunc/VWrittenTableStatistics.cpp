@@ -31,13 +31,15 @@ std::string Quoted(const std::string& name)
     return "\"" + boost::algorithm::replace_all_copy(name, "\"", "\"\"") + "\"";
 }
 
-// The transaction of a look's own reads and statistics, begun at its first use: a look that finds nothing to read
-// asks the server for no transaction. Read committed: the statistics of a table that another program took and
-// committed after the look's reads began are taken over them, not refused as an update conflict.
-VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own)
+// The transaction of a look's own reads, begun at its first use: a look that finds nothing to read asks the server
+// for no transaction. Read-only where the reads are the relations' alone, so that its end waits for no write of the
+// server's disk; read committed and writable where they are of a table that may be due, so that its statistics are
+// taken in the same transaction, over those that another program took and committed after the look's reads began
+// rather than refused as an update conflict.
+VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own, bool mayTake)
 {
     if (own.handle == 0)
-        database.StartReadCommittedTransaction(own);
+        mayTake ? database.StartReadCommittedTransaction(own) : database.StartReadOnlyTransaction(own);
     return own;
 }
 } // namespace
@@ -94,8 +96,8 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     std::vector<std::string> renewed;
     if (!monitored)
         return renewed;
-    // The relations new to the look, the rows that the statistics saw and the statistics taken anew, all in one
-    // transaction of the look's own.
+    // The relations new to the look, the rows that the statistics saw and the statistics taken anew, in one
+    // transaction of the look's own where it can (Begun).
     VIBTransaction own;
     VIBTransactionGuard exit(database, own);
     // A table found due is seen as written until its statistics are taken: a look that fails after finding it
@@ -142,7 +144,7 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrite
         return false;
     // The rows that the statistics saw: one over the selectivity of the table's most selective index (a unique
     // key's); none when they were never taken or the table was empty then.
-    VIBTransaction& reading = counting != nullptr ? *counting : Begun(database, own);
+    VIBTransaction& reading = counting != nullptr ? *counting : Begun(database, own, true);
     VIBDataHandlerParameter seen;
     database.QueryWithParams(reading,
                              "select min(rdb$statistics) from rdb$indices where rdb$relation_name = ? and "
@@ -212,7 +214,7 @@ void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::i
     if (counting != nullptr)
         unknown = LearnRelationsIn(*counting, unknown, first);
     if (!unknown.empty())
-        unknown = LearnRelationsIn(Begun(database, own), unknown, first && counting == nullptr);
+        unknown = LearnRelationsIn(Begun(database, own, false), unknown, first && counting == nullptr);
     // Still unknown (a table dropped since): none of the user's.
     otherRelations.insert(unknown.begin(), unknown.end());
 }
@@ -263,10 +265,13 @@ std::set<std::int32_t> VWrittenTableStatistics::LearnRelationsIn(VIBTransaction&
 
 void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names, VIBTransaction& own)
 {
+    // A look whose reads went read-only ends them first: the statistics go in a writable transaction of their own.
+    if (own.readOnly)
+        database.CommitOrRollback(own);
     // One block a table, which sets the statistics of each of its indexes by name on the server.
     for (const std::string& table : names)
         database.ExecuteImmediateWithParams(
-            Begun(database, own),
+            Begun(database, own, true),
             "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
             "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
             "replace(n, '\"', '\"\"') || '\"'; end",

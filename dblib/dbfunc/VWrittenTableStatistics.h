@@ -7,9 +7,10 @@
 // selectivity of its most selective index: a table of a few rows that a step filled, one that a step emptied) gets
 // the statistics of its indexes computed anew, each index by name, in one transaction of its own on the caller's
 // connection, which also reads what the look needs where the import's own transaction does not (a step that wrote
-// nothing asks for none; the counts of both kinds come in one request without a transaction); every other table and
-// index of the database keeps its statistics. The connection's account needs the right to set the statistics (the
-// owner, or the database administrator's role that the suite's application user attaches with).
+// nothing asks for none; the counts of both kinds come in one request without a transaction); a look that reads only
+// the relations new to it reads them in a read-only transaction, whose end costs no write of the server's disk; every
+// other table and index of the database keeps its statistics. The connection's account needs the right to set the
+// statistics (the owner, or the database administrator's role that the suite's application user attaches with).
 
 #include <cstdint>
 #include <map>
@@ -70,7 +71,8 @@ private:
     // taken as changed by what it inserted.
     // Its reads go in the counting transaction, or else in own.
     bool ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction& own);
-    // The statistics of the tables' indexes taken anew in own, which the caller commits.
+    // The statistics of the tables' indexes taken anew in own, which the caller commits; own begun read-only (the
+    // relations' reads) is ended first and begun again writable.
     void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction& own);
 
     VIBDatabase& database;

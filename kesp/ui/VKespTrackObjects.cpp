@@ -204,7 +204,7 @@ bool LoadTrackObjects(VIBDatabase& database, VTrackObjects& objects, bool buildR
             progress.SetPosition(0, 0);
             const std::string day = Today();
             VIBTransaction transaction;
-            database.StartTransaction(transaction);
+            database.StartReadOnlyTransaction(transaction);
             VIBTransactionGuard guard(database, transaction);
             LoadWays(database, transaction, objects, buildRoutes, progress);
             VLogStream(LogLevelInfo) << L"Загрузка главных путей, сек: " << SecondsSince(start);

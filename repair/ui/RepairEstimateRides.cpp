@@ -35,7 +35,7 @@ std::vector<VIBField> RepairKey(std::int32_t repairId)
 bool HasRepairEstimate(VIBDatabase& database, std::int32_t repairId)
 {
     VIBTransaction transaction;
-    database.StartTransaction(transaction);
+    database.StartReadOnlyTransaction(transaction);
     const VIBTransactionGuard exit(database, transaction);
     VIBDataHandlerParameter rows;
     database.QueryWithParams(transaction, EstimateOfRepair, RepairKey(repairId), rows);

@@ -100,7 +100,7 @@ void VRepairDatabase::Close()
 void VRepairDatabase::ReadChoiceLists(const std::wstring& roadName)
 {
     VIBTransaction transaction;
-    database->StartTransaction(transaction);
+    database->StartReadOnlyTransaction(transaction);
     VIBTransactionGuard exit(*database, transaction);
     std::string query = DirectionWaysQuery;
     std::vector<VIBField> params;

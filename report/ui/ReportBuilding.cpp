@@ -15,7 +15,6 @@
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
@@ -52,14 +51,11 @@ VReportParameters MainWayParameters(const VReportSelection& selection)
     return parameters;
 }
 
-// One template: its parameters, its document in the folder, shown. The transaction is committed after a build
-// and rolled back when the build fails.
+// One template: its parameters, its document in the folder, shown. The builder reads in a read-only transaction of
+// its own.
 void BuildOne(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, VXMLReportBuilder& builder,
               const VReportParameters& parameters, const std::wstring& folder, VProgressWindow& progress)
 {
-    VIBTransaction transaction;
-    database->StartTransaction(transaction);
-    VIBTransactionGuard ending(*database, transaction);
     ApplyReportParameters(builder, parameters);
     const std::wstring openCommand = VBuildReportOptions::Instance().GetOpenCommand();
     const std::wstring path = builder.BuildReportFile(folder, openCommand, database, &progress, 1);
@@ -67,7 +63,6 @@ void BuildOne(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, 
         OpenDocumentWithCommand(builder.GetOpenCommand(), path);
     else
         (new VReportView(parent, wxString(L"file://" + path), wxString(builder.GetName())))->Show();
-    ending.Commit();
 }
 } // namespace
 

@@ -74,9 +74,10 @@ VReportParameters SelectionParameters(const VReportSelection& selection, std::ws
 
 // "Построить отчет" / "Построить выбранные отчеты": asks for the documents folder (nothing happens when there is
 // none), refuses a selection that lacks its repair or station ride with its message, then builds the templates
-// one after the other, each with the parameters of the selection given afresh and in a transaction of its own,
-// and opens each document with the template's open command or shows it in a report view. A template that fails
-// is shown, its transaction rolled back, and the next one follows; a cancel by the user is logged and ends them.
+// one after the other, each with the parameters of the selection given afresh and read in a read-only transaction of
+// its own (the builder's), and opens each document with the template's open command or shows it in a report view. A
+// template that fails is shown, its transaction rolled back, and the next one follows; a cancel by the user is logged
+// and ends them.
 void BuildReports(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                   const VReportSelection& selection,
                   const std::vector<boost::shared_ptr<VXMLReportBuilder>>& templates);

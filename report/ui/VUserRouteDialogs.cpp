@@ -143,7 +143,7 @@ bool VRouteSectionDialog::InTransaction(const std::function<void(VIBTransaction&
                          [&]
                          {
                              VIBTransaction transaction;
-                             database->StartTransaction(transaction);
+                             database->StartReadOnlyTransaction(transaction);
                              VIBTransactionGuard exit(*database, transaction);
                              work(transaction);
                          });

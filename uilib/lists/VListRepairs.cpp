@@ -129,7 +129,7 @@ void VListRepairs::LoadFromDatabase(VIBDatabase& database, const std::wstring& r
                   [&]
                   {
                       VIBTransaction transaction;
-                      database.StartTransaction(transaction);
+                      database.StartReadOnlyTransaction(transaction);
                       VIBTransactionGuard exit(database, transaction);
                       std::string query = LoaderColumns;
                       std::vector<VIBField> params;

@@ -159,7 +159,7 @@ void VRepairListCtrl::ShowReadyForEstimate(const VListTrails& rides, VIBDatabase
     {
         // One transaction for all the count queries: each would cost two more round trips of its own.
         VIBTransaction transaction;
-        database.StartTransaction(transaction);
+        database.StartReadOnlyTransaction(transaction);
         VIBTransactionGuard exit(database, transaction);
         for (const auto& repair : all.GetItems())
             for (const auto& ride : rides.GetItems())

@@ -153,7 +153,7 @@ void VTrailDescription::ReadFromDatabase(const VFileName& file, const boost::sha
                   [&]
                   {
                       VIBTransaction transaction;
-                      database->StartTransaction(transaction);
+                      database->StartReadOnlyTransaction(transaction);
                       const VIBTransactionGuard exit(*database, transaction);
                       const VIBField name = MakeTextParam(file.GetName());
                       VIBDataHandlerParameter rows;

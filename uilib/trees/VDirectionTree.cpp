@@ -112,7 +112,7 @@ void VDirectionTree::LoadWays(const boost::shared_ptr<VIBDatabase>& newDatabase,
         SelectItem(firstItem);
         DeleteChildren(firstItem);
         SetItemData(firstItem, new VDirTypeItemData(0));
-        database->StartTransaction(transaction);
+        database->StartReadOnlyTransaction(transaction);
         LoadDirections(firstItem, 0, allWays, progress, transaction);
 
         ProgressSetMessage(progress, 0, L"Загрузка станционных путей...");

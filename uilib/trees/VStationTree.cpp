@@ -43,7 +43,7 @@ void VStationTree::LoadStations(const boost::shared_ptr<VIBDatabase>& newDatabas
     VIBTransactionGuard guard(*database, transaction);
     try
     {
-        database->StartTransaction(transaction);
+        database->StartReadOnlyTransaction(transaction);
         std::string sql = "select distinct s.code, s.name from adm_station s "
                           "left join adm_road r on r.id = s.adm_road_id where 1 = 1";
         std::vector<VIBField> params;

@@ -190,7 +190,7 @@ void CompareNstKm(VEKASUI_Comparator& comparator, VEKASUI_Comparator::VWorkerSlo
     VNstKmSide stored;
     {
         VIBTransaction transaction;
-        database->StartTransaction(transaction);
+        database->StartReadOnlyTransaction(transaction);
         // Only read: the scope's end rolls the transaction back.
         VIBTransactionGuard exit(*database, transaction);
         const auto roadId = ParseWholeInt64(QueryFirstValue(

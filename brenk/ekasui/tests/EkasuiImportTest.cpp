@@ -2,7 +2,12 @@
 // suite's database on the real server, with packages written by the passport test kit into Cyrillic folders.
 
 #include "brenk/ekasui/tests/EkasuiImportFixture.h"
+#include "brenk/passport/tests/VIdleCommits.h"
 #include "uilib/common/tests/VProgressShowDelay.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
 {
@@ -469,6 +474,56 @@ TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
     EXPECT_EQ(withKilometre - without, 1) << without << " " << withKilometre;
     EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1000"});
     EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), std::vector<std::string>{"1"});
+}
+
+// A run on a database brought up already commits no read-write transaction that wrote nothing: its looks that only
+// read (the structure's, the rows without their road's, the statistics' at the tables it writes) are read-only, and so
+// their ends cost the server's disk no page, where each read-write one costs a page (ten such transactions of the same
+// connection, in the same test). The run has no main window's transaction to commit; its kilometre's start, cleared
+// by the run, is computed again after it.
+TEST_F(EkasuiImport, ARunCommitsNoReadWriteTransactionThatOnlyRead)
+{
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_road (code, name) values ('17', 'Московская')",
+         "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction",
+         "insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way",
+         "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
+         "tpl_nst_km_period"});
+    const auto run = [this]
+    {
+        Context(L"bpd_17_2024-05-01", false).mainTransaction = std::make_shared<VIBTransaction>();
+        Run({CountingImporter()});
+    };
+    // The first run brings the database up for the import.
+    run();
+    const std::int64_t attachment = ReadOnlyInteger(*database, "select current_connection from rdb$database");
+    const boost::shared_ptr<VIBDatabase> observer = VSuiteDatabase::Instance().Connect();
+    const VIdleCommits idle(*database);
+    const auto pages = [&](const std::function<void()>& work)
+    {
+        const std::int64_t before = AttachmentPageWrites(*observer, attachment);
+        work();
+        return AttachmentPageWrites(*observer, attachment) - before;
+    };
+    const std::int64_t readWrite = pages(
+        [this]
+        {
+            for (int i = 0; i < 10; ++i)
+            {
+                VIBTransaction reading;
+                database->StartTransaction(reading);
+                VIBDataHandlerParameter rows;
+                database->ExecuteQuery(reading, "select count(*) from adm_way", rows);
+                database->Commit(reading);
+            }
+        });
+    const std::int64_t reference = idle.Of(attachment);
+    const std::int64_t ran = pages(run);
+    EXPECT_EQ(reference, 10);
+    EXPECT_GE(readWrite, 10);
+    EXPECT_EQ(idle.Of(attachment) - reference, 0)
+        << "pages of the run: " << ran << ", of ten read-write transactions that only read: " << readWrite;
 }
 
 // The summary and the line of the directions and ways used that follows it, two audit rows, go to the database in one

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace
@@ -176,13 +177,18 @@ void VAdministrationImport::Run()
     // Nothing to write: the road's structure stays as it is.
     if (unitCount != 0)
     {
-        InMainTransaction(
-            [this](VIBTransaction& transaction)
-            {
-                nodId = FindOrMakeDefaultNod(context.database, transaction, roadId,
-                                             [this](const std::wstring& message)
-                                             { run.Reject(VSrvKind::Error, srv_code::NodUnknown, message); });
-            });
+        // A road that has its default НОД, as every import but the road's first finds it, needs no transaction to
+        // make one.
+        if (const std::optional<std::int64_t> found = FindDefaultNod(context.database, run.Transaction(), roadId))
+            nodId = *found;
+        else
+            InMainTransaction(
+                [this](VIBTransaction& transaction)
+                {
+                    nodId = FindOrMakeDefaultNod(context.database, transaction, roadId,
+                                                 [this](const std::wstring& message)
+                                                 { run.Reject(VSrvKind::Error, srv_code::NodUnknown, message); });
+                });
         database.Commit(run.Transaction());
         database.StartTransaction(run.Transaction());
         replacingStructure = context.mode == VGorsImportMode::All;

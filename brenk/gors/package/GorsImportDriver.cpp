@@ -362,7 +362,7 @@ const std::vector<const VGorsImporter*>& GorsImporters()
 void ReadGorsTables(VGorsImportContext& context)
 {
     VIBTransaction reading;
-    context.database->StartTransaction(reading);
+    context.database->StartReadOnlyTransaction(reading);
     VIBTransactionGuard exit(*context.database, reading);
     VIBDataHandlerParameter ways;
     context.database->ExecuteQuery(reading,

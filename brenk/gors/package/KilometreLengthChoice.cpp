@@ -16,7 +16,7 @@ const wchar_t DefaultKilometreLength[] = L"1000";
 void ChooseStoredLength(wxChoice& choice, VIBDatabase& database)
 {
     VIBTransaction reading;
-    database.StartTransaction(reading);
+    database.StartReadOnlyTransaction(reading);
     VIBTransactionGuard exit(database, reading);
     VIBDataHandlerParameter rows;
     database.ExecuteQuery(reading, "select default_km_length from srv_options", rows);

@@ -1,6 +1,8 @@
-// The requests of a small GORS passport CSV import on both kinds of database: what its start sends besides its rows.
+// The requests of a small GORS passport CSV import on both kinds of database: what its start sends besides its rows,
+// and what its transactions' ends cost the server's disk.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+#include "brenk/passport/tests/VIdleCommits.h"
 
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -11,6 +13,7 @@
 #include <ibase.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +40,19 @@ protected:
         return requests;
     }
 
+    // The three non-standard kilometres of the way.
+    std::wstring KilometresFile()
+    {
+        return Write("нст.csv",
+                     {"Нестандартные километры",
+                      1,
+                      {{"Москва — Курск",
+                        kDirection,
+                        kWay,
+                        {{"7", {{"", "", "5", "990", ""}, {"", "", "6", "1003", ""}, {"", "", "7", "950", ""}}}}}},
+                      {}});
+    }
+
     // The requests of one query of the catalogue in a transaction of its own, begun and committed.
     std::int64_t QueryRequests()
     {
@@ -58,14 +74,7 @@ protected:
 // of a way's change need bringing up by one statement in its own transaction, with no transaction of the look's own.
 TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanAQueryOfItsOwn)
 {
-    const std::wstring path =
-        Write("нст.csv", {"Нестандартные километры",
-                          1,
-                          {{"Москва — Курск",
-                            kDirection,
-                            kWay,
-                            {{"7", {{"", "", "5", "990", ""}, {"", "", "6", "1003", ""}, {"", "", "7", "950", ""}}}}}},
-                          {}});
+    const std::wstring path = KilometresFile();
     // The first import brings the way's kilometre period; the later ones replace the same rows.
     ImportRequests(path, false);
     const std::int64_t looked = ImportRequests(path, false);
@@ -146,6 +155,49 @@ TEST_P(GorsCsvRequestsCost, TheStoredGridCostsNoRequestAKilometre)
     EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
                    "cast(end_m as integer) from bld_bridge_section"),
               std::vector<std::string>{"6:1050-6:1150"});
+}
+
+// An import again on a database brought up already commits no read-write transaction that wrote nothing: its looks
+// that only read (the structure's, the statistics' at the tables it writes) are read-only, and so their ends cost the
+// server's disk no page (the embedded engine's fewer), where each read-write one costs a page (ten such transactions
+// of the same connection, in the same test).
+TEST_P(GorsCsvRequestsCost, TheImportCommitsNoReadWriteTransactionThatOnlyRead)
+{
+    const std::wstring path = KilometresFile();
+    ImportRequests(path, false);
+    const std::int64_t attachment = ReadOnlyInteger(*database, "select current_connection from rdb$database");
+    const boost::shared_ptr<VIBDatabase> observer = ConnectAnother();
+    const VIdleCommits idle(*database);
+    const auto pages = [&](const std::function<void()>& work)
+    {
+        const std::int64_t before = AttachmentPageWrites(*observer, attachment);
+        work();
+        return AttachmentPageWrites(*observer, attachment) - before;
+    };
+    const auto tenReads = [&](bool readOnly)
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            VIBTransaction reading;
+            readOnly ? database->StartReadOnlyTransaction(reading) : database->StartTransaction(reading);
+            VIBDataHandlerParameter rows;
+            database->ExecuteQuery(reading, "select count(*) from tpl_nst_km", rows);
+            database->Commit(reading);
+        }
+    };
+    const std::int64_t readWrite = pages([&] { tenReads(false); });
+    const std::int64_t readOnly = pages([&] { tenReads(true); });
+    const std::int64_t reference = idle.Of(attachment);
+    const std::int64_t imported = pages([&] { ImportRequests(path, false); });
+    EXPECT_EQ(reference, 10);
+    EXPECT_GE(readWrite, 10);
+    // The embedded engine writes the header of each transaction it begins, also of a read-only one.
+    if (GetParam() == VDatabaseKind::Server)
+        EXPECT_EQ(readOnly, 0);
+    EXPECT_LT(readOnly, readWrite);
+    EXPECT_EQ(idle.Of(attachment) - reference, 0)
+        << "pages of the import: " << imported << ", of ten read-write transactions that only read: " << readWrite
+        << ", of ten read-only ones: " << readOnly;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvRequestsCost,
