@@ -46,7 +46,7 @@ public:
     bool IsCancelled() override;
     void Update() override;
 
-    // The gauge of a bar, null when the window has none or is not built yet.
+    // The gauge of a bar; null when the window has none, or before it is first shown (its controls are made then).
     wxGauge* GetGauge(unsigned bar) const;
     wxStaticText* GetMessageLine(unsigned line) const;
     wxButton* GetCancelButton() const { return cancelButton; }
