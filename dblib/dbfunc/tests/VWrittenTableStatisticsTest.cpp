@@ -169,6 +169,19 @@ void RenewInOneTransaction(VIBDatabase& database)
     EXPECT_EQ(few, idle);
 }
 
+// A table made after the first look and filled: its relation, new to the look, is read in a read-only transaction
+// and the table found due in it; the statistics are still taken, in a writable one, and are those of its rows.
+void RenewATableMadeAfterTheFirstLook(VIBDatabase& database)
+{
+    VWrittenTableStatistics statistics(database);
+    Execute(database, {"drop table tg_written"});
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    Execute(database, {FillStatement("tg_written", 0)});
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
 // Another program's look that takes the table's statistics and commits after this look has begun its reads (here
 // a transaction of the connection's own, begun by the start of the look's first transaction that may write and
 // committed before the look goes on): the look sees them and is not refused as an update conflict, the log tells
@@ -378,4 +391,14 @@ TEST(WrittenTableStatisticsEmbedded, ATableFoundDueIsRenewedByTheLookAfterOneTha
 TEST(WrittenTableStatisticsEmbedded, AFirstFillIsRenewedWithoutReadingTheTableAndWritesWithDeletesCountItFirst)
 {
     OnAFirstRunDatabase(RenewAfterEachStep);
+}
+
+TEST_F(WrittenTableStatistics, ATableMadeAfterTheFirstLookIsRenewedOnceItsRelationIsReadReadOnly)
+{
+    RenewATableMadeAfterTheFirstLook(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ATableMadeAfterTheFirstLookIsRenewedOnceItsRelationIsReadReadOnly)
+{
+    OnAFirstRunDatabase(RenewATableMadeAfterTheFirstLook);
 }
