@@ -56,6 +56,10 @@ const VStructureKind kStructures[] = {
     {L"переезд", "apr_crossings", L" переезд ", L" переезд "},
 };
 
+// The lengths of a non-standard kilometre that its table holds.
+constexpr std::int32_t kLeastNstKmLength = 1;
+constexpr std::int32_t kMostNstKmLength = 10000;
+
 const char* const kStructureTables[] = {"bld_bridge_section", "bld_tunnel_section", "apr_crossings"};
 
 void AddCoordinates(VDbRowWriter& row, const VWayCoord& start, const VWayCoord& end)
@@ -76,6 +80,18 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
         return;
     const std::int32_t km = TextToInt(Cell(line, 3));
     const std::int32_t length = TextToInt(Cell(line, 4));
+    // The table holds a kilometre of a length of 1 to 10000 m (one of no length is a missing kilometre, of its own
+    // table kind): any other line alone is dropped with its message, as the table would refuse it, and sets no
+    // length of the grid.
+    if (length < kLeastNstKmLength || length > kMostNstKmLength)
+    {
+        GetProgramLog().Write(VLogRecord(record->Describe() + L" нст.км " + Cell(line, 3) + L"=" + Cell(line, 4) +
+                                             L"м не загружен: длина нестандартного километра должна быть от " +
+                                             std::to_wstring(kLeastNstKmLength) + L" до " +
+                                             std::to_wstring(kMostNstKmLength) + L" м (" + JoinFields(line) + L")",
+                                         LogLevelError));
+        return;
+    }
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = length;
     AddNstKmDeletes(run, *record, km, false);
@@ -178,8 +194,7 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
         // as another kind): never another distance's, nor one that reaches past the row from elsewhere.
         const bool ownTable = table == kind->table;
         run.AddDeleteAtRow(*record, "structure " + table + (ownTable ? "" : " beside"), place,
-                           [&](const DistanceSection& at)
-                           {
+                           [&](const DistanceSection& at) {
                                return ownTable ? PlaceStatements(*record, at, text, head)
                                                : WithinPlaceStatements(*record, at, text, head);
                            });

@@ -824,3 +824,34 @@ TEST_P(GorsCsvAgain, ASectionAtKilometresNearTheLimitsIsRefusedWithItsMessage)
     }
     Exec("delete from tpl_dist_section where start_km > 1000000 or start_km < -1000000");
 }
+
+// Non-standard kilometres of lengths that the kilometre table does not hold (0, and past 10000 m), inside the
+// distance's sections and beyond them, beside good lines: each bad line alone is told with its message naming it,
+// the good lines replace the stored kilometres of the sections, and no failure is told.
+TEST_P(GorsCsvAgain, ANonStandardKilometreOfALengthTheTableRefusesIsToldAndTheOthersGoIn)
+{
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 6, 990, 1, 991)");
+    VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
+    table.ways.push_back({"Москва — Курск",
+                          kDirection,
+                          kWay,
+                          {{"7",
+                            {{"", "", "7", "0", ""},
+                             {"", "", "8", "1020", ""},
+                             {"", "", "9", "10001", ""},
+                             {"", "", "300", "0", ""},
+                             {"", "", "10", "980", ""}}}}});
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals = Import({Write("ПЧ-7 км.csv", table)});
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
+              (std::vector<std::string>{"8|1020", "10|980"}));
+    const std::vector<std::wstring> log = LogSince(logStart);
+    for (const wchar_t* told :
+         {L" нст.км 7=0м не загружен: длина нестандартного километра должна быть от 1 до 10000 м",
+          L" нст.км 9=10001м не загружен: длина нестандартного километра должна быть от 1 до 10000 м",
+          L" нст.км 300=0м не загружен: длина нестандартного километра должна быть от 1 до 10000 м"})
+        EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
+}
