@@ -827,7 +827,8 @@ TEST_P(GorsCsvAgain, ASectionAtKilometresNearTheLimitsIsRefusedWithItsMessage)
 
 // Non-standard kilometres of lengths that the kilometre table does not hold (0, and past 10000 m), inside the
 // distance's sections and beyond them, beside good lines: each bad line alone is told with its message naming it,
-// the good lines replace the stored kilometres of the sections, and no failure is told.
+// sets no length of the grid that places the structures, the good lines replace the stored kilometres of the
+// sections, and no failure is told.
 TEST_P(GorsCsvAgain, ANonStandardKilometreOfALengthTheTableRefusesIsToldAndTheOthersGoIn)
 {
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
@@ -842,12 +843,18 @@ TEST_P(GorsCsvAgain, ANonStandardKilometreOfALengthTheTableRefusesIsToldAndTheOt
                              {"", "", "9", "10001", ""},
                              {"", "", "300", "0", ""},
                              {"", "", "10", "980", ""}}}}});
+    // A bridge from 20 m before kilometre 8: on the standard length of kilometre 7, which the dropped line left.
+    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
+    bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    const VGorsCsvTotals totals = Import({Write("ПЧ-7 км.csv", table)});
+    const VGorsCsvTotals totals = Import({Write("ПЧ-7 км.csv", table), Write("ПЧ-7 мосты.csv", bridges)});
     EXPECT_EQ(totals.failures, 0u);
-    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(totals.rows, 3u);
     EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
               (std::vector<std::string>{"8|1020", "10|980"}));
+    EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
+                   "cast(end_m as integer) from bld_bridge_section"),
+              std::vector<std::string>{"7:980-8:40"});
     const std::vector<std::wstring> log = LogSince(logStart);
     for (const wchar_t* told :
          {L" нст.км 7=0м не загружен: длина нестандартного километра должна быть от 1 до 10000 м",
