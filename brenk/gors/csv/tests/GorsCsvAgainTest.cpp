@@ -862,3 +862,41 @@ TEST_P(GorsCsvAgain, ANonStandardKilometreOfALengthTheTableRefusesIsToldAndTheOt
           L" нст.км 300=0м не загружен: длина нестандартного километра должна быть от 1 до 10000 м"})
         EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
 }
+
+// A non-standard or missing kilometre whose number the kilometre table does not hold (past 2147483647) beside good
+// lines of both kinds: the line alone is told with its message naming it, the others go in, and no failure is told.
+TEST_P(GorsCsvAgain, AKilometreOfANumberTheTableRefusesIsToldAndTheOthersGoIn)
+{
+    struct Case
+    {
+        const char* title;
+        Cells bad;
+        Cells good;
+        const wchar_t* told;
+    };
+    const Case cases[] = {
+        {"Нестандартные километры",
+         {"", "", "2147483648", "990", ""},
+         {"", "", "8", "1020", ""},
+         L" нст.км 2147483648=990м не загружен: номер километра больше 2147483647"},
+        {"Несуществующие километры",
+         {"", "", "30000000000", ""},
+         {"", "", "9", ""},
+         L" несущ.км 30000000000 не загружен: номер километра больше 2147483647"},
+    };
+    std::vector<std::wstring> paths;
+    for (const Case& test : cases)
+    {
+        VGorsCsvTable table{test.title, 1, {}, {}};
+        table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {test.bad, test.good}}}});
+        paths.push_back(Write(std::string("ПЧ-7 ") + test.title + ".csv", table));
+    }
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals = Import(paths);
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"), (std::vector<std::string>{"8|1020", "9|0"}));
+    const std::vector<std::wstring> log = LogSince(logStart);
+    for (const Case& test : cases)
+        EXPECT_EQ(LogHolding(log, test.told).size(), 1u) << test.told;
+}
