@@ -10,6 +10,8 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
+#include <limits>
+
 namespace
 {
 std::string NstKmDeleteText(const VGorsCsvRun& run)
@@ -56,7 +58,24 @@ const VStructureKind kStructures[] = {
     {L"переезд", "apr_crossings", L" переезд ", L" переезд "},
 };
 
+// The lengths of a non-standard kilometre that its table holds.
+constexpr std::int32_t kLeastNstKmLength = 1;
+constexpr std::int32_t kMostNstKmLength = 10000;
+
 const char* const kStructureTables[] = {"bld_bridge_section", "bld_tunnel_section", "apr_crossings"};
+
+// Whether the kilometre number of the line's digits is beyond what the kilometre table holds: such a line is told
+// with its description and dropped alone, as the table would refuse its row and with it the distance's kilometres.
+bool TellKmBeyondTable(const std::wstring& described, const VCsvLine& line)
+{
+    if (ParseCommaDecimal(Cell(line, 3)))
+        return false;
+    GetProgramLog().Write(VLogRecord(described + L" не загружен: номер километра больше " +
+                                         std::to_wstring(std::numeric_limits<std::int32_t>::max()) + L" (" +
+                                         JoinFields(line) + L")",
+                                     LogLevelError));
+    return true;
+}
 
 void AddCoordinates(VDbRowWriter& row, const VWayCoord& start, const VWayCoord& end)
 {
@@ -74,8 +93,22 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
     if (record == nullptr)
         return;
+    const std::wstring described = record->Describe() + L" нст.км " + Cell(line, 3) + L"=" + Cell(line, 4) + L"м";
+    if (TellKmBeyondTable(described, line))
+        return;
     const std::int32_t km = TextToInt(Cell(line, 3));
     const std::int32_t length = TextToInt(Cell(line, 4));
+    // The table holds a kilometre of a length of 1 to 10000 m (one of no length is a missing kilometre, of its own
+    // table kind): any other line alone is dropped with its message, as the table would refuse it, and sets no
+    // length of the grid.
+    if (length < kLeastNstKmLength || length > kMostNstKmLength)
+    {
+        GetProgramLog().Write(VLogRecord(described + L" не загружен: длина нестандартного километра должна быть от " +
+                                             std::to_wstring(kLeastNstKmLength) + L" до " +
+                                             std::to_wstring(kMostNstKmLength) + L" м (" + JoinFields(line) + L")",
+                                         LogLevelError));
+        return;
+    }
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = length;
     AddNstKmDeletes(run, *record, km, false);
@@ -87,8 +120,7 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     row.AddWideString("len", Cell(line, 4));
     row.AddInt("start_m", 1);
     row.AddInt("end_m", static_cast<std::int64_t>(length) + 1);
-    run.AddKmRow(std::move(row), record->Describe() + L" нст.км " + Cell(line, 3) + L"=" + Cell(line, 4) + L"м",
-                 {record->wayId, km, length, 1});
+    run.AddKmRow(std::move(row), described, {record->wayId, km, length, 1});
 }
 
 void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
@@ -97,6 +129,9 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
         return;
     WayDistanceRecord* record = RecordOf(run, Cell(line, 2));
     if (record == nullptr)
+        return;
+    const std::wstring described = record->Describe() + L" несущ.км " + Cell(line, 3);
+    if (TellKmBeyondTable(described, line))
         return;
     const std::int32_t km = TextToInt(Cell(line, 3));
     if (record->kmGrid.Contains(km))
@@ -111,7 +146,7 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
     // A kilometre of no length has no metres: the table takes a length of 0 only without them.
     row.AddExpression("start_m", "NULL");
     row.AddExpression("end_m", "NULL");
-    run.AddKmRow(std::move(row), record->Describe() + L" несущ.км " + Cell(line, 3), {record->wayId, km, 0, {}});
+    run.AddKmRow(std::move(row), described, {record->wayId, km, 0, {}});
 }
 
 void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
@@ -178,8 +213,7 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
         // as another kind): never another distance's, nor one that reaches past the row from elsewhere.
         const bool ownTable = table == kind->table;
         run.AddDeleteAtRow(*record, "structure " + table + (ownTable ? "" : " beside"), place,
-                           [&](const DistanceSection& at)
-                           {
+                           [&](const DistanceSection& at) {
                                return ownTable ? PlaceStatements(*record, at, text, head)
                                                : WithinPlaceStatements(*record, at, text, head);
                            });

@@ -170,23 +170,38 @@ const std::wstring& WayDistanceRecord::Describe() const
     return described;
 }
 
-std::optional<VWayCoord> ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset)
+std::optional<VWayCoord> ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset,
+                                       std::size_t* visited)
 {
-    if (!record.kmGrid.Contains(km))
+    // The walk starts at the base's kilometre, found by its place in the sorted grid, and goes only over the
+    // kilometres between the base and the shifted coordinate: a section of a million kilometres costs a structure no
+    // more than its own length. A kilometre of length 0 holds no coordinate.
+    auto at = record.kmGrid.find(km);
+    if (at == record.kmGrid.end())
         return std::nullopt;
-    double base = 0;
-    for (auto it = record.kmGrid.begin(); it->first < km; ++it)
-        base += it->second;
-    base += m;
-    const double target = base + offset;
-    double start = 0;
-    for (const auto& [gridKm, length] : record.kmGrid)
+    double from = m + offset;
+    const auto visit = [&]
     {
-        if (target >= start && target < start + length)
-            return VWayCoord(gridKm, static_cast<float>(target - start));
-        start += length;
+        if (visited != nullptr)
+            ++*visited;
+    };
+    visit();
+    while (from >= at->second)
+    {
+        from -= at->second;
+        if (++at == record.kmGrid.end())
+            return std::nullopt;
+        visit();
     }
-    return std::nullopt;
+    while (from < 0)
+    {
+        if (at == record.kmGrid.begin())
+            return std::nullopt;
+        --at;
+        visit();
+        from += at->second;
+    }
+    return VWayCoord(at->first, static_cast<float>(from));
 }
 
 std::string PointInSections(const std::string& kmColumn, const std::string& mColumn)
@@ -294,9 +309,9 @@ std::pair<std::int32_t, std::int32_t> KmRange(const DistanceSection& section,
     if (section.startM > 0 && any([&](const DistanceSection& piece)
                                   { return StartOf(piece) < StartOf(section) && VCoord(first, 0.0f) < EndOf(piece); }))
         ++first;
-    if (last == section.endKm && any([&](const DistanceSection& piece) {
-            return EndOf(section) < EndOf(piece) && StartOf(piece) < VCoord(last + 1, 0.0f);
-        }))
+    if (last == section.endKm &&
+        any([&](const DistanceSection& piece)
+            { return EndOf(section) < EndOf(piece) && StartOf(piece) < VCoord(last + 1, 0.0f); }))
         --last;
     return {first, last};
 }
@@ -332,8 +347,8 @@ bool PointOnForeign(const WayDistanceRecord& record, const DistanceSection& plac
 {
     if (place.startKm != place.endKm || place.startM != place.endM)
         return false;
-    return std::any_of(record.foreign.begin(), record.foreign.end(), [&](const DistanceSection& piece)
-                       { return HoldsPoint(piece, place.startKm, place.startM); });
+    return std::any_of(record.foreign.begin(), record.foreign.end(),
+                       [&](const DistanceSection& piece) { return HoldsPoint(piece, place.startKm, place.startM); });
 }
 
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place)

@@ -100,8 +100,10 @@ void SetForeignSections(std::vector<WayDistanceRecord>& records);
 
 // The coordinate shifted by the offset along the grid: the kilometre whose range holds the base (the lengths of
 // the grid's kilometres below km plus m) plus the offset, the metre counted from its start; none when km is not in
-// the grid or the shifted coordinate falls off it.
-std::optional<VWayCoord> ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset);
+// the grid or the shifted coordinate falls off it. The kilometres that the shift walked over are added to visited
+// when it is given: those between the base and the shifted coordinate, whatever the grid's length.
+std::optional<VWayCoord> ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset,
+                                       std::size_t* visited = nullptr);
 
 // A statement with its markers "?" and the values of one execution.
 struct VBoundStatement

@@ -824,3 +824,79 @@ TEST_P(GorsCsvAgain, ASectionAtKilometresNearTheLimitsIsRefusedWithItsMessage)
     }
     Exec("delete from tpl_dist_section where start_km > 1000000 or start_km < -1000000");
 }
+
+// Non-standard kilometres of lengths that the kilometre table does not hold (0, and past 10000 m), inside the
+// distance's sections and beyond them, beside good lines: each bad line alone is told with its message naming it,
+// sets no length of the grid that places the structures, the good lines replace the stored kilometres of the
+// sections, and no failure is told.
+TEST_P(GorsCsvAgain, ANonStandardKilometreOfALengthTheTableRefusesIsToldAndTheOthersGoIn)
+{
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 6, 990, 1, 991)");
+    VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
+    table.ways.push_back({"Москва — Курск",
+                          kDirection,
+                          kWay,
+                          {{"7",
+                            {{"", "", "7", "0", ""},
+                             {"", "", "8", "1020", ""},
+                             {"", "", "9", "10001", ""},
+                             {"", "", "300", "0", ""},
+                             {"", "", "10", "980", ""}}}}});
+    // A bridge from 20 m before kilometre 8: on the standard length of kilometre 7, which the dropped line left.
+    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
+    bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals = Import({Write("ПЧ-7 км.csv", table), Write("ПЧ-7 мосты.csv", bridges)});
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(totals.rows, 3u);
+    EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
+              (std::vector<std::string>{"8|1020", "10|980"}));
+    EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
+                   "cast(end_m as integer) from bld_bridge_section"),
+              std::vector<std::string>{"7:980-8:40"});
+    const std::vector<std::wstring> log = LogSince(logStart);
+    for (const wchar_t* told :
+         {L" нст.км 7=0м не загружен: длина нестандартного километра должна быть от 1 до 10000 м",
+          L" нст.км 9=10001м не загружен: длина нестандартного километра должна быть от 1 до 10000 м",
+          L" нст.км 300=0м не загружен: длина нестандартного километра должна быть от 1 до 10000 м"})
+        EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
+}
+
+// A non-standard or missing kilometre whose number the kilometre table does not hold (past 2147483647) beside good
+// lines of both kinds: the line alone is told with its message naming it, the others go in, and no failure is told.
+TEST_P(GorsCsvAgain, AKilometreOfANumberTheTableRefusesIsToldAndTheOthersGoIn)
+{
+    struct Case
+    {
+        const char* title;
+        Cells bad;
+        Cells good;
+        const wchar_t* told;
+    };
+    const Case cases[] = {
+        {"Нестандартные километры",
+         {"", "", "2147483648", "990", ""},
+         {"", "", "8", "1020", ""},
+         L" нст.км 2147483648=990м не загружен: номер километра больше 2147483647"},
+        {"Несуществующие километры",
+         {"", "", "30000000000", ""},
+         {"", "", "9", ""},
+         L" несущ.км 30000000000 не загружен: номер километра больше 2147483647"},
+    };
+    std::vector<std::wstring> paths;
+    for (const Case& test : cases)
+    {
+        VGorsCsvTable table{test.title, 1, {}, {}};
+        table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {test.bad, test.good}}}});
+        paths.push_back(Write(std::string("ПЧ-7 ") + test.title + ".csv", table));
+    }
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals = Import(paths);
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(totals.rows, 2u);
+    EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"), (std::vector<std::string>{"8|1020", "9|0"}));
+    const std::vector<std::wstring> log = LogSince(logStart);
+    for (const Case& test : cases)
+        EXPECT_EQ(LogHolding(log, test.told).size(), 1u) << test.told;
+}

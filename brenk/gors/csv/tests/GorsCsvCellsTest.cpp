@@ -32,10 +32,10 @@ TEST(GorsCsvCells, KmDotMKeepsTheSign)
         const wchar_t* cell;
         std::optional<std::pair<std::wstring, std::wstring>> parts;
     };
-    for (const Case& c : {Case{L"12.5", {{L"12", L"5"}}}, Case{L"-12.5", {{L"-12", L"5"}}},
-                          Case{L"123.045", {{L"123", L"045"}}}, Case{L"12.", {}}, Case{L".5", {}}, Case{L"-.5", {}},
-                          Case{L"12,5", {}}, Case{L"1a.5", {}}, Case{L"", {}}, Case{L"-", {}}, Case{L"1.2.3", {}},
-                          Case{L"км.5", {}}, Case{L"1'.5", {}}})
+    for (const Case& c :
+         {Case{L"12.5", {{L"12", L"5"}}}, Case{L"-12.5", {{L"-12", L"5"}}}, Case{L"123.045", {{L"123", L"045"}}},
+          Case{L"12.", {}}, Case{L".5", {}}, Case{L"-.5", {}}, Case{L"12,5", {}}, Case{L"1a.5", {}}, Case{L"", {}},
+          Case{L"-", {}}, Case{L"1.2.3", {}}, Case{L"км.5", {}}, Case{L"1'.5", {}}})
     {
         const auto parts = SplitKmDotM(c.cell);
         ASSERT_EQ(parts.has_value(), c.parts.has_value()) << c.cell;
@@ -57,8 +57,7 @@ TEST(GorsCsvCells, CommaDecimals)
     for (const Case& c : {Case{L"-0,25", -0.25}, Case{L"3,5", 3.5}, Case{L"7", 7.0}, Case{L"-7", -7.0},
                           Case{L"3.5", {}}, Case{L"", {}}, Case{L"-", {}}, Case{L",5", {}}, Case{L"3,", {}},
                           Case{L"3,5,1", {}}, Case{L"три", {}}, Case{L"3'", {}}, Case{L"2147483647", 2147483647.0},
-                          Case{L"2147483648", {}}, Case{L"99999999999,5", {}},
-                          Case{L"1,99999999999999999999", 2.0}})
+                          Case{L"2147483648", {}}, Case{L"99999999999,5", {}}, Case{L"1,99999999999999999999", 2.0}})
     {
         const auto value = ParseCommaDecimal(c.cell);
         ASSERT_EQ(value.has_value(), c.value.has_value()) << c.cell;
@@ -174,4 +173,43 @@ TEST(GorsCsvConditions, ShiftAlongTheKmGrid)
         EXPECT_EQ(shifted->km, c.expected->km) << c.km << " " << c.m << " " << c.offset;
         EXPECT_FLOAT_EQ(shifted->m, c.expected->m) << c.km << " " << c.m << " " << c.offset;
     }
+}
+
+// A structure near either end of a distance section of two million kilometres walks the grid's kilometres between
+// its centre and its ends, as many as on a section of three kilometres: the same coordinates, the same kilometres
+// visited. A kilometre of length 0 on the way is walked over.
+TEST(GorsCsvConditions, AShiftWalksOnlyTheKilometresItCrosses)
+{
+    WayDistanceRecord reference = Record({{9, 0, 11, 0}});
+    WayDistanceRecord longest =
+        Record({{-static_cast<std::int32_t>(kMostKm), 0, static_cast<std::int32_t>(kMostKm), 0}});
+    for (WayDistanceRecord* record : {&reference, &longest})
+        record->CompleteKmGrid(true);
+    struct Case
+    {
+        std::int32_t km;
+        double m;
+        double offset;
+    };
+    for (const std::int32_t shift :
+         {10, static_cast<std::int32_t>(kMostKm) - 1, 1 - static_cast<std::int32_t>(kMostKm)})
+        for (const Case& c : {Case{0, 500, -1100}, Case{0, 990, 20}, Case{0, 10, -20}, Case{0, 400, 300}})
+        {
+            const std::int32_t km = shift + c.km;
+            SCOPED_TRACE(std::to_string(km) + " " + std::to_string(c.m) + " " + std::to_string(c.offset));
+            std::size_t referenceVisits = 0;
+            std::size_t visits = 0;
+            const std::optional<VWayCoord> expected = ShiftWayCoord(reference, 10, c.m, c.offset, &referenceVisits);
+            const std::optional<VWayCoord> shifted = ShiftWayCoord(longest, km, c.m, c.offset, &visits);
+            EXPECT_EQ(visits, referenceVisits);
+            ASSERT_TRUE(shifted && expected);
+            EXPECT_EQ(shifted->km - km, expected->km - 10);
+            EXPECT_FLOAT_EQ(shifted->m, expected->m);
+        }
+    // Kilometre 10 of no length: 9:990 + 20 m is 11:10.
+    reference.kmGrid[10] = 0;
+    const std::optional<VWayCoord> over = ShiftWayCoord(reference, 9, 990, 20);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->km, 11);
+    EXPECT_FLOAT_EQ(over->m, 10);
 }
