@@ -190,9 +190,8 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
         // as another kind): never another distance's, nor one that reaches past the row from elsewhere.
         const bool ownTable = table == kind->table;
         run.AddDeleteAtRow(*record, "structure " + table + (ownTable ? "" : " beside"), place,
-                           [&](const DistanceSection& at) {
-                               return run.PlaceDeletes(*record, at, text, head, {}, ownTable);
-                           });
+                           [&](const DistanceSection& at)
+                           { return run.PlaceDeletes(*record, at, text, head, {}, ownTable); });
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;

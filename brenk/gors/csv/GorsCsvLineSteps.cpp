@@ -122,7 +122,8 @@ void AddDeleteFromRowStart(VGorsCsvRun& run, const WayDistanceRecord& record, co
             // The kilometre's stretches read, their ends looked up among the foreign stretches here.
             const auto stretches = run.ReadStretches(
                 "select " + StoredColumns(prefix, false) + " " + from + prefix + "start_km = ?", params, false);
-            return !stretches || std::any_of(stretches->begin(), stretches->end(), [&](const VStoredStretch& stored)
+            return !stretches || std::any_of(stretches->begin(), stretches->end(),
+                                             [&](const VStoredStretch& stored)
                                              { return EndsOnForeign(record, stored.endKm, stored.endM); });
         }
         for (const DistanceSection& piece : record.foreign)
@@ -182,12 +183,12 @@ void RegisterPointTable(VGorsCsvRun& run, const std::string& table, const WayDis
     };
     // In the sections a point on a foreign stretch (the start of the next distance's section among them) stays;
     // beyond them the stored point at the row's is the row's own.
-    run.AddDelete(record, table,
-                  [&] {
-                      return run.SectionDeletes(record, text(), {MakeInt64Param(record.wayId)}, VSectionValues::Point);
-                  });
+    run.AddDelete(
+        record, table,
+        [&] { return run.SectionDeletes(record, text(), {MakeInt64Param(record.wayId)}, VSectionValues::Point); });
     run.AddDeleteAtRow(record, table, VCsvStretch{point, point}.Section(),
-                       [&](const DistanceSection& place) {
+                       [&](const DistanceSection& place)
+                       {
                            return SectionStatements({place}, text() + PointInSections("km", "m"),
                                                     {MakeInt64Param(record.wayId)}, VSectionValues::Point);
                        });

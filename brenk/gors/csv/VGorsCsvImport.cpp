@@ -389,8 +389,7 @@ bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& par
     return QueryFirstValueCached(database, transaction, sql, params) != L"0";
 }
 
-bool VGorsCsvRun::HoldsOnce(const WayDistanceRecord& record, const std::string& what,
-                            const std::function<bool()>& ask)
+bool VGorsCsvRun::HoldsOnce(const WayDistanceRecord& record, const std::string& what, const std::function<bool()>& ask)
 {
     const auto key = std::make_pair(static_cast<std::size_t>(&record - records.data()), what);
     const auto found = answers.find(key);

@@ -51,9 +51,8 @@ std::vector<VBoundStatement> IdDeletes(const std::string& text, const std::set<s
 }
 } // namespace
 
-std::optional<std::vector<VStoredStretch>> VGorsCsvRun::ReadStretches(const std::string& sql,
-                                                                      const std::vector<VIBField>& params,
-                                                                      bool point) const
+std::optional<std::vector<VStoredStretch>>
+VGorsCsvRun::ReadStretches(const std::string& sql, const std::vector<VIBField>& params, bool point) const
 {
     VIBDataHandlerParameter rows;
     try
@@ -75,7 +74,8 @@ std::optional<std::vector<VStoredStretch>> VGorsCsvRun::ReadStretches(const std:
             null = null || rows.GetField(row, column).IsNull();
         if (null)
             continue;
-        const auto km = [&](std::size_t column) { return static_cast<std::int32_t>(rows.GetField(row, column).GetInt()); };
+        const auto km = [&](std::size_t column)
+        { return static_cast<std::int32_t>(rows.GetField(row, column).GetInt()); };
         const auto m = [&](std::size_t column) { return rows.GetField(row, column).GetDouble(); };
         stretches.push_back(point ? VStoredStretch{rows.GetField(row, 0).GetInt(), km(1), m(2), km(1), m(2)}
                                   : VStoredStretch{rows.GetField(row, 0).GetInt(), km(1), m(2), km(3), m(4)});
@@ -95,7 +95,7 @@ std::vector<VBoundStatement> VGorsCsvRun::SectionDeletes(const WayDistanceRecord
     const std::string select = SelectOf(text, prefix, point);
     const std::string one = kind == VSectionValues::EitherEnd ? EitherEndInSections(prefix)
                             : point                           ? PointInSections(prefix + "km", prefix + "m")
-                                                              : PointInSections(prefix + "start_km", prefix + "start_m");
+                                    : PointInSections(prefix + "start_km", prefix + "start_m");
     std::set<std::int64_t> ids;
     for (std::size_t first = 0; first < record.sections.size(); first += kSectionsARead)
     {

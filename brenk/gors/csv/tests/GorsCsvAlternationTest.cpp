@@ -48,30 +48,36 @@ struct VAlternation
                               "start_m, end_km, end_m) values (1, " +
                               std::to_string(distance) + ", " + At(from) + ", " + At(to) + ")");
         };
+        // A stored row of the table (its place among the tables left) with the columns' values before its place and
+        // after it.
+        const auto row = [&](std::size_t table, const std::string& head, const std::string& place,
+                             const std::string& tail, std::string shown, bool stays)
+        {
+            inserts.push_back(head + place + tail);
+            if (stays)
+                left[table].push_back(std::move(shown));
+        };
         const auto speed = [&](int from, int to, bool stays)
         {
-            inserts.push_back("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, "
-                              "speed2, speed3) values (51, " +
-                              At(from) + ", " + At(to) + ", 40, 40, 40)");
-            if (stays)
-                left[0].push_back(Row(from, to));
+            row(0,
+                "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, "
+                "speed3) values (51, ",
+                At(from) + ", " + At(to), ", 40, 40, 40)", Row(from, to), stays);
         };
         const auto joint = [&](int at, bool stays)
         {
-            inserts.push_back("insert into apr_insulated_joint (apr_insulated_joint_period_id, km, m, "
-                              "enu_point_object_type_id) values (50, " +
-                              At(at) + ", 26)");
-            if (stays)
-                left[1].push_back(Point(at));
+            row(1,
+                "insert into apr_insulated_joint (apr_insulated_joint_period_id, km, m, enu_point_object_type_id) "
+                "values (50, ",
+                At(at), ", 26)", Point(at), stays);
         };
         // A bridge goes with both its ends in the distance's sections, also across a stretch between two of them.
         const auto bridge = [&](int from, int to, bool stays)
         {
-            inserts.push_back("insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, "
-                              "end_km, end_m, name) values (52, " +
-                              At(from) + ", " + At(to) + ", 'старый')");
-            if (stays)
-                left[2].push_back(Row(from, to));
+            row(2,
+                "insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m, "
+                "name) values (52, ",
+                At(from) + ", " + At(to), ", 'старый')", Row(from, to), stays);
         };
         int at = 13000;
         for (int n = 0; n < alternations; ++n)
@@ -167,7 +173,8 @@ protected:
         const std::wstring bridges =
             Write("мосты.csv", {"Мосты и тоннели", 2, {Way({{"7", {{"", "", "10", "500", "25", "б", ""}}}})}, {}});
         const std::wstring speeds =
-            Write("скорости.csv", {"Установленные по приказу начальника дороги скорости движения", 2,
+            Write("скорости.csv", {"Установленные по приказу начальника дороги скорости движения",
+                                   2,
                                    {Way({{"7", {{"", "", "5", "0", "6", "0", "1", "1", "120", "80", "60", ""}}}})},
                                    {}});
         const std::wstring joints = Write("изостыки.csv", {"Изостыки", 2, {Way({{"7", {{"", "", "6.100", ""}}}})}, {}});
