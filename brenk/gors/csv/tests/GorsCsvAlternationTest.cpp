@@ -1,7 +1,8 @@
 // The GORS passport CSV import of a track distance whose sections alternate with its neighbour's and with gaps of
-// no distance, on both kinds of database: the distance's stored speeds, insulated joints and bridges go, those of the
-// neighbour, of the gaps and beyond the sections stay; with thousands of alternations as with a few, and a few
-// alternations give the same rows whether the distance's deletes spell their conditions or choose the rows by id.
+// no distance, on both kinds of database: the distance's stored speeds, repairs, insulated joints and bridges go (an
+// evaluated repair stays), those of the neighbour, of the gaps and beyond the sections stay; with thousands of
+// alternations as with a few, and a few alternations give the same rows whether the distance's deletes spell their
+// conditions or choose the rows by id.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -28,15 +29,15 @@ std::string Point(int at)
     return std::to_string(at / 1000) + "|" + std::to_string(at % 1000);
 }
 
-// The speeds, the joints and the bridges, each as the tables hold them.
+// The speeds, the joints, the bridges and the repairs, each as the tables hold them.
 using VTables = std::vector<std::vector<std::string>>;
 
 // The sections of distances 7 and 8 from km 13 on, drawn from the seed, with the stored speeds, joints and bridges
-// about each of distance 7's: those that its files replace and those that stay.
+// about each of distance 7's, and a repair at each speed: those that its files replace and those that stay.
 struct VAlternation
 {
     std::vector<std::string> inserts;
-    VTables left{{"5|0|6|0"}, {"6|100"}, {"10|488|10|512"}};
+    VTables left{{"5|0|6|0"}, {"6|100"}, {"10|488|10|512"}, {"5|0|6|0"}};
 
     VAlternation(unsigned seed, int alternations)
     {
@@ -57,12 +58,22 @@ struct VAlternation
             if (stays)
                 left[table].push_back(std::move(shown));
         };
+        int project = 1000;
+        const auto repair = [&](int from, int to, bool stays)
+        {
+            row(3,
+                "insert into repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+                "enu_repair_type_id) values (" +
+                    std::to_string(++project) + ", 11, ",
+                At(from) + ", " + At(to), ", '2010-01-01', '2010-02-01', 1)", Row(from, to), stays);
+        };
         const auto speed = [&](int from, int to, bool stays)
         {
             row(0,
                 "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, "
                 "speed3) values (51, ",
                 At(from) + ", " + At(to), ", 40, 40, 40)", Row(from, to), stays);
+            repair(from, to, stays);
         };
         const auto joint = [&](int at, bool stays)
         {
@@ -88,6 +99,13 @@ struct VAlternation
             speed(start + 50, end - 50, false);
             joint(start + 20, false);
             bridge(start + 60, start + 90, false);
+            if (n == 0)
+            {
+                // An evaluated project is kept.
+                repair(start + 100, start + 120, true);
+                inserts.push_back("insert into repair_estim (repair_project_id, date_estim) values (" +
+                                  std::to_string(project) + ", '2011-01-01')");
+            }
             const bool neighbour = draw() % 3 != 0;
             at = end + (neighbour ? length(200, 600) : length(100, 400));
             const bool last = n + 1 == alternations;
@@ -178,12 +196,16 @@ protected:
                                    {Way({{"7", {{"", "", "5", "0", "6", "0", "1", "1", "120", "80", "60", ""}}}})},
                                    {}});
         const std::wstring joints = Write("изостыки.csv", {"Изостыки", 2, {Way({{"7", {{"", "", "6.100", ""}}}})}, {}});
-        const VGorsCsvTotals totals = Import({speeds, joints, bridges});
-        EXPECT_EQ(totals.rows, 3u);
+        const std::wstring repairs = Write(
+            "ремонты.csv",
+            {"Виды ремонта", 2, {Way({{"7", {{"", "", "5.0", "6.0", "Средний ремонт пути", "15.06.2021", ""}}}})}, {}});
+        const VGorsCsvTotals totals = Import({speeds, joints, bridges, repairs});
+        EXPECT_EQ(totals.rows, 4u);
         EXPECT_EQ(totals.failures, 0u);
         return {Rows("select start_km, start_m, end_km, end_m from apr_speed order by 1, 2"),
                 Rows("select km, m from apr_insulated_joint order by 1, 2"),
-                Rows("select start_km, start_m, end_km, end_m from bld_bridge_section order by 1, 2, 3, 4")};
+                Rows("select start_km, start_m, end_km, end_m from bld_bridge_section order by 1, 2, 3, 4"),
+                Rows("select start_km, start_m, end_km, end_m from repair_project order by 1, 2")};
     }
 };
 } // namespace
@@ -205,6 +227,8 @@ TEST_P(GorsCsvAlternation, SpelledConditionsAndRowsChosenByIdLeaveTheSameRows)
     Exec("delete from apr_speed_tr");
     Exec("delete from apr_insulated_joint");
     Exec("delete from bld_bridge_section");
+    Exec("delete from repair_estim");
+    Exec("delete from repair_project");
     Exec("delete from tpl_dist_section where start_km >= 13");
     ExecAll(alternation.inserts);
     AddFarDistance();
