@@ -203,20 +203,14 @@ void ImportCsvStructures(VGorsCsvRun& run, const VCsvLine& line)
                                  CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and ";
         // Another distance's structure stays, also one between two of the record's sections.
         run.AddDelete(*record, "structure " + table,
-                      [&]
-                      {
-                          return SectionStatements(record->sections, text + BothEndsInSections() + NotForeign(*record),
-                                                   head, VSectionValues::BothEnds, ForeignValues(*record));
-                      });
+                      [&] { return run.SectionDeletes(*record, text, head, VSectionValues::BothEnds); });
         // Beyond the sections the stored structures of the row's table that lie wholly where the row lies or start
         // where it starts go, and of the other two tables those that lie wholly there (the row's own, written before
         // as another kind): never another distance's, nor one that reaches past the row from elsewhere.
         const bool ownTable = table == kind->table;
         run.AddDeleteAtRow(*record, "structure " + table + (ownTable ? "" : " beside"), place,
-                           [&](const DistanceSection& at) {
-                               return ownTable ? PlaceStatements(*record, at, text, head)
-                                               : WithinPlaceStatements(*record, at, text, head);
-                           });
+                           [&](const DistanceSection& at)
+                           { return run.PlaceDeletes(*record, at, text, head, {}, ownTable); });
         run.AddPeriod({periodTable, "", record->wayId});
     }
     const std::string table = kind->table;

@@ -6,6 +6,8 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
+#include <algorithm>
+
 VWayCoord VCsvPoint::Coord() const
 {
     return VWayCoord(TextToInt(km), static_cast<float>(TextToInt(m)));
@@ -111,12 +113,25 @@ void AddDeleteFromRowStart(VGorsCsvRun& run, const WayDistanceRecord& record, co
 {
     if (record.foreign.empty() || !WithinOneSection(record.sections, place))
         return;
-    std::vector<VIBField> params = head;
-    params.push_back(MakeInt32Param(place.startKm));
-    for (const DistanceSection& piece : record.foreign)
-        AddSectionValues(params, piece);
-    if (run.HoldsOnce(record, what + " crossing from km " + std::to_string(place.startKm),
-                      "select count(*) " + from + prefix + "start_km = ? and " + EndOnForeign(record, prefix), params))
+    const auto ask = [&]
+    {
+        std::vector<VIBField> params = head;
+        params.push_back(MakeInt32Param(place.startKm));
+        if (!SpellsConditions(record))
+        {
+            // The kilometre's stretches read, their ends looked up among the foreign stretches here.
+            const auto stretches = run.ReadStretches(
+                "select " + StoredColumns(prefix, false) + " " + from + prefix + "start_km = ?", params, false);
+            return !stretches || std::any_of(stretches->begin(), stretches->end(),
+                                             [&](const VStoredStretch& stored)
+                                             { return EndsOnForeign(record, stored.endKm, stored.endM); });
+        }
+        for (const DistanceSection& piece : record.foreign)
+            AddSectionValues(params, piece);
+        return run.Holds("select count(*) " + from + prefix + "start_km = ? and " + EndOnForeign(record, prefix),
+                         params);
+    };
+    if (run.HoldsOnce(record, what + " crossing from km " + std::to_string(place.startKm), ask))
         run.AddDelete(record, what + " from " + std::to_string(place.startKm) + ":" + std::to_string(place.startM),
                       [&] { return atPlace(place); });
 }
@@ -129,9 +144,8 @@ std::vector<VBoundStatement> StretchDelete(const VGorsCsvRun& run, const std::st
     std::vector<VIBField> head;
     const std::string text = "delete " + StretchFrom(run, table, periodTable, record, trainType, head);
     if (place)
-        return PlaceStatements(record, *place, text, head, prefix);
-    return SectionStatements(record.sections, text + EitherEndInSections(prefix) + NotForeign(record, prefix), head,
-                             VSectionValues::EitherEnd, ForeignValues(record));
+        return run.PlaceDeletes(record, *place, text, head, prefix);
+    return run.SectionDeletes(record, text, head, VSectionValues::EitherEnd, prefix);
 }
 
 void RegisterStretchDeletes(VGorsCsvRun& run, const std::string& table, const std::string& periodTable,
@@ -165,21 +179,18 @@ void RegisterPointTable(VGorsCsvRun& run, const std::string& table, const WayDis
     const auto text = [&]
     {
         return "delete from " + table + " where " + periodTable + "_id = (" +
-               CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and " + PointInSections("km", "m");
+               CurrentPeriodOfWayQuery(periodTable, run.Today()) + ") and ";
     };
     // In the sections a point on a foreign stretch (the start of the next distance's section among them) stays;
     // beyond them the stored point at the row's is the row's own.
-    run.AddDelete(record, table,
-                  [&]
-                  {
-                      return SectionStatements(record.sections, text() + NotForeign(record, {}, true),
-                                               {MakeInt64Param(record.wayId)}, VSectionValues::Point,
-                                               ForeignValues(record, true));
-                  });
+    run.AddDelete(
+        record, table,
+        [&] { return run.SectionDeletes(record, text(), {MakeInt64Param(record.wayId)}, VSectionValues::Point); });
     run.AddDeleteAtRow(record, table, VCsvStretch{point, point}.Section(),
-                       [&](const DistanceSection& place) {
-                           return SectionStatements({place}, text(), {MakeInt64Param(record.wayId)},
-                                                    VSectionValues::Point);
+                       [&](const DistanceSection& place)
+                       {
+                           return SectionStatements({place}, text() + PointInSections("km", "m"),
+                                                    {MakeInt64Param(record.wayId)}, VSectionValues::Point);
                        });
     run.AddPeriod({periodTable, "", record.wayId});
 }

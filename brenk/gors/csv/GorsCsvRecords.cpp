@@ -215,10 +215,16 @@ std::string EitherEndInSections(const std::string& prefix)
            InSection(prefix + "end_km", prefix + "end_m") + ")";
 }
 
-std::string BothEndsInSections(const std::string& prefix)
+std::string BothEndsInSections(const std::string& prefix, std::size_t count)
 {
-    return InSection(prefix + "start_km", prefix + "start_m") + " and " +
-           InSection(prefix + "end_km", prefix + "end_m");
+    const auto any = [&](const std::string& end)
+    {
+        std::string condition;
+        for (std::size_t n = 0; n < count; ++n)
+            condition += (n == 0 ? "(" : " or ") + InSection(prefix + end + "_km", prefix + end + "_m");
+        return condition + ")";
+    };
+    return any("start") + " and " + any("end");
 }
 
 std::string NotForeign(const WayDistanceRecord& record, const std::string& prefix, bool pointOnly)
@@ -270,9 +276,16 @@ std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection
             add(first, nullptr);
         else if (kind == VSectionValues::EitherEnd)
             add(first, &first);
-        else
-            for (const DistanceSection& second : sections)
-                add(first, &second);
+    }
+    if (kind == VSectionValues::BothEnds && !sections.empty())
+    {
+        VBoundStatement statement{text, head};
+        for (int end = 0; end < 2; ++end)
+            for (const DistanceSection& section : sections)
+                AddSectionValues(statement.params, section);
+        for (const DistanceSection& stretch : tail)
+            AddSectionValues(statement.params, stretch);
+        statements.push_back(std::move(statement));
     }
     return statements;
 }
@@ -317,13 +330,100 @@ std::pair<std::int32_t, std::int32_t> KmRange(const DistanceSection& section,
 }
 } // namespace
 
+std::string StoredColumns(const std::string& prefix, bool point)
+{
+    if (point)
+        return "id, " + prefix + "km, " + prefix + "m";
+    return "id, " + prefix + "start_km, " + prefix + "start_m, " + prefix + "end_km, " + prefix + "end_m";
+}
+
+bool SpellsConditions(const WayDistanceRecord& record)
+{
+    return record.sections.size() + record.foreign.size() <= kMostSpelledStretches;
+}
+
+namespace
+{
+using VStoredCoord = std::pair<std::int32_t, double>;
+
+VStoredCoord Coord(std::int32_t km, float m)
+{
+    return {km, static_cast<double>(m)};
+}
+
+bool InStretch(const DistanceSection& stretch, const VStoredCoord& at)
+{
+    return Coord(stretch.startKm, stretch.startM) <= at && at <= Coord(stretch.endKm, stretch.endM);
+}
+
+// The last foreign stretch that starts before the coordinate (or at it, when atStart), the only one that can hold it.
+const DistanceSection* ForeignBefore(const WayDistanceRecord& record, const VStoredCoord& at, bool atStart)
+{
+    const auto after = std::partition_point(record.foreign.begin(), record.foreign.end(),
+                                            [&](const DistanceSection& piece)
+                                            {
+                                                const VStoredCoord start = Coord(piece.startKm, piece.startM);
+                                                return atStart ? start <= at : start < at;
+                                            });
+    return after == record.foreign.begin() ? nullptr : &*std::prev(after);
+}
+
+// A start (or a point) from a foreign stretch's start up to its end, the end excluded.
+bool StartsOnForeign(const WayDistanceRecord& record, const VStoredCoord& at)
+{
+    const DistanceSection* piece = ForeignBefore(record, at, true);
+    return piece != nullptr && at < Coord(piece->endKm, piece->endM);
+}
+
+bool NotForeignStored(const WayDistanceRecord& record, const VStoredStretch& stored, bool point)
+{
+    return !StartsOnForeign(record, {stored.startKm, stored.startM}) &&
+           (point || !EndsOnForeign(record, stored.endKm, stored.endM));
+}
+
+bool InAnySection(const WayDistanceRecord& record, const VStoredCoord& at)
+{
+    return std::any_of(record.sections.begin(), record.sections.end(),
+                       [&](const DistanceSection& section) { return InStretch(section, at); });
+}
+} // namespace
+
+bool EndsOnForeign(const WayDistanceRecord& record, std::int32_t km, double m)
+{
+    const VStoredCoord at{km, m};
+    const DistanceSection* piece = ForeignBefore(record, at, false);
+    return piece != nullptr && at <= Coord(piece->endKm, piece->endM);
+}
+
+bool SectionsTake(const WayDistanceRecord& record, const VStoredStretch& stored, VSectionValues kind)
+{
+    const bool startIn = InAnySection(record, {stored.startKm, stored.startM});
+    const bool point = kind == VSectionValues::Point;
+    const bool taken = point ? startIn
+                       : kind == VSectionValues::EitherEnd
+                           ? startIn || InAnySection(record, {stored.endKm, stored.endM})
+                           : startIn && InAnySection(record, {stored.endKm, stored.endM});
+    return taken && NotForeignStored(record, stored, point);
+}
+
+bool PlaceTakes(const WayDistanceRecord& record, const DistanceSection& place, const VStoredStretch& stored)
+{
+    return InStretch(place, {stored.startKm, stored.startM}) && InStretch(place, {stored.endKm, stored.endM}) &&
+           NotForeignStored(record, stored, false);
+}
+
+DistanceSection OrderedPlace(const DistanceSection& place)
+{
+    if (std::make_pair(place.endKm, place.endM) < std::make_pair(place.startKm, place.startM))
+        return {place.endKm, place.endM, place.startKm, place.startM};
+    return place;
+}
+
 std::vector<VBoundStatement> WithinPlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
                                                    const std::string& text, const std::vector<VIBField>& head,
                                                    const std::string& prefix)
 {
-    DistanceSection ordered = place;
-    if (std::make_pair(place.endKm, place.endM) < std::make_pair(place.startKm, place.startM))
-        ordered = {place.endKm, place.endM, place.startKm, place.startM};
+    const DistanceSection ordered = OrderedPlace(place);
     // Within a section the section delete takes the rows wholly within the place already.
     if (WithinOneSection(record.sections, ordered))
         return {};
@@ -336,11 +436,17 @@ std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, co
                                              const std::string& prefix)
 {
     std::vector<VBoundStatement> statements = WithinPlaceStatements(record, place, text, head, prefix);
-    const DistanceSection start{place.startKm, place.startM, place.startKm, place.startM};
-    for (VBoundStatement& statement : SectionStatements(
-             {start}, text + PointInSections(prefix + "start_km", prefix + "start_m"), head, VSectionValues::Point))
+    for (VBoundStatement& statement : RowStartStatements(place, text, head, prefix))
         statements.push_back(std::move(statement));
     return statements;
+}
+
+std::vector<VBoundStatement> RowStartStatements(const DistanceSection& place, const std::string& text,
+                                                const std::vector<VIBField>& head, const std::string& prefix)
+{
+    const DistanceSection start{place.startKm, place.startM, place.startKm, place.startM};
+    return SectionStatements({start}, text + PointInSections(prefix + "start_km", prefix + "start_m"), head,
+                             VSectionValues::Point);
 }
 
 bool PointOnForeign(const WayDistanceRecord& record, const DistanceSection& place)

@@ -119,8 +119,9 @@ struct VBoundStatement
 std::string PointInSections(const std::string& kmColumn, const std::string& mColumn);
 // The start or the end of a stretch (its columns prefix + "start_km" ...) in the section: twice its markers.
 std::string EitherEndInSections(const std::string& prefix = {});
-// The start (its columns prefix + "start_km" ...) in the first section and the end in the second.
-std::string BothEndsInSections(const std::string& prefix = {});
+// The start (its columns prefix + "start_km" ...) in one of the first count sections and the end in one of the next
+// count: a statement of a stretch within the record's sections lists each section twice, not every pair of them.
+std::string BothEndsInSections(const std::string& prefix = {}, std::size_t count = 1);
 // " and not ..." for each of the record's foreign stretches: the stretch (its columns prefix + "start_km" ...), or
 // with pointOnly the point of the columns prefix + "km" and prefix + "m", is not another distance's; and the
 // stretches whose values the conditions bind, in their order.
@@ -131,14 +132,15 @@ std::vector<DistanceSection> ForeignValues(const WayDistanceRecord& record, bool
 std::string EndOnForeign(const WayDistanceRecord& record, const std::string& prefix = {});
 
 // What each statement of SectionStatements binds after the head's values: one section's values, the same
-// section's twice, or those of every pair of sections (an object from one section into another is the way's too).
+// section's twice, or of one statement every section's for the start and again for the end (an object from one
+// section into another is the way's too).
 enum class VSectionValues
 {
     Point,
     EitherEnd,
     BothEnds
 };
-// The statement once per section (per pair of sections with BothEnds): the head's values, then the section's, then
+// The statement once per section (once for all of them with BothEnds): the head's values, then the section's, then
 // those of the tail's stretches (ForeignValues). The sections are a record's, or the place of one row
 // (VGorsCsvRun::AddDeleteAtRow).
 std::vector<VBoundStatement> SectionStatements(const std::vector<DistanceSection>& sections, const std::string& text,
@@ -157,11 +159,47 @@ std::vector<VBoundStatement> PlaceStatements(const WayDistanceRecord& record, co
 std::vector<VBoundStatement> WithinPlaceStatements(const WayDistanceRecord& record, const DistanceSection& place,
                                                    const std::string& text, const std::vector<VIBField>& head,
                                                    const std::string& prefix = {});
+// The second of PlaceStatements alone: the stored stretch that starts where the row starts.
+std::vector<VBoundStatement> RowStartStatements(const DistanceSection& place, const std::string& text,
+                                                const std::vector<VIBField>& head, const std::string& prefix = {});
 // Whether the place is a point on one of the record's foreign stretches (their ends included): the record's section
 // deletes spare a stored point there, which the import's row at the point replaces.
 bool PointOnForeign(const WayDistanceRecord& record, const DistanceSection& place);
 // Whether the stretch (a point: both ends the same) lies wholly within one of the sections, both ends included.
 bool WithinOneSection(const std::vector<DistanceSection>& sections, const DistanceSection& place);
+// Up to this count of its sections and foreign stretches together a record's deletes spell their conditions in their
+// texts (EitherEndInSections, NotForeign ...); a record of more, whose texts would pass what the server takes of one
+// statement (its length, contexts and values), has its rows read by a few sections a select (kSectionsARead) and
+// chosen by the same conditions here (SectionsTake, PlaceTakes), each deleted by its id.
+constexpr std::size_t kMostSpelledStretches = 32;
+constexpr std::size_t kSectionsARead = 16;
+bool SpellsConditions(const WayDistanceRecord& record);
+
+// "id, start_km, start_m, end_km, end_m" of a stretch's columns (prefix + "start_km" ...), "id, km, m" of a point's.
+std::string StoredColumns(const std::string& prefix, bool point);
+// A stored row: its id and its stretch (a point: both ends the point), its metres as the database holds them.
+struct VStoredStretch
+{
+    std::int64_t id = 0;
+    std::int32_t startKm = 0;
+    double startM = 0;
+    std::int32_t endKm = 0;
+    double endM = 0;
+};
+// Whether the record's section deletes of the kind take the stored row, as their spelled conditions choose: an end in
+// one of the sections (EitherEnd), the start in one and the end in one (BothEnds), the point in one (Point); and
+// never another distance's (NotForeign): its start, or the point, from a foreign stretch's start up to its end, or its
+// end after a foreign stretch's start up to its end. The foreign stretches are sorted and apart, so that each
+// question is a binary search.
+bool SectionsTake(const WayDistanceRecord& record, const VStoredStretch& stored, VSectionValues kind);
+// Whether the stored row lies wholly within the place (its ends in their order) and is no other distance's, as
+// WithinPlaceStatements choose.
+bool PlaceTakes(const WayDistanceRecord& record, const DistanceSection& place, const VStoredStretch& stored);
+// Whether the end lies on one of the record's foreign stretches after its start up to its end (EndOnForeign).
+bool EndsOnForeign(const WayDistanceRecord& record, std::int32_t km, double m);
+// The place with its ends in their order along the way.
+DistanceSection OrderedPlace(const DistanceSection& place);
+
 // The statement with the markers of a kilometre range ("km between ? and ?") once per section: the kilometres
 // from the section's start kilometre on, up to its end kilometre when the section goes past its start (the
 // kilometres whose lengths it holds), or with fromSecondMetre those whose metre 2 lies in the section (where a

@@ -98,14 +98,9 @@ void ImportCsvRepairs(VGorsCsvRun& run, const VCsvLine& line)
     const std::string text = "delete from repair_project where adm_way_id = ? and not exists (select * from "
                              "repair_estim where repair_estim.repair_project_id = repair_project.id) and ";
     const std::vector<VIBField> head{MakeInt64Param(record->wayId)};
-    run.AddDelete(
-        *record, "repair_project",
-        [&]
-        {
-            return SectionStatements(record->sections, text + EitherEndInSections() + NotForeign(*record), head,
-                                     VSectionValues::EitherEnd, ForeignValues(*record));
-        });
-    const auto atPlace = [&](const DistanceSection& place) { return PlaceStatements(*record, place, text, head); };
+    run.AddDelete(*record, "repair_project",
+                  [&] { return run.SectionDeletes(*record, text, head, VSectionValues::EitherEnd); });
+    const auto atPlace = [&](const DistanceSection& place) { return run.PlaceDeletes(*record, place, text, head); };
     run.AddDeleteAtRow(*record, "repair_project", stretch->Section(), atPlace);
     AddDeleteFromRowStart(run, *record, stretch->Section(), "repair_project",
                           text.substr(std::string("delete ").size()), head, atPlace);

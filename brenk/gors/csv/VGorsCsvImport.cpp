@@ -389,14 +389,13 @@ bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& par
     return QueryFirstValueCached(database, transaction, sql, params) != L"0";
 }
 
-bool VGorsCsvRun::HoldsOnce(const WayDistanceRecord& record, const std::string& what, const std::string& sql,
-                            const std::vector<VIBField>& params)
+bool VGorsCsvRun::HoldsOnce(const WayDistanceRecord& record, const std::string& what, const std::function<bool()>& ask)
 {
     const auto key = std::make_pair(static_cast<std::size_t>(&record - records.data()), what);
     const auto found = answers.find(key);
     if (found != answers.end())
         return found->second;
-    return answers.emplace(key, Holds(sql, params)).first->second;
+    return answers.emplace(key, ask()).first->second;
 }
 
 bool VGorsCsvRun::HasEvaluatedProjectOn(std::int32_t wayId, const std::wstring& day)

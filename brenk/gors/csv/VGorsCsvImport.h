@@ -152,6 +152,24 @@ public:
     using VPlaceDeletes = std::function<std::vector<VBoundStatement>(const DistanceSection&)>;
     void AddDeleteAtRow(const WayDistanceRecord& record, const std::string& what, const DistanceSection& place,
                         const VPlaceDeletes& statements);
+    // The deletes of the stored rows of the text's table ("delete from T where ... and ", the values head) that the
+    // record's sections take (SectionsTake of the kind; the columns of a stretch prefix + "start_km" ..., of a point
+    // prefix + "km" and prefix + "m"): SectionStatements of the spelled conditions where the record spells them
+    // (SpellsConditions), otherwise the rows that bounded selects find (kSectionsARead sections each) and the
+    // conditions choose, each by its id: the import changes no row before its deletes, so the rows read at its first
+    // line stay. Where a select fails, the spelled statements, which tell the server's error when they run.
+    std::vector<VBoundStatement> SectionDeletes(const WayDistanceRecord& record, const std::string& text,
+                                                const std::vector<VIBField>& head, VSectionValues kind,
+                                                const std::string& prefix = {}) const;
+    // The deletes at a row's place: PlaceStatements, or WithinPlaceStatements without the row's start; the rows
+    // within the place read by one select and chosen by PlaceTakes where the record does not spell its conditions.
+    std::vector<VBoundStatement> PlaceDeletes(const WayDistanceRecord& record, const DistanceSection& place,
+                                              const std::string& text, const std::vector<VIBField>& head,
+                                              const std::string& prefix = {}, bool withStart = true) const;
+    // The rows that the select of the id and the four columns of a stretch (or two of a point) finds, but those of
+    // a NULL coordinate, which no condition takes; none when the select fails.
+    std::optional<std::vector<VStoredStretch>> ReadStretches(const std::string& sql,
+                                                             const std::vector<VIBField>& params, bool point) const;
     void AddPeriod(const PeriodKey& key) { periods.insert(key); }
     void AddRow(VDbRowWriter row, std::wstring description);
     void AddRow(VLookupRow row, std::wstring description);
@@ -164,10 +182,9 @@ public:
                           const WayDistanceRecord& record, const std::string& trainType = {}) const;
     // Whether the count query (the values bound) finds a row in the run's transaction.
     bool Holds(const std::string& sql, const std::vector<VIBField>& params) const;
-    // Holds, asked once a run for the record and what names the question (the import changes no row before its
-    // deletes, so the answer stays).
-    bool HoldsOnce(const WayDistanceRecord& record, const std::string& what, const std::string& sql,
-                   const std::vector<VIBField>& params);
+    // The question's answer, asked once a run for the record and what names the question (the import changes no row
+    // before its deletes, so the answer stays).
+    bool HoldsOnce(const WayDistanceRecord& record, const std::string& what, const std::function<bool()>& ask);
     // Whether the way holds a repair project with an evaluation that starts on the day ("YYYY-MM-DD"); the days of
     // a way's evaluated projects are read at its first question, together with those of the structure's ways not read
     // yet (some dozens a query), as the import changes none before its inserts.

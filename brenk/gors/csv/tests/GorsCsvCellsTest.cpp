@@ -132,8 +132,10 @@ TEST(GorsCsvConditions, SectionDeletesBindEachSectionInOneText)
               (Values{{1, 1, 0, 2, 2, 999.5}, {5, 5, 3, 6, 6, 0}}));
     EXPECT_EQ(ValuesOf(SectionStatements(record.sections, text, head, VSectionValues::EitherEnd), text),
               (Values{{1, 1, 0, 2, 2, 999.5, 1, 1, 0, 2, 2, 999.5}, {5, 5, 3, 6, 6, 0, 5, 5, 3, 6, 6, 0}}));
-    // Both ends of an object may lie in two sections of the way.
-    EXPECT_EQ(SectionStatements(record.sections, text, head, VSectionValues::BothEnds).size(), 4u);
+    // Both ends of an object may lie in two sections of the way: one statement binds every section for the start,
+    // then every one for the end, and grows with the sections, not with their pairs.
+    EXPECT_EQ(ValuesOf(SectionStatements(record.sections, text, head, VSectionValues::BothEnds), text),
+              (Values{{1, 1, 0, 2, 2, 999.5, 5, 5, 3, 6, 6, 0, 1, 1, 0, 2, 2, 999.5, 5, 5, 3, 6, 6, 0}}));
     EXPECT_TRUE(SectionStatements(Record({}).sections, text, head, VSectionValues::Point).empty());
     // The kilometres whose lengths a section holds, and those whose metre 2 it holds.
     EXPECT_EQ(ValuesOf(KmSectionStatements(record, text, head, false), text), (Values{{1, 2}, {5, 5}}));
