@@ -48,6 +48,67 @@ void RewriteOpMarks(VDataSet& ride)
     ASSERT_TRUE(ride.Load(PRM_OP_MARKS));
     ride.MarkChanged(PRM_OP_MARKS);
 }
+
+// The read-write transactions that a connection ends, committed or rolled back, counted by test triggers in a sequence
+// (which no rollback undoes) while the object lives; made through the connection, which sees the triggers from then on.
+class VReadWriteEnds
+{
+public:
+    explicit VReadWriteEnds(VIBDatabase& connection) : connection(connection)
+    {
+        attachment = Read("select current_connection from rdb$database");
+        Run("recreate sequence tg_read_write_ends");
+        for (const char* end : {"commit", "rollback"})
+            Run(std::string("create or alter trigger tg_read_write_end_") + end + " on transaction " + end +
+                " as declare counted bigint; begin if (current_connection = " + std::to_string(attachment) +
+                " and exists (select 1 from mon$transactions where mon$transaction_id = current_transaction and "
+                "mon$read_only = 0)) then counted = gen_id(tg_read_write_ends, 1); end");
+        start = Count();
+    }
+    VReadWriteEnds(const VReadWriteEnds&) = delete;
+    VReadWriteEnds& operator=(const VReadWriteEnds&) = delete;
+    ~VReadWriteEnds()
+    {
+        try
+        {
+            Run("drop trigger tg_read_write_end_commit");
+            Run("drop trigger tg_read_write_end_rollback");
+            Run("drop sequence tg_read_write_ends");
+        }
+        catch (...)
+        {
+            // The scratch database goes with the suite.
+        }
+    }
+
+    // The read-write transactions of the connection ended since the object was made.
+    std::int64_t Count() { return Read("select gen_id(tg_read_write_ends, 0) from rdb$database") - start; }
+
+private:
+    std::int64_t Read(const std::string& sql)
+    {
+        VIBTransaction reading;
+        connection.StartReadOnlyTransaction(reading);
+        VIBTransactionGuard scope(connection, reading);
+        VIBDataHandlerParameter rows;
+        connection.ExecuteQuery(reading, sql.c_str(), rows);
+        scope.Commit();
+        return rows.GetField(0, 0).GetInt();
+    }
+    // Through a transaction that each trigger counts once made: start counts them from after the last.
+    void Run(const std::string& sql)
+    {
+        VIBTransaction transaction;
+        connection.StartTransaction(transaction);
+        VIBTransactionGuard scope(connection, transaction);
+        connection.ExecuteImmediate(transaction, sql.c_str());
+        scope.Commit();
+    }
+
+    VIBDatabase& connection;
+    std::int64_t attachment = 0;
+    std::int64_t start = 0;
+};
 } // namespace
 
 TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
@@ -244,6 +305,30 @@ TEST_F(DbWriter, ChangedOnlyRewritesTheKindsWhoseBlocksChanged)
     EXPECT_EQ(GetDataKindsToUpdate(db, file), settled);
 }
 
+// The look at the kinds to update reads in read-only transactions: a ride whose row is whole costs no read-write
+// transaction, and one whose counters are repaired writes them in one.
+TEST_F(DbWriter, TheKindsToUpdateAreReadInReadOnlyTransactionsAndARepairWritesInOne)
+{
+    const VFileName file = WriteRide("read-only.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {4, 5}, written), L"");
+    // The first look repairs the dates of the kinds not written.
+    static_cast<void>(GetDataKindsToUpdate(db, file));
+    VReadWriteEnds ends(*db);
+    const std::set<int> settled = GetDataKindsToUpdate(db, file);
+    EXPECT_EQ(ends.Count(), 0);
+    EXPECT_EQ(GetDataKindsToUpdate(db, file), settled);
+    EXPECT_EQ(ends.Count(), 0);
+
+    Exec("update msr_trail set zaz_date = null, zaz_count = 0 where filename = 'read-only.c4f'");
+    const std::int64_t repairs = ends.Count();
+    EXPECT_EQ(GetDataKindsToUpdate(db, file), settled);
+    EXPECT_EQ(ends.Count() - repairs, 1);
+    EXPECT_EQ(Column("zaz_count", name), RowsOf("msr_zaz", name));
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = ? and zaz_date is not null", name), 1);
+}
+
 TEST_F(DbWriter, MissingCountersAreRepairedFromTheirTables)
 {
     const VFileName file = WriteRide("repair.c4f");
@@ -324,11 +409,10 @@ TEST_F(DbWriter, DataTheRideDoesNotHaveAreInformationLinesAndNoError)
     for (std::size_t i = before; i < log.GetVisibleCount(); ++i)
         EXPECT_NE(log.GetVisibleRecord(i).GetLevel(), LogLevelError)
             << WStringToUtf8(log.GetVisibleRecord(i).GetText());
-    for (const std::wstring& missing :
-         {L"Не загружен параметр: " + GetParameterDisplayName(PRM_PPR_IZN_VERT_LEFT),
-          L"Не загружен параметр: " + GetParameterDisplayName(PRM_REDUCED_WEAR_LEFT),
-          L"Не загружен параметр: " + GetParameterDisplayName(PRM_COMPLEX_JOINTS),
-          L"Не загружен параметр: " + GetParameterDisplayName(PRM_BALLAST_ARM_LEFT)})
+    for (const std::wstring& missing : {L"Не загружен параметр: " + GetParameterDisplayName(PRM_PPR_IZN_VERT_LEFT),
+                                        L"Не загружен параметр: " + GetParameterDisplayName(PRM_REDUCED_WEAR_LEFT),
+                                        L"Не загружен параметр: " + GetParameterDisplayName(PRM_COMPLEX_JOINTS),
+                                        L"Не загружен параметр: " + GetParameterDisplayName(PRM_BALLAST_ARM_LEFT)})
         EXPECT_EQ(LogLevelOf(missing), LogLevelInfo) << WStringToUtf8(missing);
 }
 
