@@ -85,25 +85,9 @@ public:
     std::int64_t Count() { return Read("select gen_id(tg_read_write_ends, 0) from rdb$database") - start; }
 
 private:
-    std::int64_t Read(const std::string& sql)
-    {
-        VIBTransaction reading;
-        connection.StartReadOnlyTransaction(reading);
-        VIBTransactionGuard scope(connection, reading);
-        VIBDataHandlerParameter rows;
-        connection.ExecuteQuery(reading, sql.c_str(), rows);
-        scope.Commit();
-        return rows.GetField(0, 0).GetInt();
-    }
+    std::int64_t Read(const std::string& sql) { return ReadOnlyInteger(connection, sql); }
     // Through a transaction that each trigger counts once made: start counts them from after the last.
-    void Run(const std::string& sql)
-    {
-        VIBTransaction transaction;
-        connection.StartTransaction(transaction);
-        VIBTransactionGuard scope(connection, transaction);
-        connection.ExecuteImmediate(transaction, sql.c_str());
-        scope.Commit();
-    }
+    void Run(const std::string& sql) { ExecuteCommitted(connection, sql); }
 
     VIBDatabase& connection;
     std::int64_t attachment = 0;
