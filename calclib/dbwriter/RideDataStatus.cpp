@@ -146,9 +146,11 @@ VDateTime LatestDate(VIBDatabase& database, VIBTransaction& transaction, const s
     database.ExecuteQuery(transaction, sql.c_str(), result);
     return result.GetRowCount() == 0 ? VDateTime() : FieldDate(result.GetField(0, 0));
 }
-// Writes the repaired dates and counters of the ride's msr_trail row (its id) in a transaction of its own; a refused
-// update is logged.
-void WriteRepair(VIBDatabase& database, const VDbRowWriter& repair, const std::string& id, const VFileName& file)
+// Writes the repaired dates and counters of the ride's msr_trail row (its id) in a transaction of its own, only while
+// the dates repaired are still missing (missing: " and <date> is null" for each): a writing of the ride committed
+// since the look read the row is newer than the repair and stays. A refused update is logged.
+void WriteRepair(VIBDatabase& database, const VDbRowWriter& repair, const std::string& id, const std::string& missing,
+                 const VFileName& file)
 {
     WriteLog(LogLevelInfo, file.GetName() + L": Обновление счетчиков");
     VIBTransaction writing;
@@ -156,7 +158,7 @@ void WriteRepair(VIBDatabase& database, const VDbRowWriter& repair, const std::s
     VIBTransactionGuard guard(database, writing);
     try
     {
-        database.ExecuteSqlWithParams(writing, repair.BuildUpdate("id=" + id).c_str(), repair.GetValues());
+        database.ExecuteSqlWithParams(writing, repair.BuildUpdate("id=" + id + missing).c_str(), repair.GetValues());
     }
     catch (const VException& error)
     {
@@ -262,11 +264,13 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
 
     VDbRowWriter repair;
     repair.Assign("msr_trail");
+    std::string missing;
     for (const VCounterRepair& row : kRepairs)
     {
         VDateTime& date = dates[row.dateColumn];
         if (!date.IsNull())
             continue;
+        missing += std::string(" and ") + row.dateColumn + " is null";
         const VDateTime latest = LatestDate(*database, transaction, row.latestDate + id + ";");
         if (!latest.IsNull())
         {
@@ -290,7 +294,7 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
 
     guard.Commit();
     if (!repair.IsEmpty())
-        WriteRepair(*database, repair, id, file);
+        WriteRepair(*database, repair, id, missing, file);
 
     const auto present = [&](std::initializer_list<std::int32_t> codes)
     { return std::all_of(codes.begin(), codes.end(), [&](std::int32_t code) { return !fileDates[code].IsNull(); }); };

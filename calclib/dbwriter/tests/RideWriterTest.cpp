@@ -2,6 +2,7 @@
 // rewrite exactly the kinds whose blocks in the file changed.
 
 #include "calclib/dbwriter/RideWriter.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -92,6 +93,57 @@ private:
     VIBDatabase& connection;
     std::int64_t attachment = 0;
     std::int64_t start = 0;
+};
+
+// Holds the connection's second read-only transaction at its commit until Open (the look at a ride's kinds, after the
+// check that the ride is registered), so that another program can commit between the look and what follows it; the
+// commits held so far are counted in a sequence that another connection reads. Made through the connection; a gate
+// left closed holds a commit at most a minute.
+class VLookGate
+{
+public:
+    explicit VLookGate(VIBDatabase& connection) : connection(connection)
+    {
+        const std::int64_t attachment = ReadOnlyInteger(connection, "select current_connection from rdb$database");
+        ExecuteCommitted(connection, "recreate sequence tg_look_commits");
+        ExecuteCommitted(connection, "recreate sequence tg_look_gate");
+        ExecuteCommitted(connection,
+                         "create or alter trigger tg_look_gate on transaction commit as declare arrived bigint; "
+                         "declare since timestamp; begin if (current_connection = " +
+                             std::to_string(attachment) +
+                             " and exists (select 1 from mon$transactions where mon$transaction_id = "
+                             "current_transaction and mon$read_only = 1)) then begin arrived = "
+                             "gen_id(tg_look_commits, 1); since = cast('NOW' as timestamp); while (arrived = 2 and "
+                             "gen_id(tg_look_gate, 0) = 0 and datediff(second from since to cast('NOW' as "
+                             "timestamp)) < 60) do arrived = arrived; end end");
+    }
+    VLookGate(const VLookGate&) = delete;
+    VLookGate& operator=(const VLookGate&) = delete;
+    ~VLookGate()
+    {
+        try
+        {
+            Open(connection);
+            ExecuteCommitted(connection, "drop trigger tg_look_gate");
+            ExecuteCommitted(connection, "drop sequence tg_look_commits");
+            ExecuteCommitted(connection, "drop sequence tg_look_gate");
+        }
+        catch (...)
+        {
+            // The scratch database goes with the suite.
+        }
+    }
+
+    // The read-only commits of the connection that reached the gate, as the other connection reads them.
+    static std::int64_t Arrived(VIBDatabase& other)
+    {
+        return QueryInteger(other, "select gen_id(tg_look_commits, 0) from rdb$database");
+    }
+    // Lets the held commit go on, through the other connection.
+    static void Open(VIBDatabase& other) { QueryInteger(other, "select gen_id(tg_look_gate, 1) from rdb$database"); }
+
+private:
+    VIBDatabase& connection;
 };
 } // namespace
 
@@ -311,6 +363,32 @@ TEST_F(DbWriter, TheKindsToUpdateAreReadInReadOnlyTransactionsAndARepairWritesIn
     EXPECT_EQ(ends.Count() - repairs, 1);
     EXPECT_EQ(Column("zaz_count", name), RowsOf("msr_zaz", name));
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = ? and zaz_date is not null", name), 1);
+}
+
+// The repair is written after the look that read the row has ended: a writing of the kind that another program
+// commits between them is newer than the repair, and its date and counter stay.
+TEST_F(DbWriter, ARepairLeavesWhatAnotherProgramWroteSinceTheLook)
+{
+    const VFileName file = WriteRide("repair-meanwhile.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {4, 5}, written), L"");
+    static_cast<void>(GetDataKindsToUpdate(db, file));
+    Exec("update msr_trail set zaz_date = null, zaz_count = 0 where filename = 'repair-meanwhile.c4f'");
+    VIBDatabase other;
+    ConnectLike(other, *db);
+    {
+        VLookGate gate(*db);
+        VTestThread look([&] { static_cast<void>(GetDataKindsToUpdate(db, file)); }, "the look at the kinds");
+        ASSERT_TRUE(WaitFor([&] { return VLookGate::Arrived(other) >= 2; }));
+        ExecuteCommitted(other, "update msr_trail set zaz_date = timestamp '2030-01-02 03:04:05', zaz_count = 77 "
+                                "where filename = 'repair-meanwhile.c4f'");
+        VLookGate::Open(other);
+        ASSERT_TRUE(look.Join());
+    }
+    other.Disconnect();
+    EXPECT_EQ(Column("zaz_count", name), 77);
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = ? and zaz_date = '2030-01-02 03:04:05'", name), 1);
 }
 
 TEST_F(DbWriter, MissingCountersAreRepairedFromTheirTables)
