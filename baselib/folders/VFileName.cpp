@@ -493,6 +493,10 @@ std::vector<VFileName> ListFolderFilesFiltered(const std::wstring& folder, const
                                                      {
                                                          std::error_code error;
                                                          const std::int64_t written = LastWriteSeconds(path, error);
+                                                         // A file removed since the walk met it is no file of the
+                                                         // folder.
+                                                         if (error == std::errc::no_such_file_or_directory)
+                                                             return false;
                                                          if (error)
                                                              throw fs::filesystem_error("last_write_time", path, error);
                                                          return written > since;

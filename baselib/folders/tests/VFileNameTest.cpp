@@ -19,6 +19,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RemovalRace.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/platform/tests/VScopedVariable.h"
 #include "baselib/strlib/Strings.h"
@@ -245,6 +246,31 @@ TEST(FileName, AFolderThatCannotBeReadIsToldAndListsWhatWasRead)
         << told[0];
     EXPECT_EQ(Names(ListFolderFiles(platform::ToWide(folder), L"*.log")), std::vector<std::wstring>{L"admin.log"});
     EXPECT_EQ(log.Texts(LogLevelError), told);
+}
+
+// Another program removes logs of the folder while the recent ones are listed (an old log of its own that it lets go,
+// random files and whole folders of a seeded tree under the listing's feet): a log gone meanwhile is no log of the
+// folder, where the listing met its date's error and threw.
+TEST(FileName, ALogRemovedWhileTheRecentOnesAreListedIsLeftOut)
+{
+    std::size_t raced = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TempFolder temp;
+        const fs::path folder = temp.Path() / "журналы программ";
+        fs::create_directories(folder);
+        const VRaceTree made = MakeRaceTree(folder, seed, 240, {".log"});
+        VRaceRemover remover(made, seed);
+        remover.Start();
+        std::vector<VFileName> listed;
+        EXPECT_NO_THROW(listed = ListFolderFilesFiltered(platform::ToWide(folder), L"*.log", 2));
+        raced += remover.Stop();
+        for (const VFileName& file : listed)
+            EXPECT_EQ(platform::ToPath(file.GetFullName()).parent_path(), folder);
+    }
+    // The removals met the listings: without any, the test would have shown nothing.
+    EXPECT_GT(raced, 0U);
 }
 
 TEST(FileName, RemoveOldLogsTakesOnlyOutdatedLogsOfThePrefix)
