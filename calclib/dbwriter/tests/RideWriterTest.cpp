@@ -389,6 +389,8 @@ TEST_F(DbWriter, ARepairLeavesWhatAnotherProgramWroteSinceTheLook)
     other.Disconnect();
     EXPECT_EQ(Column("zaz_count", name), 77);
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = ? and zaz_date = '2030-01-02 03:04:05'", name), 1);
+    // The gate is gone with its sequences, for the tests after this one.
+    EXPECT_EQ(QueryInteger(*db, "select count(*) from rdb$triggers where rdb$trigger_name = 'TG_LOOK_GATE'"), 0);
 }
 
 TEST_F(DbWriter, MissingCountersAreRepairedFromTheirTables)
