@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include "baselib/folders/FreedesktopTrash.h"
+#include "baselib/log/WriteLog.h"
 #include "baselib/platform/PlatformPaths.h"
+#include "baselib/platform/TreeRemoval.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -115,14 +117,18 @@ bool IsWalkableFolder(const fs::path& folder, std::error_code& error)
     return fs::is_directory(status) && !fs::is_symlink(status);
 }
 
-enum class VListErrors
+// Whether the entry is a regular file, or a link to one.
+bool IsListedFile(const VWalkedEntry& entry)
 {
-    Quiet,
-    Raised,
-};
+    struct stat target = {};
+    return S_ISREG(entry.facts.st_mode) ||
+           (S_ISLNK(entry.facts.st_mode) && ::stat(entry.path.c_str(), &target) == 0 && S_ISREG(target.st_mode));
+}
 
+// The files of the folder whose names match the mask and that accept takes, in the order of the walk; notes tells
+// what of the folder could not be read (what was read before stays listed). A file that goes meanwhile is left out.
 template <class Accept>
-std::vector<VFileName> ListMatchingFiles(const std::wstring& folderText, const std::wstring& mask, VListErrors errors,
+std::vector<VFileName> ListMatchingFiles(const std::wstring& folderText, const std::wstring& mask, std::wstring& notes,
                                          Accept accept)
 {
     std::vector<VFileName> result;
@@ -130,26 +136,15 @@ std::vector<VFileName> ListMatchingFiles(const std::wstring& folderText, const s
     std::error_code error;
     if (!IsWalkableFolder(folder, error))
     {
-        if (errors == VListErrors::Raised && error)
-            throw fs::filesystem_error("status", folder, error);
+        if (error)
+            notes += L"Не удалось прочитать свойства " + folderText + L": " + StringToWString(error.message()) + L"\n";
         return result;
     }
-    fs::directory_iterator walk(folder, error);
-    if (error)
-        throw fs::filesystem_error("directory_iterator::directory_iterator", folder, error);
     const std::wregex expression = MaskExpression(mask);
-    for (const fs::directory_iterator end; walk != end;)
-    {
-        const fs::path& path = walk->path();
-        const bool regular = walk->is_regular_file(error);
-        if (error && errors == VListErrors::Raised)
-            throw fs::filesystem_error("status", path, error);
-        if (regular && std::regex_match(StringToWString(path.filename().string()), expression) && accept(path))
-            result.emplace_back(StringToWString(path.string()));
-        walk.increment(error);
-        if (error)
-            throw fs::filesystem_error("directory_iterator::operator++", folder, error);
-    }
+    for (const VWalkedEntry& entry : FolderEntries(folder, notes))
+        if (IsListedFile(entry) && std::regex_match(StringToWString(entry.path.filename().string()), expression) &&
+            accept(entry.path))
+            result.emplace_back(StringToWString(entry.path.string()));
     return result;
 }
 } // namespace
@@ -482,21 +477,34 @@ std::wstring FormatWorkName(const std::wstring& first, const std::wstring& secon
 
 std::vector<VFileName> ListFolderFiles(const std::wstring& folder, const std::wstring& mask)
 {
-    return ListMatchingFiles(folder, mask, VListErrors::Quiet, [](const fs::path&) { return true; });
+    std::wstring notes;
+    std::vector<VFileName> files = ListMatchingFiles(folder, mask, notes, [](const fs::path&) { return true; });
+    if (!notes.empty())
+        WriteLog(LogLevelError, L"Не все файлы папки " + folder + L" перечислены:\n" + notes);
+    return files;
 }
 
 std::vector<VFileName> ListFolderFilesFiltered(const std::wstring& folder, const std::wstring& mask, int days)
 {
     const std::int64_t since = NowSeconds() - static_cast<std::int64_t>(days) * SecondsPerDay;
-    return ListMatchingFiles(folder, mask, VListErrors::Raised,
-                             [since](const fs::path& path)
-                             {
-                                 std::error_code error;
-                                 const std::int64_t written = LastWriteSeconds(path, error);
-                                 if (error)
-                                     throw fs::filesystem_error("last_write_time", path, error);
-                                 return written > since;
-                             });
+    std::wstring notes;
+    std::vector<VFileName> files = ListMatchingFiles(folder, mask, notes,
+                                                     [since](const fs::path& path)
+                                                     {
+                                                         std::error_code error;
+                                                         const std::int64_t written = LastWriteSeconds(path, error);
+                                                         // A file removed since the walk met it is no file of the
+                                                         // folder.
+                                                         if (error == std::errc::no_such_file_or_directory)
+                                                             return false;
+                                                         if (error)
+                                                             throw fs::filesystem_error("last_write_time", path, error);
+                                                         return written > since;
+                                                     });
+    if (!notes.empty())
+        throw fs::filesystem_error(WStringToString(notes), platform::ToPath(folder),
+                                   std::make_error_code(std::errc::io_error));
+    return files;
 }
 
 std::vector<std::wstring> RemoveOldLogs(const VFileName& folder, const std::wstring& prefix)

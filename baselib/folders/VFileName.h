@@ -115,10 +115,12 @@ std::wstring FormatPartFileName(const std::wstring& prefix, const std::wstring& 
 // "YYYY.MM.DD hh.mm.ss first-second" of the current local time, cleaned as a name.
 std::wstring FormatWorkName(const std::wstring& first, const std::wstring& second);
 
-// Regular files directly in the folder whose names match the mask as a whole ("*" any text), in the order
-// of the walk; empty when the path is not a folder or is a link.
+// Regular files (or links to them) directly in the folder whose names match the mask as a whole ("*" any text), in
+// the order of the walk; empty when the path is not a folder or is a link. A folder that cannot be read whole is told
+// in the log with its name, and the files read before stay listed.
 std::vector<VFileName> ListFolderFiles(const std::wstring& folder, const std::wstring& mask);
-// The same, only files last written strictly later than the given number of days ago.
+// The same, only files last written strictly later than the given number of days ago; a folder that cannot be read
+// whole throws std::filesystem::filesystem_error.
 std::vector<VFileName> ListFolderFilesFiltered(const std::wstring& folder, const std::wstring& mask, int days);
 // Removes the files "prefix*.log" of the folder last written more than 30 days ago; their full names.
 std::vector<std::wstring> RemoveOldLogs(const VFileName& folder, const std::wstring& prefix);

@@ -146,6 +146,26 @@ VDateTime LatestDate(VIBDatabase& database, VIBTransaction& transaction, const s
     database.ExecuteQuery(transaction, sql.c_str(), result);
     return result.GetRowCount() == 0 ? VDateTime() : FieldDate(result.GetField(0, 0));
 }
+// Writes the repaired dates and counters of the ride's msr_trail row (its id) in a transaction of its own, only while
+// the dates repaired are still missing (missing: " and <date> is null" for each): a writing of the ride committed
+// since the look read the row is newer than the repair and stays. A refused update is logged.
+void WriteRepair(VIBDatabase& database, const VDbRowWriter& repair, const std::string& id, const std::string& missing,
+                 const VFileName& file)
+{
+    WriteLog(LogLevelInfo, file.GetName() + L": Обновление счетчиков");
+    VIBTransaction writing;
+    database.StartTransaction(writing);
+    VIBTransactionGuard guard(database, writing);
+    try
+    {
+        database.ExecuteSqlWithParams(writing, repair.BuildUpdate("id=" + id + missing).c_str(), repair.GetValues());
+    }
+    catch (const VException& error)
+    {
+        WriteLog(LogLevelError, error.GetFullText());
+    }
+    guard.Commit();
+}
 } // namespace
 
 bool CheckRideRegistered(boost::shared_ptr<VIBDatabase> database, const VFileName& file)
@@ -201,8 +221,9 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
     if (!ride->IsOpen())
         return {};
 
+    // The look only reads; a repair of the ride's row is written apart, in a short transaction of its own.
     VIBTransaction transaction;
-    database->StartTransaction(transaction);
+    database->StartReadOnlyTransaction(transaction);
     VIBTransactionGuard guard(*database, transaction);
 
     const VDateTime repairDate = CounterRepairDate(*ride);
@@ -243,11 +264,13 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
 
     VDbRowWriter repair;
     repair.Assign("msr_trail");
+    std::string missing;
     for (const VCounterRepair& row : kRepairs)
     {
         VDateTime& date = dates[row.dateColumn];
         if (!date.IsNull())
             continue;
+        missing += std::string(" and ") + row.dateColumn + " is null";
         const VDateTime latest = LatestDate(*database, transaction, row.latestDate + id + ";");
         if (!latest.IsNull())
         {
@@ -269,20 +292,9 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
     const VDateTime wearPickets =
         LatestDate(*database, transaction, "select max(date_comp) from msr_wear_picket where msr_trail_id = " + id);
 
+    guard.Commit();
     if (!repair.IsEmpty())
-    {
-        WriteLog(LogLevelInfo, file.GetName() + L": Обновление счетчиков");
-        try
-        {
-            database->ExecuteSqlWithParams(transaction, repair.BuildUpdate("id=" + id).c_str(), repair.GetValues());
-        }
-        catch (const VException& error)
-        {
-            WriteLog(LogLevelError, error.GetFullText());
-        }
-        guard.Commit();
-    }
-    // Otherwise the transaction only read, and its scope rolls it back.
+        WriteRepair(*database, repair, id, missing, file);
 
     const auto present = [&](std::initializer_list<std::int32_t> codes)
     { return std::all_of(codes.begin(), codes.end(), [&](std::int32_t code) { return !fileDates[code].IsNull(); }); };

@@ -20,6 +20,7 @@ std::set<int> AllDataKinds();
 
 // The data kinds whose data in the file are newer than what the database holds for the ride: every kind for a
 // ride not yet registered, none for a file that does not open or lacks its coordinates. A kind whose blocks the
-// file lacks, or whose blocks are older than its last writing, is not asked for. Missing dates and counters of the
-// ride's msr_trail row are repaired on the way from its result tables.
+// file lacks, or whose blocks are older than its last writing, is not asked for. The look reads in read-only
+// transactions; missing dates and counters of the ride's msr_trail row are repaired on the way from its result tables,
+// in a read-write transaction of their own.
 std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, const VFileName& file);

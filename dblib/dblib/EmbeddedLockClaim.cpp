@@ -1,6 +1,7 @@
 #include "dblib/dblib/EmbeddedLockClaim.h"
 
-#include <dirent.h>
+#include "baselib/platform/TreeRemoval.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -127,35 +128,23 @@ bool UsedByAnotherProcess(const std::filesystem::path& folder)
     return false;
 }
 
-// The names in the folder, "." and ".." aside; false when it cannot be read.
-bool ListFolder(int folder, std::vector<std::string>& names)
-{
-    DIR* listing = ::fdopendir(::dup(folder));
-    if (listing == nullptr)
-        return false;
-    while (const dirent* entry = ::readdir(listing))
-        if (const std::string name = entry->d_name; name != "." && name != "..")
-            names.push_back(name);
-    ::closedir(listing);
-    return true;
-}
-
 // The files of the folder, each locked exclusively by this process (held until the object goes): the engine holds a
 // shared lock of every file it maps for as long as it maps it, which the kernel keeps whichever namespace or user
-// the process runs in, where /proc shows none of it. Failed when a file is locked by another or cannot be opened.
+// the process runs in, where /proc shows none of it. Failed when a file is locked by another or cannot be opened; one
+// gone meanwhile is no file of the folder any more.
 class VLockedFiles
 {
 public:
-    VLockedFiles(int folder, const std::vector<std::string>& names)
+    VLockedFiles(int folder, const std::vector<VWalkedEntry>& entries)
     {
-        for (const std::string& name : names)
+        for (const VWalkedEntry& entry : entries)
         {
             // Only plain files are the engine's: nothing else is opened (a device, a pipe), and a link is removed
             // itself.
-            struct stat state = {};
-            if (::fstatat(folder, name.c_str(), &state, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(state.st_mode))
+            if (!S_ISREG(entry.facts.st_mode))
                 continue;
-            const int file = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            const int file = ::openat(folder, entry.path.filename().c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (file >= 0)
                 files.push_back(file);
             if (file < 0 ? errno != ENOENT : LockFolder(file, LOCK_EX | LOCK_NB) != 0)
@@ -176,26 +165,21 @@ private:
     bool failed = false;
 };
 
-// Removes what the folder holds (the engine makes files there alone); false when something stays.
-bool RemoveContents(int folder, const std::vector<std::string>& names)
-{
-    bool whole = true;
-    for (const std::string& name : names)
-        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT &&
-            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
-            whole = false;
-    return whole;
-}
-
-// Clears the folder opened, its lock file locked exclusively by this process: false when a process uses it.
+// Clears the folder opened, its lock file locked exclusively by this process: false when a process uses it or
+// something of it stays. The clearing is the suite's one way to clear a folder; only the locks of its files, held
+// while it removes them, are this clearing's own.
 bool ClearLocked(const std::filesystem::path& path, int folder)
 {
-    std::vector<std::string> names;
-    if (!ListFolder(folder, names))
+    std::wstring notes;
+    const std::vector<VWalkedEntry> entries = FolderEntries(path, notes);
+    if (!notes.empty())
         return false;
-    const VLockedFiles locked(folder, names);
-    return !locked.Failed() && !UsedByAnotherProcess(path) && RemoveContents(folder, names) &&
-           ::rmdir(path.c_str()) == 0;
+    const VLockedFiles locked(folder, entries);
+    if (locked.Failed() || UsedByAnotherProcess(path))
+        return false;
+    for (const VWalkedEntry& entry : entries)
+        notes += RemoveTreeAt(folder, entry.path, entry.path.filename().c_str(), VLeftoverOwners::Any);
+    return notes.empty() && ::rmdir(path.c_str()) == 0;
 }
 
 // Clears the folder unless it is the one this process claims and a process other than this one may use it: at the
@@ -268,10 +252,11 @@ bool ClearUnusedLockFolder(const std::filesystem::path& path)
 
 void ClearUnusedLockFolders(const std::filesystem::path& memoryFolder)
 {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(memoryFolder, error))
-        if (IsLockFolderName(entry.path().filename().string(), ::geteuid()))
-            ClearFolder(entry.path(), false);
+    // What of the memory folder cannot be read holds no folder this process could clear.
+    std::wstring unread;
+    for (const VWalkedEntry& entry : FolderEntries(memoryFolder, unread))
+        if (IsLockFolderName(entry.path.filename().string(), ::geteuid()))
+            ClearFolder(entry.path, false);
 }
 
 namespace

@@ -835,7 +835,10 @@ void VKespMainFrame::HandleControlPacket(const std::wstring& text)
         return;
     }
     SetStatus(0, L"Автоматический запуск поездки");
-    const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(0, L"Выбор базы данных", false));
+    // The choice connects to the databases it looks at, and a connect makes no progress call however long a slow
+    // server keeps it: the window is shown now, not once the choice has lasted the show delay.
+    const auto progress = std::make_unique<VProgressWindow>(0, L"Выбор базы данных", false);
+    progress->ShowNow();
     progress->SetMessage(0, L"Подготовка данных");
     ChooseRouteDatabases(*description, request.databaseId,
                          VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(), *progress);

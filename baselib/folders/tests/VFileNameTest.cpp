@@ -15,7 +15,12 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/ProgramsAtOnce.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/WriteLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RemovalRace.h"
+#include "baselib/platform/tests/RootTests.h"
 #include "baselib/platform/tests/VScopedVariable.h"
 #include "baselib/strlib/Strings.h"
 
@@ -101,7 +106,8 @@ TEST(FileName, FolderConstructorsAppendTheFolderName)
 // A base name and an extension: the name is cleaned, and a dot in the base name is no extension.
 TEST(FileName, TheBaseNameAndExtensionConstructorKeepsTheWholeBaseName)
 {
-    EXPECT_EQ(VFileName(L"/srv/rides", L"ВЛ.4_10101_1_rp2x", L".c4f").GetFullName(), L"/srv/rides/ВЛ.4_10101_1_rp2x.c4f");
+    EXPECT_EQ(VFileName(L"/srv/rides", L"ВЛ.4_10101_1_rp2x", L".c4f").GetFullName(),
+              L"/srv/rides/ВЛ.4_10101_1_rp2x.c4f");
     EXPECT_EQ(VFileName(L"/srv/rides/", L"a:b*c", L".csv").GetFullName(), L"/srv/rides/a_b_c.csv");
     EXPECT_EQ(VFileName(L"/srv", L"z", L".zl").GetFolders(), VFileName(L"/srv", L"q").GetFolders());
 }
@@ -207,6 +213,66 @@ TEST(FileName, ListingMatchesTheMaskOnRegularFilesOnly)
               std::vector<std::wstring>{L"admin(2).log"});
 }
 
+// A folder that the system refuses to read is told in the log with its name, and its callers go on with what was read
+// (nothing here) where the listing used to throw; one that can be read is listed whole. As root, the listing is made
+// as the user "nobody", whom the folder's rights keep out.
+TEST(FileName, AFolderThatCannotBeReadIsToldAndListsWhatWasRead)
+{
+    TempFolder temp;
+    const fs::path folder = temp.Path() / "журнал без права чтения";
+    fs::create_directories(folder);
+    temp.Write("журнал без права чтения/admin.log", "x");
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+    const bool root = !LacksRoot();
+    VLogCapture log;
+    // The log opens its file at its first line, which "nobody" could not open.
+    WriteLog(LogLevelInfo, L"Перечисление папки без права чтения");
+    std::vector<VFileName> listed;
+    if (root)
+    {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    EXPECT_NO_THROW(listed = ListFolderFiles(platform::ToWide(folder), L"*.log"));
+    if (root)
+    {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(listed.empty());
+    const std::vector<std::string> told = log.Texts(LogLevelError);
+    ASSERT_FALSE(told.empty()) << testing::PrintToString(log.Lines());
+    EXPECT_TRUE(
+        told[0].starts_with(WStringToUtf8(L"Не все файлы папки " + platform::ToWide(folder) + L" перечислены:")))
+        << told[0];
+    EXPECT_EQ(Names(ListFolderFiles(platform::ToWide(folder), L"*.log")), std::vector<std::wstring>{L"admin.log"});
+    EXPECT_EQ(log.Texts(LogLevelError), told);
+}
+
+// Another program removes logs of the folder while the recent ones are listed (an old log of its own that it lets go,
+// random files and whole folders of a seeded tree under the listing's feet): a log gone meanwhile is no log of the
+// folder, where the listing met its date's error and threw.
+TEST(FileName, ALogRemovedWhileTheRecentOnesAreListedIsLeftOut)
+{
+    std::size_t raced = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TempFolder temp;
+        const fs::path folder = temp.Path() / "журналы программ";
+        fs::create_directories(folder);
+        const VRaceTree made = MakeRaceTree(folder, seed, 240, {".log"});
+        VRaceRemover remover(made, seed);
+        remover.Start();
+        std::vector<VFileName> listed;
+        EXPECT_NO_THROW(listed = ListFolderFilesFiltered(platform::ToWide(folder), L"*.log", 2));
+        raced += remover.Stop();
+        for (const VFileName& file : listed)
+            EXPECT_EQ(platform::ToPath(file.GetFullName()).parent_path(), folder);
+    }
+    // The removals met the listings: without any, the test would have shown nothing.
+    EXPECT_GT(raced, 0U);
+}
+
 TEST(FileName, RemoveOldLogsTakesOnlyOutdatedLogsOfThePrefix)
 {
     TempFolder temp;
@@ -249,8 +315,9 @@ TEST(FileName, RecycleBinMovesTheFileIntoTheUserTrash)
     EXPECT_FALSE(fs::exists(first));
     EXPECT_EQ(ReadFileBytes(trash / "files" / "ride 1.c4f"), "first");
     const std::string info = ReadFileBytes(trash / "info" / "ride 1.c4f.trashinfo");
-    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + PercentEncodePath(temp.Path().string()) + "/ride%201.c4f\nDeletionDate=", 0),
-              0u)
+    EXPECT_EQ(
+        info.rfind("[Trash Info]\nPath=" + PercentEncodePath(temp.Path().string()) + "/ride%201.c4f\nDeletionDate=", 0),
+        0u)
         << info;
 
     // A second file of the same name is kept beside the first, not over it.

@@ -11,22 +11,10 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <cstdint>
 #include <string>
-
-// The first column of the query's first row, read in a read-only transaction of the connection: no commit that the
-// trigger counts.
-inline std::int64_t ReadOnlyInteger(VIBDatabase& connection, const std::string& sql)
-{
-    VIBTransaction reading;
-    connection.StartReadOnlyTransaction(reading);
-    VIBTransactionGuard scope(connection, reading);
-    VIBDataHandlerParameter rows;
-    connection.ExecuteQuery(reading, sql.c_str(), rows);
-    scope.Commit();
-    return rows.GetField(0, 0).GetInt();
-}
 
 // The pages that the server wrote for the attachment so far, as another connection (observer) reads them.
 inline std::int64_t AttachmentPageWrites(VIBDatabase& observer, std::int64_t attachment)
@@ -68,19 +56,12 @@ public:
     // The counted commits of the attachment's transactions.
     std::int64_t Of(std::int64_t attachment) const
     {
-        return ReadOnlyInteger(connection, "select count(*) from tg_idle_commits where attachment = " +
-                                               std::to_string(attachment));
+        return ReadOnlyInteger(connection,
+                               "select count(*) from tg_idle_commits where attachment = " + std::to_string(attachment));
     }
 
 private:
-    void Run(const std::string& sql)
-    {
-        VIBTransaction transaction;
-        connection.StartTransaction(transaction);
-        VIBTransactionGuard scope(connection, transaction);
-        connection.ExecuteImmediate(transaction, sql.c_str());
-        scope.Commit();
-    }
+    void Run(const std::string& sql) { ExecuteCommitted(connection, sql); }
 
     VIBDatabase& connection;
 };

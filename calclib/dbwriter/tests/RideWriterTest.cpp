@@ -2,6 +2,7 @@
 // rewrite exactly the kinds whose blocks in the file changed.
 
 #include "calclib/dbwriter/RideWriter.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -48,6 +49,102 @@ void RewriteOpMarks(VDataSet& ride)
     ASSERT_TRUE(ride.Load(PRM_OP_MARKS));
     ride.MarkChanged(PRM_OP_MARKS);
 }
+
+// The read-write transactions that a connection ends, committed or rolled back, counted by test triggers in a sequence
+// (which no rollback undoes) while the object lives; made through the connection, which sees the triggers from then on.
+class VReadWriteEnds
+{
+public:
+    explicit VReadWriteEnds(VIBDatabase& connection) : connection(connection)
+    {
+        attachment = Read("select current_connection from rdb$database");
+        Run("recreate sequence tg_read_write_ends");
+        for (const char* end : {"commit", "rollback"})
+            Run(std::string("create or alter trigger tg_read_write_end_") + end + " on transaction " + end +
+                " as declare counted bigint; begin if (current_connection = " + std::to_string(attachment) +
+                " and exists (select 1 from mon$transactions where mon$transaction_id = current_transaction and "
+                "mon$read_only = 0)) then counted = gen_id(tg_read_write_ends, 1); end");
+        start = Count();
+    }
+    VReadWriteEnds(const VReadWriteEnds&) = delete;
+    VReadWriteEnds& operator=(const VReadWriteEnds&) = delete;
+    ~VReadWriteEnds()
+    {
+        try
+        {
+            Run("drop trigger tg_read_write_end_commit");
+            Run("drop trigger tg_read_write_end_rollback");
+            Run("drop sequence tg_read_write_ends");
+        }
+        catch (...)
+        {
+            // The scratch database goes with the suite.
+        }
+    }
+
+    // The read-write transactions of the connection ended since the object was made.
+    std::int64_t Count() { return Read("select gen_id(tg_read_write_ends, 0) from rdb$database") - start; }
+
+private:
+    std::int64_t Read(const std::string& sql) { return ReadOnlyInteger(connection, sql); }
+    // Through a transaction that each trigger counts once made: start counts them from after the last.
+    void Run(const std::string& sql) { ExecuteCommitted(connection, sql); }
+
+    VIBDatabase& connection;
+    std::int64_t attachment = 0;
+    std::int64_t start = 0;
+};
+
+// Holds the connection's second read-only transaction at its commit until Open (the look at a ride's kinds, after the
+// check that the ride is registered), so that another program can commit between the look and what follows it; the
+// commits held so far are counted in a sequence that another connection reads. Made through the connection; a gate
+// left closed holds a commit at most a minute.
+class VLookGate
+{
+public:
+    explicit VLookGate(VIBDatabase& connection) : connection(connection)
+    {
+        const std::int64_t attachment = ReadOnlyInteger(connection, "select current_connection from rdb$database");
+        ExecuteCommitted(connection, "recreate sequence tg_look_commits");
+        ExecuteCommitted(connection, "recreate sequence tg_look_gate");
+        ExecuteCommitted(connection,
+                         "create or alter trigger tg_look_gate on transaction commit as declare arrived bigint; "
+                         "declare since timestamp; begin if (current_connection = " +
+                             std::to_string(attachment) +
+                             " and exists (select 1 from mon$transactions where mon$transaction_id = "
+                             "current_transaction and mon$read_only = 1)) then begin arrived = "
+                             "gen_id(tg_look_commits, 1); since = cast('NOW' as timestamp); while (arrived = 2 and "
+                             "gen_id(tg_look_gate, 0) = 0 and datediff(second from since to cast('NOW' as "
+                             "timestamp)) < 60) do arrived = arrived; end end");
+    }
+    VLookGate(const VLookGate&) = delete;
+    VLookGate& operator=(const VLookGate&) = delete;
+    ~VLookGate()
+    {
+        try
+        {
+            Open(connection);
+            ExecuteCommitted(connection, "drop trigger tg_look_gate");
+            ExecuteCommitted(connection, "drop sequence tg_look_commits");
+            ExecuteCommitted(connection, "drop sequence tg_look_gate");
+        }
+        catch (...)
+        {
+            // The scratch database goes with the suite.
+        }
+    }
+
+    // The read-only commits of the connection that reached the gate, as the other connection reads them.
+    static std::int64_t Arrived(VIBDatabase& other)
+    {
+        return QueryInteger(other, "select gen_id(tg_look_commits, 0) from rdb$database");
+    }
+    // Lets the held commit go on, through the other connection.
+    static void Open(VIBDatabase& other) { QueryInteger(other, "select gen_id(tg_look_gate, 1) from rdb$database"); }
+
+private:
+    VIBDatabase& connection;
+};
 } // namespace
 
 TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
@@ -244,6 +341,58 @@ TEST_F(DbWriter, ChangedOnlyRewritesTheKindsWhoseBlocksChanged)
     EXPECT_EQ(GetDataKindsToUpdate(db, file), settled);
 }
 
+// The look at the kinds to update reads in read-only transactions: a ride whose row is whole costs no read-write
+// transaction, and one whose counters are repaired writes them in one.
+TEST_F(DbWriter, TheKindsToUpdateAreReadInReadOnlyTransactionsAndARepairWritesInOne)
+{
+    const VFileName file = WriteRide("read-only.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {4, 5}, written), L"");
+    // The first look repairs the dates of the kinds not written.
+    static_cast<void>(GetDataKindsToUpdate(db, file));
+    VReadWriteEnds ends(*db);
+    const std::set<int> settled = GetDataKindsToUpdate(db, file);
+    EXPECT_EQ(ends.Count(), 0);
+    EXPECT_EQ(GetDataKindsToUpdate(db, file), settled);
+    EXPECT_EQ(ends.Count(), 0);
+
+    Exec("update msr_trail set zaz_date = null, zaz_count = 0 where filename = 'read-only.c4f'");
+    const std::int64_t repairs = ends.Count();
+    EXPECT_EQ(GetDataKindsToUpdate(db, file), settled);
+    EXPECT_EQ(ends.Count() - repairs, 1);
+    EXPECT_EQ(Column("zaz_count", name), RowsOf("msr_zaz", name));
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = ? and zaz_date is not null", name), 1);
+}
+
+// The repair is written after the look that read the row has ended: a writing of the kind that another program
+// commits between them is newer than the repair, and its date and counter stay.
+TEST_F(DbWriter, ARepairLeavesWhatAnotherProgramWroteSinceTheLook)
+{
+    const VFileName file = WriteRide("repair-meanwhile.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {4, 5}, written), L"");
+    static_cast<void>(GetDataKindsToUpdate(db, file));
+    Exec("update msr_trail set zaz_date = null, zaz_count = 0 where filename = 'repair-meanwhile.c4f'");
+    VIBDatabase other;
+    ConnectLike(other, *db);
+    {
+        VLookGate gate(*db);
+        VTestThread look([&] { static_cast<void>(GetDataKindsToUpdate(db, file)); }, "the look at the kinds");
+        ASSERT_TRUE(WaitFor([&] { return VLookGate::Arrived(other) >= 2; }));
+        ExecuteCommitted(other, "update msr_trail set zaz_date = timestamp '2030-01-02 03:04:05', zaz_count = 77 "
+                                "where filename = 'repair-meanwhile.c4f'");
+        VLookGate::Open(other);
+        ASSERT_TRUE(look.Join());
+    }
+    other.Disconnect();
+    EXPECT_EQ(Column("zaz_count", name), 77);
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = ? and zaz_date = '2030-01-02 03:04:05'", name), 1);
+    // The gate is gone with its sequences, for the tests after this one.
+    EXPECT_EQ(QueryInteger(*db, "select count(*) from rdb$triggers where rdb$trigger_name = 'TG_LOOK_GATE'"), 0);
+}
+
 TEST_F(DbWriter, MissingCountersAreRepairedFromTheirTables)
 {
     const VFileName file = WriteRide("repair.c4f");
@@ -324,11 +473,10 @@ TEST_F(DbWriter, DataTheRideDoesNotHaveAreInformationLinesAndNoError)
     for (std::size_t i = before; i < log.GetVisibleCount(); ++i)
         EXPECT_NE(log.GetVisibleRecord(i).GetLevel(), LogLevelError)
             << WStringToUtf8(log.GetVisibleRecord(i).GetText());
-    for (const std::wstring& missing :
-         {L"Не загружен параметр: " + GetParameterDisplayName(PRM_PPR_IZN_VERT_LEFT),
-          L"Не загружен параметр: " + GetParameterDisplayName(PRM_REDUCED_WEAR_LEFT),
-          L"Не загружен параметр: " + GetParameterDisplayName(PRM_COMPLEX_JOINTS),
-          L"Не загружен параметр: " + GetParameterDisplayName(PRM_BALLAST_ARM_LEFT)})
+    for (const std::wstring& missing : {L"Не загружен параметр: " + GetParameterDisplayName(PRM_PPR_IZN_VERT_LEFT),
+                                        L"Не загружен параметр: " + GetParameterDisplayName(PRM_REDUCED_WEAR_LEFT),
+                                        L"Не загружен параметр: " + GetParameterDisplayName(PRM_COMPLEX_JOINTS),
+                                        L"Не загружен параметр: " + GetParameterDisplayName(PRM_BALLAST_ARM_LEFT)})
         EXPECT_EQ(LogLevelOf(missing), LogLevelInfo) << WStringToUtf8(missing);
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/tests/RemovalRace.h"
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
@@ -279,6 +280,34 @@ TEST(EmbeddedLockClaim, AFolderInUseStays)
     fs::remove_all(old);
 }
 
+// A killed program's folder that another program clears meanwhile (random files and whole folders of a seeded tree in
+// it go under its feet) is cleared whole: what went counts as removed.
+TEST(EmbeddedLockClaim, WhatGoesWhileAFolderIsClearedCountsAsRemoved)
+{
+    std::size_t raced = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const VHome home;
+        const fs::path folder = home.LockFolder();
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        std::ofstream(folder / "fb_lock_table") << "x";
+        // The other program removes below the folder, so that the folder itself stays as old as it was dated.
+        fs::create_directories(folder / "вложенная папка");
+        const VRaceTree made = MakeRaceTree(folder / "вложенная папка", seed, 160);
+        DateBack(folder);
+        VRaceRemover remover(made, seed);
+        remover.Start();
+        EXPECT_TRUE(ClearUnusedLockFolder(folder));
+        raced += remover.Stop();
+        EXPECT_FALSE(fs::exists(folder));
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    // The removals met the clearings: without any, the test would have shown nothing.
+    EXPECT_GT(raced, 0U);
+}
+
 // Only the user's own folders go: a link of the name, a folder open to others and another user's folder stay, and
 // nothing a link leads to is touched.
 TEST(EmbeddedLockClaim, OnlyTheUsersOwnFoldersAreCleared)
@@ -426,7 +455,8 @@ TEST(EmbeddedLockClaim, AProgramStartingWhileAnotherOfItsHomeEndsKeepsItsFolder)
         connection.ConnectEmbedded(database.c_str(), kUser, kPassword, VConnectLogging::Quiet);
         return Takes(home.LockFolder()) && Check(connection.IsConnected(), "connected");
     };
-    auto ending = std::make_unique<VProgram>(VStart{home.Path(), {}}, [&] { return CreatesAndOpens(database); }, true);
+    auto ending = std::make_unique<VProgram>(
+        VStart{home.Path(), {}}, [&] { return CreatesAndOpens(database); }, true);
     ASSERT_TRUE(ending->Succeeded());
     for (int round = 0; round < Rounds; ++round)
     {

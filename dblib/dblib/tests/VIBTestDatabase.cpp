@@ -484,14 +484,28 @@ void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path)
         isc_drop_database(status, &handle);
 }
 
-std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql)
+namespace
+{
+std::int64_t FirstInteger(VIBDatabase& database, const std::string& sql, bool readOnly)
 {
     VIBTransaction reading;
-    VIBTransactionGuard scope(database, database.StartTransaction(reading));
+    VIBTransactionGuard scope(database, readOnly ? database.StartReadOnlyTransaction(reading)
+                                                 : database.StartTransaction(reading));
     VIBDataHandlerParameter result;
     database.ExecuteQuery(reading, sql.c_str(), result);
     scope.Commit();
     return result.GetField(0, 0).GetInt();
+}
+} // namespace
+
+std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql)
+{
+    return FirstInteger(database, sql, false);
+}
+
+std::int64_t ReadOnlyInteger(VIBDatabase& database, const std::string& sql)
+{
+    return FirstInteger(database, sql, true);
 }
 
 void ExecuteCommitted(VIBDatabase& database, const std::string& sql)

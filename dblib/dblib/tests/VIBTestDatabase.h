@@ -96,6 +96,8 @@ std::wstring RemoveScratchOfEndedRuns(const std::string& folder);
 void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path);
 // The integer of the first column of the query's first row, read in a transaction of its own.
 std::int64_t QueryInteger(VIBDatabase& database, const std::string& sql);
+// The same, read in a read-only transaction: no commit of a read-write one that a trigger of the test counts.
+std::int64_t ReadOnlyInteger(VIBDatabase& database, const std::string& sql);
 // Runs the statement in a committed transaction of its own.
 void ExecuteCommitted(VIBDatabase& database, const std::string& sql);
 // Connects the connection to the database of the given one as another program of its kind does, as the test

@@ -7,6 +7,9 @@
 
 #include <tuple>
 
+#include "baselib/platform/tests/LoopbackSockets.h"
+#include "baselib/threads/tests/VTestThread.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "kesp/chain/VTempStorage.h"
 #include "uilib/common/tests/VProgressShowDelay.h"
 
@@ -382,6 +385,46 @@ TEST_F(MainFrame, ARefusedControlPacketChangesNoOptionAndATakenOneSetsThem)
     EXPECT_EQ(Status(0), L"Останов");
     EXPECT_EQ(options.GetVar(L"INSTRUCTION").GetValue(), L"ЦП-617");
     options.GetVar(L"INSTRUCTION").SetValue(before);
+}
+
+// An automatic start connects to its database before any progress call: the choice's window is up while a server that
+// takes the connection and does not answer holds the connect, and goes with the choice. The server's queue is closed
+// once the window is seen, which refuses the connect waiting in it.
+TEST_F(MainFrame, AnAutomaticStartShowsItsChoiceOfDatabaseWhileAConnectWaits)
+{
+    const VProgressShowDelay shipped(VProgressWindow::ShippedShowDelay);
+    VKespMainFrame& window = Open();
+    std::optional<VLoopbackListener> silent(std::in_place);
+    VKespConfig& settings = GetKespConfig();
+    const std::wstring before = settings.Database.value;
+    settings.Database.value = L"Молчащая;127.0.0.1/" + std::to_wstring(silent->Port()) + L";/молчащая.fdb;" +
+                              platform::ToWide(rides) + L";7;7";
+    bool shown = false;
+    VTestThread watcher(
+        [&]
+        {
+            shown = WaitFor([] { return ShowsWindowTitled(::getpid(), "Выбор базы данных"); }, 30s);
+            silent.reset();
+        },
+        "the watcher of the choice's window");
+    // The server refuses once its queue is closed: the start ends with the error of a server not found, which the
+    // program's event loop tells.
+    EXPECT_THROW(
+        window.HandleControlPacket(L"<registrationStart><direction>12345</direction><putNumber>1</putNumber>"
+                                   L"<startCOORD_KM>2</startCOORD_KM><startType>0</startType><kmChange>1</kmChange>"
+                                   L"<Inst_num>2</Inst_num><RegStart>1</RegStart><seansID>S-1</seansID>"
+                                   L"<seansFragID>F-1</seansFragID></registrationStart>"),
+        VException);
+    watcher.Join();
+    settings.Database.value = before;
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(WaitFor(
+        []
+        {
+            PumpEvents();
+            return !ShowsWindowTitled(::getpid(), "Выбор базы данных");
+        }));
+    EXPECT_FALSE(window.IsRideActive());
 }
 
 TEST_F(MainFrame, F2StartsARideFromTheStartRideDialogThatRunsToItsRideFile)

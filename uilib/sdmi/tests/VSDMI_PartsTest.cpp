@@ -17,6 +17,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/RemovalRace.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -661,6 +662,34 @@ TEST_F(SdmiParts, StagingFolderAndXmlFilesOfAPart)
         }
         EXPECT_TRUE(run.Packets().empty());
     }
+}
+
+// Another program clears the staging folder while a part empties it (random files and whole folders of a seeded tree
+// go under its feet): the part takes what went as removed, and what it left of the tree is no file of the folder
+// itself; its packet holds only its own file.
+TEST_F(SdmiParts, AStagingFolderClearedMeanwhileIsEmptiedWhole)
+{
+    std::size_t raced = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        VPartRun run;
+        // The folder itself, without the closing slash of its name.
+        const std::filesystem::path staging = platform::ToPath(run.test.Staging()).parent_path();
+        const VRaceTree made = MakeRaceTree(staging, seed, 160, {".csv", ".xml", ""});
+        VRaceRemover remover(made, seed);
+        remover.Start();
+        EXPECT_NO_THROW(static_cast<void>(run.Run(&VSDMI_Processor::ExportRideComfort)));
+        raced += remover.Stop();
+        for (const std::filesystem::path& file : made.files)
+        {
+            if (file.parent_path() == staging)
+                EXPECT_FALSE(std::filesystem::exists(file)) << file;
+        }
+        EXPECT_EQ(run.CheckPacket(L"ikar"), std::vector<std::string>{"info.xml"});
+    }
+    // The removals met the clearings: without any, the test would have shown nothing.
+    EXPECT_GT(raced, 0U);
 }
 
 // Texts of the ride in the ';' files lose ';', CR and LF: the way name of the tape's info table stays one field.
