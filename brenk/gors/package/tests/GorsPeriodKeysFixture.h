@@ -19,6 +19,7 @@
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -71,23 +72,20 @@ inline bool HeldUncommitted(VIBDatabase& prober, const std::string& query)
     isc_start_transaction(status, &look.handle, 1, prober.Handle(), sizeof(parameters), parameters);
     if (StatusFailed(status))
         throw std::runtime_error("the look at the rows did not begin: " + StatusVectorToText(status));
-    bool held = false;
+    // Ended however the look ends: the rows read, refused at a held row, or any other failure on its way out.
+    const VIBTransactionGuard ended(prober, look);
     try
     {
         VIBDataHandlerParameter rows;
         prober.QueryWithParams(look, query.c_str(), {}, rows);
+        return false;
     }
     catch (const VIBException& error)
     {
-        held = way_change::HeldByAnother(error);
-        if (!held)
-        {
-            isc_rollback_transaction(status, &look.handle);
+        if (!way_change::HeldByAnother(error))
             throw;
-        }
+        return true;
     }
-    isc_rollback_transaction(status, &look.handle);
-    return held;
 }
 
 class GorsPeriodKeys : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
