@@ -34,16 +34,19 @@
 #include <thread>
 #include <vector>
 
-// The lock waits that the connection's transactions met so far, as the server counts them: the connection's own look
-// at the monitoring tables shows its figures as they are now.
-inline std::int64_t RecordWaits(VIBDatabase& connection)
+// The lock waits that the attachment's transactions met so far, as the server counts them; by default the
+// connection's own, whose own look at the monitoring tables shows its figures as they are now. The server counts a
+// wait as it begins.
+inline std::int64_t RecordWaits(VIBDatabase& connection, const std::string& attachment = "current_connection")
 {
     VIBTransaction look;
     connection.StartReadOnlyTransaction(look);
     VIBDataHandlerParameter waits;
     connection.QueryWithParams(look,
-                               "select s.mon$record_waits from mon$attachments a join mon$record_stats s on "
-                               "s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection",
+                               ("select s.mon$record_waits from mon$attachments a join mon$record_stats s on "
+                                "s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = " +
+                                attachment)
+                                   .c_str(),
                                {}, waits);
     connection.Commit(look);
     return waits.GetField(0, 0).GetInt();
