@@ -262,11 +262,11 @@ bool AProgressWindowIsOnScreen()
     return false;
 }
 
-// A real click of the first button in the middle of the window's child, made as soon as the shared test display
-// brings it there: the server serves this program alone meanwhile, so that no other program takes the pointer, moves
-// it or raises a window between the look and the click. While another program holds the pointer (a menu of its own is
-// up) or a window of its lies over the point, the server is let go and the click waits. Once it returns true, the
-// server has made the click's events and sent them to the program, which has not read them yet.
+// A real click of the mouse's left button in the middle of the frame's child, made as soon as the shared test display
+// would bring it there: the X server serves this program alone meanwhile, so that no other program takes the pointer,
+// moves it or raises a window between the look and the click. While another program holds the pointer (a menu of its
+// own is up) or a window of its lies over the point, the server is let go and the click waits. Once it returns true,
+// the server has made the click's events and sent them to the program, which has not read them yet.
 bool ClickWhereItLands(const wxWindow& frame, const wxWindow& child)
 {
     using WindowOf = void* (*)(void* widget);
