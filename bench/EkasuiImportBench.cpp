@@ -58,6 +58,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -329,6 +330,26 @@ struct VEkasuiBenchSuite : VSuiteBenchDatabase
                 return std::string(count.table) + ": " + std::to_string(stored) + " of " + std::to_string(expected);
         }
         return {};
+    }
+
+    // The rows of NAKL.xml's tables as stored, each table's told by its count and the sum of a hash of every row's
+    // way, section, source and norm or rail (the period's and the row's own ids left out, which differ from one
+    // database to another): two databases that hold the same rows tell the same.
+    std::vector<std::int64_t> NaklRows() const
+    {
+        std::vector<std::int64_t> told;
+        for (const auto& [table, own] : {std::pair{"apr_boltslot", "enu_norma_diameter_id"},
+                                          std::pair{"apr_long_rails", "enu_side_id"}})
+        {
+            const std::string rows = std::string(" from ") + table + " t join " + table + "_period p on p.id = t." +
+                                     table + "_period_id";
+            told.push_back(Count("select count(*)" + rows));
+            told.push_back(Count("select coalesce(sum(mod(hash(p.adm_way_id || '|' || t.start_km || '|' || "
+                                 "t.start_m || '|' || t.end_km || '|' || t.end_m || '|' || t.rowstamp || '|' || "
+                                 "t.bpd_id || '|' || t.ekasui_road_id || '|' || t." +
+                                 std::string(own) + "), 1000000007)), 0)" + rows));
+        }
+        return told;
     }
 
     std::optional<VBenchProgramLog> log;
@@ -616,6 +637,12 @@ void EkasuiFirstRunAgainstBatchFloor(benchmark::State& state)
         if (const std::string floorMismatch = floorSuite.Mismatch(package); !floorMismatch.empty())
         {
             state.SkipWithError(("the floor stored other rows: " + floorMismatch).c_str());
+            break;
+        }
+        // A run told whole whose rows differ from the floor's in what they hold is no whole run of the same rows.
+        if (suite.NaklRows() != floorSuite.NaklRows())
+        {
+            state.SkipWithError("the run stored other rows than the floor of the same package");
             break;
         }
         importSeconds += elapsed;

@@ -236,13 +236,7 @@ TEST_F(EkasuiImport, AConnectionLostAsTheRunsTransactionIsCommittedIsToldInTheSu
 // the driver, no transaction stays open and, what is told not stored, the database lacks.
 TEST_F(EkasuiImport, AConnectionLostUnderTheDriversSavepointsIsToldAsNotStored)
 {
-    VSuiteDatabase::Instance().Run(
-        {"insert into adm_road (code, name) values ('17', 'Московская')",
-         "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
-         "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction",
-         "insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way",
-         "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
-         "tpl_nst_km_period"});
+    AddRoadWithAKilometre();
     const struct
     {
         const char* event;

@@ -97,6 +97,18 @@ protected:
              "insert into adm_station (code, name, adm_road_id) select '123456', 'Станция А', id from adm_road "
              "where code = '17'"});
     }
+    // Road 17 with a way (way 1 of direction 100) whose kilometre 3 is 1,200 m long from 2000, committed: a run clears
+    // and computes again the kilometre's start.
+    void AddRoadWithAKilometre()
+    {
+        VSuiteDatabase::Instance().Run(
+            {"insert into adm_road (code, name) values ('17', 'Московская')",
+             "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+             "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction",
+             "insert into tpl_nst_km_period (adm_way_id, start_date) select id, '2000-01-01' from adm_way",
+             "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
+             "tpl_nst_km_period"});
+    }
     // The transactions that a run of the importers over the package of road 17 started: the server's transaction
     // numbers before and after it, each read in a transaction of its own.
     long long TransactionsOfARun(const std::vector<VEkasuiImporter>& importers)

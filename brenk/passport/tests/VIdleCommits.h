@@ -7,11 +7,15 @@
 // monitoring tables count them) in a table of the test; the trigger and the table go at its end. A connection made
 // before the trigger sees it once the trigger's own commit is through that connection.
 
+#include "baselib/strlib/CurrentError.h"
+#include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -40,6 +44,8 @@ public:
     }
     VIdleCommits(const VIdleCommits&) = delete;
     VIdleCommits& operator=(const VIdleCommits&) = delete;
+    // A trigger left would count the commits of every later test of the database, and skew its cost: a drop that
+    // fails fails the test.
     ~VIdleCommits()
     {
         try
@@ -49,7 +55,8 @@ public:
         }
         catch (...)
         {
-            // A connection the test ended: the next test's table is made anew.
+            ADD_FAILURE() << "the commit trigger of the test stays: "
+                          << WStringToUtf8(CurrentErrorText(VErrorText::FullText));
         }
     }
 

@@ -11,6 +11,7 @@
 #include "calclib/overstep/VKmCorruptOverstep.h"
 #include "calclib/situation/VSidewayList.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -142,8 +143,8 @@ class OverstepsWriter : public DbWriter
 {
 protected:
     // Saves copies of the original with change in a child: one to its end, then one killed at each of points
-    // moments spread over the processor time that save took, each copy then given to check. settle is first given
-    // a copy as before the save and the one saved whole. Most of the children are killed.
+    // moments spread over the processor time of the quickest whole save so far, each copy then given to check.
+    // settle is first given a copy as before the save and the one saved whole. Most of the children are killed.
     void KillSaveAtPoints(const VFileName& original, const std::string& prefix,
                           const std::function<void(VDataSet&)>& change, int points,
                           const std::function<void(const VFileName& untouched, const VFileName& saved)>& settle,
@@ -165,9 +166,14 @@ protected:
         for (int point = 0; point < points; ++point)
         {
             const VFileName file = copyAs("killed " + std::to_string(point) + ".c4f");
-            const int status = SaveInChild(file.GetFullName(), change, spent * point / (points - 1));
+            std::chrono::nanoseconds took = spent;
+            const int status = SaveInChild(file.GetFullName(), change, spent * point / (points - 1), &took);
             SCOPED_TRACE("killed at " + std::to_string(point) + " of " + std::to_string(points));
             killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            // A save's processor time varies with what else the machine runs (the caches and cores it shares): one
+            // that ended before its point took less than the save measured, and the points after it spread over
+            // that.
+            spent = std::min(spent, took);
             check(file);
             // A temporary copy of a killed compaction is gone once the file is next opened for writing.
             VMainFile ride;

@@ -12,8 +12,8 @@
 #include <wx/gdicmn.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
-#include <wx/uiaction.h>
 
+#include "baselib/time/tests/WaitFor.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/VProgressShowDelay.h"
@@ -262,6 +262,54 @@ bool AProgressWindowIsOnScreen()
     return false;
 }
 
+// A real click of the mouse's left button in the middle of the frame's child, made as soon as the shared test display
+// would bring it there: the X server serves this program alone meanwhile, so that no other program takes the pointer,
+// moves it or raises a window between the look and the click. While another program holds the pointer (a menu of its
+// own is up) or a window of its lies over the point, the server is let go and the click waits. Once it returns true,
+// the server has made the click's events and sent them to the program, which has not read them yet.
+bool ClickWhereItLands(const wxWindow& frame, const wxWindow& child)
+{
+    using WindowOf = void* (*)(void* widget);
+    using XidOf = unsigned long (*)(void* window);
+    using FakeMotion = int (*)(Display*, int screen, int x, int y, unsigned long delay);
+    using FakeButton = int (*)(Display*, unsigned int button, int press, unsigned long delay);
+    const auto windowOf = ToolkitCall<WindowOf>("gtk_widget_get_window");
+    const auto xidOf = ToolkitCall<XidOf>("gdk_x11_window_get_xid");
+    const auto move = ToolkitCall<FakeMotion>("XTestFakeMotionEvent");
+    const auto press = ToolkitCall<FakeButton>("XTestFakeButtonEvent");
+    if (windowOf == nullptr || xidOf == nullptr || move == nullptr || press == nullptr)
+        return false;
+    Display* display = wxGetX11Display();
+    const Window root = DefaultRootWindow(display);
+    const Window own = xidOf(windowOf(frame.GetHandle()));
+    const wxRect area = child.GetScreenRect();
+    const int x = area.GetLeft() + area.GetWidth() / 2;
+    const int y = area.GetTop() + area.GetHeight() / 2;
+    return WaitFor(
+        [&]
+        {
+            XGrabServer(display);
+            const bool free = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                                           CurrentTime) == GrabSuccess;
+            if (free)
+                XUngrabPointer(display, CurrentTime);
+            int atX = 0;
+            int atY = 0;
+            Window top = None;
+            const bool ours = XTranslateCoordinates(display, root, root, x, y, &atX, &atY, &top) && top == own;
+            if (free && ours)
+            {
+                move(display, -1, x, y, 0);
+                press(display, Button1, True, 0);
+                press(display, Button1, False, 0);
+            }
+            XUngrabServer(display);
+            XSync(display, False);
+            return free && ours;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(10));
+}
+
 // The user's action on the main window reaches it with no operation running (acted counts it), and is thrown away
 // when made between two steps of an operation that ends before its window is due; the frame goes at the end.
 void ExpectItActsOnlyWithNoOperation(wxFrame* frame, const std::function<void()>& action, const int& acted)
@@ -380,15 +428,7 @@ TEST(ProgressWindow, AClickMadeDuringAShortRunDoesNotActAfterIt)
     MainFrameInstance() = frame;
     ASSERT_TRUE(PumpEventsUntil([&] { return button->IsShownOnScreen() && button->GetScreenPosition().x > 0; }));
     PumpEvents();
-    wxUIActionSimulator user;
-    const auto click = [&]
-    {
-        const wxRect area = button->GetScreenRect();
-        user.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
-        user.MouseClick();
-        // The server has made the click's events and sent them to the program, which has not read them yet.
-        XSync(wxGetX11Display(), False);
-    };
+    const auto click = [&] { ASSERT_TRUE(ClickWhereItLands(*frame, *button)) << "the display let the click land"; };
     ExpectItActsOnlyWithNoOperation(frame, click, clicks);
 }
 

@@ -41,6 +41,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -318,13 +319,17 @@ void RunNestedDialogs(wxFrame& frame)
     Say("outer returned " + std::to_string(answer));
 }
 
-// A context menu of the main window, as a right click opens one: the toolkit runs the events inside the call.
-void RunContextMenu(wxFrame& frame)
+// A context menu of the window, as a right click opens one: the toolkit runs the events inside the call, and the menu
+// says it is shown once it is on the screen. The menu takes the pointer and the keyboard of the display; while another
+// program on the shared test display holds them (a menu of its own), the toolkit does not show it and the call returns
+// at once, so it is shown again until the display lets it take them.
+void PopUpUntilShown(wxWindow& window)
 {
     wxMenu menu;
     menu.Append(wxID_ANY, wxString::FromUTF8("Пункт"));
-    frame.CallAfter([] { Say("menu shown"); });
-    frame.PopupMenu(&menu);
+    menu.Bind(wxEVT_MENU_OPEN, [](wxMenuEvent&) { Say("menu shown"); });
+    while (!window.PopupMenu(&menu))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Say("menu returned");
 }
 
@@ -430,15 +435,7 @@ void RunOperationOverAnsweredDialog(wxFrame& frame)
 void RunContextMenuInDialog(wxFrame& frame)
 {
     wxDialog dialog(&frame, wxID_ANY, wxString::FromUTF8("Окно с меню"));
-    dialog.CallAfter(
-        [&dialog]
-        {
-            wxMenu menu;
-            menu.Append(wxID_ANY, wxString::FromUTF8("Пункт"));
-            dialog.CallAfter([] { Say("menu shown"); });
-            dialog.PopupMenu(&menu);
-            Say("menu returned");
-        });
+    dialog.CallAfter([&dialog] { PopUpUntilShown(dialog); });
     const int answer = dialog.ShowModal();
     Say("dialog returned " + std::to_string(answer));
 }
@@ -469,7 +466,7 @@ public:
                 else if (scenario == "database list")
                     RunDatabaseList(*frame);
                 else if (scenario == "context menu")
-                    RunContextMenu(*frame);
+                    PopUpUntilShown(*frame);
                 else if (scenario == "overwrite question")
                     RunOverwriteQuestion(*frame);
                 else if (scenario == "print dialog")

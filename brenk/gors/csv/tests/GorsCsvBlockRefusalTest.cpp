@@ -511,9 +511,10 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMakesMeanwhileRefusesItsWayAndTheImpo
                                      "'2000-01-01', '9999-12-31')");
     const std::size_t logged = GetProgramLog().GetVisibleCount();
     VImportOnItsThread import(*own, {path});
-    // The import looks at the way's lock, which the held period's change of the way takes.
-    const bool waited = WaitFor([this]
-                                { return AnotherConnectionRuns("with lock") ||
+    // The import looks at the way's lock, which the held period's change of the way takes. The look waits a moment
+    // only, which a look at the statements of a loaded server may miss: an import that has ended has looked.
+    const bool waited = WaitFor([&]
+                                { return import.ended.load() || AnotherConnectionRuns("with lock") ||
                                          AnotherConnectionRuns("insert into tpl_switch_period"); });
     database->Commit(hold);
     import.Join();

@@ -561,6 +561,7 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
                                                             ", " + held + ")")
                                        .c_str());
         const std::int64_t before = RecordWaits(*database);
+        const std::string importer = Rows("select current_connection from rdb$database").at(0);
         VIBTransaction import;
         database->StartTransaction(import);
         if (test.notes > 0)
@@ -585,7 +586,10 @@ TEST_P(GorsHeldWays, APeriodSavedWhileTheTakeWaitsAtAnEarlierWayIsToldMadeMeanwh
                     failure = WStringToString(CurrentErrorText(VErrorText::FullText));
                 }
             });
-        const bool waited = WaitFor([&] { return HeldUncommitted(*watcher, beforeTheHeld); });
+        // The take has made the row before the held way's and begun its wait at the held way, which the server
+        // counts as it begins and another connection's look shows: a row let go before would not be waited for.
+        const bool waited = WaitFor([&] { return HeldUncommitted(*watcher, beforeTheHeld); }) &&
+                            WaitFor([&] { return RecordWaits(*watcher, importer) - before == 1; });
         const auto editor = Connect();
         VIBTransaction saving;
         editor->StartTransaction(saving);

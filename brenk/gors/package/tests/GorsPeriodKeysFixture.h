@@ -19,6 +19,7 @@
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,16 +34,19 @@
 #include <thread>
 #include <vector>
 
-// The lock waits that the connection's transactions met so far, as the server counts them: the connection's own look
-// at the monitoring tables shows its figures as they are now.
-inline std::int64_t RecordWaits(VIBDatabase& connection)
+// The lock waits that the attachment's transactions met so far, as the server counts them; by default the
+// connection's own, whose own look at the monitoring tables shows its figures as they are now. The server counts a
+// wait as it begins.
+inline std::int64_t RecordWaits(VIBDatabase& connection, const std::string& attachment = "current_connection")
 {
     VIBTransaction look;
     connection.StartReadOnlyTransaction(look);
     VIBDataHandlerParameter waits;
     connection.QueryWithParams(look,
-                               "select s.mon$record_waits from mon$attachments a join mon$record_stats s on "
-                               "s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection",
+                               ("select s.mon$record_waits from mon$attachments a join mon$record_stats s on "
+                                "s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = " +
+                                attachment)
+                                   .c_str(),
                                {}, waits);
     connection.Commit(look);
     return waits.GetField(0, 0).GetInt();
@@ -71,23 +75,20 @@ inline bool HeldUncommitted(VIBDatabase& prober, const std::string& query)
     isc_start_transaction(status, &look.handle, 1, prober.Handle(), sizeof(parameters), parameters);
     if (StatusFailed(status))
         throw std::runtime_error("the look at the rows did not begin: " + StatusVectorToText(status));
-    bool held = false;
+    // Ended however the look ends: the rows read, refused at a held row, or any other failure on its way out.
+    const VIBTransactionGuard ended(prober, look);
     try
     {
         VIBDataHandlerParameter rows;
         prober.QueryWithParams(look, query.c_str(), {}, rows);
+        return false;
     }
     catch (const VIBException& error)
     {
-        held = way_change::HeldByAnother(error);
-        if (!held)
-        {
-            isc_rollback_transaction(status, &look.handle);
+        if (!way_change::HeldByAnother(error))
             throw;
-        }
+        return true;
     }
-    isc_rollback_transaction(status, &look.handle);
-    return held;
 }
 
 class GorsPeriodKeys : public GorsDbTest, public ::testing::WithParamInterface<VDatabaseKind>
