@@ -455,9 +455,9 @@ TEST_F(EkasuiImport, MissingFilesBetweenTheWorkersAddNoCommitToTheRun)
 }
 
 // The kilometre length and the check's audit rows go with the commit that clears the kilometres' starts before the
-// steps: a run over a database with a kilometre, whose start the clear writes, costs one transaction more than the
-// same run without it, that of the starts computed again after the administrative structure, and no commit before
-// the steps of its own.
+// steps, and the starts computed again after the administrative structure go in a transaction that one commit ends:
+// a run over a database with a kilometre, whose start both write, costs no transaction more than the same run without
+// it, and no commit before the steps of its own.
 TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')",
@@ -471,7 +471,7 @@ TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
          "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
          "tpl_nst_km_period"});
     const long long withKilometre = TransactionsOfARun({CountingImporter()});
-    EXPECT_EQ(withKilometre - without, 1) << without << " " << withKilometre;
+    EXPECT_EQ(withKilometre - without, 0) << without << " " << withKilometre;
     EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1000"});
     EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), std::vector<std::string>{"1"});
 }
