@@ -475,14 +475,15 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     }
 
     // What follows the stored summary, refused by the database (a full disk), is told after it, each on its own: the
-    // run's end, the kilometres' starts, and the main window's transaction, committed so that it sees the new data,
-    // which neither a refused end nor a refused computation of the starts (another program holding a kilometre)
-    // keeps from it.
+    // run's end, the kilometres' starts, and the main window's transaction where it ran a statement (the edits that
+    // the user let the import commit), committed so that it sees the new data, which neither a refused end nor a
+    // refused computation of the starts (another program holding a kilometre) keeps from it. One that ran none holds
+    // nothing to keep, and its end would only wait for the disk: the window ends it when it reads the new data.
     if (endRefused)
         AfterTheSummary(parent, [&endRefused] { std::rethrow_exception(endRefused); });
     if (!whole)
         KmStartsAfterTheRun(parent, context.database, true);
-    if (Active(main))
+    if (Active(main) && main->executed)
         AfterTheSummary(parent, [&database, main] { database.CommitRetaining(*main); });
     return true;
 }

@@ -480,7 +480,8 @@ TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
 // read (the structure's, the rows without their road's, the statistics' at the tables it writes) are read-only, and so
 // their ends cost the server's disk no page, where each read-write one costs a page (ten such transactions of the same
 // connection, in the same test). The run has no main window's transaction to commit; its kilometre's start, cleared
-// by the run, is computed again after it.
+// by the run, is computed again after it. Beside a main window's transaction that ran no statement the run commits
+// nothing idle either: that transaction holds nothing to keep, and goes on for the window to end.
 TEST_F(EkasuiImport, ARunCommitsNoReadWriteTransactionThatOnlyRead)
 {
     VSuiteDatabase::Instance().Run(
@@ -524,6 +525,14 @@ TEST_F(EkasuiImport, ARunCommitsNoReadWriteTransactionThatOnlyRead)
     EXPECT_GE(readWrite, 10);
     EXPECT_EQ(idle.Of(attachment) - reference, 0)
         << "pages of the run: " << ran << ", of ten read-write transactions that only read: " << readWrite;
+    const auto window = std::make_shared<VIBTransaction>();
+    database->StartTransaction(*window);
+    const auto handle = window->handle;
+    Context(L"bpd_17_2024-05-01", false).mainTransaction = window;
+    Run({CountingImporter()});
+    EXPECT_EQ(idle.Of(attachment) - reference, 0);
+    EXPECT_EQ(window->handle, handle);
+    database->Rollback(*window);
 }
 
 // The summary and the line of the directions and ways used that follows it, two audit rows, go to the database in one

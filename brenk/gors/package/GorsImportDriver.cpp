@@ -497,10 +497,11 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
             exit.Commit();
         },
         ImportSummaryBox(parent, done), ImportSummaryBox(parent, false));
-    // The main window's transaction, committed so that it sees the new data, and begun again; a refused commit is told
-    // after the summary as the end not saved, a refused beginning as the import saved without the window's next
-    // transaction.
-    if (stored && main != nullptr && main->handle != 0 &&
+    // The main window's transaction where it ran a statement (the edits that the user let the import commit),
+    // committed so that it sees the new data, and begun again; a refused commit is told after the summary as the end
+    // not saved, a refused beginning as the import saved without the window's next transaction. One that ran none
+    // holds nothing to keep, and its end would only wait for the disk: the window ends it when it reads the new data.
+    if (stored && main != nullptr && main->handle != 0 && main->executed &&
         AfterTheSummary(parent, [&database, main] { database.Commit(*main); }))
         BeginAfterTheImport(parent, [&database, main] { database.StartTransaction(*main); });
     return true;
