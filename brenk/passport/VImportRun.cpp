@@ -334,14 +334,14 @@ void InItsOwnTransaction(VIBDatabase& database, const std::function<void(VIBTran
 
 void ClearKmStarts(const boost::shared_ptr<VIBDatabase>& database)
 {
-    InItsOwnTransaction(*database, [&database](VIBTransaction& transaction)
-                        { EmptyNstKmAbsStart(*database, transaction); });
+    InItsOwnTransaction(*database,
+                        [&database](VIBTransaction& transaction) { EmptyNstKmAbsStart(*database, transaction); });
 }
 
 void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database)
 {
-    InItsOwnTransaction(*database, [&database](VIBTransaction& transaction)
-                        { ComputeNstKmAbsStart(*database, transaction); });
+    InItsOwnTransaction(*database,
+                        [&database](VIBTransaction& transaction) { ComputeNstKmAbsStart(*database, transaction); });
 }
 
 void StopImportIfAsked(const std::stop_token& stop)

@@ -324,8 +324,9 @@ TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordina
 
 // The server ends the run's connection while the driver computes the kilometres' starts again after the
 // administrative structure, work between the steps: the run ends there and tells the loss once, in its summary stored
-// over the connection made again; no error box comes before it. The kilometre update of that computation notes that
-// it was reached and waits for a row that another connection holds, which then deletes the run's attachment.
+// over the connection made again; no error box comes before it, and the starts that the run cleared after its ways are
+// computed again over that connection. The kilometre update of that computation notes that it was reached and waits
+// for a row that another connection holds, which then deletes the run's attachment.
 TEST_P(GorsImportEndRefusal, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceInTheSummary)
 {
     WriteTheWay();
@@ -344,6 +345,7 @@ TEST_P(GorsImportEndRefusal, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceIn
     EXPECT_NE(told.find("Соединение с базой потеряно во время импорта"), std::string::npos) << told;
     ASSERT_TRUE(database->IsConnected());
     EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is null"), std::vector<std::string>{"0"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 
