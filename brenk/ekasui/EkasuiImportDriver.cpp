@@ -428,6 +428,9 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     // connection made again when the run lost its own. A database that refuses the commit or the new transaction (a
     // full disk) is told with the summary, which it keeps from being stored.
     reporter.reset();
+    // A run through all its steps stores the package's version even beside a refused bring-up, which loses no row of
+    // the package; its box still tells the import as not whole.
+    const bool whole = !run.EndedEarly();
     // Told only when the connection was lost and is made again, before the summary's transaction begins.
     bool madeAgain = false;
     if (!BeginTheSummary(
@@ -445,11 +448,12 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
                     WriteMissingAgain(*reporter, missingFiles);
             },
             ImportSummaryBox(parent, false)))
+    {
+        if (!whole)
+            KmStartsAfterTheRun(parent, context.database, false);
         return true;
+    }
 
-    // A run through all its steps stores the package's version even beside a refused bring-up, which loses no row of
-    // the package; its box still tells the import as not whole.
-    const bool whole = !run.EndedEarly();
     // The run's end (the line of the directions and ways used, and the version) goes with the summary in one commit;
     // refused by the database, it alone is taken back, and the summary is committed without it.
     std::exception_ptr endRefused;
@@ -464,17 +468,22 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     // A drop while the summary is stored is told in its box alone.
     if (!ReportImportSummary(run.Summary(context.Summary()), *reporter, storeWithTheEnd,
                              ImportSummaryBox(parent, whole && todays), ImportSummaryBox(parent, false)))
+    {
+        if (!whole)
+            KmStartsAfterTheRun(parent, context.database, false);
         return true;
+    }
 
-    // What follows the stored summary, refused by the database (a full disk), is told after it: the run's end, then,
-    // each on its own, the kilometres' starts that the run cleared, computed again when it ended before the
-    // administrative structure's step did it, and the main window's transaction, committed so that it sees the new
-    // data, which a refused computation of the starts (another program holding a kilometre) does not keep from it.
-    if (endRefused && !AfterTheSummary(parent, [&endRefused] { std::rethrow_exception(endRefused); }))
-        return true;
+    // What follows the stored summary, refused by the database (a full disk), is told after it, each on its own: the
+    // run's end, the kilometres' starts, and the main window's transaction where it ran a statement (the edits that
+    // the user let the import commit), committed so that it sees the new data, which neither a refused end nor a
+    // refused computation of the starts (another program holding a kilometre) keeps from it. One that ran none holds
+    // nothing to keep, and its end would only wait for the disk: the window ends it when it reads the new data.
+    if (endRefused)
+        AfterTheSummary(parent, [&endRefused] { std::rethrow_exception(endRefused); });
     if (!whole)
-        AfterTheSummary(parent, [&context] { RecalculateKmStarts(context.database); });
-    if (Active(main))
+        KmStartsAfterTheRun(parent, context.database, true);
+    if (Active(main) && main->executed)
         AfterTheSummary(parent, [&database, main] { database.CommitRetaining(*main); });
     return true;
 }

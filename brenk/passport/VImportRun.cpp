@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <thread>
 
 namespace
@@ -319,26 +320,28 @@ void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::ui
 
 namespace
 {
-// One step over the kilometre starts in a transaction of its own, committed when it ends without an error.
-void InItsOwnTransaction(const boost::shared_ptr<VIBDatabase>& database,
-                         void (*step)(boost::shared_ptr<VIBDatabase>, VIBTransaction&))
+// One step over the kilometre starts in a transaction of its own, committed when it ends without an error: one end of
+// a transaction, one wait for the disk.
+void InItsOwnTransaction(VIBDatabase& database, const std::function<void(VIBTransaction& transaction)>& step)
 {
     VIBTransaction transaction;
-    database->StartTransaction(transaction);
-    VIBTransactionGuard guard(*database, transaction);
-    step(database, transaction);
+    database.StartTransaction(transaction);
+    VIBTransactionGuard guard(database, transaction);
+    step(transaction);
     guard.Commit();
 }
 } // namespace
 
 void ClearKmStarts(const boost::shared_ptr<VIBDatabase>& database)
 {
-    InItsOwnTransaction(database, ClearNstKmAbsStart);
+    InItsOwnTransaction(*database,
+                        [&database](VIBTransaction& transaction) { EmptyNstKmAbsStart(*database, transaction); });
 }
 
 void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database)
 {
-    InItsOwnTransaction(database, RecalcNstKmAbsStart);
+    InItsOwnTransaction(*database,
+                        [&database](VIBTransaction& transaction) { ComputeNstKmAbsStart(*database, transaction); });
 }
 
 void StopImportIfAsked(const std::stop_token& stop)

@@ -163,11 +163,12 @@ void CommitStep(VIBDatabase& database, VIBTransaction& transaction, VStepCommitK
 void CountStepCommit(VIBDatabase& database, VIBTransaction& transaction, std::uint32_t& count, std::uint32_t cadence,
                      VStepCommitKind kind, int attempts = 1);
 
-// The starts of the non-standard kilometres cleared, in a transaction of their own: one begun after the ways that
-// an import replaced, whose cascade deleted kilometres, were committed, so that it never updates a deleted row.
+// The starts of the non-standard kilometres cleared, in a transaction of their own that one commit ends: one begun
+// after the ways that an import replaced, whose cascade deleted kilometres, were committed, so that it never updates
+// a deleted row.
 void ClearKmStarts(const boost::shared_ptr<VIBDatabase>& database);
 
-// The starts of the non-standard kilometres computed again, in a transaction of their own.
+// The starts of the non-standard kilometres computed again, in a transaction of their own that one commit ends.
 void RecalculateKmStarts(const boost::shared_ptr<VIBDatabase>& database);
 
 // An importer asks at each row: once the stop of its thread is asked for (the program ends), its work ends there

@@ -72,11 +72,16 @@ std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transa
     return FieldText(result, 0, 0);
 }
 
+void EmptyNstKmAbsStart(VIBDatabase& database, VIBTransaction& transaction)
+{
+    database.ExecuteImmediateW(transaction, L"update tpl_nst_km set abs_start=null");
+}
+
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
 {
     const std::exception_ptr refused =
         WorkOrItsRefusal(*database, transaction, "NST_KM_STARTS_CLEARED", L"Очистка начал километров не отменена",
-                         [&] { database->ExecuteImmediateW(transaction, L"update tpl_nst_km set abs_start=null"); });
+                         [&] { EmptyNstKmAbsStart(*database, transaction); });
     database->CommitRetaining(transaction);
     if (refused)
         std::rethrow_exception(refused);
@@ -89,17 +94,22 @@ bool HasOnePassKmCacheRecompute(VIBDatabase& database, VIBTransaction& transacti
                                  {MakeTextParam(L"RECALC_NST_KM_ABS_START")}) != L"0";
 }
 
-void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
+void ComputeNstKmAbsStart(VIBDatabase& database, VIBTransaction& transaction)
 {
-    if (HasOnePassKmCacheRecompute(*database, transaction))
-        database->ExecuteImmediateW(transaction, L"execute procedure recalc_nst_km_abs_start(null)");
+    if (HasOnePassKmCacheRecompute(database, transaction))
+        database.ExecuteImmediateW(transaction, L"execute procedure recalc_nst_km_abs_start(null)");
     else
-        database->ExecuteImmediateW(
+        database.ExecuteImmediateW(
             transaction,
             L"update tpl_nst_km set abs_start=(select abscoord from tpl_nst_km_period left join "
             L"get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
             L"tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) "
             L"where tpl_nst_km.abs_start is null");
+}
+
+void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
+{
+    ComputeNstKmAbsStart(*database, transaction);
     database->CommitRetaining(transaction);
 }
 

@@ -42,6 +42,8 @@ std::wstring QueryFirstValueCached(VIBDatabase& database, VIBTransaction& transa
 void StoreDefaultKmLength(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                           const VIBField& length);
 
+// Clears abs_start of every non-standard kilometre in the transaction, which the caller ends.
+void EmptyNstKmAbsStart(VIBDatabase& database, VIBTransaction& transaction);
 // Clears abs_start of every non-standard kilometre, then commits the transaction retaining it with what it did
 // before, in one commit. A clear that the database refuses (another program holding a kilometre) is taken back alone:
 // what the transaction did before it is committed all the same, then the refusal goes on to the caller.
@@ -52,7 +54,9 @@ void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction&
 bool HasOnePassKmCacheRecompute(VIBDatabase& database, VIBTransaction& transaction);
 // Gives every non-standard kilometre the absolute coordinate of its start on its period's start date as
 // get_abscoord_base gives it, in one pass over each period (recalc_nst_km_abs_start; without it, the empty starts
-// only), then commits the transaction retaining it.
+// only), in the transaction, which the caller ends.
+void ComputeNstKmAbsStart(VIBDatabase& database, VIBTransaction& transaction);
+// The same, then the transaction committed retaining it.
 void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
 
 // Recomputes the selectivity of every index of the database as the service administrator (GetServiceAdminAccount):

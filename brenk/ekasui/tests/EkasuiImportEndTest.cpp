@@ -22,6 +22,7 @@
 #include "brenk/ekasui/EkasuiEntityImporters.h"
 #include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
@@ -63,9 +64,8 @@ std::vector<std::string> Rows(VIBDatabase& database, const char* sql)
     return rows;
 }
 
-// A way of the direction 100 with a kilometre, whose start the database refuses to compute again in this session
-// (as when another program holds the kilometre): the trigger "tg_refuse_starts", which the test drops.
-void RefuseTheStartsInThisSession(VIBDatabase& database)
+// A way of the direction 100 with a kilometre, whose start is not computed yet.
+void AddAKilometre(VIBDatabase& database)
 {
     ExecuteCommitted(
         database, "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction where code = '100'");
@@ -74,6 +74,13 @@ void RefuseTheStartsInThisSession(VIBDatabase& database)
     ExecuteCommitted(database,
                      "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, "
                      "1200, 1200 from tpl_nst_km_period");
+}
+
+// A way of the direction 100 with a kilometre, whose start the database refuses to compute again in this session
+// (as when another program holds the kilometre): the trigger "tg_refuse_starts", which the test drops.
+void RefuseTheStartsInThisSession(VIBDatabase& database)
+{
+    AddAKilometre(database);
     ExecuteCommitted(database, "create or alter exception tg_starts_refused 'пересчёт не выполняется'");
     ExecuteCommitted(database, "create or alter trigger tg_refuse_starts for tpl_nst_km before update as begin if "
                                "(new.abs_start is not null and rdb$get_context('USER_SESSION', 'tg_refuse_starts') = "
@@ -334,6 +341,42 @@ TEST_P(EkasuiImportEnd, ARefusedComputationOfTheStartsAtTheEndOfARunCutShortStil
     EXPECT_EQ(Rows(*database, "select count(*) from adm_road where code = '18'"), std::vector<std::string>{"1"});
     if (context.mainTransaction->handle != 0)
         database->Rollback(*context.mainTransaction);
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
+// The commit of the summary refused (a trigger, in this session alone) after a run cut short by the signal in its
+// first step, before the administrative structure's step computes the kilometres' starts: the summary is told as not
+// stored, and the starts that the run cleared before its steps are computed again all the same.
+TEST_P(EkasuiImportEnd, ARefusedSummaryOfARunCutShortLeavesTheKilometresStartsRight)
+{
+    AddAKilometre(*database);
+    RecalculateKmStarts(database);
+    ASSERT_EQ(Rows(*database, "select count(*) from tpl_nst_km where abs_start is null"),
+              std::vector<std::string>{"0"});
+    Exec("create or alter exception tg_summary_refused 'итог не сохраняется'");
+    Exec("create or alter trigger tg_refuse_summary on transaction commit as begin if (rdb$get_context('USER_SESSION', "
+         "'tg_refuse_summary') = '1' and exists (select 1 from srv_report where rdb$record_version = "
+         "current_transaction and description starting with 'Импортировано:')) then exception tg_summary_refused; "
+         "end");
+    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_summary', '1') from rdb$database");
+    VEkasuiImportContext context;
+    OneWayPackage(root.Path(), database, settings, context);
+    VRequestedEnd end;
+    VProgramTermination::Instance().Take([] {});
+    const auto signal = [&end](VEkasuiImportContext& running) { SignalAndWaitForTheStop(end, running); };
+    const auto [shown, escaped] = RunTheDriver(nullptr, context, {AuditingImporter(0, L"первый", signal)});
+    Rows(*database, "select rdb$set_context('USER_SESSION', 'tg_refuse_summary', null) from rdb$database");
+    Exec("drop trigger tg_refuse_summary");
+    EXPECT_EQ(escaped, "");
+    EXPECT_TRUE(VProgramTermination::Instance().IsRequested());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().message.utf8_string().find("итог не сохраняется"), std::string::npos)
+        << shown.back().message.utf8_string();
+    EXPECT_EQ(Rows(*database, "select count(*) from srv_report where description starting with 'Импортировано:'"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows(*database, "select count(*) from tpl_nst_km where abs_start is null"),
+              std::vector<std::string>{"0"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }

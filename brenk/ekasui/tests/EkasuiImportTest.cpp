@@ -455,9 +455,9 @@ TEST_F(EkasuiImport, MissingFilesBetweenTheWorkersAddNoCommitToTheRun)
 }
 
 // The kilometre length and the check's audit rows go with the commit that clears the kilometres' starts before the
-// steps: a run over a database with a kilometre, whose start the clear writes, costs one transaction more than the
-// same run without it, that of the starts computed again after the administrative structure, and no commit before
-// the steps of its own.
+// steps, and the starts computed again after the administrative structure go in a transaction that one commit ends:
+// a run over a database with a kilometre, whose start both write, costs no transaction more than the same run without
+// it, and no commit before the steps of its own.
 TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
 {
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')",
@@ -471,7 +471,7 @@ TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
          "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) select id, 3, 0, 1200, 1200 from "
          "tpl_nst_km_period"});
     const long long withKilometre = TransactionsOfARun({CountingImporter()});
-    EXPECT_EQ(withKilometre - without, 1) << without << " " << withKilometre;
+    EXPECT_EQ(withKilometre - without, 0) << without << " " << withKilometre;
     EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"1000"});
     EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is not null"), std::vector<std::string>{"1"});
 }
@@ -480,7 +480,8 @@ TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
 // read (the structure's, the rows without their road's, the statistics' at the tables it writes) are read-only, and so
 // their ends cost the server's disk no page, where each read-write one costs a page (ten such transactions of the same
 // connection, in the same test). The run has no main window's transaction to commit; its kilometre's start, cleared
-// by the run, is computed again after it.
+// by the run, is computed again after it. Beside a main window's transaction that ran no statement the run commits
+// nothing idle either: that transaction holds nothing to keep, and goes on for the window to end.
 TEST_F(EkasuiImport, ARunCommitsNoReadWriteTransactionThatOnlyRead)
 {
     AddRoadWithAKilometre();
@@ -518,6 +519,14 @@ TEST_F(EkasuiImport, ARunCommitsNoReadWriteTransactionThatOnlyRead)
     EXPECT_GE(readWrite, 10);
     EXPECT_EQ(idle.Of(attachment) - reference, 0)
         << "pages of the run: " << ran << ", of ten read-write transactions that only read: " << readWrite;
+    const auto window = std::make_shared<VIBTransaction>();
+    database->StartTransaction(*window);
+    const auto handle = window->handle;
+    Context(L"bpd_17_2024-05-01", false).mainTransaction = window;
+    Run({CountingImporter()});
+    EXPECT_EQ(idle.Of(attachment) - reference, 0);
+    EXPECT_EQ(window->handle, handle);
+    database->Rollback(*window);
 }
 
 // The summary and the line of the directions and ways used that follows it, two audit rows, go to the database in one

@@ -484,7 +484,11 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
                                                           transaction, &context.ways, &context.auditRefused);
             },
             ImportSummaryBox(parent, false)))
+    {
+        if (run.EndedEarly())
+            KmStartsAfterTheRun(parent, context.database, false);
         return true;
+    }
     // Rows refused, stored rows kept because their replacements were refused, steps not run, or triggers of the last
     // release that another program kept from being brought up: the run is not done, and the box says so.
     const bool done = context.keptStored == 0 && context.refusedRows == 0 && !run.EndedEarly() && todays;
@@ -497,10 +501,15 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
             exit.Commit();
         },
         ImportSummaryBox(parent, done), ImportSummaryBox(parent, false));
-    // The main window's transaction, committed so that it sees the new data, and begun again; a refused commit is told
-    // after the summary as the end not saved, a refused beginning as the import saved without the window's next
-    // transaction.
-    if (stored && main != nullptr && main->handle != 0 &&
+    // A run ended between its ways, whose step cleared the kilometres' starts, and its administrative structure,
+    // whose step computes them, has them computed again at its end.
+    if (run.EndedEarly())
+        KmStartsAfterTheRun(parent, context.database, stored);
+    // The main window's transaction where it ran a statement (the edits that the user let the import commit),
+    // committed so that it sees the new data, and begun again; a refused commit is told after the summary as the end
+    // not saved, a refused beginning as the import saved without the window's next transaction. One that ran none
+    // holds nothing to keep, and its end would only wait for the disk: the window ends it when it reads the new data.
+    if (stored && main != nullptr && main->handle != 0 && main->executed &&
         AfterTheSummary(parent, [&database, main] { database.Commit(*main); }))
         BeginAfterTheImport(parent, [&database, main] { database.StartTransaction(*main); });
     return true;

@@ -79,6 +79,25 @@ bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work)
         ImportSummaryBox(parent, false));
 }
 
+void KmStartsAfterTheRun(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, bool summaryStored)
+{
+    const auto compute = [&database] { RecalculateKmStarts(database); };
+    if (summaryStored)
+    {
+        AfterTheSummary(parent, compute);
+        return;
+    }
+    try
+    {
+        compute();
+    }
+    catch (...)
+    {
+        VLogStream(LogLevelError) << L"Абсолютные начала километров не пересчитаны: "
+                                  << CurrentExceptionText(VErrorText::FullText);
+    }
+}
+
 bool BeginAfterTheImport(wxWindow* parent, const std::function<void()>& begin)
 {
     return Telling(

@@ -3,6 +3,8 @@
 // The boxes of a passport import's driver: what the database refuses of its work between the steps, and the boxes
 // that end the import: its summary, titled by whether the import went through whole, or its stop.
 
+#include <boost/shared_ptr.hpp>
+
 #include <functional>
 #include <string>
 
@@ -33,6 +35,11 @@ bool CheckingThePackage(wxWindow* parent, const std::function<std::wstring()>& s
 // summary in the box of an import not done whole ("Окончание импорта не сохранено в базе: " and why); nothing escapes.
 // True when the work ended without a refusal.
 bool AfterTheSummary(wxWindow* parent, const std::function<void()>& work);
+
+// The kilometres' starts that a run cleared before its steps, computed again at the end of a run that ended before the
+// step that computes them: after a stored summary a refusal is told as AfterTheSummary tells it; after a summary that
+// was not stored, whose box told the import's end as not stored already, it is logged. Nothing escapes.
+void KmStartsAfterTheRun(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, bool summaryStored);
 
 // The main window's next transaction, begun once its work, with the import's, is committed after the summary: what
 // the database refuses of the beginning alone is logged and told over parent as such (the import saved, the window's

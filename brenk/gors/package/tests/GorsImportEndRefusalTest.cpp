@@ -159,16 +159,18 @@ VRunEnd RunTheImport(VGorsImportContext& context)
 }
 } // namespace
 
-// The main window's transaction, which the driver commits after the stored summary so that the window sees the new
-// data, is refused its commit: the summary stays stored and shown, the refusal is told after it, and the window's
-// transaction stays open for it to end.
+// The main window's transaction, holding the window's work, which the driver commits after the stored summary so
+// that the window sees the new data, is refused its commit: the summary stays stored and shown, the refusal is told
+// after it, and the window's transaction stays open for it to end.
 TEST_P(GorsImportEndRefusal, ARefusedCommitOfTheMainTransactionIsToldAfterTheSummary)
 {
     WriteTheWay();
+    Exec("recreate table tg_window_work (id integer)");
     Exec("create or alter exception tg_commit_refused 'главная транзакция не сохраняется'");
     Exec("create trigger tg_refuse_commit on transaction commit as begin if (rdb$get_context('USER_TRANSACTION', "
          "'tg_refuse') = '1') then exception tg_commit_refused; end");
     VIBTransaction& main = MarkedMainTransaction();
+    database->ExecuteImmediate(main, "insert into tg_window_work values (7)");
 
     const VRunEnd end = RunTheImport(context);
     EXPECT_EQ(end.escaped, "");
@@ -179,6 +181,28 @@ TEST_P(GorsImportEndRefusal, ARefusedCommitOfTheMainTransactionIsToldAfterTheSum
     EXPECT_EQ(told.rfind("Окончание импорта не сохранено в базе: ", 0), 0u) << told;
     EXPECT_NE(told.find("главная транзакция не сохраняется"), std::string::npos) << told;
     EXPECT_NE(main.handle, 0);
+    database->Rollback(main);
+    EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+// The main window's transaction that ran no statement holds nothing to keep: the driver leaves it to the window
+// rather than end it, an end that would only wait for the disk; its commit, which the database would refuse, is never
+// asked for, and the summary's box is the only one.
+TEST_P(GorsImportEndRefusal, AMainTransactionThatRanNothingIsLeftToTheWindow)
+{
+    WriteTheWay();
+    Exec("create or alter exception tg_commit_refused 'главная транзакция не сохраняется'");
+    Exec("create trigger tg_refuse_commit on transaction commit as begin if (rdb$get_context('USER_TRANSACTION', "
+         "'tg_refuse') = '1') then exception tg_commit_refused; end");
+    VIBTransaction& main = MarkedMainTransaction();
+    const auto handle = main.handle;
+
+    const VRunEnd end = RunTheImport(context);
+    EXPECT_EQ(end.escaped, "");
+    ASSERT_EQ(end.boxes.size(), 1u);
+    EXPECT_EQ(end.boxes[0].title, wxString(L"Результаты импорта"));
+    EXPECT_EQ(main.handle, handle);
     database->Rollback(main);
     EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
@@ -300,8 +324,9 @@ TEST_P(GorsImportEndRefusal, StartsLeftEmptyByARunEndedEarlyGiveTheRightCoordina
 
 // The server ends the run's connection while the driver computes the kilometres' starts again after the
 // administrative structure, work between the steps: the run ends there and tells the loss once, in its summary stored
-// over the connection made again; no error box comes before it. The kilometre update of that computation notes that
-// it was reached and waits for a row that another connection holds, which then deletes the run's attachment.
+// over the connection made again; no error box comes before it, and the starts that the run cleared after its ways are
+// computed again over that connection. The kilometre update of that computation notes that it was reached and waits
+// for a row that another connection holds, which then deletes the run's attachment.
 TEST_P(GorsImportEndRefusal, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceInTheSummary)
 {
     WriteTheWay();
@@ -320,6 +345,7 @@ TEST_P(GorsImportEndRefusal, AConnectionLostInTheWorkBetweenTheStepsIsToldOnceIn
     EXPECT_NE(told.find("Соединение с базой потеряно во время импорта"), std::string::npos) << told;
     ASSERT_TRUE(database->IsConnected());
     EXPECT_EQ(StoredSummaries(), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from tpl_nst_km where abs_start is null"), std::vector<std::string>{"0"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
 }
 

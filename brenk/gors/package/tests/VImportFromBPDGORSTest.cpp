@@ -179,6 +179,6 @@ TEST_F(GorsDialogTest, ARunShowsItsProgressAndSummary)
     // After the kilometres the driver's rows carry the entity "import".
     EXPECT_EQ(audit[6].rfind("-1|import|Импортировано:\\ • направлений: 2 из 2\\ • путей: 3 из 3\\ • ", 0), 0u)
         << audit[6];
-    // The main window's transaction goes on, so that it sees the imported rows.
+    // The main window's transaction, which ran nothing since the question, goes on for the window to end.
     EXPECT_NE(transaction->handle, 0u);
 }
