@@ -385,11 +385,20 @@ private:
     // The ways of those periods that the look found free taken for their periods in a few statements, table by
     // table (TakeWaysForTheirPeriods), so that TakeAgain takes each without a statement of its own.
     void TakeTogether(const std::vector<std::pair<std::string, std::wstring>>& keys, VWaysLooked& looked);
+    // Whether the take of the way of a period of the keys was refused by the database after the look found it free,
+    // and again after the take's own look found it free once more (TakeWaysForTheirPeriods leaves it unmarked):
+    // another program took it and committed after the transaction began.
+    bool FreeButNotTaken(const std::vector<std::pair<std::string, std::wstring>>& keys,
+                         const VWaysLooked& looked) const;
+    // The rounds of a transaction begun again at the first take after a commit (TakePending).
+    static constexpr int RoundsAfterACommit = 16;
     // Before the queued rows go: the ways that rows queued since the last commit write into periods found before it
-    // (pendingTakes), and those of periods found before it whose rows have not come yet, looked at and taken again
-    // together, right behind the block on its way; a way refused has its queued rows dropped and is told once, its
-    // rows from there on refused without a word more; a way refused before any of its rows came is told at its first
-    // row (TellRefusedAtItsRow), not at all where none comes.
+    // (pendingTakes), and at the first take after a commit every way of a period found before it whose rows are still
+    // to come (by the package's keys; a way that they do not place, every time), looked at and taken again together,
+    // in the order of their ids, right behind the block on its way: two runs at once never hold each a way of one
+    // block that the other's later block waits for. A way refused has its queued rows dropped and is told once, its
+    // rows from there on refused without a word more; a way refused before its rows since the commit came is told at
+    // its next row (TellRefusedAtItsRow), not at all where none comes.
     void TakePending();
     // Tells the way of the key taken by another program, its rows of the table not loaded (and those written before
     // the commit that let it go kept, where some were).
@@ -599,11 +608,12 @@ private:
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;
-    // The rows walked that the importer counts, and where each way's first such row stands among them (the package's
-    // keys), by the way's name in context.ways: a way whose rows have not come yet is taken with a step's first group
-    // only where they come within the step.
+    // The rows walked that the importer counts, and where each way's last such row stands among them (the package's
+    // keys), by the way's name in context.ways: after a commit the ways whose rows are still to come are taken again
+    // at once (TakePending), at the count of commits noted.
     std::int64_t countedWalked = 0;
-    std::map<std::wstring, std::int64_t> firstRowOfWay;
+    std::map<std::wstring, std::int64_t> lastRowOfWay;
+    std::uint32_t tookToComeAt = 0;
     std::int32_t inserted = 0;
     std::uint32_t attempts = 0;
     // The rows queued for the step, and what the batches learnt of their texts.

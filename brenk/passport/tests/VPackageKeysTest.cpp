@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,10 +50,10 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
                             keys.Note(files[file], Way(way));
                     });
         }
-        // The ways in the order of their first rows along the files taken, each once, with the places of those
+        // The ways in the order of their first rows along the files taken, each once, with the places of their last
         // rows along the files taken, and those of every file.
         std::vector<VKey> expected;
-        std::vector<std::int64_t> expectedFirstRows;
+        std::vector<std::int64_t> expectedLastRows;
         std::int64_t before = 0;
         std::vector<int> named(60, 0);
         for (int file = 0; file < Files; ++file)
@@ -65,12 +66,18 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
             if (file == Broken)
                 continue;
             for (std::size_t row = 0; row < rows[file].size(); ++row)
-                if (const VKey way = Way(rows[file][row]);
-                    std::find(expected.begin(), expected.end(), way) == expected.end())
+            {
+                const VKey way = Way(rows[file][row]);
+                auto at = std::find(expected.begin(), expected.end(), way);
+                if (at == expected.end())
                 {
                     expected.push_back(way);
-                    expectedFirstRows.push_back(before + static_cast<std::int64_t>(row));
+                    expectedLastRows.push_back(0);
+                    at = std::prev(expected.end());
                 }
+                expectedLastRows[static_cast<std::size_t>(at - expected.begin())] =
+                    before + static_cast<std::int64_t>(row);
+            }
             before += static_cast<std::int64_t>(rows[file].size());
         }
         keys.Drop(files[Broken]);
@@ -81,9 +88,9 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
         for (int file = 0; file < Files; ++file)
             if (file != Broken)
                 taken.push_back(&files[file]);
-        std::vector<std::int64_t> firstRows;
-        EXPECT_EQ(keys.Take(taken, &firstRows), expected);
-        EXPECT_EQ(firstRows, expectedFirstRows);
+        std::vector<std::int64_t> lastRows;
+        EXPECT_EQ(keys.Take(taken, &lastRows), expected);
+        EXPECT_EQ(lastRows, expectedLastRows);
         EXPECT_EQ(keys.Size(), 0u);
     }
 }
@@ -104,7 +111,10 @@ TEST(PackageKeys, AFileThatNamesAKeyAgainNotesItOnceAndADropMatchesEveryNoting)
     keys.Note(first, Way(3));
     EXPECT_EQ(keys.Size(), 3u);
     keys.Drop(second);
-    // Way 2 only the dropped file named; way 1 the kept one names too, however the turns went.
+    // Way 2 only the dropped file named; way 1 the kept one names too, however the turns went, its last row the
+    // kept file's last noting of it.
     EXPECT_EQ(keys.Size(), 2u);
-    EXPECT_EQ(keys.Take({&first}), (std::vector<VKey>{Way(1), Way(3)}));
+    std::vector<std::int64_t> lastRows;
+    EXPECT_EQ(keys.Take({&first}, &lastRows), (std::vector<VKey>{Way(1), Way(3)}));
+    EXPECT_EQ(lastRows, (std::vector<std::int64_t>{3, 4}));
 }
