@@ -116,8 +116,15 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         }
         for (const VWayTaken& way : *ways)
         {
+            // A way that a take of another kind marked taken, for which this kind's period was made meanwhile, is
+            // the transaction's own still, but its take of this kind looks for itself and refuses it.
             if (way.take != VWayTake::Taken)
+            {
+                if (const auto found = looked.ways.find(way.wayId);
+                    found != looked.ways.end() && found->second == VWayLooked::Taken)
+                    found->second = VWayLooked::Own;
                 continue;
+            }
             looked.ways[way.wayId] = VWayLooked::Taken;
             if (way.period)
                 made.emplace(way.wayId, *way.period);
