@@ -8,10 +8,7 @@ void VPackageKeys::Note(VFileKeys& file, const VKey& key)
     // without the lock.
     const std::uint32_t row = file.rows++;
     if (file.last != nullptr && *file.last == key)
-    {
-        file.lastRows[file.lastPlace] = row;
         return;
-    }
     const std::lock_guard lock(mutex);
     auto found = keys.find(key);
     if (found == keys.end())
@@ -21,16 +18,14 @@ void VPackageKeys::Note(VFileKeys& file, const VKey& key)
     // matches one.
     if (found->second.lastFile == file.file && found->second.files > 0)
     {
-        file.lastPlace = found->second.place;
-        file.lastRows[file.lastPlace] = row;
+        file.runs.emplace_back(found->second.place, row);
         return;
     }
     found->second.lastFile = file.file;
     ++found->second.files;
     found->second.place = file.order.size();
-    file.lastPlace = file.order.size();
+    file.runs.emplace_back(file.order.size(), row);
     file.order.push_back(found);
-    file.lastRows.push_back(row);
 }
 
 void VPackageKeys::Drop(VFileKeys& file)
@@ -40,38 +35,40 @@ void VPackageKeys::Drop(VFileKeys& file)
         if (--key->second.files == 0)
             keys.erase(key);
     file.order = {};
-    file.lastRows = {};
+    file.runs = {};
     file.last = nullptr;
 }
 
 std::vector<VPackageKeys::VKey> VPackageKeys::Take(const std::vector<VFileKeys*>& taken,
-                                                   std::vector<std::int64_t>* lastRows)
+                                                   std::vector<std::vector<VRowRun>>* runs)
 {
     const std::lock_guard lock(mutex);
     std::vector<VSet::iterator> order;
-    std::vector<std::int64_t> last;
+    std::vector<std::vector<VRowRun>> rows;
     std::int64_t before = 0;
     for (VFileKeys* file : taken)
     {
-        for (std::size_t i = 0; i < file->order.size(); ++i)
-        {
-            const VSet::iterator& key = file->order[i];
+        for (const VSet::iterator& key : file->order)
             if (!std::exchange(key->second.taken, true))
             {
                 key->second.given = order.size();
                 order.push_back(key);
-                last.push_back(0);
+                rows.emplace_back();
             }
-            // The files go in their order, each file's rows of a key later at a later place of its order.
-            last[key->second.given] = before + file->lastRows[i];
+        // The files go in their order, and their runs in the order of their rows.
+        for (std::size_t i = 0; i < file->runs.size(); ++i)
+        {
+            const auto& [place, first] = file->runs[i];
+            const std::uint32_t end = i + 1 < file->runs.size() ? file->runs[i + 1].second : file->rows;
+            rows[file->order[place]->second.given].push_back({before + first, before + end - 1});
         }
         before += file->rows;
         file->order = {};
-        file->lastRows = {};
+        file->runs = {};
         file->last = nullptr;
     }
-    if (lastRows != nullptr)
-        *lastRows = std::move(last);
+    if (runs != nullptr)
+        *runs = std::move(rows);
     std::vector<VKey> given;
     given.reserve(order.size());
     for (const VSet::iterator& key : order)

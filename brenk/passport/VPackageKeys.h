@@ -13,12 +13,20 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VPackageKeys
 {
 public:
     using VKey = std::vector<std::wstring>;
+    // A run of a key's rows one after the other among the rows noted along the files taken, from 0: its first and
+    // its last.
+    struct VRowRun
+    {
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+    };
 
 private:
     // How many file orders hold the key, and which file noted it last (a file that names a key again on a later row
@@ -49,14 +57,13 @@ public:
         friend class VPackageKeys;
         std::int32_t file;
         std::vector<VSet::iterator> order;
-        // The file's row (of those noted, from 0) that last named each key of order there, while no other file noted
-        // it between.
-        std::vector<std::uint32_t> lastRows;
+        // Where each run of the file's rows of one key begins (of the rows noted, from 0), and the key's place in
+        // order; a run ends where the next begins.
+        std::vector<std::pair<std::size_t, std::uint32_t>> runs;
         // The rows noted.
         std::uint32_t rows = 0;
-        // The key that the file noted last, and its place in order: a run of rows of one key takes the set's lock once.
+        // The key that the file noted last: a run of rows of one key takes the set's lock once.
         const VKey* last = nullptr;
-        std::size_t lastPlace = 0;
     };
 
     VPackageKeys() = default;
@@ -69,9 +76,9 @@ public:
     // The file is not taken: its keys leave the set unless another file still names them; its order is emptied.
     void Drop(VFileKeys& file);
     // The keys of the files taken (in the package's order), each once, in the order of their first rows along them;
-    // the set is left empty, the files' orders too. Once every thread noting keys has ended. With lastRows, each key's
-    // last row there too: its place among the rows noted along the files taken, from 0.
-    std::vector<VKey> Take(const std::vector<VFileKeys*>& taken, std::vector<std::int64_t>* lastRows = nullptr);
+    // the set is left empty, the files' orders too. Once every thread noting keys has ended. With runs, the runs of
+    // each key's rows there too, in their order.
+    std::vector<VKey> Take(const std::vector<VFileKeys*>& taken, std::vector<std::vector<VRowRun>>* runs = nullptr);
     // How many keys the set holds.
     std::size_t Size();
 

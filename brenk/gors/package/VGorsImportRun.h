@@ -22,6 +22,7 @@
 #include "brenk/gors/package/VGorsImporter.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/passport/VPackageKeys.h"
 #include "brenk/passport/WaysLook.h"
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -385,16 +386,12 @@ private:
     // The ways of those periods that the look found free taken for their periods in a few statements, table by
     // table (TakeWaysForTheirPeriods), so that TakeAgain takes each without a statement of its own.
     void TakeTogether(const std::vector<std::pair<std::string, std::wstring>>& keys, VWaysLooked& looked);
-    // Whether the take of the way of a period of the keys was refused by the database after the look found it free,
-    // and again after the take's own look found it free once more (TakeWaysForTheirPeriods leaves it unmarked):
-    // another program took it and committed after the transaction began.
-    bool FreeButNotTaken(const std::vector<std::pair<std::string, std::wstring>>& keys,
-                         const VWaysLooked& looked) const;
     // The rounds of a transaction begun again at the first take after a commit (TakePending).
     static constexpr int RoundsAfterACommit = 16;
     // Before the queued rows go: the ways that rows queued since the last commit write into periods found before it
-    // (pendingTakes), and at the first take after a commit every way of a period found before it whose rows are still
-    // to come (by the package's keys; a way that they do not place, every time), looked at and taken again together,
+    // (pendingTakes), and at the first take after a commit every way of a period found before it whose rows come
+    // within the step (by the runs of its rows that the package's keys give; a way that they do not place, every
+    // step), not at each step before theirs, looked at and taken again together,
     // in the order of their ids, right behind the block on its way: two runs at once never hold each a way of one
     // block that the other's later block waits for. A way refused has its queued rows dropped and is told once, its
     // rows from there on refused without a word more; a way refused before its rows since the commit came is told at
@@ -608,11 +605,11 @@ private:
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;
-    // The rows walked that the importer counts, and where each way's last such row stands among them (the package's
-    // keys), by the way's name in context.ways: after a commit the ways whose rows are still to come are taken again
-    // at once (TakePending), at the count of commits noted.
+    // The rows walked that the importer counts, and the runs of each way's such rows among them (the package's keys),
+    // by the way's name in context.ways: after a commit the ways whose rows come within the step are taken again at
+    // once (TakePending), at the count of commits noted.
     std::int64_t countedWalked = 0;
-    std::map<std::wstring, std::int64_t> lastRowOfWay;
+    std::map<std::wstring, std::vector<VPackageKeys::VRowRun>> rowsOfWay;
     std::uint32_t tookToComeAt = 0;
     std::int32_t inserted = 0;
     std::uint32_t attempts = 0;

@@ -91,8 +91,8 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     VWaysLooked looked;
     std::unordered_map<std::int64_t, std::int64_t> made;
     // A way that another run took and committed after the transaction began cannot be locked in it, though the look
-    // finds it free (its rows of changes changed since; the take refused twice leaves it unmarked): before its first
-    // rows the run holds nothing that a commit would let go, and begins its transaction again, so that it sees that
+    // finds it free (its rows of changes changed since; the take notes the look conflicted): before its first rows
+    // the run holds nothing that a commit would let go, and begins its transaction again, so that it sees that
     // commit, and reads, looks at and takes the ways again, a few times at most (the periods made so far committed,
     // found current then).
     for (int round = 0;; ++round)
@@ -113,9 +113,7 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
             }
         looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
         made.merge(TakeWaysForTheirPeriods(database, transaction, table, taken, withoutPeriod, looked));
-        const bool untaken =
-            std::any_of(taken.begin(), taken.end(), [&](std::int64_t way) { return !looked.ways.contains(way); });
-        if (!untaken || !periods.empty() || walked != 0 || !queued.empty() || round == RoundsAfterACommit)
+        if (!looked.conflicted || !periods.empty() || walked != 0 || !queued.empty() || round == RoundsAfterACommit)
             break;
         ::CommitStep(database, transaction, VStepCommitKind::Restart);
     }

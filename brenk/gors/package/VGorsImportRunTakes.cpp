@@ -1,6 +1,5 @@
-// The ways that a package run takes again after a step's commit let them go: all those whose rows are still to come at
-// the first block after the commit, in the order of their ids, and at the run's end those of the stored rows that it
-// deletes.
+// The ways that a package run takes again after a step's commit let them go: all those whose rows come within the step
+// at its first take, in the order of their ids, and at the run's end those of the stored rows that it deletes.
 
 #include "brenk/gors/package/VGorsImportRun.h"
 
@@ -72,18 +71,6 @@ void VGorsImportRun::TakeTogether(const std::vector<std::pair<std::string, std::
     }
 }
 
-bool VGorsImportRun::FreeButNotTaken(const std::vector<std::pair<std::string, std::wstring>>& keys,
-                                     const VWaysLooked& looked) const
-{
-    return std::any_of(keys.begin(), keys.end(),
-                       [&](const auto& key)
-                       {
-                           if (!periods.at(key))
-                               return false;
-                           return !looked.ways.contains(takenAt.at(key).wayId);
-                       });
-}
-
 VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, std::wstring>>& keys)
 {
     std::vector<std::int64_t> wayIds;
@@ -103,17 +90,21 @@ void VGorsImportRun::TakePending()
         return;
     std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
     const std::size_t cameSince = keys.size();
-    // The ways whose periods were found before the commit and whose rows are still to come (the current row's
-    // among them) go with them, so that the run takes them all at once in the order of their ids, as its lookups
-    // took them before its first step, not each at the block of its rows.
+    // The ways whose periods were found before the commit and whose rows come within the step (from the current
+    // row on) go with them, so that the run takes the step's ways all at once in the order of their ids, as its
+    // lookups took them before its first step, not each at the block of its rows.
     if (committed)
     {
         tookToComeAt = commits;
+        const std::int64_t stepEnd = countedWalked + context.commitCadence;
         for (const auto& [key, period] : periods)
             if (VTakenWay& taken = takenAt.at(key);
                 period && taken.commits != commits && !refusedWays.contains(key.second))
-                if (const auto last = lastRowOfWay.find(key.second);
-                    last == lastRowOfWay.end() || last->second + 1 >= countedWalked)
+                if (const auto rows = rowsOfWay.find(key.second);
+                    rows == rowsOfWay.end() ||
+                    std::any_of(rows->second.begin(), rows->second.end(),
+                                [&](const VPackageKeys::VRowRun& run)
+                                { return run.first < stepEnd && run.last + 1 >= countedWalked; }))
                 {
                     taken.rowsBefore = taken.rowCame;
                     keys.push_back(key);
@@ -126,11 +117,10 @@ void VGorsImportRun::TakePending()
     VWaysLooked looked = LookAgain(keys);
     TakeTogether(keys, looked);
     // A way that another run took and committed after this transaction began cannot be locked in it (its rows of
-    // changes changed since), though the look finds it free: at the first take after a commit the transaction holds
-    // nothing of the step yet, and begins again, so that it sees that commit, and the ways are looked at and taken
-    // again, a few times at most. A way that another program holds past the look's moment waits for no such round.
-    for (int round = 0; committed && !streaming && round < RoundsAfterACommit && FreeButNotTaken(keys, looked);
-         ++round)
+    // changes changed since; the take notes the look conflicted): at the first take after a commit the transaction
+    // holds nothing of the step yet, and begins again, so that it sees that commit, and the ways are looked at and
+    // taken again, a few times at most. A way that another program holds still is refused as before.
+    for (int round = 0; committed && !streaming && round < RoundsAfterACommit && looked.conflicted; ++round)
     {
         ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
         looked = LookAgain(keys);
