@@ -386,14 +386,15 @@ private:
     // The ways of those periods that the look found free taken for their periods in a few statements, table by
     // table (TakeWaysForTheirPeriods), so that TakeAgain takes each without a statement of its own.
     void TakeTogether(const std::vector<std::pair<std::string, std::wstring>>& keys, VWaysLooked& looked);
-    // The rounds of a transaction begun again at the first take after a commit (TakePending).
+    // The rounds at most of a transaction begun again for a take that another program's commit refused, at the first
+    // take after a commit (TakePending) or at the run's first lookups (LookUpPeriods).
     static constexpr int RoundsAfterACommit = 16;
     // Before the queued rows go: the ways that rows queued since the last commit write into periods found before it
     // (pendingTakes), and at the first take after a commit every way of a period found before it whose rows come
     // within the step (by the runs of its rows that the package's keys give; a way that they do not place, every
-    // step), not at each step before theirs, looked at and taken again together,
-    // in the order of their ids, right behind the block on its way: two runs at once never hold each a way of one
-    // block that the other's later block waits for. A way refused has its queued rows dropped and is told once, its
+    // step), not at each step before theirs, looked at and taken again together, in the order of their ids, right
+    // behind the block on its way: two runs at once never hold each a way of one block that the other's later block
+    // waits for. A way refused has its queued rows dropped and is told once, its
     // rows from there on refused without a word more; a way refused before its rows since the commit came is told at
     // its next row (TellRefusedAtItsRow), not at all where none comes.
     void TakePending();
