@@ -120,9 +120,12 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         for (const VWayTaken& way : *ways)
         {
             // A way that a take of another kind marked taken, for which this kind's period was made meanwhile, is
-            // the transaction's own still, but its take of this kind looks for itself and refuses it.
+            // the transaction's own still, but its take of this kind looks for itself and refuses it. A way whose
+            // own row another program made and committed after the transaction began (a way that none wrote
+            // before) cannot be taken in it either: the look notes it conflicted too.
             if (way.take != VWayTake::Taken)
             {
+                looked.conflicted = looked.conflicted || way.take == VWayTake::OwnRowMeanwhile;
                 if (const auto found = looked.ways.find(way.wayId);
                     found != looked.ways.end() && found->second == VWayLooked::Taken)
                     found->second = VWayLooked::Own;

@@ -29,8 +29,9 @@ struct VWaysLooked
 {
     std::unordered_map<std::int64_t, VWayLooked> ways;
     // A take of the ways on the look (TakeWaysForTheirPeriods) met a row that another program changed and committed
-    // after the transaction began, which it can never lock (isc_update_conflict): a transaction that holds nothing yet
-    // may begin again and take them.
+    // after the transaction began, which it can never lock (isc_update_conflict), or the own row of a way that another
+    // program made and committed since (VWayTake::OwnRowMeanwhile): a transaction that holds nothing yet may begin
+    // again and take them.
     bool conflicted = false;
 };
 

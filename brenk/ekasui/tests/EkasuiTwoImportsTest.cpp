@@ -210,8 +210,9 @@ protected:
 
     // Two GORS packages' runs of the files' rows at once, of the commit step given, over ways of a current period
     // that no program wrote yet, or written before (their rows of changes there): neither tells a way refused, and
-    // each imports every row of its file. In one step each way holds both runs' rows, as neither run sees the
-    // other's; over many, a run that sees rows that the other committed replaces them as any stored rows.
+    // each imports every row of its file. A run whose take meets a way that the other committed since its
+    // transaction began, before it holds anything, begins that transaction again and replaces the other's rows as
+    // any stored rows: in one step each way ends with one run's rows whole, never both runs' rows over one stretch.
     void RunTwoPackages(const std::array<VImportFile, 2>& files, std::uint32_t cadence, bool written = false,
                         std::size_t rowsPerFile = 1000)
     {
@@ -249,16 +250,22 @@ protected:
         }
         if (cadence < files[0].rows.size() || cadence < files[1].rows.size())
             return;
-        Lines both;
         for (int way = 1; way <= Ways; ++way)
+        {
+            SCOPED_TRACE("way " + std::to_string(way));
+            std::vector<Lines> either;
             for (const VImportFile& file : files)
                 if (file.rowsOfWay.contains(way))
-                    both.push_back(std::to_string(way) + "|" + std::to_string(file.type) + "|" +
-                                   std::to_string(file.rowsOfWay.at(way)));
-        std::sort(both.begin(), both.end());
-        EXPECT_EQ(Rows("select p.adm_way_id, t.enu_brace_type_id, count(*) from apr_rails_brace t join "
-                       "apr_rails_brace_period p on p.id = t.apr_rails_brace_period_id group by 1, 2 order by 1, 2"),
-                  both);
+                    either.push_back({std::to_string(file.type) + "|" + std::to_string(file.rowsOfWay.at(way))});
+            if (either.empty())
+                either.emplace_back();
+            const Lines rows = Rows("select t.enu_brace_type_id, count(*) from apr_rails_brace t join "
+                                    "apr_rails_brace_period p on p.id = t.apr_rails_brace_period_id where "
+                                    "p.adm_way_id = " +
+                                    std::to_string(way) + " group by 1 order by 1");
+            EXPECT_NE(std::find(either.begin(), either.end(), rows), either.end())
+                << "the way's rows by type: " << ::testing::PrintToString(rows);
+        }
     }
 };
 
@@ -453,13 +460,15 @@ TEST_P(EkasuiTwoImports, TwoPackagesNamingTheWaysInOppositeOrdersAreRefusedByNei
 // files of their own, the ways written before: after each commit each run takes every way whose rows are still to
 // come again at once, in the order of their ids, not each at its rows' block, so that neither holds a way of one
 // block that the other's later block waits for; a run whose take meets a way that the other committed since its
-// transaction began begins that transaction again, as it holds nothing yet.
+// transaction began begins that transaction again, as it holds nothing yet: the ways written before, or never
+// written (the other run's own row of the way committed since, which the transaction can neither see nor make).
 TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsNamingTheWaysInOppositeOrdersAreRefusedByNeither)
 {
     if (std::get<1>(GetParam()))
         GTEST_SKIP() << "the pair of packages' runs is the same beside the package";
-    for (unsigned seed = 1; seed <= 8; ++seed)
+    for (unsigned seed = 1; seed <= 16; ++seed)
     {
+        const bool written = seed <= 8;
         const bool opposite = seed % 2 == 1;
         std::mt19937 random(seed);
         std::vector<int> order;
@@ -471,9 +480,9 @@ TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsNamingTheWaysInOppositeOrdersAreR
         // A few blocks a step (VIBStatementBatch::kRows rows at least).
         const std::uint32_t cadence = 150 + random() % 150;
         SCOPED_TRACE("seed " + std::to_string(seed) + (opposite ? ", opposite orders" : ", the same order") +
-                     ", step " + std::to_string(cadence));
+                     ", step " + std::to_string(cadence) + (written ? ", the ways written before" : ""));
         RunTwoPackages({RowsOf(order, 1, 7, 1000, false, true), RowsOf(order, 2, 4, 5000, opposite, true)}, cadence,
-                       true, 300);
+                       written, 300);
     }
 }
 
