@@ -149,6 +149,9 @@ bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
         return true;
     if (const auto taken = deleteTakes.find(*way); taken != deleteTakes.end() && taken->second == stepCommits)
         return true;
+    // After a step commit the ways to come are locked again in the order of their ids first, as for a row that
+    // writes, so that the delete's own take meets its way locked already.
+    LockAgainAfterACommit(row);
     TakeDueInOrder(keys);
     // After the rows sent before.
     Flush();

@@ -31,10 +31,12 @@ void LookAgain(VIBDatabase& database, VIBTransaction& transaction, const std::ve
     looked.ways.insert(again.ways.begin(), again.ways.end());
 }
 // The ways taken for their periods in one statement, waiting a few seconds (bounded) or as the transaction waits; none
-// where the database refused it (its work undone), cancelled telling whether its moment passed.
+// where the database refused it (its work undone), cancelled telling whether its moment passed, and the look noted
+// conflicted where a row changed since the transaction began refused it.
 std::optional<std::vector<VWayTaken>> Take(VIBDatabase& database, VIBTransaction& transaction,
                                            const VPeriodTable& table, const std::vector<std::int64_t>& ways,
-                                           const std::vector<std::int64_t>& make, bool bounded, bool& cancelled)
+                                           const std::vector<std::int64_t>& make, bool bounded, bool& cancelled,
+                                           VWaysLooked& looked)
 {
     return AheadUnlessLost(database,
                            [&]
@@ -47,6 +49,7 @@ std::optional<std::vector<VWayTaken>> Take(VIBDatabase& database, VIBTransaction
                                catch (const VIBException& error)
                                {
                                    cancelled = error.HasCode(isc_cancelled);
+                                   looked.conflicted = looked.conflicted || error.HasCode(isc_update_conflict);
                                    throw;
                                }
                            });
@@ -76,7 +79,7 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(make),
                      [&](std::int64_t way) { return making.contains(way); });
         bool cancelled = false;
-        std::optional<std::vector<VWayTaken>> ways = Take(database, transaction, table, chunk, make, true, cancelled);
+        std::optional<std::vector<VWayTaken>> ways = Take(database, transaction, table, chunk, make, true, cancelled, looked);
         if (!ways)
         {
             // A statement refused tells none of its ways: they are all looked at again, and those found free taken
@@ -96,12 +99,12 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
                                     found->second != VWayLooked::NotedHeld;
                          });
             if (free.size() == chunk.size())
-                ways = Take(database, transaction, table, chunk, make, !cancelled, cancelled);
+                ways = Take(database, transaction, table, chunk, make, !cancelled, cancelled, looked);
             else if (!free.empty())
             {
                 std::erase_if(make,
                               [&](std::int64_t way) { return std::find(free.begin(), free.end(), way) == free.end(); });
-                ways = Take(database, transaction, table, free, make, true, cancelled);
+                ways = Take(database, transaction, table, free, make, true, cancelled, looked);
             }
         }
         if (!ways)
@@ -116,8 +119,18 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         }
         for (const VWayTaken& way : *ways)
         {
+            // A way that a take of another kind marked taken, for which this kind's period was made meanwhile, is
+            // the transaction's own still, but its take of this kind looks for itself and refuses it. A way whose
+            // own row another program made and committed after the transaction began (a way that none wrote
+            // before) cannot be taken in it either: the look notes it conflicted too.
             if (way.take != VWayTake::Taken)
+            {
+                looked.conflicted = looked.conflicted || way.take == VWayTake::OwnRowMeanwhile;
+                if (const auto found = looked.ways.find(way.wayId);
+                    found != looked.ways.end() && found->second == VWayLooked::Taken)
+                    found->second = VWayLooked::Own;
                 continue;
+            }
             looked.ways[way.wayId] = VWayLooked::Taken;
             if (way.period)
                 made.emplace(way.wayId, *way.period);

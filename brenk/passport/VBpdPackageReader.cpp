@@ -141,8 +141,8 @@ void VBpdPackageReader::Check(VRowTest counts, const std::stop_token& stop)
         countedRows += check.counted;
         taken.push_back(&check.keys);
     }
-    keyFirstRows.clear();
-    keys = found.Take(taken, &keyFirstRows);
+    keyRows.clear();
+    keys = found.Take(taken, &keyRows);
     readsFields = true;
 }
 

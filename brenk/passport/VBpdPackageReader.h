@@ -87,8 +87,8 @@ public:
     // The sets of the key attributes' values of the counted rows of the files taken, in the order of their first
     // rows; none without key names.
     const std::vector<std::vector<std::wstring>>& Keys() const { return keys; }
-    // The place of each key's first row (as Keys) among the counted rows of the walk, from 0.
-    const std::vector<std::int64_t>& KeyFirstRows() const { return keyFirstRows; }
+    // The runs of each key's rows (as Keys) among the counted rows of the walk, from 0, in their order.
+    const std::vector<std::vector<VPackageKeys::VRowRun>>& KeyRows() const { return keyRows; }
 
     // An attribute of the current row; none when the row lacks it or there is no current row.
     std::optional<std::wstring> GetAttribute(const std::wstring& name, VNameCase nameCase = VNameCase::LowerCase) const;
@@ -169,7 +169,7 @@ private:
     std::int32_t countedRows = 0;
     std::vector<std::wstring> keyNames;
     std::vector<std::vector<std::wstring>> keys;
-    std::vector<std::int64_t> keyFirstRows;
+    std::vector<std::vector<VPackageKeys::VRowRun>> keyRows;
     // The rows' fields are read as the walk steps onto them: not while a check counts every row.
     bool readsFields = true;
     bool hasRow = false;

@@ -17,11 +17,15 @@ void VPackageKeys::Note(VFileKeys& file, const VKey& key)
     // Files checked at once that name one key in turns note it again: each noting counts, so that every drop
     // matches one.
     if (found->second.lastFile == file.file && found->second.files > 0)
+    {
+        file.runs.emplace_back(found->second.place, row);
         return;
+    }
     found->second.lastFile = file.file;
     ++found->second.files;
+    found->second.place = file.order.size();
+    file.runs.emplace_back(file.order.size(), row);
     file.order.push_back(found);
-    file.firstRows.push_back(row);
 }
 
 void VPackageKeys::Drop(VFileKeys& file)
@@ -31,30 +35,40 @@ void VPackageKeys::Drop(VFileKeys& file)
         if (--key->second.files == 0)
             keys.erase(key);
     file.order = {};
-    file.firstRows = {};
+    file.runs = {};
     file.last = nullptr;
 }
 
 std::vector<VPackageKeys::VKey> VPackageKeys::Take(const std::vector<VFileKeys*>& taken,
-                                                   std::vector<std::int64_t>* firstRows)
+                                                   std::vector<std::vector<VRowRun>>* runs)
 {
     const std::lock_guard lock(mutex);
     std::vector<VSet::iterator> order;
+    std::vector<std::vector<VRowRun>> rows;
     std::int64_t before = 0;
     for (VFileKeys* file : taken)
     {
-        for (std::size_t i = 0; i < file->order.size(); ++i)
-            if (const VSet::iterator& key = file->order[i]; !std::exchange(key->second.taken, true))
+        for (const VSet::iterator& key : file->order)
+            if (!std::exchange(key->second.taken, true))
             {
+                key->second.given = order.size();
                 order.push_back(key);
-                if (firstRows != nullptr)
-                    firstRows->push_back(before + file->firstRows[i]);
+                rows.emplace_back();
             }
+        // The files go in their order, and their runs in the order of their rows.
+        for (std::size_t i = 0; i < file->runs.size(); ++i)
+        {
+            const auto& [place, first] = file->runs[i];
+            const std::uint32_t end = i + 1 < file->runs.size() ? file->runs[i + 1].second : file->rows;
+            rows[file->order[place]->second.given].push_back({before + first, before + end - 1});
+        }
         before += file->rows;
         file->order = {};
-        file->firstRows = {};
+        file->runs = {};
         file->last = nullptr;
     }
+    if (runs != nullptr)
+        *runs = std::move(rows);
     std::vector<VKey> given;
     given.reserve(order.size());
     for (const VSet::iterator& key : order)

@@ -28,6 +28,11 @@ enum class VWayLooked
 struct VWaysLooked
 {
     std::unordered_map<std::int64_t, VWayLooked> ways;
+    // A take of the ways on the look (TakeWaysForTheirPeriods) met a row that another program changed and committed
+    // after the transaction began, which it can never lock (isc_update_conflict), or the own row of a way that another
+    // program made and committed since (VWayTake::OwnRowMeanwhile): a transaction that holds nothing yet may begin
+    // again and take them.
+    bool conflicted = false;
 };
 
 // TakeWayForImport's look, for the ways that an import's step is about to take, in a few statements for them all: the

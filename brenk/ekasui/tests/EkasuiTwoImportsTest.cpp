@@ -21,6 +21,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <barrier>
 #include <chrono>
@@ -47,23 +48,19 @@ struct VImportFile
     int type = 0;
 };
 
-// The rows of an EKASUI file, or of a GORS package.
-VImportFile Generate(std::mt19937& random, int code, int type, int firstId, bool reversed, bool package = false)
+// The rows of an EKASUI file, or of a GORS package, of the ways (from 0) in the order given: the other import's file
+// names the ways in the opposite order (reversed).
+VImportFile RowsOf(std::vector<int> order, int code, int type, int firstId, bool reversed, bool package = false)
 {
     VImportFile file;
     file.type = type;
-    const int count = 40 + static_cast<int>(random() % 40);
-    std::vector<int> order;
-    for (int i = 0; i < count; ++i)
-        order.push_back(static_cast<int>(random() % Ways));
-    // The other import's file names the ways in the opposite order.
     if (reversed)
         for (int& way : order)
             way = Ways - 1 - way;
     std::map<int, int> km;
-    for (int i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < order.size(); ++i)
     {
-        const int way = order[static_cast<std::size_t>(i)];
+        const int way = order[i];
         const int at = ++km[way];
         ++file.rowsOfWay[way + 1];
         if (package)
@@ -77,7 +74,7 @@ VImportFile Generate(std::mt19937& random, int code, int type, int firstId, bool
         file.rows.push_back({{"SITEID", "1"},
                              {"UP_NOM", "100"},
                              {"PUT_NOM", std::to_string(way + 1)},
-                             {"SCRID", std::to_string(firstId + i)},
+                             {"SCRID", std::to_string(firstId + static_cast<int>(i))},
                              {"BEGIN_KM", std::to_string(at)},
                              {"BEGIN_M", "0"},
                              {"END_KM", std::to_string(at + 1)},
@@ -85,6 +82,16 @@ VImportFile Generate(std::mt19937& random, int code, int type, int firstId, bool
                              {"TYPE", std::to_string(code)}});
     }
     return file;
+}
+
+// Some dozens of rows of ways drawn from the seed one by one.
+VImportFile Generate(std::mt19937& random, int code, int type, int firstId, bool reversed, bool package = false)
+{
+    const int count = 40 + static_cast<int>(random() % 40);
+    std::vector<int> order;
+    for (int i = 0; i < count; ++i)
+        order.push_back(static_cast<int>(random() % Ways));
+    return RowsOf(order, code, type, firstId, reversed, package);
 }
 
 // What one import of the two did: its context over a connection of its own, and how it ended.
@@ -194,10 +201,71 @@ protected:
                   " order by id"))
             for (int way = 1; way <= Ways; ++way)
                 if ((line.find("пути " + std::to_string(way) + " направления 100") != std::string::npos ||
+                     line.find("Путь " + std::to_string(way) + " направления 100") != std::string::npos ||
                      line.find("100 - " + std::to_string(way)) != std::string::npos) &&
                     !told.contains(way))
                     told.emplace(way, line);
         return told;
+    }
+
+    // Two GORS packages' runs of the files' rows at once, of the commit step given, over ways of a current period
+    // that no program wrote yet, or written before (their rows of changes there): neither tells a way refused, and
+    // each imports every row of its file. A run whose take meets a way that the other committed since its
+    // transaction began, before it holds anything, begins that transaction again and replaces the other's rows as
+    // any stored rows: in one step each way ends with one run's rows whole, never both runs' rows over one stretch.
+    void RunTwoPackages(const std::array<VImportFile, 2>& files, std::uint32_t cadence, bool written = false,
+                        std::size_t rowsPerFile = 1000)
+    {
+        Exec("delete from srv_report");
+        Exec("delete from apr_rails_brace");
+        Exec("delete from apr_rails_brace_period");
+        for (int way = 1; way <= Ways; ++way)
+            Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
+                 std::to_string(way) + ", '2020-01-01', '9999-12-31')");
+        if (!written)
+            Exec("delete from srv_way_change");
+        VImport first;
+        VImport second;
+        for (const auto& [import, name, number, file] :
+             {std::tuple{&first, "первый пакет", 101, &files[0]}, {&second, "второй пакет", 102, &files[1]}})
+        {
+            const std::filesystem::path folder = root.Path() / name;
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            WriteGorsRows(folder, "SCR", file->rows, {.rowsPerFile = rowsPerFile});
+            PreparePackage(*import, folder, number, cadence);
+        }
+        ASSERT_TRUE(RunAtOnce(first, second)) << "a run waited past the transaction's bound";
+        for (VImport* import : {&first, &second})
+            import->connection->Disconnect();
+        EXPECT_EQ(ToldRefused(101), (std::map<int, std::string>{}));
+        EXPECT_EQ(ToldRefused(102), (std::map<int, std::string>{}));
+        for (const auto& [number, file] : {std::pair{101, &files[0]}, {102, &files[1]}})
+        {
+            const std::string rows = std::to_string(file->rows.size());
+            EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(number) +
+                           " and description starting with 'Импортировано типов скреплений: " + rows + " из " + rows +
+                           "'"),
+                      Lines{"1"});
+        }
+        if (cadence < files[0].rows.size() || cadence < files[1].rows.size())
+            return;
+        for (int way = 1; way <= Ways; ++way)
+        {
+            SCOPED_TRACE("way " + std::to_string(way));
+            std::vector<Lines> either;
+            for (const VImportFile& file : files)
+                if (file.rowsOfWay.contains(way))
+                    either.push_back({std::to_string(file.type) + "|" + std::to_string(file.rowsOfWay.at(way))});
+            if (either.empty())
+                either.emplace_back();
+            const Lines rows = Rows("select t.enu_brace_type_id, count(*) from apr_rails_brace t join "
+                                    "apr_rails_brace_period p on p.id = t.apr_rails_brace_period_id where "
+                                    "p.adm_way_id = " +
+                                    std::to_string(way) + " group by 1 order by 1");
+            EXPECT_NE(std::find(either.begin(), either.end(), rows), either.end())
+                << "the way's rows by type: " << ::testing::PrintToString(rows);
+        }
     }
 };
 
@@ -382,42 +450,39 @@ TEST_P(EkasuiTwoImports, TwoPackagesNamingTheWaysInOppositeOrdersAreRefusedByNei
     {
         const bool opposite = seed % 2 == 1;
         SCOPED_TRACE("seed " + std::to_string(seed) + (opposite ? ", opposite orders" : ", the same order"));
-        Exec("delete from srv_report");
-        Exec("delete from apr_rails_brace");
-        Exec("delete from apr_rails_brace_period");
-        for (int way = 1; way <= Ways; ++way)
-            Exec("insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
-                 std::to_string(way) + ", '2020-01-01', '9999-12-31')");
-        Exec("delete from srv_way_change");
         std::mt19937 one(seed);
         std::mt19937 two(seed);
-        const VImportFile files[] = {Generate(one, 1, 7, 1000, false, true), Generate(two, 2, 4, 5000, opposite, true)};
-        VImport first;
-        VImport second;
-        for (const auto& [import, name, number, file] :
-             {std::tuple{&first, "первый пакет", 101, &files[0]}, {&second, "второй пакет", 102, &files[1]}})
+        RunTwoPackages({Generate(one, 1, 7, 1000, false, true), Generate(two, 2, 4, 5000, opposite, true)}, 1000);
+    }
+}
+
+// The same over many commit steps of several blocks each, the packages' rows in runs of one way (from a seed) over
+// files of their own, the ways written before: after each commit each run takes every way whose rows are still to
+// come again at once, in the order of their ids, not each at its rows' block, so that neither holds a way of one
+// block that the other's later block waits for; a run whose take meets a way that the other committed since its
+// transaction began begins that transaction again, as it holds nothing yet: the ways written before, or never
+// written (the other run's own row of the way committed since, which the transaction can neither see nor make).
+TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsNamingTheWaysInOppositeOrdersAreRefusedByNeither)
+{
+    if (std::get<1>(GetParam()))
+        GTEST_SKIP() << "the pair of packages' runs is the same beside the package";
+    for (unsigned seed = 1; seed <= 16; ++seed)
+    {
+        const bool written = seed <= 8;
+        const bool opposite = seed % 2 == 1;
+        std::mt19937 random(seed);
+        std::vector<int> order;
+        for (int run = 0; run < 16; ++run)
         {
-            const std::filesystem::path folder = root.Path() / name;
-            std::filesystem::remove_all(folder);
-            std::filesystem::create_directories(folder);
-            WriteGorsRows(folder, "SCR", file->rows);
-            PreparePackage(*import, folder, number, 1000);
+            const int way = static_cast<int>(random() % Ways);
+            order.insert(order.end(), 20 + random() % 60, way);
         }
-        ASSERT_TRUE(RunAtOnce(first, second)) << "a run waited past the transaction's bound";
-        for (VImport* import : {&first, &second})
-            import->connection->Disconnect();
-        EXPECT_EQ(ToldRefused(101), (std::map<int, std::string>{}));
-        EXPECT_EQ(ToldRefused(102), (std::map<int, std::string>{}));
-        Lines both;
-        for (int way = 1; way <= Ways; ++way)
-            for (const VImportFile& file : files)
-                if (file.rowsOfWay.contains(way))
-                    both.push_back(std::to_string(way) + "|" + std::to_string(file.type) + "|" +
-                                   std::to_string(file.rowsOfWay.at(way)));
-        std::sort(both.begin(), both.end());
-        EXPECT_EQ(Rows("select p.adm_way_id, t.enu_brace_type_id, count(*) from apr_rails_brace t join "
-                       "apr_rails_brace_period p on p.id = t.apr_rails_brace_period_id group by 1, 2 order by 1, 2"),
-                  both);
+        // A few blocks a step (VIBStatementBatch::kRows rows at least).
+        const std::uint32_t cadence = 150 + random() % 150;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (opposite ? ", opposite orders" : ", the same order") +
+                     ", step " + std::to_string(cadence) + (written ? ", the ways written before" : ""));
+        RunTwoPackages({RowsOf(order, 1, 7, 1000, false, true), RowsOf(order, 2, 4, 5000, opposite, true)}, cadence,
+                       written, 300);
     }
 }
 

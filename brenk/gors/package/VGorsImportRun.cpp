@@ -98,6 +98,9 @@ bool VGorsImportRun::Open()
     reporter->SetVersion(reader->GetVersion());
     // Told before anything else can end the run early: a file left out is told whatever ends the step.
     ReportLeftOutFiles(*reader);
+    for (std::size_t i = 0; i < reader->Keys().size() && i < reader->KeyRows().size(); ++i)
+        if (const std::vector<std::wstring>& key = reader->Keys()[i]; key.size() == 2)
+            rowsOfWay.emplace(key[0] + L" - " + key[1], reader->KeyRows()[i]);
 
     VIBDataHandlerParameter road;
     context.database->QueryWithParams(transaction, "select first 1 id from adm_road where code = ?",

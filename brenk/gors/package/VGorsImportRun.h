@@ -22,6 +22,7 @@
 #include "brenk/gors/package/VGorsImporter.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/passport/VPackageKeys.h"
 #include "brenk/passport/WaysLook.h"
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -385,11 +386,17 @@ private:
     // The ways of those periods that the look found free taken for their periods in a few statements, table by
     // table (TakeWaysForTheirPeriods), so that TakeAgain takes each without a statement of its own.
     void TakeTogether(const std::vector<std::pair<std::string, std::wstring>>& keys, VWaysLooked& looked);
+    // The rounds at most of a transaction begun again for a take that another program's commit refused, at the first
+    // take after a commit (TakePending) or at the run's first lookups (LookUpPeriods).
+    static constexpr int RoundsAfterACommit = 16;
     // Before the queued rows go: the ways that rows queued since the last commit write into periods found before it
-    // (pendingTakes), and those of periods found before it whose rows have not come yet, looked at and taken again
-    // together, right behind the block on its way; a way refused has its queued rows dropped and is told once, its
-    // rows from there on refused without a word more; a way refused before any of its rows came is told at its first
-    // row (TellRefusedAtItsRow), not at all where none comes.
+    // (pendingTakes), and at the first take after a commit every way of a period found before it whose rows come
+    // within the step (by the runs of its rows that the package's keys give; a way that they do not place, every
+    // step), not at each step before theirs, looked at and taken again together, in the order of their ids, right
+    // behind the block on its way: two runs at once never hold each a way of one block that the other's later block
+    // waits for. A way refused has its queued rows dropped and is told once, its
+    // rows from there on refused without a word more; a way refused before its rows since the commit came is told at
+    // its next row (TellRefusedAtItsRow), not at all where none comes.
     void TakePending();
     // Tells the way of the key taken by another program, its rows of the table not loaded (and those written before
     // the commit that let it go kept, where some were).
@@ -599,11 +606,12 @@ private:
     // The rows of the package and those walked so far.
     std::int32_t packageRows = 0;
     std::int32_t walked = 0;
-    // The rows walked that the importer counts, and where each way's first such row stands among them (the package's
-    // keys), by the way's name in context.ways: a way whose rows have not come yet is taken with a step's first group
-    // only where they come within the step.
+    // The rows walked that the importer counts, and the runs of each way's such rows among them (the package's keys),
+    // by the way's name in context.ways: after a commit the ways whose rows come within the step are taken again at
+    // once (TakePending), at the count of commits noted.
     std::int64_t countedWalked = 0;
-    std::map<std::wstring, std::int64_t> firstRowOfWay;
+    std::map<std::wstring, std::vector<VPackageKeys::VRowRun>> rowsOfWay;
+    std::uint32_t tookToComeAt = 0;
     std::int32_t inserted = 0;
     std::uint32_t attempts = 0;
     // The rows queued for the step, and what the batches learnt of their texts.

@@ -9,6 +9,7 @@
 #include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -74,8 +75,6 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     {
         const std::wstring& directionCode = keys[i].at(0);
         const std::wstring& wayCode = keys[i].at(1);
-        if (i < reader->KeyFirstRows().size())
-            firstRowOfWay.emplace(directionCode + L" - " + wayCode, reader->KeyFirstRows()[i]);
         const auto type = context.directionTypes.find(directionCode);
         const auto way = context.ways.find(directionCode + L" - " + wayCode);
         if (type != context.directionTypes.end() && ModeKeeps(context, type->second, directionCode) &&
@@ -88,23 +87,36 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     // The current periods of all the ways first, in a few queries; where that tells nothing, each way looks itself
     // and meets what refused it.
     VIBDatabase& database = *context.database;
-    std::vector<std::optional<std::vector<std::int64_t>>> current =
-        AheadUnlessLost(database, [&] { return CurrentPeriodsOfWays(database, transaction, table, ways); });
-    current.resize(ways.size());
-    // The ways that the lookups take, for their new periods or for the rows of their current one, looked at in a few
-    // statements, and those found free taken in a few more, those without a current period given their new periods.
-    std::vector<std::int64_t> taken;
-    std::vector<std::int64_t> withoutPeriod;
-    for (std::size_t i = 0; i < ways.size(); ++i)
-        if (current[i] && current[i]->size() <= 1)
-        {
-            taken.push_back(ways[i].id);
-            if (current[i]->empty())
-                withoutPeriod.push_back(ways[i].id);
-        }
-    VWaysLooked looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
-    const std::unordered_map<std::int64_t, std::int64_t> made =
-        TakeWaysForTheirPeriods(database, transaction, table, taken, withoutPeriod, looked);
+    std::vector<std::optional<std::vector<std::int64_t>>> current;
+    VWaysLooked looked;
+    std::unordered_map<std::int64_t, std::int64_t> made;
+    // A way that another run took and committed after the transaction began cannot be locked in it, though the look
+    // finds it free (its rows of changes changed since; the take notes the look conflicted): before its first rows
+    // the run holds nothing that a commit would let go, and begins its transaction again, so that it sees that
+    // commit, and reads, looks at and takes the ways again, a few times at most (the periods made so far committed,
+    // found current then).
+    for (int round = 0;; ++round)
+    {
+        current = AheadUnlessLost(database, [&] { return CurrentPeriodsOfWays(database, transaction, table, ways); });
+        current.resize(ways.size());
+        // The ways that the lookups take, for their new periods or for the rows of their current one, looked at in a
+        // few statements, and those found free taken in a few more, those without a current period given their new
+        // periods.
+        std::vector<std::int64_t> taken;
+        std::vector<std::int64_t> withoutPeriod;
+        for (std::size_t i = 0; i < ways.size(); ++i)
+            if (current[i] && current[i]->size() <= 1)
+            {
+                taken.push_back(ways[i].id);
+                if (current[i]->empty())
+                    withoutPeriod.push_back(ways[i].id);
+            }
+        looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
+        made.merge(TakeWaysForTheirPeriods(database, transaction, table, taken, withoutPeriod, looked));
+        if (!looked.conflicted || !periods.empty() || walked != 0 || !queued.empty() || round == RoundsAfterACommit)
+            break;
+        ::CommitStep(database, transaction, VStepCommitKind::Restart);
+    }
     // The other roads' stretches of the ways, which the stored rows that their rows replace keep.
     if (context.clearData)
     {

@@ -1,5 +1,5 @@
-// The ways that a package run takes again after a step's commit let them go: at the first block of a later step that
-// writes their rows, and at the run's end for the stored rows that it deletes.
+// The ways that a package run takes again after a step's commit let them go: all those whose rows come within the step
+// at its first take, in the order of their ids, and at the run's end those of the stored rows that it deletes.
 
 #include "brenk/gors/package/VGorsImportRun.h"
 
@@ -8,7 +8,7 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/SrvCodes.h"
-#include "brenk/passport/WayChangeRows.h"
+#include "brenk/passport/VImportRun.h"
 #include "brenk/passport/WaysLook.h"
 
 #include <boost/format.hpp>
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <set>
 
 bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, const VWaysLooked& looked)
 {
@@ -84,41 +85,67 @@ VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, s
 
 void VGorsImportRun::TakePending()
 {
-    if (pendingTakes.empty())
+    const bool committed = tookToComeAt != commits;
+    if (pendingTakes.empty() && !committed)
         return;
     std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
-    // The ways whose periods were found before the commit and whose rows have not come yet go with them where their
-    // first rows come within the step, so that those rows find them taken and wait for no take of their own: while
-    // they fit in one statement of the grouped take. The others are taken again by the step where their rows come (a
-    // way that the package's keys do not place, every step), not at each step before it.
-    const std::int64_t stepEnd = countedWalked + context.commitCadence;
-    std::vector<std::pair<std::string, std::wstring>> notStarted;
-    for (const auto& [key, period] : periods)
-        if (const VTakenWay& taken = takenAt.at(key); period && !taken.rowCame && taken.commits != commits &&
-                                                      !refusedWays.contains(key.second))
-            if (const auto first = firstRowOfWay.find(key.second);
-                first == firstRowOfWay.end() || first->second < stepEnd)
-                notStarted.push_back(key);
-    if (notStarted.size() <= way_change::WaysAtOnce)
-        keys.insert(keys.end(), notStarted.begin(), notStarted.end());
+    const std::size_t cameSince = keys.size();
+    // The ways whose periods were found before the commit and whose rows come within the step (from the current
+    // row on) go with them, so that the run takes the step's ways all at once in the order of their ids, as its
+    // lookups took them before its first step, not each at the block of its rows.
+    if (committed)
+    {
+        tookToComeAt = commits;
+        const std::int64_t stepEnd = countedWalked + context.commitCadence;
+        for (const auto& [key, period] : periods)
+            if (VTakenWay& taken = takenAt.at(key);
+                period && taken.commits != commits && !refusedWays.contains(key.second))
+                if (const auto rows = rowsOfWay.find(key.second);
+                    rows == rowsOfWay.end() ||
+                    std::any_of(rows->second.begin(), rows->second.end(),
+                                [&](const VPackageKeys::VRowRun& run)
+                                { return run.first < stepEnd && run.last + 1 >= countedWalked; }))
+                {
+                    taken.rowsBefore = taken.rowCame;
+                    keys.push_back(key);
+                }
+    }
+    if (keys.empty())
+        return;
     // The looks and takes go right behind the block on its way, whose outcomes are told with the next block's.
     AwaitWriterOf(transaction);
     VWaysLooked looked = LookAgain(keys);
     TakeTogether(keys, looked);
+    // A way that another run took and committed after this transaction began cannot be locked in it (its rows of
+    // changes changed since; the take notes the look conflicted): at the first take after a commit the transaction
+    // holds nothing of the step yet, and begins again, so that it sees that commit, and the ways are looked at and
+    // taken again, a few times at most. A way that another program holds still is refused as before.
+    for (int round = 0; committed && !streaming && round < RoundsAfterACommit && looked.conflicted; ++round)
+    {
+        ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+        looked = LookAgain(keys);
+        TakeTogether(keys, looked);
+    }
     std::vector<std::pair<std::string, std::wstring>> refused;
-    for (const auto& key : keys)
-        if (!TakeAgain(key, looked))
-            refused.push_back(key);
+    std::set<std::pair<std::string, std::wstring>> refusedCame;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (!TakeAgain(keys[i], looked))
+        {
+            refused.push_back(keys[i]);
+            if (i < cameSince)
+                refusedCame.insert(keys[i]);
+        }
         else if (streaming)
-            takenInStep.push_back(key);
+            takenInStep.push_back(keys[i]);
     if (refused.empty())
         return;
     // The refused ways' rows queued since the commit go nowhere: they were not planned yet.
     Settle();
     std::erase_if(queued, [this](const VRowToWrite& row)
                   { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
+    // A way whose rows came since the commit is told now, the others at their next rows.
     for (const auto& key : refused)
-        if (takenAt.at(key).rowCame)
+        if (refusedCame.contains(key) && takenAt.at(key).rowCame)
             TellBusy(key);
         else
             refusedUntold.insert(key);

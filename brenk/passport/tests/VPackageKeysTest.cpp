@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/threads/tests/VTestThread.h"
@@ -18,6 +20,20 @@ using VKey = VPackageKeys::VKey;
 VKey Way(int way)
 {
     return {L"1000", L"путь " + std::to_wstring(way)};
+}
+
+// The first and last rows of each run of each key.
+std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>>
+Pairs(const std::vector<std::vector<VPackageKeys::VRowRun>>& runs)
+{
+    std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> pairs;
+    for (const auto& key : runs)
+    {
+        pairs.emplace_back();
+        for (const VPackageKeys::VRowRun& run : key)
+            pairs.back().emplace_back(run.first, run.last);
+    }
+    return pairs;
 }
 } // namespace
 
@@ -49,10 +65,10 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
                             keys.Note(files[file], Way(way));
                     });
         }
-        // The ways in the order of their first rows along the files taken, each once, with the places of those
-        // rows along the files taken, and those of every file.
+        // The ways in the order of their first rows along the files taken, each once, with the runs of their rows
+        // along the files taken, and those of every file.
         std::vector<VKey> expected;
-        std::vector<std::int64_t> expectedFirstRows;
+        std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> expectedRuns;
         std::int64_t before = 0;
         std::vector<int> named(60, 0);
         for (int file = 0; file < Files; ++file)
@@ -65,12 +81,22 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
             if (file == Broken)
                 continue;
             for (std::size_t row = 0; row < rows[file].size(); ++row)
-                if (const VKey way = Way(rows[file][row]);
-                    std::find(expected.begin(), expected.end(), way) == expected.end())
+            {
+                const VKey way = Way(rows[file][row]);
+                auto at = std::find(expected.begin(), expected.end(), way);
+                const std::int64_t place = before + static_cast<std::int64_t>(row);
+                if (at == expected.end())
                 {
                     expected.push_back(way);
-                    expectedFirstRows.push_back(before + static_cast<std::int64_t>(row));
+                    expectedRuns.emplace_back();
+                    at = std::prev(expected.end());
                 }
+                auto& runs = expectedRuns[static_cast<std::size_t>(at - expected.begin())];
+                if (row > 0 && rows[file][row - 1] == rows[file][row])
+                    runs.back().second = place;
+                else
+                    runs.emplace_back(place, place);
+            }
             before += static_cast<std::int64_t>(rows[file].size());
         }
         keys.Drop(files[Broken]);
@@ -81,9 +107,9 @@ TEST(PackageKeys, ABrokenFileAmongGoodOnesTakesItsOwnKeysAlongAndLeavesTheShared
         for (int file = 0; file < Files; ++file)
             if (file != Broken)
                 taken.push_back(&files[file]);
-        std::vector<std::int64_t> firstRows;
-        EXPECT_EQ(keys.Take(taken, &firstRows), expected);
-        EXPECT_EQ(firstRows, expectedFirstRows);
+        std::vector<std::vector<VPackageKeys::VRowRun>> runs;
+        EXPECT_EQ(keys.Take(taken, &runs), expected);
+        EXPECT_EQ(Pairs(runs), expectedRuns);
         EXPECT_EQ(keys.Size(), 0u);
     }
 }
@@ -104,7 +130,10 @@ TEST(PackageKeys, AFileThatNamesAKeyAgainNotesItOnceAndADropMatchesEveryNoting)
     keys.Note(first, Way(3));
     EXPECT_EQ(keys.Size(), 3u);
     keys.Drop(second);
-    // Way 2 only the dropped file named; way 1 the kept one names too, however the turns went.
+    // Way 2 only the dropped file named; way 1 the kept one names too, however the turns went, its rows one run of
+    // the kept file's.
     EXPECT_EQ(keys.Size(), 2u);
-    EXPECT_EQ(keys.Take({&first}), (std::vector<VKey>{Way(1), Way(3)}));
+    std::vector<std::vector<VPackageKeys::VRowRun>> runs;
+    EXPECT_EQ(keys.Take({&first}, &runs), (std::vector<VKey>{Way(1), Way(3)}));
+    EXPECT_EQ(Pairs(runs), (std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>>{{{0, 3}}, {{4, 4}}}));
 }

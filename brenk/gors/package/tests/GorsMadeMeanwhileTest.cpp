@@ -8,9 +8,11 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/threads/tests/VTestThread.h"
+#include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 
@@ -207,6 +209,43 @@ TEST_P(GorsPeriodKeys, AWayWrittenMeanwhileIsRefusedInEachKindMadeMeanwhileAfter
         Exec("delete from apr_speed_tr_period");
         Exec("delete from srv_way_change");
     }
+    other->Disconnect();
+}
+
+// A package run's takes of several tables at once (its first table's take carrying every way, the later tables' takes
+// after it on the same look): another program that takes no lock commits the first period of a train type of a way
+// without rows of changes after the import's transaction began. The braces' take marks the way taken; the take of
+// that train type finds its period made meanwhile, and the take of the way for it refuses the way instead of trusting
+// the mark, so that no row of the type goes into a period other than the way's current one; the braces' take of the
+// way stands.
+TEST_P(GorsPeriodKeys, ATakeOfSeveralTablesRefusesTheTableOfAPeriodMadeMeanwhile)
+{
+    UseRelease();
+    const auto other = Connect();
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    const VPeriodTable sapsan = PeriodTableOf("___SPEED_SAPSAN___");
+    VIBTransaction import;
+    database->StartTransaction(import);
+    VIBTransaction changing;
+    other->StartTransaction(changing);
+    other->ExecuteSql(changing, "insert into apr_speed_tr_period (adm_way_id, start_date, end_date, "
+                                "enu_type_train_id) values (11, '2010-01-01', '9999-12-31', 4)");
+    other->Commit(changing);
+    VWaysLooked looked = LookAtWays(*database, import, {11});
+    TakeWaysForTheirPeriods(*database, import, braces, {11}, {}, looked);
+    TakeWaysForTheirPeriods(*database, import, sapsan, {11}, {}, looked);
+    std::wstring refusal;
+    EXPECT_FALSE(TakeWayForImport(*database, import, {sapsan.periodTable, sapsan.trainType}, 11, L"Путь 11", &refusal,
+                                  &looked));
+    EXPECT_FALSE(refusal.empty());
+    EXPECT_TRUE(TakeWayForImport(*database, import, {braces.periodTable, braces.trainType}, 11, L"Путь 11", nullptr,
+                                 &looked));
+    database->Commit(import);
+    EXPECT_EQ(Rows("select enu_type_train_id, cast(start_date as varchar(10)) from apr_speed_tr_period where "
+                   "adm_way_id = 11 order by 1"),
+              std::vector<std::string>{"4|2010-01-01"});
+    Exec("delete from apr_speed_tr_period");
+    Exec("delete from srv_way_change");
     other->Disconnect();
 }
 
