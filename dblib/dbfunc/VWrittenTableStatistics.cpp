@@ -50,12 +50,8 @@ VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTrans
 {
     try
     {
-        VIBTransaction own;
-        VIBTransactionGuard exit(database, own);
-        tables = ReadWrites(own);
-        if (own.handle != 0)
-            exit.CommitOrRollback();
-        renewedAt = tables;
+        // Only the counts by relation: the relations are named at the looks, those that they find written.
+        ReadCounts();
         monitored = true;
     }
     catch (...)
@@ -164,55 +160,70 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrite
     return change >= MuchRows && 2 * change >= statisticsRows;
 }
 
-std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites(VIBTransaction& own)
+std::map<std::int32_t, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadCounts()
 {
     // The engine's counters of the connection, both kinds in one request without a transaction, as the monitoring
     // tables of the connection give them.
     if (!database.IsConnected())
         throw VSIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
     auto [now, counts] = AskRelationCounts(database, {isc_info_insert_count, isc_info_delete_count});
-    const std::map<std::int32_t, std::int64_t>& inserts = counts[isc_info_insert_count];
-    const std::map<std::int32_t, std::int64_t>& deletes = counts[isc_info_delete_count];
+    std::map<std::int32_t, VWrites> byRelation;
+    for (const auto& [relation, rows] : counts[isc_info_insert_count])
+        byRelation[relation].inserts = rows;
+    for (const auto& [relation, rows] : counts[isc_info_delete_count])
+        byRelation[relation].deletes = rows;
     if (now != attachment)
     {
-        // A connection made anew counts its writes from nothing.
+        // A connection made anew counts its writes from nothing; the counts at the start are the first ones.
         for (auto& [name, writes] : tables)
             writes = {};
         for (auto& [name, writes] : renewedAt)
             writes = {};
+        atStart = attachment == 0 ? byRelation : std::map<std::int32_t, VWrites>{};
         attachment = now;
     }
-    LearnRelations(inserts, deletes, own);
+    return byRelation;
+}
+
+std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites(VIBTransaction& own)
+{
+    const std::map<std::int32_t, VWrites> counts = ReadCounts();
+    // The relations written since the start: only those need their names.
+    std::set<std::int32_t> written;
+    for (const auto& [relation, now] : counts)
+        if (const auto start = atStart.find(relation);
+            start == atStart.end() || start->second.inserts != now.inserts || start->second.deletes != now.deletes)
+            written.insert(relation);
+    LearnRelations(written, own);
     std::map<std::string, VWrites> writes;
-    const auto add = [&](const std::map<std::int32_t, std::int64_t>& counts, std::int64_t VWrites::*count)
-    {
-        for (const auto& [relation, rows] : counts)
-            if (const auto found = userTables.find(relation); found != userTables.end())
-                writes[found->second].*count = rows;
-    };
-    add(inserts, &VWrites::inserts);
-    add(deletes, &VWrites::deletes);
+    for (const std::int32_t relation : written)
+        if (const auto found = userTables.find(relation); found != userTables.end())
+        {
+            // A table met for the first time was written since the start by what it counts past the start's counts.
+            if (const auto start = atStart.find(relation); start != atStart.end() && !tables.contains(found->second))
+                tables[found->second] = renewedAt[found->second] = start->second;
+            writes[found->second] = counts.at(relation);
+        }
     return writes;
 }
 
-void VWrittenTableStatistics::LearnRelations(const std::map<std::int32_t, std::int64_t>& inserts,
-                                             const std::map<std::int32_t, std::int64_t>& deletes, VIBTransaction& own)
+void VWrittenTableStatistics::LearnRelations(const std::set<std::int32_t>& written, VIBTransaction& own)
 {
-    // Only the relations new to the map are read: a table made since, or the first look's relations.
+    // Only the relations new to the map are read: a table made since, or the relations of the first look that found
+    // one written.
     std::set<std::int32_t> unknown;
-    for (const auto* counts : {&inserts, &deletes})
-        for (const auto& [relation, rows] : *counts)
-            if (!userTables.contains(relation) && !otherRelations.contains(relation))
-                unknown.insert(relation);
+    for (const std::int32_t relation : written)
+        if (!userTables.contains(relation) && !otherRelations.contains(relation))
+            unknown.insert(relation);
     if (unknown.empty())
         return;
-    // The first look learns every relation at once, so that the steps after it, which write other tables, need no
-    // transaction to learn theirs; a later look learns only the tables made since. They are read in the counting
-    // transaction, which asks for no transaction of the look's own; a relation that its snapshot, begun before the
-    // table was made, does not show is read again in own.
+    // They are read in the counting transaction, which asks for no transaction of the look's own, those written
+    // alone; a relation that its snapshot, begun before the table was made, does not show is read again in own.
+    // Without a counting transaction the first look learns every relation at once, so that the steps after it, which
+    // write other tables, need no transaction to learn theirs; a later look learns only the tables made since.
     const bool first = userTables.empty() && otherRelations.empty();
     if (counting != nullptr)
-        unknown = LearnRelationsIn(*counting, unknown, first);
+        unknown = LearnRelationsIn(*counting, unknown, false);
     if (!unknown.empty())
         unknown = LearnRelationsIn(Begun(database, own, false), unknown, first && counting == nullptr);
     // Still unknown (a table dropped since): none of the user's.

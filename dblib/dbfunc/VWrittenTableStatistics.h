@@ -7,10 +7,11 @@
 // selectivity of its most selective index: a table of a few rows that a step filled, one that a step emptied) gets
 // the statistics of its indexes computed anew, each index by name, in one transaction of its own on the caller's
 // connection, which also reads what the look needs where the import's own transaction does not (a step that wrote
-// nothing asks for none; the counts of both kinds come in one request without a transaction); a look that reads only
-// the relations new to it reads them in a read-only transaction, whose end costs no write of the server's disk; every
-// other table and index of the database keeps its statistics. The connection's account needs the right to set the
-// statistics (the owner, or the database administrator's role that the suite's application user attaches with).
+// nothing asks for none; the counts of both kinds come in one request without a transaction, and the start reads them
+// alone: a table is named by a look that finds it written, in the import's transaction where it has one); a look that
+// reads only the relations new to it reads them in a read-only transaction, whose end costs no write of the server's
+// disk; every other table and index of the database keeps its statistics. The connection's account needs the right to
+// set the statistics (the owner, or the database administrator's role that the suite's application user attaches with).
 
 #include <cstdint>
 #include <map>
@@ -56,13 +57,16 @@ private:
     // The rows the connection inserted and deleted in the table since its statistics were last taken here (or since
     // the start): their sum is the most by which the connection can have changed its size.
     VWrites WrittenSinceRenewal(const std::string& table, const VWrites& writes);
-    // The connection's writes by user table, and the connection's id, from the engine's counters of the connection;
-    // the relations new to the look learned (LearnRelations), own begun where they need it.
+    // The connection's writes by relation id from the engine's counters of the connection, and the connection's id:
+    // a connection made anew counts from nothing.
+    std::map<std::int32_t, VWrites> ReadCounts();
+    // The connection's writes by user table, of the tables written since the start; the relations new to the look
+    // learned (LearnRelations), own begun where they need it.
     std::map<std::string, VWrites> ReadWrites(VIBTransaction& own);
-    // The relations of the counts that the maps below do not hold yet, read into them in the counting transaction,
-    // or else (or where its snapshot does not show them) in own: at the first, every relation of the database.
-    void LearnRelations(const std::map<std::int32_t, std::int64_t>& inserts,
-                        const std::map<std::int32_t, std::int64_t>& deletes, VIBTransaction& own);
+    // The written relations that the maps below do not hold yet, read into them in the counting transaction, or else
+    // (or where its snapshot does not show them) in own: without a counting transaction, at the first, every relation
+    // of the database.
+    void LearnRelations(const std::set<std::int32_t>& written, VIBTransaction& own);
     // The unknown relations read in reading (all: every relation of the database), and those it did not show.
     std::set<std::int32_t> LearnRelationsIn(VIBTransaction& reading, const std::set<std::int32_t>& unknown, bool all);
     // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the
@@ -78,6 +82,8 @@ private:
     VIBDatabase& database;
     VIBTransaction* counting;
     std::set<std::string> unplanned;
+    // The writes by relation id counted at the start, on the connection of the start.
+    std::map<std::int32_t, VWrites> atStart;
     // The writes by table counted at the last look, and whether they could be read at the start.
     std::map<std::string, VWrites> tables;
     // The writes by table counted when their statistics were last taken here, or at the start.

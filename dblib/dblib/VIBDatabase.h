@@ -270,12 +270,15 @@ public:
     // anew (Disconnect, then Connect) is not lost.
     template <class Request> ISC_STATUS Send(ISC_STATUS* vector, Request&& request)
     {
-        const VIBCallGate::Call call(gate);
-        loss.RefuseWhenLost(__FILE__, __LINE__);
-        requests.fetch_add(1, std::memory_order_relaxed);
-        const ISC_STATUS result = std::forward<Request>(request)();
-        NoteOutcome(vector);
-        return result;
+        return Make(vector, std::forward<Request>(request), true);
+    }
+    // The same for a call that waits for no answer of its own from the server, as the Firebird 3 client makes it
+    // (seen on the wire): the client answers it from what the prepare brought (the statement's description and kind),
+    // or its request goes with the next one (the allocation of a statement, the execution of a query that opens a
+    // cursor, which goes with its first fetch): refused when the connection is lost, as Send is, and not counted.
+    template <class Request> ISC_STATUS SendWithoutRoundTrip(ISC_STATUS* vector, Request&& request)
+    {
+        return Make(vector, std::forward<Request>(request), false);
     }
     // The same for the fetch of an open cursor's row (row: its index in the cursor, the fetch that finds the end
     // counted as the one after the last row; rowsARequest: RowsAFetchRequestOf the cursor's row): a server's client
@@ -310,21 +313,20 @@ public:
     // is returned; true when the call was made.
     template <class Request> bool Release(ISC_STATUS* vector, Request&& request)
     {
-        const VIBCallGate::Call call(gate);
-        if (loss.IsLost())
-            return false;
-        requests.fetch_add(1, std::memory_order_relaxed);
-        std::forward<Request>(request)();
-        loss.Note(vector);
-        return true;
+        return Give(vector, std::forward<Request>(request), true);
+    }
+    // The same for the close of a cursor whose request goes with the next one (SendWithoutRoundTrip): not counted.
+    template <class Request> bool ReleaseWithoutRoundTrip(ISC_STATUS* vector, Request&& request)
+    {
+        return Give(vector, std::forward<Request>(request), false);
     }
     // Every call of Send, Fetch and Release goes through the gate: while a thread holds the connection for a bound
     // of its statement, those of other threads wait.
     VIBCallGate& Gate() { return gate; }
     // Whether a call on the connection told it lost since it was made.
     bool IsLost() const { return loss.IsLost(); }
-    // The requests sent on this object's connections so far (Send, Fetch and Release): the round trips to the server
-    // that a piece of work costs, as the cost tests count them.
+    // The requests sent on this object's connections so far (Send, Fetch and Release, not those without a round
+    // trip): the round trips to the server that a piece of work costs, as the cost tests count them.
     std::uint64_t Requests() const { return requests.load(std::memory_order_relaxed); }
     // The requests of Send and Fetch that the server or the client refused so far (a refused statement, a lost
     // connection): a piece of work that met none of them met no loss of the connection either.
@@ -334,6 +336,27 @@ private:
     // The tests attach as if to a server of another version, which this server cannot be made to report.
     friend class VIBDatabaseTestAccess;
 
+    template <class Request> ISC_STATUS Make(ISC_STATUS* vector, Request&& request, bool counted)
+    {
+        const VIBCallGate::Call call(gate);
+        loss.RefuseWhenLost(__FILE__, __LINE__);
+        if (counted)
+            requests.fetch_add(1, std::memory_order_relaxed);
+        const ISC_STATUS result = std::forward<Request>(request)();
+        NoteOutcome(vector);
+        return result;
+    }
+    template <class Request> bool Give(ISC_STATUS* vector, Request&& request, bool counted)
+    {
+        const VIBCallGate::Call call(gate);
+        if (loss.IsLost())
+            return false;
+        if (counted)
+            requests.fetch_add(1, std::memory_order_relaxed);
+        std::forward<Request>(request)();
+        loss.Note(vector);
+        return true;
+    }
     // After a request of Send or Fetch: a refusal counted, and the connection marked lost when the status tells so.
     void NoteOutcome(const ISC_STATUS* vector)
     {

@@ -68,8 +68,9 @@ public:
 
     bool Allocate()
     {
-        database.Send(database.Status(),
-                      [this] { return isc_dsql_allocate_statement(database.Status(), database.Handle(), &handle); });
+        database.SendWithoutRoundTrip(
+            database.Status(),
+            [this] { return isc_dsql_allocate_statement(database.Status(), database.Handle(), &handle); });
         return !StatusFailed(database.Status());
     }
 
@@ -94,7 +95,7 @@ bool StatementKind(VIBDatabase& database, isc_stmt_handle* statement, VStatement
 {
     const char items[] = {isc_info_sql_stmt_type};
     char reply[8] = {};
-    database.Send(
+    database.SendWithoutRoundTrip(
         database.Status(),
         [&] { return isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply); });
     if (StatusFailed(database.Status()))
@@ -118,8 +119,9 @@ bool StatementKind(VIBDatabase& database, isc_stmt_handle* statement, VStatement
 // Copies the parameters over the described entries of an input area; the area holds one entry per parameter.
 void FillInput(VIBDatabase& database, isc_stmt_handle* statement, VIBSqlda& input, const std::vector<VIBField>& params)
 {
-    database.Send(database.Status(),
-                  [&] { return isc_dsql_describe_bind(database.Status(), statement, SQLDA_VERSION1, input.Get()); });
+    database.SendWithoutRoundTrip(
+        database.Status(),
+        [&] { return isc_dsql_describe_bind(database.Status(), statement, SQLDA_VERSION1, input.Get()); });
     if (StatusFailed(database.Status()))
         Refuse(database, kExecuteFailed);
     if (input->sqld > input->sqln)
@@ -131,15 +133,17 @@ void FillInput(VIBDatabase& database, isc_stmt_handle* statement, VIBSqlda& inpu
 // Describes the output columns, growing the area when the statement has more of them.
 void DescribeOutput(VIBDatabase& database, isc_stmt_handle* statement, VIBSqlda& output)
 {
-    database.Send(database.Status(),
-                  [&] { return isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get()); });
+    database.SendWithoutRoundTrip(
+        database.Status(),
+        [&] { return isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get()); });
     if (StatusFailed(database.Status()))
         Refuse(database, kExecuteFailed);
     if (output->sqld > output->sqln)
     {
         output = VIBSqlda(output->sqld);
-        database.Send(database.Status(),
-                      [&] { return isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get()); });
+        database.SendWithoutRoundTrip(
+            database.Status(),
+            [&] { return isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get()); });
         if (StatusFailed(database.Status()))
             Refuse(database, kExecuteFailed);
     }
@@ -301,15 +305,17 @@ void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* te
     if (run.kind != VStatementKind::NotSelect)
     {
         DescribeOutput(database, run.statement.Get(), run.output);
-        database.Send(database.Status(),
-                      [&]
-                      {
-                          return run.input
-                                     ? isc_dsql_execute2(database.Status(), &transaction.handle, run.statement.Get(),
-                                                         SQL_DIALECT_V6, run.input->Get(), nullptr)
-                                     : isc_dsql_execute(database.Status(), &transaction.handle, run.statement.Get(),
-                                                        SQL_DIALECT_V6, nullptr);
-                      });
+        // The execution of a query goes with its first fetch.
+        database.SendWithoutRoundTrip(database.Status(),
+                                      [&]
+                                      {
+                                          return run.input
+                                                     ? isc_dsql_execute2(database.Status(), &transaction.handle,
+                                                                         run.statement.Get(), SQL_DIALECT_V6,
+                                                                         run.input->Get(), nullptr)
+                                                     : isc_dsql_execute(database.Status(), &transaction.handle,
+                                                                        run.statement.Get(), SQL_DIALECT_V6, nullptr);
+                                      });
         if (StatusFailed(database.Status()))
             Refuse(database, kExecuteFailed);
         VIBOutputBuffers buffers(run.output.Get());
@@ -410,8 +416,10 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
             handler.AddRow(output, &dbHandle, transaction);
         return;
     }
-    Send(status, [&]
-         { return isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), nullptr); });
+    // The execution goes with the first fetch, and the close of the cursor with the next request.
+    SendWithoutRoundTrip(
+        status, [&]
+        { return isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), nullptr); });
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
     // The cursor is closed however the fetch ends, so that the statement runs again with the next values.
@@ -422,8 +430,8 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
         ~VCursor()
         {
             VIBStatusVector closing{};
-            database.Release(closing,
-                             [this, &closing] { return isc_dsql_free_statement(closing, statement, DSQL_close); });
+            database.ReleaseWithoutRoundTrip(closing, [this, &closing]
+                                             { return isc_dsql_free_statement(closing, statement, DSQL_close); });
         }
     } cursor{*this, statement};
     VIBOutputBuffers buffers(output);

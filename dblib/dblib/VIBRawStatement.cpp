@@ -12,7 +12,7 @@ void VIBDatabase::AllocStatement(isc_stmt_handle* statement)
     // A handle in use is not overwritten: its statement would be lost to its owner.
     if (*statement != 0)
         throw VSIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.\nNot NULL.", L"");
-    Send(status, [&] { return isc_dsql_allocate_statement(status, &dbHandle, statement); });
+    SendWithoutRoundTrip(status, [&] { return isc_dsql_allocate_statement(status, &dbHandle, statement); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось выделить память под запрос.", status);
 }
@@ -21,7 +21,7 @@ void VIBDatabase::DescribeInput(isc_stmt_handle* statement, XSQLDA* inputArea)
 {
     if (statement == nullptr || inputArea == nullptr)
         NULL_POINTER_ERROR;
-    Send(status, [&] { return isc_dsql_describe_bind(status, statement, SQLDA_VERSION1, inputArea); });
+    SendWithoutRoundTrip(status, [&] { return isc_dsql_describe_bind(status, statement, SQLDA_VERSION1, inputArea); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось связать входные параметры запроса.", status);
 }
@@ -30,7 +30,7 @@ void VIBDatabase::DescribeOutput(isc_stmt_handle* statement, XSQLDA* outputArea)
 {
     if (statement == nullptr || outputArea == nullptr)
         NULL_POINTER_ERROR;
-    Send(status, [&] { return isc_dsql_describe(status, statement, SQLDA_VERSION1, outputArea); });
+    SendWithoutRoundTrip(status, [&] { return isc_dsql_describe(status, statement, SQLDA_VERSION1, outputArea); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось связать выходные параметры запроса.", status);
 }

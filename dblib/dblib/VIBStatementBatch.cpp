@@ -298,7 +298,8 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
     }
     VIBStatusVector status{};
     VRawStatement statement{database};
-    database.Send(status, [&] { return isc_dsql_allocate_statement(status, database.Handle(), &statement.handle); });
+    database.SendWithoutRoundTrip(
+        status, [&] { return isc_dsql_allocate_statement(status, database.Handle(), &statement.handle); });
     if (StatusFailed(status))
         return;
     VIBSqlda output(1);
@@ -312,8 +313,8 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
     if (StatusFailed(status) || output->sqld != 0)
         return;
     VIBSqlda input(static_cast<short>(markers));
-    database.Send(status,
-                  [&] { return isc_dsql_describe_bind(status, &statement.handle, SQLDA_VERSION1, input.Get()); });
+    database.SendWithoutRoundTrip(
+        status, [&] { return isc_dsql_describe_bind(status, &statement.handle, SQLDA_VERSION1, input.Get()); });
     if (StatusFailed(status) || static_cast<std::size_t>(input->sqld) != markers)
         return;
     Shape(input->sqlvar, shape);

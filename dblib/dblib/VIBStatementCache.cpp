@@ -20,7 +20,7 @@ bool IsSingleton(VIBDatabase& database, isc_stmt_handle* statement)
 {
     const char items[] = {isc_info_sql_stmt_type};
     char reply[8] = {};
-    database.Send(
+    database.SendWithoutRoundTrip(
         database.Status(),
         [&] { return isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply); });
     if (StatusFailed(database.Status()))

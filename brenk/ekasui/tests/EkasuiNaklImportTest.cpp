@@ -304,8 +304,11 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // change before the run, whether the database has the last release's (one query in a transaction of its own),
     // adds 12 (432 before). The run's transactions share their prepared statements, and the road and the stored
     // versions are looked up through them, each text prepared once a run, not once an importer (444 before). The
-    // rows left without their road are counted in the transaction that found the structure whole (356 before).
-    constexpr long long AFirstRunOfOneWay = 355;
+    // rows left without their road are counted in the transaction that found the structure whole (356 before). Those
+    // figures counted each statement's allocation, description and kind and a query's execution apart from the calls
+    // that carry them to the server: counted as they reach it, the run costs 189 (each text prepared once an
+    // importer: 201).
+    constexpr long long AFirstRunOfOneWay = 189;
     EXPECT_LE(one, AFirstRunOfOneWay) << one;
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its

@@ -115,9 +115,9 @@ TEST_F(StatementBatch, BatchesThatShareTheirShapesLearnATextOnceAndStoreAsEachAl
 }
 
 // A batch that learns the shape of an insert prepared already (VIBStatement) sends the insert's rows without
-// preparing its text once more to describe its markers (the allocation, the prepare, the description and the drop:
-// four requests), and stores what a batch that describes the text itself stores: a double into a decimal, a day
-// number into a date, a null where the insert leaves one (shown empty).
+// preparing its text once more to describe its markers (the prepare and the drop: two requests, the allocation and
+// the description going with the prepare), and stores what a batch that describes the text itself stores: a double
+// into a decimal, a day number into a date, a null where the insert leaves one (shown empty).
 TEST_F(StatementBatch, ABatchThatLearnsAPreparedInsertSendsItsRowsWithoutPreparingItsTextAgain)
 {
     VIBStatement insert(db, transaction, "batch_t");
@@ -149,7 +149,7 @@ TEST_F(StatementBatch, ABatchThatLearnsAPreparedInsertSendsItsRowsWithoutPrepari
     };
     const auto [described, describedRows] = send(false);
     const auto [learnt, learntRows] = send(true);
-    EXPECT_EQ(described - learnt, 4u) << described << " " << learnt;
+    EXPECT_EQ(described - learnt, 2u) << described << " " << learnt;
     EXPECT_EQ(learntRows, describedRows);
     ASSERT_EQ(learntRows.size(), 100u);
     EXPECT_TRUE(learntRows[6].starts_with("7||||")) << learntRows[6];

@@ -8,6 +8,7 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "dblib/dblib/tests/VLockedRow.h"
 
+#include <functional>
 #include <random>
 #include <set>
 
@@ -218,6 +219,44 @@ TEST_F(StatementCache, AnInsertReturningItsRowIsPreparedOnceAndGivesTheRowOfEach
     EXPECT_EQ(rows.GetRowCount(), 1u);
     EXPECT_EQ(Prepared(), before + 1);
     EXPECT_EQ(Count("select count(*) from cache_made"), 4);
+}
+
+// The steps of a cached statement as the Firebird 3 client sends them: the allocation goes with the prepare, which
+// brings the statement's description and kind; a query's execution goes with its first fetch, and the close of its
+// cursor with the next request. So a text run twice costs its prepare and one request a run, as many as three direct
+// executions of a statement without rows, each one request.
+TEST_F(StatementCache, ATextRunTwiceCostsItsPrepareAndOneRequestARun)
+{
+    db->ExecuteCachedWithParams(transaction, insert, Row(1, "a"));
+    const std::uint64_t before = db->Requests();
+    db->ExecuteImmediate(transaction, "insert into cache_t (id, name) values (2, 'b')");
+    const std::uint64_t direct = db->Requests() - before;
+    // Each run with a name of its own: the names of cache_made are unique.
+    const auto query = [this](const std::string& text, const char* name)
+    {
+        VIBDataHandlerParameter rows;
+        db->QueryCachedWithParams(transaction, text, {Row(0, name)[1]}, rows);
+        EXPECT_EQ(rows.GetRowCount(), 1u) << text;
+    };
+    struct VCase
+    {
+        const char* name;
+        std::function<void(const char*)> run;
+    };
+    const std::vector<VCase> cases{
+        {"a query of two columns", [&](const char*) { query("select id, name from cache_t where name = ?", "a"); }},
+        {"an insert returning its row",
+         [&](const char* name) { query("insert into cache_made (name) values (?) returning id, name", name); }},
+        {"an insert", [&](const char* name)
+         { db->ExecuteCachedWithParams(transaction, insert, Row(3, name), VFirstExecution::Prepared); }},
+    };
+    for (const VCase& c : cases)
+    {
+        const std::uint64_t start = db->Requests();
+        c.run("x");
+        c.run("y");
+        EXPECT_EQ(db->Requests() - start, 3 * direct) << c.name;
+    }
 }
 
 // An update or delete with RETURNING that finds no row gives none, not a row of NULLs; one that finds its row gives

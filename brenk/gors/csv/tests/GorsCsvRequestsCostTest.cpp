@@ -86,9 +86,30 @@ TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanAQueryOfItsOwn)
               std::vector<std::string>{"3"});
 }
 
+// The requests of an import of three rows, on a database brought up already and in a begun transaction, against a
+// direct execution of a statement without rows, one request: fewer than forty of them, about one a statement or
+// transaction step of the import, as its calls reach the server (79 when the allocation of each statement, its
+// description and kind, a query's execution apart from its fetch and a cursor's close were counted, and the start of
+// the statistics read the whole catalogue).
+TEST_P(GorsCsvRequestsCost, AnImportOfThreeRowsCostsAboutARequestAStatement)
+{
+    const std::wstring path = KilometresFile();
+    ImportRequests(path, false);
+    const std::int64_t imported = ImportRequests(path, true);
+    VIBTransaction own;
+    database->StartTransaction(own);
+    const std::uint64_t before = database->Requests();
+    database->ExecuteImmediate(own, "update rdb$database set rdb$description = rdb$description where 1 = 0");
+    const auto direct = static_cast<std::int64_t>(database->Requests() - before);
+    database->Rollback(own);
+    EXPECT_EQ(direct, 1);
+    EXPECT_LT(imported, 40 * direct) << "the import: " << imported;
+}
+
 // The index statistics as the import keeps them in its lent transaction: their set-up costs what one request of the
-// connection's counts and a read of the catalogue's relations in that transaction do, with no transaction of its own,
-// and the look after a step of a few rows what the request of the counts does.
+// connection's counts does, naming no table, and the look after a step of a few rows what that request and a read of
+// a few relations by id in that transaction do (less than a read of the whole catalogue), with no transaction of its
+// own.
 TEST_P(GorsCsvRequestsCost, TheStatisticsOfAFewRowsAskForNoTransactionOfTheirOwn)
 {
     const std::wstring path = Write(
@@ -106,15 +127,20 @@ TEST_P(GorsCsvRequestsCost, TheStatisticsOfAFewRowsAskForNoTransactionOfTheirOwn
         return database->Requests() - before;
     };
     const std::uint64_t counts = requestsOf([&] { database->RelationCounts(isc_info_insert_count); });
-    const std::uint64_t catalogue = requestsOf(
-        [&]
-        {
-            VIBDataHandlerParameter rows;
-            database->ExecuteQuery(lent,
-                                   "select r.rdb$relation_id, trim(r.rdb$relation_name), "
-                                   "coalesce(r.rdb$system_flag, 0) from rdb$relations r",
-                                   rows);
-        });
+    const auto catalogueRead = [&](const std::string& where)
+    {
+        return requestsOf(
+            [&]
+            {
+                VIBDataHandlerParameter rows;
+                const std::string sql = "select r.rdb$relation_id, trim(r.rdb$relation_name), "
+                                        "coalesce(r.rdb$system_flag, 0) from rdb$relations r" +
+                                        where;
+                database->ExecuteQuery(lent, sql.c_str(), rows);
+            });
+    };
+    const std::uint64_t catalogue = catalogueRead("");
+    const std::uint64_t named = catalogueRead(" where r.rdb$relation_id in (128, 129)");
     std::optional<VWrittenTableStatistics> statistics;
     const std::uint64_t setUp = requestsOf([&] { statistics.emplace(*database, &lent); });
     EXPECT_EQ(ImportGorsPassportCsv(*database, lent, {path}, nullptr).rows, 2u);
@@ -122,8 +148,9 @@ TEST_P(GorsCsvRequestsCost, TheStatisticsOfAFewRowsAskForNoTransactionOfTheirOwn
     const std::uint64_t look = requestsOf([&] { renewed = statistics->RenewChanged(); });
     database->Commit(lent);
     EXPECT_TRUE(renewed.empty());
-    EXPECT_EQ(setUp, counts + catalogue);
-    EXPECT_EQ(look, counts);
+    EXPECT_EQ(setUp, counts);
+    EXPECT_EQ(look, counts + named);
+    EXPECT_LT(named, catalogue);
 }
 
 // A bridge file alone, with no kilometre lengths of its own: the distance's grid takes the stored lengths (km 6 of

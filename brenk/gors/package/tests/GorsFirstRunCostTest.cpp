@@ -84,8 +84,8 @@ protected:
 // package has: the run of ten ways costs a few requests more than that of one way with as many rows (a way's own
 // statements, its take or its period, sent one by one: about twenty a way more) and at most one transaction more a
 // way (the take reads what other programs committed of a new way in a transaction of the server's own), and its
-// requests stay under the bound that the run's statements prepared once for all its transactions keep (prepared anew
-// in each: 28 more over four steps).
+// requests stay under the bound that the run's statements prepared once for all its transactions keep (about 200;
+// prepared anew for each use: 12 more).
 TEST_P(GorsFirstRunCost, AFirstRunCostsItsRowsAndAFewHundredRequestsHoweverManyWays)
 {
     PrepareDriverRuns();
@@ -101,7 +101,7 @@ TEST_P(GorsFirstRunCost, AFirstRunCostsItsRowsAndAFewHundredRequestsHoweverManyW
         " transactions; ten ways: " + std::to_string(ten.requests) + ", " + std::to_string(ten.transactions);
     EXPECT_LE(ten.requests - one.requests, 20) << told;
     EXPECT_LE(ten.transactions, one.transactions + 9) << told;
-    EXPECT_LE(ten.requests, 345) << told;
+    EXPECT_LE(ten.requests, 207) << told;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsFirstRunCost, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

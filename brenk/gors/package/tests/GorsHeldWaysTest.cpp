@@ -428,9 +428,9 @@ TEST_P(GorsHeldWays, WaysTakenAfterTheLookAnywhereInAStatementAreTheOnlyOnesRefu
         EXPECT_EQ(waits, (std::vector<std::int64_t>{held == 0 ? 0 : 1 + held, 0}));
         if (held == 0)
             reference = requests;
-        // The statement's ways looked at again one by one, each statement prepared once: about a dozen requests a
-        // way (each prepared again for every way: 26).
-        EXPECT_LE(requests - reference, 12 * static_cast<std::int64_t>(ways.size()))
+        // The statement's ways looked at again one by one, each statement prepared once: about five requests a way
+        // (each prepared again for every way: ten).
+        EXPECT_LE(requests - reference, 7 * static_cast<std::int64_t>(ways.size()))
             << "without a held way: " << reference;
         database->Rollback(import);
         editor->Rollback(unsaved);
