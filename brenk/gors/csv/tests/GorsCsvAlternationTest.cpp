@@ -235,5 +235,30 @@ TEST_P(GorsCsvAlternation, SpelledConditionsAndRowsChosenByIdLeaveTheSameRows)
     EXPECT_EQ(ImportDistance7(), spelled);
 }
 
+// A stored row of an unknown metre whose kilometre lies inside the distance's section is the distance's: the spelled
+// conditions take it, and so does the choice by id.
+TEST_P(GorsCsvAlternation, RowsOfAnUnknownMetreInsideTheSectionGoOnBothPaths)
+{
+    const std::vector<std::string> unknown{
+        "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+        "values (51, 7, null, 8, 0, 40, 40, 40)",
+        "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+        "values (51, 9, 0, 10, null, 40, 40, 40)",
+        "insert into apr_insulated_joint (apr_insulated_joint_period_id, km, m, enu_point_object_type_id) "
+        "values (50, 11, null, 26)"};
+    for (const bool byId : {false, true})
+    {
+        SCOPED_TRACE(byId ? "by id" : "spelled");
+        Exec("delete from apr_speed");
+        Exec("delete from apr_insulated_joint");
+        ExecAll(unknown);
+        if (byId)
+            AddFarDistance();
+        const VTables left = ImportDistance7();
+        EXPECT_EQ(left[0], std::vector<std::string>{"5|0|6|0"});
+        EXPECT_EQ(left[1], std::vector<std::string>{"6|100"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAlternation,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
