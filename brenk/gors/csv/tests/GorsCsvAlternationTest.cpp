@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <utility>
 
 namespace
@@ -258,6 +259,69 @@ TEST_P(GorsCsvAlternation, RowsOfAnUnknownMetreInsideTheSectionGoOnBothPaths)
         EXPECT_EQ(left[0], std::vector<std::string>{"5|0|6|0"});
         EXPECT_EQ(left[1], std::vector<std::string>{"6|100"});
     }
+}
+
+// Rows whose ends lie on the borders of the sections and of the neighbour's stretches, a metre before them and a
+// metre after, across a neighbour's stretch too, and of an unknown metre at a border's kilometre: the spelled
+// conditions and the choice by id leave the same rows.
+TEST_P(GorsCsvAlternation, RowsOnTheBordersLeaveTheSameRowsOnBothPaths)
+{
+    std::vector<std::string> sections;
+    for (const std::string& insert : VAlternation(11, 8).inserts)
+        if (insert.starts_with("insert into tpl_dist_section"))
+            sections.push_back(insert);
+    ExecAll(sections);
+    std::vector<int> borders;
+    for (const std::string& border :
+         Rows("select cast(start_km * 1000 + start_m as integer) from tpl_dist_section where start_km >= 13 union "
+              "select cast(end_km * 1000 + end_m as integer) from tpl_dist_section where start_km >= 13 order by 1"))
+        borders.push_back(std::stoi(border));
+    std::vector<std::string> rows;
+    std::set<int> unknownAt;
+    for (std::size_t n = 0; n + 2 < borders.size(); ++n)
+    {
+        const std::string km = std::to_string(borders[n] / 1000);
+        // One row of an unknown metre a kilometre: the tables key a row by its start.
+        if (unknownAt.insert(borders[n] / 1000).second)
+        {
+            rows.push_back(
+                "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, "
+                "speed3) values (51, " +
+                km + ", null, " + At(borders[n + 1]) + ", 40, 40, 40)");
+            rows.push_back("insert into apr_insulated_joint (apr_insulated_joint_period_id, km, m, "
+                           "enu_point_object_type_id) values (50, " +
+                           km + ", null, 26)");
+        }
+        for (const int shift : {-1, 0, 1})
+        {
+            const int at = borders[n] + shift;
+            rows.push_back("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, "
+                           "speed2, speed3) values (51, " +
+                           At(at) + ", " + At(borders[n + 1] + shift) + ", 40, 40, 40)");
+            rows.push_back("insert into apr_insulated_joint (apr_insulated_joint_period_id, km, m, "
+                           "enu_point_object_type_id) values (50, " +
+                           At(at) + ", 26)");
+            // Across the next stretch from the border itself, to a metre about the next border from beside it.
+            const int to = shift == 0 ? borders[n + 2] : borders[n + 1] - shift;
+            rows.push_back("insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, "
+                           "end_m, name) values (52, " +
+                           At(at) + ", " + At(to) + ", 'старый')");
+        }
+    }
+    ExecAll(rows);
+    const VTables spelled = ImportDistance7();
+    Exec("delete from apr_speed");
+    Exec("delete from apr_insulated_joint");
+    Exec("delete from bld_bridge_section");
+    Exec("delete from repair_project");
+    ExecAll(rows);
+    AddFarDistance();
+    EXPECT_EQ(ImportDistance7(), spelled);
+    // Not all of them go, nor all stay.
+    const auto speeds = static_cast<std::size_t>(std::count_if(
+        rows.begin(), rows.end(), [](const std::string& row) { return row.starts_with("insert into apr_speed "); }));
+    EXPECT_GT(spelled[0].size(), 1u);
+    EXPECT_LT(spelled[0].size(), speeds);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAlternation,
