@@ -317,6 +317,8 @@ TEST_P(GorsCsvAlternation, RowsOnTheBordersLeaveTheSameRowsOnBothPaths)
     ExecAll(rows);
     AddFarDistance();
     EXPECT_EQ(ImportDistance7(), spelled);
+    // The same files again change nothing and tell no failure.
+    EXPECT_EQ(ImportDistance7(), spelled);
     // Not all of them go, nor all stay.
     const auto speeds = static_cast<std::size_t>(std::count_if(
         rows.begin(), rows.end(), [](const std::string& row) { return row.starts_with("insert into apr_speed "); }));
