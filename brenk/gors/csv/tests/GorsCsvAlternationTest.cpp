@@ -6,6 +6,8 @@
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
+#include "baselib/strlib/Strings.h"
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -187,7 +189,7 @@ protected:
     }
 
     // Imports distance 7's speed, joint and bridge (all in its first section); the rows left.
-    VTables ImportDistance7()
+    VTables ImportDistance7(std::size_t failures = 0)
     {
         const std::wstring bridges =
             Write("мосты.csv", {"Мосты и тоннели", 2, {Way({{"7", {{"", "", "10", "500", "25", "б", ""}}}})}, {}});
@@ -202,7 +204,7 @@ protected:
             {"Виды ремонта", 2, {Way({{"7", {{"", "", "5.0", "6.0", "Средний ремонт пути", "15.06.2021", ""}}}})}, {}});
         const VGorsCsvTotals totals = Import({speeds, joints, bridges, repairs});
         EXPECT_EQ(totals.rows, 4u);
-        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(totals.failures, failures);
         return {Rows("select start_km, start_m, end_km, end_m from apr_speed order by 1, 2"),
                 Rows("select km, m from apr_insulated_joint order by 1, 2"),
                 Rows("select start_km, start_m, end_km, end_m from bld_bridge_section order by 1, 2, 3, 4"),
@@ -324,6 +326,37 @@ TEST_P(GorsCsvAlternation, RowsOnTheBordersLeaveTheSameRowsOnBothPaths)
         rows.begin(), rows.end(), [](const std::string& row) { return row.starts_with("insert into apr_speed "); }));
     EXPECT_GT(spelled[0].size(), 1u);
     EXPECT_LT(spelled[0].size(), speeds);
+}
+
+// A delete by id that the database refuses leaves every stored bridge of the distance as it was and its bridge not
+// loaded, told with the refused statement; the speeds, joints and repairs go as they would.
+TEST_P(GorsCsvAlternation, ARefusedDeleteOfARowChosenByIdLeavesItsUnitAndIsTold)
+{
+    const VAlternation alternation(7, 6);
+    ExecAll(alternation.inserts);
+    AddFarDistance();
+    Exec("insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m, name) "
+         "values (52, 7, 0, 7, 50, 'упор')");
+    const std::string bridges = "select start_km, start_m, end_km, end_m from bld_bridge_section order by 1, 2, 3, 4";
+    const std::vector<std::string> stored = Rows(bridges);
+    Exec("create exception tg_test_alternation_refused 'refused'");
+    Exec("create trigger tg_test_alternation_refused for bld_bridge_section before delete as begin "
+         "if (old.name = 'упор') then exception tg_test_alternation_refused; end");
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VTables left = ImportDistance7(1);
+    Exec("drop trigger tg_test_alternation_refused");
+    Exec("drop exception tg_test_alternation_refused");
+    EXPECT_EQ(left[2], stored);
+    for (const std::size_t table : {0u, 1u, 3u})
+        EXPECT_EQ(left[table], alternation.left[table]) << table;
+    // The refused delete's text, the server's message and the bridge not loaded, each told once.
+    const std::vector<std::wstring> log = LogSince(logStart);
+    for (const wchar_t* told : {L"delete from bld_bridge_section where id = ?", L"TG_TEST_ALTERNATION_REFUSED refused",
+                                L"мост 10:500 L=25 б: не загружена"})
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const std::wstring& line) { return line.find(told) != std::wstring::npos; }),
+                  1)
+            << WStringToUtf8(told);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAlternation,
