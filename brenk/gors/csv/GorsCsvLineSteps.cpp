@@ -124,7 +124,7 @@ void AddDeleteFromRowStart(VGorsCsvRun& run, const WayDistanceRecord& record, co
                 "select " + StoredColumns(prefix, false) + " " + from + prefix + "start_km = ?", params, false);
             return !stretches || std::any_of(stretches->begin(), stretches->end(),
                                              [&](const VStoredStretch& stored)
-                                             { return EndsOnForeign(record, stored.endKm, stored.endM); });
+                                             { return EndsOnForeign(record, stored.end); });
         }
         for (const DistanceSection& piece : record.foreign)
             AddSectionValues(params, piece);

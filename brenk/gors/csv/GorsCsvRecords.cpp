@@ -344,72 +344,109 @@ bool SpellsConditions(const WayDistanceRecord& record)
 
 namespace
 {
-using VStoredCoord = std::pair<std::int32_t, double>;
-
-VStoredCoord Coord(std::int32_t km, float m)
+// The value of a condition in the server's logic, where a comparison of NULL is unknown.
+enum class VTruth
 {
-    return {km, static_cast<double>(m)};
+    False,
+    Unknown,
+    True
+};
+
+VTruth Truth(bool holds)
+{
+    return holds ? VTruth::True : VTruth::False;
 }
 
-bool InStretch(const DistanceSection& stretch, const VStoredCoord& at)
+VTruth And(VTruth a, VTruth b)
 {
-    return Coord(stretch.startKm, stretch.startM) <= at && at <= Coord(stretch.endKm, stretch.endM);
+    return std::min(a, b);
 }
 
-// The last foreign stretch that starts before the coordinate (or at it, when atStart), the only one that can hold it.
-const DistanceSection* ForeignBefore(const WayDistanceRecord& record, const VStoredCoord& at, bool atStart)
+VTruth Or(VTruth a, VTruth b)
 {
-    const auto after = std::partition_point(record.foreign.begin(), record.foreign.end(),
-                                            [&](const DistanceSection& piece)
-                                            {
-                                                const VStoredCoord start = Coord(piece.startKm, piece.startM);
-                                                return atStart ? start <= at : start < at;
-                                            });
-    return after == record.foreign.begin() ? nullptr : &*std::prev(after);
+    return std::max(a, b);
 }
 
-// A start (or a point) from a foreign stretch's start up to its end, the end excluded.
-bool StartsOnForeign(const WayDistanceRecord& record, const VStoredCoord& at)
+VTruth Not(VTruth a)
 {
-    const DistanceSection* piece = ForeignBefore(record, at, true);
-    return piece != nullptr && at < Coord(piece->endKm, piece->endM);
+    return a == VTruth::Unknown ? a : Truth(a == VTruth::False);
 }
 
-bool NotForeignStored(const WayDistanceRecord& record, const VStoredStretch& stored, bool point)
+// "km > ? or (km = ? and m >= ?)" of the bound (after), or "km < ? or (km = ? and m <= ?)" (before); strict compares
+// the metres by ">" or "<".
+VTruth Beyond(const VStoredCoord& at, std::int32_t km, float m, bool after, bool strict)
 {
-    return !StartsOnForeign(record, {stored.startKm, stored.startM}) &&
-           (point || !EndsOnForeign(record, stored.endKm, stored.endM));
+    if (!at.km)
+        return VTruth::Unknown;
+    if (*at.km != km)
+        return Truth(after ? *at.km > km : *at.km < km);
+    if (!at.m)
+        return VTruth::Unknown;
+    const double bound = m;
+    if (*at.m == bound)
+        return Truth(!strict);
+    return Truth(after ? *at.m > bound : *at.m < bound);
 }
 
-bool InAnySection(const WayDistanceRecord& record, const VStoredCoord& at)
+// The coordinate between the stretch's ends (Between), both included unless strict.
+VTruth Within(const DistanceSection& stretch, const VStoredCoord& at, bool startStrict, bool endStrict)
 {
-    return std::any_of(record.sections.begin(), record.sections.end(),
-                       [&](const DistanceSection& section) { return InStretch(section, at); });
+    return And(Beyond(at, stretch.startKm, stretch.startM, true, startStrict),
+               Beyond(at, stretch.endKm, stretch.endM, false, endStrict));
+}
+
+// A start (or a point) from a foreign stretch's start up to its end, the end excluded; or an end after its start up
+// to its end. Only the stretches whose kilometres hold the coordinate's can hold it: being apart, they are those
+// before the first that starts past its kilometre, back to the first that ends before it.
+VTruth OnForeign(const WayDistanceRecord& record, const VStoredCoord& at, bool atStart)
+{
+    if (!at.km)
+        return record.foreign.empty() ? VTruth::False : VTruth::Unknown;
+    auto piece = std::partition_point(record.foreign.begin(), record.foreign.end(),
+                                      [&](const DistanceSection& foreign) { return foreign.startKm <= *at.km; });
+    VTruth on = VTruth::False;
+    while (piece != record.foreign.begin() && std::prev(piece)->endKm >= *at.km)
+    {
+        --piece;
+        on = Or(on, Within(*piece, at, !atStart, atStart));
+    }
+    return on;
+}
+
+VTruth NotForeignStored(const WayDistanceRecord& record, const VStoredStretch& stored, bool point)
+{
+    const VTruth start = Not(OnForeign(record, stored.start, true));
+    return point ? start : And(start, Not(OnForeign(record, stored.end, false)));
+}
+
+VTruth InAnySection(const WayDistanceRecord& record, const VStoredCoord& at)
+{
+    VTruth in = VTruth::False;
+    for (const DistanceSection& section : record.sections)
+        in = Or(in, Within(section, at, false, false));
+    return in;
 }
 } // namespace
 
-bool EndsOnForeign(const WayDistanceRecord& record, std::int32_t km, double m)
+bool EndsOnForeign(const WayDistanceRecord& record, const VStoredCoord& end)
 {
-    const VStoredCoord at{km, m};
-    const DistanceSection* piece = ForeignBefore(record, at, false);
-    return piece != nullptr && at <= Coord(piece->endKm, piece->endM);
+    return OnForeign(record, end, false) == VTruth::True;
 }
 
 bool SectionsTake(const WayDistanceRecord& record, const VStoredStretch& stored, VSectionValues kind)
 {
-    const bool startIn = InAnySection(record, {stored.startKm, stored.startM});
+    const VTruth startIn = InAnySection(record, stored.start);
     const bool point = kind == VSectionValues::Point;
-    const bool taken = point ? startIn
-                       : kind == VSectionValues::EitherEnd
-                           ? startIn || InAnySection(record, {stored.endKm, stored.endM})
-                           : startIn && InAnySection(record, {stored.endKm, stored.endM});
-    return taken && NotForeignStored(record, stored, point);
+    const VTruth taken = point                               ? startIn
+                         : kind == VSectionValues::EitherEnd ? Or(startIn, InAnySection(record, stored.end))
+                                                             : And(startIn, InAnySection(record, stored.end));
+    return And(taken, NotForeignStored(record, stored, point)) == VTruth::True;
 }
 
 bool PlaceTakes(const WayDistanceRecord& record, const DistanceSection& place, const VStoredStretch& stored)
 {
-    return InStretch(place, {stored.startKm, stored.startM}) && InStretch(place, {stored.endKm, stored.endM}) &&
-           NotForeignStored(record, stored, false);
+    const VTruth within = And(Within(place, stored.start, false, false), Within(place, stored.end, false, false));
+    return And(within, NotForeignStored(record, stored, false)) == VTruth::True;
 }
 
 DistanceSection OrderedPlace(const DistanceSection& place)

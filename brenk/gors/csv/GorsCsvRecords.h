@@ -177,26 +177,32 @@ bool SpellsConditions(const WayDistanceRecord& record);
 
 // "id, start_km, start_m, end_km, end_m" of a stretch's columns (prefix + "start_km" ...), "id, km, m" of a point's.
 std::string StoredColumns(const std::string& prefix, bool point);
-// A stored row: its id and its stretch (a point: both ends the point), its metres as the database holds them.
+// A stored coordinate as the database holds it, its metre as a double: a NULL kilometre or metre is unknown.
+struct VStoredCoord
+{
+    std::optional<std::int32_t> km;
+    std::optional<double> m;
+};
+// A stored row: its id and its stretch (a point: both ends the point).
 struct VStoredStretch
 {
     std::int64_t id = 0;
-    std::int32_t startKm = 0;
-    double startM = 0;
-    std::int32_t endKm = 0;
-    double endM = 0;
+    VStoredCoord start;
+    VStoredCoord end;
 };
 // Whether the record's section deletes of the kind take the stored row, as their spelled conditions choose: an end in
 // one of the sections (EitherEnd), the start in one and the end in one (BothEnds), the point in one (Point); and
 // never another distance's (NotForeign): its start, or the point, from a foreign stretch's start up to its end, or its
 // end after a foreign stretch's start up to its end. The foreign stretches are sorted and apart, so that each
-// question is a binary search.
+// question is a binary search. An unknown coordinate is judged as the server judges the conditions: a comparison of
+// it is unknown, and a row is taken only where the whole condition holds (a row of an unknown metre inside a
+// section, beside no foreign stretch, is taken).
 bool SectionsTake(const WayDistanceRecord& record, const VStoredStretch& stored, VSectionValues kind);
 // Whether the stored row lies wholly within the place (its ends in their order) and is no other distance's, as
 // WithinPlaceStatements choose.
 bool PlaceTakes(const WayDistanceRecord& record, const DistanceSection& place, const VStoredStretch& stored);
 // Whether the end lies on one of the record's foreign stretches after its start up to its end (EndOnForeign).
-bool EndsOnForeign(const WayDistanceRecord& record, std::int32_t km, double m);
+bool EndsOnForeign(const WayDistanceRecord& record, const VStoredCoord& end);
 // The place with its ends in their order along the way.
 DistanceSection OrderedPlace(const DistanceSection& place);
 

@@ -166,8 +166,8 @@ public:
     std::vector<VBoundStatement> PlaceDeletes(const WayDistanceRecord& record, const DistanceSection& place,
                                               const std::string& text, const std::vector<VIBField>& head,
                                               const std::string& prefix = {}, bool withStart = true) const;
-    // The rows that the select of the id and the four columns of a stretch (or two of a point) finds, but those of
-    // a NULL coordinate, which no condition takes; none when the select fails.
+    // The rows that the select of the id and the four columns of a stretch (or two of a point) finds, a NULL column
+    // an unknown coordinate; none when the select fails.
     std::optional<std::vector<VStoredStretch>> ReadStretches(const std::string& sql,
                                                              const std::vector<VIBField>& params, bool point) const;
     void AddPeriod(const PeriodKey& key) { periods.insert(key); }

@@ -68,17 +68,18 @@ VGorsCsvRun::ReadStretches(const std::string& sql, const std::vector<VIBField>& 
     std::vector<VStoredStretch> stretches;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
-        const std::size_t columns = point ? 3 : 5;
-        bool null = false;
-        for (std::size_t column = 0; column < columns; ++column)
-            null = null || rows.GetField(row, column).IsNull();
-        if (null)
-            continue;
-        const auto km = [&](std::size_t column)
-        { return static_cast<std::int32_t>(rows.GetField(row, column).GetInt()); };
-        const auto m = [&](std::size_t column) { return rows.GetField(row, column).GetDouble(); };
-        stretches.push_back(point ? VStoredStretch{rows.GetField(row, 0).GetInt(), km(1), m(2), km(1), m(2)}
-                                  : VStoredStretch{rows.GetField(row, 0).GetInt(), km(1), m(2), km(3), m(4)});
+        // A NULL stays unknown: the conditions judge it as the server does.
+        const auto coord = [&](std::size_t column)
+        {
+            VStoredCoord at;
+            if (!rows.GetField(row, column).IsNull())
+                at.km = static_cast<std::int32_t>(rows.GetField(row, column).GetInt());
+            if (!rows.GetField(row, column + 1).IsNull())
+                at.m = rows.GetField(row, column + 1).GetDouble();
+            return at;
+        };
+        const VStoredCoord start = coord(1);
+        stretches.push_back({rows.GetField(row, 0).GetInt(), start, point ? start : coord(3)});
     }
     return stretches;
 }

@@ -6,8 +6,11 @@
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
+#include "baselib/strlib/Strings.h"
+
 #include <algorithm>
 #include <random>
+#include <set>
 #include <utility>
 
 namespace
@@ -186,7 +189,7 @@ protected:
     }
 
     // Imports distance 7's speed, joint and bridge (all in its first section); the rows left.
-    VTables ImportDistance7()
+    VTables ImportDistance7(std::size_t failures = 0)
     {
         const std::wstring bridges =
             Write("мосты.csv", {"Мосты и тоннели", 2, {Way({{"7", {{"", "", "10", "500", "25", "б", ""}}}})}, {}});
@@ -201,7 +204,7 @@ protected:
             {"Виды ремонта", 2, {Way({{"7", {{"", "", "5.0", "6.0", "Средний ремонт пути", "15.06.2021", ""}}}})}, {}});
         const VGorsCsvTotals totals = Import({speeds, joints, bridges, repairs});
         EXPECT_EQ(totals.rows, 4u);
-        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(totals.failures, failures);
         return {Rows("select start_km, start_m, end_km, end_m from apr_speed order by 1, 2"),
                 Rows("select km, m from apr_insulated_joint order by 1, 2"),
                 Rows("select start_km, start_m, end_km, end_m from bld_bridge_section order by 1, 2, 3, 4"),
@@ -233,6 +236,127 @@ TEST_P(GorsCsvAlternation, SpelledConditionsAndRowsChosenByIdLeaveTheSameRows)
     ExecAll(alternation.inserts);
     AddFarDistance();
     EXPECT_EQ(ImportDistance7(), spelled);
+}
+
+// A stored row of an unknown metre whose kilometre lies inside the distance's section is the distance's: the spelled
+// conditions take it, and so does the choice by id.
+TEST_P(GorsCsvAlternation, RowsOfAnUnknownMetreInsideTheSectionGoOnBothPaths)
+{
+    const std::vector<std::string> unknown{
+        "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+        "values (51, 7, null, 8, 0, 40, 40, 40)",
+        "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+        "values (51, 9, 0, 10, null, 40, 40, 40)",
+        "insert into apr_insulated_joint (apr_insulated_joint_period_id, km, m, enu_point_object_type_id) "
+        "values (50, 11, null, 26)"};
+    for (const bool byId : {false, true})
+    {
+        SCOPED_TRACE(byId ? "by id" : "spelled");
+        Exec("delete from apr_speed");
+        Exec("delete from apr_insulated_joint");
+        ExecAll(unknown);
+        if (byId)
+            AddFarDistance();
+        const VTables left = ImportDistance7();
+        EXPECT_EQ(left[0], std::vector<std::string>{"5|0|6|0"});
+        EXPECT_EQ(left[1], std::vector<std::string>{"6|100"});
+    }
+}
+
+// Rows whose ends lie on the borders of the sections and of the neighbour's stretches, a metre before them and a
+// metre after, across a neighbour's stretch too, and of an unknown metre at a border's kilometre: the spelled
+// conditions and the choice by id leave the same rows.
+TEST_P(GorsCsvAlternation, RowsOnTheBordersLeaveTheSameRowsOnBothPaths)
+{
+    std::vector<std::string> sections;
+    for (const std::string& insert : VAlternation(11, 8).inserts)
+        if (insert.starts_with("insert into tpl_dist_section"))
+            sections.push_back(insert);
+    ExecAll(sections);
+    std::vector<int> borders;
+    for (const std::string& border :
+         Rows("select cast(start_km * 1000 + start_m as integer) from tpl_dist_section where start_km >= 13 union "
+              "select cast(end_km * 1000 + end_m as integer) from tpl_dist_section where start_km >= 13 order by 1"))
+        borders.push_back(std::stoi(border));
+    std::vector<std::string> rows;
+    std::set<int> unknownAt;
+    for (std::size_t n = 0; n + 2 < borders.size(); ++n)
+    {
+        const std::string km = std::to_string(borders[n] / 1000);
+        // One row of an unknown metre a kilometre: the tables key a row by its start.
+        if (unknownAt.insert(borders[n] / 1000).second)
+        {
+            rows.push_back(
+                "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, "
+                "speed3) values (51, " +
+                km + ", null, " + At(borders[n + 1]) + ", 40, 40, 40)");
+            rows.push_back("insert into apr_insulated_joint (apr_insulated_joint_period_id, km, m, "
+                           "enu_point_object_type_id) values (50, " +
+                           km + ", null, 26)");
+        }
+        for (const int shift : {-1, 0, 1})
+        {
+            const int at = borders[n] + shift;
+            rows.push_back("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, "
+                           "speed2, speed3) values (51, " +
+                           At(at) + ", " + At(borders[n + 1] + shift) + ", 40, 40, 40)");
+            rows.push_back("insert into apr_insulated_joint (apr_insulated_joint_period_id, km, m, "
+                           "enu_point_object_type_id) values (50, " +
+                           At(at) + ", 26)");
+            // Across the next stretch from the border itself, to a metre about the next border from beside it.
+            const int to = shift == 0 ? borders[n + 2] : borders[n + 1] - shift;
+            rows.push_back("insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, "
+                           "end_m, name) values (52, " +
+                           At(at) + ", " + At(to) + ", 'старый')");
+        }
+    }
+    ExecAll(rows);
+    const VTables spelled = ImportDistance7();
+    Exec("delete from apr_speed");
+    Exec("delete from apr_insulated_joint");
+    Exec("delete from bld_bridge_section");
+    Exec("delete from repair_project");
+    ExecAll(rows);
+    AddFarDistance();
+    EXPECT_EQ(ImportDistance7(), spelled);
+    // The same files again change nothing and tell no failure.
+    EXPECT_EQ(ImportDistance7(), spelled);
+    // Not all of them go, nor all stay.
+    const auto speeds = static_cast<std::size_t>(std::count_if(
+        rows.begin(), rows.end(), [](const std::string& row) { return row.starts_with("insert into apr_speed "); }));
+    EXPECT_GT(spelled[0].size(), 1u);
+    EXPECT_LT(spelled[0].size(), speeds);
+}
+
+// A delete by id that the database refuses leaves every stored bridge of the distance as it was and its bridge not
+// loaded, told with the refused statement; the speeds, joints and repairs go as they would.
+TEST_P(GorsCsvAlternation, ARefusedDeleteOfARowChosenByIdLeavesItsUnitAndIsTold)
+{
+    const VAlternation alternation(7, 6);
+    ExecAll(alternation.inserts);
+    AddFarDistance();
+    Exec("insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m, name) "
+         "values (52, 7, 0, 7, 50, 'упор')");
+    const std::string bridges = "select start_km, start_m, end_km, end_m from bld_bridge_section order by 1, 2, 3, 4";
+    const std::vector<std::string> stored = Rows(bridges);
+    Exec("create exception tg_test_alternation_refused 'refused'");
+    Exec("create trigger tg_test_alternation_refused for bld_bridge_section before delete as begin "
+         "if (old.name = 'упор') then exception tg_test_alternation_refused; end");
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VTables left = ImportDistance7(1);
+    Exec("drop trigger tg_test_alternation_refused");
+    Exec("drop exception tg_test_alternation_refused");
+    EXPECT_EQ(left[2], stored);
+    for (const std::size_t table : {0u, 1u, 3u})
+        EXPECT_EQ(left[table], alternation.left[table]) << table;
+    // The refused delete's text, the server's message and the bridge not loaded, each told once.
+    const std::vector<std::wstring> log = LogSince(logStart);
+    for (const wchar_t* told : {L"delete from bld_bridge_section where id = ?", L"TG_TEST_ALTERNATION_REFUSED refused",
+                                L"мост 10:500 L=25 б: не загружена"})
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const std::wstring& line) { return line.find(told) != std::wstring::npos; }),
+                  1)
+            << WStringToUtf8(told);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvAlternation,
