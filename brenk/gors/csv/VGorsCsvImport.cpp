@@ -330,16 +330,18 @@ void VGorsCsvRun::CompleteKmGrid(WayDistanceRecord& record)
 
 void VGorsCsvRun::KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const std::string& deleteText)
 {
-    const std::size_t unit = UnitOf(static_cast<std::size_t>(&record - records.data()));
-    const bool taken = std::any_of(inserts.begin(), inserts.end(),
-                                   [&](const VInsert& insert) {
-                                       return insert.unit == unit && insert.kmPlace &&
-                                              insert.kmPlace->wayId == record.wayId && insert.kmPlace->km == km;
-                                   });
+    const std::optional<std::size_t> unit = WalkedUnitOf(record);
+    const bool taken = unit && std::any_of(inserts.begin(), inserts.end(),
+                                           [&](const VInsert& insert)
+                                           {
+                                               return insert.unit == *unit && insert.kmPlace &&
+                                                      insert.kmPlace->wayId == record.wayId && insert.kmPlace->km == km;
+                                           });
     if (taken || !record.keptKms.insert(km).second)
         return;
     // The deletes of the files walked before those ahead have their places in the run's order.
-    CutKmRanges(deletes, aheadWalked > 0 ? deletesAhead : 0, km, unit, deleteText);
+    if (unit)
+        CutKmRanges(deletes, aheadWalked > 0 ? deletesAhead : 0, km, *unit, deleteText);
     if (!record.kmGrid.Contains(km))
         return;
     record.kmGrid[km] = -1;
@@ -349,16 +351,24 @@ void VGorsCsvRun::KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const
         record.kmGridCompleted = false;
 }
 
-std::size_t VGorsCsvRun::KmRowIndexOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing) const
+std::optional<std::size_t> VGorsCsvRun::WalkedUnitOf(const WayDistanceRecord& record) const
 {
     const auto unit =
         units.find({static_cast<std::size_t>(&record - records.data()), walkedKind == 2 ? 1 : walkedKind});
     if (unit == units.end())
+        return std::nullopt;
+    return unit->second;
+}
+
+std::size_t VGorsCsvRun::KmRowIndexOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing) const
+{
+    const std::optional<std::size_t> unit = WalkedUnitOf(record);
+    if (!unit)
         return inserts.size();
     for (std::size_t index = fileEnds.empty() ? 0 : fileEnds.back(); index < inserts.size(); ++index)
     {
         const std::optional<VKmRowPlace>& place = inserts[index].kmPlace;
-        if (inserts[index].unit == unit->second && place && place->wayId == record.wayId && place->km == km &&
+        if (inserts[index].unit == *unit && place && place->wayId == record.wayId && place->km == km &&
             (place->length == 0) == missing)
             return index;
     }

@@ -218,6 +218,8 @@ private:
         // The place of a kilometre row.
         std::optional<VKmRowPlace> kmPlace;
     };
+    // The unit of the record's rows of the table kind being walked; none before its first row or delete.
+    std::optional<std::size_t> WalkedUnitOf(const WayDistanceRecord& record) const;
     // The index of the row that KmRowOfFile finds; the count of the rows when none.
     std::size_t KmRowIndexOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing) const;
     // What a lookup's query found for its values: the one id, none, or several (or a failed query: the rows then

@@ -912,7 +912,7 @@ TEST_P(GorsCsvAgain, ADroppedKilometreKeepsTheStoredKilometreAtItsPlace)
 
 // Kilometres that one file gives twice, inside the distance's sections and beyond them: of two lengths both lines
 // are told in one message and dropped, the stored kilometre staying (and placing the bridge over it); a repeat of
-// the same length goes in once; the other lines go in and no failure is told.
+// the same length (or a missing kilometre given again) goes in once; the other lines go in and no failure is told.
 TEST_P(GorsCsvAgain, AKilometreGivenTwiceInAFileKeepsTheStoredKilometre)
 {
     Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
@@ -933,10 +933,13 @@ TEST_P(GorsCsvAgain, AKilometreGivenTwiceInAFileKeepsTheStoredKilometre)
     VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
     bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
     const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    const VGorsCsvTotals totals = Import({Write("ПЧ-7 км.csv", table), Write("ПЧ-7 мосты.csv", bridges)});
+    VGorsCsvTable missing{"Несуществующие километры", 1, {}, {}};
+    missing.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "11", ""}, {"", "", "11", ""}}}}});
+    const VGorsCsvTotals totals =
+        Import({Write("ПЧ-7 км.csv", table), Write("ПЧ-7 несущ.csv", missing), Write("ПЧ-7 мосты.csv", bridges)});
     EXPECT_EQ(totals.failures, 0u);
     EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
-              (std::vector<std::string>{"7|990", "8|1020", "9|1010", "300|990"}));
+              (std::vector<std::string>{"7|990", "8|1020", "9|1010", "11|0", "300|990"}));
     EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
                    "cast(end_m as integer) from bld_bridge_section"),
               std::vector<std::string>{"7:970-8:40"});
@@ -944,7 +947,8 @@ TEST_P(GorsCsvAgain, AKilometreGivenTwiceInAFileKeepsTheStoredKilometre)
     for (const wchar_t* told :
          {L" нст.км 7=980м и нст.км 7=1020м не загружены: километр указан в файле дважды с разной длиной",
           L" нст.км 300=980м и нст.км 300=1010м не загружены: километр указан в файле дважды с разной длиной",
-          L" нст.км 9=1010м указан в файле повторно, загружен один раз"})
+          L" нст.км 9=1010м указан в файле повторно, загружен один раз",
+          L" несущ.км 11 указан в файле повторно, загружен один раз"})
         EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
 }
 
