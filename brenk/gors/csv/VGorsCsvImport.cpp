@@ -378,6 +378,8 @@ std::size_t VGorsCsvRun::KmRowIndexOfFile(const WayDistanceRecord& record, std::
 std::optional<std::pair<std::wstring, std::int32_t>> VGorsCsvRun::KmRowOfFile(const WayDistanceRecord& record,
                                                                               std::int32_t km, bool missing) const
 {
+    if (!kmRowsOfFile.contains(KmRowKey(record, km, missing)))
+        return std::nullopt;
     const std::size_t index = KmRowIndexOfFile(record, km, missing);
     if (index == inserts.size())
         return std::nullopt;
@@ -386,6 +388,7 @@ std::optional<std::pair<std::wstring, std::int32_t>> VGorsCsvRun::KmRowOfFile(co
 
 void VGorsCsvRun::DropKmRowOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing)
 {
+    kmRowsOfFile.erase(KmRowKey(record, km, missing));
     const std::size_t index = KmRowIndexOfFile(record, km, missing);
     if (index < inserts.size())
         inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(index));
@@ -443,6 +446,7 @@ void VGorsCsvRun::AddKmRow(VLookupRow row, std::wstring description, const VKmRo
 {
     AddRow(std::move(row), std::move(description));
     inserts.back().kmPlace = place;
+    kmRowsOfFile.emplace(std::make_tuple(lineRecord, place.km, place.length == 0), place.length);
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
@@ -525,6 +529,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
 {
     const VGorsCsvKind& table = *KindOf(file.kind);
     walkedKind = file.kind;
+    kmRowsOfFile.clear();
     directionCode.clear();
     wayCode.clear();
     distanceCode.clear();

@@ -37,6 +37,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -222,6 +223,11 @@ private:
     std::optional<std::size_t> WalkedUnitOf(const WayDistanceRecord& record) const;
     // The index of the row that KmRowOfFile finds; the count of the rows when none.
     std::size_t KmRowIndexOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing) const;
+    std::tuple<std::size_t, std::int32_t, bool> KmRowKey(const WayDistanceRecord& record, std::int32_t km,
+                                                         bool missing) const
+    {
+        return {static_cast<std::size_t>(&record - records.data()), km, missing};
+    }
     // What a lookup's query found for its values: the one id, none, or several (or a failed query: the rows then
     // keep the query, and the server tells each row's fate).
     struct VFound
@@ -412,6 +418,9 @@ private:
     std::size_t boundEnd = 0;
     // Where the inserts of each file walked whole end, and its units' table kind.
     std::vector<std::size_t> fileEnds;
+    // The lengths of the kilometre rows of the file being walked, by record (its index), kilometre and whether
+    // missing: a line that gives a kilometre again is found without a look over the file's rows.
+    std::map<std::tuple<std::size_t, std::int32_t, bool>, std::int32_t> kmRowsOfFile;
     std::vector<int> fileKinds;
     // The units by record (its index, none for a row without one) and table kind; those left as they were, and the
     // row being walked's record.
