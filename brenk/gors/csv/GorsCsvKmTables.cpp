@@ -77,6 +77,32 @@ bool TellKmBeyondTable(const std::wstring& described, const VCsvLine& line)
     return true;
 }
 
+// Whether the file gave the kilometre before, as missing or with a length as the line: a repeat of the same length
+// is told and passed over (the row is there); one of another length is told with both lines and both are dropped,
+// as the file does not say which length holds and the table takes one: the stored kilometre stays.
+bool TellKmRepeated(VGorsCsvRun& run, WayDistanceRecord& record, std::int32_t km, std::int32_t length,
+                    const std::wstring& described, const VCsvLine& line)
+{
+    const auto before = run.KmRowOfFile(record, km, length == 0);
+    if (!before)
+        return false;
+    if (before->second == length)
+    {
+        GetProgramLog().Write(VLogRecord(
+            described + L" указан в файле повторно, загружен один раз (" + JoinFields(line) + L")", LogLevelWarn));
+        return true;
+    }
+    GetProgramLog().Write(
+        VLogRecord(before->first + L" и" + described.substr(record.Describe().size()) +
+                       L" не загружены: километр указан в файле дважды с разной длиной, в базе данных "
+                       L"остаётся прежняя (" +
+                       JoinFields(line) + L")",
+                   LogLevelError));
+    run.DropKmRowOfFile(record, km, false);
+    run.KeepStoredKm(record, km, NstKmDeleteText(run));
+    return true;
+}
+
 void AddCoordinates(VDbRowWriter& row, const VWayCoord& start, const VWayCoord& end)
 {
     row.AddInt("start_km", start.km);
@@ -100,15 +126,18 @@ void ImportCsvNonStandardKm(VGorsCsvRun& run, const VCsvLine& line)
     const std::int32_t length = TextToInt(Cell(line, 4));
     // The table holds a kilometre of a length of 1 to 10000 m (one of no length is a missing kilometre, of its own
     // table kind): any other line alone is dropped with its message, as the table would refuse it, and sets no
-    // length of the grid.
+    // length of the grid: the stored row at its kilometre stays, and its length counts.
     if (length < kLeastNstKmLength || length > kMostNstKmLength)
     {
         GetProgramLog().Write(VLogRecord(described + L" не загружен: длина нестандартного километра должна быть от " +
                                              std::to_wstring(kLeastNstKmLength) + L" до " +
                                              std::to_wstring(kMostNstKmLength) + L" м (" + JoinFields(line) + L")",
                                          LogLevelError));
+        run.KeepStoredKm(*record, km, NstKmDeleteText(run));
         return;
     }
+    if (TellKmRepeated(run, *record, km, length, described, line))
+        return;
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = length;
     AddNstKmDeletes(run, *record, km, false);
@@ -134,6 +163,8 @@ void ImportCsvMissingKm(VGorsCsvRun& run, const VCsvLine& line)
     if (TellKmBeyondTable(described, line))
         return;
     const std::int32_t km = TextToInt(Cell(line, 3));
+    if (TellKmRepeated(run, *record, km, 0, described, line))
+        return;
     if (record->kmGrid.Contains(km))
         record->kmGrid[km] = 0;
     AddNstKmDeletes(run, *record, km, true);

@@ -3,7 +3,9 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <span>
 #include <utility>
 
 namespace
@@ -503,13 +505,44 @@ bool WithinOneSection(const std::vector<DistanceSection>& sections, const Distan
                        });
 }
 
+void CutKmRanges(std::vector<VBoundStatement>& statements, std::size_t begin, std::int32_t km, std::size_t unit,
+                 const std::string& text)
+{
+    std::vector<VBoundStatement> cut(std::make_move_iterator(statements.begin()),
+                                     std::make_move_iterator(statements.begin() + static_cast<std::ptrdiff_t>(begin)));
+    cut.reserve(statements.size() + 1);
+    for (VBoundStatement& statement : std::span(statements).subspan(begin))
+    {
+        const std::size_t count = statement.params.size();
+        const bool range = statement.unit == unit && statement.text == text && count >= 2;
+        const std::int64_t first = range ? statement.params[count - 2].GetInt() : 0;
+        const std::int64_t last = range ? statement.params[count - 1].GetInt() : 0;
+        if (!range || km < first || km > last)
+        {
+            cut.push_back(std::move(statement));
+            continue;
+        }
+        if (km > first)
+        {
+            cut.push_back(statement);
+            cut.back().params[count - 1] = MakeInt32Param(km - 1);
+        }
+        if (km < last)
+        {
+            statement.params[count - 2] = MakeInt32Param(km + 1);
+            cut.push_back(std::move(statement));
+        }
+    }
+    statements = std::move(cut);
+}
+
 bool KmInSections(const WayDistanceRecord& record, std::int32_t km, bool fromSecondMetre)
 {
     return std::any_of(record.sections.begin(), record.sections.end(),
                        [&](const DistanceSection& section)
                        {
                            const auto [first, last] = KmRange(section, record.foreign, fromSecondMetre);
-                           return km >= first && km <= last;
+                           return km >= first && km <= last && !record.keptKms.contains(km);
                        });
 }
 
@@ -525,6 +558,8 @@ std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record
         statement.params.push_back(MakeInt32Param(last));
         statements.push_back(std::move(statement));
     }
+    for (const std::int32_t km : record.keptKms)
+        CutKmRanges(statements, 0, km, 0, text);
     return statements;
 }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -62,6 +63,9 @@ struct WayDistanceRecord
     // Whether CompleteKmGrid gave every kilometre a length since the last section came: the lengths set after
     // are known ones, so the grid stays complete.
     bool kmGridCompleted = false;
+    // The kilometres whose lines were dropped with their message: the stored rows there stay, so the kilometre
+    // ranges of the section deletes go around them.
+    std::set<std::int32_t> keptKms;
 
     bool SameKey(const std::wstring& direction, const std::wstring& way, const std::wstring& distance) const;
     // Appends the section and enters its kilometres into the grid (lengths already known stay).
@@ -211,9 +215,13 @@ DistanceSection OrderedPlace(const DistanceSection& place);
 // kilometres whose lengths it holds), or with fromSecondMetre those whose metre 2 lies in the section (where a
 // kilometre that the way does not have is taken to stand). A kilometre that the section shares with a foreign
 // stretch (metres of it on both, or its metre 2 on the foreign one) is no section's: only a row that names it
-// replaces it.
+// replaces it. A range is cut around the record's kept kilometres.
 std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record, const std::string& text,
                                                  const std::vector<VIBField>& head, bool fromSecondMetre);
+// Cuts the kilometre ranges ("km between ? and ?", its last two values) of the unit's statements of the text from
+// begin on around the kilometre: the part before it and the part after it stay, where they hold a kilometre.
+void CutKmRanges(std::vector<VBoundStatement>& statements, std::size_t begin, std::int32_t km, std::size_t unit,
+                 const std::string& text);
 // Whether one of KmSectionStatements' kilometre ranges of the record holds the kilometre.
 bool KmInSections(const WayDistanceRecord& record, std::int32_t km, bool fromSecondMetre);
 

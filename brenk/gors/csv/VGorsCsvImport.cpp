@@ -280,10 +280,8 @@ WayDistanceRecord* VGorsCsvRun::FindRecord()
     return nullptr;
 }
 
-void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
+void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record, std::int32_t first, std::int32_t last)
 {
-    if (record.kmGrid.empty())
-        return;
     // One query of the stored kilometres from the grid's first to its last: a grid of many kilometres costs no
     // request a kilometre. Of a kilometre stored twice (with a length and as missing) the first row found counts.
     const std::string query = "select tpl_nst_km.km, tpl_nst_km.len from tpl_nst_km inner join tpl_nst_km_period on "
@@ -294,9 +292,8 @@ void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record)
     try
     {
         database.QueryCachedWithParams(transaction, query,
-                                       {MakeInt64Param(record.wayId), MakeInt32Param(record.kmGrid.begin()->first),
-                                        MakeInt32Param(record.kmGrid.rbegin()->first), MakeTextParam(Wide(today)),
-                                        MakeTextParam(Wide(today))},
+                                       {MakeInt64Param(record.wayId), MakeInt32Param(first), MakeInt32Param(last),
+                                        MakeTextParam(Wide(today)), MakeTextParam(Wide(today))},
                                        rows);
     }
     catch (const std::exception&)
@@ -324,10 +321,77 @@ void VGorsCsvRun::CompleteKmGrid(WayDistanceRecord& record)
     if (record.IsKmGridComplete() || record.CompleteKmGrid(false))
         return;
     WriteLog(LogLevelWarn, record.Describe() + L": заполнение км сетки из базы данных");
-    FillKmGridFromDatabase(record);
+    if (!record.kmGrid.empty())
+        FillKmGridFromDatabase(record, record.kmGrid.begin()->first, record.kmGrid.rbegin()->first);
     // The kilometres that the database does not know either are of the standard length: an object placed on a
     // grid of no lengths would stand at 0 km 0 m.
     record.CompleteKmGrid(true);
+}
+
+void VGorsCsvRun::KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const std::string& deleteText)
+{
+    const std::optional<std::size_t> unit = WalkedUnitOf(record);
+    const bool taken = unit && std::any_of(inserts.begin(), inserts.end(),
+                                           [&](const VInsert& insert)
+                                           {
+                                               return insert.unit == *unit && insert.kmPlace &&
+                                                      insert.kmPlace->wayId == record.wayId && insert.kmPlace->km == km;
+                                           });
+    if (taken || !record.keptKms.insert(km).second)
+        return;
+    // The deletes of the files walked before those ahead have their places in the run's order.
+    if (unit)
+        CutKmRanges(deletes, aheadWalked > 0 ? deletesAhead : 0, km, *unit, deleteText);
+    if (!record.kmGrid.Contains(km))
+        return;
+    record.kmGrid[km] = -1;
+    FillKmGridFromDatabase(record, km, km);
+    // A kilometre that the database does not hold either is of the standard length, given when the grid is completed.
+    if (record.kmGrid[km] < 0)
+        record.kmGridCompleted = false;
+}
+
+std::optional<std::size_t> VGorsCsvRun::WalkedUnitOf(const WayDistanceRecord& record) const
+{
+    const auto unit =
+        units.find({static_cast<std::size_t>(&record - records.data()), walkedKind == 2 ? 1 : walkedKind});
+    if (unit == units.end())
+        return std::nullopt;
+    return unit->second;
+}
+
+std::size_t VGorsCsvRun::KmRowIndexOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing) const
+{
+    const std::optional<std::size_t> unit = WalkedUnitOf(record);
+    if (!unit)
+        return inserts.size();
+    for (std::size_t index = fileEnds.empty() ? 0 : fileEnds.back(); index < inserts.size(); ++index)
+    {
+        const std::optional<VKmRowPlace>& place = inserts[index].kmPlace;
+        if (inserts[index].unit == *unit && place && place->wayId == record.wayId && place->km == km &&
+            (place->length == 0) == missing)
+            return index;
+    }
+    return inserts.size();
+}
+
+std::optional<std::pair<std::wstring, std::int32_t>> VGorsCsvRun::KmRowOfFile(const WayDistanceRecord& record,
+                                                                              std::int32_t km, bool missing) const
+{
+    if (!kmRowsOfFile.contains(KmRowKey(record, km, missing)))
+        return std::nullopt;
+    const std::size_t index = KmRowIndexOfFile(record, km, missing);
+    if (index == inserts.size())
+        return std::nullopt;
+    return std::make_pair(inserts[index].description, inserts[index].kmPlace->length);
+}
+
+void VGorsCsvRun::DropKmRowOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing)
+{
+    kmRowsOfFile.erase(KmRowKey(record, km, missing));
+    const std::size_t index = KmRowIndexOfFile(record, km, missing);
+    if (index < inserts.size())
+        inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const
@@ -382,6 +446,7 @@ void VGorsCsvRun::AddKmRow(VLookupRow row, std::wstring description, const VKmRo
 {
     AddRow(std::move(row), std::move(description));
     inserts.back().kmPlace = place;
+    kmRowsOfFile.emplace(std::make_tuple(lineRecord, place.km, place.length == 0), place.length);
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
@@ -464,6 +529,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
 {
     const VGorsCsvKind& table = *KindOf(file.kind);
     walkedKind = file.kind;
+    kmRowsOfFile.clear();
     directionCode.clear();
     wayCode.clear();
     distanceCode.clear();

@@ -37,6 +37,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,16 @@ public:
     void TakeAsWholeLine() { wholeLine = true; }
     // When no length of the grid is known, the lengths of the way's non-standard kilometres valid today.
     void CompleteKmGrid(WayDistanceRecord& record);
+    // A line of the record's kilometres at the kilometre dropped with its message keeps the stored row there: unless
+    // a line of the same kind took the kilometre already (its row replaces the stored one), the kilometre ranges of
+    // the record's deletes of the text go around it, and the grid takes the stored length.
+    void KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const std::string& deleteText);
+    // The description and length of the row that the file being walked gave the record's kilometre before (missing
+    // with missing, of a length otherwise: the table holds one of each); none when it gave none.
+    std::optional<std::pair<std::wstring, std::int32_t>> KmRowOfFile(const WayDistanceRecord& record, std::int32_t km,
+                                                                     bool missing) const;
+    // Drops that row (which KmRowOfFile found).
+    void DropKmRowOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing);
     // The file path, the kind's text and the line's cells at error level.
     void LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const;
 
@@ -208,6 +219,15 @@ private:
         // The place of a kilometre row.
         std::optional<VKmRowPlace> kmPlace;
     };
+    // The unit of the record's rows of the table kind being walked; none before its first row or delete.
+    std::optional<std::size_t> WalkedUnitOf(const WayDistanceRecord& record) const;
+    // The index of the row that KmRowOfFile finds; the count of the rows when none.
+    std::size_t KmRowIndexOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing) const;
+    std::tuple<std::size_t, std::int32_t, bool> KmRowKey(const WayDistanceRecord& record, std::int32_t km,
+                                                         bool missing) const
+    {
+        return {static_cast<std::size_t>(&record - records.data()), km, missing};
+    }
     // What a lookup's query found for its values: the one id, none, or several (or a failed query: the rows then
     // keep the query, and the server tells each row's fate).
     struct VFound
@@ -224,8 +244,8 @@ private:
     // before it, and the server then for the walk. The import writes no evaluation, and keeps every project that has
     // one, so its writes change none of those days.
     void ReadProjectDaysAhead();
-    // The lengths of the grid's kilometres that the database holds today, read by one query.
-    void FillKmGridFromDatabase(WayDistanceRecord& record);
+    // The lengths of the grid's kilometres from first to last that the database holds today, read by one query.
+    void FillKmGridFromDatabase(WayDistanceRecord& record, std::int32_t first, std::int32_t last);
     struct VCsvFile
     {
         // The file's text (UTF-8, without its byte order mark) until it is walked, then its lines.
@@ -398,6 +418,9 @@ private:
     std::size_t boundEnd = 0;
     // Where the inserts of each file walked whole end, and its units' table kind.
     std::vector<std::size_t> fileEnds;
+    // The lengths of the kilometre rows of the file being walked, by record (its index), kilometre and whether
+    // missing: a line that gives a kilometre again is found without a look over the file's rows.
+    std::map<std::tuple<std::size_t, std::int32_t, bool>, std::int32_t> kmRowsOfFile;
     std::vector<int> fileKinds;
     // The units by record (its index, none for a row without one) and table kind; those left as they were, and the
     // row being walked's record.

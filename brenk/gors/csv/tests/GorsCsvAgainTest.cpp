@@ -863,6 +863,95 @@ TEST_P(GorsCsvAgain, ANonStandardKilometreOfALengthTheTableRefusesIsToldAndTheOt
         EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
 }
 
+// A non-standard kilometre line dropped for its length keeps the stored kilometre at its place, inside the
+// distance's sections and beyond them: the stored row stays, its length places the bridge over it, the good line
+// goes in and the drop is told once.
+TEST_P(GorsCsvAgain, ADroppedKilometreKeepsTheStoredKilometreAtItsPlace)
+{
+    struct Case
+    {
+        const char* km;
+        const char* length;
+        const wchar_t* told;
+        std::vector<std::string> stored;
+        const char* bridge;
+    };
+    const Case cases[] = {
+        {"7", "0", L"7=0", {"7|990", "8|1020"}, "7:970-8:40"},
+        {"7", "10001", L"7=10001", {"7|990", "8|1020"}, "7:970-8:40"},
+        {"300", "0", L"300=0", {"8|1020", "300|990"}, "7:980-8:40"},
+    };
+    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
+    bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
+    const std::wstring bridgesPath = Write("ПЧ-7 мосты.csv", bridges);
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.km) + "=" + test.length);
+        Exec("delete from tpl_nst_km");
+        Exec("delete from bld_bridge_section");
+        Exec(std::string("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, ") +
+             test.km + ", 990, 1, 991)");
+        VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
+        table.ways.push_back({"Москва — Курск",
+                              kDirection,
+                              kWay,
+                              {{"7", {{"", "", test.km, test.length, ""}, {"", "", "8", "1020", ""}}}}});
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals = Import({Write("ПЧ-7 км.csv", table), bridgesPath});
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"), test.stored);
+        EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
+                       "cast(end_m as integer) from bld_bridge_section"),
+                  std::vector<std::string>{test.bridge});
+        const std::wstring told = std::wstring(L" нст.км ") + test.told +
+                                  L"м не загружен: длина нестандартного километра должна быть от 1 до 10000 м";
+        EXPECT_EQ(LogHolding(LogSince(logStart), told).size(), 1u);
+    }
+}
+
+// Kilometres that one file gives twice, inside the distance's sections and beyond them: of two lengths both lines
+// are told in one message and dropped, the stored kilometre staying (and placing the bridge over it); a repeat of
+// the same length (or a missing kilometre given again) goes in once; the other lines go in and no failure is told.
+TEST_P(GorsCsvAgain, AKilometreGivenTwiceInAFileKeepsTheStoredKilometre)
+{
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 7, 990, 1, 991)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 300, 990, 1, 991)");
+    VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
+    table.ways.push_back({"Москва — Курск",
+                          kDirection,
+                          kWay,
+                          {{"7",
+                            {{"", "", "7", "980", ""},
+                             {"", "", "8", "1020", ""},
+                             {"", "", "7", "1020", ""},
+                             {"", "", "300", "980", ""},
+                             {"", "", "9", "1010", ""},
+                             {"", "", "300", "1010", ""},
+                             {"", "", "9", "1010", ""}}}}});
+    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
+    bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    VGorsCsvTable missing{"Несуществующие километры", 1, {}, {}};
+    missing.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "11", ""}, {"", "", "11", ""}}}}});
+    const VGorsCsvTotals totals =
+        Import({Write("ПЧ-7 км.csv", table), Write("ПЧ-7 несущ.csv", missing), Write("ПЧ-7 мосты.csv", bridges)});
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
+              (std::vector<std::string>{"7|990", "8|1020", "9|1010", "11|0", "300|990"}));
+    EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
+                   "cast(end_m as integer) from bld_bridge_section"),
+              std::vector<std::string>{"7:970-8:40"});
+    const std::vector<std::wstring> log = LogSince(logStart);
+    for (const wchar_t* told :
+         {L" нст.км 7=980м и нст.км 7=1020м не загружены: километр указан в файле дважды с разной длиной",
+          L" нст.км 300=980м и нст.км 300=1010м не загружены: километр указан в файле дважды с разной длиной",
+          L" нст.км 9=1010м указан в файле повторно, загружен один раз",
+          L" несущ.км 11 указан в файле повторно, загружен один раз"})
+        EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
+}
+
 // A non-standard or missing kilometre whose number the kilometre table does not hold (past 2147483647) beside good
 // lines of both kinds: the line alone is told with its message naming it, the others go in, and no failure is told.
 TEST_P(GorsCsvAgain, AKilometreOfANumberTheTableRefusesIsToldAndTheOthersGoIn)
