@@ -378,8 +378,11 @@ std::size_t VGorsCsvRun::KmRowIndexOfFile(const WayDistanceRecord& record, std::
 std::optional<std::pair<std::wstring, std::int32_t>> VGorsCsvRun::KmRowOfFile(const WayDistanceRecord& record,
                                                                               std::int32_t km, bool missing) const
 {
-    if (!kmRowsOfFile.contains(KmRowKey(record, km, missing)))
+    const auto given = kmRowsOfFile.find(KmRowKey(record, km, missing));
+    if (given == kmRowsOfFile.end())
         return std::nullopt;
+    if (given->second == kClashedKmLength)
+        return std::make_pair(std::wstring(), kClashedKmLength);
     const std::size_t index = KmRowIndexOfFile(record, km, missing);
     if (index == inserts.size())
         return std::nullopt;
@@ -388,7 +391,7 @@ std::optional<std::pair<std::wstring, std::int32_t>> VGorsCsvRun::KmRowOfFile(co
 
 void VGorsCsvRun::DropKmRowOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing)
 {
-    kmRowsOfFile.erase(KmRowKey(record, km, missing));
+    kmRowsOfFile[KmRowKey(record, km, missing)] = kClashedKmLength;
     const std::size_t index = KmRowIndexOfFile(record, km, missing);
     if (index < inserts.size())
         inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(index));

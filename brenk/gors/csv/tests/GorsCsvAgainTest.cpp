@@ -952,6 +952,37 @@ TEST_P(GorsCsvAgain, AKilometreGivenTwiceInAFileKeepsTheStoredKilometre)
         EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
 }
 
+// A kilometre that one file gives a third time after two lines of different lengths: the third is dropped too and
+// told, so the stored kilometre stays as the message of the two says; the same files again change nothing.
+TEST_P(GorsCsvAgain, AKilometreGivenAThirdTimeAfterAClashKeepsTheStoredKilometre)
+{
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 7, 990, 1, 991)");
+    VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
+    table.ways.push_back({"Москва — Курск",
+                          kDirection,
+                          kWay,
+                          {{"7",
+                            {{"", "", "7", "980", ""},
+                             {"", "", "8", "1020", ""},
+                             {"", "", "7", "1020", ""},
+                             {"", "", "7", "1000", ""},
+                             {"", "", "7", "980", ""}}}}});
+    const std::wstring path = Write("ПЧ-7 км.csv", table);
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        const std::size_t logStart = GetProgramLog().GetVisibleCount();
+        EXPECT_EQ(Import({path}).failures, 0u);
+        EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
+                  (std::vector<std::string>{"7|990", "8|1020"}));
+        const std::vector<std::wstring> log = LogSince(logStart);
+        for (const wchar_t* told : {L" нст.км 7=1000м не загружен: километр указан в файле дважды с разной длиной",
+                                    L" нст.км 7=980м не загружен: километр указан в файле дважды с разной длиной"})
+            EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
+    }
+}
+
 // A non-standard or missing kilometre whose number the kilometre table does not hold (past 2147483647) beside good
 // lines of both kinds: the line alone is told with its message naming it, the others go in, and no failure is told.
 TEST_P(GorsCsvAgain, AKilometreOfANumberTheTableRefusesIsToldAndTheOthersGoIn)
