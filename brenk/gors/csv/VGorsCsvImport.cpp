@@ -337,8 +337,11 @@ void VGorsCsvRun::KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const
                                                return insert.unit == *unit && insert.kmPlace &&
                                                       insert.kmPlace->wayId == record.wayId && insert.kmPlace->km == km;
                                            });
-    if (taken || !record.keptKms.insert(km).second)
+    if (taken)
         return;
+    // A kilometre kept before may have had a line in meanwhile (which registered its delete and set the grid) that
+    // a clash then dropped: its delete goes around it again and the grid takes the stored length again.
+    record.keptKms.insert(km);
     // The deletes of the files walked before those ahead have their places in the run's order.
     if (unit)
         CutKmRanges(deletes, aheadWalked > 0 ? deletesAhead : 0, km, *unit, deleteText);
