@@ -79,13 +79,23 @@ bool TellKmBeyondTable(const std::wstring& described, const VCsvLine& line)
 
 // Whether the file gave the kilometre before, as missing or with a length as the line: a repeat of the same length
 // is told and passed over (the row is there); one of another length is told with both lines and both are dropped,
-// as the file does not say which length holds and the table takes one: the stored kilometre stays.
+// as the file does not say which length holds and the table takes one: the stored kilometre stays, and the file's
+// later lines of the kilometre are dropped too.
 bool TellKmRepeated(VGorsCsvRun& run, WayDistanceRecord& record, std::int32_t km, std::int32_t length,
                     const std::wstring& described, const VCsvLine& line)
 {
     const auto before = run.KmRowOfFile(record, km, length == 0);
     if (!before)
         return false;
+    if (before->second == VGorsCsvRun::kClashedKmLength)
+    {
+        GetProgramLog().Write(VLogRecord(described +
+                                             L" не загружен: километр указан в файле дважды с разной длиной, в базе "
+                                             L"данных остаётся прежняя (" +
+                                             JoinFields(line) + L")",
+                                         LogLevelError));
+        return true;
+    }
     if (before->second == length)
     {
         GetProgramLog().Write(VLogRecord(

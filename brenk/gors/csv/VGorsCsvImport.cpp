@@ -337,8 +337,11 @@ void VGorsCsvRun::KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const
                                                return insert.unit == *unit && insert.kmPlace &&
                                                       insert.kmPlace->wayId == record.wayId && insert.kmPlace->km == km;
                                            });
-    if (taken || !record.keptKms.insert(km).second)
+    if (taken)
         return;
+    // A kilometre kept before may have had a line in meanwhile (which registered its delete and set the grid) that
+    // a clash then dropped: its delete goes around it again and the grid takes the stored length again.
+    record.keptKms.insert(km);
     // The deletes of the files walked before those ahead have their places in the run's order.
     if (unit)
         CutKmRanges(deletes, aheadWalked > 0 ? deletesAhead : 0, km, *unit, deleteText);
@@ -378,8 +381,11 @@ std::size_t VGorsCsvRun::KmRowIndexOfFile(const WayDistanceRecord& record, std::
 std::optional<std::pair<std::wstring, std::int32_t>> VGorsCsvRun::KmRowOfFile(const WayDistanceRecord& record,
                                                                               std::int32_t km, bool missing) const
 {
-    if (!kmRowsOfFile.contains(KmRowKey(record, km, missing)))
+    const auto given = kmRowsOfFile.find(KmRowKey(record, km, missing));
+    if (given == kmRowsOfFile.end())
         return std::nullopt;
+    if (given->second == kClashedKmLength)
+        return std::make_pair(std::wstring(), kClashedKmLength);
     const std::size_t index = KmRowIndexOfFile(record, km, missing);
     if (index == inserts.size())
         return std::nullopt;
@@ -388,7 +394,7 @@ std::optional<std::pair<std::wstring, std::int32_t>> VGorsCsvRun::KmRowOfFile(co
 
 void VGorsCsvRun::DropKmRowOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing)
 {
-    kmRowsOfFile.erase(KmRowKey(record, km, missing));
+    kmRowsOfFile[KmRowKey(record, km, missing)] = kClashedKmLength;
     const std::size_t index = KmRowIndexOfFile(record, km, missing);
     if (index < inserts.size())
         inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(index));

@@ -113,6 +113,8 @@ struct VGorsCsvTotals
 class VGorsCsvRun
 {
 public:
+    // The length that KmRowOfFile gives of a kilometre the file gave with two lengths.
+    static constexpr std::int32_t kClashedKmLength = -1;
     VGorsCsvRun(VIBDatabase& database, VIBTransaction& transaction, VProgressInterface* progress);
 
     VGorsCsvTotals Run(const std::vector<std::wstring>& paths);
@@ -140,10 +142,12 @@ public:
     // the record's deletes of the text go around it, and the grid takes the stored length.
     void KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const std::string& deleteText);
     // The description and length of the row that the file being walked gave the record's kilometre before (missing
-    // with missing, of a length otherwise: the table holds one of each); none when it gave none.
+    // with missing, of a length otherwise: the table holds one of each); none when it gave none; no description and
+    // kClashedKmLength when it gave the kilometre with two lengths.
     std::optional<std::pair<std::wstring, std::int32_t>> KmRowOfFile(const WayDistanceRecord& record, std::int32_t km,
                                                                      bool missing) const;
-    // Drops that row (which KmRowOfFile found).
+    // Drops that row (which KmRowOfFile found): the file's later lines of the kilometre find it given with two
+    // lengths.
     void DropKmRowOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing);
     // The file path, the kind's text and the line's cells at error level.
     void LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const;

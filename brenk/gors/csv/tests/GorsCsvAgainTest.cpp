@@ -952,6 +952,56 @@ TEST_P(GorsCsvAgain, AKilometreGivenTwiceInAFileKeepsTheStoredKilometre)
         EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
 }
 
+// A kilometre that one file gives again after two lines of different lengths, or with two lengths after a line
+// dropped for its length: every line of it is dropped and told, so the stored kilometre stays (and places the bridge
+// over it) as the message says; the same files again change nothing.
+TEST_P(GorsCsvAgain, AKilometreGivenAgainAfterAClashOrADropKeepsTheStoredKilometre)
+{
+    struct Case
+    {
+        std::vector<std::pair<const char*, const char*>> kms;
+        std::vector<const wchar_t*> told;
+    };
+    const Case cases[] = {
+        {{{"7", "980"}, {"8", "1020"}, {"7", "1020"}, {"7", "1000"}, {"7", "980"}},
+         {L" нст.км 7=1000м не загружен: километр указан в файле дважды с разной длиной",
+          L" нст.км 7=980м не загружен: километр указан в файле дважды с разной длиной"}},
+        {{{"7", "0"}, {"8", "1020"}, {"7", "980"}, {"7", "1020"}},
+         {L" нст.км 7=980м и нст.км 7=1020м не загружены: километр указан в файле дважды с разной длиной"}},
+    };
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
+    bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
+    const std::wstring bridgesPath = Write("ПЧ-7 мосты.csv", bridges);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.kms.size());
+        Exec("delete from tpl_nst_km");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 7, 990, 1, 991)");
+        VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
+        std::vector<std::vector<std::string>> lines;
+        for (const auto& [km, length] : test.kms)
+            lines.push_back({"", "", km, length, ""});
+        table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", lines}}});
+        const std::wstring path = Write("ПЧ-7 км.csv", table);
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(run);
+            Exec("delete from bld_bridge_section");
+            const std::size_t logStart = GetProgramLog().GetVisibleCount();
+            EXPECT_EQ(Import({path, bridgesPath}).failures, 0u);
+            EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
+                      (std::vector<std::string>{"7|990", "8|1020"}));
+            EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
+                           "cast(end_m as integer) from bld_bridge_section"),
+                      std::vector<std::string>{"7:970-8:40"});
+            const std::vector<std::wstring> log = LogSince(logStart);
+            for (const wchar_t* told : test.told)
+                EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
+        }
+    }
+}
+
 // A non-standard or missing kilometre whose number the kilometre table does not hold (past 2147483647) beside good
 // lines of both kinds: the line alone is told with its message naming it, the others go in, and no failure is told.
 TEST_P(GorsCsvAgain, AKilometreOfANumberTheTableRefusesIsToldAndTheOthersGoIn)
