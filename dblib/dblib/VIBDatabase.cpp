@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -551,10 +553,26 @@ VIBTransaction& VIBDatabase::StartReadOnlyReadCommittedTransaction(VIBTransactio
 
 VIBTransaction& VIBDatabase::KeptLook()
 {
+    // Dropped outside the guard.
+    VIBStatementCache stale(*this);
     {
         const std::lock_guard<std::mutex> lock(tablesGuard);
+        const std::uint64_t since = std::exchange(keptLookRenewals, renewals);
         if (keptLook.handle != 0)
+        {
+            // Kept through the run's commits, the look gives up its statements of the tables whose statistics were
+            // renewed since its last use, so that it plans them anew, as a transaction begun then does.
+            if (const auto found = statementCaches.find(keptLook.handle);
+                since != renewals && found != statementCaches.end())
+            {
+                std::vector<std::string> tables;
+                for (const auto& [table, renewal] : renewedTables)
+                    if (renewal > since)
+                        tables.push_back(table);
+                found->second->GiveUpNaming(tables, stale);
+            }
             return keptLook;
+        }
     }
     return StartReadOnlyReadCommittedTransaction(keptLook);
 }

@@ -167,7 +167,8 @@ public:
     // at the first call and kept open for the later looks while the connection keeps its statements (KeepStatements,
     // a run's steps), or outside the keeping while another of its transactions is open, so that a run's looks begin no
     // transaction each; ended when the keeping ends, outside it with the connection's last other transaction, or with
-    // the connection.
+    // the connection. Its statements of a table whose statistics were renewed meanwhile (ForgetKeptStatementsNaming)
+    // are planned anew at its next use, as a transaction begun then plans them.
     VIBTransaction& KeptLook();
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
@@ -421,6 +422,8 @@ private:
     int keeping = 0;
     // The transaction of KeptLook; 0 as its handle once ended.
     VIBTransaction keptLook;
+    // The number of renewals of table statistics at the kept look's last use.
+    std::uint64_t keptLookRenewals = 0;
     // The tables whose statistics were renewed while the connection keeps its statements, each with the number of
     // its last renewal (of renewals, which only grows).
     std::unordered_map<std::string, std::uint64_t> renewedTables;

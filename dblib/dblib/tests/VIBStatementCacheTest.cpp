@@ -425,6 +425,47 @@ TEST_P(KeptStatementsOfBothKinds, PastTheirBoundThoseUsedLongestAgoMakeRoom)
     database.Disconnect();
 }
 
+// The connection's look at what others committed, on both kinds of database: it reads a commit made after it began and
+// the last committed value of a row that another transaction holds, without waiting; kept through a run's commits, it
+// plans its statements anew once the statistics of their table were renewed, as a transaction begun then would; it ends
+// with the keeping, and outside it with the last other transaction.
+TEST_P(KeptStatementsOfBothKinds, TheKeptLookReadsOthersCommitsAndPlansAnewAfterARenewal)
+{
+    VLockedRow table(GetParam());
+    VIBDatabase database;
+    table.Connect(database);
+    VIBTransaction transaction;
+    {
+        const VIBKeptStatements kept(database);
+        database.StartTransaction(transaction);
+        EXPECT_EQ(CachedRow(database, database.KeptLook()), (std::pair<std::int64_t, std::size_t>{0, 1}));
+        {
+            VIBDatabase other;
+            VIBTransaction held;
+            table.Hold(other, held);
+            EXPECT_EQ(CachedRow(database, database.KeptLook()).first, 0);
+            other.ExecuteImmediate(held, "update t set x = 5 where id = 1");
+            other.Commit(held);
+            other.Disconnect();
+        }
+        EXPECT_EQ(CachedRow(database, database.KeptLook()), (std::pair<std::int64_t, std::size_t>{5, 1}));
+        database.Commit(transaction);
+        EXPECT_EQ(database.GetOpenTransactionCount(), 1u);
+        database.ForgetKeptStatementsNaming({"T"});
+        database.StartTransaction(transaction);
+        EXPECT_EQ(CachedRow(database, database.KeptLook()), (std::pair<std::int64_t, std::size_t>{5, 2}));
+        EXPECT_EQ(CachedRow(database, database.KeptLook()), (std::pair<std::int64_t, std::size_t>{5, 2}));
+        database.Commit(transaction);
+    }
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+    database.StartTransaction(transaction);
+    EXPECT_EQ(CachedRow(database, database.KeptLook()).first, 5);
+    EXPECT_EQ(database.GetOpenTransactionCount(), 2u);
+    database.Rollback(transaction);
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+    database.Disconnect();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, KeptStatementsOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
                          [](const auto& info) { return info.param == VKind::Server ? "Server" : "Embedded"; });
 
