@@ -574,7 +574,22 @@ VIBTransaction& VIBDatabase::KeptLook()
             return keptLook;
         }
     }
-    return StartReadOnlyReadCommittedTransaction(keptLook);
+    // Begun apart and placed under the guard: another thread of the connection that asks for the look meanwhile
+    // begins its own, and the one placed last ends, so that none is left open past the others.
+    VIBTransaction started;
+    StartReadOnlyReadCommittedTransaction(started);
+    {
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        if (keptLook.handle == 0)
+        {
+            keptLook.handle = std::exchange(started.handle, 0);
+            keptLook.executed = false;
+            keptLook.readOnly = true;
+            return keptLook;
+        }
+    }
+    EndLook(started);
+    return keptLook;
 }
 
 void VIBDatabase::EndKeptLook(bool keepingEnded) noexcept
@@ -591,16 +606,21 @@ void VIBDatabase::EndKeptLook(bool keepingEnded) noexcept
         alone.readOnly = true;
         keptLook.handle = 0;
     }
+    EndLook(alone);
+}
+
+void VIBDatabase::EndLook(VIBTransaction& look) noexcept
+{
     // The look read and nothing else: a refused end leaves it to the rollback, or to the disconnect.
     try
     {
-        Commit(alone);
+        Commit(look);
     }
     catch (...)
     {
         try
         {
-            Rollback(alone);
+            Rollback(look);
         }
         catch (...)
         {

@@ -168,7 +168,8 @@ public:
     // a run's steps), or outside the keeping while another of its transactions is open, so that a run's looks begin no
     // transaction each; ended when the keeping ends, outside it with the connection's last other transaction, or with
     // the connection. Its statements of a table whose statistics were renewed meanwhile (ForgetKeptStatementsNaming)
-    // are planned anew at its next use, as a transaction begun then plans them.
+    // are planned anew at its next use, as a transaction begun then plans them. Threads of the connection that ask at
+    // once share one.
     VIBTransaction& KeptLook();
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
@@ -381,6 +382,8 @@ private:
     // Ends the kept look (KeptLook) where the connection keeps no statements: once the keeping has ended, or once no
     // other transaction of the connection is open.
     void EndKeptLook(bool keepingEnded) noexcept;
+    // Ends a look taken out of its place: committed, or where the commit is refused rolled back.
+    void EndLook(VIBTransaction& look) noexcept;
     // The open transaction's number as its start or the last question gave it; asked of the server where unknown.
     std::string KnownNumber(const VIBTransaction& transaction);
     // The table of open transactions as a transaction starts (its number still to be asked: empty) and once it is

@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBKeptStatements.h"
@@ -462,6 +463,34 @@ TEST_P(KeptStatementsOfBothKinds, TheKeptLookReadsOthersCommitsAndPlansAnewAfter
     EXPECT_EQ(CachedRow(database, database.KeptLook()).first, 5);
     EXPECT_EQ(database.GetOpenTransactionCount(), 2u);
     database.Rollback(transaction);
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+    database.Disconnect();
+}
+
+// Two threads of a connection (an import's and the window's whose connection it borrows), each in a transaction of its
+// own, that ask for the look at once share one: none is left open once their transactions have ended, and each reads
+// through it.
+TEST_P(KeptStatementsOfBothKinds, TwoThreadsAskingForTheLookAtOnceShareOne)
+{
+    VLockedRow table(GetParam());
+    VIBDatabase database;
+    table.Connect(database);
+    const auto ask = [&database]
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            VIBTransaction transaction;
+            database.StartTransaction(transaction);
+            VIBDataHandlerParameter rows;
+            database.ExecuteQuery(database.KeptLook(), "select x from t", rows);
+            EXPECT_EQ(rows.GetRowCount(), 1u);
+            database.Rollback(transaction);
+        }
+    };
+    VWorkerThread other;
+    other.Start(ask);
+    ask();
+    EXPECT_EQ(other.Wait(), nullptr);
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
     database.Disconnect();
 }
