@@ -91,20 +91,24 @@ struct VWayTaken
 };
 
 // Takes the ways (at most WaysAtOnce, in the order of their ids) for their periods of the kind (the period table, and
-// in APR_SPEED_TR_PERIOD the train type) in one statement, as the writers of periods take a way: the way's rows locked
-// in the transaction, and where the way's own row is not among them, a period of the kind that another program made
-// meanwhile looked for, then the way's own row made; the periods made meanwhile looked for in one look for the
-// statement's ways after all their rows are locked, and once more for the ways after the first own row made, after all
-// own rows. A way of make (some of wayIds) taken so that has no current period of the kind gets its new open one,
-// beginning the day after its latest ended one (1970-01-01 without one). A way that the transaction does not see is
-// left out. The statement waits a few seconds (TakeWait, from when the blocks that the transaction's writer has on
-// their way have landed) for a way that another program holds, which took it since its look, and is then refused as
-// cancelled (isc_cancelled, HeldByAnother), or, unbounded, as the transaction waits; a refusal goes on to the caller.
-// One at a way's rows or own row comes before any way is told and undoes the statement's work; one while the ways are
-// told keeps what the statement did before the last row it gave (the engine keeps what a statement did for the rows it
-// gave): the ways told stay taken in the transaction, their new periods made, and the own rows made of the later ways
-// stay the transaction's own, none that the ways' looks found made meanwhile. Without a period table (rows that go with
-// the way itself) the ways are taken so with no period looked for or made (make empty).
+// in APR_SPEED_TR_PERIOD the train type), as the writers of periods take a way: the way's rows locked in the
+// transaction, and where the way's own row is not among them, a period of the kind that another program made
+// meanwhile looked for, then the way's own row made. A take whose ways all have their own rows locked is one
+// statement. Else its first statement locks the ways' rows, one look in the connection's transaction of looks
+// (VIBDatabase::KeptLook: read-only, no transaction that writes begun or ended) follows for those ways, a second
+// statement makes their own rows, and where an own row was made before later ways', those ways are looked at once
+// more, after all own rows, before the statement settles and tells them. A way of make (some of wayIds) taken so that
+// has no current period of the kind gets its new open one, beginning the day after its latest ended one (1970-01-01
+// without one). A way that the transaction does not see is left out. The take waits a few seconds (TakeWait, from
+// when the blocks that the transaction's writer has on their way have landed) for a way that another program holds,
+// which took it since its look, and is then refused as cancelled (isc_cancelled, HeldByAnother), or, unbounded, as the
+// transaction waits; a refusal goes on to the caller, which learns no way told. One at a way's rows comes in the first
+// statement and undoes its work; one at an own row comes in the second and undoes that statement's work, the rows
+// that the first locked staying locked in the transaction. One while the ways are told (at a new period) keeps what
+// the statement did up to the last row it gave (the engine undoes what a selectable block did since its last row):
+// the own rows made and taken back, the earlier ways' new periods, which the next take of those ways finds current.
+// Without a period table (rows that go with the way itself) the ways are taken so with no period looked for or made
+// (make empty).
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
                                 const std::vector<std::int64_t>& make, bool bounded = true);

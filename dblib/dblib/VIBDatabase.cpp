@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -460,6 +462,8 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
         kept.swap(keptStatements);
         renewedTables.clear();
         open.swap(openTransactions);
+        // The kept look ends with the others.
+        keptLook.handle = 0;
     }
     caches.clear();
     kept.reset();
@@ -538,6 +542,93 @@ VIBTransaction& VIBDatabase::StartReadCommittedTransaction(VIBTransaction& trans
     return Start(transaction, block, sizeof(block));
 }
 
+VIBTransaction& VIBDatabase::StartReadOnlyReadCommittedTransaction(VIBTransaction& transaction)
+{
+    static const char block[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_nowait};
+    Start(transaction, block, sizeof(block));
+    transaction.readOnly = true;
+    return transaction;
+}
+
+VIBTransaction& VIBDatabase::KeptLook()
+{
+    // Dropped outside the guard.
+    VIBStatementCache stale(*this);
+    {
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        const std::uint64_t since = std::exchange(keptLookRenewals, renewals);
+        if (keptLook.handle != 0)
+        {
+            // Kept through the run's commits, the look gives up its statements of the tables whose statistics were
+            // renewed since its last use, so that it plans them anew, as a transaction begun then does.
+            if (const auto found = statementCaches.find(keptLook.handle);
+                since != renewals && found != statementCaches.end())
+            {
+                std::vector<std::string> tables;
+                for (const auto& [table, renewal] : renewedTables)
+                    if (renewal > since)
+                        tables.push_back(table);
+                found->second->GiveUpNaming(tables, stale);
+            }
+            return keptLook;
+        }
+    }
+    // Begun apart and placed under the guard: another thread of the connection that asks for the look meanwhile
+    // begins its own, and the one placed last ends, so that none is left open past the others.
+    VIBTransaction started;
+    StartReadOnlyReadCommittedTransaction(started);
+    {
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        if (keptLook.handle == 0)
+        {
+            keptLook.handle = std::exchange(started.handle, 0);
+            keptLook.executed = false;
+            keptLook.readOnly = true;
+            return keptLook;
+        }
+    }
+    EndLook(started);
+    return keptLook;
+}
+
+void VIBDatabase::EndKeptLook(bool keepingEnded) noexcept
+{
+    // Taken out of its place under the guard, so that a look asked for meanwhile (on the reader's thread, while the
+    // sender ends the transaction it committed) starts another instead of meeting this one's end.
+    VIBTransaction alone;
+    {
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        if (keeping != 0 || keptLook.handle == 0 || !openTransactions.contains(keptLook.handle) ||
+            (!keepingEnded && openTransactions.size() != 1))
+            return;
+        alone.handle = keptLook.handle;
+        alone.readOnly = true;
+        keptLook.handle = 0;
+    }
+    EndLook(alone);
+}
+
+void VIBDatabase::EndLook(VIBTransaction& look) noexcept
+{
+    // The look read and nothing else: a refused end leaves it to the rollback, or to the disconnect.
+    try
+    {
+        Commit(look);
+    }
+    catch (...)
+    {
+        try
+        {
+            Rollback(look);
+        }
+        catch (...)
+        {
+            DbLog(VDbLogLevel::Error, CurrentErrorText(VErrorText::Text));
+        }
+    }
+}
+
 void VIBDatabase::RefuseWritesOnAFullDisk() const
 {
     if (claim)
@@ -585,6 +676,7 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
     transaction.handle = 0;
     transaction.executed = false;
     transaction.readOnly = false;
+    EndKeptLook(false);
 }
 
 void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
@@ -633,6 +725,7 @@ void VIBDatabase::Rollback(VIBTransaction& transaction)
     transaction.handle = 0;
     transaction.executed = false;
     transaction.readOnly = false;
+    EndKeptLook(false);
 }
 
 VIBStatementCache& VIBDatabase::StatementCache(const VIBTransaction& transaction, const std::string& text)
@@ -665,14 +758,17 @@ void VIBDatabase::KeepStatements()
 
 void VIBDatabase::EndKeepingStatements() noexcept
 {
-    // Dropped outside the guard.
-    std::unique_ptr<VIBStatementCache> ended;
-    const std::lock_guard<std::mutex> lock(tablesGuard);
-    if (--keeping == 0)
     {
-        ended = std::move(keptStatements);
-        renewedTables.clear();
+        // Dropped outside the guard.
+        std::unique_ptr<VIBStatementCache> ended;
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        if (--keeping == 0)
+        {
+            ended = std::move(keptStatements);
+            renewedTables.clear();
+        }
     }
+    EndKeptLook(true);
 }
 
 void VIBDatabase::ForgetKeptStatementsNaming(const std::vector<std::string>& tables)

@@ -159,6 +159,18 @@ public:
     // for a look of a moment at rows that another program may be about to let go.
     VIBTransaction& StartReadCommittedTransaction(VIBTransaction& transaction,
                                                   unsigned char lockTimeoutSeconds = kRowWaitSeconds);
+    // A read-only transaction whose every statement reads the last committed version of each row, never waiting for a
+    // row that another transaction holds: a look at what others committed in the midst of a transaction that writes,
+    // which takes no lock and, read-only, writes no state of its own at its end.
+    VIBTransaction& StartReadOnlyReadCommittedTransaction(VIBTransaction& transaction);
+    // The connection's transaction of looks at what others committed (StartReadOnlyReadCommittedTransaction): started
+    // at the first call and kept open for the later looks while the connection keeps its statements (KeepStatements,
+    // a run's steps), or outside the keeping while another of its transactions is open, so that a run's looks begin no
+    // transaction each; ended when the keeping ends, outside it with the connection's last other transaction, or with
+    // the connection. Its statements of a table whose statistics were renewed meanwhile (ForgetKeptStatementsNaming)
+    // are planned anew at its next use, as a transaction begun then plans them. Threads of the connection that ask at
+    // once share one.
+    VIBTransaction& KeptLook();
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
     void Commit(VIBTransaction& transaction);
@@ -390,6 +402,11 @@ private:
     void RollbackOpenTransactions(const wchar_t* failure);
     // Ends a connection known lost on the client's side alone (Disconnect).
     void GiveUpLostConnection();
+    // Ends the kept look (KeptLook) where the connection keeps no statements: once the keeping has ended, or once no
+    // other transaction of the connection is open.
+    void EndKeptLook(bool keepingEnded) noexcept;
+    // Ends a look taken out of its place: committed, or where the commit is refused rolled back.
+    void EndLook(VIBTransaction& look) noexcept;
     // The open transaction's number as its start or the last question gave it; asked of the server where unknown.
     std::string KnownNumber(const VIBTransaction& transaction);
     // The table of open transactions as a transaction starts (its number still to be asked: empty) and once it is
@@ -429,6 +446,10 @@ private:
     // same guard.
     std::unique_ptr<VIBStatementCache> keptStatements;
     int keeping = 0;
+    // The transaction of KeptLook; 0 as its handle once ended.
+    VIBTransaction keptLook;
+    // The number of renewals of table statistics at the kept look's last use.
+    std::uint64_t keptLookRenewals = 0;
     // The tables whose statistics were renewed while the connection keeps its statements, each with the number of
     // its last renewal (of renewals, which only grows).
     std::unordered_map<std::string, std::uint64_t> renewedTables;

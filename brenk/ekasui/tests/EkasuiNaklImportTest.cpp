@@ -348,13 +348,14 @@ TEST_F(EkasuiImport, AHundredNewWaysCostAFirstRunLessThanARequestAWay)
         const std::string refused = "select count(*) || ' ' || count(distinct adm_way_id) from srv_report where "
                                     "code_bug = " +
                                     std::to_string(srv_code::BadId);
-        EXPECT_EQ(Rows(refused.c_str()),
-                  std::vector<std::string>{std::to_string(ways) + " " + std::to_string(ways)});
+        EXPECT_EQ(Rows(refused.c_str()), std::vector<std::string>{std::to_string(ways) + " " + std::to_string(ways)});
         return sent;
     };
     const long long one = requestsOf(1);
     const long long hundred = requestsOf(100);
-    EXPECT_LT(hundred - one, 99) << "one way: " << one << ", a hundred: " << hundred;
+    // Each statement of new ways in the run's takes is five (the locks, the look, the own rows, the look again, the
+    // settling), no transaction begun for a look: fewer than two requests a way.
+    EXPECT_LT(hundred - one, 2 * 99) << "one way: " << one << ", a hundred: " << hundred;
 }
 
 // What a first run asks of the server once whatever the number of its importers, and what it prepares only for
@@ -514,9 +515,9 @@ TEST_F(EkasuiImport, ARoadDeletedByAnotherProgramDuringTheRunRefusesTheFilesThat
         rows.push_back(NaklRow("1", 100 + step, step));
     WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
     Context(L"bpd_17_2024-05-01", false);
-    std::vector<VEkasuiImporter> importers{DirectionWriter(
-        L"ImportRoadGone", [](VEkasuiImportContext&, VIBTransaction&)
-        { VSuiteDatabase::Instance().Run({"delete from adm_road where code = '17'"}); })};
+    std::vector<VEkasuiImporter> importers{
+        DirectionWriter(L"ImportRoadGone", [](VEkasuiImportContext&, VIBTransaction&)
+                        { VSuiteDatabase::Instance().Run({"delete from adm_road where code = '17'"}); })};
     for (const VEkasuiImporter& importer : EkasuiImporters())
         importers.push_back(importer);
     Run(importers);

@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/threads/VWorkerThread.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBKeptStatements.h"
@@ -461,6 +462,75 @@ TEST_P(KeptStatementsOfBothKinds, PastTheirBoundThoseUsedLongestAgoMakeRoom)
     EXPECT_EQ(run(capacity, capacity + 10), 0u);
     EXPECT_EQ(run(10, capacity), 0u);
     EXPECT_EQ(run(0, 10), 10u);
+    database.Disconnect();
+}
+
+// The connection's look at what others committed, on both kinds of database: it reads a commit made after it began and
+// the last committed value of a row that another transaction holds, without waiting; kept through a run's commits, it
+// plans its statements anew once the statistics of their table were renewed, as a transaction begun then would; it ends
+// with the keeping, and outside it with the last other transaction.
+TEST_P(KeptStatementsOfBothKinds, TheKeptLookReadsOthersCommitsAndPlansAnewAfterARenewal)
+{
+    VLockedRow table(GetParam());
+    VIBDatabase database;
+    table.Connect(database);
+    VIBTransaction transaction;
+    {
+        const VIBKeptStatements kept(database);
+        database.StartTransaction(transaction);
+        EXPECT_EQ(CachedRow(database, database.KeptLook()), (std::pair<std::int64_t, std::size_t>{0, 1}));
+        {
+            VIBDatabase other;
+            VIBTransaction held;
+            table.Hold(other, held);
+            EXPECT_EQ(CachedRow(database, database.KeptLook()).first, 0);
+            other.ExecuteImmediate(held, "update t set x = 5 where id = 1");
+            other.Commit(held);
+            other.Disconnect();
+        }
+        EXPECT_EQ(CachedRow(database, database.KeptLook()), (std::pair<std::int64_t, std::size_t>{5, 1}));
+        database.Commit(transaction);
+        EXPECT_EQ(database.GetOpenTransactionCount(), 1u);
+        database.ForgetKeptStatementsNaming({"T"});
+        database.StartTransaction(transaction);
+        EXPECT_EQ(CachedRow(database, database.KeptLook()), (std::pair<std::int64_t, std::size_t>{5, 2}));
+        EXPECT_EQ(CachedRow(database, database.KeptLook()), (std::pair<std::int64_t, std::size_t>{5, 2}));
+        database.Commit(transaction);
+    }
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+    database.StartTransaction(transaction);
+    EXPECT_EQ(CachedRow(database, database.KeptLook()).first, 5);
+    EXPECT_EQ(database.GetOpenTransactionCount(), 2u);
+    database.Rollback(transaction);
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+    database.Disconnect();
+}
+
+// Two threads of a connection (an import's and the window's whose connection it borrows), each in a transaction of its
+// own, that ask for the look at once share one: none is left open once their transactions have ended, and each reads
+// through it.
+TEST_P(KeptStatementsOfBothKinds, TwoThreadsAskingForTheLookAtOnceShareOne)
+{
+    VLockedRow table(GetParam());
+    VIBDatabase database;
+    table.Connect(database);
+    const auto ask = [&database]
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            VIBTransaction transaction;
+            database.StartTransaction(transaction);
+            VIBDataHandlerParameter rows;
+            database.ExecuteQuery(database.KeptLook(), "select x from t", rows);
+            EXPECT_EQ(rows.GetRowCount(), 1u);
+            database.Rollback(transaction);
+        }
+    };
+    VWorkerThread other;
+    other.Start(ask);
+    ask();
+    EXPECT_EQ(other.Wait(), nullptr);
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
     database.Disconnect();
 }
 

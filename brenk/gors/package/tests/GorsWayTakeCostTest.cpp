@@ -19,11 +19,13 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/WayChangeRows.h"
 #include "brenk/passport/WaysLook.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBKeptStatements.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 #include <algorithm>
@@ -112,6 +114,51 @@ TEST_P(GorsPeriodKeys, NewWaysTakenTogetherBeginAtMostTwoLooksAtWhatOthersCommit
     EXPECT_LE(forty - one, 3) << "one way: " << one << ", forty: " << forty;
 }
 
+// The looks of a run's takes at what other programs committed begin no transaction that writes: a run of five steps
+// (the connection keeping its statements, as the drivers' runs do), each taking three new ways for their periods and
+// committing, begins as many transactions as the same steps over ways whose own rows are stored, which need no look,
+// and one more at most, the run's one transaction of looks (one or two looks a step in transactions of their own: five
+// to ten more). Every way is taken, the new ones with their periods.
+TEST_P(GorsPeriodKeys, TheLooksOfARunsStepsBeginNoTransactionsOfTheirOwn)
+{
+    UseCurrent();
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    const auto next = [this] { return std::stoll(Rows("select mon$next_transaction from mon$database").at(0)); };
+    const auto steps = [&](int first)
+    {
+        std::vector<std::vector<std::int64_t>> ways;
+        for (int step = 0; step < 5; ++step)
+            ways.push_back(NewWays(first + 10 * step, 3));
+        return ways;
+    };
+    // The transactions that the run begins, its steps' among them; whether the ways got new periods.
+    const auto run = [&](const std::vector<std::vector<std::int64_t>>& ways, bool periodsMade)
+    {
+        const VIBKeptStatements kept(*database);
+        const std::int64_t before = next();
+        for (const std::vector<std::int64_t>& stepWays : ways)
+        {
+            VIBTransaction step;
+            database->StartTransaction(step);
+            const std::vector<way_change::VWayTaken> taken =
+                way_change::TakeWays(*database, step, braces.periodTable, braces.trainType, stepWays, stepWays);
+            EXPECT_EQ(taken.size(), stepWays.size());
+            for (const way_change::VWayTaken& way : taken)
+            {
+                EXPECT_EQ(way.take, way_change::VWayTake::Taken) << way.wayId;
+                EXPECT_EQ(way.period.has_value(), periodsMade) << way.wayId;
+            }
+            database->Commit(step);
+        }
+        return next() - before;
+    };
+    const std::vector<std::vector<std::int64_t>> stored = steps(400);
+    run(stored, true);
+    const std::int64_t reference = run(stored, false);
+    const std::int64_t looked = run(steps(500), true);
+    EXPECT_LE(looked - reference, 1) << "without looks: " << reference << ", new ways: " << looked;
+}
+
 // A package's ways cost the import a few statements for them all, whether they lack a period of its table or go into
 // their current one: the round trips of an import of forty such ways, a row each, are few more than those of one,
 // each way's lookup, its take and its new period made beside the others'. Each way gets its one period, with its row,
@@ -125,8 +172,10 @@ TEST_P(GorsPeriodKeys, APackageOfFortyWaysCostsTheRequestsOfAboutOneWhetherTheir
     const std::vector<std::int64_t> many = NewWays(100, 40);
     const std::int64_t one = import(single);
     const std::int64_t forty = import(many);
-    // Fewer than one request a way (a request a way: the ways' lookups or periods made one by one).
-    EXPECT_LE(forty - one, 39 / 2) << "one way: " << one << ", forty: " << forty;
+    // Fewer than one request a way (a request a way: the ways' lookups or periods made one by one): each statement of
+    // new ways in the run's takes is five (the locks, the look, the own rows, the look again, the settling), no
+    // transaction begun for a look.
+    EXPECT_LE(forty - one, 39) << "one way: " << one << ", forty: " << forty;
     const std::int64_t oneAgain = import(single);
     const std::int64_t fortyAgain = import(many);
     // Past its take, each way's stored row is read and replaced by its row: about six requests a way.
@@ -258,9 +307,10 @@ TEST_P(GorsPeriodKeys, AWayTakenMeanwhileByAnotherImportIsTheOnlyOneTakenAgainIn
         },
         made);
     EXPECT_EQ(made, 78);
-    // The way's take alone in each table: its statement and a look of a moment from a transaction of its own, about
-    // fifty requests (where the statement of its ways was refused, each of them was taken again alone: 326).
-    EXPECT_LE(withIt - alone, 2 * 55) << "without it: " << alone << ", with it: " << withIt;
+    // The way's take alone in each table: its statements (the locks, the look, the own row and settling) and a look of
+    // a moment from a transaction of its own, about sixty requests (where the statement of its ways was refused, each
+    // of them was taken again alone: 326).
+    EXPECT_LE(withIt - alone, 2 * 65) << "without it: " << alone << ", with it: " << withIt;
 }
 
 // The take of a way whose own row is not among its rows of changes compares those rows with what a transaction begun
