@@ -36,15 +36,17 @@ void LookAgain(VIBDatabase& database, VIBTransaction& transaction, const std::ve
 std::optional<std::vector<VWayTaken>> Take(VIBDatabase& database, VIBTransaction& transaction,
                                            const VPeriodTable& table, const std::vector<std::int64_t>& ways,
                                            const std::vector<std::int64_t>& make, bool bounded, bool& cancelled,
-                                           VWaysLooked& looked)
+                                           VWaysLooked& looked,
+                                           const std::map<std::int64_t, way_change::VNewPeriodDays>* days)
 {
     return AheadUnlessLost(database,
                            [&]
                            {
                                try
                                {
-                                   return std::optional<std::vector<VWayTaken>>(way_change::TakeWays(
-                                       database, transaction, table.periodTable, table.trainType, ways, make, bounded));
+                                   return std::optional<std::vector<VWayTaken>>(
+                                       way_change::TakeWays(database, transaction, table.periodTable, table.trainType,
+                                                            ways, make, bounded, days));
                                }
                                catch (const VIBException& error)
                                {
@@ -59,7 +61,7 @@ std::optional<std::vector<VWayTaken>> Take(VIBDatabase& database, VIBTransaction
 std::unordered_map<std::int64_t, std::int64_t>
 TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
                         const std::vector<std::int64_t>& wayIds, const std::vector<std::int64_t>& withoutPeriod,
-                        VWaysLooked& looked)
+                        VWaysLooked& looked, const std::map<std::int64_t, way_change::VNewPeriodDays>* days)
 {
     std::vector<std::int64_t> taken;
     for (const std::int64_t way : wayIds)
@@ -79,7 +81,8 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(make),
                      [&](std::int64_t way) { return making.contains(way); });
         bool cancelled = false;
-        std::optional<std::vector<VWayTaken>> ways = Take(database, transaction, table, chunk, make, true, cancelled, looked);
+        std::optional<std::vector<VWayTaken>> ways =
+            Take(database, transaction, table, chunk, make, true, cancelled, looked, days);
         if (!ways)
         {
             // A statement refused tells none of its ways: they are all looked at again, and those found free taken
@@ -99,12 +102,12 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
                                     found->second != VWayLooked::NotedHeld;
                          });
             if (free.size() == chunk.size())
-                ways = Take(database, transaction, table, chunk, make, !cancelled, cancelled, looked);
+                ways = Take(database, transaction, table, chunk, make, !cancelled, cancelled, looked, days);
             else if (!free.empty())
             {
                 std::erase_if(make,
                               [&](std::int64_t way) { return std::find(free.begin(), free.end(), way) == free.end(); });
-                ways = Take(database, transaction, table, free, make, true, cancelled, looked);
+                ways = Take(database, transaction, table, free, make, true, cancelled, looked, days);
             }
         }
         if (!ways)
@@ -152,4 +155,14 @@ std::unordered_map<std::int64_t, std::int64_t> MakeNewPeriodsOfWays(VIBDatabase&
                                                                     VWaysLooked& looked)
 {
     return TakeWaysForTheirPeriods(database, transaction, table, wayIds, wayIds, looked);
+}
+
+std::unordered_map<std::int64_t, std::int64_t>
+MakePeriodsOfWaysOnDays(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                        const std::map<std::int64_t, way_change::VNewPeriodDays>& days, VWaysLooked& looked)
+{
+    std::vector<std::int64_t> ways;
+    for (const auto& [way, chosen] : days)
+        ways.push_back(way);
+    return TakeWaysForTheirPeriods(database, transaction, table, ways, ways, looked, &days);
 }

@@ -6,7 +6,10 @@
 // own row there made), and the ways found without a current period given their new open ones, some dozens of ways in
 // one statement.
 
+#include "brenk/passport/WayChangeRows.h"
+
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -25,10 +28,12 @@ class VIBDatabase;
 // their periods made, found by their lookups) and looks at its ways again into looked, so that a way that another
 // program took since the look is refused after a moment's look, not waited for once more, and the ways found free
 // again are taken together once more (left out where that is refused too). A lost connection goes on to the caller.
+// With days (each way of withoutPeriod among them), a way of withoutPeriod taken gets its period on the days chosen
+// (way_change::TakeWays).
 std::unordered_map<std::int64_t, std::int64_t>
 TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
                         const std::vector<std::int64_t>& wayIds, const std::vector<std::int64_t>& withoutPeriod,
-                        VWaysLooked& looked);
+                        VWaysLooked& looked, const std::map<std::int64_t, way_change::VNewPeriodDays>* days = nullptr);
 
 // The ways of wayIds that the look found free (or the transaction's own) locked in the transaction as the take of a
 // way locks them, with no period of any kind looked for or made, in the order of their ids, WaysAtOnce ways a
@@ -47,3 +52,11 @@ std::unordered_map<std::int64_t, std::int64_t> MakeNewPeriodsOfWays(VIBDatabase&
                                                                     const VPeriodTable& table,
                                                                     const std::vector<std::int64_t>& wayIds,
                                                                     VWaysLooked& looked);
+
+// The same for ways whose new periods' days their maker chose (a table's own rule of a new period's days): each way
+// of days taken gets its period on its days (its start moved back where another period of the way begins on it)
+// while no period of the way of the kind ends on that end or later, whatever period holds the current day. A way left
+// out (not taken so, or refused) has none made: its maker makes it itself, or leaves it.
+std::unordered_map<std::int64_t, std::int64_t>
+MakePeriodsOfWaysOnDays(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                        const std::map<std::int64_t, way_change::VNewPeriodDays>& days, VWaysLooked& looked);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,8 +26,9 @@ namespace
 const char LockWayChanges[] = "select id from srv_way_change where adm_way_id = ? with lock";
 const char MakeWayChange[] = "insert into srv_way_change (id, adm_way_id) values (?, ?)";
 
-// The list of the ways to make periods of, of a statement's ways at most.
-constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
+// The list of the ways to make periods of, of a statement's ways at most, each with the days of its period where the
+// caller chose them (",5:2000-01-01:9999-12-31,").
+constexpr std::size_t MakeListLength = 44 * way_change::WaysAtOnce + 1;
 
 // The ways of the list that the transaction sees, in the order of the ids. A way is held by its rows of
 // SRV_WAY_CHANGE locked and by its own row there, of the id minus the way's; a way without its own row among the
@@ -59,13 +61,16 @@ constexpr std::size_t MakeListLength = 21 * way_change::WaysAtOnce + 1;
 // The lists of ways are the ids that the database gave, as the blocks pass them on; the list make (",1,5,") names the
 // ways that, taken with no current period, get their new open one, beginning the day after its latest ended one, whose
 // id the block gives with the way's (no insert where none is made, so that none of a period table stands in the text
-// of a take alone). A row tells each way but those taken without a period made, whose number the last row tells, of
-// no way.
+// of a take alone). Where the caller chose the days of the new periods (dated), each way of the list carries them
+// (",5:2000-01-01:9999-12-31,") and gets its period from that start to that end while no period of the way of the kind
+// ends on that end or later, whatever holds the current day. A row tells each way but those taken without a period
+// made, whose number the last row tells, of no way.
 struct VTakingText
 {
     std::string period;
     bool trainType = false;
     bool making = false;
+    bool dated = false;
 
     std::string Params(const std::string& more) const
     {
@@ -106,19 +111,29 @@ struct VTakingText
         return EveryWay() + "answer = 0; period_id = null; if (" + Listed("looked") + ") then begin if (" +
                MadeMeanwhile() + ") then answer = 1; else if (" + Listed("clashed") + " and not " + Listed("bare") +
                ") then answer = 2; end " +
-               (making ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 "
-                         "from " +
-                             period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
-                             "current_date <= p.end_date" + train + ")) then " +
-                             way_change::NewPeriodInsert(period, trainType, ":way_id", ":t") + " into :period_id; "
-                       : std::string()) +
+               (making && !dated
+                    ? "if (position(',' || way_id || ',' in make) > 0 and answer = 0 and not exists (select 1 from " +
+                          period + " p where p.adm_way_id = :way_id and p.start_date <= current_date and " +
+                          "current_date <= p.end_date" + train + ")) then " +
+                          way_change::NewPeriodInsert(period, trainType, ":way_id", ":t") + " into :period_id; "
+                    : std::string()) +
+               (making && dated
+                    ? "listed_at = position(',' || way_id || ':' in make); if (listed_at > 0 and answer = 0) then "
+                      "begin listed_at = listed_at + char_length(cast(way_id as varchar(20))) + 2; first_day = "
+                      "cast(substring(make from listed_at for 10) as date); last_day = cast(substring(make from "
+                      "listed_at + 11 for 10) as date); if (not exists (select 1 from " +
+                          period + " p where p.adm_way_id = :way_id and p.end_date >= :last_day" + train + ")) then " +
+                          way_change::NewPeriodInsert(period, trainType, ":way_id", ":t", ":first_day", ":last_day") +
+                          " into :period_id; end "
+                    : std::string()) +
                "if (answer = 0 and period_id is null) then taken = taken + 1; else suspend; end " +
                "way_id = null; answer = taken; period_id = null; suspend; ";
     }
     static std::string Returns(const std::string& lists)
     {
         return ") returns (way_id bigint, answer smallint, period_id bigint" + lists +
-               ") as declare id bigint; declare own smallint; declare done smallint; declare taken integer = 0; ";
+               ") as declare id bigint; declare own smallint; declare done smallint; declare taken integer = 0; "
+               "declare listed_at integer; declare first_day date; declare last_day date; ";
     }
 };
 
@@ -304,13 +319,15 @@ void LookAndSettle(VIBDatabase& database, VIBTransaction& transaction, const VTa
 namespace way_change
 {
 std::string NewPeriodInsert(const std::string& periodTable, bool trainType, const std::string& way,
-                            const std::string& train)
+                            const std::string& train, const std::string& first, const std::string& last)
 {
     const auto ofKind = [&](const char* alias)
     { return trainType ? std::string(" and ") + alias + ".enu_type_train_id = " + train : std::string(); };
-    const std::string after = "coalesce((select max(coalesce(p.end_date, p.start_date)) + 1 from " + periodTable +
-                              " p where p.adm_way_id = " + way + " and coalesce(p.end_date, p.start_date) < " +
-                              "current_date" + ofKind("p") + "), cast('1970-01-01' as date))";
+    const std::string after = !first.empty() ? first
+                                             : "coalesce((select max(coalesce(p.end_date, p.start_date)) + 1 from " +
+                                                   periodTable + " p where p.adm_way_id = " + way +
+                                                   " and coalesce(p.end_date, p.start_date) < " + "current_date" +
+                                                   ofKind("p") + "), cast('1970-01-01' as date))";
     const std::string ofWay = "(select 1 from " + periodTable + " p where p.adm_way_id = " + way;
     // Where a period without an end begins on that day (today), the day before the first of the days up to it that
     // periods begin on one after the other.
@@ -320,8 +337,8 @@ std::string NewPeriodInsert(const std::string& periodTable, bool trainType, cons
                               ") and not exists " + ofWay + " and p.start_date = s.start_date - 1" + ofKind("p") +
                               ")), " + after + ")";
     return "insert into " + periodTable + " (adm_way_id, start_date, end_date" +
-           (trainType ? ", enu_type_train_id" : "") + ") values (" + way + ", " + start + ", '9999-12-31'" +
-           (trainType ? ", " + train : "") + ") returning id";
+           (trainType ? ", enu_type_train_id" : "") + ") values (" + way + ", " + start + ", " +
+           (last.empty() ? std::string("'9999-12-31'") : last) + (trainType ? ", " + train : "") + ") returning id";
 }
 
 bool HeldByAnother(const VIBException& error)
@@ -435,20 +452,29 @@ VIBTransaction& StartLookOfAMoment(VIBDatabase& database, VIBTransaction& look)
 
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
-                                const std::vector<std::int64_t>& make, bool bounded)
+                                const std::vector<std::int64_t>& make, bool bounded,
+                                const std::map<std::int64_t, VNewPeriodDays>* days)
 {
     std::vector<VWayTaken> taken;
     if (wayIds.empty())
         return taken;
     std::string made = ",";
     for (const std::int64_t way : make)
-        made += std::to_string(way) + ",";
+    {
+        made += std::to_string(way);
+        if (days != nullptr)
+        {
+            const VNewPeriodDays& chosen = days->at(way);
+            made += ":" + chosen.first + ":" + chosen.last;
+        }
+        made += ",";
+    }
     std::vector<VIBField> params{MakeTextParam(StringToWString(made))};
     if (trainType)
         params.push_back(MakeInt32Param(*trainType));
     for (std::size_t i = 0; i < WaysAtOnce; ++i)
         params.push_back(MakeInt64Param(wayIds[std::min(i, wayIds.size() - 1)]));
-    const VTakingText text{periodTable, trainType.has_value(), !make.empty()};
+    const VTakingText text{periodTable, trainType.has_value(), !make.empty(), days != nullptr};
     VIBDataHandlerParameter rows;
     {
         std::optional<VIBStatementBound> bound;

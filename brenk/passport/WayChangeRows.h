@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +23,10 @@ namespace way_change
 // the latest start before today of one without an end (which holds no day, and whose start the table's key holds), or
 // on 1970-01-01; where one without an end begins on that day (today), the day before the first of the days up to it
 // that periods begin on one after the other. Way and train are a block's variables of the way and of the train type
-// (when the kind has one).
+// (when the kind has one). First and last, when given, are the expressions of the day to begin on instead (moved back
+// so too) and of the end (9999-12-31 without one).
 std::string NewPeriodInsert(const std::string& periodTable, bool trainType, const std::string& way,
-                            const std::string& train);
+                            const std::string& train, const std::string& first = {}, const std::string& last = {});
 
 // Whether the error is another program's hold of a row (or its key) that the statement met, or a statement of TakeWays
 // cancelled past its wait.
@@ -82,6 +84,14 @@ enum class VWayTake
     OwnRowMeanwhile,
 };
 
+// The days of a way's new period that its maker chose ("YYYY-MM-DD"): the start, moved back as every new period's
+// where another period of the way begins on it, and the end.
+struct VNewPeriodDays
+{
+    std::string first;
+    std::string last;
+};
+
 struct VWayTaken
 {
     std::int64_t wayId = 0;
@@ -108,8 +118,11 @@ struct VWayTaken
 // the statement did up to the last row it gave (the engine undoes what a selectable block did since its last row):
 // the own rows made and taken back, the earlier ways' new periods, which the next take of those ways finds current.
 // Without a period table (rows that go with the way itself) the ways are taken so with no period looked for or made
-// (make empty).
+// (make empty). With days (each way of make among them), a way of make taken gets its period on the days chosen
+// instead, whatever holds the current day, while no period of the way of the kind ends on the chosen end or later: a
+// statement made again after a refusal while its ways were told makes no way's period twice.
 std::vector<VWayTaken> TakeWays(VIBDatabase& database, VIBTransaction& transaction, const std::string& periodTable,
                                 std::optional<std::int32_t> trainType, const std::vector<std::int64_t>& wayIds,
-                                const std::vector<std::int64_t>& make, bool bounded = true);
+                                const std::vector<std::int64_t>& make, bool bounded = true,
+                                const std::map<std::int64_t, VNewPeriodDays>* days = nullptr);
 } // namespace way_change

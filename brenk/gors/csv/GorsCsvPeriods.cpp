@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 std::chrono::year_month_day DayOf(const VDateTime& value)
@@ -115,6 +117,28 @@ bool MakesAPeriod(const VLatestPeriods& latest, const std::chrono::year_month_da
     return latest.count == 0 || (latest.count == 1 && latest.end && sys_days(*latest.end) <= sys_days(today));
 }
 
+// The days of the key's new period after what its latest periods are (MakesAPeriod): those of the way's
+// distance-section period (1970-01-01 to 9999-12-31 without one) where it has none; after the latest one, which has
+// ended, from its end (yesterday at the latest), so that the new one holds today, up to the distance-section period's
+// end while that lies ahead.
+std::pair<std::chrono::year_month_day, std::chrono::year_month_day>
+NewPeriodDays(const PeriodKey& key, const std::vector<WayDistanceRecord>& records, const VLatestPeriods& latest,
+              const std::chrono::year_month_day& today)
+{
+    using namespace std::chrono;
+    const auto record =
+        std::find_if(records.begin(), records.end(), [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
+    year_month_day start = DayOf(record != records.end() ? record->startDate : VDateTime::MinValue());
+    year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
+    if (latest.count == 1)
+    {
+        start = year_month_day(std::min(sys_days(*latest.end), sys_days(today) - days(1)));
+        if (sys_days(end) <= sys_days(today))
+            end = DayOf(VDateTime::MaxValue());
+    }
+    return {start, end};
+}
+
 // Gives the key's rows its latest period, which has not ended (its id when it alone holds today): its way is taken for
 // them as for a new period, so that another program's hold of the way (the editor's unsaved edit) refuses the way
 // after a moment instead of holding each statement of its rows. Taken tells, when given, whether TakeTheWays took it;
@@ -151,21 +175,12 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
         return false;
     }
     using namespace std::chrono;
-    const auto record =
-        std::find_if(records.begin(), records.end(), [&](const WayDistanceRecord& r) { return r.wayId == key.wayId; });
-    year_month_day start = DayOf(record != records.end() ? record->startDate : VDateTime::MinValue());
-    year_month_day end = DayOf(record != records.end() ? record->endDate : VDateTime::MaxValue());
-    if (latest.count == 1)
-    {
-        // Where another period holds today too, the rows' subquery refuses them as before: the latest is no choice.
-        if (!MakesAPeriod(latest, today))
-            return IntoLatestPeriod(database, transaction, key, latest, current, today, looked, taken, refused);
-        // The latest period has ended: the new one follows it and holds today, up to the distance-section
-        // period's end while that lies ahead.
-        start = year_month_day(std::min(sys_days(*latest.end), sys_days(today) - days(1)));
-        if (sys_days(end) <= sys_days(today))
-            end = DayOf(VDateTime::MaxValue());
-    }
+    // Where another period holds today too, the rows' subquery refuses them as before: the latest is no choice.
+    if (latest.count == 1 && !MakesAPeriod(latest, today))
+        return IntoLatestPeriod(database, transaction, key, latest, current, today, looked, taken, refused);
+    const std::pair<year_month_day, year_month_day> chosen = NewPeriodDays(key, records, latest, today);
+    const year_month_day start = chosen.first;
+    const year_month_day end = chosen.second;
     const std::string columns = key.trainType.empty()
                                     ? " (adm_way_id, start_date, end_date) values "
                                     : " (adm_way_id, start_date, end_date, enu_type_train_id) values ";
@@ -447,6 +462,68 @@ bool ReadPeriodsOfWay(VIBDatabase& database, VIBTransaction& transaction, const 
     latest[static_cast<std::int32_t>(key.wayId)] = LatestPeriodsOfWay(periods, today);
     return true;
 }
+
+// A key's new period made with the others of its table (and train type): its id, none where the statement of its ways
+// was refused; whether it holds today.
+struct VMadeTogether
+{
+    std::optional<std::int64_t> id;
+    bool holdsToday = false;
+};
+
+// The keys whose new periods are made together, and the days of those not made yet, by table and train type.
+struct VTogether
+{
+    std::map<PeriodKey, VMadeTogether> tried;
+    std::map<std::pair<std::string, std::string>, std::map<std::int64_t, way_change::VNewPeriodDays>> toMake;
+};
+
+// The keys (read: the latest periods of their ways) whose ways TakeTheWays took and whose latest periods make them a
+// new one, on the days that UpdatePeriodAfter gives them: none of them a key whose way was refused or whose periods
+// were not read.
+VTogether PlanTogether(const std::set<PeriodKey>& keys, const std::vector<WayDistanceRecord>& records,
+                       const std::chrono::year_month_day& today, const VWaysTaken& ways,
+                       const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read)
+{
+    using namespace std::chrono;
+    VTogether together;
+    for (const PeriodKey& key : keys)
+    {
+        const auto* latest = read(key);
+        if (latest == nullptr)
+            continue;
+        const VLatestPeriods& periods = LatestOf(*latest, key);
+        const auto took = ways.taken.find(key);
+        const auto looked = ways.looked.ways.find(key.wayId);
+        const bool taken = took != ways.taken.end()
+                               ? took->second
+                               : looked != ways.looked.ways.end() && looked->second == VWayLooked::Taken;
+        if (periods.count > 1 || !MakesAPeriod(periods, today) || !taken)
+            continue;
+        const auto [start, end] = NewPeriodDays(key, records, periods, today);
+        together.toMake[{key.table, key.trainType}].emplace(key.wayId,
+                                                            way_change::VNewPeriodDays{DayText(start), DayText(end)});
+        together.tried[key].holdsToday = sys_days(start) < sys_days(today) && sys_days(end) > sys_days(today);
+    }
+    return together;
+}
+
+// The new periods of the key's table (and train type), when not made yet: the ways of its keys tried a statement some
+// dozens at a time, in the order of their ids (MakePeriodsOfWaysOnDays). Made at the table's first key tried, once
+// the keys before it are told.
+void MakeTogether(VIBDatabase& database, VIBTransaction& transaction, const PeriodKey& key, VTogether& together,
+                  VWaysLooked& looked)
+{
+    const auto kind = together.toMake.find({key.table, key.trainType});
+    if (kind == together.toMake.end())
+        return;
+    const VPeriodKind periods = PeriodKindOf(key);
+    const std::unordered_map<std::int64_t, std::int64_t> made =
+        MakePeriodsOfWaysOnDays(database, transaction, {"", periods.table, periods.trainType}, kind->second, looked);
+    for (const auto& [way, id] : made)
+        together.tried.at(PeriodKey{key.table, key.trainType, static_cast<std::int32_t>(way)}).id = id;
+    together.toMake.erase(kind);
+}
 } // namespace
 
 std::map<PeriodKey, std::int64_t>
@@ -486,16 +563,29 @@ UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set
         if (const std::size_t table = tableOf.at(key);
             !readWhole[table] && !ReadPeriodsOfWay(database, transaction, key, today, latest[table]))
             unread.insert(key);
-    const VWaysTaken ways = TakeTheWays(
-        database, transaction, periods,
-        [&](const PeriodKey& key) -> const std::map<std::int32_t, VLatestPeriods>*
-        { return unread.contains(key) ? nullptr : &latest[tableOf.at(key)]; },
-        atTake, waysToCome);
+    const auto read = [&](const PeriodKey& key) -> const std::map<std::int32_t, VLatestPeriods>*
+    { return unread.contains(key) ? nullptr : &latest[tableOf.at(key)]; };
+    VWaysTaken ways = TakeTheWays(database, transaction, periods, read, atTake, waysToCome);
+    VTogether together = PlanTogether(periods, records, today, ways, read);
     for (const PeriodKey& key : periods)
     {
         atKey();
         if (unread.contains(key))
             continue;
+        if (const auto made = together.tried.find(key); made != together.tried.end())
+        {
+            MakeTogether(database, transaction, key, together, ways.looked);
+            if (made->second.id)
+            {
+                if (made->second.holdsToday)
+                    currentIds.emplace(key, *made->second.id);
+                continue;
+            }
+            // The statement of its ways was refused: the way's periods as they stand now, a period made before the
+            // refusal among them.
+            if (!ReadPeriodsOfWay(database, transaction, key, today, latest[tableOf.at(key)]))
+                continue;
+        }
         std::wstring error;
         std::optional<std::int64_t> current;
         bool refused = false;

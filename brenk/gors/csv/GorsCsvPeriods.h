@@ -38,10 +38,12 @@ std::string DayText(const std::chrono::year_month_day& day);
 // caller to leave their rows, which would wait for that program at every statement; a take that the database refuses
 // while the connection holds is logged and refuses its way so too. Where the reads ahead fail, each way's own query
 // gives its latest periods as they would, and its keys go on as read ahead: the same ids, refusals, periods and order
-// of takes. The ways to come, of the keys that the transaction brings up to date later (files not read yet), are taken
-// with the keys' ways in the order of all their ids, with no period of their own: the later update meets them taken
-// and waits for no other program, so that a transaction that brings its periods up to date more than once still takes
-// every way in the order of the ids.
+// of takes. The new periods of a table (and train type) are made once the ways are taken, some dozens of ways a
+// statement; the ways of a statement that the database refuses have their periods read again and each makes its own
+// (none twice where the statement made it before its refusal). The ways to come, of the keys that the transaction
+// brings up to date later (files not read yet), are taken with the keys' ways in the order of all their ids, with no
+// period of their own: the later update meets them taken and waits for no other program, so that a transaction that
+// brings its periods up to date more than once still takes every way in the order of the ids.
 std::map<PeriodKey, std::int64_t>
 UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& periods,
               const std::vector<WayDistanceRecord>& records, const std::function<void()>& atKey,

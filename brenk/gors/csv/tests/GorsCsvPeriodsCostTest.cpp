@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -113,6 +114,60 @@ TEST_P(GorsCsvPeriodsCost, RepairsOfTwentyWaysReadTheirEvaluatedProjectsTogether
 TEST_P(GorsCsvPeriodsCost, RepairsOfTwentyWaysAfterManyOthersOfTheStructureReadTheirEvaluatedProjectsTogether)
 {
     ExpectRepairsOfTwentyWaysReadTogether(1300);
+}
+
+// A first run over twenty ways of four tables, which makes every way its period of each table, costs few more requests
+// than a first run over one way: the new periods of a table are made for some dozens of ways a statement, on the days
+// of each way's distance-section period, not by an insert a table a way. Each way then has its one period of each
+// table, holding its rows.
+TEST_P(GorsCsvPeriodsCost, AFirstRunOverTwentyWaysMakesTheirPeriodsTogether)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> kinds{
+        {"Нестандартные километры", {"", "", "6", "900", ""}},
+        {"Категория пути", {"", "", "6.0", "6.900", "3", ""}},
+        {"Стыковые скрепления", {"", "", "6.0", "6.900", "болт 36мм", ""}},
+        {"Содержание прямых участков пути по шаблону", {"", "", "6", "0", "6", "900", "1524", ""}},
+    };
+    const char* const tables[] = {"tpl_nst_km", "apr_waycat", "apr_boltslot", "apr_norma_width"};
+    for (int way = 100; way <= 121; ++way)
+    {
+        AddWay(1, kDirection, 0, way, std::to_string(way));
+        AddSection(way, way, 1, "5, 0", "12, 500");
+    }
+    // The requests of the first run over the ways from first on.
+    const auto requestsOf = [&](int first, int count)
+    {
+        std::vector<std::wstring> paths;
+        for (const auto& [title, line] : kinds)
+        {
+            std::vector<VGorsCsvWay> ways;
+            for (int way = first; way < first + count; ++way)
+                ways.push_back({"Москва — Курск", kDirection, std::to_string(way), {{"7", {line}}}});
+            paths.push_back(Write(title + ".csv", {title, 2, ways, {}}));
+        }
+        const std::uint64_t before = database->Requests();
+        const VGorsCsvTotals totals = Import(paths);
+        EXPECT_EQ(totals.rows, kinds.size() * static_cast<std::size_t>(count));
+        EXPECT_EQ(totals.failures, 0u);
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    // The statements prepared first.
+    requestsOf(121, 1);
+    const std::int64_t one = requestsOf(100, 1);
+    const std::int64_t twenty = requestsOf(101, 20);
+    // Less than two requests a way more: an insert a table a way grows by four a way.
+    EXPECT_LT(twenty - one, 2 * 19) << "one way: " << one << ", twenty: " << twenty;
+    for (const std::string table : tables)
+    {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(Rows("select count(*), count(distinct adm_way_id), cast(min(start_date) as varchar(10)), "
+                       "cast(max(end_date) as varchar(10)) from " +
+                       table + "_period where adm_way_id between 100 and 121"),
+                  std::vector<std::string>{"22|22|2000-01-01|9999-12-31"});
+        EXPECT_EQ(Rows("select count(*) from " + table + " t join " + table + "_period p on p.id = t." + table +
+                       "_period_id where p.adm_way_id between 100 and 121"),
+                  std::vector<std::string>{"22"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvPeriodsCost,

@@ -243,8 +243,9 @@ TEST_P(GorsCsvReadAhead, TheFallbackGivesWhatTheReadsAheadGiveInEveryStateOfTheW
 
 // A connection lost during the fallback, before any key's work (a way without a period, one going into its latest
 // period, one whose latest has ended) or while the take of a way that the editor holds waits, ends the work there: the
-// loss goes to the caller, whichever query or take meets it, never told as a way refused or a period's error, and the
-// database keeps what it held.
+// loss goes to the caller, whichever query or take meets it (the caller's next statement where the keys after the cut
+// had their periods made with the first one's), never told as a way refused or a period's error, and the database
+// keeps what it held.
 TEST_P(GorsCsvReadAhead, AConnectionLostDuringTheFallbackEndsItWithTheLossAndLeavesTheDatabaseAsItWas)
 {
     for (int way = 12; way <= 13; ++way)
@@ -307,6 +308,7 @@ TEST_P(GorsCsvReadAhead, AConnectionLostDuringTheFallbackEndsItWithTheLossAndLea
                                 Exec(cut);
                         },
                         noDate, {}, &refused);
+                    own.ExecuteSql(import, "update rdb$database set rdb$description = rdb$description where 1 = 0");
                 }
                 catch (const std::exception&)
                 {
