@@ -306,9 +306,10 @@ TEST_F(EkasuiImport, AWayAddsToAFullImportOnlyTheRoundTripsOfItsPeriodsAndRows)
     // versions are looked up through them, each text prepared once a run, not once an importer (444 before). The
     // rows left without their road are counted in the transaction that found the structure whole (356 before). Those
     // figures counted each statement's allocation, description and kind and a query's execution apart from the calls
-    // that carry them to the server: counted as they reach it, the run costs 189 (each text prepared once an
-    // importer: 201).
-    constexpr long long AFirstRunOfOneWay = 189;
+    // that carry them to the server: counted as they reach it, the run cost 189 (each text prepared once an importer:
+    // 201). The takes' looks at what other programs committed are statements of their own in the connection's kept
+    // read-only transaction, which begin and end no transaction that writes: 196.
+    constexpr long long AFirstRunOfOneWay = 196;
     EXPECT_LE(one, AFirstRunOfOneWay) << one;
     // The same package imported again finds each way's one current period read ahead, and the way is taken for the
     // rows written into it with the others, a few statements for them all: what a way adds is the delete of its
@@ -353,9 +354,7 @@ TEST_F(EkasuiImport, AHundredNewWaysCostAFirstRunLessThanARequestAWay)
     };
     const long long one = requestsOf(1);
     const long long hundred = requestsOf(100);
-    // Each statement of new ways in the run's takes is five (the locks, the look, the own rows, the look again, the
-    // settling), no transaction begun for a look: fewer than two requests a way.
-    EXPECT_LT(hundred - one, 2 * 99) << "one way: " << one << ", a hundred: " << hundred;
+    EXPECT_LT(hundred - one, 99) << "one way: " << one << ", a hundred: " << hundred;
 }
 
 // What a first run asks of the server once whatever the number of its importers, and what it prepares only for

@@ -175,7 +175,7 @@ TEST_P(GorsPeriodKeys, APackageOfFortyWaysCostsTheRequestsOfAboutOneWhetherTheir
     // Fewer than one request a way (a request a way: the ways' lookups or periods made one by one): each statement of
     // new ways in the run's takes is five (the locks, the look, the own rows, the look again, the settling), no
     // transaction begun for a look.
-    EXPECT_LE(forty - one, 39) << "one way: " << one << ", forty: " << forty;
+    EXPECT_LE(forty - one, 39 / 2) << "one way: " << one << ", forty: " << forty;
     const std::int64_t oneAgain = import(single);
     const std::int64_t fortyAgain = import(many);
     // Past its take, each way's stored row is read and replaced by its row: about six requests a way.
@@ -310,7 +310,7 @@ TEST_P(GorsPeriodKeys, AWayTakenMeanwhileByAnotherImportIsTheOnlyOneTakenAgainIn
     // The way's take alone in each table: its statements (the locks, the look, the own row and settling) and a look of
     // a moment from a transaction of its own, about sixty requests (where the statement of its ways was refused, each
     // of them was taken again alone: 326).
-    EXPECT_LE(withIt - alone, 2 * 65) << "without it: " << alone << ", with it: " << withIt;
+    EXPECT_LE(withIt - alone, 2 * 55) << "without it: " << alone << ", with it: " << withIt;
 }
 
 // The take of a way whose own row is not among its rows of changes compares those rows with what a transaction begun
