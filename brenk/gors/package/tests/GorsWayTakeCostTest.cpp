@@ -172,9 +172,9 @@ TEST_P(GorsPeriodKeys, APackageOfFortyWaysCostsTheRequestsOfAboutOneWhetherTheir
     const std::vector<std::int64_t> many = NewWays(100, 40);
     const std::int64_t one = import(single);
     const std::int64_t forty = import(many);
-    // Fewer than one request a way (a request a way: the ways' lookups or periods made one by one): each statement of
-    // new ways in the run's takes is five (the locks, the look, the own rows, the look again, the settling), no
-    // transaction begun for a look.
+    // Fewer than one request a way (a request a way: the ways' lookups or periods made one by one); the statements of
+    // new ways in the run's takes (the locks, the look, the own rows, the look again, the settling) are a few for them
+    // all, no transaction begun for a look.
     EXPECT_LE(forty - one, 39 / 2) << "one way: " << one << ", forty: " << forty;
     const std::int64_t oneAgain = import(single);
     const std::int64_t fortyAgain = import(many);
@@ -308,7 +308,7 @@ TEST_P(GorsPeriodKeys, AWayTakenMeanwhileByAnotherImportIsTheOnlyOneTakenAgainIn
         made);
     EXPECT_EQ(made, 78);
     // The way's take alone in each table: its statements (the locks, the look, the own row and settling) and a look of
-    // a moment from a transaction of its own, about sixty requests (where the statement of its ways was refused, each
+    // a moment from a transaction of its own, about fifty requests (where the statement of its ways was refused, each
     // of them was taken again alone: 326).
     EXPECT_LE(withIt - alone, 2 * 55) << "without it: " << alone << ", with it: " << withIt;
 }
