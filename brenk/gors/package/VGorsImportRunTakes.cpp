@@ -101,7 +101,8 @@ std::int64_t VGorsImportRun::StepEnd() const
         left -= rows;
         end = run.last + 1 + left;
     }
-    return std::max(end, countedWalked + 1);
+    // Never short of the cadence's rows from the current one, as where every row counted makes an attempt.
+    return std::max(end, countedWalked + static_cast<std::int64_t>(context.commitCadence));
 }
 
 void VGorsImportRun::TakePending()
