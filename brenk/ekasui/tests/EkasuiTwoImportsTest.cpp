@@ -110,6 +110,18 @@ VImportFile WithRowsDropped(const VImportFile& file, std::mt19937& random)
     return dropping;
 }
 
+// Sixteen runs of one way's rows each, of some dozens of rows, the ways drawn from the seed.
+std::vector<int> RunsOfOneWay(std::mt19937& random)
+{
+    std::vector<int> order;
+    for (int run = 0; run < 16; ++run)
+    {
+        const int way = static_cast<int>(random() % Ways);
+        order.insert(order.end(), 20 + random() % 60, way);
+    }
+    return order;
+}
+
 // Some dozens of rows of ways drawn from the seed one by one.
 VImportFile Generate(std::mt19937& random, int code, int type, int firstId, bool reversed, bool package = false)
 {
@@ -505,12 +517,7 @@ TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsNamingTheWaysInOppositeOrdersAreR
         const bool written = seed <= 8;
         const bool opposite = seed % 2 == 1;
         std::mt19937 random(seed);
-        std::vector<int> order;
-        for (int run = 0; run < 16; ++run)
-        {
-            const int way = static_cast<int>(random() % Ways);
-            order.insert(order.end(), 20 + random() % 60, way);
-        }
+        const std::vector<int> order = RunsOfOneWay(random);
         // A few blocks a step (VIBStatementBatch::kRows rows at least).
         const std::uint32_t cadence = 150 + random() % 150;
         SCOPED_TRACE("seed " + std::to_string(seed) + (opposite ? ", opposite orders" : ", the same order") +
@@ -532,12 +539,7 @@ TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsOfOneDirectionAmongRowsOfAnotherA
     {
         const bool opposite = seed % 2 == 1;
         std::mt19937 random(seed);
-        std::vector<int> order;
-        for (int run = 0; run < 16; ++run)
-        {
-            const int way = static_cast<int>(random() % Ways);
-            order.insert(order.end(), 20 + random() % 60, way);
-        }
+        const std::vector<int> order = RunsOfOneWay(random);
         const std::uint32_t cadence = 150 + random() % 150;
         SCOPED_TRACE("seed " + std::to_string(seed) + (opposite ? ", opposite orders" : ", the same order") +
                      ", step " + std::to_string(cadence));
