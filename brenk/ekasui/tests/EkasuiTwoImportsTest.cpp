@@ -46,6 +46,8 @@ struct VImportFile
     std::vector<VGorsRow> rows;
     std::map<int, int> rowsOfWay;
     int type = 0;
+    // The rows of a direction that the import mode drops.
+    int dropped = 0;
 };
 
 // The rows of an EKASUI file, or of a GORS package, of the ways (from 0) in the order given: the other import's file
@@ -82,6 +84,42 @@ VImportFile RowsOf(std::vector<int> order, int code, int type, int firstId, bool
                              {"TYPE", std::to_string(code)}});
     }
     return file;
+}
+
+// The package's rows with a run of rows of direction 200 before each run of one way's rows, as many as the seed
+// draws: a run that imports direction 100 alone counts them and tries none.
+VImportFile WithRowsDropped(const VImportFile& file, std::mt19937& random)
+{
+    VImportFile dropping = file;
+    dropping.rows.clear();
+    const auto field = [](VGorsRow& row, const char* name) -> std::string&
+    { return std::find_if(row.begin(), row.end(), [name](const auto& f) { return f.first == name; })->second; };
+    std::string way;
+    for (VGorsRow row : file.rows)
+    {
+        if (field(row, "put_nom") != way)
+        {
+            way = field(row, "put_nom");
+            VGorsRow other = row;
+            field(other, "up_nom") = "200";
+            dropping.rows.insert(dropping.rows.end(), 200 + random() % 300, other);
+        }
+        dropping.rows.push_back(std::move(row));
+    }
+    dropping.dropped = static_cast<int>(dropping.rows.size() - file.rows.size());
+    return dropping;
+}
+
+// Sixteen runs of one way's rows each, of some dozens of rows, the ways drawn from the seed.
+std::vector<int> RunsOfOneWay(std::mt19937& random)
+{
+    std::vector<int> order;
+    for (int run = 0; run < 16; ++run)
+    {
+        const int way = static_cast<int>(random() % Ways);
+        order.insert(order.end(), 20 + random() % 60, way);
+    }
+    return order;
 }
 
 // Some dozens of rows of ways drawn from the seed one by one.
@@ -137,7 +175,8 @@ protected:
     }
 
     // The GORS package run's context as its dialog leaves it, over its own connection and folder.
-    void PreparePackage(VImport& import, const std::filesystem::path& files, int number, std::uint32_t commitInterval)
+    void PreparePackage(VImport& import, const std::filesystem::path& files, int number, std::uint32_t commitInterval,
+                        bool oneDirection = false)
     {
         import.connection = ConnectAnother();
         VGorsImportContext& own = import.package.emplace();
@@ -145,6 +184,12 @@ protected:
         own.folder = platform::ToWide(files);
         own.importNumber = number;
         own.directionTypes[L"100"] = 0;
+        if (oneDirection)
+        {
+            own.directionTypes[L"200"] = 0;
+            own.mode = VGorsImportMode::OneDirection;
+            own.chosenDirectionCode = L"100";
+        }
         // As the driver reads them from the database.
         for (int way = 1; way <= Ways; ++way)
             own.ways[L"100 - " + std::to_wstring(way)] = way;
@@ -233,7 +278,7 @@ protected:
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);
             WriteGorsRows(folder, "SCR", file->rows, {.rowsPerFile = rowsPerFile});
-            PreparePackage(*import, folder, number, cadence);
+            PreparePackage(*import, folder, number, cadence, file->dropped != 0);
         }
         ASSERT_TRUE(RunAtOnce(first, second)) << "a run waited past the transaction's bound";
         for (VImport* import : {&first, &second})
@@ -243,9 +288,10 @@ protected:
         for (const auto& [number, file] : {std::pair{101, &files[0]}, {102, &files[1]}})
         {
             const std::string rows = std::to_string(file->rows.size());
+            const std::string stored = std::to_string(file->rows.size() - static_cast<std::size_t>(file->dropped));
             EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(number) +
-                           " and description starting with 'Импортировано типов скреплений: " + rows + " из " + rows +
-                           "'"),
+                           " and description starting with 'Импортировано типов скреплений: " + stored + " из " +
+                           rows + "'"),
                       Lines{"1"});
         }
         if (cadence < files[0].rows.size() || cadence < files[1].rows.size())
@@ -471,18 +517,35 @@ TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsNamingTheWaysInOppositeOrdersAreR
         const bool written = seed <= 8;
         const bool opposite = seed % 2 == 1;
         std::mt19937 random(seed);
-        std::vector<int> order;
-        for (int run = 0; run < 16; ++run)
-        {
-            const int way = static_cast<int>(random() % Ways);
-            order.insert(order.end(), 20 + random() % 60, way);
-        }
+        const std::vector<int> order = RunsOfOneWay(random);
         // A few blocks a step (VIBStatementBatch::kRows rows at least).
         const std::uint32_t cadence = 150 + random() % 150;
         SCOPED_TRACE("seed " + std::to_string(seed) + (opposite ? ", opposite orders" : ", the same order") +
                      ", step " + std::to_string(cadence) + (written ? ", the ways written before" : ""));
         RunTwoPackages({RowsOf(order, 1, 7, 1000, false, true), RowsOf(order, 2, 4, 5000, opposite, true)}, cadence,
                        written, 300);
+    }
+}
+
+// The same where each run imports one direction of two and many of the rows that it counts are of the other: a step
+// then spans more rows than its commit's insert attempts, and the take after a commit covers the step's rows that it
+// tries, not the count of its attempts from the current row, so that no way of the step's later rows is taken alone at
+// its block, in the order of the file.
+TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsOfOneDirectionAmongRowsOfAnotherAreRefusedByNeither)
+{
+    if (std::get<1>(GetParam()))
+        GTEST_SKIP() << "the pair of packages' runs is the same beside the package";
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        const bool opposite = seed % 2 == 1;
+        std::mt19937 random(seed);
+        const std::vector<int> order = RunsOfOneWay(random);
+        const std::uint32_t cadence = 150 + random() % 150;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (opposite ? ", opposite orders" : ", the same order") +
+                     ", step " + std::to_string(cadence));
+        RunTwoPackages({WithRowsDropped(RowsOf(order, 1, 7, 1000, false, true), random),
+                        WithRowsDropped(RowsOf(order, 2, 4, 5000, opposite, true), random)},
+                       cadence, true, 300);
     }
 }
 

@@ -100,7 +100,17 @@ bool VGorsImportRun::Open()
     ReportLeftOutFiles(*reader);
     for (std::size_t i = 0; i < reader->Keys().size() && i < reader->KeyRows().size(); ++i)
         if (const std::vector<std::wstring>& key = reader->Keys()[i]; key.size() == 2)
-            rowsOfWay.emplace(key[0] + L" - " + key[1], reader->KeyRows()[i]);
+        {
+            std::wstring name = key[0] + L" - " + key[1];
+            const auto type = context.directionTypes.find(key[0]);
+            if (type != context.directionTypes.end() && ModeKeeps(context, type->second, key[0]) &&
+                context.ways.contains(name))
+                for (const VPackageKeys::VRowRun& run : reader->KeyRows()[i])
+                    attemptedRuns.emplace_back(run, name);
+            rowsOfWay.emplace(std::move(name), reader->KeyRows()[i]);
+        }
+    std::sort(attemptedRuns.begin(), attemptedRuns.end(),
+              [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
 
     VIBDataHandlerParameter road;
     context.database->QueryWithParams(transaction, "select first 1 id from adm_road where code = ?",

@@ -398,6 +398,9 @@ private:
     // rows from there on refused without a word more; a way refused before its rows since the commit came is told at
     // its next row (TellRefusedAtItsRow), not at all where none comes.
     void TakePending();
+    // The first counted row past the step that the current row begins: the step ends at the commit's count of insert
+    // attempts, which the rows of a direction the mode drops, of a way unknown or refused, make none of.
+    std::int64_t StepEnd() const;
     // Tells the way of the key taken by another program, its rows of the table not loaded (and those written before
     // the commit that let it go kept, where some were).
     void TellBusy(const std::pair<std::string, std::wstring>& key);
@@ -611,6 +614,9 @@ private:
     // once (TakePending), at the count of commits noted.
     std::int64_t countedWalked = 0;
     std::map<std::wstring, std::vector<VPackageKeys::VRowRun>> rowsOfWay;
+    // The runs of the rows that the run tries to insert, by their first rows: those of the ways that the import mode
+    // keeps and the suite knows (StepEnd).
+    std::vector<std::pair<VPackageKeys::VRowRun, std::wstring>> attemptedRuns;
     std::uint32_t tookToComeAt = 0;
     std::int32_t inserted = 0;
     std::uint32_t attempts = 0;

@@ -83,6 +83,28 @@ VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, s
     return LookAtWays(*context.database, transaction, wayIds);
 }
 
+std::int64_t VGorsImportRun::StepEnd() const
+{
+    // The current row is the last one walked; the step makes its commit's attempts, and one more, from it on.
+    const std::int64_t from = std::max<std::int64_t>(countedWalked - 1, 0);
+    std::int64_t left = static_cast<std::int64_t>(context.commitCadence) + 1 - static_cast<std::int64_t>(attempts);
+    std::int64_t end = from + std::max<std::int64_t>(left, 0);
+    for (const auto& [run, way] : attemptedRuns)
+    {
+        if (run.last < from || refusedWays.contains(way))
+            continue;
+        const std::int64_t first = std::max(run.first, from);
+        const std::int64_t rows = run.last - first + 1;
+        end = first + left;
+        if (rows >= left)
+            break;
+        left -= rows;
+        end = run.last + 1 + left;
+    }
+    // Never short of the cadence's rows from the current one, as where every row counted makes an attempt.
+    return std::max(end, countedWalked + static_cast<std::int64_t>(context.commitCadence));
+}
+
 void VGorsImportRun::TakePending()
 {
     const bool committed = tookToComeAt != commits;
@@ -96,7 +118,7 @@ void VGorsImportRun::TakePending()
     if (committed)
     {
         tookToComeAt = commits;
-        const std::int64_t stepEnd = countedWalked + context.commitCadence;
+        const std::int64_t stepEnd = StepEnd();
         for (const auto& [key, period] : periods)
             if (VTakenWay& taken = takenAt.at(key);
                 period && taken.commits != commits && !refusedWays.contains(key.second))
