@@ -227,8 +227,8 @@ TEST_F(EkasuiSpeedRepairImport, TempSpeedsGoUnderPeriodsOfTheirOwnDates)
 
 // Temporary restrictions of two ways over many sets of dates, with no step commit among them: each way is taken once
 // for its periods, whatever the number of its sets, both in one statement in the order of their ids ahead of the first
-// way's take; a step commit lets the takes go, and the ways are taken again after it. Counted as the take's statements
-// in the SQL trace of the run.
+// way's take; a step commit lets the takes go, and the ways are taken again after it. Counted as the takes' first
+// statements in the SQL trace of the run.
 TEST_F(EkasuiSpeedRepairImport, AWayIsTakenForItsDatedPeriodsOnceATransaction)
 {
     for (const int cadence : {0, 5})
@@ -251,9 +251,13 @@ TEST_F(EkasuiSpeedRepairImport, AWayIsTakenForItsDatedPeriodsOnceATransaction)
         const VLogCapture log;
         Run(TempSpeedImporter);
         const std::vector<std::string> sql = log.Texts(LogLevelSql);
-        const auto takes =
-            std::count_if(sql.begin(), sql.end(), [](const std::string& line)
-                          { return line.find("make varchar(") != std::string::npos; });
+        // A take's first statement locks its ways' rows; the statements that look and settle after it lock none.
+        const auto takes = std::count_if(sql.begin(), sql.end(),
+                                         [](const std::string& line)
+                                         {
+                                             return line.find("make varchar(") != std::string::npos &&
+                                                    line.find(" with lock ") != std::string::npos;
+                                         });
         EXPECT_EQ(Rows("select count(*) from apr_tempspeed"), Lines{"12"});
         // Two ways in one take, taken again after each of the commits that come before their last rows.
         if (cadence == 0)
