@@ -1,7 +1,8 @@
 // The new period that the GORS passport CSV import makes for a way whose periods of the table all lie before today, on
 // both kinds of database: it holds today and begins on a day that no other period of the way begins on, whatever the
 // way's periods are (one without an end, one that ends today), so that the table's key of the way and the start
-// never refuses it as made meanwhile by another program.
+// never refuses it as made meanwhile by another program. The new periods of a table's ways, made in one statement,
+// make no way's period twice where the database refuses that statement.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -124,6 +125,62 @@ TEST_P(GorsCsvNewPeriod, AWayWhosePeriodsAllLieBeforeTodayGetsOneHoldingTodayOnA
     EXPECT_GT(moved, 2u);
     Exec("delete from tpl_nst_km");
     Exec("delete from tpl_nst_km_period");
+}
+
+// The new periods of a table's ways made in one statement that the database refuses at a later way, always or only
+// the first time: the ways before it keep the one period that the statement made them, the ways after it get theirs,
+// each way's row goes into its way's one period, and only the way whose period the database refuses is told, its row
+// failed.
+TEST_P(GorsCsvNewPeriod, AStatementOfTheWaysPeriodsRefusedAtALaterWayMakesNoWaysPeriodTwice)
+{
+    for (int way = 100; way <= 103; ++way)
+    {
+        AddWay(1, kDirection, 0, way, std::to_string(way));
+        AddSection(way, way, 1, "5, 0", "12, 500");
+    }
+    struct Case
+    {
+        const char* name;
+        // Where given, the condition that refuses way 102's period the first time only: before the transaction's
+        // context variable tells that it was refused.
+        const char* once;
+        std::size_t failures;
+    };
+    for (const Case test : {Case{"always", "", 1}, Case{"the first time",
+                                                        "and rdb$get_context('USER_TRANSACTION', "
+                                                        "'TEST_REFUSED') is null",
+                                                        0}})
+    {
+        SCOPED_TRACE(test.name);
+        Exec(std::string("create or alter trigger tg_test_period_refusal for tpl_nst_km_period before insert as begin "
+                         "if (new.adm_way_id = 102 ") +
+             test.once +
+             ") then begin rdb$set_context('USER_TRANSACTION', 'TEST_REFUSED', 1); new.adm_way_id = 1 / 0; end end");
+        std::vector<VGorsCsvWay> ways;
+        for (int way = 100; way <= 103; ++way)
+            ways.push_back({"Москва — Курск",
+                            kDirection,
+                            std::to_string(way),
+                            {{"7", {{"", "", "6", std::to_string(800 + way), ""}}}}});
+        const std::size_t logged = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals = Import({Write("км.csv", {"Нестандартные километры", 2, ways, {}})});
+        Exec("drop trigger tg_test_period_refusal");
+        EXPECT_EQ(totals.failures, test.failures);
+        std::vector<std::string> expected;
+        for (int way = 100; way <= 103; ++way)
+            if (test.failures == 0 || way != 102)
+                expected.push_back(std::to_string(way) + "|2000-01-01|9999-12-31|" + std::to_string(800 + way));
+        EXPECT_EQ(Rows("select p.adm_way_id || '|' || p.start_date || '|' || p.end_date || '|' || t.len from "
+                       "tpl_nst_km_period p left join tpl_nst_km t on t.tpl_nst_km_period_id = p.id where "
+                       "p.adm_way_id between 100 and 103 order by p.adm_way_id, p.start_date"),
+                  expected);
+        std::size_t told = 0;
+        for (const std::wstring& line : LogSince(logged))
+            told += line.find(L"values (102,") != std::wstring::npos;
+        EXPECT_EQ(told, test.failures);
+        Exec("delete from tpl_nst_km where len between 900 and 903");
+        Exec("delete from tpl_nst_km_period where adm_way_id between 100 and 103");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsCsvNewPeriod, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
