@@ -41,7 +41,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -61,6 +60,7 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/threads/VWorkerThread.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "uilib/common/MainFrameInstance.h"
@@ -322,14 +322,14 @@ void RunNestedDialogs(wxFrame& frame)
 // A context menu of the window, as a right click opens one: the toolkit runs the events inside the call, and the menu
 // says it is shown once it is on the screen. The menu takes the pointer and the keyboard of the display; while another
 // program on the shared test display holds them (a menu of its own), the toolkit does not show it and the call returns
-// at once, so it is shown again until the display lets it take them.
+// at once, so it is shown again until the display lets it take them, within the tests' wait.
 void PopUpUntilShown(wxWindow& window)
 {
     wxMenu menu;
     menu.Append(wxID_ANY, wxString::FromUTF8("Пункт"));
     menu.Bind(wxEVT_MENU_OPEN, [](wxMenuEvent&) { Say("menu shown"); });
-    while (!window.PopupMenu(&menu))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WaitFor([&] { return window.PopupMenu(&menu); }, std::chrono::minutes(1), std::chrono::milliseconds(10)))
+        Say("menu never shown");
     Say("menu returned");
 }
 
