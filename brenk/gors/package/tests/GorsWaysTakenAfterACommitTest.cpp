@@ -750,3 +750,42 @@ TEST_P(GorsHeldWays, ARowOfAWayThatTheRunsTableLacksOnAnotherRoadsStretchIsWarne
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsRefusedStepTakes,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// A package run of commit steps of two rows over ways 1 and 2, whose rows alternate, among rows of a way that the
+// database lacks, which make no insert and lengthen each step over the file: every take after a commit holds both
+// ways together. The editor lies in wait for way 1 from its second row on, taking it at the first moment that the
+// run leaves it free, so that the next take meets it held beside way 2, free. The run never waits for the editor;
+// way 2 has every row; way 1 has them all unless the editor took it before some of them, and then it is told busy
+// once, its rows written before kept.
+TEST_P(GorsHeldWays, AWayHeldBesideAFreeOneAtATakeAfterACommitLeavesTheFreeWaysRowsWritten)
+{
+    UseCurrent();
+    TwoWaysOfCurrentBracePeriods(1);
+    std::vector<std::pair<const char*, int>> order;
+    for (int km = 1; km <= 8; ++km)
+        for (const char* way : {"1", "9", "2", "9"})
+            order.emplace_back(way, km);
+    std::vector<VGorsRow> rows;
+    for (const auto& [way, km] : order)
+        for (VGorsRow& row : BracesOfWays({{way, km}}))
+            rows.push_back(std::move(row));
+    WriteGorsRows(folder, "SCR", rows);
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    VLogCapture log;
+    const VEditorRun run = RunWhileTheEditorLiesInWait(importer, "11", L"1", L"2");
+    EXPECT_TRUE(run.ended);
+    const auto written = [this](const char* period)
+    {
+        return std::stoi(
+            Rows(std::string("select count(*) from apr_rails_brace where apr_rails_brace_period_id = ") + period).at(0));
+    };
+    EXPECT_EQ(written("12"), 8);
+    EXPECT_EQ(ToldBusy(log, "2"), std::vector<std::string>{});
+    const int ofWayOne = written("11");
+    const std::vector<std::string> busy = ToldBusy(log, "1");
+    EXPECT_EQ(busy.size(), ofWayOne < 8 ? 1u : 0u) << ::testing::PrintToString(busy);
+    EXPECT_TRUE(ofWayOne == 8 || run.held) << ofWayOne;
+    EXPECT_TRUE(busy.empty() || ofWayOne == 0 || busy[0].find("сохранены") != std::string::npos)
+        << ::testing::PrintToString(busy);
+}
