@@ -5,7 +5,7 @@
 // two neighbouring distances imported alone, and the whole set again, store what the set's first run stored, delete
 // nothing else and tell no failure.
 
-#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+#include "brenk/gors/csv/tests/GorsCsvAgain.h"
 
 #include "baselib/platform/WidePaths.h"
 
@@ -231,96 +231,78 @@ const char* const kWritten[] = {
     "apr_insulated_joint", "repair_project",     "apr_boltslot",       "apr_waycat",
 };
 
-class GorsCsvAgain : public GorsCsvBothKindsTest
+void WithByteOrderMark(const std::filesystem::path& path)
 {
-protected:
-    // Distance 8 on way 11 after distance 7; way 12 beside it, with two sections of distance 7.
-    void SetUp() override
+    std::string bytes;
     {
-        GorsCsvBothKindsTest::SetUp();
-        AddDistance(2, "8");
-        AddSection(1, 11, 2, "12, 500", "20, 0");
-        AddWay(1, kDirection, 0, 12, "2 главный");
-        AddSection(2, 12, 1, "1, 0", "4, 300");
-        AddSection(2, 12, 1, "8, 0", "15, 0");
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
-
-    // The set of the seed: a file per kind of both ways' rows of their distances, or of the one distance given
-    // (the same rows as in the whole set).
-    std::vector<std::wstring> WriteSet(unsigned seed, const std::string& only = {})
-    {
-        std::mt19937 random(seed);
-        const std::filesystem::path set =
-            folder / ("выгрузка ГОРС " + std::to_string(seed) + (only.empty() ? "" : " ПЧ-" + only));
-        std::filesystem::create_directories(set);
-        struct VSetWay
-        {
-            std::string code;
-            std::vector<std::pair<std::string, std::vector<VPlace>>> distances;
-        };
-        const VSetWay ways[] = {{kWay, {{"7", {{5, 0, 12, 500}}}, {"8", {{12, 500, 20, 0}}}}},
-                                {"2 главный", {{"7", {{1, 0, 4, 300}, {8, 0, 15, 0}}}}}};
-        std::vector<std::wstring> paths;
-        for (const VKindLine& kind : Kinds())
-        {
-            VGorsCsvTable table{kind.title, random() % 3, {}, {random() % 2 == 0, random() % 2 == 0, false}};
-            for (const VSetWay& way : ways)
-            {
-                std::set<int> used;
-                std::vector<VGorsCsvDistance> distances;
-                for (const auto& [code, sections] : way.distances)
-                {
-                    distances.push_back({code, {}});
-                    const std::vector<VPlace> places = PlacesOf(sections, used, random);
-                    for (std::size_t n = 0; n < places.size(); ++n)
-                        distances.back().rows.push_back(kind.line(places[n], n));
-                    if (!only.empty() && code != only)
-                        distances.pop_back();
-                }
-                table.ways.push_back({"Москва — Курск", kDirection, way.code, std::move(distances)});
-            }
-            const std::filesystem::path path = set / (std::string(kind.title) + " ПЧ-7 и 8.csv");
-            WriteGorsCsv(path, table);
-            if (random() % 2 == 0)
-                WithByteOrderMark(path);
-            paths.push_back(platform::ToWide(path));
-        }
-        std::shuffle(paths.begin(), paths.end(), random);
-        return paths;
-    }
-
-    static void WithByteOrderMark(const std::filesystem::path& path)
-    {
-        std::string bytes;
-        {
-            std::ifstream in(path, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << bytes;
-    }
-
-    // Every stored row of the written tables and their periods, its columns but the id, sorted.
-    std::vector<std::string> Stored()
-    {
-        std::vector<std::string> stored;
-        for (const std::string table : kWritten)
-            for (const std::string& name : {table, table + "_period"})
-            {
-                std::string columns;
-                for (const std::string& column :
-                     Rows("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = upper('" +
-                          name + "') and rdb$field_name <> 'ID' order by rdb$field_position"))
-                    columns += (columns.empty() ? "" : ", ") + column;
-                if (columns.empty())
-                    continue;
-                for (const std::string& row : Rows("select " + columns + " from " + name))
-                    stored.push_back(name + "|" + row);
-            }
-        std::sort(stored.begin(), stored.end());
-        return stored;
-    }
-};
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << bytes;
+}
 } // namespace
+
+std::vector<std::wstring> GorsCsvAgain::WriteSet(unsigned seed, const std::string& only)
+{
+    std::mt19937 random(seed);
+    const std::filesystem::path set =
+        folder / ("выгрузка ГОРС " + std::to_string(seed) + (only.empty() ? "" : " ПЧ-" + only));
+    std::filesystem::create_directories(set);
+    struct VSetWay
+    {
+        std::string code;
+        std::vector<std::pair<std::string, std::vector<VPlace>>> distances;
+    };
+    const VSetWay ways[] = {{kWay, {{"7", {{5, 0, 12, 500}}}, {"8", {{12, 500, 20, 0}}}}},
+                            {"2 главный", {{"7", {{1, 0, 4, 300}, {8, 0, 15, 0}}}}}};
+    std::vector<std::wstring> paths;
+    for (const VKindLine& kind : Kinds())
+    {
+        VGorsCsvTable table{kind.title, random() % 3, {}, {random() % 2 == 0, random() % 2 == 0, false}};
+        for (const VSetWay& way : ways)
+        {
+            std::set<int> used;
+            std::vector<VGorsCsvDistance> distances;
+            for (const auto& [code, sections] : way.distances)
+            {
+                distances.push_back({code, {}});
+                const std::vector<VPlace> places = PlacesOf(sections, used, random);
+                for (std::size_t n = 0; n < places.size(); ++n)
+                    distances.back().rows.push_back(kind.line(places[n], n));
+                if (!only.empty() && code != only)
+                    distances.pop_back();
+            }
+            table.ways.push_back({"Москва — Курск", kDirection, way.code, std::move(distances)});
+        }
+        const std::filesystem::path path = set / (std::string(kind.title) + " ПЧ-7 и 8.csv");
+        WriteGorsCsv(path, table);
+        if (random() % 2 == 0)
+            WithByteOrderMark(path);
+        paths.push_back(platform::ToWide(path));
+    }
+    std::shuffle(paths.begin(), paths.end(), random);
+    return paths;
+}
+
+std::vector<std::string> GorsCsvAgain::Stored()
+{
+    std::vector<std::string> stored;
+    for (const std::string table : kWritten)
+        for (const std::string& name : {table, table + "_period"})
+        {
+            std::string columns;
+            for (const std::string& column :
+                 Rows("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = upper('" + name +
+                      "') and rdb$field_name <> 'ID' order by rdb$field_position"))
+                columns += (columns.empty() ? "" : ", ") + column;
+            if (columns.empty())
+                continue;
+            for (const std::string& row : Rows("select " + columns + " from " + name))
+                stored.push_back(name + "|" + row);
+        }
+    std::sort(stored.begin(), stored.end());
+    return stored;
+}
 
 TEST_P(GorsCsvAgain, ASetImportedAgainStoresWhatItsFirstRunStoredAndTellsNoFailure)
 {
@@ -520,18 +502,6 @@ TEST_P(GorsCsvAgain, ARowThatEndsSoonerOrComesAgainReplacesItsStoredRow)
                   std::vector<std::string>{test.stored});
     }
 }
-
-namespace
-{
-// The texts of the log written since the first record given that hold the text.
-std::vector<std::wstring> LogHolding(const std::vector<std::wstring>& log, const std::wstring& text)
-{
-    std::vector<std::wstring> holding;
-    std::copy_if(log.begin(), log.end(), std::back_inserter(holding),
-                 [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
-    return holding;
-}
-} // namespace
 
 // A stretch of no length (a gauge norm, a raised rail, a left alignment) or a structure of length 0 or 1, whose
 // table holds no row from a start that is not before its end, beside a good line of the distance that replaces a
@@ -823,219 +793,4 @@ TEST_P(GorsCsvAgain, ASectionAtKilometresNearTheLimitsIsRefusedWithItsMessage)
         EXPECT_EQ(LogHolding(LogSince(logStart), test.told).size(), 1u);
     }
     Exec("delete from tpl_dist_section where start_km > 1000000 or start_km < -1000000");
-}
-
-// Non-standard kilometres of lengths that the kilometre table does not hold (0, and past 10000 m), inside the
-// distance's sections and beyond them, beside good lines: each bad line alone is told with its message naming it,
-// sets no length of the grid that places the structures, the good lines replace the stored kilometres of the
-// sections, and no failure is told.
-TEST_P(GorsCsvAgain, ANonStandardKilometreOfALengthTheTableRefusesIsToldAndTheOthersGoIn)
-{
-    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
-    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 6, 990, 1, 991)");
-    VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
-    table.ways.push_back({"Москва — Курск",
-                          kDirection,
-                          kWay,
-                          {{"7",
-                            {{"", "", "7", "0", ""},
-                             {"", "", "8", "1020", ""},
-                             {"", "", "9", "10001", ""},
-                             {"", "", "300", "0", ""},
-                             {"", "", "10", "980", ""}}}}});
-    // A bridge from 20 m before kilometre 8: on the standard length of kilometre 7, which the dropped line left.
-    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
-    bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
-    const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    const VGorsCsvTotals totals = Import({Write("ПЧ-7 км.csv", table), Write("ПЧ-7 мосты.csv", bridges)});
-    EXPECT_EQ(totals.failures, 0u);
-    EXPECT_EQ(totals.rows, 3u);
-    EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
-              (std::vector<std::string>{"8|1020", "10|980"}));
-    EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
-                   "cast(end_m as integer) from bld_bridge_section"),
-              std::vector<std::string>{"7:980-8:40"});
-    const std::vector<std::wstring> log = LogSince(logStart);
-    for (const wchar_t* told :
-         {L" нст.км 7=0м не загружен: длина нестандартного километра должна быть от 1 до 10000 м",
-          L" нст.км 9=10001м не загружен: длина нестандартного километра должна быть от 1 до 10000 м",
-          L" нст.км 300=0м не загружен: длина нестандартного километра должна быть от 1 до 10000 м"})
-        EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
-}
-
-// A non-standard kilometre line dropped for its length keeps the stored kilometre at its place, inside the
-// distance's sections and beyond them: the stored row stays, its length places the bridge over it, the good line
-// goes in and the drop is told once.
-TEST_P(GorsCsvAgain, ADroppedKilometreKeepsTheStoredKilometreAtItsPlace)
-{
-    struct Case
-    {
-        const char* km;
-        const char* length;
-        const wchar_t* told;
-        std::vector<std::string> stored;
-        const char* bridge;
-    };
-    const Case cases[] = {
-        {"7", "0", L"7=0", {"7|990", "8|1020"}, "7:970-8:40"},
-        {"7", "10001", L"7=10001", {"7|990", "8|1020"}, "7:970-8:40"},
-        {"300", "0", L"300=0", {"8|1020", "300|990"}, "7:980-8:40"},
-    };
-    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
-    bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
-    const std::wstring bridgesPath = Write("ПЧ-7 мосты.csv", bridges);
-    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
-    for (const Case& test : cases)
-    {
-        SCOPED_TRACE(std::string(test.km) + "=" + test.length);
-        Exec("delete from tpl_nst_km");
-        Exec("delete from bld_bridge_section");
-        Exec(std::string("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, ") +
-             test.km + ", 990, 1, 991)");
-        VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
-        table.ways.push_back({"Москва — Курск",
-                              kDirection,
-                              kWay,
-                              {{"7", {{"", "", test.km, test.length, ""}, {"", "", "8", "1020", ""}}}}});
-        const std::size_t logStart = GetProgramLog().GetVisibleCount();
-        const VGorsCsvTotals totals = Import({Write("ПЧ-7 км.csv", table), bridgesPath});
-        EXPECT_EQ(totals.failures, 0u);
-        EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"), test.stored);
-        EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
-                       "cast(end_m as integer) from bld_bridge_section"),
-                  std::vector<std::string>{test.bridge});
-        const std::wstring told = std::wstring(L" нст.км ") + test.told +
-                                  L"м не загружен: длина нестандартного километра должна быть от 1 до 10000 м";
-        EXPECT_EQ(LogHolding(LogSince(logStart), told).size(), 1u);
-    }
-}
-
-// Kilometres that one file gives twice, inside the distance's sections and beyond them: of two lengths both lines
-// are told in one message and dropped, the stored kilometre staying (and placing the bridge over it); a repeat of
-// the same length (or a missing kilometre given again) goes in once; the other lines go in and no failure is told.
-TEST_P(GorsCsvAgain, AKilometreGivenTwiceInAFileKeepsTheStoredKilometre)
-{
-    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
-    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 7, 990, 1, 991)");
-    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 300, 990, 1, 991)");
-    VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
-    table.ways.push_back({"Москва — Курск",
-                          kDirection,
-                          kWay,
-                          {{"7",
-                            {{"", "", "7", "980", ""},
-                             {"", "", "8", "1020", ""},
-                             {"", "", "7", "1020", ""},
-                             {"", "", "300", "980", ""},
-                             {"", "", "9", "1010", ""},
-                             {"", "", "300", "1010", ""},
-                             {"", "", "9", "1010", ""}}}}});
-    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
-    bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
-    const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    VGorsCsvTable missing{"Несуществующие километры", 1, {}, {}};
-    missing.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "11", ""}, {"", "", "11", ""}}}}});
-    const VGorsCsvTotals totals =
-        Import({Write("ПЧ-7 км.csv", table), Write("ПЧ-7 несущ.csv", missing), Write("ПЧ-7 мосты.csv", bridges)});
-    EXPECT_EQ(totals.failures, 0u);
-    EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
-              (std::vector<std::string>{"7|990", "8|1020", "9|1010", "11|0", "300|990"}));
-    EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
-                   "cast(end_m as integer) from bld_bridge_section"),
-              std::vector<std::string>{"7:970-8:40"});
-    const std::vector<std::wstring> log = LogSince(logStart);
-    for (const wchar_t* told :
-         {L" нст.км 7=980м и нст.км 7=1020м не загружены: километр указан в файле дважды с разной длиной",
-          L" нст.км 300=980м и нст.км 300=1010м не загружены: километр указан в файле дважды с разной длиной",
-          L" нст.км 9=1010м указан в файле повторно, загружен один раз",
-          L" несущ.км 11 указан в файле повторно, загружен один раз"})
-        EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
-}
-
-// A kilometre that one file gives again after two lines of different lengths, or with two lengths after a line
-// dropped for its length: every line of it is dropped and told, so the stored kilometre stays (and places the bridge
-// over it) as the message says; the same files again change nothing.
-TEST_P(GorsCsvAgain, AKilometreGivenAgainAfterAClashOrADropKeepsTheStoredKilometre)
-{
-    struct Case
-    {
-        std::vector<std::pair<const char*, const char*>> kms;
-        std::vector<const wchar_t*> told;
-    };
-    const Case cases[] = {
-        {{{"7", "980"}, {"8", "1020"}, {"7", "1020"}, {"7", "1000"}, {"7", "980"}},
-         {L" нст.км 7=1000м не загружен: километр указан в файле дважды с разной длиной",
-          L" нст.км 7=980м не загружен: километр указан в файле дважды с разной длиной"}},
-        {{{"7", "0"}, {"8", "1020"}, {"7", "980"}, {"7", "1020"}},
-         {L" нст.км 7=980м и нст.км 7=1020м не загружены: километр указан в файле дважды с разной длиной"}},
-    };
-    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
-    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
-    bridges.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "8", "10", "60", "б", ""}}}}});
-    const std::wstring bridgesPath = Write("ПЧ-7 мосты.csv", bridges);
-    for (const Case& test : cases)
-    {
-        SCOPED_TRACE(test.kms.size());
-        Exec("delete from tpl_nst_km");
-        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 7, 990, 1, 991)");
-        VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
-        std::vector<std::vector<std::string>> lines;
-        for (const auto& [km, length] : test.kms)
-            lines.push_back({"", "", km, length, ""});
-        table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", lines}}});
-        const std::wstring path = Write("ПЧ-7 км.csv", table);
-        for (int run = 0; run < 2; ++run)
-        {
-            SCOPED_TRACE(run);
-            Exec("delete from bld_bridge_section");
-            const std::size_t logStart = GetProgramLog().GetVisibleCount();
-            EXPECT_EQ(Import({path, bridgesPath}).failures, 0u);
-            EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"),
-                      (std::vector<std::string>{"7|990", "8|1020"}));
-            EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
-                           "cast(end_m as integer) from bld_bridge_section"),
-                      std::vector<std::string>{"7:970-8:40"});
-            const std::vector<std::wstring> log = LogSince(logStart);
-            for (const wchar_t* told : test.told)
-                EXPECT_EQ(LogHolding(log, told).size(), 1u) << told;
-        }
-    }
-}
-
-// A non-standard or missing kilometre whose number the kilometre table does not hold (past 2147483647) beside good
-// lines of both kinds: the line alone is told with its message naming it, the others go in, and no failure is told.
-TEST_P(GorsCsvAgain, AKilometreOfANumberTheTableRefusesIsToldAndTheOthersGoIn)
-{
-    struct Case
-    {
-        const char* title;
-        Cells bad;
-        Cells good;
-        const wchar_t* told;
-    };
-    const Case cases[] = {
-        {"Нестандартные километры",
-         {"", "", "2147483648", "990", ""},
-         {"", "", "8", "1020", ""},
-         L" нст.км 2147483648=990м не загружен: номер километра больше 2147483647"},
-        {"Несуществующие километры",
-         {"", "", "30000000000", ""},
-         {"", "", "9", ""},
-         L" несущ.км 30000000000 не загружен: номер километра больше 2147483647"},
-    };
-    std::vector<std::wstring> paths;
-    for (const Case& test : cases)
-    {
-        VGorsCsvTable table{test.title, 1, {}, {}};
-        table.ways.push_back({"Москва — Курск", kDirection, kWay, {{"7", {test.bad, test.good}}}});
-        paths.push_back(Write(std::string("ПЧ-7 ") + test.title + ".csv", table));
-    }
-    const std::size_t logStart = GetProgramLog().GetVisibleCount();
-    const VGorsCsvTotals totals = Import(paths);
-    EXPECT_EQ(totals.failures, 0u);
-    EXPECT_EQ(totals.rows, 2u);
-    EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"), (std::vector<std::string>{"8|1020", "9|0"}));
-    const std::vector<std::wstring> log = LogSince(logStart);
-    for (const Case& test : cases)
-        EXPECT_EQ(LogHolding(log, test.told).size(), 1u) << test.told;
 }
