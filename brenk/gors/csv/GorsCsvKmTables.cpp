@@ -31,13 +31,15 @@ void AddNstKmDeletes(VGorsCsvRun& run, const WayDistanceRecord& record, std::int
         { return KmSectionStatements(record, NstKmDeleteText(run), {MakeInt64Param(record.wayId)}, fromSecondMetre); });
     if (KmInSections(record, km, fromSecondMetre))
         return;
-    run.AddDelete(
-        record, what + " at " + std::to_string(km),
-        [&]
-        {
-            return std::vector<VBoundStatement>{
-                {NstKmDeleteText(run), {MakeInt64Param(record.wayId), MakeInt32Param(km), MakeInt32Param(km)}}};
-        });
+    // A missing kilometre's line at a kept kilometre (one of a length) replaces the stored missing one alone.
+    const std::string text =
+        NstKmDeleteText(run) + (fromSecondMetre && record.keptKms.contains(km) ? kMissingKmOnly : "");
+    run.AddDelete(record, what + " at " + std::to_string(km),
+                  [&]
+                  {
+                      return std::vector<VBoundStatement>{
+                          {text, {MakeInt64Param(record.wayId), MakeInt32Param(km), MakeInt32Param(km)}}};
+                  });
 }
 
 struct VStructureKind

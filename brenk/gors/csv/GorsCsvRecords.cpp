@@ -166,10 +166,31 @@ const std::wstring& WayDistanceRecord::Describe() const
     if (!described.empty())
         return described;
     described = directionCode + L"-" + wayCode + L" ПЧ-" + distanceCode + L" (";
-    for (std::size_t i = 0; i < sections.size(); ++i)
+    const std::size_t listed = std::min(sections.size(), kDescribedSections);
+    for (std::size_t i = 0; i < listed; ++i)
         described += (i == 0 ? L"" : L";") + sections[i].Describe();
+    if (listed < sections.size())
+        described += L" и ещё " + std::to_wstring(sections.size() - listed);
     described += L")";
     return described;
+}
+
+std::vector<std::wstring> WayDistanceRecord::DescribeAllSections() const
+{
+    std::vector<std::wstring> texts;
+    if (sections.size() <= kDescribedSections)
+        return texts;
+    for (std::size_t first = 0; first < sections.size(); first += kSectionsAText)
+    {
+        const std::size_t end = std::min(sections.size(), first + kSectionsAText);
+        std::wstring text = directionCode + L"-" + wayCode + L" ПЧ-" + distanceCode + L": участки " +
+                            std::to_wstring(first + 1) + L"-" + std::to_wstring(end) + L" из " +
+                            std::to_wstring(sections.size()) + L":";
+        for (std::size_t i = first; i < end; ++i)
+            text += (i == first ? L" " : L";") + sections[i].Describe();
+        texts.push_back(std::move(text));
+    }
+    return texts;
 }
 
 std::optional<VWayCoord> ShiftWayCoord(const WayDistanceRecord& record, std::int32_t km, double m, double offset,
@@ -510,7 +531,7 @@ void CutKmRanges(std::vector<VBoundStatement>& statements, std::size_t begin, st
 {
     std::vector<VBoundStatement> cut(std::make_move_iterator(statements.begin()),
                                      std::make_move_iterator(statements.begin() + static_cast<std::ptrdiff_t>(begin)));
-    cut.reserve(statements.size() + 1);
+    cut.reserve(statements.size() + 2);
     for (VBoundStatement& statement : std::span(statements).subspan(begin))
     {
         const std::size_t count = statement.params.size();
@@ -527,6 +548,10 @@ void CutKmRanges(std::vector<VBoundStatement>& statements, std::size_t begin, st
             cut.push_back(statement);
             cut.back().params[count - 1] = MakeInt32Param(km - 1);
         }
+        cut.push_back(statement);
+        cut.back().text += kMissingKmOnly;
+        cut.back().params[count - 2] = MakeInt32Param(km);
+        cut.back().params[count - 1] = MakeInt32Param(km);
         if (km < last)
         {
             statement.params[count - 2] = MakeInt32Param(km + 1);

@@ -43,6 +43,10 @@ public:
     bool Contains(std::int32_t km) const { return count(km) != 0; }
 };
 
+// The sections that a record's description lists, and that one text of its whole list does.
+constexpr std::size_t kDescribedSections = 5;
+constexpr std::size_t kSectionsAText = 100;
+
 // One way within one track distance.
 struct WayDistanceRecord
 {
@@ -63,8 +67,8 @@ struct WayDistanceRecord
     // Whether CompleteKmGrid gave every kilometre a length since the last section came: the lengths set after
     // are known ones, so the grid stays complete.
     bool kmGridCompleted = false;
-    // The kilometres whose lines were dropped with their message: the stored rows there stay, so the kilometre
-    // ranges of the section deletes go around them.
+    // The kilometres whose lines of a length were dropped with their message: the stored rows of a length there
+    // stay, so the kilometre ranges of the section deletes go around them (and take only the missing ones there).
     std::set<std::int32_t> keptKms;
 
     bool SameKey(const std::wstring& direction, const std::wstring& way, const std::wstring& distance) const;
@@ -74,8 +78,12 @@ struct WayDistanceRecord
     // When a length is known (or when forced), every unknown one becomes 1000; false when nothing changed.
     bool CompleteKmGrid(bool force);
     // "direction-way ПЧ-distance (section;section)", made at the first call after the last section came: the lines
-    // of a record all begin their descriptions with it.
+    // of a record all begin their descriptions with it. Of more than kDescribedSections sections it lists the first
+    // ones and "и ещё N", so that a message of a record of thousands of sections stays short.
     const std::wstring& Describe() const;
+    // The whole list of the sections when Describe leaves some out, in texts of kSectionsAText sections each
+    // ("direction-way ПЧ-distance: участки 1-100 из 3000: section;section"); none when Describe lists them all.
+    std::vector<std::wstring> DescribeAllSections() const;
 
 private:
     mutable std::wstring described;
@@ -219,9 +227,13 @@ DistanceSection OrderedPlace(const DistanceSection& place);
 std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record, const std::string& text,
                                                  const std::vector<VIBField>& head, bool fromSecondMetre);
 // Cuts the kilometre ranges ("km between ? and ?", its last two values) of the unit's statements of the text from
-// begin on around the kilometre: the part before it and the part after it stay, where they hold a kilometre.
+// begin on around the kilometre: the part before it and the part after it stay, where they hold a kilometre, and at
+// the kilometre the statement takes the rows of no length alone (kMissingKmOnly): a kept kilometre is one of a
+// length, and the missing kilometre that the table may hold beside it goes as the other kind's lines say.
 void CutKmRanges(std::vector<VBoundStatement>& statements, std::size_t begin, std::int32_t km, std::size_t unit,
                  const std::string& text);
+// The condition that a kilometre table's statement takes the missing kilometres (of no length) alone.
+inline constexpr const char* kMissingKmOnly = " and len = 0";
 // Whether one of KmSectionStatements' kilometre ranges of the record holds the kilometre.
 bool KmInSections(const WayDistanceRecord& record, std::int32_t km, bool fromSecondMetre);
 

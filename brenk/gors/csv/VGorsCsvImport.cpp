@@ -274,6 +274,10 @@ WayDistanceRecord* VGorsCsvRun::FindRecord()
         if (record.SameKey(directionCode, wayCode, distanceCode))
         {
             lineRecord = static_cast<std::size_t>(&record - records.data());
+            // A record whose descriptions leave sections out has their whole list in the log once, at its first line.
+            if (sectionsTold.insert(lineRecord).second)
+                for (const std::wstring& text : record.DescribeAllSections())
+                    WriteLog(LogLevelInfo, text);
             return &record;
         }
     WriteLog(LogLevelError, MissingSectionText(directionCode, wayCode, distanceCode));
@@ -331,13 +335,9 @@ void VGorsCsvRun::CompleteKmGrid(WayDistanceRecord& record)
 void VGorsCsvRun::KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const std::string& deleteText)
 {
     const std::optional<std::size_t> unit = WalkedUnitOf(record);
-    const bool taken = unit && std::any_of(inserts.begin(), inserts.end(),
-                                           [&](const VInsert& insert)
-                                           {
-                                               return insert.unit == *unit && insert.kmPlace &&
-                                                      insert.kmPlace->wayId == record.wayId && insert.kmPlace->km == km;
-                                           });
-    if (taken)
+    ++kmRowsLookedAt;
+    // A missing kilometre's row stands beside the stored one of a length: only a row of a length replaces it.
+    if (unit && kmRowsOfUnits.contains({*unit, km, false}))
         return;
     // A kilometre kept before may have had a line in meanwhile (which registered its delete and set the grid) that
     // a clash then dropped: its delete goes around it again and the grid takes the stored length again.
@@ -396,8 +396,12 @@ void VGorsCsvRun::DropKmRowOfFile(const WayDistanceRecord& record, std::int32_t 
 {
     kmRowsOfFile[KmRowKey(record, km, missing)] = kClashedKmLength;
     const std::size_t index = KmRowIndexOfFile(record, km, missing);
-    if (index < inserts.size())
-        inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index == inserts.size())
+        return;
+    const auto rows = kmRowsOfUnits.find({inserts[index].unit, km, missing});
+    if (--rows->second == 0)
+        kmRowsOfUnits.erase(rows);
+    inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const
@@ -453,6 +457,7 @@ void VGorsCsvRun::AddKmRow(VLookupRow row, std::wstring description, const VKmRo
     AddRow(std::move(row), std::move(description));
     inserts.back().kmPlace = place;
     kmRowsOfFile.emplace(std::make_tuple(lineRecord, place.km, place.length == 0), place.length);
+    ++kmRowsOfUnits[{inserts.back().unit, place.km, place.length == 0}];
 }
 
 bool VGorsCsvRun::Holds(const std::string& sql, const std::vector<VIBField>& params) const
@@ -548,10 +553,12 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
         std::vector<VBoundStatement> deletes;
         std::set<std::pair<std::size_t, std::string>> deleteNames;
         std::set<PeriodKey> periods;
+        std::map<std::tuple<std::size_t, std::int32_t, bool>, std::size_t> kmRowsOfUnits;
     };
     const std::optional<VRegistered> before =
-        file.lastLineEnded ? std::nullopt
-                           : std::optional<VRegistered>(VRegistered{records, deletes, deleteNames, periods});
+        file.lastLineEnded
+            ? std::nullopt
+            : std::optional<VRegistered>(VRegistered{records, deletes, deleteNames, periods, kmRowsOfUnits});
     const std::size_t insertsBefore = inserts.size();
     const std::size_t keptBefore = kept;
     for (std::size_t index = 0; index < file.rows.size(); ++index)
@@ -582,6 +589,7 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
                 deleteNames = before->deleteNames;
                 periods = before->periods;
                 records = before->records;
+                kmRowsOfUnits = before->kmRowsOfUnits;
                 NotRead(L"Файл " + file.path + L", строка " + std::to_wstring(index + 1) +
                         L": строка оборвана (нет конца строки и не по форме таблицы), данные файла не загружены: " +
                         JoinFields(line));
@@ -731,8 +739,10 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     // A shared kilometre's row that another distance's file replaced is no row stored.
     const auto replaced = static_cast<std::size_t>(
         std::count_if(replacedBy.begin(), replacedBy.end(), [](const auto& replacer) { return replacer.has_value(); }));
-    const VGorsCsvTotals totals{
-        .rows = inserts.size() - replaced + kept, .failures = failures, .filesNotRead = filesNotRead};
+    const VGorsCsvTotals totals{.rows = inserts.size() - replaced + kept,
+                                .failures = failures,
+                                .filesNotRead = filesNotRead,
+                                .kmRowsLookedAt = kmRowsLookedAt};
     const std::set<std::int32_t> recomputed = WaysOfStartsToRecompute();
     // The rows, all told, go on a worker while the server recomputes the kilometre starts and renews the statistics
     // (here, when no thread can be made).

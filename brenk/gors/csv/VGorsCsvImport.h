@@ -107,6 +107,9 @@ struct VGorsCsvTotals
     // whether its records of the ways' changes are still the last release's (another program held the triggers).
     std::vector<std::wstring> structure;
     bool structureRefused = false;
+    // The kilometre rows that the checks of the lines dropped at their kilometres looked at: the work grows with the
+    // lines, never with their square.
+    std::size_t kmRowsLookedAt = 0;
 };
 
 // One import: its state while the files are walked, and the services of the table handlers.
@@ -137,9 +140,10 @@ public:
     void TakeAsWholeLine() { wholeLine = true; }
     // When no length of the grid is known, the lengths of the way's non-standard kilometres valid today.
     void CompleteKmGrid(WayDistanceRecord& record);
-    // A line of the record's kilometres at the kilometre dropped with its message keeps the stored row there: unless
-    // a line of the same kind took the kilometre already (its row replaces the stored one), the kilometre ranges of
-    // the record's deletes of the text go around it, and the grid takes the stored length.
+    // A line of a length of the record's kilometres at the kilometre dropped with its message keeps the stored row
+    // of a length there: unless a line of a length took the kilometre already (its row replaces the stored one), the
+    // kilometre ranges of the record's deletes of the text go around it (taking the stored missing kilometre there
+    // still), and the grid takes the stored length.
     void KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const std::string& deleteText);
     // The description and length of the row that the file being walked gave the record's kilometre before (missing
     // with missing, of a length otherwise: the table holds one of each); none when it gave none; no description and
@@ -425,6 +429,10 @@ private:
     // The lengths of the kilometre rows of the file being walked, by record (its index), kilometre and whether
     // missing: a line that gives a kilometre again is found without a look over the file's rows.
     std::map<std::tuple<std::size_t, std::int32_t, bool>, std::int32_t> kmRowsOfFile;
+    // How many kilometre rows the inserts hold by unit, kilometre and whether missing (the file's dropped rows
+    // gone): KeepStoredKm finds a row that took the kilometre without a look over the inserts. The rows looked at.
+    std::map<std::tuple<std::size_t, std::int32_t, bool>, std::size_t> kmRowsOfUnits;
+    std::size_t kmRowsLookedAt = 0;
     std::vector<int> fileKinds;
     // The units by record (its index, none for a row without one) and table kind; those left as they were, and the
     // row being walked's record.
@@ -434,6 +442,8 @@ private:
     std::vector<bool> leftBeside;
     std::map<std::size_t, std::optional<std::set<std::pair<std::string, std::int64_t>>>> rowsTaken;
     std::size_t lineRecord = 0;
+    // The records (by index) whose whole list of sections the log has.
+    std::set<std::size_t> sectionsTold;
     int walkedKind = 0;
     // The inserts' texts, each once, the database's refusals of the inserts, the later rows that replace kilometre
     // rows in the pass (FindKmRowsReplaced), and the files told in the log.

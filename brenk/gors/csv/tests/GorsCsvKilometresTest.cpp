@@ -1,10 +1,13 @@
 // Kilometre lines that the GORS passport CSV import drops over stored kilometres, on both kinds of database:
 // non-standard kilometres of lengths or numbers that the kilometre table refuses, and kilometres that one file
-// gives twice or again after a clash or a drop: each is told, the stored kilometre stays at its place (and places the
-// structures over it) and the other lines go in.
+// gives twice or again after a clash or a drop: each is told (briefly also of a distance of thousands of sections),
+// the stored kilometre of its kind stays at its place (and places the structures over it) and the other lines go in;
+// the checks of many drops look at each row once.
 
 #include "brenk/gors/csv/tests/GorsCsvAgain.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,3 +227,107 @@ TEST_P(GorsCsvAgain, AKilometreOfANumberTheTableRefusesIsToldAndTheOthersGoIn)
         EXPECT_EQ(LogHolding(log, test.told).size(), 1u) << test.told;
 }
 
+// Two ways whose lines of a length drop each its own kilometre (7 of way 11, 9 of way 12), beside a stored missing
+// kilometre at 7 of way 11 and the missing kilometres' file or none: a dropped line keeps the stored kilometre of a
+// length at its place alone, the stored missing kilometres go as the files say (also at the kept kilometre, where
+// the missing file may give one anew beside the kept one), and each way's drop keeps nothing of the other way's
+// (way 12's stored kilometre 11 goes).
+TEST_P(GorsCsvAgain, AKeptKilometreKeepsTheStoredKilometreOfItsKindAlone)
+{
+    struct Case
+    {
+        std::vector<std::vector<std::string>> missing;
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {{}, {"11|7|990", "11|8|1020", "12|9|990", "12|10|1000"}},
+        {{{"", "", "11", ""}}, {"11|7|990", "11|8|1020", "11|11|0", "12|9|990", "12|10|1000"}},
+        {{{"", "", "7", ""}, {"", "", "11", ""}},
+         {"11|7|0", "11|7|990", "11|8|1020", "11|11|0", "12|9|990", "12|10|1000"}},
+    };
+    VGorsCsvTable lengths{"Нестандартные километры", 1, {}, {}};
+    lengths.ways.push_back(Way({{"7", {{"", "", "7", "0", ""}, {"", "", "8", "1020", ""}}}}));
+    lengths.ways.push_back(
+        {"Москва — Курск", kDirection, "2 главный", {{"7", {{"", "", "9", "0", ""}, {"", "", "10", "1000", ""}}}}});
+    const std::wstring lengthsPath = Write("ПЧ-7 км.csv", lengths);
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (51, 12, '2000-01-01')");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.missing.size());
+        Exec("delete from tpl_nst_km");
+        for (const char* row : {"50, 7, 990, 1, 991", "50, 7, 0, null, null", "50, 9, 0, null, null",
+                                "51, 9, 990, 1, 991", "51, 11, 990, 1, 991"})
+            Exec(std::string("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (") + row +
+                 ")");
+        std::vector<std::wstring> paths{lengthsPath};
+        if (!test.missing.empty())
+        {
+            VGorsCsvTable missing{"Несуществующие километры", 1, {}, {}};
+            missing.ways.push_back(Way({{"7", test.missing}}));
+            paths.push_back(Write("ПЧ-7 несущ.csv", missing));
+        }
+        const VGorsCsvTotals totals = Import(paths);
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(Rows("select p.adm_way_id || '|' || k.km || '|' || k.len from tpl_nst_km k join tpl_nst_km_period "
+                       "p on p.id = k.tpl_nst_km_period_id order by p.adm_way_id, k.km, k.len"),
+                  test.stored);
+    }
+}
+
+// Lines dropped at their kilometres among as many good ones beyond the sections: the checks of four times the drops
+// look at four times the kilometre rows, never at every row of the file at each drop.
+TEST_P(GorsCsvAgain, TheDropsOfManyKilometresLookAtTheirRowsOnce)
+{
+    const auto looksOf = [&](int lines)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (int n = 0; n < lines; ++n)
+        {
+            rows.push_back({"", "", std::to_string(1000 + 2 * n), "990", ""});
+            rows.push_back({"", "", std::to_string(1001 + 2 * n), "0", ""});
+        }
+        VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
+        table.ways.push_back(Way({{"7", rows}}));
+        const VGorsCsvTotals totals = Import({Write("ПЧ-7 км " + std::to_string(lines) + ".csv", table)});
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(totals.rows, static_cast<std::size_t>(lines));
+        return totals.kmRowsLookedAt;
+    };
+    const std::size_t few = looksOf(50);
+    const std::size_t many = looksOf(200);
+    EXPECT_GT(few, 0u);
+    EXPECT_LE(many, 4 * few) << "50 drops: " << few << ", 200 drops: " << many;
+}
+
+// A track distance of 3001 sections (3000 of 5 m after km 100) whose lines are a good one and one dropped with its
+// message: the message lists the first sections and how many more, short; the log has the whole list once, in texts
+// of 100 sections each; the good line goes in.
+TEST_P(GorsCsvAgain, TheMessageOfADistanceOfThousandsOfSectionsListsTheFirstOnes)
+{
+    Exec("execute block as declare i integer = 0; begin while (i < 3000) do begin "
+         "insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         "end_m) values (1, 1, (100000 + 10 * :i) / 1000, mod(100000 + 10 * :i, 1000), (100005 + 10 * :i) / 1000, "
+         "mod(100005 + 10 * :i, 1000)); i = i + 1; end end");
+    VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
+    table.ways.push_back(Way({{"7", {{"", "", "7", "0", ""}, {"", "", "8", "1020", ""}}}}));
+    const std::size_t logStart = GetProgramLog().GetVisibleCount();
+    const VGorsCsvTotals totals = Import({Write("ПЧ-7 км.csv", table)});
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km"), std::vector<std::string>{"8|1020"});
+    const std::vector<std::wstring> log = LogSince(logStart);
+    const std::vector<std::wstring> dropped = LogHolding(log, L" нст.км 7=0м не загружен");
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_LT(dropped[0].size(), 500u) << dropped[0].size();
+    EXPECT_NE(dropped[0].find(L" и ещё 2996) нст.км 7=0м"), std::wstring::npos) << dropped[0].substr(0, 300);
+    const std::vector<std::wstring> listed = LogHolding(log, L" ПЧ-7: участки ");
+    ASSERT_EQ(listed.size(), 31u);
+    std::size_t sections = 0;
+    for (const std::wstring& text : listed)
+    {
+        EXPECT_LT(text.size(), 3000u);
+        sections += 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), L';'));
+    }
+    EXPECT_EQ(sections, 3001u);
+    EXPECT_NE(listed.back().find(L" участки 3001-3001 из 3001: "), std::wstring::npos) << listed.back();
+}
