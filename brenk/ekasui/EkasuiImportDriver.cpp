@@ -313,6 +313,30 @@ void WriteMissingAgain(VSrvReporter& reporter, const std::vector<VMissingFile>& 
     reporter.SetEntity("import");
 }
 
+// What the importers need of a database made before it, looked at first in the run's transaction: a database brought
+// up already, as every import after the first finds it, costs the bring-ups no transaction of their own. Otherwise
+// each bring-up runs in transactions of its own, the import's structure first, and the run's transaction is begun
+// again after them, so that it sees what they changed; what they told goes into the summary. False when triggers of
+// the last release that another program keeps from being brought up stay: the import is then not whole, the ways'
+// changes go on being recorded as that release records them.
+bool BringUpTheStructure(VEkasuiImportContext& context, VIBTransaction& transaction)
+{
+    VIBDatabase& database = *context.database;
+    if (EkasuiImportStructureBroughtUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook()},
+                                       context.roadColumnTables))
+        return true;
+    database.Rollback(transaction);
+    if (const std::wstring told = BringUpEkasuiImportStructure(database, context.roadColumnTables); !told.empty())
+        context.AppendSummary(told);
+    if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
+        context.AppendSummary(told);
+    bool todays = true;
+    if (const std::wstring told = BringUpWayChangeRecords(database, &todays); !told.empty())
+        context.AppendSummary(told);
+    database.StartTransaction(transaction);
+    return todays;
+}
+
 // The directions and the ways that the database holds, counted in one query.
 std::pair<long, long> DirectionsAndWays(VEkasuiImportContext& context, VIBTransaction& transaction)
 {
@@ -356,21 +380,12 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     const VEkasuiFilesAhead filesAhead(context, FilesReadWhole(context, checked, importers));
     VImportRun run;
     VIBDatabase& database = *context.database;
-    // A database made before what the importers need is brought to it first, in a transaction of its own.
-    if (const std::wstring told = BringUpEkasuiImportStructure(database, context.roadColumnTables); !told.empty())
-        context.AppendSummary(told);
-    if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
-        context.AppendSummary(told);
-    // Triggers of the last release that another program keeps from being brought up make the import not whole: the
-    // ways' changes go on being recorded as that release records them.
-    bool todays = true;
-    if (const std::wstring told = BringUpWayChangeRecords(database, &todays); !told.empty())
-        context.AppendSummary(told);
     // The run's transactions, the importers' and the driver's, prepare each of their texts once.
     const VIBKeptStatements kept(database);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);
+    const bool todays = BringUpTheStructure(context, transaction);
     std::unique_ptr<VSrvReporter> reporter;
 
     // The entity importers create the directions and ways that the database lacks.

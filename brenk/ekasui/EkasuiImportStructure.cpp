@@ -130,21 +130,39 @@ std::vector<std::string> WithoutRoadColumn(VIBDatabase& database, VIBTransaction
 // are missing.
 bool StructureWhole(VIBDatabase& database, VIBTransaction& transaction)
 {
-    const std::vector<std::string>& marked = EkasuiRoadColumnTables();
-    const std::vector<std::string>& indexed = EkasuiSourceIdTables();
-    VIBDataHandlerParameter counts;
-    database.QueryWithParams(
-        transaction,
-        ("select (select count(*) from rdb$relation_fields where rdb$field_name = 'EKASUI_ROAD_ID' and "
-         "rdb$relation_name in (" +
-         Literals(marked, Same) + ")), (select count(*) from rdb$indices where rdb$index_name in (" +
-         Literals(indexed, SourceIndexName) + ")) from rdb$database")
-            .c_str(),
-        {}, counts);
-    return counts.GetField(0, 0).GetInt() == static_cast<std::int64_t>(marked.size()) &&
-           counts.GetField(0, 1).GetInt() == static_cast<std::int64_t>(indexed.size());
+    return NothingToBringUp(database, transaction, {EkasuiImportStructureLook()});
+}
+
+// Every table that must have the road column, known to have it.
+void AllMarked(std::set<std::string>& marked)
+{
+    for (const std::string& table : EkasuiRoadColumnTables())
+        marked.insert(boost::to_upper_copy(table));
 }
 } // namespace
+
+VStructureLook EkasuiImportStructureLook()
+{
+    const std::vector<std::string>& marked = EkasuiRoadColumnTables();
+    const std::vector<std::string>& indexed = EkasuiSourceIdTables();
+    return {"from rdb$database where (select count(*) from rdb$relation_fields where rdb$field_name = "
+            "'EKASUI_ROAD_ID' and rdb$relation_name in (" +
+                Literals(marked, Same) + ")) <> " + std::to_string(marked.size()) +
+                " or (select count(*) from rdb$indices where rdb$index_name in (" +
+                Literals(indexed, SourceIndexName) + ")) <> " + std::to_string(indexed.size()),
+            {}};
+}
+
+bool EkasuiImportStructureBroughtUp(VIBDatabase& database, VIBTransaction& transaction,
+                                    const std::vector<VStructureLook>& others, std::set<std::string>& marked)
+{
+    std::vector<VStructureLook> looks{EkasuiImportStructureLook()};
+    looks.insert(looks.end(), others.begin(), others.end());
+    if (!NothingToBringUp(database, transaction, looks) || EkasuiRoadRowsUnmarked(database, transaction))
+        return false;
+    AllMarked(marked);
+    return true;
+}
 
 VEkasuiStructureGap FindEkasuiStructureGap(VIBDatabase& database, VIBTransaction& transaction)
 {
@@ -171,11 +189,7 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database)
 
 std::wstring BringUpEkasuiImportStructure(VIBDatabase& database, std::set<std::string>& marked)
 {
-    const auto allMarked = [&marked]
-    {
-        for (const std::string& table : EkasuiRoadColumnTables())
-            marked.insert(boost::to_upper_copy(table));
-    };
+    const auto allMarked = [&marked] { AllMarked(marked); };
     // The structure found whole, here or by the transaction that would change it: the look goes on to the marking,
     // which ends its transaction.
     const auto whole = [&](VIBTransaction& look, VIBTransactionGuard& scope)

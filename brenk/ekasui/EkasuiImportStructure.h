@@ -11,6 +11,7 @@
 // direction without sections.
 
 #include "brenk/ekasui/EkasuiRoadColumns.h"
+#include "brenk/passport/StructureLook.h"
 
 #include <set>
 #include <string>
@@ -41,6 +42,15 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database);
 // The same, adding to marked (upper case) every table that must have the road column when the structure was whole
 // or has been brought up: the run's importers then ask no more about them (TableWithoutRoadColumn).
 std::wstring BringUpEkasuiImportStructure(VIBDatabase& database, std::set<std::string>& marked);
+
+// What the bring-up looks for (StructureLook.h): a row while a road column or a source id index is missing.
+VStructureLook EkasuiImportStructureLook();
+// Whether the structure is whole, no row waits for its road and no look of the others finds a row, asked in the
+// caller's transaction, which goes on: a database brought up already, as every import after the first finds it,
+// then needs no transaction of the bring-ups' own. True adds to marked what BringUpEkasuiImportStructure adds to it.
+// Throws what the database throws.
+bool EkasuiImportStructureBroughtUp(VIBDatabase& database, VIBTransaction& transaction,
+                                    const std::vector<VStructureLook>& others, std::set<std::string>& marked);
 
 // The first of the tables (in any letter case) that must have the road column and lack it in this database, in lower
 // case; empty when none does. The tables of marked (upper case) are known to have it and are not asked about; those

@@ -131,6 +131,12 @@ std::uint64_t Mark(VIBDatabase& database, VIBTransaction& transaction,
 }
 } // namespace
 
+bool EkasuiRoadRowsUnmarked(VIBDatabase& database, VIBTransaction& transaction)
+{
+    const std::vector<std::uint64_t> counts = Counts(database, transaction, EkasuiRoadColumnTables());
+    return std::any_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count != 0; });
+}
+
 VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database)
 {
     VIBTransaction look;
@@ -142,8 +148,7 @@ VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& look)
 {
     {
         VIBTransactionGuard scope(database, look);
-        const std::vector<std::uint64_t> counts = Counts(database, look, EkasuiRoadColumnTables());
-        const bool none = std::all_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count == 0; });
+        const bool none = !EkasuiRoadRowsUnmarked(database, look);
         scope.CommitOrRollback();
         if (none)
             return {};

@@ -35,5 +35,8 @@ VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database);
 // The same, counted first in the caller's transaction of any kind (the look at the structure), which is ended here.
 VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& look);
 
+// Whether any such row remains, counted in the caller's transaction, which goes on; the tables must have the column.
+bool EkasuiRoadRowsUnmarked(VIBDatabase& database, VIBTransaction& transaction);
+
 // The sentence that tells the user what the marking did; empty when it found no row.
 std::wstring EkasuiRoadMarksText(const VEkasuiRoadMarks& marks);

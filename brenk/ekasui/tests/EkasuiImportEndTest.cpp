@@ -2,8 +2,9 @@
 // the process: also when the database then refuses to compute the kilometres' starts again at its end; and when the
 // database refuses to store a version of the run (logged, the run going on), the work between its steps, or the audit
 // of a package refused; the package's missing road made by another program while the driver asks whether to make
-// it; and a database of the last release whose bring-up another program keeps off. On the suite's database on the
-// server and on a first-run database of the embedded engine.
+// it; a database of the last release whose bring-up another program keeps off; and the transactions that a run on a
+// database brought up already takes before its first step. On the suite's database on the server and on a first-run
+// database of the embedded engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
@@ -27,6 +28,7 @@
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 #include "brenk/testkit/PassportTestData.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -687,6 +689,50 @@ TEST_P(EkasuiImportEnd, ABringUpThatAnotherProgramKeepsOffIsToldAsAnImportNotWho
     ASSERT_EQ(summary.size(), 1u);
     EXPECT_NE(summary[0].find(refused), std::string::npos) << summary[0];
     EXPECT_EQ(Rows(*database, "select entity from srv_ekasui"), std::vector<std::string>{"up"});
+    database->Disconnect();
+}
+
+// A database brought up already, as every import after the first finds it, is looked at in the run's own
+// transaction: before its first step the run takes no transaction but that one, committed retaining once with the
+// kilometre length, as many numbers as a transaction of the test that writes and commits retaining once takes. The first step's
+// importer reads the number of its own transaction; the first run brings the database up, the one after it counts.
+TEST_P(EkasuiImportEnd, ARunOnADatabaseBroughtUpTakesNoTransactionBeforeItsFirstStepButItsOwn)
+{
+    const auto number = [this]
+    { return std::stoll(Rows(*database, "select current_transaction from rdb$database").front()); };
+    long long first = 0;
+    const VEkasuiImporter reading{0,
+                                  L"ImportReading",
+                                  L"km",
+                                  L"Подготовка...",
+                                  {L"Импорт: "},
+                                  false,
+                                  [&first](VEkasuiImportContext& context, VIBTransaction& transaction)
+                                  {
+                                      first = std::stoll(QueryFirstValue(
+                                          context.database, transaction, "select current_transaction from rdb$database"));
+                                  }};
+    const auto run = [&]
+    {
+        VEkasuiImportContext context;
+        OneWayPackage(root.Path(), database, settings, context);
+        EXPECT_EQ(RunTheDriver(nullptr, context, {reading}).escaped, "");
+    };
+    run();
+    const long long before = number();
+    run();
+    const long long taken = first - before - 1;
+    const long long from = number();
+    // A commit retaining takes a new number only after a write.
+    VIBTransaction own;
+    database->StartTransaction(own);
+    database->ExecuteImmediate(own, "update srv_options set default_km_length = default_km_length");
+    database->CommitRetaining(own);
+    database->Commit(own);
+    const long long reference = number() - from - 1;
+    EXPECT_EQ(reference, 2);
+    EXPECT_EQ(taken, reference);
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }
 
