@@ -400,6 +400,54 @@ TEST_F(GorsPeriodsAhead, AWayTakenAfterTheLookIsWaitedForOnce)
     EXPECT_EQ(after - grouped, 0);
 }
 
+// A take refused while it tells its ways, after the new period of the first was made and before the second's (its
+// moment passed in its own work, as on a server loaded far past its usual load; here the second way's period waits
+// for a row that another program holds, let go once the take waits for it again): the take of the ways again tells
+// the first way's period, which the refused statement kept, as made, as the take of it alone does, and each way has
+// the one period made. The waits are counted by the server.
+TEST_F(GorsPeriodsAhead, APeriodThatATakeRefusedWhileItToldItsWaysMadeIsToldMadeByTheTakeAgain)
+{
+    AddWay(1, "Д'1", 0, 401, "401");
+    AddWay(1, "Д'1", 0, 402, "402");
+    Exec("insert into srv_options (default_km_length) values (1000)");
+    Exec("create trigger tg_wait_at_the_second_period for apr_waycat_period after insert as begin if (new.adm_way_id "
+         "= 402) then update srv_options set default_km_length = default_km_length; end");
+    const auto editor = Another();
+    const auto waits = ImportsWaitsSeenBy(editor);
+    VIBTransaction edit;
+    editor->StartTransaction(edit);
+    editor->ExecuteImmediate(edit, "update srv_options set default_km_length = default_km_length");
+    const std::int64_t before = waits();
+    VIBTransaction transaction;
+    context.database->StartTransaction(transaction);
+    VWaysLooked looked = LookAtWays(*context.database, transaction, {401, 402});
+    std::unordered_map<std::int64_t, std::int64_t> made;
+    {
+        const VTestThread letting(
+            [&]
+            {
+                WaitFor([&] { return waits() > before + 1; });
+                editor->Rollback(edit);
+            });
+        made = MakeNewPeriodsOfWays(*context.database, transaction, PeriodTableOf("APR_WAYCAT"), {401, 402}, looked);
+    }
+    const std::int64_t waited = waits();
+    VIBDataHandlerParameter rows;
+    context.database->QueryWithParams(transaction,
+                                      "select adm_way_id, id from apr_waycat_period where adm_way_id in (401, 402) "
+                                      "order by adm_way_id",
+                                      {}, rows);
+    std::unordered_map<std::int64_t, std::int64_t> periods;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        periods.emplace(rows.GetField(row, 0).GetInt(), rows.GetField(row, 1).GetInt());
+    context.database->Rollback(transaction);
+    EXPECT_EQ(waited - before, 2) << "the take waited its moment, then again as the transaction waits";
+    EXPECT_EQ(rows.GetRowCount(), 2u);
+    EXPECT_EQ(made, periods);
+    EXPECT_EQ(looked.ways.at(401), VWayLooked::Taken);
+    EXPECT_EQ(looked.ways.at(402), VWayLooked::Taken);
+}
+
 // The take of ways while a block of the import's rows is on its way and waits for a row that another program holds
 // (the rows' sender is the transaction's writer): the take's bound of a moment begins once the block has landed, so
 // that its cancel never meets the block, which lands whole after its one wait, and the way is taken.
