@@ -70,6 +70,17 @@ protected:
             return rows.GetField(0, 0).GetInt();
         };
     }
+    // Another program's connection whose transaction edit has run the update, holding its rows; waits then counts
+    // the import's lock waits (ImportsWaitsSeenBy).
+    boost::shared_ptr<VIBDatabase> Holding(const std::string& update, VIBTransaction& edit,
+                                           std::function<std::int64_t()>& waits) const
+    {
+        const auto editor = Another();
+        waits = ImportsWaitsSeenBy(editor);
+        editor->StartTransaction(edit);
+        editor->ExecuteImmediate(edit, update.c_str());
+        return editor;
+    }
 };
 } // namespace
 
@@ -412,11 +423,9 @@ TEST_F(GorsPeriodsAhead, APeriodThatATakeRefusedWhileItToldItsWaysMadeIsToldMade
     Exec("insert into srv_options (default_km_length) values (1000)");
     Exec("create trigger tg_wait_at_the_second_period for apr_waycat_period after insert as begin if (new.adm_way_id "
          "= 402) then update srv_options set default_km_length = default_km_length; end");
-    const auto editor = Another();
-    const auto waits = ImportsWaitsSeenBy(editor);
     VIBTransaction edit;
-    editor->StartTransaction(edit);
-    editor->ExecuteImmediate(edit, "update srv_options set default_km_length = default_km_length");
+    std::function<std::int64_t()> waits;
+    const auto editor = Holding("update srv_options set default_km_length = default_km_length", edit, waits);
     const std::int64_t before = waits();
     VIBTransaction transaction;
     context.database->StartTransaction(transaction);
@@ -456,11 +465,9 @@ TEST_F(GorsPeriodsAhead, TheTakesBoundBeginsOnceTheBlockOnItsWayHasLanded)
     AddWay(1, "Д'1", 0, 301, "301");
     AddWay(1, "Д'1", 0, 302, "302");
     Exec("insert into srv_way_change (id, adm_way_id) values (7000302, 302)");
-    const auto editor = Another();
-    const auto waits = ImportsWaitsSeenBy(editor);
     VIBTransaction edit;
-    editor->StartTransaction(edit);
-    editor->ExecuteImmediate(edit, "update srv_way_change set adm_way_id = adm_way_id where id = 7000302");
+    std::function<std::int64_t()> waits;
+    const auto editor = Holding("update srv_way_change set adm_way_id = adm_way_id where id = 7000302", edit, waits);
     const std::int64_t before = waits();
     VIBTransaction transaction;
     context.database->StartTransactionWaitingAtMost(transaction, 60);
