@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <locale>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -415,7 +416,8 @@ TEST_F(GorsPeriodsAhead, AWayTakenAfterTheLookIsWaitedForOnce)
 // moment passed in its own work, as on a server loaded far past its usual load; here the second way's period waits
 // for a row that another program holds, let go once the take waits for it again): the take of the ways again tells
 // the first way's period, which the refused statement kept, as made, as the take of it alone does, and each way has
-// the one period made. The waits are counted by the server.
+// the one period made; for new periods from today's rule and on the days their maker chose. The waits are counted by
+// the server.
 TEST_F(GorsPeriodsAhead, APeriodThatATakeRefusedWhileItToldItsWaysMadeIsToldMadeByTheTakeAgain)
 {
     AddWay(1, "Д'1", 0, 401, "401");
@@ -423,38 +425,46 @@ TEST_F(GorsPeriodsAhead, APeriodThatATakeRefusedWhileItToldItsWaysMadeIsToldMade
     Exec("insert into srv_options (default_km_length) values (1000)");
     Exec("create trigger tg_wait_at_the_second_period for apr_waycat_period after insert as begin if (new.adm_way_id "
          "= 402) then update srv_options set default_km_length = default_km_length; end");
-    VIBTransaction edit;
-    std::function<std::int64_t()> waits;
-    const auto editor = Holding("update srv_options set default_km_length = default_km_length", edit, waits);
-    const std::int64_t before = waits();
-    VIBTransaction transaction;
-    context.database->StartTransaction(transaction);
-    VWaysLooked looked = LookAtWays(*context.database, transaction, {401, 402});
-    std::unordered_map<std::int64_t, std::int64_t> made;
+    const VPeriodTable table = PeriodTableOf("APR_WAYCAT");
+    const std::map<std::int64_t, way_change::VNewPeriodDays> days{{401, {"2020-01-01", "2030-12-31"}},
+                                                                   {402, {"2021-01-01", "2031-12-31"}}};
+    for (const bool dated : {false, true})
     {
-        const VTestThread letting(
-            [&]
-            {
-                WaitFor([&] { return waits() > before + 1; });
-                editor->Rollback(edit);
-            });
-        made = MakeNewPeriodsOfWays(*context.database, transaction, PeriodTableOf("APR_WAYCAT"), {401, 402}, looked);
+        SCOPED_TRACE(dated ? "on the days chosen" : "from today's rule");
+        VIBTransaction edit;
+        std::function<std::int64_t()> waits;
+        const auto editor = Holding("update srv_options set default_km_length = default_km_length", edit, waits);
+        const std::int64_t before = waits();
+        VIBTransaction transaction;
+        context.database->StartTransaction(transaction);
+        VWaysLooked looked = LookAtWays(*context.database, transaction, {401, 402});
+        std::unordered_map<std::int64_t, std::int64_t> made;
+        {
+            const VTestThread letting(
+                [&]
+                {
+                    WaitFor([&] { return waits() > before + 1; });
+                    editor->Rollback(edit);
+                });
+            made = dated ? MakePeriodsOfWaysOnDays(*context.database, transaction, table, days, looked)
+                         : MakeNewPeriodsOfWays(*context.database, transaction, table, {401, 402}, looked);
+        }
+        const std::int64_t waited = waits();
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(transaction,
+                                          "select adm_way_id, id from apr_waycat_period where adm_way_id in (401, 402) "
+                                          "order by adm_way_id",
+                                          {}, rows);
+        std::unordered_map<std::int64_t, std::int64_t> periods;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            periods.emplace(rows.GetField(row, 0).GetInt(), rows.GetField(row, 1).GetInt());
+        context.database->Rollback(transaction);
+        EXPECT_EQ(waited - before, 2) << "the take waited its moment, then again as the transaction waits";
+        EXPECT_EQ(rows.GetRowCount(), 2u);
+        EXPECT_EQ(made, periods);
+        EXPECT_EQ(looked.ways.at(401), VWayLooked::Taken);
+        EXPECT_EQ(looked.ways.at(402), VWayLooked::Taken);
     }
-    const std::int64_t waited = waits();
-    VIBDataHandlerParameter rows;
-    context.database->QueryWithParams(transaction,
-                                      "select adm_way_id, id from apr_waycat_period where adm_way_id in (401, 402) "
-                                      "order by adm_way_id",
-                                      {}, rows);
-    std::unordered_map<std::int64_t, std::int64_t> periods;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        periods.emplace(rows.GetField(row, 0).GetInt(), rows.GetField(row, 1).GetInt());
-    context.database->Rollback(transaction);
-    EXPECT_EQ(waited - before, 2) << "the take waited its moment, then again as the transaction waits";
-    EXPECT_EQ(rows.GetRowCount(), 2u);
-    EXPECT_EQ(made, periods);
-    EXPECT_EQ(looked.ways.at(401), VWayLooked::Taken);
-    EXPECT_EQ(looked.ways.at(402), VWayLooked::Taken);
 }
 
 // The take of ways while a block of the import's rows is on its way and waits for a row that another program holds
