@@ -7,8 +7,11 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 
+#include "baselib/strlib/Strings.h"
+
 #include <algorithm>
 #include <iterator>
+#include <locale>
 #include <optional>
 #include <unordered_set>
 
@@ -56,6 +59,47 @@ std::optional<std::vector<VWayTaken>> Take(VIBDatabase& database, VIBTransaction
                                }
                            });
 }
+
+// The periods of the kind that the transaction wrote itself of the ways (a statement's ways at most), by way: the one
+// that holds today, or with days the one that ends on the way's chosen end. A take that the database refused while it
+// told its ways (its moment passed in its own work on a loaded server, or at a later way's new period) keeps the new
+// periods that it made up to its last row, which its take again finds there: for ways that had none, those are the
+// periods made.
+std::unordered_map<std::int64_t, std::int64_t>
+OwnPeriodsOfWays(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                 const std::vector<std::int64_t>& ways, const std::map<std::int64_t, way_change::VNewPeriodDays>* days)
+{
+    std::string listed = "?";
+    std::vector<VIBField> params{MakeInt64Param(ways.front())};
+    for (std::size_t i = 1; i < WaysAtOnce; ++i)
+    {
+        listed += ", ?";
+        params.push_back(MakeInt64Param(ways[std::min(i, ways.size() - 1)]));
+    }
+    if (table.trainType)
+        params.push_back(MakeInt32Param(*table.trainType));
+    VIBDataHandlerParameter rows;
+    database.QueryCachedWithParams(
+        transaction,
+        "select p.adm_way_id, p.id, cast(p.end_date as varchar(10)), iif(p.start_date <= current_date and "
+        "current_date <= p.end_date, 1, 0) from " +
+            table.periodTable + " p where p.adm_way_id in (" + listed + ")" +
+            (table.trainType ? " and p.enu_type_train_id = ?" : "") +
+            " and p.rdb$record_version = current_transaction",
+        params, rows);
+    std::unordered_map<std::int64_t, std::int64_t> own;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        const std::int64_t way = rows.GetField(row, 0).GetInt();
+        const bool mine = days != nullptr
+                              ? WStringToString(rows.GetField(row, 2).GetText(std::locale::classic())) ==
+                                    days->at(way).last
+                              : rows.GetField(row, 3).GetInt() == 1;
+        if (mine)
+            own.emplace(way, rows.GetField(row, 1).GetInt());
+    }
+    return own;
+}
 } // namespace
 
 std::unordered_map<std::int64_t, std::int64_t>
@@ -83,6 +127,7 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
         bool cancelled = false;
         std::optional<std::vector<VWayTaken>> ways =
             Take(database, transaction, table, chunk, make, true, cancelled, looked, days);
+        const bool refused = !ways;
         if (!ways)
         {
             // A statement refused tells none of its ways: they are all looked at again, and those found free taken
@@ -120,6 +165,12 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
                     looked.ways.erase(found);
             continue;
         }
+        // After a refusal, the ways of make taken again without a period made may have theirs from the statement
+        // refused.
+        const std::unordered_map<std::int64_t, std::int64_t> madeBefore =
+            refused && !make.empty()
+                ? AheadUnlessLost(database, [&] { return OwnPeriodsOfWays(database, transaction, table, make, days); })
+                : std::unordered_map<std::int64_t, std::int64_t>{};
         for (const VWayTaken& way : *ways)
         {
             // A way that a take of another kind marked taken, for which this kind's period was made meanwhile, is
@@ -137,6 +188,8 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
             looked.ways[way.wayId] = VWayLooked::Taken;
             if (way.period)
                 made.emplace(way.wayId, *way.period);
+            else if (const auto before = madeBefore.find(way.wayId); before != madeBefore.end())
+                made.emplace(way.wayId, before->second);
         }
     }
     return made;

@@ -25,9 +25,10 @@ class VIBDatabase;
 // way that this cannot take so is left as it was, taken by TakeWayForImport (or FindCurrentPeriod) itself with its
 // words: another program made a period of the kind meanwhile; a statement that the database refuses (a row held past
 // the take's moment, a key that refuses a period) undoes its work (but for its ways told before the refusal, which keep
-// their periods made, found by their lookups) and looks at its ways again into looked, so that a way that another
-// program took since the look is refused after a moment's look, not waited for once more, and the ways found free
-// again are taken together once more (left out where that is refused too). A lost connection goes on to the caller.
+// their periods made) and looks at its ways again into looked, so that a way that another program took since the look
+// is refused after a moment's look, not waited for once more, and the ways found free again are taken together once
+// more (left out where that is refused too), a way whose period the refused statement made told with it as made. A
+// lost connection goes on to the caller.
 // With days (each way of withoutPeriod among them), a way of withoutPeriod taken gets its period on the days chosen
 // (way_change::TakeWays).
 std::unordered_map<std::int64_t, std::int64_t>

@@ -63,8 +63,9 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
 VIBTransaction& StartLookOfAMoment(VIBDatabase& database, VIBTransaction& look);
 
 // The wait of a statement of TakeWays for a way that another program holds: a statement that has not returned by then
-// is cancelled. Far longer than the statement's own work on a loaded server, however many rows its ways have, and
-// far shorter than the transaction's bound.
+// is cancelled. Longer than the statement's own work on a server at its usual load, and far shorter than the
+// transaction's bound; on a server loaded far past it, the statement's own work of many rows can take longer, and the
+// caller, which finds nothing held then, takes the ways again as the transaction waits.
 constexpr std::chrono::milliseconds TakeWait{5000};
 
 // The ways of one statement of TakeWays: every statement has the same text, so that one prepared statement takes

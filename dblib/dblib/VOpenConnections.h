@@ -41,7 +41,8 @@ public:
     // The bound of the program's end: unless the process is over before it passes, AbortAll then, from a watchdog
     // thread of its own. A call while a bound runs leaves that one.
     void AbortAllAfter(std::chrono::milliseconds bound);
-    // Whether the bound of the program's end has passed: its connections were aborted.
+    // Whether the bound of the program's end has passed: its connections are aborted (noted first, so that one listed
+    // meanwhile goes too; a connection stops answering once its abort has reached it).
     bool Ended();
     // Before a new connection or service attachment: once the program's end has passed, refuses it with the
     // VSimpleException "Не удалось соединиться с базой." and why (but for a cleanup on this thread).

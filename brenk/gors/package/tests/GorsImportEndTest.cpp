@@ -82,7 +82,9 @@ TEST_P(GorsProgramEnd, ASetUpThatTheProgramsEndRefusedClosesAndTheSetUpAfterTheU
         VProgramTermination::Instance().Take([] {});
         ASSERT_NO_FATAL_FAILURE(end.Signal());
         ASSERT_TRUE(WaitFor([] { return VOpenConnections::Instance().Ended(); }, std::chrono::seconds(60)));
-        EXPECT_FALSE(database->Responds());
+        // The end is noted before its watchdog aborts the connections, and the embedded engine shuts an attachment
+        // down on a thread of its own: the test's connection stops answering a moment later.
+        EXPECT_TRUE(WaitFor([this] { return !database->Responds(); }, std::chrono::seconds(60)));
         CloseTestDatabase();
         database.reset();
         Empty(root.Path());

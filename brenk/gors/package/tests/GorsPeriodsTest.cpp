@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <locale>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -69,6 +70,17 @@ protected:
             other->Commit(monitor);
             return rows.GetField(0, 0).GetInt();
         };
+    }
+    // Another program's connection whose transaction edit has run the update, holding its rows; waits then counts
+    // the import's lock waits (ImportsWaitsSeenBy).
+    boost::shared_ptr<VIBDatabase> Holding(const std::string& update, VIBTransaction& edit,
+                                           std::function<std::int64_t()>& waits) const
+    {
+        const auto editor = Another();
+        waits = ImportsWaitsSeenBy(editor);
+        editor->StartTransaction(edit);
+        editor->ExecuteImmediate(edit, update.c_str());
+        return editor;
     }
 };
 } // namespace
@@ -400,6 +412,61 @@ TEST_F(GorsPeriodsAhead, AWayTakenAfterTheLookIsWaitedForOnce)
     EXPECT_EQ(after - grouped, 0);
 }
 
+// A take refused while it tells its ways, after the new period of the first was made and before the second's (its
+// moment passed in its own work, as on a server loaded far past its usual load; here the second way's period waits
+// for a row that another program holds, let go once the take waits for it again): the take of the ways again tells
+// the first way's period, which the refused statement kept, as made, as the take of it alone does, and each way has
+// the one period made; for new periods from today's rule and on the days their maker chose. The waits are counted by
+// the server.
+TEST_F(GorsPeriodsAhead, APeriodThatATakeRefusedWhileItToldItsWaysMadeIsToldMadeByTheTakeAgain)
+{
+    AddWay(1, "Д'1", 0, 401, "401");
+    AddWay(1, "Д'1", 0, 402, "402");
+    Exec("insert into srv_options (default_km_length) values (1000)");
+    Exec("create trigger tg_wait_at_the_second_period for apr_waycat_period after insert as begin if (new.adm_way_id "
+         "= 402) then update srv_options set default_km_length = default_km_length; end");
+    const VPeriodTable table = PeriodTableOf("APR_WAYCAT");
+    const std::map<std::int64_t, way_change::VNewPeriodDays> days{{401, {"2020-01-01", "2030-12-31"}},
+                                                                   {402, {"2021-01-01", "2031-12-31"}}};
+    for (const bool dated : {false, true})
+    {
+        SCOPED_TRACE(dated ? "on the days chosen" : "from today's rule");
+        VIBTransaction edit;
+        std::function<std::int64_t()> waits;
+        const auto editor = Holding("update srv_options set default_km_length = default_km_length", edit, waits);
+        const std::int64_t before = waits();
+        VIBTransaction transaction;
+        context.database->StartTransaction(transaction);
+        VWaysLooked looked = LookAtWays(*context.database, transaction, {401, 402});
+        std::unordered_map<std::int64_t, std::int64_t> made;
+        {
+            const VTestThread letting(
+                [&]
+                {
+                    WaitFor([&] { return waits() > before + 1; });
+                    editor->Rollback(edit);
+                });
+            made = dated ? MakePeriodsOfWaysOnDays(*context.database, transaction, table, days, looked)
+                         : MakeNewPeriodsOfWays(*context.database, transaction, table, {401, 402}, looked);
+        }
+        const std::int64_t waited = waits();
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(transaction,
+                                          "select adm_way_id, id from apr_waycat_period where adm_way_id in (401, 402) "
+                                          "order by adm_way_id",
+                                          {}, rows);
+        std::unordered_map<std::int64_t, std::int64_t> periods;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            periods.emplace(rows.GetField(row, 0).GetInt(), rows.GetField(row, 1).GetInt());
+        context.database->Rollback(transaction);
+        EXPECT_EQ(waited - before, 2) << "the take waited its moment, then again as the transaction waits";
+        EXPECT_EQ(rows.GetRowCount(), 2u);
+        EXPECT_EQ(made, periods);
+        EXPECT_EQ(looked.ways.at(401), VWayLooked::Taken);
+        EXPECT_EQ(looked.ways.at(402), VWayLooked::Taken);
+    }
+}
+
 // The take of ways while a block of the import's rows is on its way and waits for a row that another program holds
 // (the rows' sender is the transaction's writer): the take's bound of a moment begins once the block has landed, so
 // that its cancel never meets the block, which lands whole after its one wait, and the way is taken.
@@ -408,11 +475,9 @@ TEST_F(GorsPeriodsAhead, TheTakesBoundBeginsOnceTheBlockOnItsWayHasLanded)
     AddWay(1, "Д'1", 0, 301, "301");
     AddWay(1, "Д'1", 0, 302, "302");
     Exec("insert into srv_way_change (id, adm_way_id) values (7000302, 302)");
-    const auto editor = Another();
-    const auto waits = ImportsWaitsSeenBy(editor);
     VIBTransaction edit;
-    editor->StartTransaction(edit);
-    editor->ExecuteImmediate(edit, "update srv_way_change set adm_way_id = adm_way_id where id = 7000302");
+    std::function<std::int64_t()> waits;
+    const auto editor = Holding("update srv_way_change set adm_way_id = adm_way_id where id = 7000302", edit, waits);
     const std::int64_t before = waits();
     VIBTransaction transaction;
     context.database->StartTransactionWaitingAtMost(transaction, 60);
