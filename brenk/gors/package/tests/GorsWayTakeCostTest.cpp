@@ -392,10 +392,10 @@ TEST_P(GorsPeriodKeys, TheWaysStillToComeAreTakenAgainOnlyByTheStepWhereTheirRow
 
 // A package run's take after a commit holds every way of the step at once, in the order of their ids, where the step
 // spans more rows than its insert attempts: way 2's rows, then many that make no insert, then way 1's one row, a step
-// after another (their first blocks taken when way 2's rows reach them). Rows of a way without a current period (two
-// of them) and rows that the type's check refuses lengthen the step as rows of a direction that the import mode drops
-// do, which the run knows ahead: the looks at the ways that the run's takes begin are as many as with those rows,
-// one a step, not a second one for way 1 at its row, taken after way 2 (it was two a step).
+// after another (their first blocks taken when way 2's rows reach them). The looks at the ways that the run's takes
+// begin are one a step, with rows of a direction that the import mode drops, and as many with rows of a way without a
+// current period (two of them) or rows that the type's check refuses, which the run knows ahead too: not a second one
+// a step for way 1 at its row, taken after way 2 (it was two a step).
 TEST_P(GorsPeriodKeys, RowsThatMakeNoInsertLengthenTheStepThatItsFirstTakeHolds)
 {
     UseCurrent();
@@ -447,8 +447,10 @@ TEST_P(GorsPeriodKeys, RowsThatMakeNoInsertLengthenTheStepThatItsFirstTakeHolds)
         return std::count_if(sql.begin(), sql.end(), [](const std::string& text)
                              { return text.find("'WAY_HELD_' || w.id") != std::string::npos; });
     };
+    // The run's lookups ahead, one take a step after each commit (the last one's at the run's end): one at way 1's row
+    // too where the step's extent missed its last rows (it was two a step).
     const auto dropped = looks([&](int km) { return brace("200", "2", km, "0"); });
-    EXPECT_GE(dropped, Steps);
+    EXPECT_EQ(dropped, Steps + 1);
     struct Case
     {
         const char* name;

@@ -28,8 +28,8 @@
 
 // A package run of three commit steps (two rows each) over ways of current periods with stored rows: way 1 taken by
 // the editor after the first step's commit (held to the run's end, or let go before the third step), way 3 held by
-// another edit for the whole run, way 4 taken by the editor after its only row was committed. Way 1 is refused at
-// its first row of the second step after one short wait, told once, its first step's row and its other stored rows
+// another edit for the whole run, way 4 taken by the editor after its only row was committed. Way 1 is refused by the
+// take after the commit, after one short wait, told once at its row, its first step's row and its other stored rows
 // kept, and stays refused once let go, so that what the user was told of it holds; way 3 is told once; way 4's row
 // stays written, and the run's end keeps its stored row that no row took after one short wait while the editor holds
 // the way; way 2, whose first rows come after the commit, is taken again and written.
@@ -76,17 +76,28 @@ TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStore
         VIBTransaction edit;
         std::mutex editing;
         bool held = false;
-        // The editor's edit of ways 1 and 4 waits for the first step's commit, which lets them go.
+        // The editor's edit of ways 1 and 4 waits for the first step's commit, which lets them go, at the row after
+        // it (way 3's), before the run's first take after the commit holds the step's ways again; an edit begun before
+        // the commit landed meets its rows and begins again.
         const auto take = [&]
         {
             const std::lock_guard lock(editing);
-            editor->StartTransactionWaitingAtMost(edit, 30);
-            for (const char* way : {"11", "13"})
-                editor->ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, start_date, "
-                                                      "end_date) values (") +
-                                          way + ", '2000-01-01', '2001-01-01')")
-                                             .c_str());
-            held = true;
+            for (int attempt = 0; attempt < 3 && !held; ++attempt)
+                try
+                {
+                    editor->StartTransactionWaitingAtMost(edit, 30);
+                    for (const char* way : {"11", "13"})
+                        editor->ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, "
+                                                              "start_date, end_date) values (") +
+                                                  way + ", '2000-01-01', '2001-01-01')")
+                                                     .c_str());
+                    held = true;
+                }
+                catch (const VIBException&)
+                {
+                    if (edit.handle != 0)
+                        editor->Rollback(edit);
+                }
         };
         const auto release = [&]
         {
@@ -95,7 +106,7 @@ TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStore
                 editor->Rollback(edit);
             held = false;
         };
-        std::vector<VHookAt> hooks{{L"1", L"2", take}};
+        std::vector<VHookAt> hooks{{L"3", L"1", take}};
         if (letGo)
             hooks.push_back({L"1", L"3", release});
         const std::int64_t waits = RecordWaits(*database);
