@@ -21,8 +21,8 @@
 #include <utility>
 
 VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts,
-                                     std::vector<std::wstring> keyNames, const std::stop_token& stop)
-    : folder(folder), entity(entity), keyNames(std::move(keyNames))
+                                     std::vector<std::wstring> keyNames, const std::stop_token& stop, VRowTest apart)
+    : folder(folder), entity(entity), keyNames(std::move(keyNames)), apart(apart)
 {
     // The attributes' names, as the files write them.
     for (std::wstring& name : this->keyNames)
@@ -33,7 +33,7 @@ VBpdPackageReader::VBpdPackageReader(const std::wstring& folder, const std::wstr
 
 VBpdPackageReader::VBpdPackageReader(const VBpdPackageReader& checked, VRowTest counts)
     : folder(checked.folder), entity(checked.entity), fileCount(checked.fileCount), keyNames(checked.keyNames),
-      readsFields(counts != nullptr)
+      apart(checked.apart), readsFields(counts != nullptr || apart != nullptr)
 {
 }
 
@@ -104,7 +104,7 @@ struct VBpdPackageReader::VFileClaims
 
 void VBpdPackageReader::Check(VRowTest counts, const std::stop_token& stop)
 {
-    readsFields = counts != nullptr;
+    readsFields = counts != nullptr || apart != nullptr;
     const bool first = OpenFile(0) && ReadHeader();
     fileCount = first ? packageCount : 0;
     if (fileCount <= 0)
@@ -285,7 +285,14 @@ void VBpdPackageReader::CheckRows(VFileCheck& check, VRowTest counts, VPackageKe
             const std::wstring* value = stream.Attribute(keyNames[i]);
             key[i] = value != nullptr ? *value : std::wstring();
         }
+        if (apart == nullptr || apart(*this))
+        {
+            found.Note(check.keys, key);
+            continue;
+        }
+        key.emplace_back();
         found.Note(check.keys, key);
+        key.pop_back();
     }
     if (!stream.Failed())
         return;

@@ -65,9 +65,12 @@ public:
     // row lacks one) of the rows that it counts, each set of values once, in the order of its first row (Keys). A stop
     // asked for meanwhile (the run's end) ends the check at its next row with a std::runtime_error: nothing half read
     // is given. The files are checked on up to CheckThreads threads at once (the caller's one of them), each taking the
-    // next file in turn; what the check gives is what one walk over the files in their order finds.
+    // next file in turn; what the check gives is what one walk over the files in their order finds. With a test of the
+    // rows kept apart (apart), the key of a counted row that it refuses is noted with one more value, empty, so that
+    // the runs of the key's other rows (KeyRows) leave that row out.
     VBpdPackageReader(const std::wstring& folder, const std::wstring& entity, VRowTest counts = nullptr,
-                      std::vector<std::wstring> keyNames = {}, const std::stop_token& stop = std::stop_token());
+                      std::vector<std::wstring> keyNames = {}, const std::stop_token& stop = std::stop_token(),
+                      VRowTest apart = nullptr);
 
     bool IsValid() const { return valid; }
     // Steps to the next row: the next row element of the file, else the first row of the next whole file.
@@ -168,6 +171,8 @@ private:
     std::int32_t rowCount = 0;
     std::int32_t countedRows = 0;
     std::vector<std::wstring> keyNames;
+    // The counted rows whose keys are noted apart.
+    VRowTest apart = nullptr;
     std::vector<std::vector<std::wstring>> keys;
     std::vector<std::vector<VPackageKeys::VRowRun>> keyRows;
     // The rows' fields are read as the walk steps onto them: not while a check counts every row.

@@ -44,6 +44,15 @@ std::optional<VGorsStretch> ReadPlace(const std::vector<VGorsColumn>& columns, c
 }
 } // namespace
 
+bool GorsEntityTriesRow(const VBpdPackageReader& row, const VGorsEntity& entity)
+{
+    if (entity.takes != nullptr && !entity.takes(row))
+        return false;
+    return std::all_of(entity.columns.begin(), entity.columns.end(),
+                       [&row](const VGorsColumn& column)
+                       { return ParsePassportValue(column, row.GetAttribute(column.attribute)).has_value(); });
+}
+
 void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
 {
     const VPeriodTable table = PeriodTableOf(entity.table);

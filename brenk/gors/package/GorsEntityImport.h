@@ -35,3 +35,6 @@ struct VGorsEntity
 
 // Walks the rows of an opened run and finishes it.
 void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity);
+// Whether the row's values pass the checks of ImportGorsEntity as far as the row alone tells (every value parses; a
+// text's length for its column is the database's): for the importer's record (VGorsImporter::tries).
+bool GorsEntityTriesRow(const VBpdPackageReader& row, const VGorsEntity& entity);

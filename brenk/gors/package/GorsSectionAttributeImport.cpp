@@ -192,13 +192,20 @@ void ImportEntity(VGorsImportRun& run)
 {
     ImportGorsEntity(run, Entity());
 }
+
+// The rows whose values the entity's checks take (VGorsImporter::tries).
+template <const VGorsEntity& (*Entity)()>
+bool TriesRow(const VBpdPackageReader& row)
+{
+    return GorsEntityTriesRow(row, Entity());
+}
 } // namespace
 
 const VGorsImporter& GorsCrosstieImporter()
 {
     static const VGorsImporter importer{L"GORS_ImportCrossstie", L"gb", L"Тип шпал",
                                         L"Подготовка к загрузке типов шпал...", L"Импорт типов шпал: ",
-                                        ImportEntity<Crossties>};
+                                        ImportEntity<Crossties>, nullptr, nullptr, TriesRow<Crossties>};
     return importer;
 }
 
@@ -206,7 +213,8 @@ const VGorsImporter& GorsLeftSideImporter()
 {
     static const VGorsImporter importer{L"GORS_ImportLSide", L"lrr", L"Участки с левой рихтовочной нитью",
                                         L"Подготовка к загрузке участков с левой рихтовочной нитью...",
-                                        L"Импорт участков с левой рихтовочной нитью: ", ImportEntity<LeftSides>};
+                                        L"Импорт участков с левой рихтовочной нитью: ", ImportEntity<LeftSides>, nullptr,
+                                        nullptr, TriesRow<LeftSides>};
     return importer;
 }
 
@@ -214,7 +222,7 @@ const VGorsImporter& GorsWayCategoryImporter()
 {
     static const VGorsImporter importer{L"GORS_ImportWayCat", L"cat", L"Категория пути",
                                         L"Подготовка к загрузке категорий пути...", L"Импорт категорий пути: ",
-                                        ImportEntity<WayCategories>};
+                                        ImportEntity<WayCategories>, nullptr, nullptr, TriesRow<WayCategories>};
     return importer;
 }
 
@@ -222,7 +230,7 @@ const VGorsImporter& GorsRailsBraceImporter()
 {
     static const VGorsImporter importer{L"GORS_ImportRailsBrace", L"scr", L"Тип скреплений",
                                         L"Подготовка к загрузке типов скреплений...", L"Импорт типов скреплений: ",
-                                        ImportEntity<RailsBraces>};
+                                        ImportEntity<RailsBraces>, nullptr, nullptr, TriesRow<RailsBraces>};
     return importer;
 }
 
@@ -234,7 +242,9 @@ const VGorsImporter& GorsBoltslotImporter()
                                         L"Подготовка к загрузке диаметров отверстий в рельсах...",
                                         L"Импорт диаметров отверстий в рельсах: ",
                                         ImportEntity<Boltslots>,
-                                        IsBoltslot};
+                                        IsBoltslot,
+                                        nullptr,
+                                        TriesRow<Boltslots>};
     return importer;
 }
 
@@ -250,6 +260,6 @@ const VGorsImporter& GorsRailsSectionsImporter()
 {
     static const VGorsImporter importer{L"GORS_ImportRailsSections", L"rlt", L"Тип рельсов",
                                         L"Подготовка к загрузке типов рельсов...", L"Импорт типов рельсов: ",
-                                        ImportEntity<RailsSections>};
+                                        ImportEntity<RailsSections>, nullptr, nullptr, TriesRow<RailsSections>};
     return importer;
 }

@@ -98,16 +98,19 @@ bool VGorsImportRun::Open()
     reporter->SetVersion(reader->GetVersion());
     // Told before anything else can end the run early: a file left out is told whatever ends the step.
     ReportLeftOutFiles(*reader);
+    // The key of a row that the importer's checks refuse has one value more (VGorsImporter::tries): its way is taken
+    // for it as for the others, but it makes no insert.
     for (std::size_t i = 0; i < reader->Keys().size() && i < reader->KeyRows().size(); ++i)
-        if (const std::vector<std::wstring>& key = reader->Keys()[i]; key.size() == 2)
+        if (const std::vector<std::wstring>& key = reader->Keys()[i]; key.size() == 2 || key.size() == 3)
         {
-            std::wstring name = key[0] + L" - " + key[1];
+            const std::wstring name = key[0] + L" - " + key[1];
             const auto type = context.directionTypes.find(key[0]);
-            if (type != context.directionTypes.end() && ModeKeeps(context, type->second, key[0]) &&
+            if (key.size() == 2 && type != context.directionTypes.end() && ModeKeeps(context, type->second, key[0]) &&
                 context.ways.contains(name))
                 for (const VPackageKeys::VRowRun& run : reader->KeyRows()[i])
                     attemptedRuns.emplace_back(run, name);
-            rowsOfWay.emplace(std::move(name), reader->KeyRows()[i]);
+            std::vector<VPackageKeys::VRowRun>& runs = rowsOfWay[name];
+            runs.insert(runs.end(), reader->KeyRows()[i].begin(), reader->KeyRows()[i].end());
         }
     std::sort(attemptedRuns.begin(), attemptedRuns.end(),
               [](const auto& a, const auto& b) { return a.first.first < b.first.first; });

@@ -399,8 +399,12 @@ private:
     // its next row (TellRefusedAtItsRow), not at all where none comes.
     void TakePending();
     // The first counted row past the step that the current row begins: the step ends at the commit's count of insert
-    // attempts, which the rows of a direction the mode drops, of a way unknown or refused, make none of.
+    // attempts, which the rows of a direction the mode drops, of a way unknown or refused or without a period, and
+    // those that the importer's checks refuse (VGorsImporter::tries), make none of.
     std::int64_t StepEnd() const;
+    // The ways whose rows make no insert attempt from here on: refused at a take, or without a period in every table
+    // that their lookups (ahead or at a row) looked in.
+    std::set<std::wstring> UntriedWays() const;
     // Tells the way of the key taken by another program, its rows of the table not loaded (and those written before
     // the commit that let it go kept, where some were).
     void TellBusy(const std::pair<std::string, std::wstring>& key);

@@ -18,6 +18,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
 std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, const std::wstring& directionCode,
@@ -70,6 +71,8 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
 {
     Await();
     std::vector<VPeriodWay> ways;
+    // A way is named again by the key of its rows that the importer's checks refuse (VGorsImporter::tries).
+    std::set<std::wstring> named;
     const std::vector<std::vector<std::wstring>>& keys = reader->Keys();
     for (std::size_t i = 0; i < keys.size(); ++i)
     {
@@ -78,7 +81,8 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
         const auto type = context.directionTypes.find(directionCode);
         const auto way = context.ways.find(directionCode + L" - " + wayCode);
         if (type != context.directionTypes.end() && ModeKeeps(context, type->second, directionCode) &&
-            way != context.ways.end() && !periods.contains(PeriodCacheKey(table, directionCode, wayCode)))
+            way != context.ways.end() && !periods.contains(PeriodCacheKey(table, directionCode, wayCode)) &&
+            named.insert(way->first).second)
             ways.push_back({directionCode, wayCode, way->second});
     }
     // The ways taken in the order of their ids, as every import takes them: two imports at once never hold each a way

@@ -83,15 +83,34 @@ VWaysLooked VGorsImportRun::LookAgain(const std::vector<std::pair<std::string, s
     return LookAtWays(*context.database, transaction, wayIds);
 }
 
+std::set<std::wstring> VGorsImportRun::UntriedWays() const
+{
+    std::set<std::wstring> withPeriod;
+    std::set<std::wstring> without;
+    for (const auto& [key, period] : periods)
+        (period ? withPeriod : without).insert(key.second);
+    // A lookup ahead that found none waits for the way's first row, which tells it.
+    for (const auto& [key, lookup] : lookedUpAhead)
+        without.insert(key.second);
+    std::set<std::wstring> untried = refusedWays;
+    for (const std::wstring& way : without)
+        if (!withPeriod.contains(way))
+            untried.insert(way);
+    return untried;
+}
+
 std::int64_t VGorsImportRun::StepEnd() const
 {
-    // The current row is the last one walked; the step makes its commit's attempts, and one more, from it on.
+    // The current row is the last one walked. The step's commit comes with its attempt past the cadence and one more
+    // (StepCommitDue), of which it made those counted; the current row's own counts among them or comes on top, so
+    // that the rows from it on hold one more (at worst a row of the next step, whose way is taken a step early).
     const std::int64_t from = std::max<std::int64_t>(countedWalked - 1, 0);
-    std::int64_t left = static_cast<std::int64_t>(context.commitCadence) + 1 - static_cast<std::int64_t>(attempts);
+    std::int64_t left = static_cast<std::int64_t>(context.commitCadence) + 3 - static_cast<std::int64_t>(attempts);
     std::int64_t end = from + std::max<std::int64_t>(left, 0);
+    const std::set<std::wstring> untried = UntriedWays();
     for (const auto& [run, way] : attemptedRuns)
     {
-        if (run.last < from || refusedWays.contains(way))
+        if (run.last < from || untried.contains(way))
             continue;
         const std::int64_t first = std::max(run.first, from);
         const std::int64_t rows = run.last - first + 1;

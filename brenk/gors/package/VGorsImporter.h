@@ -26,4 +26,8 @@ struct VGorsImporter
     // The audit rows' entity when it is not the package's (two importers of one package, a package named apart
     // from its entity: "podr" for "adm", "issoext" for "isso").
     const wchar_t* auditEntity = nullptr;
+    // Of the rows counted, those whose values the importer's own checks take, as far as the row alone tells (a
+    // text's length for its column aside); all when none. The package's check notes the others apart, so that a
+    // commit step, whose extent the run plans ahead, counts no insert of theirs.
+    bool (*tries)(const VBpdPackageReader& row) = nullptr;
 };

@@ -25,9 +25,10 @@ VGorsCheckedPackage CheckGorsPackage(const std::wstring& folder, const VGorsImpo
     // The reader opens the files under the name that they have on disk.
     std::wstring name = platform::ToWide(found->filename());
     name.resize(name.size() - std::wstring(FirstFileSuffix).size());
-    // The reader's check of the whole package counts its rows on the way, and notes the ways that they name.
-    package.reader = std::make_unique<VBpdPackageReader>(folder, name, importer.counts,
-                                                         std::vector<std::wstring>{L"UP_NOM", L"PUT_NOM"}, stop);
+    // The reader's check of the whole package counts its rows on the way, and notes the ways that they name, those of
+    // the rows that the importer's checks refuse apart.
+    package.reader = std::make_unique<VBpdPackageReader>(
+        folder, name, importer.counts, std::vector<std::wstring>{L"UP_NOM", L"PUT_NOM"}, stop, importer.tries);
     return package;
 }
 

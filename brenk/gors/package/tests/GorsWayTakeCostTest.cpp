@@ -389,3 +389,83 @@ TEST_P(GorsPeriodKeys, TheWaysStillToComeAreTakenAgainOnlyByTheStepWhereTheirRow
                    "r.apr_rails_brace_period_id where p.adm_way_id >= 301"),
               std::vector<std::string>{"120"});
 }
+
+// A package run's take after a commit holds every way of the step at once, in the order of their ids, where the step
+// spans more rows than its insert attempts: way 2's rows, then many that make no insert, then way 1's one row, a step
+// after another (their first blocks taken when way 2's rows reach them). The looks at the ways that the run's takes
+// begin are one a step, with rows of a direction that the import mode drops, and as many with rows of a way without a
+// current period (two of them) or rows that the type's check refuses, which the run knows ahead too: not a second one
+// a step for way 1 at its row, taken after way 2 (it was two a step).
+TEST_P(GorsPeriodKeys, RowsThatMakeNoInsertLengthenTheStepThatItsFirstTakeHolds)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    InsertWay(1, "100", 0, 13, "3");
+    context.ways[L"100 - 2"] = 12;
+    context.ways[L"100 - 3"] = 13;
+    context.directionTypes[L"200"] = 0;
+    context.mode = VGorsImportMode::OneDirection;
+    context.chosenDirectionCode = L"100";
+    context.commitCadence = 150;
+    for (const char* period : {"11, 11, '2000-01-01'", "12, 12, '2000-01-01'", "13, 13, '2000-01-01'",
+                               "14, 13, '2001-01-01'"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") +
+             period + ", '9999-12-31')");
+    const auto brace = [](const char* direction, const char* way, int km, const char* type)
+    {
+        return VGorsRow{{"up_nom", direction},          {"put_nom", way},
+                        {"begin_km", std::to_string(km)}, {"begin_m", "0"},
+                        {"end_km", std::to_string(km + 1)}, {"end_m", "0"},
+                        {"type", type}};
+    };
+    constexpr int Steps = 6;
+    // The looks that a run of the steps begins, the rows that make no insert given by the kilometre.
+    const auto looks = [&](const std::function<VGorsRow(int)>& none)
+    {
+        std::vector<VGorsRow> rows;
+        int km = 1;
+        for (int step = 0; step < Steps; ++step)
+        {
+            for (int row = 0; row < 151; ++row, ++km)
+                rows.push_back(brace("100", "2", km, "0"));
+            for (int row = 0; row < 200; ++row, ++km)
+                rows.push_back(none(km));
+            rows.push_back(brace("100", "1", km++, "0"));
+        }
+        WriteGorsRows(folder, "SCR", rows);
+        Exec("delete from apr_rails_brace");
+        const int level = VProgramLog::Instance().GetLevel();
+        VProgramLog::Instance().SetLevel(LogLevelSql);
+        VLogCapture log;
+        --context.importNumber;
+        {
+            VImportCounter progress;
+            RunGorsImporter(context, progress, GorsRailsBraceImporter());
+        }
+        VProgramLog::Instance().SetLevel(level);
+        const std::vector<std::string> sql = log.Texts(LogLevelSql);
+        return std::count_if(sql.begin(), sql.end(), [](const std::string& text)
+                             { return text.find("'WAY_HELD_' || w.id") != std::string::npos; });
+    };
+    // The run's lookups ahead, one take a step after each commit (the last one's at the run's end): one at way 1's row
+    // too where the step's extent missed its last rows (it was two a step).
+    const auto dropped = looks([&](int km) { return brace("200", "2", km, "0"); });
+    EXPECT_EQ(dropped, Steps + 1);
+    struct Case
+    {
+        const char* name;
+        std::function<VGorsRow(int)> none;
+    };
+    const Case cases[] = {
+        {"rows of a way with two current periods", [&](int km) { return brace("100", "3", km, "0"); }},
+        {"rows that the type's check refuses", [&](int km) { return brace("100", "2", km, "99"); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(looks(test.none), dropped);
+        EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                       "r.apr_rails_brace_period_id group by 1 order by 1"),
+                  (std::vector<std::string>{"11|" + std::to_string(Steps), "12|" + std::to_string(151 * Steps)}));
+    }
+}

@@ -28,8 +28,8 @@
 
 // A package run of three commit steps (two rows each) over ways of current periods with stored rows: way 1 taken by
 // the editor after the first step's commit (held to the run's end, or let go before the third step), way 3 held by
-// another edit for the whole run, way 4 taken by the editor after its only row was committed. Way 1 is refused at
-// its first row of the second step after one short wait, told once, its first step's row and its other stored rows
+// another edit for the whole run, way 4 taken by the editor after its only row was committed. Way 1 is refused by the
+// take after the commit, after one short wait, told once at its row, its first step's row and its other stored rows
 // kept, and stays refused once let go, so that what the user was told of it holds; way 3 is told once; way 4's row
 // stays written, and the run's end keeps its stored row that no row took after one short wait while the editor holds
 // the way; way 2, whose first rows come after the commit, is taken again and written.
@@ -76,17 +76,28 @@ TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStore
         VIBTransaction edit;
         std::mutex editing;
         bool held = false;
-        // The editor's edit of ways 1 and 4 waits for the first step's commit, which lets them go.
+        // The editor's edit of ways 1 and 4 waits for the first step's commit, which lets them go, at the row after
+        // it (way 3's), before the run's first take after the commit holds the step's ways again; an edit begun before
+        // the commit landed meets its rows and begins again.
         const auto take = [&]
         {
             const std::lock_guard lock(editing);
-            editor->StartTransactionWaitingAtMost(edit, 30);
-            for (const char* way : {"11", "13"})
-                editor->ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, start_date, "
-                                                      "end_date) values (") +
-                                          way + ", '2000-01-01', '2001-01-01')")
-                                             .c_str());
-            held = true;
+            for (int attempt = 0; attempt < 3 && !held; ++attempt)
+                try
+                {
+                    editor->StartTransactionWaitingAtMost(edit, 30);
+                    for (const char* way : {"11", "13"})
+                        editor->ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, "
+                                                              "start_date, end_date) values (") +
+                                                  way + ", '2000-01-01', '2001-01-01')")
+                                                     .c_str());
+                    held = true;
+                }
+                catch (const VIBException&)
+                {
+                    if (edit.handle != 0)
+                        editor->Rollback(edit);
+                }
         };
         const auto release = [&]
         {
@@ -95,7 +106,7 @@ TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStore
                 editor->Rollback(edit);
             held = false;
         };
-        std::vector<VHookAt> hooks{{L"1", L"2", take}};
+        std::vector<VHookAt> hooks{{L"3", L"1", take}};
         if (letGo)
             hooks.push_back({L"1", L"3", release});
         const std::int64_t waits = RecordWaits(*database);
@@ -788,4 +799,67 @@ TEST_P(GorsHeldWays, AWayHeldBesideAFreeOneAtATakeAfterACommitLeavesTheFreeWaysR
     EXPECT_TRUE(ofWayOne == 8 || run.held) << ofWayOne;
     EXPECT_TRUE(busy.empty() || ofWayOne == 0 || busy[0].find("сохранены") != std::string::npos)
         << ::testing::PrintToString(busy);
+}
+
+// A package run of two commit steps of 152 inserts, sent in blocks while the rows are read: each step has way 1's rows,
+// then rows of way 3, which has two current periods and makes no insert, then one row of way 2, so that the take after
+// the first commit holds ways 1 and 2 together. The editor takes one of them after that commit. The held way is the
+// only one refused, after one short wait, and told busy once, its rows of the first step kept (way 1's at once, way 2's
+// at its row); every row of the free way is written and nothing is told of it.
+TEST_P(GorsHeldWays, AWayHeldInTheGroupOfATakeAfterACommitIsTheOnlyOneRefused)
+{
+    UseCurrent();
+    TwoWaysOfCurrentBracePeriods(150);
+    InsertWay(1, "100", 0, 13, "3");
+    context.ways[L"100 - 3"] = 13;
+    for (const char* period : {"13, 13, '2000-01-01'", "14, 13, '2001-01-01'"})
+        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") +
+             period + ", '9999-12-31')");
+    const auto brace = [](const char* way, int km)
+    {
+        VGorsRow row = GorsKilometreRows(km, km + 1, {"type", "0"}).front();
+        std::find_if(row.begin(), row.end(), [](const auto& field) { return field.first == "put_nom"; })->second = way;
+        return row;
+    };
+    std::vector<VGorsRow> rows;
+    for (int step = 0; step < 2; ++step)
+    {
+        for (int km = 1 + 151 * step; km <= 151 * (step + 1); ++km)
+            rows.push_back(brace("1", km));
+        for (int km = 1; km <= 200; ++km)
+            rows.push_back(brace("3", km + 200 * step));
+        rows.push_back(brace("2", step + 1));
+    }
+    WriteGorsRows(folder, "SCR", rows);
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    struct Case
+    {
+        const char* held;
+        const char* heldId;
+        const char* free;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {{"1", "11", "2", {"11|151", "12|2"}}, {"2", "12", "1", {"11|302", "12|1"}}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string("the editor takes way ") + test.held);
+        Exec("delete from apr_rails_brace");
+        const std::int64_t waits = RecordWaits(*database);
+        VLogCapture log;
+        --context.importNumber;
+        // The editor's edit waits for the first step's commit, which lets the way go, at way 1's first row after it.
+        const VEditorRun run = RunWhileTheEditorTakes(importer, {test.heldId}, L"1", L"152", 30, 3);
+        EXPECT_TRUE(run.ended);
+        EXPECT_TRUE(run.held);
+        EXPECT_EQ(RecordWaits(*database) - waits, 1);
+        EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                       "r.apr_rails_brace_period_id group by 1 order by 1"),
+                  test.written);
+        const std::vector<std::string> busy = ToldBusy(log, test.held);
+        EXPECT_TRUE(busy.size() == 1 && busy[0].find("записанные до того, сохранены") != std::string::npos)
+            << ::testing::PrintToString(busy);
+        for (const int level : {LogLevelWarn, LogLevelError})
+            EXPECT_EQ(ToldOfWay(log, level, test.free), std::vector<std::string>{});
+    }
 }
