@@ -246,7 +246,7 @@ void VGorsImportRun::PendDeferredTakes()
     }
 }
 
-void VGorsImportRun::TakeWaysForTheEnd()
+std::vector<std::pair<std::string, std::wstring>> VGorsImportRun::WaysForTheEnd() const
 {
     std::vector<std::pair<std::string, std::wstring>> keys;
     for (const auto& [key, period] : periods)
@@ -259,10 +259,30 @@ void VGorsImportRun::TakeWaysForTheEnd()
                 rows->second.refusedAt.end())
             keys.push_back(key);
     }
-    if (keys.empty())
-        return;
-    VWaysLooked looked = LookAgain(keys);
-    TakeTogether(keys, looked);
-    for (const auto& key : keys)
-        TakeAgain(key, looked);
+    return keys;
+}
+
+void VGorsImportRun::TakeWaysForTheEnd()
+{
+    // A way that another run took and committed after this transaction began cannot be locked in it (its rows of
+    // changes changed since; the take notes the look conflicted), nor its stored rows deleted: the rows written so far
+    // are committed as a step's, and the ways of the stored rows to delete looked at and taken again in the
+    // transaction begun then, which sees that commit, a few times at most. A way that another program holds still
+    // keeps its stored rows as before.
+    for (int round = 0;; ++round)
+    {
+        const std::vector<std::pair<std::string, std::wstring>> keys = WaysForTheEnd();
+        if (keys.empty())
+            return;
+        VWaysLooked looked = LookAgain(keys);
+        TakeTogether(keys, looked);
+        if (!looked.conflicted || round == RoundsAfterACommit)
+        {
+            for (const auto& key : keys)
+                TakeAgain(key, looked);
+            return;
+        }
+        ++commits;
+        ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+    }
 }
