@@ -387,7 +387,7 @@ private:
     // table (TakeWaysForTheirPeriods), so that TakeAgain takes each without a statement of its own.
     void TakeTogether(const std::vector<std::pair<std::string, std::wstring>>& keys, VWaysLooked& looked);
     // The rounds at most of a transaction begun again for a take that another program's commit refused, at the first
-    // take after a commit (TakePending) or at the run's first lookups (LookUpPeriods).
+    // take after a commit (TakePending), at the run's first lookups (LookUpPeriods) or at its end (TakeWaysForTheEnd).
     static constexpr int RoundsAfterACommit = 16;
     // Before the queued rows go: the ways that rows queued since the last commit write into periods found before it
     // (pendingTakes), and at the first take after a commit every way of a period found before it whose rows come
@@ -422,8 +422,11 @@ private:
     void PendDeferredTakes();
     // Before the run's end deletes the stored rows that no row took: the ways of those of a period found before the
     // last commit taken again, so that a way that another program took since keeps them instead of the end waiting
-    // for that program.
+    // for that program; begun again after a commit where another run's commit refused the take.
     void TakeWaysForTheEnd();
+    // The keys of those ways: periods found before the last commit whose stored rows some row replaced and some are
+    // left, none kept for a refused row of an unknown place.
+    std::vector<std::pair<std::string, std::wstring>> WaysForTheEnd() const;
     // The key of a period's stored rows in its data table.
     static std::string PeriodKey(const VPeriodTable& table, std::int64_t period);
     // The key of the way's period in the cache of the run.

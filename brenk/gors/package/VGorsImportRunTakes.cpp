@@ -130,6 +130,9 @@ void VGorsImportRun::TakePending()
     if (pendingTakes.empty() && !committed)
         return;
     std::vector<std::pair<std::string, std::wstring>> keys = std::exchange(pendingTakes, {});
+    // A way pended twice (taken in a step whose blocks went back, and come since) is taken once.
+    std::set<std::pair<std::string, std::wstring>> pended;
+    std::erase_if(keys, [&](const auto& key) { return !pended.insert(key).second; });
     const std::size_t cameSince = keys.size();
     // The ways whose periods were found before the commit and whose rows come within the step (from the current
     // row on) go with them, so that the run takes the step's ways all at once in the order of their ids, as its
@@ -148,7 +151,8 @@ void VGorsImportRun::TakePending()
                                 { return run.first < stepEnd && run.last + 1 >= countedWalked; }))
                 {
                     taken.rowsBefore = taken.rowCame;
-                    keys.push_back(key);
+                    if (!pended.contains(key))
+                        keys.push_back(key);
                 }
     }
     if (keys.empty())
@@ -166,6 +170,18 @@ void VGorsImportRun::TakePending()
         ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
         looked = LookAgain(keys);
         TakeTogether(keys, looked);
+    }
+    // The same at a later take of the step (a way whose rows the first take after the commit did not cover): the
+    // step's blocks on their way go back to the queue, the rows written since the commit are committed as a step's,
+    // and the step's ways are taken again as at the first take after a commit, once.
+    if (looked.conflicted && (!committed || streaming) && !stop.stop_requested())
+    {
+        Settle();
+        ++commits;
+        ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+        pendingTakes.insert(pendingTakes.end(), keys.begin(), keys.end());
+        TakePending();
+        return;
     }
     std::vector<std::pair<std::string, std::wstring>> refused;
     std::set<std::pair<std::string, std::wstring>> refusedCame;
@@ -265,7 +281,7 @@ void VGorsImportRun::PendDeferredTakes()
     }
 }
 
-void VGorsImportRun::TakeWaysForTheEnd()
+std::vector<std::pair<std::string, std::wstring>> VGorsImportRun::WaysForTheEnd() const
 {
     std::vector<std::pair<std::string, std::wstring>> keys;
     for (const auto& [key, period] : periods)
@@ -278,10 +294,30 @@ void VGorsImportRun::TakeWaysForTheEnd()
                 rows->second.refusedAt.end())
             keys.push_back(key);
     }
-    if (keys.empty())
-        return;
-    VWaysLooked looked = LookAgain(keys);
-    TakeTogether(keys, looked);
-    for (const auto& key : keys)
-        TakeAgain(key, looked);
+    return keys;
+}
+
+void VGorsImportRun::TakeWaysForTheEnd()
+{
+    // A way that another run took and committed after this transaction began cannot be locked in it (its rows of
+    // changes changed since; the take notes the look conflicted), nor its stored rows deleted: the rows written so far
+    // are committed as a step's, and the ways of the stored rows to delete looked at and taken again in the
+    // transaction begun then, which sees that commit, a few times at most. A way that another program holds still
+    // keeps its stored rows as before.
+    for (int round = 0;; ++round)
+    {
+        const std::vector<std::pair<std::string, std::wstring>> keys = WaysForTheEnd();
+        if (keys.empty())
+            return;
+        VWaysLooked looked = LookAgain(keys);
+        TakeTogether(keys, looked);
+        if (!looked.conflicted || round == RoundsAfterACommit)
+        {
+            for (const auto& key : keys)
+                TakeAgain(key, looked);
+            return;
+        }
+        ++commits;
+        ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+    }
 }

@@ -863,3 +863,66 @@ TEST_P(GorsHeldWays, AWayHeldInTheGroupOfATakeAfterACommitIsTheOnlyOneRefused)
             EXPECT_EQ(ToldOfWay(log, level, test.free), std::vector<std::string>{});
     }
 }
+
+// A package run of two commit steps whose first step replaces way 1's first stored row, the others left to the run's
+// end: after that step's commit, which lets the way go, and after the run's next transaction began, another run
+// takes way 1 and commits there (its period of the way categories), so that the end's take of way 1 meets a row of
+// changes committed after the transaction began. The end begins its transaction again and takes the way in it: way
+// 1's stored rows that no row took are deleted, and nothing is told of it.
+TEST_P(GorsHeldWays, TheEndsDeleteOfAWayThatAnotherRunCommittedSinceTheTransactionBeganIsMadeAfterATakeAgain)
+{
+    UseCurrent();
+    TwoWaysOfCurrentBracePeriods(0);
+    Exec("insert into srv_way_change (adm_way_id) values (11)");
+    for (const char* stretch : {"1, 0, 2, 0", "2, 0, 3, 0", "3, 0, 5, 0"})
+        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_brace_type_id) values (11, ") +
+             stretch + ", 7)");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"2", 1}, {"2", 2}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const std::string run = Rows("select current_connection from rdb$database").at(0);
+    const auto watcher = Connect();
+    const auto other = Connect();
+    bool committedBetween = false;
+    // At the second step's row, once the first step's commit, which lets way 1 go, has landed and the run's next
+    // transaction has begun (the only transaction that writes of the run's connection then), the other run writes
+    // way 1 and commits.
+    const auto commitOnWayOne = [&]
+    {
+        const auto count = [&](const std::string& sql)
+        {
+            VIBTransaction look;
+            watcher->StartReadOnlyTransaction(look);
+            VIBDataHandlerParameter found;
+            watcher->QueryWithParams(look, sql.c_str(), {}, found);
+            watcher->Commit(look);
+            return found.GetField(0, 0).GetInt();
+        };
+        committedBetween =
+            WaitFor([&]
+                    { return count("select count(*) from apr_rails_brace where apr_rails_brace_period_id = 12"); }) &&
+            WaitFor(
+                [&]
+                {
+                    return count("select count(*) from mon$transactions where mon$read_only = 0 and "
+                                 "mon$attachment_id = " +
+                                 run);
+                });
+        VIBTransaction writing;
+        other->StartTransaction(writing);
+        other->ExecuteSql(writing, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (11, "
+                                   "'2000-01-01', '2001-01-01')");
+        other->Commit(writing);
+    };
+    VLogCapture log;
+    EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", commitOnWayOne}}, [] {}));
+    for (const auto& connection : {watcher, other})
+        connection->Disconnect();
+    EXPECT_TRUE(committedBetween);
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km, r.end_km, r.enu_brace_type_id from apr_rails_brace r join "
+                   "apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1|2|15", "12|1|2|15", "12|2|3|15"}));
+    for (const int level : {LogLevelWarn, LogLevelError})
+        EXPECT_EQ(ToldOfWay(log, level, "1"), std::vector<std::string>{});
+}
