@@ -68,7 +68,8 @@ std::vector<std::string> VWrittenTableStatistics::RenewChanged() noexcept
     return RenewChangedIn(nullptr).value_or(std::vector<std::string>{});
 }
 
-std::optional<std::vector<std::string>> VWrittenTableStatistics::RenewChangedBeforeCommit(VIBTransaction& ending) noexcept
+std::optional<std::vector<std::string>>
+VWrittenTableStatistics::RenewChangedBeforeCommit(VIBTransaction& ending) noexcept
 {
     return RenewChangedIn(&ending);
 }
@@ -207,7 +208,7 @@ std::map<std::int32_t, VWrittenTableStatistics::VWrites> VWrittenTableStatistics
 }
 
 std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites(VIBTransaction* ending,
-                                                                                          VIBTransaction& own)
+                                                                                            VIBTransaction& own)
 {
     const std::map<std::int32_t, VWrites> counts = ReadCounts();
     // The relations written since the start: only those need their names.
@@ -251,7 +252,8 @@ void VWrittenTableStatistics::LearnRelations(const std::set<std::int32_t>& writt
     else if (ending != nullptr)
         unknown = LearnRelationsIn(*ending, unknown, first);
     if (!unknown.empty())
-        unknown = LearnRelationsIn(Begun(database, own, false), unknown, first && counting == nullptr && ending == nullptr);
+        unknown =
+            LearnRelationsIn(Begun(database, own, false), unknown, first && counting == nullptr && ending == nullptr);
     // Still unknown (a table dropped since): none of the user's.
     otherRelations.insert(unknown.begin(), unknown.end());
 }

@@ -454,4 +454,3 @@ TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitGoesInTheWritersTr
 {
     OnAFirstRunDatabase(RenewBeforeTheWritersCommit);
 }
-
