@@ -72,6 +72,8 @@ void VEkasuiEntityRun::Run()
     Rows();
     if (scope)
         scope->End();
+    if (context.beforeLastCommit)
+        context.beforeLastCommit(transaction);
     context.database->Commit(transaction);
 }
 

@@ -35,6 +35,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <optional>
 #include <stop_token>
@@ -104,6 +105,36 @@ struct VEkasuiDriverRun
     // The rows written, so that a connection lost before that commit, which takes them with it, has them written
     // again over the connection made again (WriteMissingAgain).
     std::vector<VMissingFile>& missingFiles;
+};
+
+// The index statistics of the tables that an entity importer changed by much, renewed in its transaction before the
+// commit that ends its rows: no transaction and commit of their own between the steps. A look there that went through
+// stands for the look after that step; one that failed leaves the tables it found due to the look after the step.
+class VRenewedAtLastCommits
+{
+public:
+    VRenewedAtLastCommits(VEkasuiImportContext& context, VWrittenTableStatistics& statistics)
+        : context(context), statistics(statistics)
+    {
+        context.beforeLastCommit = [this](VIBTransaction& ending)
+        { looked = this->statistics.RenewChangedBeforeCommit(ending).has_value(); };
+    }
+    ~VRenewedAtLastCommits() { context.beforeLastCommit = nullptr; }
+    VRenewedAtLastCommits(const VRenewedAtLastCommits&) = delete;
+    VRenewedAtLastCommits& operator=(const VRenewedAtLastCommits&) = delete;
+
+    // After each step.
+    void AfterStep()
+    {
+        if (!looked.exchange(false))
+            statistics.RenewChanged();
+    }
+
+private:
+    VEkasuiImportContext& context;
+    VWrittenTableStatistics& statistics;
+    // Set on the importer's thread, read on the driver's once the step has ended.
+    std::atomic<bool> looked{false};
 };
 
 // After the kilometres: the statistics of the indexes of the tables that the import has written so far. A refusal of
@@ -428,8 +459,9 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
         VWrittenTableStatistics statistics(database, nullptr, {SrvReportTable});
         VEkasuiDriverRun driver{parent, context, transaction, reporter, statistics, {}, missingFiles};
         // A table whose size a step changed by much has its indexes' statistics renewed before the next step plans
-        // its statements.
-        run.AfterEachStep([&statistics] { statistics.RenewChanged(); });
+        // its statements: an entity importer's in the commit that ends its rows, the other steps' after them.
+        VRenewedAtLastCommits atLastCommits(context, statistics);
+        run.AfterEachStep([&atLastCommits] { atLastCommits.AfterStep(); });
         // A connection that the server ended or the network lost ends the run at the step that met it.
         run.EndWhen(EndsWhenConnectionLost(database));
         // The window has no cancel button: the run goes through unless an importer does not start or the program is

@@ -96,6 +96,10 @@ public:
     // Set by the driver to its way resolution that creates missing directions and ways; unset, a way must be in
     // the database already.
     VEkasuiWayResolver resolveWay;
+    // Set by the driver to its work at the end of an entity importer's rows, in the importer's transaction just before
+    // the commit that ends them, which keeps what the work did (the index statistics of the tables that the step
+    // changed by much, for the next step's plans); it never throws. Unset, the commit follows the rows.
+    std::function<void(VIBTransaction&)> beforeLastCommit;
     // Insert attempts between two commits that keep the transaction open.
     std::uint32_t commitInterval = 10000;
     // The package's files read whole, by the file as it was then (its path, size and time of change) and the filter

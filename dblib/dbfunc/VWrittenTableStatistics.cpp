@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale>
+#include <optional>
 #include <utility>
 
 namespace
@@ -64,9 +65,20 @@ VWrittenTableStatistics::VWrittenTableStatistics(VIBDatabase& database, VIBTrans
 
 std::vector<std::string> VWrittenTableStatistics::RenewChanged() noexcept
 {
+    return RenewChangedIn(nullptr).value_or(std::vector<std::string>{});
+}
+
+std::optional<std::vector<std::string>>
+VWrittenTableStatistics::RenewChangedBeforeCommit(VIBTransaction& ending) noexcept
+{
+    return RenewChangedIn(&ending);
+}
+
+std::optional<std::vector<std::string>> VWrittenTableStatistics::RenewChangedIn(VIBTransaction* ending) noexcept
+{
     try
     {
-        return Renew(true);
+        return Renew(true, ending);
     }
     catch (...)
     {
@@ -79,33 +91,40 @@ std::vector<std::string> VWrittenTableStatistics::RenewChanged() noexcept
             // No memory for the log line: the import goes on.
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 std::vector<std::string> VWrittenTableStatistics::RenewWritten()
 {
-    return Renew(false);
+    return Renew(false, nullptr);
 }
 
-std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
+VIBTransaction& VWrittenTableStatistics::Reading(VIBTransaction* ending, VIBTransaction& own, bool mayTake)
+{
+    if (counting != nullptr)
+        return *counting;
+    return ending != nullptr ? *ending : Begun(database, own, mayTake);
+}
+
+std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch, VIBTransaction* ending)
 {
     std::vector<std::string> renewed;
     if (!monitored)
         return renewed;
-    // The relations new to the look, the rows that the statistics saw and the statistics taken anew, in one
-    // transaction of the look's own where it can (Begun).
+    // The relations new to the look, the rows that the statistics saw and the statistics taken anew, in the writer's
+    // ending transaction where one is given, or else in one transaction of the look's own where it can (Begun).
     VIBTransaction own;
     VIBTransactionGuard exit(database, own);
     // A table found due is seen as written until its statistics are taken: a look that fails after finding it
     // leaves it for the next look, not taken for renewed.
     std::map<std::string, VWrites> due;
-    for (const auto& [name, writes] : ReadWrites(own))
+    for (const auto& [name, writes] : ReadWrites(ending, own))
     {
         VWrites& at = tables[name];
         const bool written =
             (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
         const VWrites seen = std::exchange(at, writes);
-        if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes), own)))
+        if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes), ending, own)))
         {
             renewed.push_back(name);
             due.emplace(name, writes);
@@ -114,9 +133,11 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch)
     }
     if (!renewed.empty())
     {
-        TakeStatistics(renewed, own);
-        exit.Commit();
-        // The statements that the connection keeps for the tables plan anew with their new statistics.
+        TakeStatistics(renewed, ending, own);
+        if (own.handle != 0)
+            exit.Commit();
+        // The statements that the connection keeps for the tables plan anew with their new statistics (those that a
+        // writer's transaction holds are not kept at its commit).
         database.ForgetKeptStatementsNaming(renewed);
     }
     else if (own.handle != 0)
@@ -133,14 +154,15 @@ VWrittenTableStatistics::VWrites VWrittenTableStatistics::WrittenSinceRenewal(co
     return {writes.inserts - at.inserts, writes.deletes - at.deletes};
 }
 
-bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction& own)
+bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending,
+                                          VIBTransaction& own)
 {
     const std::int64_t writtenSinceRenewal = sinceRenewal.inserts + sinceRenewal.deletes;
     if (writtenSinceRenewal < MuchRows)
         return false;
     // The rows that the statistics saw: one over the selectivity of the table's most selective index (a unique
     // key's); none when they were never taken or the table was empty then.
-    VIBTransaction& reading = counting != nullptr ? *counting : Begun(database, own, true);
+    VIBTransaction& reading = Reading(ending, own, true);
     VIBDataHandlerParameter seen;
     database.QueryWithParams(reading,
                              "select min(rdb$statistics) from rdb$indices where rdb$relation_name = ? and "
@@ -185,7 +207,8 @@ std::map<std::int32_t, VWrittenTableStatistics::VWrites> VWrittenTableStatistics
     return byRelation;
 }
 
-std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites(VIBTransaction& own)
+std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadWrites(VIBTransaction* ending,
+                                                                                            VIBTransaction& own)
 {
     const std::map<std::int32_t, VWrites> counts = ReadCounts();
     // The relations written since the start: only those need their names.
@@ -194,7 +217,7 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
         if (const auto start = atStart.find(relation);
             start == atStart.end() || start->second.inserts != now.inserts || start->second.deletes != now.deletes)
             written.insert(relation);
-    LearnRelations(written, own);
+    LearnRelations(written, ending, own);
     std::map<std::string, VWrites> writes;
     for (const std::int32_t relation : written)
         if (const auto found = userTables.find(relation); found != userTables.end())
@@ -207,7 +230,8 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
     return writes;
 }
 
-void VWrittenTableStatistics::LearnRelations(const std::set<std::int32_t>& written, VIBTransaction& own)
+void VWrittenTableStatistics::LearnRelations(const std::set<std::int32_t>& written, VIBTransaction* ending,
+                                             VIBTransaction& own)
 {
     // Only the relations new to the map are read: a table made since, or the relations of the first look that found
     // one written.
@@ -219,13 +243,17 @@ void VWrittenTableStatistics::LearnRelations(const std::set<std::int32_t>& writt
         return;
     // They are read in the counting transaction, which asks for no transaction of the look's own, those written
     // alone; a relation that its snapshot, begun before the table was made, does not show is read again in own.
-    // Without a counting transaction the first look learns every relation at once, so that the steps after it, which
+    // Without a counting transaction the first look learns every relation at once, in the writer's ending transaction
+    // where one is given (a relation made after its start is read again in own), so that the steps after it, which
     // write other tables, need no transaction to learn theirs; a later look learns only the tables made since.
     const bool first = userTables.empty() && otherRelations.empty();
     if (counting != nullptr)
         unknown = LearnRelationsIn(*counting, unknown, false);
+    else if (ending != nullptr)
+        unknown = LearnRelationsIn(*ending, unknown, first);
     if (!unknown.empty())
-        unknown = LearnRelationsIn(Begun(database, own, false), unknown, first && counting == nullptr);
+        unknown =
+            LearnRelationsIn(Begun(database, own, false), unknown, first && counting == nullptr && ending == nullptr);
     // Still unknown (a table dropped since): none of the user's.
     otherRelations.insert(unknown.begin(), unknown.end());
 }
@@ -274,15 +302,18 @@ std::set<std::int32_t> VWrittenTableStatistics::LearnRelationsIn(VIBTransaction&
     return left;
 }
 
-void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names, VIBTransaction& own)
+void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names, VIBTransaction* ending,
+                                             VIBTransaction& own)
 {
-    // A look whose reads went read-only ends them first: the statistics go in a writable transaction of their own.
+    // A look whose reads went read-only ends them first: the statistics go in the writer's transaction, or else in a
+    // writable transaction of their own.
     if (own.readOnly)
         database.CommitOrRollback(own);
+    VIBTransaction& taking = ending != nullptr ? *ending : Begun(database, own, true);
     // One block a table, which sets the statistics of each of its indexes by name on the server.
     for (const std::string& table : names)
         database.ExecuteImmediateWithParams(
-            Begun(database, own, true),
+            taking,
             "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
             "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
             "replace(n, '\"', '\"\"') || '\"'; end",

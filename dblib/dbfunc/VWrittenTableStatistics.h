@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ public:
     // the import goes on with the statistics it has (a table that the failed look found due is looked at again by the
     // next): never throws.
     std::vector<std::string> RenewChanged() noexcept;
+    // The same look at a writer's end, in the writer's own transaction just before its commit, which then takes the
+    // statistics with its rows: the end of a step begins no transaction and commits none of its own, and the plans
+    // prepared after the commit see the new statistics. A failure (logged) is undone alone, statement by statement,
+    // the writer's transaction goes on, and the tables that the look found due stay due for the next look (RenewChanged
+    // after the commit, whose transaction reads what others committed since the writer's began): then no names.
+    // Never throws.
+    std::optional<std::vector<std::string>> RenewChangedBeforeCommit(VIBTransaction& ending) noexcept;
     // The tables written at all since their statistics were taken, for an import's fixed renewal point; throws what
     // the database throws.
     std::vector<std::string> RenewWritten();
@@ -53,7 +61,12 @@ private:
         std::int64_t inserts = 0;
         std::int64_t deletes = 0;
     };
-    std::vector<std::string> Renew(bool onlyMuch);
+    // The look's reads and statistics in ending where one is given (its writer commits them), or else in a transaction
+    // of the look's own, committed; no names after a failure.
+    std::optional<std::vector<std::string>> RenewChangedIn(VIBTransaction* ending) noexcept;
+    std::vector<std::string> Renew(bool onlyMuch, VIBTransaction* ending);
+    // The transaction of a look's reads: the counting one, or else ending, or else own begun (Begun).
+    VIBTransaction& Reading(VIBTransaction* ending, VIBTransaction& own, bool mayTake);
     // The rows the connection inserted and deleted in the table since its statistics were last taken here (or since
     // the start): their sum is the most by which the connection can have changed its size.
     VWrites WrittenSinceRenewal(const std::string& table, const VWrites& writes);
@@ -62,22 +75,23 @@ private:
     std::map<std::int32_t, VWrites> ReadCounts();
     // The connection's writes by user table, of the tables written since the start; the relations new to the look
     // learned (LearnRelations), own begun where they need it.
-    std::map<std::string, VWrites> ReadWrites(VIBTransaction& own);
+    std::map<std::string, VWrites> ReadWrites(VIBTransaction* ending, VIBTransaction& own);
     // The written relations that the maps below do not hold yet, read into them in the counting transaction, or else
-    // (or where its snapshot does not show them) in own: without a counting transaction, at the first, every relation
-    // of the database.
-    void LearnRelations(const std::set<std::int32_t>& written, VIBTransaction& own);
+    // in ending, or else (or where their snapshot does not show them) in own: without a counting transaction, at the
+    // first, every relation of the database.
+    void LearnRelations(const std::set<std::int32_t>& written, VIBTransaction* ending, VIBTransaction& own);
     // The unknown relations read in reading (all: every relation of the database), and those it did not show.
     std::set<std::int32_t> LearnRelationsIn(VIBTransaction& reading, const std::set<std::int32_t>& unknown, bool all);
     // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the
     // whole table) only where the connection's writes since the last renewal could have made such a change and do
     // not tell it alone: a table whose statistics saw no rows and that the connection only inserted into since is
     // taken as changed by what it inserted.
-    // Its reads go in the counting transaction, or else in own.
-    bool ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction& own);
-    // The statistics of the tables' indexes taken anew in own, which the caller commits; own begun read-only (the
-    // relations' reads) is ended first and begun again writable.
-    void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction& own);
+    // Its reads go in the look's (Reading).
+    bool ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending,
+                     VIBTransaction& own);
+    // The statistics of the tables' indexes taken anew in ending where one is given, or else in own, which the caller
+    // commits; own begun read-only (the relations' reads) is ended first (and begun again writable without ending).
+    void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction* ending, VIBTransaction& own);
 
     VIBDatabase& database;
     VIBTransaction* counting;

@@ -5,8 +5,10 @@
 #include "brenk/passport/tests/VIdleCommits.h"
 #include "uilib/common/tests/VProgressShowDelay.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
@@ -248,6 +250,23 @@ void SleeperTypesOfRoad17(const std::filesystem::path& folder)
                       {"END_M", "900"},
                       {"TYPE", "1"}}});
 }
+
+// GB.xml of so many sleeper types on way 1 of direction 100, one a kilometre from kilometre 1.
+void WriteSleeperTypes(const std::filesystem::path& folder, int count)
+{
+    std::vector<VGorsRow> rows;
+    for (int km = 1; km <= count; ++km)
+        rows.push_back({{"SITEID", "17"},
+                        {"UP_NOM", "100"},
+                        {"PUT_NOM", "1"},
+                        {"GBID", std::to_string(km)},
+                        {"BEGIN_KM", std::to_string(km)},
+                        {"BEGIN_M", "0"},
+                        {"END_KM", std::to_string(km)},
+                        {"END_M", "900"},
+                        {"TYPE", "1"}});
+    WriteEkasuiRows(folder / "GB.xml", "GB", rows);
+}
 } // namespace
 
 // The database refuses the rows of the audit trail that name the files the package lacks (held and sent together):
@@ -460,9 +479,10 @@ TEST_F(EkasuiImport, MissingFilesBetweenTheWorkersAddNoCommitToTheRun)
 // it, and no commit before the steps of its own.
 TEST_F(EkasuiImport, TheRunCommitsWhatComesBeforeItsStepsOnce)
 {
-    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')",
-                                    "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
-                                    "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction"});
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_road (code, name) values ('17', 'Московская')",
+         "insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
+         "insert into adm_way (adm_direction_id, code) select id, '1' from adm_direction"});
     // The first run brings the database up for the import; the runs after it are measured.
     TransactionsOfARun({CountingImporter()});
     const long long without = TransactionsOfARun({CountingImporter()});
@@ -600,18 +620,7 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
         {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)",
          "insert into adm_road (code, name, start_date) values ('17', 'Московская', '2000-01-01')",
          "delete from apr_crosstie", "delete from srv_error_types"});
-    std::vector<VGorsRow> rows;
-    for (int km = 1; km <= Sleepers; ++km)
-        rows.push_back({{"SITEID", "17"},
-                        {"UP_NOM", "100"},
-                        {"PUT_NOM", "1"},
-                        {"GBID", std::to_string(km)},
-                        {"BEGIN_KM", std::to_string(km)},
-                        {"BEGIN_M", "0"},
-                        {"END_KM", std::to_string(km)},
-                        {"END_M", "900"},
-                        {"TYPE", "1"}});
-    WriteEkasuiRows(folder / "GB.xml", "GB", rows);
+    WriteSleeperTypes(folder, Sleepers);
     const auto indexesOf = [this](const std::string& table)
     {
         return Rows(("select trim(rdb$index_name) || ' ' || coalesce(rdb$statistics, -1) from rdb$indices where "
@@ -642,6 +651,42 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
     EXPECT_EQ(indexesOf("SRV_ERROR_TYPES"), untouched);
     EXPECT_EQ(indexesOf("SRV_REPORT"), audit);
     VSuiteDatabase::Instance().Run({"delete from srv_error_types"});
+}
+
+// The statistics of a table that an entity step fills go with the commit that ends the step: a run whose sleeper
+// types fill their empty table, which renews its statistics, begins as many transactions as the same run of a few
+// sleeper types, which renews none, and its rows are seen by the statistics. The server's garbage collector begins
+// transactions of its own now and then (after the deletes that empty the table): each case counts the fewer of two
+// runs.
+TEST_F(EkasuiImport, TheStatisticsOfATableAStepFillsCostTheRunNoTransaction)
+{
+    SleeperTypesOfRoad17(folder);
+    // The first run brings the database up for the import; the runs after it are measured, each into an empty table
+    // whose statistics say so.
+    TransactionsOfARun({CrosstieImporter});
+    const auto transactionsOf = [this](int sleepers)
+    {
+        long long fewest = std::numeric_limits<long long>::max();
+        for (int run = 0; run < 2; ++run)
+        {
+            VSuiteDatabase::Instance().Run({"delete from apr_crosstie"});
+            VSuiteDatabase::Instance().Run({"execute block as declare n varchar(63); begin for select "
+                                            "trim(rdb$index_name) from rdb$indices where rdb$relation_name = "
+                                            "'APR_CROSSTIE' into :n do execute statement 'set statistics index ' || "
+                                            "n; end"});
+            WriteSleeperTypes(folder, sleepers);
+            fewest = std::min(fewest, TransactionsOfARun({CrosstieImporter}));
+        }
+        return fewest;
+    };
+    const long long few = transactionsOf(10);
+    const long long filling = transactionsOf(2000);
+    EXPECT_EQ(filling, few);
+    EXPECT_NEAR(std::stod(Rows("select min(rdb$statistics) from rdb$indices where rdb$relation_name = "
+                               "'APR_CROSSTIE'")
+                              .at(0)),
+                1.0 / 2000, 1e-6);
+    EXPECT_EQ(Rows("select count(*) from apr_crosstie"), std::vector<std::string>{"2000"});
 }
 
 TEST_F(EkasuiImport, AnImporterThatThrowsEndsCleanly)

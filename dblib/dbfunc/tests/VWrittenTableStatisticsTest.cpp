@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -230,6 +231,22 @@ void RenewAgainAfterAFailedLook(VIBDatabase& database)
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
+// A writer's fill of the table, looked at in its own transaction before its commit: the look begins no transaction
+// beside the writer's (the connection never has two open; the server's numbers would also count those of its garbage
+// collector), and once the writer commits the statistics see the rows that it wrote.
+void RenewBeforeTheWritersCommit(VIBDatabase& database)
+{
+    VWrittenTableStatistics statistics(database);
+    VIBTransaction writer;
+    database.StartTransaction(writer);
+    database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
+    EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::optional<std::vector<std::string>>{{Table}});
+    database.Commit(writer);
+    EXPECT_EQ(database.GetPeakOpenTransactions(), 1u);
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
 struct VServerUser
 {
     std::string name;
@@ -311,6 +328,31 @@ TEST_F(WrittenTableStatistics, AnAccountWithoutTheRightToSetThemIsLoggedAndTheIm
     EXPECT_EQ(KeyStatistics(admin), L"0");
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
     database.Disconnect();
+}
+
+// The same refusal in a writer's transaction before its commit: logged, and the writer's rows are committed.
+TEST_F(WrittenTableStatistics, ARefusalBeforeAWritersCommitKeepsTheWritersRows)
+{
+    const VServerUser plain = NewUser();
+    Execute(admin, {"grant all on tg_written to " + plain.name});
+    VIBDatabase database;
+    Connect(database, plain);
+    VWrittenTableStatistics statistics(database);
+    VIBTransaction writer;
+    database.StartTransaction(writer);
+    database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
+    const VLogCapture log;
+    EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
+    EXPECT_TRUE(log.HasStart(L"Статистика индексов не обновлена"));
+    database.Commit(writer);
+    database.Disconnect();
+    VIBTransaction reading;
+    admin.StartTransaction(reading);
+    EXPECT_EQ(QueryFirstValue(boost::shared_ptr<VIBDatabase>(&admin, [](VIBDatabase*) {}), reading,
+                              "select count(*) from tg_written"),
+              L"2000");
+    admin.Commit(reading);
+    EXPECT_EQ(KeyStatistics(admin), L"0");
 }
 
 TEST(WrittenTableStatisticsEmbedded, TheApplicationUserOfItsFirstRunDatabaseRenewsThem)
@@ -401,4 +443,14 @@ TEST_F(WrittenTableStatistics, ATableMadeAfterTheFirstLookIsRenewedOnceItsRelati
 TEST(WrittenTableStatisticsEmbedded, ATableMadeAfterTheFirstLookIsRenewedOnceItsRelationIsReadReadOnly)
 {
     OnAFirstRunDatabase(RenewATableMadeAfterTheFirstLook);
+}
+
+TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitGoesInTheWritersTransaction)
+{
+    RenewBeforeTheWritersCommit(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitGoesInTheWritersTransaction)
+{
+    OnAFirstRunDatabase(RenewBeforeTheWritersCommit);
 }
