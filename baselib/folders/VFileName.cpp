@@ -475,46 +475,36 @@ std::wstring FormatWorkName(const std::wstring& first, const std::wstring& secon
     return VFileName::SanitizeName(stamp + first + L"-" + second);
 }
 
-namespace
-{
-// The files that the walk listed and accept took (its notes given); what it could not read told in the log with the
-// folder's name.
-template <class Accept>
-std::vector<VFileName> ListTelling(const std::wstring& folder, const std::wstring& mask, Accept accept)
+std::vector<VFileName> ListFolderFiles(const std::wstring& folder, const std::wstring& mask)
 {
     std::wstring notes;
-    std::vector<VFileName> files =
-        ListMatchingFiles(folder, mask, notes, [&](const fs::path& path) { return accept(path, notes); });
+    std::vector<VFileName> files = ListMatchingFiles(folder, mask, notes, [](const fs::path&) { return true; });
     if (!notes.empty())
         WriteLog(LogLevelError, L"Не все файлы папки " + folder + L" перечислены:\n" + notes);
     return files;
-}
-} // namespace
-
-std::vector<VFileName> ListFolderFiles(const std::wstring& folder, const std::wstring& mask)
-{
-    return ListTelling(folder, mask, [](const fs::path&, std::wstring&) { return true; });
 }
 
 std::vector<VFileName> ListFolderFilesFiltered(const std::wstring& folder, const std::wstring& mask, int days)
 {
     const std::int64_t since = NowSeconds() - static_cast<std::int64_t>(days) * SecondsPerDay;
-    return ListTelling(folder, mask,
-                       [since](const fs::path& path, std::wstring& notes)
-                       {
-                           std::error_code error;
-                           const std::int64_t written = LastWriteSeconds(path, error);
-                           // A file removed since the walk met it is no file of the folder.
-                           if (error == std::errc::no_such_file_or_directory)
-                               return false;
-                           if (error)
-                           {
-                               notes += L"Не удалось прочитать дату " + platform::ToWide(path) + L": " +
-                                        StringToWString(error.message()) + L"\n";
-                               return false;
-                           }
-                           return written > since;
-                       });
+    std::wstring notes;
+    std::vector<VFileName> files = ListMatchingFiles(folder, mask, notes,
+                                                     [since](const fs::path& path)
+                                                     {
+                                                         std::error_code error;
+                                                         const std::int64_t written = LastWriteSeconds(path, error);
+                                                         // A file removed since the walk met it is no file of the
+                                                         // folder.
+                                                         if (error == std::errc::no_such_file_or_directory)
+                                                             return false;
+                                                         if (error)
+                                                             throw fs::filesystem_error("last_write_time", path, error);
+                                                         return written > since;
+                                                     });
+    if (!notes.empty())
+        throw fs::filesystem_error(WStringToString(notes), platform::ToPath(folder),
+                                   std::make_error_code(std::errc::io_error));
+    return files;
 }
 
 std::vector<std::wstring> RemoveOldLogs(const VFileName& folder, const std::wstring& prefix)

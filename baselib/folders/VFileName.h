@@ -119,8 +119,8 @@ std::wstring FormatWorkName(const std::wstring& first, const std::wstring& secon
 // the order of the walk; empty when the path is not a folder or is a link. A folder that cannot be read whole is told
 // in the log with its name, and the files read before stay listed.
 std::vector<VFileName> ListFolderFiles(const std::wstring& folder, const std::wstring& mask);
-// The same, only files last written strictly later than the given number of days ago; a file whose date cannot be
-// read is told in the log as the folder is, and left out.
+// The same, only files last written strictly later than the given number of days ago; a folder that cannot be read
+// whole throws std::filesystem::filesystem_error.
 std::vector<VFileName> ListFolderFilesFiltered(const std::wstring& folder, const std::wstring& mask, int days);
 // Removes the files "prefix*.log" of the folder last written more than 30 days ago; their full names.
 std::vector<std::wstring> RemoveOldLogs(const VFileName& folder, const std::wstring& prefix);

@@ -15,8 +15,7 @@ class wxWindow;
 // The settings files of the config folder that go into the archive.
 const std::vector<std::wstring>& ArchivedSettingsFiles();
 
-// The log files written during the last days (log folder, "*.log") followed by the settings files there are; a
-// folder (or a log's date) that cannot be read is told in the log, and the files read go all the same.
+// The log files written during the last days (log folder, "*.log") followed by the settings files there are.
 std::vector<VFileName> CollectArchiveFiles(int days);
 
 // Writes the archive, replacing a file of that name. A file that cannot be added is logged and skipped. When

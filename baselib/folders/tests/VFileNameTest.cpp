@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -214,9 +213,8 @@ TEST(FileName, ListingMatchesTheMaskOnRegularFilesOnly)
               std::vector<std::wstring>{L"admin(2).log"});
 }
 
-// A folder that the system refuses to read is told in the log with its name by both listings (of every file and of
-// the recent ones), and their callers go on with what was read (nothing here) where the listings used to throw; one
-// that can be read is listed whole. As root, the listing is made
+// A folder that the system refuses to read is told in the log with its name, and its callers go on with what was read
+// (nothing here) where the listing used to throw; one that can be read is listed whole. As root, the listing is made
 // as the user "nobody", whom the folder's rights keep out.
 TEST(FileName, AFolderThatCannotBeReadIsToldAndListsWhatWasRead)
 {
@@ -230,28 +228,23 @@ TEST(FileName, AFolderThatCannotBeReadIsToldAndListsWhatWasRead)
     // The log opens its file at its first line, which "nobody" could not open.
     WriteLog(LogLevelInfo, L"Перечисление папки без права чтения");
     std::vector<VFileName> listed;
-    std::vector<VFileName> recent;
     if (root)
     {
         ASSERT_EQ(::seteuid(65534), 0);
     }
     EXPECT_NO_THROW(listed = ListFolderFiles(platform::ToWide(folder), L"*.log"));
-    EXPECT_NO_THROW(recent = ListFolderFilesFiltered(platform::ToWide(folder), L"*.log", 2));
     if (root)
     {
         ASSERT_EQ(::seteuid(0), 0);
     }
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_TRUE(listed.empty());
-    EXPECT_TRUE(recent.empty());
     const std::vector<std::string> told = log.Texts(LogLevelError);
-    const std::string heading = WStringToUtf8(L"Не все файлы папки " + platform::ToWide(folder) + L" перечислены:");
-    EXPECT_EQ(
-        std::count_if(told.begin(), told.end(), [&](const std::string& text) { return text.starts_with(heading); }), 2)
-        << testing::PrintToString(log.Lines());
+    ASSERT_FALSE(told.empty()) << testing::PrintToString(log.Lines());
+    EXPECT_TRUE(
+        told[0].starts_with(WStringToUtf8(L"Не все файлы папки " + platform::ToWide(folder) + L" перечислены:")))
+        << told[0];
     EXPECT_EQ(Names(ListFolderFiles(platform::ToWide(folder), L"*.log")), std::vector<std::wstring>{L"admin.log"});
-    EXPECT_EQ(Names(ListFolderFilesFiltered(platform::ToWide(folder), L"*.log", 2)),
-              std::vector<std::wstring>{L"admin.log"});
     EXPECT_EQ(log.Texts(LogLevelError), told);
 }
 
