@@ -11,6 +11,7 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
 #include <limits>
+#include <set>
 
 namespace
 {
@@ -20,20 +21,39 @@ std::string NstKmDeleteText(const VGorsCsvRun& run)
            CurrentPeriodOfWayQuery("tpl_nst_km_period", run.Today()) + ") and km between ? and ?";
 }
 
+// The kilometres that the distances of the way keep: a kilometre that two distances share is one row of the way,
+// which the dropped line of either keeps.
+std::set<std::int32_t> KmsKeptOnWay(const VGorsCsvRun& run, std::int32_t wayId)
+{
+    std::set<std::int32_t> kept;
+    for (const WayDistanceRecord& record : run.Records())
+        if (record.wayId == wayId)
+            kept.insert(record.keptKms.begin(), record.keptKms.end());
+    return kept;
+}
+
 // The deletes of the stored kilometres of the record's sections, and of the row's kilometre where those do not
-// hold it: a kilometre that the same files stored before outside the sections is replaced, not met again.
+// hold it: a kilometre that the same files stored before outside the sections is replaced, not met again. The
+// lines of a length are walked before the missing ones, so the missing kilometres' deletes know every kilometre
+// that the way keeps, and take the missing rows alone there.
 void AddNstKmDeletes(VGorsCsvRun& run, const WayDistanceRecord& record, std::int32_t km, bool fromSecondMetre)
 {
     const std::string what = fromSecondMetre ? "tpl_nst_km missing" : "tpl_nst_km of lengths";
-    run.AddDelete(
-        record, what,
-        [&]
-        { return KmSectionStatements(record, NstKmDeleteText(run), {MakeInt64Param(record.wayId)}, fromSecondMetre); });
+    run.AddDelete(record, what,
+                  [&]
+                  {
+                      std::vector<VBoundStatement> statements = KmSectionStatements(
+                          record, NstKmDeleteText(run), {MakeInt64Param(record.wayId)}, fromSecondMetre);
+                      if (fromSecondMetre)
+                          for (const std::int32_t kept : KmsKeptOnWay(run, record.wayId))
+                              CutKmRanges(statements, 0, kept, 0, NstKmDeleteText(run));
+                      return statements;
+                  });
     if (KmInSections(record, km, fromSecondMetre))
         return;
     // A missing kilometre's line at a kept kilometre (one of a length) replaces the stored missing one alone.
     const std::string text =
-        NstKmDeleteText(run) + (fromSecondMetre && record.keptKms.contains(km) ? kMissingKmOnly : "");
+        NstKmDeleteText(run) + (fromSecondMetre && KmsKeptOnWay(run, record.wayId).contains(km) ? kMissingKmOnly : "");
     run.AddDelete(record, what + " at " + std::to_string(km),
                   [&]
                   {

@@ -331,3 +331,40 @@ TEST_P(GorsCsvAgain, TheMessageOfADistanceOfThousandsOfSectionsListsTheFirstOnes
     EXPECT_EQ(sections, 3001u);
     EXPECT_NE(listed.back().find(L" участки 3001-3001 из 3001: "), std::wstring::npos) << listed.back();
 }
+
+// Kilometre 12 of way 11, shared by distance 7 (to 12.5) and distance 8 (from 12.5), stored with a length and as
+// missing: the dropped line of a length of one distance there keeps the stored kilometre of a length, though the
+// other distance's missing kilometres (its line at 12, or its sections, which take the missing kilometre 12) go as
+// its file says.
+TEST_P(GorsCsvAgain, AKilometreKeptByOneDistanceStaysBesideTheMissingOnesOfItsNeighbour)
+{
+    struct Case
+    {
+        const char* dropping;
+        std::vector<std::vector<std::string>> lengths;
+        const char* missingOf;
+        std::vector<std::string> missing;
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {"7", {{"", "", "12", "0", ""}, {"", "", "8", "1020", ""}}, "8", {"", "", "12", ""},
+         {"8|1020", "12|0", "12|990"}},
+        {"8", {{"", "", "12", "0", ""}, {"", "", "13", "1000", ""}}, "7", {"", "", "7", ""},
+         {"7|0", "12|990", "13|1000"}},
+    };
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.dropping);
+        Exec("delete from tpl_nst_km");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 12, 990, 1, 991)");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 12, 0, null, null)");
+        VGorsCsvTable lengths{"Нестандартные километры", 1, {}, {}};
+        lengths.ways.push_back(Way({{test.dropping, test.lengths}}));
+        VGorsCsvTable missing{"Несуществующие километры", 1, {}, {}};
+        missing.ways.push_back(Way({{test.missingOf, {test.missing}}}));
+        const VGorsCsvTotals totals = Import({Write("км.csv", lengths), Write("несущ.csv", missing)});
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km, len"), test.stored);
+    }
+}
