@@ -703,8 +703,8 @@ TEST_P(EkasuiImportEnd, ABringUpThatAnotherProgramKeepsOffIsToldAsAnImportNotWho
 // it counts.
 TEST_P(EkasuiImportEnd, ARunOnADatabaseBroughtUpTakesNoTransactionBeforeItsFirstStepButItsOwn)
 {
-    const auto number = [this]
-    { return std::stoll(Rows(*database, "select current_transaction from rdb$database").front()); };
+    static constexpr char current[] = "select current_transaction from rdb$database";
+    const auto number = [this] { return std::stoll(Rows(*database, current).front()); };
     long long first = 0;
     const VEkasuiImporter reading{0,
                                   L"ImportReading",
@@ -713,10 +713,7 @@ TEST_P(EkasuiImportEnd, ARunOnADatabaseBroughtUpTakesNoTransactionBeforeItsFirst
                                   {L"Импорт: "},
                                   false,
                                   [&first](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                  {
-                                      first = std::stoll(QueryFirstValue(
-                                          context.database, transaction, "select current_transaction from rdb$database"));
-                                  }};
+                                  { first = std::stoll(QueryFirstValue(context.database, transaction, current)); }};
     const auto run = [&]
     {
         VEkasuiImportContext context;
