@@ -2,9 +2,9 @@
 // the process: also when the database then refuses to compute the kilometres' starts again at its end; and when the
 // database refuses to store a version of the run (logged, the run going on), the work between its steps, or the audit
 // of a package refused; the package's missing road made by another program while the driver asks whether to make
-// it; a database of the last release whose bring-up another program keeps off; and the transactions that a run on a
-// database brought up already takes before its first step. On the suite's database on the server and on a first-run
-// database of the embedded engine.
+// it; a database of the last release whose bring-up another program keeps off, or that is brought up in part; and the
+// transactions that a run on a database brought up already takes before its first step. On the suite's database on
+// the server and on a first-run database of the embedded engine.
 // And the driver when the disk of the database fills during the run: a first-run database of the embedded engine on
 // a small disk of its own, mounted in a mount namespace of the test's own process (only root mounts it).
 
@@ -21,10 +21,14 @@
 #include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiImporters.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/PeriodKeys.h"
+#include "brenk/passport/StructureLook.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
+#include "brenk/passport/WayChangeRecords.h"
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 #include "brenk/testkit/PassportTestData.h"
@@ -694,12 +698,13 @@ TEST_P(EkasuiImportEnd, ABringUpThatAnotherProgramKeepsOffIsToldAsAnImportNotWho
 
 // A database brought up already, as every import after the first finds it, is looked at in the run's own
 // transaction: before its first step the run takes no transaction but that one, committed retaining once with the
-// kilometre length, as many numbers as a transaction of the test that writes and commits retaining once takes. The first step's
-// importer reads the number of its own transaction; the first run brings the database up, the one after it counts.
+// kilometre length, as many numbers as a transaction of the test that writes and commits retaining once takes. The
+// first step's importer reads the number of its own transaction; the first run brings the database up, the one after
+// it counts.
 TEST_P(EkasuiImportEnd, ARunOnADatabaseBroughtUpTakesNoTransactionBeforeItsFirstStepButItsOwn)
 {
-    const auto number = [this]
-    { return std::stoll(Rows(*database, "select current_transaction from rdb$database").front()); };
+    static constexpr char current[] = "select current_transaction from rdb$database";
+    const auto number = [this] { return std::stoll(Rows(*database, current).front()); };
     long long first = 0;
     const VEkasuiImporter reading{0,
                                   L"ImportReading",
@@ -708,10 +713,7 @@ TEST_P(EkasuiImportEnd, ARunOnADatabaseBroughtUpTakesNoTransactionBeforeItsFirst
                                   {L"Импорт: "},
                                   false,
                                   [&first](VEkasuiImportContext& context, VIBTransaction& transaction)
-                                  {
-                                      first = std::stoll(QueryFirstValue(
-                                          context.database, transaction, "select current_transaction from rdb$database"));
-                                  }};
+                                  { first = std::stoll(QueryFirstValue(context.database, transaction, current)); }};
     const auto run = [&]
     {
         VEkasuiImportContext context;
@@ -732,6 +734,42 @@ TEST_P(EkasuiImportEnd, ARunOnADatabaseBroughtUpTakesNoTransactionBeforeItsFirst
     const long long reference = number() - from - 1;
     EXPECT_EQ(reference, 2);
     EXPECT_EQ(taken, reference);
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
+// A database of the last release brought up in part, as a program ended after the import's structure leaves it: the
+// run's look at its own transaction finds the rest missing and brings up the periods' keys and the triggers of the
+// ways' changes. A row that a package stored and that lost its road afterwards (as one stored before the column),
+// on a database brought up otherwise whole, is given the road of the stored version by the next run.
+TEST_P(EkasuiImportEnd, ARunBringsUpWhatADatabaseBroughtUpInPartStillLacks)
+{
+    UseRelease();
+    const auto broughtUp = [this](const std::vector<VStructureLook>& looks)
+    {
+        VIBTransaction look;
+        database->StartReadOnlyTransaction(look);
+        const bool nothing = NothingToBringUp(*database, look, looks);
+        database->Commit(look);
+        return nothing;
+    };
+    ASSERT_FALSE(BringUpEkasuiImportStructure(*database).empty());
+    ASSERT_TRUE(broughtUp({EkasuiImportStructureLook()}));
+    ASSERT_FALSE(broughtUp({PeriodKeysLook()}));
+    ASSERT_FALSE(broughtUp({WayChangeRecordsLook()}));
+    AddAKilometre(*database);
+    const auto run = [&]
+    {
+        VEkasuiImportContext context;
+        OneWayPackage(root.Path(), database, settings, context);
+        EXPECT_EQ(RunTheDriver(nullptr, context).escaped, "");
+    };
+    run();
+    EXPECT_TRUE(broughtUp({EkasuiImportStructureLook(), PeriodKeysLook(), WayChangeRecordsLook()}));
+    Exec("update tpl_nst_km set bpd_id = 5, ekasui_road_id = null");
+    run();
+    EXPECT_EQ(Rows(*database, "select r.code from tpl_nst_km k join adm_road r on r.id = k.ekasui_road_id"),
+              std::vector<std::string>{"17"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }
