@@ -464,6 +464,21 @@ TEST_P(GorsHeldWays, AWayRefusedBeforeItsRowsCameIsToldAtItsFirstRow)
         << ::testing::PrintToString(told);
 }
 
+namespace
+{
+// A rails brace row of the direction and way over the kilometre, of the brace type given.
+VGorsRow BraceOfDirection(const char* direction, const char* way, int km, const char* type)
+{
+    VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
+    for (auto& [name, value] : row)
+        if (name == "put_nom")
+            value = way;
+        else if (name == "up_nom")
+            value = direction;
+    return row;
+}
+} // namespace
+
 // A package run of commit steps of 198 rows, sent in blocks while the rows are read: way 2's row of the second step
 // comes after the step's first block, so that the way is taken again under the step's savepoint; the database then
 // refuses a row of way 1 of that step, and the step's blocks go back with the take of way 2: at the step's end, the
@@ -487,15 +502,7 @@ protected:
         Exec("create trigger t_gors_test_brace for apr_rails_brace before insert as begin if (new.start_km = 338) "
              "then exception e_gors_test_brace; end");
         const auto brace = [](const char* direction, const char* way, int km)
-        {
-            VGorsRow row = GorsKilometreRows(km, km + 1, {"type", "0"}).front();
-            for (auto& [name, value] : row)
-                if (name == "put_nom")
-                    value = way;
-                else if (name == "up_nom")
-                    value = direction;
-            return row;
-        };
+        { return BraceOfDirection(direction, way, km, "0"); };
         std::vector<VGorsRow> rows{brace("100", "2", 1)};
         for (int km = 1; km < 270; ++km)
             rows.push_back(brace("100", "1", km));
@@ -868,21 +875,11 @@ TEST_P(GorsHeldWays, AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrit
         Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
                          "enu_brace_type_id) values (12, ") +
              stretch + ", 7)");
-    const auto brace = [](const char* direction, const char* way, int km, const char* type)
-    {
-        VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
-        for (auto& [name, value] : row)
-            if (name == "put_nom")
-                value = way;
-            else if (name == "up_nom")
-                value = direction;
-        return row;
-    };
-    std::vector<VGorsRow> rows{brace("100", "2", 1, "0")};
+    std::vector<VGorsRow> rows{BraceOfDirection("100", "2", 1, "0")};
     for (int km = 1; km < 600; ++km)
-        rows.push_back(brace("100", "1", km, km < 270 ? "0" : "99"));
-    rows.push_back(brace("100", "2", 2, "0"));
-    rows.push_back(brace("999", "1", 9000, "0"));
+        rows.push_back(BraceOfDirection("100", "1", km, km < 270 ? "0" : "99"));
+    rows.push_back(BraceOfDirection("100", "2", 2, "0"));
+    rows.push_back(BraceOfDirection("999", "1", 9000, "0"));
     WriteGorsRows(folder, "SCR", rows);
     VGorsImporter importer = GorsRailsBraceImporter();
     importer.counts = CountsWithHooks;
