@@ -475,6 +475,21 @@ TEST_P(GorsHeldWays, AWayRefusedBeforeItsRowsCameIsToldAtItsFirstRow)
         << ::testing::PrintToString(told);
 }
 
+namespace
+{
+// A rails brace row of the direction and way over the kilometre, of the brace type given.
+VGorsRow BraceOfDirection(const char* direction, const char* way, int km, const char* type)
+{
+    VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
+    for (auto& [name, value] : row)
+        if (name == "put_nom")
+            value = way;
+        else if (name == "up_nom")
+            value = direction;
+    return row;
+}
+} // namespace
+
 // A package run of commit steps of 198 rows, sent in blocks while the rows are read: way 2's row of the second step
 // comes after the step's first block, so that the way is taken again under the step's savepoint; the database then
 // refuses a row of way 1 of that step, and the step's blocks go back with the take of way 2: at the step's end, the
@@ -498,15 +513,7 @@ protected:
         Exec("create trigger t_gors_test_brace for apr_rails_brace before insert as begin if (new.start_km = 338) "
              "then exception e_gors_test_brace; end");
         const auto brace = [](const char* direction, const char* way, int km)
-        {
-            VGorsRow row = GorsKilometreRows(km, km + 1, {"type", "0"}).front();
-            for (auto& [name, value] : row)
-                if (name == "put_nom")
-                    value = way;
-                else if (name == "up_nom")
-                    value = direction;
-            return row;
-        };
+        { return BraceOfDirection(direction, way, km, "0"); };
         std::vector<VGorsRow> rows{brace("100", "2", 1)};
         for (int km = 1; km < 270; ++km)
             rows.push_back(brace("100", "1", km));
@@ -925,4 +932,58 @@ TEST_P(GorsHeldWays, TheEndsDeleteOfAWayThatAnotherRunCommittedSinceTheTransacti
               (std::vector<std::string>{"11|1|2|15", "12|1|2|15", "12|2|3|15"}));
     for (const int level : {LogLevelWarn, LogLevelError})
         EXPECT_EQ(ToldOfWay(log, level, "1"), std::vector<std::string>{});
+}
+
+// A package run of two commit steps of 198 rows over ways 1 and 2, way 2 with stored rows: the second step's first
+// block takes way 1 again after the first step's commit, and rows of way 1 that the type's check refuses lengthen the
+// step past what that take covers, so that way 2's row at the step's end comes to a later take. Another run takes way
+// 2 and commits there (its period of the way categories) just before that row, and a row of a direction that the
+// database lacks then runs the step: the later take meets that commit. The run begins its transaction again and takes
+// way 2 in it: way 2's row is written, its stored rows replaced (the one that no row took deleted at the run's end),
+// and nothing is told busy.
+TEST_P(GorsHeldWays, AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrittenAfterATakeAgain)
+{
+    UseCurrent();
+    TwoWaysOfCurrentBracePeriods(198);
+    for (const char* stretch : {"2, 0, 3, 0", "7, 0, 8, 0"})
+        Exec(std::string("insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+                         "enu_brace_type_id) values (12, ") +
+             stretch + ", 7)");
+    std::vector<VGorsRow> rows{BraceOfDirection("100", "2", 1, "0")};
+    for (int km = 1; km < 600; ++km)
+        rows.push_back(BraceOfDirection("100", "1", km, km < 270 ? "0" : "99"));
+    rows.push_back(BraceOfDirection("100", "2", 2, "0"));
+    rows.push_back(BraceOfDirection("999", "1", 9000, "0"));
+    WriteGorsRows(folder, "SCR", rows);
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const auto other = Connect();
+    bool committed = false;
+    const auto commitOnWayTwo = [&]
+    {
+        VIBTransaction edit;
+        try
+        {
+            other->StartTransactionWithoutWaiting(edit);
+            other->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (12, "
+                                    "'2000-01-01', '2001-01-01')");
+            other->Commit(edit);
+            committed = true;
+        }
+        catch (const VIBException&)
+        {
+            if (edit.handle != 0)
+                other->Rollback(edit);
+        }
+    };
+    VLogCapture log;
+    EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", commitOnWayTwo}}, [] {}));
+    other->Disconnect();
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*), min(r.enu_brace_type_id), max(r.enu_brace_type_id) from "
+                   "apr_rails_brace r join apr_rails_brace_period p on p.id = r.apr_rails_brace_period_id group by 1 "
+                   "order by 1"),
+              (std::vector<std::string>{"11|269|15|15", "12|2|15|15"}));
+    for (const char* way : {"1", "2"})
+        EXPECT_EQ(ToldBusy(log, way), std::vector<std::string>{});
 }
