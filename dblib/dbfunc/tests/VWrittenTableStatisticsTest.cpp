@@ -247,6 +247,35 @@ void RenewBeforeTheWritersCommit(VIBDatabase& database)
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
+// Another program takes the table's statistics, of the table still empty, and commits them after the writer's
+// snapshot began: the look before the writer's commit, in that older snapshot, is refused as an update conflict,
+// which the log tells; the writer's commit keeps its rows, and the look after the commit renews the table.
+void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBDatabase& other)
+{
+    VWrittenTableStatistics statistics(database);
+    VIBTransaction writer;
+    database.StartTransaction(writer);
+    Execute(other, {"execute block as declare n varchar(63); begin for select trim(rdb$index_name) from rdb$indices "
+                    "where rdb$relation_name = 'TG_WRITTEN' into :n do execute statement 'set statistics index \"' "
+                    "|| n || '\"'; end"});
+    database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
+    {
+        const VLogCapture log;
+        EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
+        EXPECT_TRUE(log.HasStart(L"Статистика индексов не обновлена"));
+    }
+    database.Commit(writer);
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    VIBTransaction reading;
+    database.StartTransaction(reading);
+    EXPECT_EQ(QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), reading,
+                              "select count(*) from tg_written"),
+              L"2000");
+    database.Commit(reading);
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
 struct VServerUser
 {
     std::string name;
@@ -453,4 +482,12 @@ TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitGoesInTheWritersTransact
 TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitGoesInTheWritersTransaction)
 {
     OnAFirstRunDatabase(RenewBeforeTheWritersCommit);
+}
+
+TEST_F(WrittenTableStatistics, AnotherProgramsRenewalInTheWritersSnapshotIsToldAndRenewedAfterItsCommit)
+{
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    RenewBeforeTheWritersCommitAfterAnotherTookThem(admin, other);
+    other.Disconnect();
 }
