@@ -7,6 +7,7 @@
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <random>
@@ -129,6 +131,15 @@ void OnAFirstRunDatabase(const std::function<void(VIBDatabase&)>& check)
     Execute(database, {"create table tg_written (id integer primary key)"});
     check(database);
     database.Disconnect();
+}
+
+// The error lines of the capture that tell the statistics not renewed.
+std::size_t RefusalsTold(const VLogCapture& log)
+{
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    return static_cast<std::size_t>(std::count_if(errors.begin(), errors.end(), [](const std::string& text)
+                                                  { return text.starts_with(WStringToString(
+                                                        L"Статистика индексов не обновлена")); }));
 }
 
 std::string FillStatement(const char* table, int from)
@@ -248,8 +259,9 @@ void RenewBeforeTheWritersCommit(VIBDatabase& database)
 }
 
 // Another program takes the table's statistics, of the table still empty, and commits them after the writer's
-// snapshot began: the look before the writer's commit, in that older snapshot, is refused as an update conflict,
-// which the log tells; the writer's commit keeps its rows, and the look after the commit renews the table.
+// snapshot began: the look before the writer's commit, in that older snapshot, is refused as an update conflict, no
+// failure of the import's, which the log does not tell as one; the writer's commit keeps its rows, and the look after
+// the commit renews the table.
 void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBDatabase& other)
 {
     VWrittenTableStatistics statistics(database);
@@ -259,13 +271,11 @@ void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBD
                     "where rdb$relation_name = 'TG_WRITTEN' into :n do execute statement 'set statistics index \"' "
                     "|| n || '\"'; end"});
     database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
-    {
-        const VLogCapture log;
-        EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
-        EXPECT_TRUE(log.HasStart(L"Статистика индексов не обновлена"));
-    }
+    const VLogCapture log;
+    EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
     database.Commit(writer);
     EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    EXPECT_EQ(RefusalsTold(log), 0u);
     VIBTransaction reading;
     database.StartTransaction(reading);
     EXPECT_EQ(QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), reading,
@@ -359,7 +369,8 @@ TEST_F(WrittenTableStatistics, AnAccountWithoutTheRightToSetThemIsLoggedAndTheIm
     database.Disconnect();
 }
 
-// The same refusal in a writer's transaction before its commit: logged, and the writer's rows are committed.
+// The same refusal in a writer's transaction before its commit: the writer's rows are committed, and the refusal is
+// told once, by the look after the commit, which meets it too.
 TEST_F(WrittenTableStatistics, ARefusalBeforeAWritersCommitKeepsTheWritersRows)
 {
     const VServerUser plain = NewUser();
@@ -372,8 +383,9 @@ TEST_F(WrittenTableStatistics, ARefusalBeforeAWritersCommitKeepsTheWritersRows)
     database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
     const VLogCapture log;
     EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
-    EXPECT_TRUE(log.HasStart(L"Статистика индексов не обновлена"));
     database.Commit(writer);
+    EXPECT_TRUE(statistics.RenewChanged().empty());
+    EXPECT_EQ(RefusalsTold(log), 1u);
     database.Disconnect();
     VIBTransaction reading;
     admin.StartTransaction(reading);
@@ -484,10 +496,29 @@ TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitGoesInTheWritersTr
     OnAFirstRunDatabase(RenewBeforeTheWritersCommit);
 }
 
-TEST_F(WrittenTableStatistics, AnotherProgramsRenewalInTheWritersSnapshotIsToldAndRenewedAfterItsCommit)
+TEST_F(WrittenTableStatistics, AnotherProgramsRenewalInTheWritersSnapshotIsNoFailureAndRenewedAfterItsCommit)
 {
     VIBDatabase other;
     Connect(other, {settings.user, settings.password});
     RenewBeforeTheWritersCommitAfterAnotherTookThem(admin, other);
     other.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalInTheWritersSnapshotIsNoFailureAndRenewedAfterItsCommit)
+{
+    OnAFirstRunDatabase(
+        [](VIBDatabase& database)
+        {
+            VIBTransaction transaction;
+            database.StartTransaction(transaction);
+            // The file as the engine names it, of a path with Cyrillic and a space.
+            const std::string path = WStringToString(
+                QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
+                                "select mon$database_name from mon$database"));
+            database.Commit(transaction);
+            VIBDatabase other;
+            other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+            RenewBeforeTheWritersCommitAfterAnotherTookThem(database, other);
+            other.Disconnect();
+        });
 }
