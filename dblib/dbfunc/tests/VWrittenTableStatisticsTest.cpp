@@ -55,6 +55,17 @@ std::wstring KeyStatistics(VIBDatabase& database)
     return text;
 }
 
+// The rows of the table, as a transaction begun now sees them.
+std::wstring WrittenRows(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const std::wstring rows = QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}),
+                                              transaction, "select count(*) from tg_written");
+    database.Commit(transaction);
+    return rows;
+}
+
 // 2,000 rows written into the empty table on the connection, and its written tables renewed after that.
 std::vector<std::string> WriteAndRenew(VIBDatabase& database)
 {
@@ -276,12 +287,7 @@ void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBD
     database.Commit(writer);
     EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
     EXPECT_EQ(RefusalsTold(log), 0u);
-    VIBTransaction reading;
-    database.StartTransaction(reading);
-    EXPECT_EQ(QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), reading,
-                              "select count(*) from tg_written"),
-              L"2000");
-    database.Commit(reading);
+    EXPECT_EQ(WrittenRows(database), L"2000");
     EXPECT_EQ(KeyStatistics(database), L"500");
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
@@ -387,12 +393,7 @@ TEST_F(WrittenTableStatistics, ARefusalBeforeAWritersCommitKeepsTheWritersRows)
     EXPECT_TRUE(statistics.RenewChanged().empty());
     EXPECT_EQ(RefusalsTold(log), 1u);
     database.Disconnect();
-    VIBTransaction reading;
-    admin.StartTransaction(reading);
-    EXPECT_EQ(QueryFirstValue(boost::shared_ptr<VIBDatabase>(&admin, [](VIBDatabase*) {}), reading,
-                              "select count(*) from tg_written"),
-              L"2000");
-    admin.Commit(reading);
+    EXPECT_EQ(WrittenRows(admin), L"2000");
     EXPECT_EQ(KeyStatistics(admin), L"0");
 }
 
