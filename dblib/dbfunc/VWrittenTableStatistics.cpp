@@ -84,7 +84,14 @@ std::optional<std::vector<std::string>> VWrittenTableStatistics::RenewChangedIn(
     {
         try
         {
-            WriteLog(LogLevelError, L"Статистика индексов не обновлена: " + CurrentExceptionText(VErrorText::FullText));
+            // Before a writer's commit the look after the commit follows, which tells a failure of its own: another
+            // program's statistics committed since the writer's snapshot began refuse this one alone.
+            if (ending != nullptr)
+                WriteLog(LogLevelDebug, L"Статистика индексов будет обновлена после фиксации: " +
+                                            CurrentExceptionText(VErrorText::FullText));
+            else
+                WriteLog(LogLevelError,
+                         L"Статистика индексов не обновлена: " + CurrentExceptionText(VErrorText::FullText));
         }
         catch (...)
         {

@@ -2,6 +2,7 @@
 // suite's database on the real server, with packages written by the passport test kit into Cyrillic folders.
 
 #include "brenk/ekasui/tests/EkasuiImportFixture.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "brenk/passport/tests/VIdleCommits.h"
 #include "uilib/common/tests/VProgressShowDelay.h"
 
@@ -657,35 +658,50 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
 // types fill their empty table, which renews its statistics, begins as many transactions as the same run of a few
 // sleeper types, which renews none, and its rows are seen by the statistics. The server's garbage collector begins
 // transactions of its own now and then (after the deletes that empty the table): each case counts the fewer of two
-// runs.
+// runs. Each run starts from statistics that saw no row, taken once the collector has removed the deleted rows from
+// the indexes (statistics taken over them would see rows that a filling run need not change by much), and is checked
+// to have renewed them or not.
 TEST_F(EkasuiImport, TheStatisticsOfATableAStepFillsCostTheRunNoTransaction)
 {
     SleeperTypesOfRoad17(folder);
-    // The first run brings the database up for the import; the runs after it are measured, each into an empty table
-    // whose statistics say so.
+    const auto statistics = [this]
+    {
+        return std::stod(
+            Rows("select coalesce(min(rdb$statistics), 0) from rdb$indices where rdb$relation_name = 'APR_CROSSTIE'")
+                .at(0));
+    };
+    // The first run brings the database up for the import; the runs after it are measured.
     TransactionsOfARun({CrosstieImporter});
-    const auto transactionsOf = [this](int sleepers)
+    const auto transactionsOf = [&](int sleepers, long long* transactions)
     {
         long long fewest = std::numeric_limits<long long>::max();
         for (int run = 0; run < 2; ++run)
         {
             VSuiteDatabase::Instance().Run({"delete from apr_crosstie"});
-            VSuiteDatabase::Instance().Run({"execute block as declare n varchar(63); begin for select "
-                                            "trim(rdb$index_name) from rdb$indices where rdb$relation_name = "
-                                            "'APR_CROSSTIE' into :n do execute statement 'set statistics index ' || "
-                                            "n; end"});
+            ASSERT_TRUE(WaitFor(
+                [&]
+                {
+                    // A read of the table removes what it can of the deleted rows.
+                    Rows("select count(*) from apr_crosstie");
+                    VSuiteDatabase::Instance().Run({"execute block as declare n varchar(63); begin for select "
+                                                    "trim(rdb$index_name) from rdb$indices where rdb$relation_name "
+                                                    "= 'APR_CROSSTIE' into :n do execute statement 'set statistics "
+                                                    "index ' || n; end"});
+                    return statistics() == 0;
+                },
+                std::chrono::seconds(60), std::chrono::milliseconds(20)))
+                << "the deleted sleeper types stay in the indexes";
             WriteSleeperTypes(folder, sleepers);
             fewest = std::min(fewest, TransactionsOfARun({CrosstieImporter}));
+            EXPECT_NEAR(statistics(), sleepers < 1000 ? 0.0 : 1.0 / sleepers, 1e-6) << sleepers << " " << run;
         }
-        return fewest;
+        *transactions = fewest;
     };
-    const long long few = transactionsOf(10);
-    const long long filling = transactionsOf(2000);
+    long long few = 0;
+    long long filling = 0;
+    transactionsOf(10, &few);
+    transactionsOf(2000, &filling);
     EXPECT_EQ(filling, few);
-    EXPECT_NEAR(std::stod(Rows("select min(rdb$statistics) from rdb$indices where rdb$relation_name = "
-                               "'APR_CROSSTIE'")
-                              .at(0)),
-                1.0 / 2000, 1e-6);
     EXPECT_EQ(Rows("select count(*) from apr_crosstie"), std::vector<std::string>{"2000"});
 }
 

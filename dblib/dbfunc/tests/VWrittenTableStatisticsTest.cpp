@@ -7,6 +7,7 @@
 #include "dblib/dbfunc/VWrittenTableStatistics.h"
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <random>
@@ -51,6 +53,17 @@ std::wstring KeyStatistics(VIBDatabase& database)
         L"and rdb$index_name starting with 'RDB$PRIMARY'");
     database.Commit(transaction);
     return text;
+}
+
+// The rows of the table, as a transaction begun now sees them.
+std::wstring WrittenRows(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const std::wstring rows = QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}),
+                                              transaction, "select count(*) from tg_written");
+    database.Commit(transaction);
+    return rows;
 }
 
 // 2,000 rows written into the empty table on the connection, and its written tables renewed after that.
@@ -129,6 +142,15 @@ void OnAFirstRunDatabase(const std::function<void(VIBDatabase&)>& check)
     Execute(database, {"create table tg_written (id integer primary key)"});
     check(database);
     database.Disconnect();
+}
+
+// The error lines of the capture that tell the statistics not renewed.
+std::size_t RefusalsTold(const VLogCapture& log)
+{
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    return static_cast<std::size_t>(std::count_if(errors.begin(), errors.end(), [](const std::string& text)
+                                                  { return text.starts_with(WStringToString(
+                                                        L"Статистика индексов не обновлена")); }));
 }
 
 std::string FillStatement(const char* table, int from)
@@ -247,6 +269,29 @@ void RenewBeforeTheWritersCommit(VIBDatabase& database)
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
+// Another program takes the table's statistics, of the table still empty, and commits them after the writer's
+// snapshot began: the look before the writer's commit, in that older snapshot, is refused as an update conflict, no
+// failure of the import's, which the log does not tell as one; the writer's commit keeps its rows, and the look after
+// the commit renews the table.
+void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBDatabase& other)
+{
+    VWrittenTableStatistics statistics(database);
+    VIBTransaction writer;
+    database.StartTransaction(writer);
+    Execute(other, {"execute block as declare n varchar(63); begin for select trim(rdb$index_name) from rdb$indices "
+                    "where rdb$relation_name = 'TG_WRITTEN' into :n do execute statement 'set statistics index \"' "
+                    "|| n || '\"'; end"});
+    database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
+    const VLogCapture log;
+    EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
+    database.Commit(writer);
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    EXPECT_EQ(RefusalsTold(log), 0u);
+    EXPECT_EQ(WrittenRows(database), L"2000");
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
 struct VServerUser
 {
     std::string name;
@@ -330,7 +375,8 @@ TEST_F(WrittenTableStatistics, AnAccountWithoutTheRightToSetThemIsLoggedAndTheIm
     database.Disconnect();
 }
 
-// The same refusal in a writer's transaction before its commit: logged, and the writer's rows are committed.
+// The same refusal in a writer's transaction before its commit: the writer's rows are committed, and the refusal is
+// told once, by the look after the commit, which meets it too.
 TEST_F(WrittenTableStatistics, ARefusalBeforeAWritersCommitKeepsTheWritersRows)
 {
     const VServerUser plain = NewUser();
@@ -343,15 +389,11 @@ TEST_F(WrittenTableStatistics, ARefusalBeforeAWritersCommitKeepsTheWritersRows)
     database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
     const VLogCapture log;
     EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
-    EXPECT_TRUE(log.HasStart(L"Статистика индексов не обновлена"));
     database.Commit(writer);
+    EXPECT_TRUE(statistics.RenewChanged().empty());
+    EXPECT_EQ(RefusalsTold(log), 1u);
     database.Disconnect();
-    VIBTransaction reading;
-    admin.StartTransaction(reading);
-    EXPECT_EQ(QueryFirstValue(boost::shared_ptr<VIBDatabase>(&admin, [](VIBDatabase*) {}), reading,
-                              "select count(*) from tg_written"),
-              L"2000");
-    admin.Commit(reading);
+    EXPECT_EQ(WrittenRows(admin), L"2000");
     EXPECT_EQ(KeyStatistics(admin), L"0");
 }
 
@@ -453,4 +495,31 @@ TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitGoesInTheWritersTransact
 TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitGoesInTheWritersTransaction)
 {
     OnAFirstRunDatabase(RenewBeforeTheWritersCommit);
+}
+
+TEST_F(WrittenTableStatistics, AnotherProgramsRenewalInTheWritersSnapshotIsNoFailureAndRenewedAfterItsCommit)
+{
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    RenewBeforeTheWritersCommitAfterAnotherTookThem(admin, other);
+    other.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalInTheWritersSnapshotIsNoFailureAndRenewedAfterItsCommit)
+{
+    OnAFirstRunDatabase(
+        [](VIBDatabase& database)
+        {
+            VIBTransaction transaction;
+            database.StartTransaction(transaction);
+            // The file as the engine names it, of a path with Cyrillic and a space.
+            const std::string path = WStringToString(
+                QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
+                                "select mon$database_name from mon$database"));
+            database.Commit(transaction);
+            VIBDatabase other;
+            other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+            RenewBeforeTheWritersCommitAfterAnotherTookThem(database, other);
+            other.Disconnect();
+        });
 }
