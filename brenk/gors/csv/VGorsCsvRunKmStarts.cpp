@@ -49,12 +49,9 @@ std::set<std::int32_t> VGorsCsvRun::WaysOfStartsToRecompute() const
 {
     std::set<std::int32_t> ways;
     if (!tablesFoundEmpty.contains("tpl_nst_km"))
-    {
         for (const PeriodKey& key : periods)
-            if (key.table == "tpl_nst_km_period")
+            if (key.table == "tpl_nst_km_period" && !periodsMade.contains(key))
                 ways.insert(key.wayId);
-        return ways;
-    }
     for (const VInsert& insert : inserts)
         if (insert.kmPlace && left[insert.unit])
             ways.insert(insert.kmPlace->wayId);
