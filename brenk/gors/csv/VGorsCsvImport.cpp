@@ -731,8 +731,11 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     // A shared kilometre's row that another distance's file replaced is no row stored.
     const auto replaced = static_cast<std::size_t>(
         std::count_if(replacedBy.begin(), replacedBy.end(), [](const auto& replacer) { return replacer.has_value(); }));
-    const VGorsCsvTotals totals{
-        .rows = inserts.size() - replaced + kept, .failures = failures, .filesNotRead = filesNotRead};
+    const VGorsCsvTotals totals{.rows = inserts.size() - replaced + kept,
+                                .failures = failures,
+                                .filesNotRead = filesNotRead,
+                                .structure = {},
+                                .structureRefused = false};
     const std::set<std::int32_t> recomputed = WaysOfStartsToRecompute();
     // The rows, all told, go on a worker while the server recomputes the kilometre starts and renews the statistics
     // (here, when no thread can be made).
