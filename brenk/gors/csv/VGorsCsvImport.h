@@ -314,7 +314,8 @@ private:
     // The ways whose cached kilometre starts the recomputation after the rows is to correct: every way of the run's
     // kilometre periods, but where the table held no row before the run or the period update made the way's period
     // valid today: there the period holds only the run's rows, given the starts that the recomputation finds, unless
-    // one of the way's rows was left (the others' starts count it).
+    // one of the way's rows was left (the others' starts count it) or, in a way whose period was made, a period
+    // without an end holds rows (they take the lengths of the period over their start date, the new one among them).
     std::set<std::int32_t> WaysOfStartsToRecompute() const;
     // The deletes, then the inserts, under a savepoint: when the database refuses a row, every change goes back
     // and the pass runs again without the refused rows' units, which keep what they held; the failures.

@@ -155,6 +155,24 @@ TEST_P(GorsCsvKmStarts, KilometresOfTwentyWaysIntoTheirNewPeriodsCostAboutTheReq
     EXPECT_EQ(left, Starts());
 }
 
+// Kilometres of way 11 into the period that the import makes it, where a period of the way without an end holds a
+// row: that period finds no lengths of its own on its start date, which the new period covers from then on, so its
+// row's start moves with the new period's longer kilometre before it, as a recomputation of every way finds.
+TEST_P(GorsCsvKmStarts, ARowOfAPeriodWithoutAnEndMovesWithTheLengthsOfTheNewPeriodOverItsStart)
+{
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2010-01-01', null)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values ((select id from "
+         "tpl_nst_km_period where adm_way_id = 11), 9, 1000, 1, 1001)");
+    ASSERT_EQ(Rows("select abs_start from tpl_nst_km"), std::vector<std::string>{"9001"});
+    ASSERT_EQ(Import(KmFiles("без конца", {{kWay, {{"", "", "6", "1300", ""}}}}, {{kWay, {}}})).failures, 0u);
+    ASSERT_EQ(Rows("select count(*) from tpl_nst_km_period where adm_way_id = 11 and end_date = '9999-12-31'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select abs_start from tpl_nst_km where km = 9"), std::vector<std::string>{"9301"});
+    const std::vector<std::string> left = Starts();
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    EXPECT_EQ(left, Starts());
+}
+
 // Generated from seeds: two ways whose kilometre periods hold rows before the import (in and outside its track
 // distance, and in an ended period of way 11), or none, and files of non-standard and missing kilometres of random
 // lengths in random orders, a kilometre now both missing and of a length: every start the import leaves is the one
