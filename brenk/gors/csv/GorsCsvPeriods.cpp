@@ -530,7 +530,8 @@ std::map<PeriodKey, std::int64_t>
 UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& periods,
               const std::vector<WayDistanceRecord>& records, const std::function<void()>& atKey,
               const std::chrono::year_month_day& today, const std::function<void(const PeriodKey&)>& atTake,
-              std::set<std::int64_t>* waysRefused, const std::vector<std::int64_t>& waysToCome)
+              std::set<std::int64_t>* waysRefused, const std::vector<std::int64_t>& waysToCome,
+              std::set<PeriodKey>* made)
 {
     std::map<PeriodKey, std::int64_t> currentIds;
     // The latest periods of every table's (and train type's) ways are read together; where that fails, those of each
@@ -572,13 +573,17 @@ UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set
         atKey();
         if (unread.contains(key))
             continue;
-        if (const auto made = together.tried.find(key); made != together.tried.end())
+        if (const auto tried = together.tried.find(key); tried != together.tried.end())
         {
             MakeTogether(database, transaction, key, together, ways.looked);
-            if (made->second.id)
+            if (tried->second.id)
             {
-                if (made->second.holdsToday)
-                    currentIds.emplace(key, *made->second.id);
+                if (tried->second.holdsToday)
+                {
+                    currentIds.emplace(key, *tried->second.id);
+                    if (made != nullptr)
+                        made->insert(key);
+                }
                 continue;
             }
             // The statement of its ways was refused: the way's periods as they stand now, a period made before the
@@ -590,13 +595,15 @@ UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set
         std::optional<std::int64_t> current;
         bool refused = false;
         const auto took = ways.taken.find(key);
-        UpdatePeriodAfter(database, transaction, key, records, LatestOf(latest[tableOf.at(key)], key), error, current,
-                          today, refused, &ways.looked,
-                          took == ways.taken.end() ? std::nullopt : std::optional<bool>(took->second));
+        const VLatestPeriods& latestOfKey = LatestOf(latest[tableOf.at(key)], key);
+        UpdatePeriodAfter(database, transaction, key, records, latestOfKey, error, current, today, refused,
+                          &ways.looked, took == ways.taken.end() ? std::nullopt : std::optional<bool>(took->second));
         if (!error.empty())
             WriteLog(LogLevelError, error);
         if (current)
             currentIds.emplace(key, *current);
+        if (current && made != nullptr && MakesAPeriod(latestOfKey, today))
+            made->insert(key);
         if (refused && waysRefused != nullptr)
             waysRefused->insert(key.wayId);
     }

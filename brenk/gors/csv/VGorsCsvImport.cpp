@@ -742,6 +742,8 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     const VGorsCsvTotals totals{.rows = inserts.size() - replaced + kept,
                                 .failures = failures,
                                 .filesNotRead = filesNotRead,
+                                .structure = {},
+                                .structureRefused = false,
                                 .kmRowsLookedAt = kmRowsLookedAt};
     const std::set<std::int32_t> recomputed = WaysOfStartsToRecompute();
     // The rows, all told, go on a worker while the server recomputes the kilometre starts and renews the statistics

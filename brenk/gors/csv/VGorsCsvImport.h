@@ -316,9 +316,10 @@ private:
     // their order (by kilometre, then as written): the run's rows of the way, as if its period held no others.
     void GiveKmStarts();
     // The ways whose cached kilometre starts the recomputation after the rows is to correct: every way of the run's
-    // kilometre periods, but where the table held no row before the run: there the way's periods hold only the run's
-    // rows, given the starts that the recomputation finds, unless one of the way's rows was left (the others' starts
-    // count it).
+    // kilometre periods, but where the table held no row before the run or the period update made the way's period
+    // valid today: there the period holds only the run's rows, given the starts that the recomputation finds, unless
+    // one of the way's rows was left (the others' starts count it) or, in a way whose period was made, a period
+    // without an end holds rows (they take the lengths of the period over their start date, the new one among them).
     std::set<std::int32_t> WaysOfStartsToRecompute() const;
     // The deletes, then the inserts, under a savepoint: when the database refuses a row, every change goes back
     // and the pass runs again without the refused rows' units, which keep what they held; the failures.
@@ -419,8 +420,9 @@ private:
     std::set<PeriodKey> periodsLost;
     // The ways that the period updates were refused, held by another program.
     std::set<std::int64_t> waysRefused;
-    // The ids of the periods valid today that the period update found or made.
+    // The ids of the periods valid today that the period update found or made, and the keys of those it made.
     std::map<PeriodKey, std::int64_t> currentPeriods;
+    std::set<PeriodKey> periodsMade;
     std::vector<VInsert> inserts;
     // The inserts whose looked-up columns are bound: those of the files sent so far.
     std::size_t boundEnd = 0;

@@ -5,6 +5,9 @@
 
 #include "brenk/gors/csv/VGorsCsvImport.h"
 
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +15,34 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+namespace
+{
+// The ways whose kilometre periods without an end hold rows; none where the database cannot tell (the connection
+// lost goes on to the caller). Such a period finds its lengths in the period that covers its start date: a period
+// made over that date moves its rows' starts.
+std::optional<std::set<std::int32_t>> WaysOfKmRowsWithoutAnEnd(VIBDatabase& database, VIBTransaction& transaction)
+{
+    VIBDataHandlerParameter rows;
+    try
+    {
+        database.QueryCachedWithParams(transaction,
+                                       "select distinct p.adm_way_id from tpl_nst_km_period p where p.end_date is null "
+                                       "and exists (select 1 from tpl_nst_km n where n.tpl_nst_km_period_id = p.id)",
+                                       {}, rows);
+    }
+    catch (const std::exception&)
+    {
+        if (database.IsLost())
+            throw;
+        return std::nullopt;
+    }
+    std::set<std::int32_t> ways;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        ways.insert(static_cast<std::int32_t>(rows.GetField(row, 0).GetInt()));
+    return ways;
+}
+} // namespace
 
 void VGorsCsvRun::GiveKmStarts()
 {
@@ -50,10 +81,17 @@ std::set<std::int32_t> VGorsCsvRun::WaysOfStartsToRecompute() const
     std::set<std::int32_t> ways;
     if (!tablesFoundEmpty.contains("tpl_nst_km"))
     {
+        std::set<std::int32_t> made;
         for (const PeriodKey& key : periods)
             if (key.table == "tpl_nst_km_period")
-                ways.insert(key.wayId);
-        return ways;
+                (periodsMade.contains(key) ? made : ways).insert(key.wayId);
+        if (!made.empty())
+        {
+            const std::optional<std::set<std::int32_t>> moved = WaysOfKmRowsWithoutAnEnd(database, transaction);
+            for (const std::int32_t way : made)
+                if (!moved || moved->contains(way))
+                    ways.insert(way);
+        }
     }
     for (const VInsert& insert : inserts)
         if (insert.kmPlace && left[insert.unit])

@@ -716,8 +716,10 @@ TEST_P(GorsCsvAgain, ASharedKilometreOfTwoDistancesFilesIsStoredOnceFromTheLater
         const std::wstring seven = file("ПЧ-7", {{"7", {test.ofSeven}}});
         const std::wstring eight = file("ПЧ-8", {{"8", {test.ofEight}}});
         if (test.aloneFirst)
+        {
             for (const std::wstring& path : {eight, seven})
                 ASSERT_EQ(Import({path}).failures, 0u);
+        }
         const std::size_t logStart = GetProgramLog().GetVisibleCount();
         const VGorsCsvTotals totals =
             test.oneFile ? Import({others, file("ПЧ-7 и 8", {{"7", {test.ofSeven}}, {"8", {test.ofEight}}})})

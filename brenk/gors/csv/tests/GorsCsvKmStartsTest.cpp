@@ -113,6 +113,66 @@ TEST_P(GorsCsvKmStarts, KilometresOfTwentyWaysIntoAnEmptyTableCostAboutTheReques
     EXPECT_EQ(left, Starts());
 }
 
+// Kilometres of twenty ways without a kilometre period into a table that holds another way's rows: the period update
+// makes each way its period, which holds none of those rows, so the import costs about the requests of one such way,
+// with no recomputation a way after the rows; its starts are those that a recomputation of every way then finds, the
+// other way's row kept.
+TEST_P(GorsCsvKmStarts, KilometresOfTwentyWaysIntoTheirNewPeriodsCostAboutTheRequestsOfOneWay)
+{
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', '9999-12-31')");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values ((select id from "
+         "tpl_nst_km_period where adm_way_id = 11), 6, 1300, 1, 1301)");
+    for (int way = 100; way <= 120; ++way)
+    {
+        AddWay(1, kDirection, 0, way, std::to_string(way));
+        AddSection(way, way, 1, "5, 0", "12, 500");
+    }
+    // The requests of the first run over the ways from first on.
+    const auto requestsOf = [&](int first, int count)
+    {
+        std::vector<std::pair<std::string, VCsvRows>> lengths;
+        std::vector<std::pair<std::string, VCsvRows>> missing;
+        for (int way = first; way < first + count; ++way)
+        {
+            lengths.push_back({std::to_string(way), {{"", "", "9", "1100", ""}, {"", "", "6", "990", ""}}});
+            missing.push_back({std::to_string(way), {{"", "", "8", ""}}});
+        }
+        const std::vector<std::wstring> files = KmFiles("км " + std::to_string(first), lengths, missing);
+        const std::uint64_t before = database->Requests();
+        const VGorsCsvTotals totals = Import(files);
+        EXPECT_EQ(totals.rows, 3 * static_cast<std::size_t>(count));
+        EXPECT_EQ(totals.failures, 0u);
+        return static_cast<std::int64_t>(database->Requests() - before);
+    };
+    const std::int64_t one = requestsOf(100, 1);
+    const std::int64_t twenty = requestsOf(101, 20);
+    EXPECT_LE(twenty - one, 3) << "one way: " << one << ", twenty: " << twenty;
+    EXPECT_EQ(Rows("select count(*), count(distinct adm_way_id) from tpl_nst_km_period where adm_way_id >= 100"),
+              std::vector<std::string>{"21|21"});
+    const std::vector<std::string> left = Starts();
+    ASSERT_EQ(left.size(), 64u);
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    EXPECT_EQ(left, Starts());
+}
+
+// Kilometres of way 11 into the period that the import makes it, where a period of the way without an end holds a
+// row: that period finds no lengths of its own on its start date, which the new period covers from then on, so its
+// row's start moves with the new period's longer kilometre before it, as a recomputation of every way finds.
+TEST_P(GorsCsvKmStarts, ARowOfAPeriodWithoutAnEndMovesWithTheLengthsOfTheNewPeriodOverItsStart)
+{
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2010-01-01', null)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values ((select id from "
+         "tpl_nst_km_period where adm_way_id = 11), 9, 1000, 1, 1001)");
+    ASSERT_EQ(Rows("select abs_start from tpl_nst_km"), std::vector<std::string>{"9001"});
+    ASSERT_EQ(Import(KmFiles("без конца", {{kWay, {{"", "", "6", "1300", ""}}}}, {{kWay, {}}})).failures, 0u);
+    ASSERT_EQ(Rows("select count(*) from tpl_nst_km_period where adm_way_id = 11 and end_date = '9999-12-31'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select abs_start from tpl_nst_km where km = 9"), std::vector<std::string>{"9301"});
+    const std::vector<std::string> left = Starts();
+    Exec("execute procedure recalc_nst_km_abs_start(null)");
+    EXPECT_EQ(left, Starts());
+}
+
 // Generated from seeds: two ways whose kilometre periods hold rows before the import (in and outside its track
 // distance, and in an ended period of way 11), or none, and files of non-standard and missing kilometres of random
 // lengths in random orders, a kilometre now both missing and of a length: every start the import leaves is the one

@@ -220,7 +220,9 @@ TEST_P(GorsCsvRequestsCost, TheImportCommitsNoReadWriteTransactionThatOnlyRead)
     EXPECT_GE(readWrite, 10);
     // The embedded engine writes the header of each transaction it begins, also of a read-only one.
     if (GetParam() == VDatabaseKind::Server)
+    {
         EXPECT_EQ(readOnly, 0);
+    }
     EXPECT_LT(readOnly, readWrite);
     EXPECT_EQ(idle.Of(attachment) - reference, 0)
         << "pages of the import: " << imported << ", of ten read-write transactions that only read: " << readWrite
