@@ -23,6 +23,7 @@
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/platform/tests/VScopedVariable.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -253,9 +254,13 @@ TEST(FileName, AFolderThatCannotBeReadIsToldAndListsWhatWasRead)
 // folder, where the listing met its date's error and threw.
 TEST(FileName, ALogRemovedWhileTheRecentOnesAreListedIsLeftOut)
 {
-    std::size_t raced = 0;
-    for (unsigned seed = 1; seed <= 8; ++seed)
+    // Eight seeds at least, and more until a removal was begun and made while a listing ran: the remover may be done
+    // before a listing starts, or not run at all meanwhile, on a loaded machine.
+    unsigned seed = 0;
+    bool raced = false;
+    const auto listsOfSeed = [&]
     {
+        ++seed;
         SCOPED_TRACE("seed " + std::to_string(seed));
         TempFolder temp;
         const fs::path folder = temp.Path() / "журналы программ";
@@ -263,14 +268,16 @@ TEST(FileName, ALogRemovedWhileTheRecentOnesAreListedIsLeftOut)
         const VRaceTree made = MakeRaceTree(folder, seed, 240, {".log"});
         VRaceRemover remover(made, seed);
         remover.Start();
+        const std::size_t begunBefore = remover.Begun();
         std::vector<VFileName> listed;
         EXPECT_NO_THROW(listed = ListFolderFilesFiltered(platform::ToWide(folder), L"*.log", 2));
-        raced += remover.Stop();
+        raced = raced || remover.Made() > begunBefore;
+        remover.Stop();
         for (const VFileName& file : listed)
             EXPECT_EQ(platform::ToPath(file.GetFullName()).parent_path(), folder);
-    }
-    // The removals met the listings: without any, the test would have shown nothing.
-    EXPECT_GT(raced, 0U);
+        return (raced && seed >= 8) || ::testing::Test::HasFailure();
+    };
+    EXPECT_TRUE(WaitFor(listsOfSeed)) << "no removal met a listing in " << seed << " seeds";
 }
 
 TEST(FileName, RemoveOldLogsTakesOnlyOutdatedLogsOfThePrefix)

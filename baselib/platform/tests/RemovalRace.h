@@ -81,6 +81,10 @@ public:
         thread.Join();
         return removedMeanwhile;
     }
+    // The removals begun so far, and those made: a removal made by a later look at Made than Begun's count of a
+    // former look was begun and made wholly between the two looks.
+    std::size_t Begun() const { return begun; }
+    std::size_t Made() const { return removedMeanwhile; }
 
 private:
     void Remove()
@@ -92,6 +96,7 @@ private:
             if (stopped)
                 return;
             std::error_code ignored;
+            ++begun;
             if (std::filesystem::remove_all(entry, ignored) > 0 && !stopped)
                 ++removedMeanwhile;
         }
@@ -100,6 +105,7 @@ private:
     std::vector<std::filesystem::path> chosen;
     std::atomic<bool> started = false;
     std::atomic<bool> stopped = false;
+    std::atomic<std::size_t> begun = 0;
     std::atomic<std::size_t> removedMeanwhile = 0;
     VTestThread thread;
 };

@@ -335,9 +335,8 @@ void VGorsCsvRun::CompleteKmGrid(WayDistanceRecord& record)
 void VGorsCsvRun::KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const std::string& deleteText)
 {
     const std::optional<std::size_t> unit = WalkedUnitOf(record);
-    ++kmRowsLookedAt;
     // A missing kilometre's row stands beside the stored one of a length: only a row of a length replaces it.
-    if (unit && kmRowsOfUnits.contains({*unit, km, false}))
+    if (unit && HoldsKmRowOfLength(*unit, km))
         return;
     // A kilometre kept before may have had a line in meanwhile (which registered its delete and set the grid) that
     // a clash then dropped: its delete goes around it again and the grid takes the stored length again.
@@ -352,6 +351,13 @@ void VGorsCsvRun::KeepStoredKm(WayDistanceRecord& record, std::int32_t km, const
     // A kilometre that the database does not hold either is of the standard length, given when the grid is completed.
     if (record.kmGrid[km] < 0)
         record.kmGridCompleted = false;
+}
+
+bool VGorsCsvRun::HoldsKmRowOfLength(std::size_t unit, std::int32_t km)
+{
+    // The look by key visits the one place of the key.
+    ++kmRowsLookedAt;
+    return kmRowsOfUnits.contains({unit, km, false});
 }
 
 std::optional<std::size_t> VGorsCsvRun::WalkedUnitOf(const WayDistanceRecord& record) const

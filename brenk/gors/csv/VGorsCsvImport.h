@@ -107,8 +107,8 @@ struct VGorsCsvTotals
     // whether its records of the ways' changes are still the last release's (another program held the triggers).
     std::vector<std::wstring> structure;
     bool structureRefused = false;
-    // The kilometre rows that the checks of the lines dropped at their kilometres looked at: the work grows with the
-    // lines, never with their square.
+    // The kilometre rows and entries that the checks of the lines dropped at their kilometres compared, each counted
+    // at its visit: the work grows with the lines, never with their square.
     std::size_t kmRowsLookedAt = 0;
 };
 
@@ -229,6 +229,9 @@ private:
     };
     // The unit of the record's rows of the table kind being walked; none before its first row or delete.
     std::optional<std::size_t> WalkedUnitOf(const WayDistanceRecord& record) const;
+    // Whether the inserts hold a kilometre row of a length of the unit at the kilometre, found by key: the look
+    // counts in kmRowsLookedAt the one place it visits.
+    bool HoldsKmRowOfLength(std::size_t unit, std::int32_t km);
     // The index of the row that KmRowOfFile finds; the count of the rows when none.
     std::size_t KmRowIndexOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing) const;
     std::tuple<std::size_t, std::int32_t, bool> KmRowKey(const WayDistanceRecord& record, std::int32_t km,
@@ -432,7 +435,8 @@ private:
     // missing: a line that gives a kilometre again is found without a look over the file's rows.
     std::map<std::tuple<std::size_t, std::int32_t, bool>, std::int32_t> kmRowsOfFile;
     // How many kilometre rows the inserts hold by unit, kilometre and whether missing (the file's dropped rows
-    // gone): KeepStoredKm finds a row that took the kilometre without a look over the inserts. The rows looked at.
+    // gone): KeepStoredKm finds a row that took the kilometre without a look over the inserts. The rows and entries
+    // that its looks visited, each counted where it is compared.
     std::map<std::tuple<std::size_t, std::int32_t, bool>, std::size_t> kmRowsOfUnits;
     std::size_t kmRowsLookedAt = 0;
     std::vector<int> fileKinds;
