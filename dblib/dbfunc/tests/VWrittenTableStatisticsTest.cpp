@@ -284,6 +284,16 @@ void RenewBeforeTheWritersCommit(VIBDatabase& database)
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
+// The look after the writer's commit renews the table, which holds the writer's rows, and the log tells no failure.
+void ExpectRenewedAfterTheCommit(VIBDatabase& database, VWrittenTableStatistics& statistics, const VLogCapture& log)
+{
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    EXPECT_EQ(RefusalsTold(log), 0u);
+    EXPECT_EQ(WrittenRows(database), L"2000");
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
 // Another program takes the table's statistics, of the table still empty, and commits them after the writer's
 // snapshot began: the look before the writer's commit, in that older snapshot, is refused as an update conflict, no
 // failure of the import's, which the log does not tell as one; the writer's commit keeps its rows, and the look after
@@ -300,11 +310,7 @@ void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBD
     const VLogCapture log;
     EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
     database.Commit(writer);
-    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
-    EXPECT_EQ(RefusalsTold(log), 0u);
-    EXPECT_EQ(WrittenRows(database), L"2000");
-    EXPECT_EQ(KeyStatistics(database), L"500");
-    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+    ExpectRenewedAfterTheCommit(database, statistics, log);
 }
 
 // The lock waits that the connection's transactions met so far, as the server counts them.
@@ -341,11 +347,7 @@ void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIB
     EXPECT_FALSE(statistics.ConfirmCommitted());
     EXPECT_EQ(RecordWaits(database), waits);
     other.Rollback(holding);
-    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
-    EXPECT_EQ(RefusalsTold(log), 0u);
-    EXPECT_EQ(WrittenRows(database), L"2000");
-    EXPECT_EQ(KeyStatistics(database), L"500");
-    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+    ExpectRenewedAfterTheCommit(database, statistics, log);
 }
 
 // A look before the writer's commit goes through, then the commit fails (a trigger of the database refuses it) and
