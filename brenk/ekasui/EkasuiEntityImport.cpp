@@ -75,6 +75,8 @@ void VEkasuiEntityRun::Run()
     if (context.beforeLastCommit)
         context.beforeLastCommit(transaction);
     context.database->Commit(transaction);
+    if (context.afterLastCommit)
+        context.afterLastCommit();
 }
 
 bool VEkasuiEntityRun::Open()

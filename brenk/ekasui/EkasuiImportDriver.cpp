@@ -109,7 +109,8 @@ struct VEkasuiDriverRun
 
 // The index statistics of the tables that an entity importer changed by much, renewed in its transaction before the
 // commit that ends its rows: no transaction and commit of their own between the steps. A look there that went through
-// stands for the look after that step; one that failed leaves the tables it found due to the look after the step.
+// stands for the look after that step once the commit holds; one that failed, or whose commit failed, leaves the
+// tables it found due to the look after the step.
 class VRenewedAtLastCommits
 {
 public:
@@ -117,9 +118,14 @@ public:
         : context(context), statistics(statistics)
     {
         context.beforeLastCommit = [this](VIBTransaction& ending)
-        { looked = this->statistics.RenewChangedBeforeCommit(ending).has_value(); };
+        { this->statistics.RenewChangedBeforeCommit(ending); };
+        context.afterLastCommit = [this] { looked = this->statistics.ConfirmCommitted(); };
     }
-    ~VRenewedAtLastCommits() { context.beforeLastCommit = nullptr; }
+    ~VRenewedAtLastCommits()
+    {
+        context.beforeLastCommit = nullptr;
+        context.afterLastCommit = nullptr;
+    }
     VRenewedAtLastCommits(const VRenewedAtLastCommits&) = delete;
     VRenewedAtLastCommits& operator=(const VRenewedAtLastCommits&) = delete;
 

@@ -100,6 +100,8 @@ public:
     // the commit that ends them, which keeps what the work did (the index statistics of the tables that the step
     // changed by much, for the next step's plans); it never throws. Unset, the commit follows the rows.
     std::function<void(VIBTransaction&)> beforeLastCommit;
+    // Set with it to the driver's work once that commit holds (a failed commit skips it); it never throws.
+    std::function<void()> afterLastCommit;
     // Insert attempts between two commits that keep the transaction open.
     std::uint32_t commitInterval = 10000;
     // The package's files read whole, by the file as it was then (its path, size and time of change) and the filter

@@ -74,6 +74,16 @@ VWrittenTableStatistics::RenewChangedBeforeCommit(VIBTransaction& ending) noexce
     return RenewChangedIn(&ending);
 }
 
+bool VWrittenTableStatistics::ConfirmCommitted() noexcept
+{
+    if (!unconfirmed)
+        return false;
+    for (const auto& [name, writes] : *unconfirmed)
+        tables[name] = renewedAt[name] = writes;
+    unconfirmed.reset();
+    return true;
+}
+
 std::optional<std::vector<std::string>> VWrittenTableStatistics::RenewChangedIn(VIBTransaction* ending) noexcept
 {
     try
@@ -116,6 +126,8 @@ VIBTransaction& VWrittenTableStatistics::Reading(VIBTransaction* ending, VIBTran
 std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch, VIBTransaction* ending)
 {
     std::vector<std::string> renewed;
+    // A look before a writer's commit that no confirm followed: the commit failed, and its statistics went with it.
+    unconfirmed.reset();
     if (!monitored)
         return renewed;
     // The relations new to the look, the rows that the statistics saw and the statistics taken anew, in the writer's
@@ -149,8 +161,11 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch, VIBTransa
     }
     else if (own.handle != 0)
         exit.CommitOrRollback();
-    for (const auto& [name, writes] : due)
-        tables[name] = renewedAt[name] = writes;
+    if (ending != nullptr)
+        unconfirmed = std::move(due);
+    else
+        for (const auto& [name, writes] : due)
+            tables[name] = renewedAt[name] = writes;
     return renewed;
 }
 
@@ -316,13 +331,28 @@ void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& nam
     // writable transaction of their own.
     if (own.readOnly)
         database.CommitOrRollback(own);
-    VIBTransaction& taking = ending != nullptr ? *ending : Begun(database, own, true);
     // One block a table, which sets the statistics of each of its indexes by name on the server.
-    for (const std::string& table : names)
-        database.ExecuteImmediateWithParams(
-            taking,
-            "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
-            "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
-            "replace(n, '\"', '\"\"') || '\"'; end",
-            {MakeTextParam(StringToWString(table))});
+    const auto take = [this, &names](VIBTransaction& taking)
+    {
+        for (const std::string& table : names)
+            database.ExecuteImmediateWithParams(
+                taking,
+                "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) "
+                "from rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index "
+                "\"' || replace(n, '\"', '\"\"') || '\"'; end",
+                {MakeTextParam(StringToWString(table))});
+    };
+    if (ending == nullptr)
+    {
+        take(Begun(database, own, true));
+        return;
+    }
+    // The writer's transaction waits for a lock that another transaction holds, while the writer's rows stay
+    // uncommitted: the same statistics are taken first where no lock is waited for, and rolled back.
+    {
+        VIBTransaction probe;
+        const VIBTransactionGuard rollback(database, probe);
+        take(database.StartTransactionWithoutWaiting(probe));
+    }
+    take(*ending);
 }

@@ -45,8 +45,15 @@ public:
     // writer's transaction goes on, and the tables that the look found due stay due for the next look (RenewChanged
     // after the commit, whose transaction reads what others committed since the writer's began): then no names. The
     // caller looks again after the commit, which tells the failure if it meets one too (this one goes to the debug
-    // log: another program's renewal of a table since the writer's snapshot began is no failure). Never throws.
+    // log: another program's renewal of a table since the writer's snapshot began is no failure). The look waits for
+    // no lock: a table whose index statistics another transaction holds (its renewal uncommitted) refuses it at once,
+    // before the writer's transaction meets the lock, so that the writer's last rows are committed without a wait.
+    // The tables renewed count as renewed once the writer's commit holds (ConfirmCommitted); a commit that failed
+    // leaves them due for the next look. Never throws.
     std::optional<std::vector<std::string>> RenewChangedBeforeCommit(VIBTransaction& ending) noexcept;
+    // After the writer's commit: the tables that the look before it renewed count as renewed. Whether that look went
+    // through (then it stands for the look after the commit); a later look of any kind forgets one unconfirmed.
+    bool ConfirmCommitted() noexcept;
     // The tables written at all since their statistics were taken, for an import's fixed renewal point; throws what
     // the database throws.
     std::vector<std::string> RenewWritten();
@@ -92,6 +99,8 @@ private:
                      VIBTransaction& own);
     // The statistics of the tables' indexes taken anew in ending where one is given, or else in own, which the caller
     // commits; own begun read-only (the relations' reads) is ended first (and begun again writable without ending).
+    // In ending they are first taken in a transaction that waits for no lock, rolled back: a lock that another
+    // transaction holds refuses the look there, not after a wait of the writer's.
     void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction* ending, VIBTransaction& own);
 
     VIBDatabase& database;
@@ -103,6 +112,8 @@ private:
     std::map<std::string, VWrites> tables;
     // The writes by table counted when their statistics were last taken here, or at the start.
     std::map<std::string, VWrites> renewedAt;
+    // The tables renewed in a writer's transaction, with their writes, until its commit holds (ConfirmCommitted).
+    std::optional<std::map<std::string, VWrites>> unconfirmed;
     bool monitored = false;
     // The connection whose counts these are: a connection made anew counts from nothing.
     std::int64_t attachment = 0;

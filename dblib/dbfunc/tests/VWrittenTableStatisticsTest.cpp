@@ -144,6 +144,18 @@ void OnAFirstRunDatabase(const std::function<void(VIBDatabase&)>& check)
     database.Disconnect();
 }
 
+// The file of the database as the engine names it (of a path with Cyrillic and a space), for another connection.
+std::string FileOf(VIBDatabase& database)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const std::string path =
+        WStringToString(QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
+                                        "select mon$database_name from mon$database"));
+    database.Commit(transaction);
+    return path;
+}
+
 // The error lines of the capture that tell the statistics not renewed.
 std::size_t RefusalsTold(const VLogCapture& log)
 {
@@ -254,8 +266,9 @@ void RenewAgainAfterAFailedLook(VIBDatabase& database)
 }
 
 // A writer's fill of the table, looked at in its own transaction before its commit: the look begins no transaction
-// beside the writer's (the connection never has two open; the server's numbers would also count those of its garbage
-// collector), and once the writer commits the statistics see the rows that it wrote.
+// beside the writer's but the one of its statistics that waits for no lock, rolled back (the connection never has
+// more than two open; the server's numbers would also count those of its garbage collector), and once the writer
+// commits and the commit is confirmed the statistics see the rows that it wrote.
 void RenewBeforeTheWritersCommit(VIBDatabase& database)
 {
     VWrittenTableStatistics statistics(database);
@@ -264,7 +277,19 @@ void RenewBeforeTheWritersCommit(VIBDatabase& database)
     database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
     EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::optional<std::vector<std::string>>{{Table}});
     database.Commit(writer);
-    EXPECT_EQ(database.GetPeakOpenTransactions(), 1u);
+    EXPECT_TRUE(statistics.ConfirmCommitted());
+    EXPECT_TRUE(statistics.RenewChanged().empty()) << "the confirmed look stands for the look after the commit";
+    EXPECT_EQ(database.GetPeakOpenTransactions(), 2u);
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
+// The look after the writer's commit renews the table, which holds the writer's rows, and the log tells no failure.
+void ExpectRenewedAfterTheCommit(VIBDatabase& database, VWrittenTableStatistics& statistics, const VLogCapture& log)
+{
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    EXPECT_EQ(RefusalsTold(log), 0u);
+    EXPECT_EQ(WrittenRows(database), L"2000");
     EXPECT_EQ(KeyStatistics(database), L"500");
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
@@ -285,10 +310,64 @@ void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBD
     const VLogCapture log;
     EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
     database.Commit(writer);
+    ExpectRenewedAfterTheCommit(database, statistics, log);
+}
+
+// The lock waits that the connection's transactions met so far, as the server counts them.
+std::int64_t RecordWaits(VIBDatabase& database)
+{
+    VIBTransaction look;
+    database.StartReadOnlyTransaction(look);
+    const std::wstring waits = QueryFirstValue(
+        boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), look,
+        "select s.mon$record_waits from mon$attachments a join mon$record_stats s on s.mon$stat_id = a.mon$stat_id "
+        "where a.mon$attachment_id = current_connection");
+    database.Commit(look);
+    return std::stoll(waits);
+}
+
+// Another program's renewal of the table, uncommitted, while a writer fills it: the look before the writer's commit
+// is refused at once, with no lock wait of the connection's, the writer commits its rows, and once the other
+// program gives its renewal up the look after the commit renews the table; the log tells no failure.
+void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIBDatabase& other)
+{
+    VIBTransaction holding;
+    other.StartTransaction(holding);
+    other.ExecuteImmediate(holding, "execute block as declare n varchar(63); begin for select trim(rdb$index_name) "
+                                    "from rdb$indices where rdb$relation_name = 'TG_WRITTEN' into :n do execute "
+                                    "statement 'set statistics index \"' || n || '\"'; end");
+    VWrittenTableStatistics statistics(database);
+    VIBTransaction writer;
+    database.StartTransaction(writer);
+    database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
+    const std::int64_t waits = RecordWaits(database);
+    const VLogCapture log;
+    EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
+    database.Commit(writer);
+    EXPECT_FALSE(statistics.ConfirmCommitted());
+    EXPECT_EQ(RecordWaits(database), waits);
+    other.Rollback(holding);
+    ExpectRenewedAfterTheCommit(database, statistics, log);
+}
+
+// A look before the writer's commit goes through, then the commit fails (a trigger of the database refuses it) and
+// the writer is rolled back with the statistics it took: with no confirm of the commit the tables are not taken for
+// renewed, and the next look renews the table again.
+void RenewAfterTheWritersCommitFailed(VIBDatabase& database)
+{
+    Execute(database, {"create trigger tg_written_refused on transaction commit as declare i integer; begin if "
+                       "(rdb$get_context('USER_TRANSACTION', 'TG_REFUSE') = '1') then i = 1 / 0; end"});
+    VWrittenTableStatistics statistics(database);
+    VIBTransaction writer;
+    database.StartTransaction(writer);
+    database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
+    EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::optional<std::vector<std::string>>{{Table}});
+    database.ExecuteImmediate(writer, "execute block as declare armed integer; begin armed = "
+                                      "rdb$set_context('USER_TRANSACTION', 'TG_REFUSE', '1'); end");
+    EXPECT_ANY_THROW(database.Commit(writer));
+    database.Rollback(writer);
+    Execute(database, {"drop trigger tg_written_refused"});
     EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
-    EXPECT_EQ(RefusalsTold(log), 0u);
-    EXPECT_EQ(WrittenRows(database), L"2000");
-    EXPECT_EQ(KeyStatistics(database), L"500");
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
@@ -510,16 +589,39 @@ TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalInTheWritersSnapshotI
     OnAFirstRunDatabase(
         [](VIBDatabase& database)
         {
-            VIBTransaction transaction;
-            database.StartTransaction(transaction);
-            // The file as the engine names it, of a path with Cyrillic and a space.
-            const std::string path = WStringToString(
-                QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
-                                "select mon$database_name from mon$database"));
-            database.Commit(transaction);
             VIBDatabase other;
-            other.ConnectEmbedded(path.c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
             RenewBeforeTheWritersCommitAfterAnotherTookThem(database, other);
             other.Disconnect();
         });
+}
+
+TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
+{
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    RenewBeforeTheWritersCommitWhileAnotherHoldsThem(admin, other);
+    other.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
+{
+    OnAFirstRunDatabase(
+        [](VIBDatabase& database)
+        {
+            VIBDatabase other;
+            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+            RenewBeforeTheWritersCommitWhileAnotherHoldsThem(database, other);
+            other.Disconnect();
+        });
+}
+
+TEST_F(WrittenTableStatistics, TheTablesOfALookBeforeAFailedCommitAreRenewedAgain)
+{
+    RenewAfterTheWritersCommitFailed(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, TheTablesOfALookBeforeAFailedCommitAreRenewedAgain)
+{
+    OnAFirstRunDatabase(RenewAfterTheWritersCommitFailed);
 }
