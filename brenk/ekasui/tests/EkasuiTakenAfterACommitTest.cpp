@@ -21,23 +21,6 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
-// A bolt slot of a way of direction 11000 (of code 9 there is none that the database holds), extra attributes after
-// its type.
-VGorsRow Slot(const std::string& id, const std::string& way, int km, const VGorsRow& extra = {})
-{
-    VGorsRow row{{"SITEID", "1"},
-                 {"UP_NOM", "11000"},
-                 {"PUT_NOM", way},
-                 {"NAKLID", id},
-                 {"BEGIN_KM", std::to_string(km)},
-                 {"BEGIN_M", "0"},
-                 {"END_KM", std::to_string(km)},
-                 {"END_M", "500"},
-                 {"TYPE", "0"}};
-    row.insert(row.end(), extra.begin(), extra.end());
-    return row;
-}
-
 // A run over way 1 and the rows stored before it: at the row of the way that the database lacks, once the rows
 // committed before it are seen (the run's step commit landed, letting way 1 go), another run writes way 1 and
 // commits, before the run's next take of way 1.
@@ -55,18 +38,20 @@ const VGorsRow Changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
 const VGorsRow Deleted{{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
 
 const VTakeCase TakeCases[] = {
-    // A full import committing within its rows: way 1's take after the commit (TakeAgain).
+    // Way 1's rows, then a row of way 9 of direction 11000, which the database lacks. A full import committing
+    // within its rows: way 1's take after the commit (TakeAgain).
     {"TheTakeAfterAStepCommit",
      {},
-     {Slot("101", "1", 1), Slot("102", "1", 2), Slot("103", "1", 3), Slot("201", "9", 1), Slot("104", "1", 4)},
+     {BoltSlotRow("101", "1", 1), BoltSlotRow("102", "1", 2), BoltSlotRow("103", "1", 3), BoltSlotRow("201", "9", 1),
+      BoltSlotRow("104", "1", 4)},
      3,
      {"11000|1|101", "11000|1|102", "11000|1|103", "11000|1|104"}},
     // An update whose delete of a stored row of way 1 comes after a step commit of way 2's rows, sent as way 3's row
     // comes, and after the other run's commit (TakeForDeletes).
     {"TheTakeOfAnUpdatesDelete",
-     {Slot("101", "1", 1), Slot("102", "1", 2)},
-     {Slot("301", "2", 1, Changed), Slot("302", "2", 2, Changed), Slot("303", "2", 3, Changed),
-      Slot("401", "3", 1, Changed), Slot("201", "9", 1, Changed), Slot("101", "1", 1, Deleted)},
+     {BoltSlotRow("101", "1", 1), BoltSlotRow("102", "1", 2)},
+     {BoltSlotRow("301", "2", 1, Changed), BoltSlotRow("302", "2", 2, Changed), BoltSlotRow("303", "2", 3, Changed),
+      BoltSlotRow("401", "3", 1, Changed), BoltSlotRow("201", "9", 1, Changed), BoltSlotRow("101", "1", 1, Deleted)},
      5,
      {"11000|1|102", "11000|2|301", "11000|2|302", "11000|2|303", "11000|3|401"}},
 };
