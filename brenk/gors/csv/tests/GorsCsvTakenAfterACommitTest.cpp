@@ -5,7 +5,6 @@
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
-#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 
@@ -13,26 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace
-{
-// A progress display that runs the hook once, when the import sets up the bar of its periods (its second range, after
-// the bar of the files), before it takes the ways for them.
-class VHookAtThePeriods : public VQuietProgress
-{
-public:
-    explicit VHookAtThePeriods(std::function<void()> hook) : hook(std::move(hook)) {}
-    void SetRange(unsigned, unsigned) override
-    {
-        if (++ranges == 2)
-            hook();
-    }
-
-private:
-    std::function<void()> hook;
-    int ranges = 0;
-};
-} // namespace
 
 class GorsCsvTakenAfterACommit : public GorsCsvBothKindsTest
 {
@@ -73,7 +52,8 @@ TEST_P(GorsCsvTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransactio
         context.database->StartTransaction(lent);
         if (test.callersWork != nullptr)
             context.database->ExecuteSql(lent, test.callersWork);
-        VHookAtThePeriods progress(
+        VHookAtABar progress(
+            2,
             [&]
             {
                 VIBTransaction writing;
