@@ -704,7 +704,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
     }
     // The way's rows, which its change trigger records, go in under its take.
     else if (std::wstring refusal; !TakeWayForImport(*context.database, transaction, TakenKind(keys), *id,
-                                                      TakenWhat(keys, row.direction, row.way), &refusal, &keys.looked))
+                                                     TakenWhat(keys, row.direction, row.way), &refusal, &keys.looked))
     {
         VLogStream(LogLevelError) << refusal << L": строки не загружены";
         TellNoPeriod(row, keys, false);
@@ -839,6 +839,11 @@ void VEkasuiEntityRun::CommitDue()
     reporter.WriteAtOnce();
     // On the sender after the rows queued, while the next block is read.
     batch.Commit([this] { CommitStep(*context.database, transaction, VStepCommitKind::Retaining); });
+    Committed();
+}
+
+void VEkasuiEntityRun::Committed()
+{
     ++stepCommits;
     // The ways after the commit are looked at again, each at its first row; those to take in order go then with the
     // ways taken again (TakeAgain).

@@ -239,7 +239,16 @@ private:
     // ways were taken ahead in the order of their ids (lockedAhead), all those to come go so first, with the take of
     // the first table due (or by themselves, TakenInOrder). A way that another program holds by then is refused for
     // its rows to come: its rows of the steps committed stay, and its stored rows that none of them replaced are kept.
+    // A way that another run committed on after the transaction began, which it can never lock, is taken in the
+    // transaction begun again (BeginAgain), with the ways that the step took before it (TakeBegunAgain).
     void TakeAgain(const VEkasuiRow& row);
+    // The takes together of TakeAgain, the keys due by table, for the takes of their ways one by one; true in the look
+    // given back where another run's commit since the transaction began refused one (VWaysLooked::conflicted).
+    VWaysLooked TakeDueTogether(const VEkasuiRow& row,
+                                std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>>& due);
+    // The step's rows written and committed, and the transaction begun anew, which sees what other runs committed
+    // since, for a take again of the ways (TakeBegunAgain); false, nothing done, where a row's inserts hold the step.
+    bool BeginAgain();
     // The ways to come taken again (TakeAgain) at the first row after a step commit that takes a way not met before,
     // where the file's ways were locked ahead: ahead of that way's own take, in the order of the ids.
     void LockAgainAfterACommit(const VEkasuiRow& row);
@@ -249,6 +258,10 @@ private:
     // The way of an update row that deletes the stored rows of its source id, taken for the keys' table first as for
     // the way's inserts, once a step: a way that another program holds keeps its rows, told once (false).
     bool TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys);
+    // The delete's way, not taken in the step yet, looked at and taken for the keys' table before its own take, in the
+    // transaction begun again where another run's commit since the transaction began refused it (TakeBegunAgain):
+    // the ways to come, which the commit let go, taken again first (TakeAgain).
+    void TakeForDeletesTogether(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way);
 
     // The audit row and the error line of a row's way without a period of the keys' table (with two current ones:
     // conflict).
@@ -280,8 +293,9 @@ private:
     VEkasuiKeys* FirstTableOfPeriods();
     // After the ways of inOrder went with the take of a table (carried, its look given), or, without one, locked by
     // themselves on the look given (LockWaysInIdOrder): the tables of ways then find those taken so taken, their rows
-    // asking nothing of the take.
-    void TakenInOrder(const VWaysLooked& look, bool carried, const std::vector<std::int64_t>& inOrder);
+    // asking nothing of the take. Whether another run's commit since the transaction began refused the take
+    // (VWaysLooked::conflicted).
+    bool TakenInOrder(const VWaysLooked& look, bool carried, const std::vector<std::int64_t>& inOrder);
     // The ways to take in the order of their ids that no table of periods carried (dueInOrder), taken ahead of the
     // step's first take of a way, at a row of keys: with that take where keys has periods (of the rows' dates), by
     // themselves for a table of ways.
@@ -333,6 +347,8 @@ private:
     // A step commit would release the savepoint of a row, or the take of its way, between its inserts: one that falls
     // due meanwhile waits for the row's close, or for the row's last insert (VRowInserts).
     void CommitDue();
+    // After a step commit: the step's ways to take again, their looks cleared.
+    void Committed();
 
     // Holds a step commit that falls due while the inserts of one row go (the two rails of a long-rail string, the
     // row's own and its train-kind speeds), so that the way's take that the row found covers all of them; the commit

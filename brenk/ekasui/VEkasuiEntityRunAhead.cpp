@@ -184,10 +184,10 @@ VEkasuiKeys* VEkasuiEntityRun::FirstTableOfPeriods()
     return nullptr;
 }
 
-void VEkasuiEntityRun::TakenInOrder(const VWaysLooked& look, bool carried, const std::vector<std::int64_t>& inOrder)
+bool VEkasuiEntityRun::TakenInOrder(const VWaysLooked& look, bool carried, const std::vector<std::int64_t>& inOrder)
 {
     if (inOrder.empty())
-        return;
+        return false;
     // Without a table of periods the ways are taken by themselves, one statement for a few dozen of them.
     VWaysLooked locks = look;
     if (!carried)
@@ -198,6 +198,7 @@ void VEkasuiEntityRun::TakenInOrder(const VWaysLooked& look, bool carried, const
                 if (const auto found = locks.ways.find(way);
                     found != locks.ways.end() && found->second == VWayLooked::Taken)
                     target.keys.looked.ways[way] = VWayLooked::Taken;
+    return locks.conflicted;
 }
 
 void VEkasuiEntityRun::TakeAhead(const std::vector<VPeriodWay>& ways, VEkasuiKeys& keys, bool making,

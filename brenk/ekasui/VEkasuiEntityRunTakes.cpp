@@ -32,6 +32,16 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
 {
     // After the commit and the rows sent before it.
     Flush();
+    std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>> due;
+    TakeBegunAgain([&] { return TakeDueTogether(row, due); }, [this] { return BeginAgain(); });
+    for (const auto& [keys, entries] : due)
+        for (const std::wstring& key : entries)
+            TakeAgain(*keys, key);
+}
+
+VWaysLooked VEkasuiEntityRun::TakeDueTogether(const VEkasuiRow& row,
+                                              std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>>& due)
+{
     std::vector<VEkasuiKeys*> tables;
     for (VEkasuiTarget& target : targets)
         tables.push_back(&target.keys);
@@ -50,7 +60,7 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
                            { return kind.second > rowNumber && TargetOf(kind.first) != nullptr; });
     };
     // By table, the keys of found whose ways are taken again.
-    std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>> due;
+    due.clear();
     std::vector<std::int64_t> wayIds;
     for (VEkasuiKeys* keys : tables)
     {
@@ -69,7 +79,7 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
     std::sort(wayIds.begin(), wayIds.end());
     wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
     VIBDatabase& database = *context.database;
-    const VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, wayIds); });
+    VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, wayIds); });
     lockedAt = stepCommits;
     const auto idsOf = [](const VEkasuiKeys& keys, const std::vector<std::wstring>& entries)
     {
@@ -101,18 +111,30 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
     {
         carried.insert(carried.end(), inOrder.begin(), inOrder.end());
         TakeWaysForTheirPeriods(database, transaction, carrier->periodTable, carried, {}, carrier->looked);
+        again.conflicted = carrier->looked.conflicted;
     }
-    TakenInOrder(carrier != nullptr ? carrier->looked : again, carrier != nullptr, inOrder);
+    again.conflicted =
+        TakenInOrder(carrier != nullptr ? carrier->looked : again, carrier != nullptr, inOrder) || again.conflicted;
+    // A table of ways has no periods: its ways are taken one by one on the look, but for those taken in order.
     for (const auto& [keys, entries] : due)
-    {
-        if (entries.empty())
-            continue;
-        // A table of ways has no periods: its ways are taken one by one on the look, but for those taken in order.
-        if (!keys->byWay && keys != carrier)
+        if (!entries.empty() && !keys->byWay && keys != carrier)
+        {
             TakeWaysForTheirPeriods(database, transaction, keys->periodTable, idsOf(*keys, entries), {}, keys->looked);
-        for (const std::wstring& key : entries)
-            TakeAgain(*keys, key);
-    }
+            again.conflicted = again.conflicted || keys->looked.conflicted;
+        }
+    return again;
+}
+
+bool VEkasuiEntityRun::BeginAgain()
+{
+    // The rows gathered and sent before go first, under the takes that they found.
+    FlushGroup();
+    if (rowSavepoint.IsOpen() || rowsInserting > 0)
+        return false;
+    reporter.WriteAtOnce();
+    CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+    Committed();
+    return true;
 }
 
 void VEkasuiEntityRun::LockAgainAfterACommit(const VEkasuiRow& row)
@@ -155,9 +177,10 @@ bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
     TakeDueInOrder(keys);
     // After the rows sent before.
     Flush();
+    TakeForDeletesTogether(row, keys, *way);
     std::wstring refusal;
-    if (TakeWayForImport(*context.database, transaction, TakenKind(keys), *way,
-                         TakenWhat(keys, row.direction, row.way), &refusal, &keys.looked))
+    if (TakeWayForImport(*context.database, transaction, TakenKind(keys), *way, TakenWhat(keys, row.direction, row.way),
+                         &refusal, &keys.looked))
     {
         deleteTakes[*way] = stepCommits;
         return true;
@@ -170,6 +193,33 @@ bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
     return false;
 }
 
+void VEkasuiEntityRun::TakeForDeletesTogether(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way)
+{
+    if (const auto known = keys.looked.ways.find(way);
+        known != keys.looked.ways.end() && known->second != VWayLooked::Free)
+        return;
+    VIBDatabase& database = *context.database;
+    // A table of ways has no periods: the way's rows go with the way itself.
+    const VPeriodTable table = keys.byWay ? VPeriodTable{} : keys.periodTable;
+    const VWaysLooked look = TakeBegunAgain(
+        [&]
+        {
+            VWaysLooked taken = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, {way}); });
+            TakeWaysForTheirPeriods(database, transaction, table, {way}, {}, taken);
+            return taken;
+        },
+        [&]
+        {
+            if (!BeginAgain())
+                return false;
+            // The ways to come that the commit let go are taken again first, as after any step commit.
+            TakeAgain(row);
+            return true;
+        });
+    if (const auto found = look.ways.find(way); found != look.ways.end())
+        keys.looked.ways[way] = found->second;
+}
+
 VPeriodKind VEkasuiEntityRun::TakenKind(const VEkasuiKeys& keys)
 {
     if (keys.byWay)
@@ -177,7 +227,8 @@ VPeriodKind VEkasuiEntityRun::TakenKind(const VEkasuiKeys& keys)
     return {keys.periodTable.periodTable, keys.periodTable.trainType};
 }
 
-std::wstring VEkasuiEntityRun::TakenWhat(const VEkasuiKeys& keys, const std::wstring& direction, const std::wstring& way)
+std::wstring VEkasuiEntityRun::TakenWhat(const VEkasuiKeys& keys, const std::wstring& direction,
+                                         const std::wstring& way)
 {
     if (keys.byWay)
         return L"Путь " + direction + L" - " + way + L" в таблице " + StringToWString(keys.periodTable.dataTable);

@@ -196,3 +196,11 @@ VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const
         }
     return looked;
 }
+
+VWaysLooked TakeBegunAgain(const std::function<VWaysLooked()>& take, const std::function<bool()>& beginAgain)
+{
+    VWaysLooked looked = take();
+    for (int round = 0; looked.conflicted && round < RoundsAfterACommit && beginAgain(); ++round)
+        looked = take();
+    return looked;
+}

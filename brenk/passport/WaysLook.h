@@ -4,6 +4,7 @@
 // takes of the ways (TakeWayForImport, RowMadeMeanwhile.h).
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -42,3 +43,13 @@ struct VWaysLooked
 // transaction wrote in part, which it cannot tell, is left out, for TakeWayForImport's own look. Throws what the
 // database throws.
 VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds);
+
+// The rounds at most of a transaction begun again for a take of ways that another run's commit refused.
+inline constexpr int RoundsAfterACommit = 16;
+
+// A take of ways (take: their look and take, the look returned) that met a row another run changed and committed after
+// the transaction began (the look conflicted) made again in the transaction begun anew, which sees that commit, while
+// beginAgain begins it (what the transaction wrote committed as a step's; false where it cannot, and the take stands),
+// RoundsAfterACommit rounds at most: two runs over the same ways each take them once the other's commit lands, never
+// refused by it. A way that another program holds still is refused by the take as before. The last take's look.
+VWaysLooked TakeBegunAgain(const std::function<VWaysLooked()>& take, const std::function<bool()>& beginAgain);

@@ -85,3 +85,18 @@ std::string PeriodRowsQuery(const std::string& table, const std::string& columns
            table + "_period_id join adm_way w on w.id = p.adm_way_id join adm_direction d on d.id = "
            "w.adm_direction_id order by t.bpd_id, t.id";
 }
+
+VGorsRow BoltSlotRow(const std::string& id, const std::string& way, int km, const VGorsRow& extra)
+{
+    VGorsRow row{{"SITEID", "1"},
+                 {"UP_NOM", "11000"},
+                 {"PUT_NOM", way},
+                 {"NAKLID", id},
+                 {"BEGIN_KM", std::to_string(km)},
+                 {"BEGIN_M", "0"},
+                 {"END_KM", std::to_string(km)},
+                 {"END_M", "500"},
+                 {"TYPE", "0"}};
+    row.insert(row.end(), extra.begin(), extra.end());
+    return row;
+}

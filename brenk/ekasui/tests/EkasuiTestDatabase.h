@@ -46,3 +46,7 @@ using EkasuiBothKindsDbTest = VBothKindsDbTest<EkasuiDbTest>;
 
 // The query of the stored rows of a table under its periods: direction, way, then the columns, ordered by source id.
 std::string PeriodRowsQuery(const std::string& table, const std::string& columns);
+
+// A bolt slot (NAKL) of the way of direction 11000, of type 0, from the kilometre's start to its 500th metre, extra
+// attributes after its type.
+VGorsRow BoltSlotRow(const std::string& id, const std::string& way, int km, const VGorsRow& extra = {});

@@ -69,17 +69,7 @@ std::set<std::string> IndexesOf(const std::string& plan, const std::string& tabl
 
 VGorsRow Slot(int id, int km, const VGorsRow& extra = {})
 {
-    VGorsRow row{{"SITEID", "1"},
-                 {"UP_NOM", "11000"},
-                 {"PUT_NOM", "1"},
-                 {"NAKLID", std::to_string(id)},
-                 {"BEGIN_KM", std::to_string(km)},
-                 {"BEGIN_M", "0"},
-                 {"END_KM", std::to_string(km)},
-                 {"END_M", "500"},
-                 {"TYPE", "0"}};
-    row.insert(row.end(), extra.begin(), extra.end());
-    return row;
+    return BoltSlotRow(std::to_string(id), "1", km, extra);
 }
 } // namespace
 

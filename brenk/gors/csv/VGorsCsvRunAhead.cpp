@@ -57,7 +57,7 @@ std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<Pe
             telling.Segment(PeriodSegment(key));
             StopIfAsked();
         },
-        &waysRefused, waysToCome, &periodsMade);
+        &waysRefused, waysToCome, &periodsMade, stepping ? beginAgain : std::function<bool()>());
 }
 
 void VGorsCsvRun::WalkAhead()

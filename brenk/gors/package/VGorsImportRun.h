@@ -22,10 +22,10 @@
 #include "brenk/gors/package/VGorsImporter.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/VBpdPackageReader.h"
-#include "brenk/passport/VPackageKeys.h"
-#include "brenk/passport/WaysLook.h"
 #include "brenk/passport/VImportCounter.h"
+#include "brenk/passport/VPackageKeys.h"
 #include "brenk/passport/VSrvReporter.h"
+#include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBNotedBatch.h"
 #include "dblib/dblib/VIBStatementBatch.h"
@@ -386,9 +386,6 @@ private:
     // The ways of those periods that the look found free taken for their periods in a few statements, table by
     // table (TakeWaysForTheirPeriods), so that TakeAgain takes each without a statement of its own.
     void TakeTogether(const std::vector<std::pair<std::string, std::wstring>>& keys, VWaysLooked& looked);
-    // The rounds at most of a transaction begun again for a take that another program's commit refused, at the first
-    // take after a commit (TakePending), at the run's first lookups (LookUpPeriods) or at its end (TakeWaysForTheEnd).
-    static constexpr int RoundsAfterACommit = 16;
     // Before the queued rows go: the ways that rows queued since the last commit write into periods found before it
     // (pendingTakes), and at the first take after a commit every way of a period found before it whose rows come
     // within the step (by the runs of its rows that the package's keys give; a way that they do not place, every

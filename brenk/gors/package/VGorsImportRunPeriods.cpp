@@ -62,9 +62,9 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     // that the step's blocks going back (a check's refusal, a refused row) leave the period and the take. A way that
     // cannot be told is told so with its rows written first too (TakePeriod).
     RunStep();
-    return firstRow(TakePeriod(
-        table, directionCode, wayCode,
-        FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode)));
+    return firstRow(
+        TakePeriod(table, directionCode, wayCode,
+                   FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode)));
 }
 
 void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
@@ -95,32 +95,45 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     VWaysLooked looked;
     std::unordered_map<std::int64_t, std::int64_t> made;
     // A way that another run took and committed after the transaction began cannot be locked in it, though the look
-    // finds it free (its rows of changes changed since; the take notes the look conflicted): before its first rows
-    // the run holds nothing that a commit would let go, and begins its transaction again, so that it sees that
-    // commit, and reads, looks at and takes the ways again, a few times at most (the periods made so far committed,
-    // found current then).
-    for (int round = 0;; ++round)
-    {
-        current = AheadUnlessLost(database, [&] { return CurrentPeriodsOfWays(database, transaction, table, ways); });
-        current.resize(ways.size());
-        // The ways that the lookups take, for their new periods or for the rows of their current one, looked at in a
-        // few statements, and those found free taken in a few more, those without a current period given their new
-        // periods.
-        std::vector<std::int64_t> taken;
-        std::vector<std::int64_t> withoutPeriod;
-        for (std::size_t i = 0; i < ways.size(); ++i)
-            if (current[i] && current[i]->size() <= 1)
+    // finds it free (its rows of changes changed since; the take notes the look conflicted): the run begins its
+    // transaction again, so that it sees that commit, and reads, looks at and takes the ways again, a few times at most
+    // (the periods made so far committed, found current then). Before its first rows it holds nothing that a commit
+    // would let go; at a later file of the package the rows written so far are committed as a step's, and the ways
+    // of the files before are taken again at their next rows, as after any step commit.
+    looked = TakeBegunAgain(
+        [&]
+        {
+            current =
+                AheadUnlessLost(database, [&] { return CurrentPeriodsOfWays(database, transaction, table, ways); });
+            current.resize(ways.size());
+            // The ways that the lookups take, for their new periods or for the rows of their current one, looked at in
+            // a few statements, and those found free taken in a few more, those without a current period given their
+            // new periods.
+            std::vector<std::int64_t> taken;
+            std::vector<std::int64_t> withoutPeriod;
+            for (std::size_t i = 0; i < ways.size(); ++i)
+                if (current[i] && current[i]->size() <= 1)
+                {
+                    taken.push_back(ways[i].id);
+                    if (current[i]->empty())
+                        withoutPeriod.push_back(ways[i].id);
+                }
+            VWaysLooked look = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
+            made.merge(TakeWaysForTheirPeriods(database, transaction, table, taken, withoutPeriod, look));
+            return look;
+        },
+        [&]
+        {
+            if (!periods.empty() || walked != 0 || !queued.empty())
             {
-                taken.push_back(ways[i].id);
-                if (current[i]->empty())
-                    withoutPeriod.push_back(ways[i].id);
+                if (stop.stop_requested())
+                    return false;
+                Settle();
+                ++commits;
             }
-        looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
-        made.merge(TakeWaysForTheirPeriods(database, transaction, table, taken, withoutPeriod, looked));
-        if (!looked.conflicted || !periods.empty() || walked != 0 || !queued.empty() || round == RoundsAfterACommit)
-            break;
-        ::CommitStep(database, transaction, VStepCommitKind::Restart);
-    }
+            ::CommitStep(database, transaction, VStepCommitKind::Restart);
+            return true;
+        });
     // The other roads' stretches of the ways, which the stored rows that their rows replace keep.
     if (context.clearData)
     {

@@ -159,18 +159,24 @@ void VGorsImportRun::TakePending()
         return;
     // The looks and takes go right behind the block on its way, whose outcomes are told with the next block's.
     AwaitWriterOf(transaction);
-    VWaysLooked looked = LookAgain(keys);
-    TakeTogether(keys, looked);
     // A way that another run took and committed after this transaction began cannot be locked in it (its rows of
     // changes changed since; the take notes the look conflicted): at the first take after a commit the transaction
     // holds nothing of the step yet, and begins again, so that it sees that commit, and the ways are looked at and
     // taken again, a few times at most. A way that another program holds still is refused as before.
-    for (int round = 0; committed && !streaming && round < RoundsAfterACommit && looked.conflicted; ++round)
-    {
-        ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
-        looked = LookAgain(keys);
-        TakeTogether(keys, looked);
-    }
+    VWaysLooked looked = TakeBegunAgain(
+        [&]
+        {
+            VWaysLooked look = LookAgain(keys);
+            TakeTogether(keys, look);
+            return look;
+        },
+        [&]
+        {
+            if (!committed || streaming)
+                return false;
+            ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+            return true;
+        });
     // The same at a later take of the step (a way whose rows the first take after the commit did not cover): the
     // step's blocks on their way go back to the queue, the rows written since the commit are committed as a step's,
     // and the step's ways are taken again as at the first take after a commit, once.
@@ -304,20 +310,25 @@ void VGorsImportRun::TakeWaysForTheEnd()
     // are committed as a step's, and the ways of the stored rows to delete looked at and taken again in the
     // transaction begun then, which sees that commit, a few times at most. A way that another program holds still
     // keeps its stored rows as before.
-    for (int round = 0;; ++round)
-    {
-        const std::vector<std::pair<std::string, std::wstring>> keys = WaysForTheEnd();
-        if (keys.empty())
-            return;
-        VWaysLooked looked = LookAgain(keys);
-        TakeTogether(keys, looked);
-        if (!looked.conflicted || round == RoundsAfterACommit)
+    std::vector<std::pair<std::string, std::wstring>> keys;
+    const VWaysLooked looked = TakeBegunAgain(
+        [&]
         {
-            for (const auto& key : keys)
-                TakeAgain(key, looked);
-            return;
-        }
-        ++commits;
-        ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
-    }
+            keys = WaysForTheEnd();
+            VWaysLooked look;
+            if (!keys.empty())
+            {
+                look = LookAgain(keys);
+                TakeTogether(keys, look);
+            }
+            return look;
+        },
+        [&]
+        {
+            ++commits;
+            ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+            return true;
+        });
+    for (const auto& key : keys)
+        TakeAgain(key, looked);
 }

@@ -8,6 +8,7 @@
 #include "brenk/gors/package/tests/GorsTestDatabase.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/platform/WidePaths.h"
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 // The day written as one that the database refuses (past the end of the month before), which the import reckons as
@@ -29,6 +31,24 @@ inline std::chrono::year_month_day RefusedFormOf(const std::chrono::year_month_d
 
 inline const char* const kDirection = "Д'4--";
 inline const char* const kWay = "№1'--";
+
+// A progress display that runs the hook once, when the import sets up the bar of the given count (from 1): the files'
+// first, then the periods' of the files walked first (before their ways are taken), then the deletes' and rows'.
+class VHookAtABar : public VQuietProgress
+{
+public:
+    VHookAtABar(int bar, std::function<void()> hook) : bar(bar), hook(std::move(hook)) {}
+    void SetRange(unsigned, unsigned) override
+    {
+        if (++ranges == bar)
+            hook();
+    }
+
+private:
+    int bar;
+    std::function<void()> hook;
+    int ranges = 0;
+};
 
 class GorsCsvDbTest : public GorsDbTest
 {

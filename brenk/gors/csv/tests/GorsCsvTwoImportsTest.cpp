@@ -4,7 +4,6 @@
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
-#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/threads/tests/VTestThread.h"
 #include "baselib/time/tests/WaitFor.h"
 #include "brenk/gors/csv/GorsCsvPeriods.h"
@@ -139,23 +138,6 @@ VGorsCsvTable FileOf(const std::vector<int>& ways, bool switches)
     return {switches ? "Стрелочные переводы" : "Нестандартные километры", 2, named, {}};
 }
 
-// A progress display that runs the hook once, when the import sets up the bar of its deletes and rows: its third
-// range, after the bar of the files and that of the periods of the files walked first.
-class VHookAtTheDeletes : public VQuietProgress
-{
-public:
-    explicit VHookAtTheDeletes(std::function<void()> hook) : hook(std::move(hook)) {}
-    void SetRange(unsigned, unsigned) override
-    {
-        if (++ranges == 3)
-            hook();
-    }
-
-private:
-    std::function<void()> hook;
-    int ranges = 0;
-};
-
 // How many ways the transaction holds: their own rows of the ways' changes that it locked or made.
 std::size_t WaysHeldIn(VIBDatabase& connection, VIBTransaction& transaction)
 {
@@ -225,7 +207,8 @@ TEST_P(GorsCsvTwoImports, ImportsWhoseFilesNameTheWaysInOppositeOrdersAreRefused
             try
             {
                 import.connection->StartTransaction(lent);
-                VHookAtTheDeletes progress(
+                VHookAtABar progress(
+                    3,
                     [&]
                     {
                         import.atTheDeletes = true;

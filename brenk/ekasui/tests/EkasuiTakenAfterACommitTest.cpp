@@ -1,0 +1,129 @@
+// An entity file's run whose way another run took and committed on after the run's transaction began, and before the
+// run took the way again (after a step commit, or for an update's delete): the run begins its transaction again and
+// takes the way in it, so that its rows end whole, never refused by the other's commit.
+
+#include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/tests/EkasuiTestDatabase.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/time/tests/WaitFor.h"
+#include "brenk/testkit/EkasuiPackageTestData.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+// A run over way 1 and the rows stored before it: at the row of the way that the database lacks, once the rows
+// committed before it are seen (the run's step commit landed, letting way 1 go), another run writes way 1 and
+// commits, before the run's next take of way 1.
+struct VTakeCase
+{
+    const char* name;
+    std::vector<VGorsRow> stored;
+    std::vector<VGorsRow> rows;
+    // The rows seen committed before the other run writes.
+    int committedBefore;
+    Lines left;
+};
+
+const VGorsRow Changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+const VGorsRow Deleted{{"ISDELETE", "1"}, {"HRONODATE", "2024-02-01T00:00:00"}};
+
+const VTakeCase TakeCases[] = {
+    // Way 1's rows, then a row of way 9 of direction 11000, which the database lacks. A full import committing
+    // within its rows: way 1's take after the commit (TakeAgain).
+    {"TheTakeAfterAStepCommit",
+     {},
+     {BoltSlotRow("101", "1", 1), BoltSlotRow("102", "1", 2), BoltSlotRow("103", "1", 3), BoltSlotRow("201", "9", 1),
+      BoltSlotRow("104", "1", 4)},
+     3,
+     {"11000|1|101", "11000|1|102", "11000|1|103", "11000|1|104"}},
+    // An update whose delete of a stored row of way 1 comes after a step commit of way 2's rows, sent as way 3's row
+    // comes, and after the other run's commit (TakeForDeletes).
+    {"TheTakeOfAnUpdatesDelete",
+     {BoltSlotRow("101", "1", 1), BoltSlotRow("102", "1", 2)},
+     {BoltSlotRow("301", "2", 1, Changed), BoltSlotRow("302", "2", 2, Changed), BoltSlotRow("303", "2", 3, Changed),
+      BoltSlotRow("401", "3", 1, Changed), BoltSlotRow("201", "9", 1, Changed), BoltSlotRow("101", "1", 1, Deleted)},
+     5,
+     {"11000|1|102", "11000|2|301", "11000|2|302", "11000|2|303", "11000|3|401"}},
+};
+} // namespace
+
+class EkasuiTakenAfterACommit : public EkasuiBothKindsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        EkasuiBothKindsDbTest::SetUp();
+        AddWay(1, "11000", 0, 1, "1");
+        AddWay(1, "11000", 0, 2, "2");
+        AddWay(1, "11000", 0, 3, "3");
+        Exec("insert into srv_way_change (adm_way_id) values (1)");
+    }
+};
+
+TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransactionBeganIsTakenInOneBegunAgain)
+{
+    for (const VTakeCase& take : TakeCases)
+    {
+        SCOPED_TRACE(take.name);
+        Exec("delete from apr_waycat_period");
+        Exec("delete from apr_boltslot");
+        Exec("delete from srv_ekasui");
+        // A step commit after every third insert attempt.
+        context.commitInterval = 1;
+        context.resolveWay = {};
+        if (!take.stored.empty())
+        {
+            Write("NAKL", take.stored);
+            Run(BoltslotImporter);
+            ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{std::to_string(take.stored.size())});
+        }
+        Write("NAKL", take.rows, take.stored.empty() ? "2024-01-15T00:00:00" : "2024-02-01T00:00:00");
+        const auto watcher = ConnectAnother();
+        const auto other = ConnectAnother();
+        bool committedBetween = false;
+        context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                                 const std::wstring&) -> std::optional<std::int32_t>
+        {
+            const auto count = [&]
+            {
+                VIBTransaction look;
+                watcher->StartReadOnlyTransaction(look);
+                VIBDataHandlerParameter found;
+                watcher->QueryWithParams(look, "select count(*) from apr_boltslot", {}, found);
+                watcher->Commit(look);
+                return static_cast<std::size_t>(found.GetField(0, 0).GetInt());
+            };
+            committedBetween = WaitFor([&] { return count() == static_cast<std::size_t>(take.committedBefore); });
+            VIBTransaction writing;
+            // Without waiting: a way that the run still held fails the test instead of holding it.
+            other->StartTransactionWithoutWaiting(writing);
+            other->ExecuteSql(writing, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1, "
+                                       "'2000-01-01', '2001-01-01')");
+            other->Commit(writing);
+            return std::nullopt;
+        };
+        VLogCapture log;
+        Run(BoltslotImporter);
+        for (const auto& connection : {watcher, other})
+            connection->Disconnect();
+        EXPECT_TRUE(committedBetween);
+        EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), take.left);
+        EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), Lines{"1"});
+        for (const int level : {LogLevelWarn, LogLevelError})
+            for (const std::string& text : log.Texts(level))
+                EXPECT_EQ(text.find("другой программой"), std::string::npos) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiTakenAfterACommit,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

@@ -1,0 +1,91 @@
+// A CSV import whose way another run took and committed on after the import's transaction began, before the import
+// took it: a transaction that held nothing of the caller's begins again and takes the way in it, so that the way's
+// rows are stored, never refused by the other's commit; one that holds the caller's work keeps it, uncommitted, and
+// the way is refused as before.
+
+#include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
+
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class GorsCsvTakenAfterACommit : public GorsCsvBothKindsTest
+{
+};
+
+TEST_P(GorsCsvTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransactionBeganIsTakenInOneBegunAgain)
+{
+    Exec("insert into srv_way_change (adm_way_id) values (11)");
+    const std::wstring path =
+        Write("км.csv", {"Нестандартные километры",
+                         0,
+                         {{"Москва — Курск", kDirection, kWay, {{"7", {{"", "", "6", "900", ""}}}}}},
+                         {}});
+    struct Case
+    {
+        const char* name;
+        // The lent transaction ran the caller's own statement before the import: it may not begin again.
+        const char* callersWork;
+        std::vector<std::string> stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a lent transaction that holds nothing", nullptr, {"900"}, false},
+        {"a lent transaction of the caller's work",
+         "insert into adm_distantion (id, adm_road_id, code, name, start_date) values (99, "
+         "(select id from adm_road where code = '1'), '99', 'ПЧ-99', '2000-01-01')",
+         {},
+         true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Exec("delete from tpl_nst_km");
+        Exec("delete from tpl_nst_km_period");
+        Exec("delete from apr_waycat_period");
+        const auto other = ConnectAnother();
+        VIBTransaction lent;
+        context.database->StartTransaction(lent);
+        if (test.callersWork != nullptr)
+            context.database->ExecuteSql(lent, test.callersWork);
+        VHookAtABar progress(
+            2,
+            [&]
+            {
+                VIBTransaction writing;
+                other->StartTransactionWithoutWaiting(writing);
+                other->ExecuteSql(writing, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values "
+                                           "(11, '2000-01-01', '2001-01-01')");
+                other->Commit(writing);
+            });
+        const std::size_t logged = GetProgramLog().GetVisibleCount();
+        const VGorsCsvTotals totals = ImportGorsPassportCsv(*context.database, lent, {path}, &progress);
+        // The caller's work is still its own: no other program sees it before the caller commits.
+        VIBTransaction look;
+        other->StartReadOnlyTransaction(look);
+        VIBDataHandlerParameter seen;
+        other->QueryWithParams(look, "select count(*) from adm_distantion where id = 99", {}, seen);
+        other->Commit(look);
+        EXPECT_EQ(seen.GetField(0, 0).GetInt(), 0);
+        if (test.callersWork != nullptr)
+            context.database->Rollback(lent);
+        else
+            context.database->Commit(lent);
+        other->Disconnect();
+        EXPECT_EQ(totals.failures != 0, test.refused);
+        EXPECT_EQ(Rows("select len from tpl_nst_km"), test.stored);
+        EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"1"});
+        std::vector<std::string> told;
+        for (const std::wstring& line : LogSince(logged))
+            if (line.find(L"другой программой") != std::wstring::npos)
+                told.push_back(WStringToUtf8(line));
+        EXPECT_EQ(told.empty(), !test.refused) << ::testing::PrintToString(told);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GorsCsvTakenAfterACommit,
+                         ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
