@@ -6,7 +6,6 @@
 #include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
-#include "brenk/passport/WaysLook.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -373,36 +372,26 @@ const VLatestPeriods& LatestOf(const std::map<std::int32_t, VLatestPeriods>& lat
     return found == latest.end() ? none : found->second;
 }
 
-// Whether each key's way was taken (TakeTheWays), and the look for the ways' other keys.
+// Takes the ways that the keys (of read, the latest periods of their ways) make new periods of or give their rows the
+// latest period that has not ended, each way once for the first of its keys, and the ways to come (those of keys
+// that the transaction brings up to date later), in the order of the ways' ids: two imports at once then never hold
+// each a way that the other waits for. The ways are looked at together first, and those found free taken together
+// (none where the look or the take fails, each way then taking itself). atTake runs before each key's way's own take.
+// Whether each of those keys' ways was taken, and the look for the ways' other keys.
 struct VWaysTaken
 {
     VWaysLooked looked;
     std::map<PeriodKey, bool> taken;
 };
 
-// The keys (of read, the latest periods of their ways) that make new periods of their ways or give their rows the
-// latest period that has not ended: the first key of each way, by way.
-std::map<std::int64_t, const PeriodKey*>
-FirstKeysOfWays(const std::set<PeriodKey>& keys,
-                const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read)
+VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& keys,
+                       const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read,
+                       const std::function<void(const PeriodKey&)>& atTake, const std::vector<std::int64_t>& waysToCome)
 {
     std::map<std::int64_t, const PeriodKey*> firstOfWay;
     for (const PeriodKey& key : keys)
         if (const auto* latest = read(key); latest != nullptr && LatestOf(*latest, key).count <= 1)
             firstOfWay.emplace(key.wayId, &key);
-    return firstOfWay;
-}
-
-// Takes the ways of those keys and the ways to come (those of keys that the transaction brings up to date later)
-// together, in the order of the ways' ids: two imports at once then never hold each a way that the other waits for.
-// The ways are looked at together first, and those found free taken together (none where the look or the take
-// fails, each way then taking itself): the look.
-VWaysLooked
-TakeTheWaysTogether(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& keys,
-                    const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read,
-                    const std::vector<std::int64_t>& waysToCome)
-{
-    const std::map<std::int64_t, const PeriodKey*> firstOfWay = FirstKeysOfWays(keys, read);
     // The ways to come that no key here takes go among them, of no key.
     std::map<std::int64_t, const PeriodKey*> inOrder = firstOfWay;
     for (const std::int64_t way : waysToCome)
@@ -410,7 +399,9 @@ TakeTheWaysTogether(VIBDatabase& database, VIBTransaction& transaction, const st
     std::vector<std::int64_t> ways;
     for (const auto& [way, key] : inOrder)
         ways.push_back(way);
-    VWaysLooked looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
+    VWaysTaken result;
+    VWaysLooked& looked = result.looked;
+    looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
     // The ways found free taken together, in the order of their ids, those of one table (and train type) in a row
     // at once, the ways to come among them with the table of the ways beside them (their own tables' takes later
     // meet them taken); each way's own take then asks nothing of the database. The table makes its periods itself,
@@ -432,21 +423,13 @@ TakeTheWaysTogether(VIBDatabase& database, VIBTransaction& transaction, const st
         TakeWaysForTheirPeriods(database, transaction, {"", kind.table, kind.trainType}, run, {}, looked);
         from = to;
     }
-    return looked;
-}
-
-// Each of those keys' ways taken on the look of their take together (TakeTheWaysTogether), atTake run before each
-// key's way's own take.
-void TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& keys,
-                 const std::function<const std::map<std::int32_t, VLatestPeriods>*(const PeriodKey&)>& read,
-                 const std::function<void(const PeriodKey&)>& atTake, VWaysTaken& ways)
-{
-    for (const auto& [way, key] : FirstKeysOfWays(keys, read))
+    for (const auto& [way, key] : firstOfWay)
     {
         if (atTake)
             atTake(*key);
-        ways.taken.emplace(*key, TakeOrRefuse(database, transaction, *key, &ways.looked));
+        result.taken.emplace(*key, TakeOrRefuse(database, transaction, *key, &looked));
     }
+    return result;
 }
 } // namespace
 
@@ -548,7 +531,7 @@ UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set
               const std::vector<WayDistanceRecord>& records, const std::function<void()>& atKey,
               const std::chrono::year_month_day& today, const std::function<void(const PeriodKey&)>& atTake,
               std::set<std::int64_t>* waysRefused, const std::vector<std::int64_t>& waysToCome,
-              std::set<PeriodKey>* made, const std::function<bool()>& beginAgain)
+              std::set<PeriodKey>* made)
 {
     std::map<PeriodKey, std::int64_t> currentIds;
     // The latest periods of every table's (and train type's) ways are read together; where that fails, those of each
@@ -564,43 +547,26 @@ UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set
         tableOf.emplace(key, tables.size() - 1);
     }
     std::vector<std::map<std::int32_t, VLatestPeriods>> latest;
-    std::set<PeriodKey> unread;
-    const auto readAll = [&]
-    {
-        latest.clear();
-        unread.clear();
-        std::vector<bool> readWhole(tables.size(),
-                                    ReadLatestPeriodsOfKeys(database, transaction, tables, today, latest));
-        for (std::size_t table = 0; table < tables.size(); ++table)
+    std::vector<bool> readWhole(tables.size(), ReadLatestPeriodsOfKeys(database, transaction, tables, today, latest));
+    for (std::size_t table = 0; table < tables.size(); ++table)
+        if (!readWhole[table])
+        {
+            latest[table].clear();
+            readWhole[table] = ReadLatestPeriods(database, transaction, tables[table].first, tables[table].second,
+                                                 today, latest[table]);
             if (!readWhole[table])
-            {
                 latest[table].clear();
-                readWhole[table] = ReadLatestPeriods(database, transaction, tables[table].first, tables[table].second,
-                                                     today, latest[table]);
-                if (!readWhole[table])
-                    latest[table].clear();
-            }
-        // Where the reads of a table fail, each way's own query gives what they would, and the keys go on as read
-        // ahead: their ways are taken in the order of their ids with the others. A key whose own query fails is left.
-        for (const PeriodKey& key : periods)
-            if (const std::size_t table = tableOf.at(key);
-                !readWhole[table] && !ReadPeriodsOfWay(database, transaction, key, today, latest[table]))
-                unread.insert(key);
-    };
+        }
+    // Where the reads of a table fail, each way's own query gives what they would, and the keys go on as read ahead:
+    // their ways are taken in the order of their ids with the others. A key whose own query fails is left.
+    std::set<PeriodKey> unread;
+    for (const PeriodKey& key : periods)
+        if (const std::size_t table = tableOf.at(key);
+            !readWhole[table] && !ReadPeriodsOfWay(database, transaction, key, today, latest[table]))
+            unread.insert(key);
     const auto read = [&](const PeriodKey& key) -> const std::map<std::int32_t, VLatestPeriods>*
     { return unread.contains(key) ? nullptr : &latest[tableOf.at(key)]; };
-    // A way that another run changed and committed after the transaction began cannot be taken in it: where the
-    // transaction may begin again (beginAgain), the periods are read and the ways taken again in the one begun then,
-    // which sees that commit (TakeBegunAgain).
-    VWaysTaken ways;
-    ways.looked = TakeBegunAgain(
-        [&]
-        {
-            readAll();
-            return TakeTheWaysTogether(database, transaction, periods, read, waysToCome);
-        },
-        [&] { return beginAgain && beginAgain(); });
-    TakeTheWays(database, transaction, periods, read, atTake, ways);
+    VWaysTaken ways = TakeTheWays(database, transaction, periods, read, atTake, waysToCome);
     VTogether together = PlanTogether(periods, records, today, ways, read);
     for (const PeriodKey& key : periods)
     {

@@ -44,13 +44,10 @@ std::string DayText(const std::chrono::year_month_day& day);
 // brings up to date later (files not read yet), are taken with the keys' ways in the order of all their ids, with no
 // period of their own: the later update meets them taken and waits for no other program, so that a transaction that
 // brings its periods up to date more than once still takes every way in the order of the ids. The keys whose period
-// valid today the update made (which holds no row yet) are added to made, when given. A way that another run
-// changed and committed after the transaction began, which it cannot take, is taken in the transaction begun again
-// where beginAgain begins it (true; the transaction held nothing to keep), the periods read again there.
+// valid today the update made (which holds no row yet) are added to made, when given.
 std::map<PeriodKey, std::int64_t>
 UpdatePeriods(VIBDatabase& database, VIBTransaction& transaction, const std::set<PeriodKey>& periods,
               const std::vector<WayDistanceRecord>& records, const std::function<void()>& atKey,
               const std::chrono::year_month_day& today = DayOf(VDateTime::Now()),
               const std::function<void(const PeriodKey&)>& atTake = {}, std::set<std::int64_t>* waysRefused = nullptr,
-              const std::vector<std::int64_t>& waysToCome = {}, std::set<PeriodKey>* made = nullptr,
-              const std::function<bool()>& beginAgain = {});
+              const std::vector<std::int64_t>& waysToCome = {}, std::set<PeriodKey>* made = nullptr);

@@ -783,9 +783,6 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
 {
     std::vector<std::wstring> structure;
     bool structureRefused = false;
-    // A transaction that holds nothing yet (begun here, or lent before any statement) may begin again for a take of
-    // ways that another run's commit refused: nothing of the caller's goes with it.
-    const bool holdsNothing = transaction.handle == 0 || !transaction.executed;
     if (transaction.handle == 0)
     {
         // A database of an earlier release gets the unique keys of its periods and today's records of a way's
@@ -804,23 +801,9 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
             database.StartTransaction(transaction);
         }
     }
-    const auto setSavepoint = [&](std::optional<VIBSavepoint>& savepoint)
-    { savepoint.emplace(database, transaction, "gors_csv_import", L"Не удалось отменить изменения импорта"); };
-    std::optional<VIBSavepoint> savepoint;
-    setSavepoint(savepoint);
-    VGorsCsvRun run(database, transaction, progress);
-    if (holdsNothing)
-        run.beginAgain = [&]
-        {
-            // The import's work so far (the takes that the commit refused) undone with the transaction.
-            savepoint.reset();
-            database.Rollback(transaction);
-            database.StartTransaction(transaction);
-            setSavepoint(savepoint);
-            return true;
-        };
-    VGorsCsvTotals totals = run.Run(paths);
-    savepoint->Release();
+    VIBSavepoint savepoint(database, transaction, "gors_csv_import", L"Не удалось отменить изменения импорта");
+    VGorsCsvTotals totals = VGorsCsvRun(database, transaction, progress).Run(paths);
+    savepoint.Release();
     totals.structure = std::move(structure);
     totals.structureRefused = structureRefused;
     return totals;

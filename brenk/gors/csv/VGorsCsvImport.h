@@ -122,11 +122,6 @@ public:
 
     VGorsCsvTotals Run(const std::vector<std::wstring>& paths);
 
-    // The transaction begun again, nothing of it kept, for the first update of the periods, whose take of a way that
-    // another run committed on since the transaction began was refused (UpdatePeriods); none where the transaction
-    // holds what it may not drop (a caller's work).
-    std::function<bool()> beginAgain;
-
     // Today as "YYYY-MM-DD", the one date of every period subquery of the run.
     const std::string& Today() const { return today; }
     const std::wstring& Path() const { return *path; }

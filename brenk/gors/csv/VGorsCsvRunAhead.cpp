@@ -57,7 +57,7 @@ std::map<PeriodKey, std::int64_t> VGorsCsvRun::UpdatePeriodsOf(const std::set<Pe
             telling.Segment(PeriodSegment(key));
             StopIfAsked();
         },
-        &waysRefused, waysToCome, &periodsMade, stepping ? beginAgain : std::function<bool()>());
+        &waysRefused, waysToCome, &periodsMade);
 }
 
 void VGorsCsvRun::WalkAhead()

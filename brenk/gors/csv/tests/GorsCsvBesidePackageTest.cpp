@@ -183,9 +183,8 @@ TEST_P(GorsCsvBesidePackage, EachWayEndsAsOneImportsWholeAndWhatThePackageTellsH
             // Each import meets the other on the way: one of them takes it, whole.
             EXPECT_TRUE(ofCsv || ofPackage) << "the way's switches are one import's whole: "
                                             << ::testing::PrintToString(numbers);
-            // A way that the package refused is not its own; one that it wrote and committed may end as the CSV
-            // import's whole, where the CSV import began its transaction again after that commit and took the way.
-            EXPECT_TRUE(!packageRefused.contains(id) || !ofPackage) << packageRefused.at(id);
+            EXPECT_EQ(packageRefused.contains(id), !ofPackage)
+                << (packageRefused.contains(id) ? packageRefused.at(id) : "the package's rows kept unsaid");
         }
         // The CSV import tells a failure where any of its rows did not stand.
         EXPECT_EQ(totals->failures == 0, csvWhole) << totals->failures;

@@ -522,8 +522,7 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMakesMeanwhileRefusesItsWayAndTheImpo
     ASSERT_TRUE(waited);
     EXPECT_TRUE(import.totals.has_value()) << WStringToUtf8(import.error);
     // The way is refused as busy, or, where the other program's commit came while the import looked at the way, as
-    // its period made meanwhile, or its row is written into that period where the import's transaction, which held
-    // nothing yet, began again after that commit: never as a failed insert.
+    // its period made meanwhile: either way, not as a failed insert.
     bool toldRefused = false;
     for (const std::wstring& text : LogSince(logged))
     {
@@ -531,10 +530,11 @@ TEST_F(GorsCsvDbTest, APeriodAnotherProgramMakesMeanwhileRefusesItsWayAndTheImpo
                       text.find(L"создан другой программой во время этой работы") != std::wstring::npos;
         EXPECT_EQ(text.find(L"insert into tpl_switch_period"), std::wstring::npos) << WStringToUtf8(text);
     }
+    EXPECT_TRUE(toldRefused);
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period"), std::vector<std::string>{"3"});
     EXPECT_EQ(Rows("select p.adm_way_id from tpl_switch s join tpl_switch_period p on p.id = s.tpl_switch_period_id "
                    "order by 1"),
-              (toldRefused ? std::vector<std::string>{"12", "13"} : std::vector<std::string>{"11", "12", "13"}));
+              (std::vector<std::string>{"12", "13"}));
     Exec("delete from tpl_switch");
     Exec("delete from tpl_switch_period");
 }

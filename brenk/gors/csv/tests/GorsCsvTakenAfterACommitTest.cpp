@@ -1,7 +1,8 @@
 // A CSV import whose way another run took and committed on after the import's transaction began, before the import
-// took it: a transaction that held nothing of the caller's begins again and takes the way in it, so that the way's
-// rows are stored, never refused by the other's commit; one that holds the caller's work keeps it, uncommitted, and
-// the way is refused as before.
+// took it: the import runs in the transaction its caller lends, which it never ends nor begins again (what it read
+// before the take, its stored rows among them, stands for that transaction alone), so that the way is refused, its
+// stored rows kept, whether the transaction held the caller's work or nothing yet, and the caller's work stays
+// uncommitted.
 
 #include "brenk/gors/csv/tests/GorsCsvBothKindsTest.h"
 
@@ -17,7 +18,7 @@ class GorsCsvTakenAfterACommit : public GorsCsvBothKindsTest
 {
 };
 
-TEST_P(GorsCsvTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransactionBeganIsTakenInOneBegunAgain)
+TEST_P(GorsCsvTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheLentTransactionBeganIsRefusedAndTheTransactionKept)
 {
     Exec("insert into srv_way_change (adm_way_id) values (11)");
     const std::wstring path =
@@ -28,18 +29,14 @@ TEST_P(GorsCsvTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransactio
     struct Case
     {
         const char* name;
-        // The lent transaction ran the caller's own statement before the import: it may not begin again.
+        // The caller's own statement run in the lent transaction before the import, if any.
         const char* callersWork;
-        std::vector<std::string> stored;
-        bool refused;
     };
     const Case cases[] = {
-        {"a lent transaction that holds nothing", nullptr, {"900"}, false},
+        {"a lent transaction that holds nothing", nullptr},
         {"a lent transaction of the caller's work",
          "insert into adm_distantion (id, adm_road_id, code, name, start_date) values (99, "
-         "(select id from adm_road where code = '1'), '99', 'ПЧ-99', '2000-01-01')",
-         {},
-         true},
+         "(select id from adm_road where code = '1'), '99', 'ПЧ-99', '2000-01-01')"},
     };
     for (const Case& test : cases)
     {
@@ -71,19 +68,23 @@ TEST_P(GorsCsvTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransactio
         other->QueryWithParams(look, "select count(*) from adm_distantion where id = 99", {}, seen);
         other->Commit(look);
         EXPECT_EQ(seen.GetField(0, 0).GetInt(), 0);
+        // Nor is it undone: the lent transaction holds it still.
+        VIBDataHandlerParameter held;
+        context.database->QueryWithParams(lent, "select count(*) from adm_distantion where id = 99", {}, held);
+        EXPECT_EQ(held.GetField(0, 0).GetInt(), test.callersWork != nullptr ? 1 : 0);
         if (test.callersWork != nullptr)
             context.database->Rollback(lent);
         else
             context.database->Commit(lent);
         other->Disconnect();
-        EXPECT_EQ(totals.failures != 0, test.refused);
-        EXPECT_EQ(Rows("select len from tpl_nst_km"), test.stored);
+        EXPECT_NE(totals.failures, 0u);
+        EXPECT_EQ(Rows("select len from tpl_nst_km"), std::vector<std::string>{});
         EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"1"});
         std::vector<std::string> told;
         for (const std::wstring& line : LogSince(logged))
             if (line.find(L"другой программой") != std::wstring::npos)
                 told.push_back(WStringToUtf8(line));
-        EXPECT_EQ(told.empty(), !test.refused) << ::testing::PrintToString(told);
+        EXPECT_FALSE(told.empty());
     }
 }
 
