@@ -258,6 +258,9 @@ private:
     // The way of an update row that deletes the stored rows of its source id, taken for the keys' table first as for
     // the way's inserts, once a step: a way that another program holds keeps its rows, told once (false).
     bool TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys);
+    // Whether the step holds the way for the keys' table already: its rows' take since the last step commit (of the
+    // row's own way key, or of a dated table's way), which the delete's take would only repeat.
+    bool HeldInTheStep(const VEkasuiRow& row, const VEkasuiKeys& keys, std::int64_t way) const;
     // The delete's way, not taken in the step yet, looked at and taken for the keys' table before its own take, in the
     // transaction begun again where another run's commit since the transaction began refused it (TakeBegunAgain):
     // the ways to come, which the commit let go, taken again first (TakeAgain).

@@ -175,6 +175,11 @@ bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
     // writes, so that the delete's own take meets its way locked already.
     LockAgainAfterACommit(row);
     TakeDueInOrder(keys);
+    if (HeldInTheStep(row, keys, *way))
+    {
+        deleteTakes[*way] = stepCommits;
+        return true;
+    }
     // After the rows sent before.
     Flush();
     TakeForDeletesTogether(row, keys, *way);
@@ -193,6 +198,17 @@ bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
     return false;
 }
 
+bool VEkasuiEntityRun::HeldInTheStep(const VEkasuiRow& row, const VEkasuiKeys& keys, std::int64_t way) const
+{
+    if (keys.dated)
+    {
+        const auto taken = keys.datedTakes.find(way);
+        return taken != keys.datedTakes.end() && taken->second == stepCommits;
+    }
+    const auto taken = keys.taken.find(row.key);
+    return taken != keys.taken.end() && taken->second.wayId == way && taken->second.commits == stepCommits;
+}
+
 void VEkasuiEntityRun::TakeForDeletesTogether(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way)
 {
     if (const auto known = keys.looked.ways.find(way);
@@ -201,21 +217,31 @@ void VEkasuiEntityRun::TakeForDeletesTogether(const VEkasuiRow& row, VEkasuiKeys
     VIBDatabase& database = *context.database;
     // A table of ways has no periods: the way's rows go with the way itself.
     const VPeriodTable table = keys.byWay ? VPeriodTable{} : keys.periodTable;
+    // In a transaction begun again the ways to come, which the commit let go, are taken again first, as after any
+    // step commit, in the same round: a round of theirs refused by another run's commit begins the transaction again
+    // as the delete's own does, so that the rounds are RoundsAfterACommit at most in all.
+    bool begun = false;
+    std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>> due;
     const VWaysLooked look = TakeBegunAgain(
         [&]
         {
+            const bool toCome = begun && TakeDueTogether(row, due).conflicted;
             VWaysLooked taken = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, {way}); });
             TakeWaysForTheirPeriods(database, transaction, table, {way}, {}, taken);
+            taken.conflicted = taken.conflicted || toCome;
             return taken;
         },
         [&]
         {
             if (!BeginAgain())
                 return false;
-            // The ways to come that the commit let go are taken again first, as after any step commit.
-            TakeAgain(row);
+            Flush();
+            begun = true;
             return true;
         });
+    for (const auto& [target, entries] : due)
+        for (const std::wstring& key : entries)
+            TakeAgain(*target, key);
     if (const auto found = look.ways.find(way); found != look.ways.end())
         keys.looked.ways[way] = found->second;
 }
