@@ -95,11 +95,11 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
     VWaysLooked looked;
     std::unordered_map<std::int64_t, std::int64_t> made;
     // A way that another run took and committed after the transaction began cannot be locked in it, though the look
-    // finds it free (its rows of changes changed since; the take notes the look conflicted): the run begins its
-    // transaction again, so that it sees that commit, and reads, looks at and takes the ways again, a few times at most
-    // (the periods made so far committed, found current then). Before its first rows it holds nothing that a commit
-    // would let go; at a later file of the package the rows written so far are committed as a step's, and the ways
-    // of the files before are taken again at their next rows, as after any step commit.
+    // finds it free (its rows of changes changed since; the take notes the look conflicted): before its first rows
+    // the run holds nothing that a commit would let go, and begins its transaction again, so that it sees that
+    // commit, and reads, looks at and takes the ways again, a few times at most (the periods made so far committed,
+    // found current then). The lookups come before the importer's first row; a run that held rows already would keep
+    // the take as it stands.
     looked = TakeBegunAgain(
         [&]
         {
@@ -125,12 +125,7 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
         [&]
         {
             if (!periods.empty() || walked != 0 || !queued.empty())
-            {
-                if (stop.stop_requested())
-                    return false;
-                Settle();
-                ++commits;
-            }
+                return false;
             ::CommitStep(database, transaction, VStepCommitKind::Restart);
             return true;
         });
