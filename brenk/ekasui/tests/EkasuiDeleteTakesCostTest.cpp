@@ -31,7 +31,8 @@ protected:
 
     // An update over two stored rows a way: on each way in turn, three new rows (a step commit after every third
     // insert attempt), where deleting the delete of the way's first stored row before the third, so that every
-    // delete comes in a step that took its way already for the rows before it. The round trips of the update, its rows checked.
+    // delete comes in a step that took its way already for the rows before it. The round trips of the update, its rows
+    // checked.
     long long RequestsOfAnUpdate(bool deleting)
     {
         Exec("delete from apr_boltslot");

@@ -13,6 +13,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +124,79 @@ TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransaction
             for (const std::string& text : log.Texts(level))
                 EXPECT_EQ(text.find("другой программой"), std::string::npos) << text;
     }
+}
+
+// The update's delete of TheTakeOfAnUpdatesDelete, the transaction that the run begins again after its commit refused
+// at its start, as a full disk refuses it (a trigger of the database's transaction starts that the other run arms
+// with its commit, for the run's next snapshot that writes beside none, once): the run ends there, told, with what it
+// committed before the start stored whole (its rows of ways 2 and 3, the stored rows of way 1 whose delete never
+// went) and the other run's commit standing.
+TEST_P(EkasuiTakenAfterACommit, ATransactionBegunAgainThatTheDatabaseRefusesEndsTheRunWithItsCommittedRowsWhole)
+{
+    const VTakeCase& take = TakeCases[1];
+    context.commitInterval = 1;
+    Write("NAKL", take.stored);
+    Run(BoltslotImporter);
+    ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"2"});
+    Write("NAKL", take.rows, "2024-02-01T00:00:00");
+    const std::string run = Rows("select current_connection from rdb$database").at(0);
+    Exec("create exception tg_no_room 'no room on the disk'");
+    Exec("create sequence tg_start_refusal");
+    Exec("alter sequence tg_start_refusal restart with 100");
+    Exec("create trigger tg_start_refusal on transaction start as begin if (current_connection = " + run +
+         ") then if (exists (select * from mon$transactions where mon$transaction_id = current_transaction and "
+         "mon$read_only = 0 and mon$isolation_mode = 1) and not exists (select * from mon$transactions where "
+         "mon$attachment_id = current_connection and mon$transaction_id <> current_transaction and mon$read_only = "
+         "0)) then if (gen_id(tg_start_refusal, 1) = 1) then exception tg_no_room; end");
+    const auto watcher = ConnectAnother();
+    const auto other = ConnectAnother();
+    bool committedBetween = false;
+    context.resolveWay = [&](VIBTransaction&, const std::wstring&, const std::wstring&) -> std::optional<std::int32_t>
+    {
+        committedBetween = WaitFor(
+            [&]
+            {
+                VIBTransaction look;
+                watcher->StartReadOnlyTransaction(look);
+                VIBDataHandlerParameter found;
+                watcher->QueryWithParams(look, "select count(*) from apr_boltslot", {}, found);
+                watcher->Commit(look);
+                return found.GetField(0, 0).GetInt() == take.committedBefore;
+            });
+        VIBTransaction writing;
+        other->StartTransactionWithoutWaiting(writing);
+        other->ExecuteSql(writing, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1, "
+                                   "'2000-01-01', '2001-01-01')");
+        VIBDataHandlerParameter armed;
+        other->QueryWithParams(
+            writing, "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from rdb$database", {}, armed);
+        other->Commit(writing);
+        return std::nullopt;
+    };
+    VLogCapture log;
+    Run(BoltslotImporter);
+    for (const auto& connection : {watcher, other})
+        connection->Disconnect();
+    Exec("drop trigger tg_start_refusal");
+    EXPECT_TRUE(committedBetween);
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")),
+              (Lines{"11000|1|101", "11000|1|102", "11000|2|301", "11000|2|302", "11000|2|303", "11000|3|401"}));
+    EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), Lines{"1"});
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [](const std::string& text)
+                            { return text.find("no room on the disk") != std::string::npos; }))
+        << ::testing::PrintToString(errors);
+    // The audit tells the run broken off by the refusal, not ended.
+    const std::vector<std::string> audit = Audit();
+    EXPECT_TRUE(std::any_of(audit.begin(), audit.end(),
+                            [](const std::string& line)
+                            {
+                                return line.starts_with("E|") &&
+                                       line.find("Импорт прерван ошибкой") != std::string::npos &&
+                                       line.find("no room on the disk") != std::string::npos;
+                            }))
+        << ::testing::PrintToString(audit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiTakenAfterACommit,

@@ -18,7 +18,8 @@ class GorsCsvTakenAfterACommit : public GorsCsvBothKindsTest
 {
 };
 
-TEST_P(GorsCsvTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheLentTransactionBeganIsRefusedAndTheTransactionKept)
+TEST_P(GorsCsvTakenAfterACommit,
+       AWayThatAnotherRunCommittedOnSinceTheLentTransactionBeganIsRefusedAndTheTransactionKept)
 {
     Exec("insert into srv_way_change (adm_way_id) values (11)");
     const std::wstring path =
