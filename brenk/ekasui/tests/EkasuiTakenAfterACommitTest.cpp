@@ -56,6 +56,33 @@ const VTakeCase TakeCases[] = {
      5,
      {"11000|1|102", "11000|2|301", "11000|2|302", "11000|2|303", "11000|3|401"}},
 };
+// Once the watcher sees the rows committed given, the other run writes way 1 (a period of its way categories) and
+// commits, the query given run before its commit: whether the rows were seen first.
+bool CommitOnWayOne(VIBDatabase& watcher, VIBDatabase& other, int committedBefore, const char* query = nullptr)
+{
+    const bool seen = WaitFor(
+        [&]
+        {
+            VIBTransaction look;
+            watcher.StartReadOnlyTransaction(look);
+            VIBDataHandlerParameter found;
+            watcher.QueryWithParams(look, "select count(*) from apr_boltslot", {}, found);
+            watcher.Commit(look);
+            return found.GetField(0, 0).GetInt() == committedBefore;
+        });
+    VIBTransaction writing;
+    // Without waiting: a way that the run still held fails the test instead of holding it.
+    other.StartTransactionWithoutWaiting(writing);
+    other.ExecuteSql(writing, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1, "
+                              "'2000-01-01', '2001-01-01')");
+    if (query != nullptr)
+    {
+        VIBDataHandlerParameter done;
+        other.QueryWithParams(writing, query, {}, done);
+    }
+    other.Commit(writing);
+    return seen;
+}
 } // namespace
 
 class EkasuiTakenAfterACommit : public EkasuiBothKindsDbTest
@@ -95,22 +122,7 @@ TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransaction
         context.resolveWay = [&](VIBTransaction&, const std::wstring&,
                                  const std::wstring&) -> std::optional<std::int32_t>
         {
-            const auto count = [&]
-            {
-                VIBTransaction look;
-                watcher->StartReadOnlyTransaction(look);
-                VIBDataHandlerParameter found;
-                watcher->QueryWithParams(look, "select count(*) from apr_boltslot", {}, found);
-                watcher->Commit(look);
-                return static_cast<std::size_t>(found.GetField(0, 0).GetInt());
-            };
-            committedBetween = WaitFor([&] { return count() == static_cast<std::size_t>(take.committedBefore); });
-            VIBTransaction writing;
-            // Without waiting: a way that the run still held fails the test instead of holding it.
-            other->StartTransactionWithoutWaiting(writing);
-            other->ExecuteSql(writing, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1, "
-                                       "'2000-01-01', '2001-01-01')");
-            other->Commit(writing);
+            committedBetween = CommitOnWayOne(*watcher, *other, take.committedBefore);
             return std::nullopt;
         };
         VLogCapture log;
@@ -153,24 +165,9 @@ TEST_P(EkasuiTakenAfterACommit, ATransactionBegunAgainThatTheDatabaseRefusesEnds
     bool committedBetween = false;
     context.resolveWay = [&](VIBTransaction&, const std::wstring&, const std::wstring&) -> std::optional<std::int32_t>
     {
-        committedBetween = WaitFor(
-            [&]
-            {
-                VIBTransaction look;
-                watcher->StartReadOnlyTransaction(look);
-                VIBDataHandlerParameter found;
-                watcher->QueryWithParams(look, "select count(*) from apr_boltslot", {}, found);
-                watcher->Commit(look);
-                return found.GetField(0, 0).GetInt() == take.committedBefore;
-            });
-        VIBTransaction writing;
-        other->StartTransactionWithoutWaiting(writing);
-        other->ExecuteSql(writing, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1, "
-                                   "'2000-01-01', '2001-01-01')");
-        VIBDataHandlerParameter armed;
-        other->QueryWithParams(
-            writing, "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from rdb$database", {}, armed);
-        other->Commit(writing);
+        committedBetween = CommitOnWayOne(*watcher, *other, take.committedBefore,
+                                          "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from "
+                                          "rdb$database");
         return std::nullopt;
     };
     VLogCapture log;
