@@ -53,3 +53,28 @@ TEST(ReadOnlyEscapes, SequenceCallsAndDynamicStatementsAreFoundOutsideLiteralsAn
     for (const Case& c : cases)
         EXPECT_EQ(EscapesReadOnly(c.text), c.escapes) << c.text;
 }
+
+TEST(ReadOnlyEscapes, ABlockMayWriteWhereItChangesRowsOrEscapesAndAReadMayNot)
+{
+    struct Case
+    {
+        const char* text;
+        bool mayWrite;
+    };
+    const Case cases[] = {
+        {"execute block returns (n integer) as begin Insert into t (id) values (1); n = 1; suspend; end", true},
+        {"execute block returns (n integer) as begin update or insert into t (id) values (1) matching (id); suspend; "
+         "end",
+         true},
+        {"execute block returns (n integer) as begin delete from t; merge into t using u on t.id = u.id when matched "
+         "then delete; suspend; end",
+         true},
+        {"execute block returns (n integer) as begin execute procedure p; suspend; end", true},
+        {"select next value for g from rdb$database", true},
+        {"execute block returns (n integer) as begin for select id from t into :n do suspend; end", false},
+        {"select 'insert into t' as s, \"Note\" from t /* update */ -- delete", false},
+        {"select inserted, updated_at from t", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MayWrite(c.text), c.mayWrite) << c.text;
+}
