@@ -307,13 +307,12 @@ std::set<std::int32_t> VGorsCsvRun::KmsKeptOnWay(std::int32_t wayId)
 bool VGorsCsvRun::WayKeepsKm(std::int32_t wayId, std::int32_t km)
 {
     const auto way = recordsOfWays.find(wayId);
-    return way != recordsOfWays.end() &&
-           std::any_of(way->second.begin(), way->second.end(),
-                       [&](std::size_t index)
-                       {
-                           ++recordsLookedAt;
-                           return records[index].keptKms.contains(km);
-                       });
+    return way != recordsOfWays.end() && std::any_of(way->second.begin(), way->second.end(),
+                                                     [&](std::size_t index)
+                                                     {
+                                                         ++recordsLookedAt;
+                                                         return records[index].keptKms.contains(km);
+                                                     });
 }
 
 void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record, std::int32_t first, std::int32_t last)

@@ -492,9 +492,7 @@ TEST_F(DirectExecution, SelectReadOnlyBindsItsValuesAndKeepsToTheCallersReadOnly
 
 namespace
 {
-class QueriesOfBothKinds : public ::testing::TestWithParam<VKind>
-{
-};
+using QueriesOfBothKinds = VBothKindsOfLockedRow;
 } // namespace
 
 // A block that gives rows and changes others leaves its change waiting in the transaction as any statement does: the
@@ -546,4 +544,4 @@ TEST_P(QueriesOfBothKinds, ABlockThatChangesRowsMarksItsTransactionAndAReadDoesN
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, QueriesOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
-                         [](const auto& info) { return info.param == VKind::Server ? "Server" : "Embedded"; });
+                         VBothKindsOfLockedRow::KindName);

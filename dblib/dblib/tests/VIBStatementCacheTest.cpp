@@ -386,9 +386,7 @@ std::pair<std::int64_t, std::size_t> CachedRow(VIBDatabase& database, VIBTransac
     return {rows.GetField(0, 0).GetInt(), database.FindStatementCache(in)->GetPrepareCount()};
 }
 
-class KeptStatementsOfBothKinds : public ::testing::TestWithParam<VKind>
-{
-};
+using KeptStatementsOfBothKinds = VBothKindsOfLockedRow;
 } // namespace
 
 // On both kinds of database: a kept statement serves the next transaction; when another program ends the connection
@@ -535,7 +533,7 @@ TEST_P(KeptStatementsOfBothKinds, TwoThreadsAskingForTheLookAtOnceShareOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, KeptStatementsOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
-                         [](const auto& info) { return info.param == VKind::Server ? "Server" : "Embedded"; });
+                         VBothKindsOfLockedRow::KindName);
 
 // Runs drawn from a seed over two transactions at once while the connection keeps its statements: inserts, run
 // directly first or prepared, queries of each transaction's own rows, commits, rollbacks, renewals of the table's

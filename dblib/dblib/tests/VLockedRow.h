@@ -104,3 +104,13 @@ private:
     const std::string file = (folder.Path() / "строка занята.fdb").string();
     std::unique_ptr<VScratchDatabase> scratch;
 };
+
+// The tests that meet both kinds of database, named by the kind of each run.
+class VBothKindsOfLockedRow : public ::testing::TestWithParam<VKind>
+{
+public:
+    static std::string KindName(const ::testing::TestParamInfo<VKind>& info)
+    {
+        return info.param == VKind::Server ? "Server" : "Embedded";
+    }
+};
