@@ -500,9 +500,6 @@ using QueriesOfBothKinds = VBothKindsOfLockedRow;
 // asked. Reads, blocks that only read among them, leave it unmarked.
 TEST_P(QueriesOfBothKinds, ABlockThatChangesRowsMarksItsTransactionAndAReadDoesNot)
 {
-    VLockedRow table(GetParam());
-    VIBDatabase database;
-    table.Connect(database);
     struct Case
     {
         const char* text;

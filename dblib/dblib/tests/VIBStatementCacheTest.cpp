@@ -394,9 +394,6 @@ using KeptStatementsOfBothKinds = VBothKindsOfLockedRow;
 // their own statements and read the row.
 TEST_P(KeptStatementsOfBothKinds, ServeTheNextTransactionAndGoWithALostConnection)
 {
-    VLockedRow table(GetParam());
-    VIBDatabase database;
-    table.Connect(database);
     const VIBKeptStatements kept(database);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
@@ -432,12 +429,9 @@ TEST_P(KeptStatementsOfBothKinds, ServeTheNextTransactionAndGoWithALostConnectio
 // that its first one did not keeps the later ones, and of the first one's those used since.
 TEST_P(KeptStatementsOfBothKinds, PastTheirBoundThoseUsedLongestAgoMakeRoom)
 {
-    VLockedRow table(GetParam());
-    VIBDatabase database;
-    table.Connect(database);
     const VIBKeptStatements kept(database);
     // The statements that a transaction of the texts from first up to last prepared.
-    const auto run = [&database](std::size_t first, std::size_t last)
+    const auto run = [this](std::size_t first, std::size_t last)
     {
         ISC_LONG id = 1;
         std::vector<VIBField> params(1);
@@ -469,9 +463,6 @@ TEST_P(KeptStatementsOfBothKinds, PastTheirBoundThoseUsedLongestAgoMakeRoom)
 // with the keeping, and outside it with the last other transaction.
 TEST_P(KeptStatementsOfBothKinds, TheKeptLookReadsOthersCommitsAndPlansAnewAfterARenewal)
 {
-    VLockedRow table(GetParam());
-    VIBDatabase database;
-    table.Connect(database);
     VIBTransaction transaction;
     {
         const VIBKeptStatements kept(database);
@@ -509,10 +500,7 @@ TEST_P(KeptStatementsOfBothKinds, TheKeptLookReadsOthersCommitsAndPlansAnewAfter
 // through it.
 TEST_P(KeptStatementsOfBothKinds, TwoThreadsAskingForTheLookAtOnceShareOne)
 {
-    VLockedRow table(GetParam());
-    VIBDatabase database;
-    table.Connect(database);
-    const auto ask = [&database]
+    const auto ask = [this]
     {
         for (int i = 0; i < 40; ++i)
         {

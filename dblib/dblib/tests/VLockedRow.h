@@ -105,7 +105,8 @@ private:
     std::unique_ptr<VScratchDatabase> scratch;
 };
 
-// The tests that meet both kinds of database, named by the kind of each run.
+// The tests that meet both kinds of database, named by the kind of each run: the table of the run's kind and a
+// connection to it.
 class VBothKindsOfLockedRow : public ::testing::TestWithParam<VKind>
 {
 public:
@@ -113,4 +114,10 @@ public:
     {
         return info.param == VKind::Server ? "Server" : "Embedded";
     }
+
+protected:
+    void SetUp() override { table.Connect(database); }
+
+    VLockedRow table{GetParam()};
+    VIBDatabase database;
 };
