@@ -117,6 +117,23 @@ TEST_F(QueryWindowTest, AChangeRunsOnceInTheSharedTransactionAndIsNotCommitted)
     EXPECT_EQ(changes, 2);
 }
 
+// A block that adds a road as it gives its row: the row is shown, the owner hears of the change, and the block runs
+// once, however often the grid reloads; the change stays in the shared transaction, not committed.
+TEST_F(QueryWindowTest, ABlockThatChangesRowsAsItGivesThemRunsOnce)
+{
+    VModalDialogRecorder boxes;
+    Run(L"execute block returns (n integer) as begin insert into ADM_ROAD (code, name) select 'Q-' || count(*), "
+        L"'Новая' from ADM_ROAD where code starting with 'Q-'; n = row_count; suspend; end");
+    ASSERT_EQ(window->GetGrid()->GetNumberRows(), 1);
+    EXPECT_EQ(window->GetGrid()->GetCellValue(0, 0), wxString(L"1"));
+    EXPECT_EQ(changes, 1);
+    HideAndShowTwice();
+    EXPECT_EQ(boxes.GetDialogs().size(), 0u);
+    EXPECT_EQ(Held(), std::vector<std::string>{"Q-0|Новая"});
+    EXPECT_EQ(Committed(), std::vector<std::string>{});
+    EXPECT_TRUE(transaction->executed);
+}
+
 TEST_F(QueryWindowTest, AFailingStatementIsShownOnceAndTheGridStaysEmpty)
 {
     VSuiteDatabase::Instance().Run({"insert into ADM_ROAD (code, name) values ('Q-1', 'Первая')"});
