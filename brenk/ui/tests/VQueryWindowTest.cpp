@@ -62,6 +62,17 @@ protected:
         }
     }
 
+    // After the grid's reloads, of a text that added the road Q-0 "Новая" at each run: no box, the one road held in
+    // the shared transaction and marked there, none committed.
+    void ExpectRunOnceAfterReloads(const VModalDialogRecorder& boxes)
+    {
+        HideAndShowTwice();
+        EXPECT_EQ(boxes.GetDialogs().size(), 0u);
+        EXPECT_EQ(Held(), std::vector<std::string>{"Q-0|Новая"});
+        EXPECT_EQ(Committed(), std::vector<std::string>{});
+        EXPECT_TRUE(transaction->executed);
+    }
+
     // Previous enabled, next enabled.
     std::pair<bool, bool> Navigation() const
     {
@@ -104,11 +115,7 @@ TEST_F(QueryWindowTest, AChangeRunsOnceInTheSharedTransactionAndIsNotCommitted)
         L"select 'Q-' || count(*), 'Новая' from ADM_ROAD where code starting with 'Q-'");
     EXPECT_EQ(window->GetGrid()->GetNumberCols(), 0);
     EXPECT_EQ(changes, 1);
-    HideAndShowTwice();
-    EXPECT_EQ(boxes.GetDialogs().size(), 0u);
-    EXPECT_EQ(Held(), std::vector<std::string>{"Q-0|Новая"});
-    EXPECT_EQ(Committed(), std::vector<std::string>{});
-    EXPECT_TRUE(transaction->executed);
+    ExpectRunOnceAfterReloads(boxes);
 
     Run(L"select name from ADM_ROAD where code = 'Q-0'");
     ASSERT_EQ(window->GetGrid()->GetNumberRows(), 1);
@@ -127,11 +134,7 @@ TEST_F(QueryWindowTest, ABlockThatChangesRowsAsItGivesThemRunsOnce)
     ASSERT_EQ(window->GetGrid()->GetNumberRows(), 1);
     EXPECT_EQ(window->GetGrid()->GetCellValue(0, 0), wxString(L"1"));
     EXPECT_EQ(changes, 1);
-    HideAndShowTwice();
-    EXPECT_EQ(boxes.GetDialogs().size(), 0u);
-    EXPECT_EQ(Held(), std::vector<std::string>{"Q-0|Новая"});
-    EXPECT_EQ(Committed(), std::vector<std::string>{});
-    EXPECT_TRUE(transaction->executed);
+    ExpectRunOnceAfterReloads(boxes);
 }
 
 TEST_F(QueryWindowTest, AFailingStatementIsShownOnceAndTheGridStaysEmpty)
