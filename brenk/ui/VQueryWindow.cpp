@@ -1,7 +1,9 @@
 #include "brenk/ui/VQueryWindow.h"
 
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/ui/QueryWindowIcons.h"
+#include "dblib/dblib/ReadOnlyEscapes.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/DocumentFunctions.h"
@@ -84,9 +86,12 @@ void VQueryWindow::Execute()
     const std::wstring text = editor->GetValue().ToStdWstring();
     grid->SetQueries(text, L"", L"", L"");
     // A select brings its columns even without rows. Without them the text was executed, or refused with its error
-    // shown: it must not run again when the grid reloads, as it does on every show and hide.
+    // shown: it must not run again when the grid reloads, as it does on every show and hide. Nor must a block that
+    // changes rows as it gives them, whose rows stay shown until then.
     if (grid->GetNumberCols() == 0)
         grid->SetQueries(L"", L"", L"", L"");
+    else if (MayWrite(WStringToString(text)))
+        grid->ForgetSelect();
     AddToHistory(text);
     tools->EnableTool(ID_PREVIOUS, historyIndex > 0);
     tools->EnableTool(ID_NEXT, false);

@@ -134,21 +134,22 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch, VIBTransa
     // ending transaction where one is given, or else in one transaction of the look's own where it can (Begun).
     VIBTransaction own;
     VIBTransactionGuard exit(database, own);
-    // A table found due is seen as written until its statistics are taken: a look that fails after finding it
-    // leaves it for the next look, not taken for renewed.
+    // A table is seen only once it is weighed and found not due; one found due is seen as written until its
+    // statistics are taken: a look that fails while weighing a table or after finding it due leaves it for the next
+    // look, not taken for renewed.
     std::map<std::string, VWrites> due;
     for (const auto& [name, writes] : ReadWrites(ending, own))
     {
         VWrites& at = tables[name];
         const bool written =
             (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
-        const VWrites seen = std::exchange(at, writes);
-        if (written && (!onlyMuch || ChangedMuch(name, WrittenSinceRenewal(name, writes), ending, own)))
+        if (written && (!onlyMuch || Weighed(name, WrittenSinceRenewal(name, writes), ending, own)))
         {
             renewed.push_back(name);
             due.emplace(name, writes);
-            at = seen;
         }
+        else
+            at = writes;
     }
     if (!renewed.empty())
     {
@@ -174,6 +175,22 @@ VWrittenTableStatistics::VWrites VWrittenTableStatistics::WrittenSinceRenewal(co
 {
     const VWrites& at = renewedAt[table];
     return {writes.inserts - at.inserts, writes.deletes - at.deletes};
+}
+
+bool VWrittenTableStatistics::Weighed(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending,
+                                      VIBTransaction& own)
+{
+    try
+    {
+        return ChangedMuch(table, sinceRenewal, ending, own);
+    }
+    catch (...)
+    {
+        // The next look learns the table's relation anew: a table dropped since is no user table then, and is not
+        // weighed again, while one that is still there stays due.
+        std::erase_if(userTables, [&table](const auto& relation) { return relation.second == table; });
+        throw;
+    }
 }
 
 bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending,

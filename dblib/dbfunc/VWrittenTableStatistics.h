@@ -36,8 +36,8 @@ public:
 
     // After a step: the tables whose size the writes since their statistics were taken changed by much have their
     // indexes' statistics renewed; their names (upper case), in order. A failure is written to the program log, and
-    // the import goes on with the statistics it has (a table that the failed look found due is looked at again by the
-    // next): never throws.
+    // the import goes on with the statistics it has (a table that the failed look found due, or failed to weigh, is
+    // looked at again by the next, unless it was dropped meanwhile): never throws.
     std::vector<std::string> RenewChanged() noexcept;
     // The same look at a writer's end, in the writer's own transaction just before its commit, which then takes the
     // statistics with its rows: the end of a step begins no transaction and commits none of its own, and the plans
@@ -97,6 +97,8 @@ private:
     // Its reads go in the look's (Reading).
     bool ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending,
                      VIBTransaction& own);
+    // ChangedMuch; where it fails, the table's relation is forgotten, to be learnt again by the next look.
+    bool Weighed(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending, VIBTransaction& own);
     // The statistics of the tables' indexes taken anew in ending where one is given, or else in own, which the caller
     // commits; own begun read-only (the relations' reads) is ended first (and begun again writable without ending).
     // In ending they are first taken in a transaction that waits for no lock, rolled back: a lock that another

@@ -148,15 +148,39 @@ bool Follows(const std::vector<std::string>& tokens, std::size_t i, const std::v
             return false;
     return true;
 }
-} // namespace
 
-bool EscapesReadOnly(const std::string& text)
+bool Escapes(const std::vector<std::string>& tokens, std::size_t i)
+{
+    return Follows(tokens, i, {"GEN_ID", "("}) || Follows(tokens, i, {"NEXT", "VALUE", "FOR"}) ||
+           Follows(tokens, i, {"EXECUTE", "STATEMENT"});
+}
+
+// The words that open a change of rows, also inside a block; reserved, so never a bare name.
+bool ChangesRows(const std::vector<std::string>& tokens, std::size_t i)
+{
+    const std::string& word = tokens[i];
+    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "MERGE" ||
+           Follows(tokens, i, {"EXECUTE", "PROCEDURE"});
+}
+
+bool AnyToken(const std::string& text, bool (*found)(const std::vector<std::string>&, std::size_t))
 {
     const VTokens tokens(text);
     const std::vector<std::string>& list = tokens.Get();
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (Follows(list, i, {"GEN_ID", "("}) || Follows(list, i, {"NEXT", "VALUE", "FOR"}) ||
-            Follows(list, i, {"EXECUTE", "STATEMENT"}))
+        if (found(list, i))
             return true;
     return false;
+}
+} // namespace
+
+bool EscapesReadOnly(const std::string& text)
+{
+    return AnyToken(text, Escapes);
+}
+
+bool MayWrite(const std::string& text)
+{
+    return AnyToken(text, [](const std::vector<std::string>& tokens, std::size_t i)
+                    { return Escapes(tokens, i) || ChangesRows(tokens, i); });
 }

@@ -12,3 +12,8 @@
 // return or a line feed, a block comment at the first "*/" after its opening, a literal or a quoted name at its
 // quote that is not doubled, and letters are ASCII letters whatever the locale.
 bool EscapesReadOnly(const std::string& text);
+
+// Whether the text, read as above, may change data: it escapes a read-only transaction or names a change of rows
+// (INSERT, UPDATE, DELETE, MERGE, EXECUTE PROCEDURE), as a block that gives rows may do between them. A procedure
+// that a select reads from is not looked into.
+bool MayWrite(const std::string& text);

@@ -318,6 +318,9 @@ void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* te
                                       });
         if (StatusFailed(database.Status()))
             Refuse(database, kExecuteFailed);
+        // A block that gives rows may change others as it runs: its changes wait in the transaction as any other.
+        if (!transaction.readOnly && MayWrite(text))
+            transaction.executed = true;
         VIBOutputBuffers buffers(run.output.Get());
         // A read-only run names the server's reason for a refused change under its message.
         FetchRows(database, transaction, run.statement.Get(), run.output.Get(), handler,
@@ -388,17 +391,15 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
                                         const std::vector<VIBField>& params, VIBDataHandler& handler)
 {
     AwaitWriterOf(transaction);
-    XSQLDA* output = nullptr;
-    bool singleton = false;
-    bool mayFindNone = false;
-    isc_stmt_handle* statement =
-        StatementCache(transaction, text).Query(transaction, text, output, singleton, mayFindNone);
+    const VIBStatementCache::VQuery query = StatementCache(transaction, text).Query(transaction, text);
+    XSQLDA* const output = query.output;
+    isc_stmt_handle* const statement = query.statement;
     VQueryTimer timer(text, transaction.handle);
     VIBSqlda input(static_cast<short>(params.size()));
     input->sqld = input->sqln;
     for (size_t i = 0; i < params.size(); ++i)
         input->sqlvar[i] = params[i].Entry();
-    if (singleton)
+    if (query.singleton)
     {
         // The one row comes with the execution, in one round trip.
         VIBOutputBuffers buffers(output);
@@ -412,7 +413,7 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
         handler.database = this;
         handler.transaction = &transaction;
         handler.SetColumns(output);
-        if (!mayFindNone || RowsChanged(*this, statement) != 0)
+        if (!query.mayFindNone || RowsChanged(*this, statement) != 0)
             handler.AddRow(output, &dbHandle, transaction);
         return;
     }
@@ -422,6 +423,8 @@ void VIBDatabase::QueryCachedWithParams(VIBTransaction& transaction, const std::
         { return isc_dsql_execute2(status, &transaction.handle, statement, SQL_DIALECT_V6, input.Get(), nullptr); });
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
+    if (query.mayWrite && !transaction.readOnly)
+        transaction.executed = true;
     // The cursor is closed however the fetch ends, so that the statement runs again with the next values.
     struct VCursor
     {

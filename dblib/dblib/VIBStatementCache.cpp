@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBStatementCache.h"
 
+#include "dblib/dblib/ReadOnlyEscapes.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
@@ -108,6 +109,7 @@ VIBStatementCache::VEntry* VIBStatementCache::Find(VIBTransaction& transaction, 
             entry.output = std::move(output);
             entry.singleton = IsSingleton(database, &entry.handle);
             entry.mayFindNone = entry.singleton && MayFindNone(text);
+            entry.mayWrite = MayWrite(text);
         }
     }
     catch (...)
@@ -223,14 +225,10 @@ void VIBStatementCache::Execute(VIBTransaction& transaction, const std::string& 
     database.ExecutePrepared(transaction, &entry->handle, input.Get());
 }
 
-isc_stmt_handle* VIBStatementCache::Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output,
-                                          bool& singleton, bool& mayFindNone)
+VIBStatementCache::VQuery VIBStatementCache::Query(VIBTransaction& transaction, const std::string& text)
 {
     VEntry* entry = Find(transaction, text, true, VFirstExecution::Prepared);
     if (!entry->output)
         throw VSIMPLE_EXCEPTION(L"Запрос не возвращает строк.", StringToWString(text));
-    output = entry->output->Get();
-    singleton = entry->singleton;
-    mayFindNone = entry->mayFindNone;
-    return &entry->handle;
+    return {&entry->handle, entry->output->Get(), entry->singleton, entry->mayFindNone, entry->mayWrite};
 }

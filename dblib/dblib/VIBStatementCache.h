@@ -46,12 +46,22 @@ public:
     void Execute(VIBTransaction& transaction, const std::string& text, const std::vector<VIBField>& params,
                  VFirstExecution first);
 
-    // The prepared query of the text with its described output area; prepared now when the cache lacks it. The
-    // handle and the area stay valid until the next call. Singleton: the statement gives its one row as it runs,
-    // with no cursor (an insert or update with RETURNING, a procedure executed); may find none: an update or delete
-    // with RETURNING, whose row is there only when it changed one.
-    isc_stmt_handle* Query(VIBTransaction& transaction, const std::string& text, XSQLDA*& output, bool& singleton,
-                           bool& mayFindNone);
+    // A prepared query with its described output area. Singleton: the statement gives its one row as it runs, with
+    // no cursor (an insert or update with RETURNING, a procedure executed); may find none: an update or delete with
+    // RETURNING, whose row is there only when it changed one; may write: its text may change data (MayWrite), as a
+    // block that gives rows may.
+    struct VQuery
+    {
+        isc_stmt_handle* statement = nullptr;
+        XSQLDA* output = nullptr;
+        bool singleton = false;
+        bool mayFindNone = false;
+        bool mayWrite = false;
+    };
+
+    // The prepared query of the text; prepared now when the cache lacks it. The handle and the area stay valid until
+    // the next call.
+    VQuery Query(VIBTransaction& transaction, const std::string& text);
 
     // The statements and the texts seen once of a transaction that ended, for the later transactions of the
     // connection while it keeps its statements (VIBDatabase::KeepStatements): those this cache lacks move here, but
@@ -80,6 +90,7 @@ private:
         std::unique_ptr<VIBSqlda> output;
         bool singleton = false;
         bool mayFindNone = false;
+        bool mayWrite = false;
         // The connection's renewals of table statistics before its preparation (VIBDatabase::TakeKeptStatement).
         std::uint64_t renewals = 0;
     };

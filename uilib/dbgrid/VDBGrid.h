@@ -61,6 +61,9 @@ public:
     // command off. The keys of a template are bound in place of its '%s' (VGridStatement.h).
     void SetQueries(const VGridTemplate& select, const VGridTemplate& insert, const VGridTemplate& update,
                     const VGridTemplate& remove);
+    // The select forgotten, its rows shown until the next reload, which runs none: a text that changed rows as it
+    // gave them must not run again when the grid reloads.
+    void ForgetSelect() { selectText = VGridTemplate(); }
     // A check of the owner's, run in the shared transaction before the insert, update or delete template with the
     // kind of the write and the record that it writes (an insert's or update's new values) or deletes (the row as
     // read) (none: no check): it throws, a VException with the reason for the user, to keep the statement from

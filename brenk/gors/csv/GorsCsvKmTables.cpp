@@ -11,7 +11,6 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
 #include <limits>
-#include <set>
 
 namespace
 {
@@ -19,17 +18,6 @@ std::string NstKmDeleteText(const VGorsCsvRun& run)
 {
     return "delete from tpl_nst_km where tpl_nst_km_period_id = (" +
            CurrentPeriodOfWayQuery("tpl_nst_km_period", run.Today()) + ") and km between ? and ?";
-}
-
-// The kilometres that the distances of the way keep: a kilometre that two distances share is one row of the way,
-// which the dropped line of either keeps.
-std::set<std::int32_t> KmsKeptOnWay(const VGorsCsvRun& run, std::int32_t wayId)
-{
-    std::set<std::int32_t> kept;
-    for (const WayDistanceRecord& record : run.Records())
-        if (record.wayId == wayId)
-            kept.insert(record.keptKms.begin(), record.keptKms.end());
-    return kept;
 }
 
 // The deletes of the stored kilometres of the record's sections, and of the row's kilometre where those do not
@@ -45,7 +33,7 @@ void AddNstKmDeletes(VGorsCsvRun& run, const WayDistanceRecord& record, std::int
                       std::vector<VBoundStatement> statements = KmSectionStatements(
                           record, NstKmDeleteText(run), {MakeInt64Param(record.wayId)}, fromSecondMetre);
                       if (fromSecondMetre)
-                          for (const std::int32_t kept : KmsKeptOnWay(run, record.wayId))
+                          for (const std::int32_t kept : run.KmsKeptOnWay(record.wayId))
                               CutKmRanges(statements, 0, kept, 0, NstKmDeleteText(run));
                       return statements;
                   });
@@ -53,7 +41,7 @@ void AddNstKmDeletes(VGorsCsvRun& run, const WayDistanceRecord& record, std::int
         return;
     // A missing kilometre's line at a kept kilometre (one of a length) replaces the stored missing one alone.
     const std::string text =
-        NstKmDeleteText(run) + (fromSecondMetre && KmsKeptOnWay(run, record.wayId).contains(km) ? kMissingKmOnly : "");
+        NstKmDeleteText(run) + (fromSecondMetre && run.WayKeepsKm(record.wayId, km) ? kMissingKmOnly : "");
     run.AddDelete(record, what + " at " + std::to_string(km),
                   [&]
                   {

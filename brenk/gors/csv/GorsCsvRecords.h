@@ -232,7 +232,9 @@ std::vector<VBoundStatement> KmSectionStatements(const WayDistanceRecord& record
 // length, and the missing kilometre that the table may hold beside it goes as the other kind's lines say.
 void CutKmRanges(std::vector<VBoundStatement>& statements, std::size_t begin, std::int32_t km, std::size_t unit,
                  const std::string& text);
-// The condition that a kilometre table's statement takes the missing kilometres (of no length) alone.
+// The condition that a kilometre table's statement takes the missing kilometres (of length 0) alone. A stored row
+// whose length is not given (NULL, as the non-standard kilometre import writes it) is a row of a length, as the
+// table's unique key of a kilometre counts it: it stays with the kept kilometre.
 inline constexpr const char* kMissingKmOnly = " and len = 0";
 // Whether one of KmSectionStatements' kilometre ranges of the record holds the kilometre.
 bool KmInSections(const WayDistanceRecord& record, std::int32_t km, bool fromSecondMetre);

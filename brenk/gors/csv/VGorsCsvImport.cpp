@@ -265,23 +265,54 @@ void VGorsCsvRun::ReadStructure()
         records.push_back(std::move(record));
     }
     SetForeignSections(records);
+    for (std::size_t index = 0; index < records.size(); ++index)
+    {
+        const WayDistanceRecord& record = records[index];
+        recordsByKey.emplace(std::make_tuple(record.directionCode, record.wayCode, record.distanceCode), index);
+        recordsOfWays[record.wayId].push_back(index);
+    }
 }
 
 WayDistanceRecord* VGorsCsvRun::FindRecord()
 {
     TakeAsWholeLine();
-    for (WayDistanceRecord& record : records)
-        if (record.SameKey(directionCode, wayCode, distanceCode))
+    const auto found = recordsByKey.find(std::make_tuple(directionCode, wayCode, distanceCode));
+    if (found == recordsByKey.end())
+    {
+        WriteLog(LogLevelError, MissingSectionText(directionCode, wayCode, distanceCode));
+        return nullptr;
+    }
+    ++recordsLookedAt;
+    lineRecord = found->second;
+    WayDistanceRecord& record = records[lineRecord];
+    // A record whose descriptions leave sections out has their whole list in the log once, at its first line.
+    if (sectionsTold.insert(lineRecord).second)
+        for (const std::wstring& text : record.DescribeAllSections())
+            WriteLog(LogLevelInfo, text);
+    return &record;
+}
+
+std::set<std::int32_t> VGorsCsvRun::KmsKeptOnWay(std::int32_t wayId)
+{
+    std::set<std::int32_t> kept;
+    if (const auto way = recordsOfWays.find(wayId); way != recordsOfWays.end())
+        for (const std::size_t index : way->second)
         {
-            lineRecord = static_cast<std::size_t>(&record - records.data());
-            // A record whose descriptions leave sections out has their whole list in the log once, at its first line.
-            if (sectionsTold.insert(lineRecord).second)
-                for (const std::wstring& text : record.DescribeAllSections())
-                    WriteLog(LogLevelInfo, text);
-            return &record;
+            ++recordsLookedAt;
+            kept.insert(records[index].keptKms.begin(), records[index].keptKms.end());
         }
-    WriteLog(LogLevelError, MissingSectionText(directionCode, wayCode, distanceCode));
-    return nullptr;
+    return kept;
+}
+
+bool VGorsCsvRun::WayKeepsKm(std::int32_t wayId, std::int32_t km)
+{
+    const auto way = recordsOfWays.find(wayId);
+    return way != recordsOfWays.end() && std::any_of(way->second.begin(), way->second.end(),
+                                                     [&](std::size_t index)
+                                                     {
+                                                         ++recordsLookedAt;
+                                                         return records[index].keptKms.contains(km);
+                                                     });
 }
 
 void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record, std::int32_t first, std::int32_t last)
@@ -369,45 +400,31 @@ std::optional<std::size_t> VGorsCsvRun::WalkedUnitOf(const WayDistanceRecord& re
     return unit->second;
 }
 
-std::size_t VGorsCsvRun::KmRowIndexOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing) const
-{
-    const std::optional<std::size_t> unit = WalkedUnitOf(record);
-    if (!unit)
-        return inserts.size();
-    for (std::size_t index = fileEnds.empty() ? 0 : fileEnds.back(); index < inserts.size(); ++index)
-    {
-        const std::optional<VKmRowPlace>& place = inserts[index].kmPlace;
-        if (inserts[index].unit == *unit && place && place->wayId == record.wayId && place->km == km &&
-            (place->length == 0) == missing)
-            return index;
-    }
-    return inserts.size();
-}
-
 std::optional<std::pair<std::wstring, std::int32_t>> VGorsCsvRun::KmRowOfFile(const WayDistanceRecord& record,
-                                                                              std::int32_t km, bool missing) const
+                                                                              std::int32_t km, bool missing)
 {
+    // The look by key visits the one place of the key.
+    ++kmRowsLookedAt;
     const auto given = kmRowsOfFile.find(KmRowKey(record, km, missing));
     if (given == kmRowsOfFile.end())
         return std::nullopt;
-    if (given->second == kClashedKmLength)
+    if (given->second.length == kClashedKmLength)
         return std::make_pair(std::wstring(), kClashedKmLength);
-    const std::size_t index = KmRowIndexOfFile(record, km, missing);
-    if (index == inserts.size())
-        return std::nullopt;
-    return std::make_pair(inserts[index].description, inserts[index].kmPlace->length);
+    return std::make_pair(inserts[*given->second.insert].description, given->second.length);
 }
 
 void VGorsCsvRun::DropKmRowOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing)
 {
-    kmRowsOfFile[KmRowKey(record, km, missing)] = kClashedKmLength;
-    const std::size_t index = KmRowIndexOfFile(record, km, missing);
-    if (index == inserts.size())
+    ++kmRowsLookedAt;
+    VKmRowOfFile& given = kmRowsOfFile[KmRowKey(record, km, missing)];
+    given.length = kClashedKmLength;
+    if (!given.insert)
         return;
-    const auto rows = kmRowsOfUnits.find({inserts[index].unit, km, missing});
+    VInsert& insert = inserts[*std::exchange(given.insert, std::nullopt)];
+    insert.dropped = true;
+    const auto rows = kmRowsOfUnits.find({insert.unit, km, missing});
     if (--rows->second == 0)
         kmRowsOfUnits.erase(rows);
-    inserts.erase(inserts.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void VGorsCsvRun::LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const
@@ -462,7 +479,8 @@ void VGorsCsvRun::AddKmRow(VLookupRow row, std::wstring description, const VKmRo
 {
     AddRow(std::move(row), std::move(description));
     inserts.back().kmPlace = place;
-    kmRowsOfFile.emplace(std::make_tuple(lineRecord, place.km, place.length == 0), place.length);
+    kmRowsOfFile.emplace(std::make_tuple(lineRecord, place.km, place.length == 0),
+                         VKmRowOfFile{place.length, inserts.size() - 1});
     ++kmRowsOfUnits[{inserts.back().unit, place.km, place.length == 0}];
 }
 
@@ -603,6 +621,9 @@ bool VGorsCsvRun::WalkFile(const VCsvFile& file)
             }
         }
     }
+    inserts.erase(std::remove_if(inserts.begin() + static_cast<std::ptrdiff_t>(insertsBefore), inserts.end(),
+                                 [](const VInsert& insert) { return insert.dropped; }),
+                  inserts.end());
     fileKinds.push_back(file.kind == 2 ? 1 : file.kind);
     fileEnds.push_back(inserts.size());
     return true;
@@ -750,7 +771,8 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
                                 .filesNotRead = filesNotRead,
                                 .structure = {},
                                 .structureRefused = false,
-                                .kmRowsLookedAt = kmRowsLookedAt};
+                                .kmRowsLookedAt = kmRowsLookedAt,
+                                .recordsLookedAt = recordsLookedAt};
     const std::set<std::int32_t> recomputed = WaysOfStartsToRecompute();
     // The rows, all told, go on a worker while the server recomputes the kilometre starts and renews the statistics
     // (here, when no thread can be made).

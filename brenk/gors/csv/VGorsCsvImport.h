@@ -110,6 +110,9 @@ struct VGorsCsvTotals
     // The kilometre rows and entries that the checks of the lines dropped at their kilometres compared, each counted
     // at its visit: the work grows with the lines, never with their square.
     std::size_t kmRowsLookedAt = 0;
+    // The track distance records that the lines' lookups and the kept kilometres' looks visited, each counted at its
+    // visit: the work grows with the lines and the records of a way, never with the lines times all the records.
+    std::size_t recordsLookedAt = 0;
 };
 
 // One import: its state while the files are walked, and the services of the table handlers.
@@ -125,7 +128,11 @@ public:
     // Today as "YYYY-MM-DD", the one date of every period subquery of the run.
     const std::string& Today() const { return today; }
     const std::wstring& Path() const { return *path; }
-    const std::vector<WayDistanceRecord>& Records() const { return records; }
+    // The kilometres that the records of the way keep (a kilometre that two distances share is one row of the way,
+    // which the dropped line of either keeps), and whether they keep the kilometre: the way's records alone are
+    // looked at.
+    std::set<std::int32_t> KmsKeptOnWay(std::int32_t wayId);
+    bool WayKeepsKm(std::int32_t wayId, std::int32_t km);
 
     // The context of the file being walked.
     std::wstring directionCode;
@@ -149,9 +156,9 @@ public:
     // with missing, of a length otherwise: the table holds one of each); none when it gave none; no description and
     // kClashedKmLength when it gave the kilometre with two lengths.
     std::optional<std::pair<std::wstring, std::int32_t>> KmRowOfFile(const WayDistanceRecord& record, std::int32_t km,
-                                                                     bool missing) const;
+                                                                     bool missing);
     // Drops that row (which KmRowOfFile found): the file's later lines of the kilometre find it given with two
-    // lengths.
+    // lengths. Both look by key, each look counted in kmRowsLookedAt.
     void DropKmRowOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing);
     // The file path, the kind's text and the line's cells at error level.
     void LogUnknownFormat(const std::wstring& kindText, const VCsvLine& line) const;
@@ -226,14 +233,15 @@ private:
         std::vector<VIBField> values;
         // The place of a kilometre row.
         std::optional<VKmRowPlace> kmPlace;
+        // A kilometre row of the file being walked dropped by a later line (DropKmRowOfFile): it goes once the file
+        // is walked, so that the places of the file's other rows stay while it is.
+        bool dropped = false;
     };
     // The unit of the record's rows of the table kind being walked; none before its first row or delete.
     std::optional<std::size_t> WalkedUnitOf(const WayDistanceRecord& record) const;
     // Whether the inserts hold a kilometre row of a length of the unit at the kilometre, found by key: the look
     // counts in kmRowsLookedAt the one place it visits.
     bool HoldsKmRowOfLength(std::size_t unit, std::int32_t km);
-    // The index of the row that KmRowOfFile finds; the count of the rows when none.
-    std::size_t KmRowIndexOfFile(const WayDistanceRecord& record, std::int32_t km, bool missing) const;
     std::tuple<std::size_t, std::int32_t, bool> KmRowKey(const WayDistanceRecord& record, std::int32_t km,
                                                          bool missing) const
     {
@@ -391,6 +399,10 @@ private:
     std::string today;
     const std::wstring* path = nullptr;
     std::vector<WayDistanceRecord> records;
+    // The records (by index) by their direction, way and distance codes (the first of a key), and by way id.
+    std::map<std::tuple<std::wstring, std::wstring, std::wstring>, std::size_t> recordsByKey;
+    std::map<std::int32_t, std::vector<std::size_t>> recordsOfWays;
+    std::size_t recordsLookedAt = 0;
     std::vector<VBoundStatement> deletes;
     // The tables of the deletes that held no row before the run wrote any.
     std::set<std::string> tablesFoundEmpty;
@@ -431,9 +443,15 @@ private:
     std::size_t boundEnd = 0;
     // Where the inserts of each file walked whole end, and its units' table kind.
     std::vector<std::size_t> fileEnds;
-    // The lengths of the kilometre rows of the file being walked, by record (its index), kilometre and whether
-    // missing: a line that gives a kilometre again is found without a look over the file's rows.
-    std::map<std::tuple<std::size_t, std::int32_t, bool>, std::int32_t> kmRowsOfFile;
+    // The lengths and the rows (by index among the inserts) of the kilometre rows of the file being walked, by record
+    // (its index), kilometre and whether missing: a line that gives a kilometre again is found without a look over
+    // the file's rows. A kilometre given with two lengths has kClashedKmLength and no row.
+    struct VKmRowOfFile
+    {
+        std::int32_t length = 0;
+        std::optional<std::size_t> insert;
+    };
+    std::map<std::tuple<std::size_t, std::int32_t, bool>, VKmRowOfFile> kmRowsOfFile;
     // How many kilometre rows the inserts hold by unit, kilometre and whether missing (the file's dropped rows
     // gone): KeepStoredKm finds a row that took the kilometre without a look over the inserts. The rows and entries
     // that its looks visited, each counted where it is compared.

@@ -62,6 +62,17 @@ protected:
         }
     }
 
+    // After the grid's reloads, of a text that added the road Q-0 "Новая" at each run: no box, the one road held in
+    // the shared transaction and marked there, none committed.
+    void ExpectRunOnceAfterReloads(const VModalDialogRecorder& boxes)
+    {
+        HideAndShowTwice();
+        EXPECT_EQ(boxes.GetDialogs().size(), 0u);
+        EXPECT_EQ(Held(), std::vector<std::string>{"Q-0|Новая"});
+        EXPECT_EQ(Committed(), std::vector<std::string>{});
+        EXPECT_TRUE(transaction->executed);
+    }
+
     // Previous enabled, next enabled.
     std::pair<bool, bool> Navigation() const
     {
@@ -104,17 +115,26 @@ TEST_F(QueryWindowTest, AChangeRunsOnceInTheSharedTransactionAndIsNotCommitted)
         L"select 'Q-' || count(*), 'Новая' from ADM_ROAD where code starting with 'Q-'");
     EXPECT_EQ(window->GetGrid()->GetNumberCols(), 0);
     EXPECT_EQ(changes, 1);
-    HideAndShowTwice();
-    EXPECT_EQ(boxes.GetDialogs().size(), 0u);
-    EXPECT_EQ(Held(), std::vector<std::string>{"Q-0|Новая"});
-    EXPECT_EQ(Committed(), std::vector<std::string>{});
-    EXPECT_TRUE(transaction->executed);
+    ExpectRunOnceAfterReloads(boxes);
 
     Run(L"select name from ADM_ROAD where code = 'Q-0'");
     ASSERT_EQ(window->GetGrid()->GetNumberRows(), 1);
     EXPECT_EQ(window->GetGrid()->GetCellValue(0, 0), wxString(L"Новая"));
     // The transaction still holds the change: the owner hears of it after this run as well.
     EXPECT_EQ(changes, 2);
+}
+
+// A block that adds a road as it gives its row: the row is shown, the owner hears of the change, and the block runs
+// once, however often the grid reloads; the change stays in the shared transaction, not committed.
+TEST_F(QueryWindowTest, ABlockThatChangesRowsAsItGivesThemRunsOnce)
+{
+    VModalDialogRecorder boxes;
+    Run(L"execute block returns (n integer) as begin insert into ADM_ROAD (code, name) select 'Q-' || count(*), "
+        L"'Новая' from ADM_ROAD where code starting with 'Q-'; n = row_count; suspend; end");
+    ASSERT_EQ(window->GetGrid()->GetNumberRows(), 1);
+    EXPECT_EQ(window->GetGrid()->GetCellValue(0, 0), wxString(L"1"));
+    EXPECT_EQ(changes, 1);
+    ExpectRunOnceAfterReloads(boxes);
 }
 
 TEST_F(QueryWindowTest, AFailingStatementIsShownOnceAndTheGridStaysEmpty)

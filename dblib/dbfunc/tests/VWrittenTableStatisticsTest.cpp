@@ -265,6 +265,31 @@ void RenewAgainAfterAFailedLook(VIBDatabase& database)
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
+// A look that fails while it weighs a written table (its transaction refused at its start, once) leaves the table
+// due: the look after it, with no write between, renews it.
+void RenewAgainAfterALookFailedOnTheTable(VIBDatabase& database)
+{
+    Execute(database, {"create trigger tg_written_refused_look on transaction start as declare armed integer; begin "
+                       "if (rdb$get_context('USER_SESSION', 'TG_REFUSE_LOOK') = '1' and "
+                       "rdb$get_context('SYSTEM', 'READ_ONLY') = 'FALSE') then begin armed = "
+                       "rdb$set_context('USER_SESSION', 'TG_REFUSE_LOOK', null); armed = 1 / 0; end end"});
+    VWrittenTableStatistics statistics(database);
+    Execute(database, {"insert into tg_written (id) values (-1)"});
+    EXPECT_TRUE(statistics.RenewChanged().empty());
+    Execute(database, {FillStatement("tg_written", 0), "delete from tg_written where id = -1",
+                       "execute block as declare armed integer; begin armed = rdb$set_context('USER_SESSION', "
+                       "'TG_REFUSE_LOOK', '1'); end"});
+    {
+        const VLogCapture log;
+        EXPECT_TRUE(statistics.RenewChanged().empty());
+        EXPECT_EQ(RefusalsTold(log), 1u);
+    }
+    EXPECT_EQ(KeyStatistics(database), L"0");
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
 // A writer's fill of the table, looked at in its own transaction before its commit: the look begins no transaction
 // beside the writer's (the connection never has two open; the server's numbers would also count those of its garbage
 // collector), and once the writer commits and the commit is confirmed the statistics see the rows that it wrote.
@@ -511,6 +536,16 @@ TEST_F(WrittenTableStatistics, ATableFoundDueIsRenewedByTheLookAfterOneThatFaile
 TEST(WrittenTableStatisticsEmbedded, ATableFoundDueIsRenewedByTheLookAfterOneThatFailed)
 {
     OnAFirstRunDatabase(RenewAgainAfterAFailedLook);
+}
+
+TEST_F(WrittenTableStatistics, ATableWhoseWeighingFailedIsRenewedByTheNextLook)
+{
+    RenewAgainAfterALookFailedOnTheTable(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ATableWhoseWeighingFailedIsRenewedByTheNextLook)
+{
+    OnAFirstRunDatabase(RenewAgainAfterALookFailedOnTheTable);
 }
 
 TEST(WrittenTableStatisticsEmbedded, AFirstFillIsRenewedWithoutReadingTheTableAndWritesWithDeletesCountItFirst)

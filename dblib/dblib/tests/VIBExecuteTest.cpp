@@ -1,4 +1,5 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "dblib/dblib/tests/VLockedRow.h"
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -488,3 +489,56 @@ TEST_F(DirectExecution, SelectReadOnlyBindsItsValuesAndKeepsToTheCallersReadOnly
     db->Rollback(snapshot);
     EXPECT_FALSE(snapshot.readOnly);
 }
+
+namespace
+{
+using QueriesOfBothKinds = VBothKindsOfLockedRow;
+} // namespace
+
+// A block that gives rows and changes others leaves its change waiting in the transaction as any statement does: the
+// transaction is marked, directly and through the cache of prepared queries, so that the question before its end is
+// asked. Reads, blocks that only read among them, leave it unmarked.
+TEST_P(QueriesOfBothKinds, ABlockThatChangesRowsMarksItsTransactionAndAReadDoesNot)
+{
+    struct Case
+    {
+        const char* text;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"execute block (v integer = ?) returns (n integer) as begin update t set x = :v where id = 1; n = row_count; "
+         "suspend; end",
+         true},
+        {"execute block (v integer = ?) returns (n integer) as begin for select x + :v from t into :n do suspend; end",
+         false},
+        {"select x + cast(? as integer) as n from t where id = 1", false},
+    };
+    for (const Case& c : cases)
+        for (const bool cached : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.text) + (cached ? " (cached)" : ""));
+            VIBTransaction transaction;
+            database.StartTransaction(transaction);
+            ISC_LONG value = 5;
+            std::vector<VIBField> params(1);
+            params[0].Assign(SQL_LONG, &value, 0);
+            // The cache prepares a query at its first run: the second run is on the prepared statement.
+            for (int run = 0; run < (cached ? 2 : 1); ++run)
+            {
+                VIBDataHandlerParameter rows;
+                if (cached)
+                    database.QueryCachedWithParams(transaction, c.text, params, rows);
+                else
+                    database.QueryWithParams(transaction, c.text, params, rows);
+                ASSERT_EQ(rows.GetRowCount(), 1u);
+                EXPECT_EQ(transaction.executed, c.writes);
+                transaction.executed = false;
+            }
+            EXPECT_EQ(QueryInteger(database, "select x from t where id = 1"), 0) << "nothing else sees the change";
+            database.Rollback(transaction);
+        }
+    database.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, QueriesOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
+                         VBothKindsOfLockedRow::KindName);

@@ -386,9 +386,7 @@ std::pair<std::int64_t, std::size_t> CachedRow(VIBDatabase& database, VIBTransac
     return {rows.GetField(0, 0).GetInt(), database.FindStatementCache(in)->GetPrepareCount()};
 }
 
-class KeptStatementsOfBothKinds : public ::testing::TestWithParam<VKind>
-{
-};
+using KeptStatementsOfBothKinds = VBothKindsOfLockedRow;
 } // namespace
 
 // On both kinds of database: a kept statement serves the next transaction; when another program ends the connection
@@ -396,9 +394,6 @@ class KeptStatementsOfBothKinds : public ::testing::TestWithParam<VKind>
 // their own statements and read the row.
 TEST_P(KeptStatementsOfBothKinds, ServeTheNextTransactionAndGoWithALostConnection)
 {
-    VLockedRow table(GetParam());
-    VIBDatabase database;
-    table.Connect(database);
     const VIBKeptStatements kept(database);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
@@ -434,12 +429,9 @@ TEST_P(KeptStatementsOfBothKinds, ServeTheNextTransactionAndGoWithALostConnectio
 // that its first one did not keeps the later ones, and of the first one's those used since.
 TEST_P(KeptStatementsOfBothKinds, PastTheirBoundThoseUsedLongestAgoMakeRoom)
 {
-    VLockedRow table(GetParam());
-    VIBDatabase database;
-    table.Connect(database);
     const VIBKeptStatements kept(database);
     // The statements that a transaction of the texts from first up to last prepared.
-    const auto run = [&database](std::size_t first, std::size_t last)
+    const auto run = [this](std::size_t first, std::size_t last)
     {
         ISC_LONG id = 1;
         std::vector<VIBField> params(1);
@@ -471,9 +463,6 @@ TEST_P(KeptStatementsOfBothKinds, PastTheirBoundThoseUsedLongestAgoMakeRoom)
 // with the keeping, and outside it with the last other transaction.
 TEST_P(KeptStatementsOfBothKinds, TheKeptLookReadsOthersCommitsAndPlansAnewAfterARenewal)
 {
-    VLockedRow table(GetParam());
-    VIBDatabase database;
-    table.Connect(database);
     VIBTransaction transaction;
     {
         const VIBKeptStatements kept(database);
@@ -511,10 +500,7 @@ TEST_P(KeptStatementsOfBothKinds, TheKeptLookReadsOthersCommitsAndPlansAnewAfter
 // through it.
 TEST_P(KeptStatementsOfBothKinds, TwoThreadsAskingForTheLookAtOnceShareOne)
 {
-    VLockedRow table(GetParam());
-    VIBDatabase database;
-    table.Connect(database);
-    const auto ask = [&database]
+    const auto ask = [this]
     {
         for (int i = 0; i < 40; ++i)
         {
@@ -535,7 +521,7 @@ TEST_P(KeptStatementsOfBothKinds, TwoThreadsAskingForTheLookAtOnceShareOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, KeptStatementsOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
-                         [](const auto& info) { return info.param == VKind::Server ? "Server" : "Embedded"; });
+                         VBothKindsOfLockedRow::KindName);
 
 // Runs drawn from a seed over two transactions at once while the connection keeps its statements: inserts, run
 // directly first or prepared, queries of each transaction's own rows, commits, rollbacks, renewals of the table's

@@ -104,3 +104,20 @@ private:
     const std::string file = (folder.Path() / "строка занята.fdb").string();
     std::unique_ptr<VScratchDatabase> scratch;
 };
+
+// The tests that meet both kinds of database, named by the kind of each run: the table of the run's kind and a
+// connection to it.
+class VBothKindsOfLockedRow : public ::testing::TestWithParam<VKind>
+{
+public:
+    static std::string KindName(const ::testing::TestParamInfo<VKind>& info)
+    {
+        return info.param == VKind::Server ? "Server" : "Embedded";
+    }
+
+protected:
+    void SetUp() override { table.Connect(database); }
+
+    VLockedRow table{GetParam()};
+    VIBDatabase database;
+};

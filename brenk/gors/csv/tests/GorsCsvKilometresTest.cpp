@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,8 +276,41 @@ TEST_P(GorsCsvAgain, AKeptKilometreKeepsTheStoredKilometreOfItsKindAlone)
     }
 }
 
-// Lines dropped at their kilometres among as many good ones beyond the sections: the checks of four times the drops
-// look at four times the kilometre rows, never at every row of the file at each drop.
+// A stored row of kilometre 7 whose length is not given (NULL, a row of a length as the table's unique key counts
+// it) beside a stored missing one, and a line of a length that drops kilometre 7: the kept kilometre keeps the row of
+// no given length, and the missing one goes as the missing kilometres' file says, without the file and when it gives
+// kilometre 7 anew.
+TEST_P(GorsCsvAgain, AStoredKilometreOfNoGivenLengthStaysAtAKeptKilometre)
+{
+    VGorsCsvTable lengths{"Нестандартные километры", 1, {}, {}};
+    lengths.ways.push_back(Way({{"7", {{"", "", "7", "0", ""}, {"", "", "8", "1020", ""}}}}));
+    const std::wstring lengthsPath = Write("ПЧ-7 км.csv", lengths);
+    VGorsCsvTable missing{"Несуществующие километры", 1, {}, {}};
+    missing.ways.push_back(Way({{"7", {{"", "", "7", ""}}}}));
+    const std::wstring missingPath = Write("ПЧ-7 несущ.csv", missing);
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    for (const bool missingFile : {false, true})
+    {
+        SCOPED_TRACE(missingFile);
+        Exec("delete from tpl_nst_km");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 7, null, 1, 1001)");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 7, 0, null, null)");
+        std::vector<std::wstring> paths{lengthsPath};
+        if (missingFile)
+            paths.push_back(missingPath);
+        EXPECT_EQ(Import(paths).failures, 0u);
+        std::vector<std::string> stored{"7|-1|1001", "8|1020|1021"};
+        if (missingFile)
+            stored.insert(stored.begin() + 1, "7|0|-1");
+        EXPECT_EQ(Rows("select k.km || '|' || coalesce(k.len, -1) || '|' || cast(coalesce(k.end_m, -1) as integer) "
+                       "from tpl_nst_km k order by k.km, coalesce(k.len, -1)"),
+                  stored);
+    }
+}
+
+// Lines dropped at their kilometres, or given twice with two lengths, among as many good ones beyond the sections:
+// the checks of four times the drops look at four times the kilometre rows, never at every row of the file at each
+// drop.
 TEST_P(GorsCsvAgain, TheDropsOfManyKilometresLookAtTheirRowsOnce)
 {
     const auto looksOf = [&](int lines)
@@ -286,7 +320,10 @@ TEST_P(GorsCsvAgain, TheDropsOfManyKilometresLookAtTheirRowsOnce)
         {
             rows.push_back({"", "", std::to_string(1000 + 2 * n), "990", ""});
             rows.push_back({"", "", std::to_string(1001 + 2 * n), "0", ""});
+            rows.push_back({"", "", std::to_string(3000 + n), "990", ""});
         }
+        for (int n = 0; n < lines; ++n)
+            rows.push_back({"", "", std::to_string(3000 + n), "980", ""});
         VGorsCsvTable table{"Нестандартные километры", 1, {}, {}};
         table.ways.push_back(Way({{"7", rows}}));
         const VGorsCsvTotals totals = Import({Write("ПЧ-7 км " + std::to_string(lines) + ".csv", table)});
@@ -298,6 +335,62 @@ TEST_P(GorsCsvAgain, TheDropsOfManyKilometresLookAtTheirRowsOnce)
     const std::size_t many = looksOf(200);
     EXPECT_GT(few, 0u);
     EXPECT_LE(many, 4 * few) << "50 drops: " << few << ", 200 drops: " << many;
+}
+
+// Kilometre files of ways of four distances each, the lines of every way drawn from one seed (lengths, lines dropped
+// at their kilometres, missing kilometres anywhere on the way): four times the ways visit four times the records,
+// never every record of the structure at each line or kept kilometre.
+TEST_P(GorsCsvAgain, TheLinesOfManyWaysLookAtTheirOwnRecords)
+{
+    constexpr int kDistances = 4;
+    for (int distance = 0; distance < kDistances; ++distance)
+        AddDistance(20 + distance, std::to_string(20 + distance));
+    std::mt19937 seed(27);
+    std::vector<std::vector<std::vector<std::string>>> lengthsOfWay(kDistances);
+    std::vector<std::vector<std::vector<std::string>>> missingOfWay(kDistances);
+    for (int distance = 0; distance < kDistances; ++distance)
+        for (int line = 0; line < 6; ++line)
+        {
+            const int km = 10 * distance + static_cast<int>(seed() % 10);
+            lengthsOfWay[distance].push_back(
+                {"", "", std::to_string(km), line == 0 ? "0" : std::to_string(900 + seed() % 200), ""});
+            if (line < 3)
+                missingOfWay[distance].push_back({"", "", std::to_string(seed() % (10 * kDistances)), ""});
+        }
+    int madeWays = 0;
+    const auto visitsOf = [&](int ways)
+    {
+        VGorsCsvTable lengths{"Нестандартные километры", 1, {}, {}};
+        VGorsCsvTable missing{"Несуществующие километры", 1, {}, {}};
+        for (int n = 0; n < ways; ++n)
+        {
+            const int id = 100 + madeWays++;
+            const std::string code = "П" + std::to_string(id);
+            AddWay(1, kDirection, 0, id, code);
+            VGorsCsvWay lengthsWay{"Москва — Курск", kDirection, code, {}};
+            VGorsCsvWay missingWay = lengthsWay;
+            for (int distance = 0; distance < kDistances; ++distance)
+            {
+                AddSection(id, id, 20 + distance, std::to_string(10 * distance) + ", 0",
+                           std::to_string(10 * distance + 10) + ", 0");
+                const std::string distanceCode = std::to_string(20 + distance);
+                lengthsWay.distances.push_back({distanceCode, lengthsOfWay[distance]});
+                missingWay.distances.push_back({distanceCode, missingOfWay[distance]});
+            }
+            lengths.ways.push_back(std::move(lengthsWay));
+            missing.ways.push_back(std::move(missingWay));
+        }
+        const std::string name = std::to_string(ways);
+        const VGorsCsvTotals totals =
+            Import({Write("км " + name + ".csv", lengths), Write("несущ " + name + ".csv", missing)});
+        EXPECT_EQ(totals.failures, 0u);
+        EXPECT_GT(totals.rows, 0u);
+        return totals.recordsLookedAt;
+    };
+    const std::size_t few = visitsOf(5);
+    const std::size_t many = visitsOf(20);
+    EXPECT_GT(few, 0u);
+    EXPECT_LE(many, 4 * few) << "5 ways: " << few << ", 20 ways: " << many;
 }
 
 // A track distance of 3001 sections (3000 of 5 m after km 100) whose lines are a good one and one dropped with its

@@ -44,6 +44,26 @@ protected:
         return {Write(name + " нст.csv", {"Нестандартные километры", 1, ways(lengths), {}}),
                 Write(name + " несущ.csv", {"Несуществующие километры", 1, ways(missing), {}})};
     }
+
+    // The ways' lines of kilometres 9 and 6 of a length and missing kilometre 8.
+    static void AddWayLines(const std::string& code, std::vector<std::pair<std::string, VCsvRows>>& lengths,
+                            std::vector<std::pair<std::string, VCsvRows>>& missing)
+    {
+        lengths.push_back({code, {{"", "", "9", "1100", ""}, {"", "", "6", "990", ""}}});
+        missing.push_back({code, {{"", "", "8", ""}}});
+    }
+
+    // The requests of an import of the ways' lines (AddWayLines), which stores their three rows of each way.
+    std::int64_t ImportRequests(const std::string& name, const std::vector<std::pair<std::string, VCsvRows>>& lengths,
+                                const std::vector<std::pair<std::string, VCsvRows>>& missing)
+    {
+        const std::vector<std::wstring> files = KmFiles(name, lengths, missing);
+        const std::uint64_t before = database->Requests();
+        const VGorsCsvTotals totals = Import(files);
+        EXPECT_EQ(totals.rows, 3 * lengths.size());
+        EXPECT_EQ(totals.failures, 0u);
+        return static_cast<std::int64_t>(database->Requests() - before);
+    }
 };
 } // namespace
 
@@ -89,20 +109,14 @@ TEST_P(GorsCsvKmStarts, KilometresOfTwentyWaysIntoAnEmptyTableCostAboutTheReques
         AddSection(way, way, 1, "5, 0", "12, 500");
         Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + code +
              ", '2000-01-01', '9999-12-31')");
-        lengths.push_back({code, {{"", "", "9", "1100", ""}, {"", "", "6", "990", ""}}});
-        missing.push_back({code, {{"", "", "8", ""}}});
+        AddWayLines(code, lengths, missing);
     }
     const auto requestsOf = [&](std::size_t ways)
     {
         Exec("delete from tpl_nst_km");
         const auto first = [&](const std::vector<std::pair<std::string, VCsvRows>>& rows)
         { return std::vector<std::pair<std::string, VCsvRows>>(rows.begin(), rows.begin() + ways); };
-        const std::vector<std::wstring> files = KmFiles("км " + std::to_string(ways), first(lengths), first(missing));
-        const std::uint64_t before = database->Requests();
-        const VGorsCsvTotals totals = Import(files);
-        EXPECT_EQ(totals.rows, 3 * ways);
-        EXPECT_EQ(totals.failures, 0u);
-        return static_cast<std::int64_t>(database->Requests() - before);
+        return ImportRequests("км " + std::to_string(ways), first(lengths), first(missing));
     };
     const std::int64_t one = requestsOf(1);
     const std::int64_t twenty = requestsOf(20);
@@ -133,16 +147,8 @@ TEST_P(GorsCsvKmStarts, KilometresOfTwentyWaysIntoTheirNewPeriodsCostAboutTheReq
         std::vector<std::pair<std::string, VCsvRows>> lengths;
         std::vector<std::pair<std::string, VCsvRows>> missing;
         for (int way = first; way < first + count; ++way)
-        {
-            lengths.push_back({std::to_string(way), {{"", "", "9", "1100", ""}, {"", "", "6", "990", ""}}});
-            missing.push_back({std::to_string(way), {{"", "", "8", ""}}});
-        }
-        const std::vector<std::wstring> files = KmFiles("км " + std::to_string(first), lengths, missing);
-        const std::uint64_t before = database->Requests();
-        const VGorsCsvTotals totals = Import(files);
-        EXPECT_EQ(totals.rows, 3 * static_cast<std::size_t>(count));
-        EXPECT_EQ(totals.failures, 0u);
-        return static_cast<std::int64_t>(database->Requests() - before);
+            AddWayLines(std::to_string(way), lengths, missing);
+        return ImportRequests("км " + std::to_string(first), lengths, missing);
     };
     const std::int64_t one = requestsOf(100, 1);
     const std::int64_t twenty = requestsOf(101, 20);
