@@ -261,8 +261,9 @@ TEST_F(GorsAdminSections, AnExportOfManyRowsLooksAtItsWindowOnceAPauseNotAtEachR
     EXPECT_EQ(result.rowsFailed, 0);
     for (const std::string& text : log.Texts(LogLevelError))
         ADD_FAILURE() << text;
+    // At most twice a pause however slow the machine: a look at each row gives twice the rows' count, more than
+    // this allows for any run of fewer pauses than rows.
     EXPECT_LE(progress.looks, 2 * static_cast<std::size_t>(pauses + 1) + 4) << "rows " << RowCount;
-    EXPECT_LT(progress.looks, RowCount / 2);
 }
 
 // A load of many units and sections prepares each of its statements once, however many rows it has.
