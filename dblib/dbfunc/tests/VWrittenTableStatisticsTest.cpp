@@ -312,6 +312,43 @@ void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBD
     ExpectRenewedAfterTheCommit(database, statistics, log);
 }
 
+// The lock waits that the connection's transactions met so far, as the server counts them.
+std::int64_t RecordWaits(VIBDatabase& database)
+{
+    VIBTransaction look;
+    database.StartReadOnlyTransaction(look);
+    const std::wstring waits = QueryFirstValue(
+        boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), look,
+        "select s.mon$record_waits from mon$attachments a join mon$record_stats s on s.mon$stat_id = a.mon$stat_id "
+        "where a.mon$attachment_id = current_connection");
+    database.Commit(look);
+    return std::stoll(waits);
+}
+
+// Another program's renewal of the table, uncommitted, while a writer fills it: the look before the writer's commit
+// is refused at once, with no lock wait of the connection's, the writer commits its rows, and once the other
+// program gives its renewal up the look after the commit renews the table; the log tells no failure.
+void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIBDatabase& other)
+{
+    VIBTransaction holding;
+    other.StartTransaction(holding);
+    other.ExecuteImmediate(holding, "execute block as declare n varchar(63); begin for select trim(rdb$index_name) "
+                                    "from rdb$indices where rdb$relation_name = 'TG_WRITTEN' into :n do execute "
+                                    "statement 'set statistics index \"' || n || '\"'; end");
+    VWrittenTableStatistics statistics(database);
+    VIBTransaction writer;
+    database.StartTransaction(writer);
+    database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
+    const std::int64_t waits = RecordWaits(database);
+    const VLogCapture log;
+    EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
+    database.Commit(writer);
+    EXPECT_FALSE(statistics.ConfirmCommitted());
+    EXPECT_EQ(RecordWaits(database), waits);
+    other.Rollback(holding);
+    ExpectRenewedAfterTheCommit(database, statistics, log);
+}
+
 // A look before the writer's commit goes through, then the commit fails (a trigger of the database refuses it) and
 // the writer is rolled back with the statistics it took: with no confirm of the commit the tables are not taken for
 // renewed, and the next look renews the table again.
@@ -554,6 +591,26 @@ TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalInTheWritersSnapshotI
             VIBDatabase other;
             other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
             RenewBeforeTheWritersCommitAfterAnotherTookThem(database, other);
+            other.Disconnect();
+        });
+}
+
+TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
+{
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    RenewBeforeTheWritersCommitWhileAnotherHoldsThem(admin, other);
+    other.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
+{
+    OnAFirstRunDatabase(
+        [](VIBDatabase& database)
+        {
+            VIBDatabase other;
+            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+            RenewBeforeTheWritersCommitWhileAnotherHoldsThem(database, other);
             other.Disconnect();
         });
 }
