@@ -332,12 +332,27 @@ void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& nam
     if (own.readOnly)
         database.CommitOrRollback(own);
     // One block a table, which sets the statistics of each of its indexes by name on the server.
-    VIBTransaction& taking = ending != nullptr ? *ending : Begun(database, own, true);
-    for (const std::string& table : names)
-        database.ExecuteImmediateWithParams(
-            taking,
-            "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
-            "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
-            "replace(n, '\"', '\"\"') || '\"'; end",
-            {MakeTextParam(StringToWString(table))});
+    const auto take = [this, &names](VIBTransaction& taking)
+    {
+        for (const std::string& table : names)
+            database.ExecuteImmediateWithParams(
+                taking,
+                "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) "
+                "from rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index "
+                "\"' || replace(n, '\"', '\"\"') || '\"'; end",
+                {MakeTextParam(StringToWString(table))});
+    };
+    if (ending == nullptr)
+    {
+        take(Begun(database, own, true));
+        return;
+    }
+    // The writer's transaction waits for a lock that another transaction holds, while the writer's rows stay
+    // uncommitted: the same statistics are taken first where no lock is waited for, and rolled back.
+    {
+        VIBTransaction probe;
+        const VIBTransactionGuard rollback(database, probe);
+        take(database.StartTransactionWithoutWaiting(probe));
+    }
+    take(*ending);
 }

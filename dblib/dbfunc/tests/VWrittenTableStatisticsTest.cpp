@@ -266,8 +266,9 @@ void RenewAgainAfterAFailedLook(VIBDatabase& database)
 }
 
 // A writer's fill of the table, looked at in its own transaction before its commit: the look begins no transaction
-// beside the writer's (the connection never has two open; the server's numbers would also count those of its garbage
-// collector), and once the writer commits and the commit is confirmed the statistics see the rows that it wrote.
+// beside the writer's but the one of its statistics that waits for no lock, rolled back (the connection never has
+// more than two open; the server's numbers would also count those of its garbage collector), and once the writer
+// commits and the commit is confirmed the statistics see the rows that it wrote.
 void RenewBeforeTheWritersCommit(VIBDatabase& database)
 {
     VWrittenTableStatistics statistics(database);
@@ -278,7 +279,7 @@ void RenewBeforeTheWritersCommit(VIBDatabase& database)
     database.Commit(writer);
     EXPECT_TRUE(statistics.ConfirmCommitted());
     EXPECT_TRUE(statistics.RenewChanged().empty()) << "the confirmed look stands for the look after the commit";
-    EXPECT_EQ(database.GetPeakOpenTransactions(), 1u);
+    EXPECT_EQ(database.GetPeakOpenTransactions(), 2u);
     EXPECT_EQ(KeyStatistics(database), L"500");
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
