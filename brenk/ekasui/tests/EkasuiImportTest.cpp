@@ -656,10 +656,10 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
 
 // The statistics of a table that an entity step fills go with the commit that ends the step: a run whose sleeper
 // types fill their empty table, which renews its statistics, begins as many transactions as the same run of a few
-// sleeper types, which renews none, but the one in which the renewal first meets any lock without waiting (rolled
-// back), and its rows are seen by the statistics. The server's garbage collector begins
-// transactions of its own now and then (after the deletes that empty the table): each case counts the fewer of two
-// runs. Each run starts from statistics that saw no row, taken once the collector has removed the deleted rows from
+// sleeper types, which renews none, but the read-only one in which the renewal first finds, waiting for nothing,
+// whether another program holds the statistics, and its rows are seen by the statistics. The server's garbage
+// collector begins transactions of its own now and then (after the deletes that empty the table): each case counts
+// the fewer of two runs. Each run starts from statistics that saw no row, taken once the collector has removed the deleted rows from
 // the indexes (statistics taken over them would see rows that a filling run need not change by much), and is checked
 // to have renewed them or not.
 TEST_F(EkasuiImport, TheStatisticsOfATableAStepFillsCostTheRunNoTransaction)

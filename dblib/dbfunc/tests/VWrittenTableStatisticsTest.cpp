@@ -266,9 +266,10 @@ void RenewAgainAfterAFailedLook(VIBDatabase& database)
 }
 
 // A writer's fill of the table, looked at in its own transaction before its commit: the look begins no transaction
-// beside the writer's but the one of its statistics that waits for no lock, rolled back (the connection never has
-// more than two open; the server's numbers would also count those of its garbage collector), and once the writer
-// commits and the commit is confirmed the statistics see the rows that it wrote.
+// beside the writer's but the read-only one that finds, waiting for nothing, whether another program holds the
+// statistics (the connection never has more than two open; the server's numbers would also count those of its
+// garbage collector), and once the writer commits and the commit is confirmed the statistics see the rows that it
+// wrote.
 void RenewBeforeTheWritersCommit(VIBDatabase& database)
 {
     VWrittenTableStatistics statistics(database);
@@ -313,17 +314,114 @@ void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBD
     ExpectRenewedAfterTheCommit(database, statistics, log);
 }
 
-// The lock waits that the connection's transactions met so far, as the server counts them.
-std::int64_t RecordWaits(VIBDatabase& database)
+// A count of the connection's so far as the server's monitoring tables give it: a column of its record statistics
+// (s) or of its page statistics (i).
+std::int64_t ConnectionCount(VIBDatabase& database, const std::string& column)
 {
     VIBTransaction look;
     database.StartReadOnlyTransaction(look);
-    const std::wstring waits = QueryFirstValue(
+    const std::wstring count = QueryFirstValue(
         boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), look,
-        "select s.mon$record_waits from mon$attachments a join mon$record_stats s on s.mon$stat_id = a.mon$stat_id "
-        "where a.mon$attachment_id = current_connection");
+        "select " + column +
+            " from mon$attachments a join mon$record_stats s on s.mon$stat_id = a.mon$stat_id join mon$io_stats i on "
+            "i.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection");
     database.Commit(look);
-    return std::stoll(waits);
+    return std::stoll(count);
+}
+
+// The lock waits that the connection's transactions met so far.
+std::int64_t RecordWaits(VIBDatabase& database)
+{
+    return ConnectionCount(database, "s.mon$record_waits");
+}
+
+// The pages that the connection fetched (from the cache or the disk) in the work.
+std::int64_t PagesOf(VIBDatabase& database, const std::function<void()>& work)
+{
+    const std::int64_t before = ConnectionCount(database, "i.mon$page_fetches");
+    work();
+    return ConnectionCount(database, "i.mon$page_fetches") - before;
+}
+
+// A writer's fill of one of two tables of the same wide keys, renewed before its commit, and the same fill of the
+// other renewed after its commit, which takes the statistics of each index of its table once (their rows changed by
+// the take and by the commit that computes them) and reads the index's pages once: the renewal before the commit,
+// made sure first to meet no statistics that another program holds, changes as many rows and reads about the same
+// pages. A renewal first taken where no lock is waited, rolled back, would change each row once more; one that read
+// the indexes to be sure would read half as many pages again.
+void RenewBeforeTheCommitTakingEachIndexOnce(VIBDatabase& database)
+{
+    const auto wide = [](const std::string& table)
+    {
+        return std::vector<std::string>{
+            "create table " + table + " (id integer primary key, a varchar(120), b varchar(120))",
+            "create index " + table + "_a on " + table + " (a)", "create index " + table + "_b on " + table + " (b)"};
+    };
+    Execute(database, wide("tg_written_before"));
+    Execute(database, wide("tg_written_after"));
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const std::int32_t indexes =
+        std::stoi(QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
+                                  "select rdb$relation_id from rdb$relations where rdb$relation_name = 'RDB$INDICES'"));
+    database.Commit(transaction);
+    // The rows of the indexes' table that the connection changed, and the pages that it fetched, in the work.
+    const auto cost = [&database, indexes](const std::function<void()>& work)
+    {
+        const auto changed = [&database, indexes]
+        {
+            const auto counts = database.RelationCounts(isc_info_update_count).second;
+            const auto found = counts.find(indexes);
+            return found == counts.end() ? std::int64_t{0} : found->second;
+        };
+        const std::int64_t before = changed();
+        const std::int64_t pages = PagesOf(database, work);
+        return std::make_pair(changed() - before, pages);
+    };
+    const auto fill = [&database](VIBTransaction& writer, const std::string& table)
+    {
+        // Keys of no common beginning, so that each index holds many pages.
+        database.ExecuteImmediate(
+            writer, ("execute block as declare i integer = 0; begin while (i < 5000) do begin insert into " + table +
+                     " (id, a, b) values (:i, uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()) || "
+                     "uuid_to_char(gen_uuid()), uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()) || "
+                     "uuid_to_char(gen_uuid())); i = i + 1; end end")
+                        .c_str());
+    };
+    std::optional<std::vector<std::string>> renewedBefore;
+    std::vector<std::string> renewedAfter;
+    VIBTransaction writer;
+    const auto [changedBefore, pagesBefore] = [&]
+    {
+        VWrittenTableStatistics statistics(database);
+        database.StartTransaction(writer);
+        fill(writer, "tg_written_before");
+        return cost(
+            [&]
+            {
+                renewedBefore = statistics.RenewChangedBeforeCommit(writer);
+                database.Commit(writer);
+                statistics.ConfirmCommitted();
+            });
+    }();
+    const auto [changedAfter, pagesAfter] = [&]
+    {
+        VWrittenTableStatistics statistics(database);
+        database.StartTransaction(writer);
+        fill(writer, "tg_written_after");
+        return cost(
+            [&]
+            {
+                database.Commit(writer);
+                renewedAfter = statistics.RenewChanged();
+            });
+    }();
+    EXPECT_EQ(renewedBefore, std::optional<std::vector<std::string>>{{"TG_WRITTEN_BEFORE"}});
+    EXPECT_EQ(renewedAfter, std::vector<std::string>{"TG_WRITTEN_AFTER"});
+    EXPECT_GE(changedAfter, 3) << "the key and two indexes";
+    EXPECT_EQ(changedBefore, changedAfter);
+    EXPECT_LT(4 * pagesBefore, 5 * pagesAfter) << pagesBefore << " pages before the commit, " << pagesAfter << " after";
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
 // Another program's renewal of the table, uncommitted, while a writer fills it: the look before the writer's commit
@@ -614,6 +712,16 @@ TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitWaitsForNoLockAnot
             RenewBeforeTheWritersCommitWhileAnotherHoldsThem(database, other);
             other.Disconnect();
         });
+}
+
+TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitTakesEachIndexOnce)
+{
+    RenewBeforeTheCommitTakingEachIndexOnce(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitTakesEachIndexOnce)
+{
+    OnAFirstRunDatabase(RenewBeforeTheCommitTakingEachIndexOnce);
 }
 
 TEST_F(WrittenTableStatistics, TheTablesOfALookBeforeAFailedCommitAreRenewedAgain)
