@@ -17,6 +17,7 @@
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
@@ -378,8 +379,13 @@ void RenewBeforeTheCommitTakingEachIndexOnce(VIBDatabase& database)
         const std::int64_t pages = PagesOf(database, work);
         return std::make_pair(changed() - before, pages);
     };
-    const auto fill = [&database](VIBTransaction& writer, const std::string& table)
+    // A fill of the table on the connection, its commit and its renewal before the commit or after it, of which the
+    // cost is counted.
+    const auto fillAndRenew = [&](const std::string& table, bool beforeCommit)
     {
+        VWrittenTableStatistics statistics(database);
+        VIBTransaction writer;
+        database.StartTransaction(writer);
         // Keys of no common beginning, so that each index holds many pages.
         database.ExecuteImmediate(
             writer, ("execute block as declare i integer = 0; begin while (i < 5000) do begin insert into " + table +
@@ -387,37 +393,23 @@ void RenewBeforeTheCommitTakingEachIndexOnce(VIBDatabase& database)
                      "uuid_to_char(gen_uuid()), uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()) || "
                      "uuid_to_char(gen_uuid())); i = i + 1; end end")
                         .c_str());
+        std::optional<std::vector<std::string>> renewed;
+        const auto spent = cost(
+            [&]
+            {
+                if (beforeCommit)
+                    renewed = statistics.RenewChangedBeforeCommit(writer);
+                database.Commit(writer);
+                if (beforeCommit)
+                    EXPECT_TRUE(statistics.ConfirmCommitted());
+                else
+                    renewed = statistics.RenewChanged();
+            });
+        EXPECT_EQ(renewed, std::optional<std::vector<std::string>>{{boost::algorithm::to_upper_copy(table)}});
+        return spent;
     };
-    std::optional<std::vector<std::string>> renewedBefore;
-    std::vector<std::string> renewedAfter;
-    VIBTransaction writer;
-    const auto [changedBefore, pagesBefore] = [&]
-    {
-        VWrittenTableStatistics statistics(database);
-        database.StartTransaction(writer);
-        fill(writer, "tg_written_before");
-        return cost(
-            [&]
-            {
-                renewedBefore = statistics.RenewChangedBeforeCommit(writer);
-                database.Commit(writer);
-                statistics.ConfirmCommitted();
-            });
-    }();
-    const auto [changedAfter, pagesAfter] = [&]
-    {
-        VWrittenTableStatistics statistics(database);
-        database.StartTransaction(writer);
-        fill(writer, "tg_written_after");
-        return cost(
-            [&]
-            {
-                database.Commit(writer);
-                renewedAfter = statistics.RenewChanged();
-            });
-    }();
-    EXPECT_EQ(renewedBefore, std::optional<std::vector<std::string>>{{"TG_WRITTEN_BEFORE"}});
-    EXPECT_EQ(renewedAfter, std::vector<std::string>{"TG_WRITTEN_AFTER"});
+    const auto [changedBefore, pagesBefore] = fillAndRenew("tg_written_before", true);
+    const auto [changedAfter, pagesAfter] = fillAndRenew("tg_written_after", false);
     EXPECT_GE(changedAfter, 3) << "the key and two indexes";
     EXPECT_EQ(changedBefore, changedAfter);
     EXPECT_LT(4 * pagesBefore, 5 * pagesAfter) << pagesBefore << " pages before the commit, " << pagesAfter << " after";
@@ -425,8 +417,9 @@ void RenewBeforeTheCommitTakingEachIndexOnce(VIBDatabase& database)
 }
 
 // Another program's renewal of the table, uncommitted, while a writer fills it: the look before the writer's commit
-// is refused at once, with no lock wait of the connection's, the writer commits its rows, and once the other
-// program gives its renewal up the look after the commit renews the table; the log tells no failure.
+// is refused at once, with no lock wait of the connection's, and tells so once in the debug log, the writer commits
+// its rows, and once the other program gives its renewal up the look after the commit renews the table; the log
+// tells no failure.
 void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIBDatabase& other)
 {
     VIBTransaction holding;
@@ -441,6 +434,14 @@ void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIB
     const std::int64_t waits = RecordWaits(database);
     const VLogCapture log;
     EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
+    const std::vector<std::string> told = log.Texts(LogLevelDebug);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [](const std::string& text)
+                            {
+                                return text.starts_with(
+                                    WStringToString(L"Статистика индексов будет обновлена после фиксации: "));
+                            }),
+              1);
     database.Commit(writer);
     EXPECT_FALSE(statistics.ConfirmCommitted());
     EXPECT_EQ(RecordWaits(database), waits);
