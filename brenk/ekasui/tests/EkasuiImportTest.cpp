@@ -659,9 +659,9 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
 // sleeper types, which renews none, but the read-only one in which the renewal first finds, waiting for nothing,
 // whether another program holds the statistics, and its rows are seen by the statistics. The server's garbage
 // collector begins transactions of its own now and then (after the deletes that empty the table): each case counts
-// the fewer of two runs. Each run starts from statistics that saw no row, taken once the collector has removed the deleted rows from
-// the indexes (statistics taken over them would see rows that a filling run need not change by much), and is checked
-// to have renewed them or not.
+// the fewer of two runs. Each run starts from statistics that saw no row, taken once the collector has removed the
+// deleted rows from the indexes (statistics taken over them would see rows that a filling run need not change by
+// much), and is checked to have renewed them or not.
 TEST_F(EkasuiImport, TheStatisticsOfATableAStepFillsCostTheRunNoTransaction)
 {
     SleeperTypesOfRoad17(folder);
