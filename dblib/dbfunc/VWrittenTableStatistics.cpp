@@ -348,6 +348,8 @@ void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& nam
     // writable transaction of their own.
     if (own.readOnly)
         database.CommitOrRollback(own);
+    if (ending != nullptr)
+        RefuseHeldStatistics(names);
     // One block a table, which sets the statistics of each of its indexes by name on the server.
     VIBTransaction& taking = ending != nullptr ? *ending : Begun(database, own, true);
     for (const std::string& table : names)
@@ -357,4 +359,21 @@ void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& nam
             "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
             "replace(n, '\"', '\"\"') || '\"'; end",
             {MakeTextParam(StringToWString(table))});
+}
+
+void VWrittenTableStatistics::RefuseHeldStatistics(const std::vector<std::string>& names)
+{
+    // The statistics of an index are a row of it in the indexes' table, which the take changes: the rows of the
+    // tables' indexes as their latest versions stand, read row by row, none of the indexes themselves (whose pages the
+    // statistics read at the commit that holds them).
+    VIBTransaction look;
+    VIBTransactionGuard end(database, look);
+    database.StartReadOnlyLatestVersionTransaction(look);
+    for (const std::string& table : names)
+    {
+        VIBDataHandlerParameter indexes;
+        database.QueryCachedWithParams(look, "select rdb$index_name from rdb$indices where rdb$relation_name = ?",
+                                       {MakeTextParam(StringToWString(table))}, indexes);
+    }
+    end.CommitOrRollback();
 }

@@ -47,7 +47,8 @@ public:
     // caller looks again after the commit, which tells the failure if it meets one too (this one goes to the debug
     // log: another program's renewal of a table since the writer's snapshot began is no failure). The look waits for
     // no lock: a table whose index statistics another transaction holds (its renewal uncommitted) refuses it at once,
-    // before the writer's transaction meets the lock, so that the writer's last rows are committed without a wait.
+    // found by a read that waits for nothing before the writer's transaction meets the lock, so that the writer's last
+    // rows are committed without a wait; the statistics left to the look after the commit.
     // The tables renewed count as renewed once the writer's commit holds (ConfirmCommitted); a commit that failed
     // leaves them due for the next look. Never throws.
     std::optional<std::vector<std::string>> RenewChangedBeforeCommit(VIBTransaction& ending) noexcept;
@@ -101,9 +102,14 @@ private:
     bool Weighed(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending, VIBTransaction& own);
     // The statistics of the tables' indexes taken anew in ending where one is given, or else in own, which the caller
     // commits; own begun read-only (the relations' reads) is ended first (and begun again writable without ending).
-    // In ending they are first taken in a transaction that waits for no lock, rolled back: a lock that another
-    // transaction holds refuses the look there, not after a wait of the writer's.
+    // In ending they are taken once no other transaction is found to hold them (RefuseHeldStatistics).
     void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction* ending, VIBTransaction& own);
+    // Throws at once where another transaction holds the statistics of one of the tables' indexes (its renewal
+    // uncommitted), which ending would wait for as long as for a row's lock with the writer's rows uncommitted: a read
+    // of the rows that hold them in a read-only transaction of its own that takes no lock and waits for nothing
+    // (StartReadOnlyLatestVersionTransaction), one statement a table prepared once a run and no read of the tables'
+    // indexes, whose statistics are computed once, at the writer's commit.
+    void RefuseHeldStatistics(const std::vector<std::string>& tables);
 
     VIBDatabase& database;
     VIBTransaction* counting;

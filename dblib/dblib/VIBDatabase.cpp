@@ -551,6 +551,15 @@ VIBTransaction& VIBDatabase::StartReadOnlyReadCommittedTransaction(VIBTransactio
     return transaction;
 }
 
+VIBTransaction& VIBDatabase::StartReadOnlyLatestVersionTransaction(VIBTransaction& transaction)
+{
+    static const char block[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_no_rec_version,
+                                 isc_tpb_nowait};
+    Start(transaction, block, sizeof(block));
+    transaction.readOnly = true;
+    return transaction;
+}
+
 VIBTransaction& VIBDatabase::KeptLook()
 {
     // Dropped outside the guard.

@@ -163,6 +163,11 @@ public:
     // row that another transaction holds: a look at what others committed in the midst of a transaction that writes,
     // which takes no lock and, read-only, writes no state of its own at its end.
     VIBTransaction& StartReadOnlyReadCommittedTransaction(VIBTransaction& transaction);
+    // A read-only transaction whose every statement reads the latest version of each row and is refused at once
+    // (isc_deadlock, isc_read_conflict) at a row whose latest version another transaction has not committed: a look
+    // of whether another transaction holds rows that a writer is about to change, which takes no lock, waits for
+    // nothing and, read-only, writes no state of its own at its end.
+    VIBTransaction& StartReadOnlyLatestVersionTransaction(VIBTransaction& transaction);
     // The connection's transaction of looks at what others committed (StartReadOnlyReadCommittedTransaction): started
     // at the first call and kept open for the later looks while the connection keeps its statements (KeepStatements,
     // a run's steps), or outside the keeping while another of its transactions is open, so that a run's looks begin no

@@ -656,11 +656,12 @@ TEST_F(EkasuiImport, TheDriverRenewsTheStatisticsOfATableItsStepFillsAndOfNoTabl
 
 // The statistics of a table that an entity step fills go with the commit that ends the step: a run whose sleeper
 // types fill their empty table, which renews its statistics, begins as many transactions as the same run of a few
-// sleeper types, which renews none, and its rows are seen by the statistics. The server's garbage collector begins
-// transactions of its own now and then (after the deletes that empty the table): each case counts the fewer of two
-// runs. Each run starts from statistics that saw no row, taken once the collector has removed the deleted rows from
-// the indexes (statistics taken over them would see rows that a filling run need not change by much), and is checked
-// to have renewed them or not.
+// sleeper types, which renews none, but the read-only one in which the renewal first finds, waiting for nothing,
+// whether another program holds the statistics, and its rows are seen by the statistics. The server's garbage
+// collector begins transactions of its own now and then (after the deletes that empty the table): each case counts
+// the fewer of two runs. Each run starts from statistics that saw no row, taken once the collector has removed the
+// deleted rows from the indexes (statistics taken over them would see rows that a filling run need not change by
+// much), and is checked to have renewed them or not.
 TEST_F(EkasuiImport, TheStatisticsOfATableAStepFillsCostTheRunNoTransaction)
 {
     SleeperTypesOfRoad17(folder);
@@ -701,7 +702,7 @@ TEST_F(EkasuiImport, TheStatisticsOfATableAStepFillsCostTheRunNoTransaction)
     long long filling = 0;
     transactionsOf(10, &few);
     transactionsOf(2000, &filling);
-    EXPECT_EQ(filling, few);
+    EXPECT_EQ(filling, few + 1);
     EXPECT_EQ(Rows("select count(*) from apr_crosstie"), std::vector<std::string>{"2000"});
 }
 

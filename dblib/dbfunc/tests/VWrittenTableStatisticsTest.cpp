@@ -17,6 +17,7 @@
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
@@ -291,8 +292,10 @@ void RenewAgainAfterALookFailedOnTheTable(VIBDatabase& database)
 }
 
 // A writer's fill of the table, looked at in its own transaction before its commit: the look begins no transaction
-// beside the writer's (the connection never has two open; the server's numbers would also count those of its garbage
-// collector), and once the writer commits and the commit is confirmed the statistics see the rows that it wrote.
+// beside the writer's but the read-only one that finds, waiting for nothing, whether another program holds the
+// statistics (the connection never has more than two open; the server's numbers would also count those of its
+// garbage collector), and once the writer commits and the commit is confirmed the statistics see the rows that it
+// wrote.
 void RenewBeforeTheWritersCommit(VIBDatabase& database)
 {
     VWrittenTableStatistics statistics(database);
@@ -303,7 +306,7 @@ void RenewBeforeTheWritersCommit(VIBDatabase& database)
     database.Commit(writer);
     EXPECT_TRUE(statistics.ConfirmCommitted());
     EXPECT_TRUE(statistics.RenewChanged().empty()) << "the confirmed look stands for the look after the commit";
-    EXPECT_EQ(database.GetPeakOpenTransactions(), 1u);
+    EXPECT_EQ(database.GetPeakOpenTransactions(), 2u);
     EXPECT_EQ(KeyStatistics(database), L"500");
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
@@ -334,6 +337,140 @@ void RenewBeforeTheWritersCommitAfterAnotherTookThem(VIBDatabase& database, VIBD
     const VLogCapture log;
     EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
     database.Commit(writer);
+    ExpectRenewedAfterTheCommit(database, statistics, log);
+}
+
+// A count of the connection's so far as the server's monitoring tables give it: a column of its record statistics
+// (s) or of its page statistics (i).
+std::int64_t ConnectionCount(VIBDatabase& database, const std::string& column)
+{
+    VIBTransaction look;
+    database.StartReadOnlyTransaction(look);
+    const std::wstring count = QueryFirstValue(
+        boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), look,
+        "select " + column +
+            " from mon$attachments a join mon$record_stats s on s.mon$stat_id = a.mon$stat_id join mon$io_stats i on "
+            "i.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection");
+    database.Commit(look);
+    return std::stoll(count);
+}
+
+// The lock waits that the connection's transactions met so far.
+std::int64_t RecordWaits(VIBDatabase& database)
+{
+    return ConnectionCount(database, "s.mon$record_waits");
+}
+
+// The pages that the connection fetched (from the cache or the disk) in the work.
+std::int64_t PagesOf(VIBDatabase& database, const std::function<void()>& work)
+{
+    const std::int64_t before = ConnectionCount(database, "i.mon$page_fetches");
+    work();
+    return ConnectionCount(database, "i.mon$page_fetches") - before;
+}
+
+// A writer's fill of one of two tables of the same wide keys, renewed before its commit, and the same fill of the
+// other renewed after its commit, which takes the statistics of each index of its table once (their rows changed by
+// the take and by the commit that computes them) and reads the index's pages once: the renewal before the commit,
+// made sure first to meet no statistics that another program holds, changes as many rows and reads about the same
+// pages. A renewal first taken where no lock is waited, rolled back, would change each row once more; one that read
+// the indexes to be sure would read half as many pages again.
+void RenewBeforeTheCommitTakingEachIndexOnce(VIBDatabase& database)
+{
+    const auto wide = [](const std::string& table)
+    {
+        return std::vector<std::string>{
+            "create table " + table + " (id integer primary key, a varchar(120), b varchar(120))",
+            "create index " + table + "_a on " + table + " (a)", "create index " + table + "_b on " + table + " (b)"};
+    };
+    Execute(database, wide("tg_written_before"));
+    Execute(database, wide("tg_written_after"));
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const std::int32_t indexes =
+        std::stoi(QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
+                                  "select rdb$relation_id from rdb$relations where rdb$relation_name = 'RDB$INDICES'"));
+    database.Commit(transaction);
+    // The rows of the indexes' table that the connection changed, and the pages that it fetched, in the work.
+    const auto cost = [&database, indexes](const std::function<void()>& work)
+    {
+        const auto changed = [&database, indexes]
+        {
+            const auto counts = database.RelationCounts(isc_info_update_count).second;
+            const auto found = counts.find(indexes);
+            return found == counts.end() ? std::int64_t{0} : found->second;
+        };
+        const std::int64_t before = changed();
+        const std::int64_t pages = PagesOf(database, work);
+        return std::make_pair(changed() - before, pages);
+    };
+    // A fill of the table on the connection, its commit and its renewal before the commit or after it, of which the
+    // cost is counted.
+    const auto fillAndRenew = [&](const std::string& table, bool beforeCommit)
+    {
+        VWrittenTableStatistics statistics(database);
+        VIBTransaction writer;
+        database.StartTransaction(writer);
+        // Keys of no common beginning, so that each index holds many pages.
+        database.ExecuteImmediate(
+            writer, ("execute block as declare i integer = 0; begin while (i < 5000) do begin insert into " + table +
+                     " (id, a, b) values (:i, uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()) || "
+                     "uuid_to_char(gen_uuid()), uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()) || "
+                     "uuid_to_char(gen_uuid())); i = i + 1; end end")
+                        .c_str());
+        std::optional<std::vector<std::string>> renewed;
+        const auto spent = cost(
+            [&]
+            {
+                if (beforeCommit)
+                    renewed = statistics.RenewChangedBeforeCommit(writer);
+                database.Commit(writer);
+                if (beforeCommit)
+                    EXPECT_TRUE(statistics.ConfirmCommitted());
+                else
+                    renewed = statistics.RenewChanged();
+            });
+        EXPECT_EQ(renewed, std::optional<std::vector<std::string>>{{boost::algorithm::to_upper_copy(table)}});
+        return spent;
+    };
+    const auto [changedBefore, pagesBefore] = fillAndRenew("tg_written_before", true);
+    const auto [changedAfter, pagesAfter] = fillAndRenew("tg_written_after", false);
+    EXPECT_GE(changedAfter, 3) << "the key and two indexes";
+    EXPECT_EQ(changedBefore, changedAfter);
+    EXPECT_LT(4 * pagesBefore, 5 * pagesAfter) << pagesBefore << " pages before the commit, " << pagesAfter << " after";
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
+// Another program's renewal of the table, uncommitted, while a writer fills it: the look before the writer's commit
+// is refused at once, with no lock wait of the connection's, and tells so once in the debug log, the writer commits
+// its rows, and once the other program gives its renewal up the look after the commit renews the table; the log
+// tells no failure.
+void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIBDatabase& other)
+{
+    VIBTransaction holding;
+    other.StartTransaction(holding);
+    other.ExecuteImmediate(holding, "execute block as declare n varchar(63); begin for select trim(rdb$index_name) "
+                                    "from rdb$indices where rdb$relation_name = 'TG_WRITTEN' into :n do execute "
+                                    "statement 'set statistics index \"' || n || '\"'; end");
+    VWrittenTableStatistics statistics(database);
+    VIBTransaction writer;
+    database.StartTransaction(writer);
+    database.ExecuteImmediate(writer, FillStatement("tg_written", 0).c_str());
+    const std::int64_t waits = RecordWaits(database);
+    const VLogCapture log;
+    EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
+    const std::vector<std::string> told = log.Texts(LogLevelDebug);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [](const std::string& text)
+                            {
+                                return text.starts_with(
+                                    WStringToString(L"Статистика индексов будет обновлена после фиксации: "));
+                            }),
+              1);
+    database.Commit(writer);
+    EXPECT_FALSE(statistics.ConfirmCommitted());
+    EXPECT_EQ(RecordWaits(database), waits);
+    other.Rollback(holding);
     ExpectRenewedAfterTheCommit(database, statistics, log);
 }
 
@@ -591,6 +728,36 @@ TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalInTheWritersSnapshotI
             RenewBeforeTheWritersCommitAfterAnotherTookThem(database, other);
             other.Disconnect();
         });
+}
+
+TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
+{
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    RenewBeforeTheWritersCommitWhileAnotherHoldsThem(admin, other);
+    other.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
+{
+    OnAFirstRunDatabase(
+        [](VIBDatabase& database)
+        {
+            VIBDatabase other;
+            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+            RenewBeforeTheWritersCommitWhileAnotherHoldsThem(database, other);
+            other.Disconnect();
+        });
+}
+
+TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitTakesEachIndexOnce)
+{
+    RenewBeforeTheCommitTakingEachIndexOnce(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitTakesEachIndexOnce)
+{
+    OnAFirstRunDatabase(RenewBeforeTheCommitTakingEachIndexOnce);
 }
 
 TEST_F(WrittenTableStatistics, TheTablesOfALookBeforeAFailedCommitAreRenewedAgain)
