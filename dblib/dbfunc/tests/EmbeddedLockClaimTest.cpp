@@ -288,8 +288,11 @@ TEST(EmbeddedLockClaim, WhatGoesWhileAFolderIsClearedCountsAsRemoved)
     const auto raceOfSeed = [](unsigned seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const VHome home;
-        const fs::path folder = home.LockFolder();
+        // A folder of a lock folder's name in a folder of the test's own: one in the memory folder may be cleared at
+        // that moment by another program's start (a test beside this one), each clearing then keeping the other from
+        // it.
+        const TempFolder own;
+        const fs::path folder = own.Path() / VHome().LockFolder().filename();
         EXPECT_EQ(::mkdir(folder.c_str(), 0700), 0);
         std::ofstream(folder / "fb_lock_table") << "x";
         // The other program removes below the folder, so that the folder itself stays as old as it was dated.
