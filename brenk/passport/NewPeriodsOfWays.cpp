@@ -155,22 +155,28 @@ TakeWaysForTheirPeriods(VIBDatabase& database, VIBTransaction& transaction, cons
                 ways = Take(database, transaction, table, free, make, true, cancelled, looked, days);
             }
         }
-        if (!ways)
-        {
-            // Refused again: a way found free is looked at by its own take first, a moment's wait, instead of being
-            // waited for to the transaction's bound in the order of the rows.
-            for (const std::int64_t way : chunk)
-                if (const auto found = looked.ways.find(way);
-                    found != looked.ways.end() && found->second == VWayLooked::Free)
-                    looked.ways.erase(found);
-            continue;
-        }
-        // After a refusal, the ways of make taken again without a period made may have theirs from the statement
-        // refused.
+        // After a refusal, the ways of make may have their periods from the statements refused: those taken again
+        // without a period made are told with them.
         const std::unordered_map<std::int64_t, std::int64_t> madeBefore =
             refused && !make.empty()
                 ? AheadUnlessLost(database, [&] { return OwnPeriodsOfWays(database, transaction, table, make, days); })
                 : std::unordered_map<std::int64_t, std::int64_t>{};
+        if (!ways)
+        {
+            // Refused again: a way found free is looked at by its own take first, a moment's wait, instead of being
+            // waited for to the transaction's bound in the order of the rows. A way whose period a refused statement
+            // made and kept was taken by it: told made, as its own take would find that period current.
+            for (const std::int64_t way : chunk)
+                if (const auto found = looked.ways.find(way);
+                    found != looked.ways.end() && found->second == VWayLooked::Free)
+                    looked.ways.erase(found);
+            for (const auto& [way, period] : madeBefore)
+            {
+                looked.ways[way] = VWayLooked::Taken;
+                made.emplace(way, period);
+            }
+            continue;
+        }
         for (const VWayTaken& way : *ways)
         {
             // A way that a take of another kind marked taken, for which this kind's period was made meanwhile, is

@@ -23,7 +23,6 @@
 #include "baselib/platform/tests/RootTests.h"
 #include "baselib/platform/tests/VScopedVariable.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/time/tests/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -254,30 +253,25 @@ TEST(FileName, AFolderThatCannotBeReadIsToldAndListsWhatWasRead)
 // folder, where the listing met its date's error and threw.
 TEST(FileName, ALogRemovedWhileTheRecentOnesAreListedIsLeftOut)
 {
-    // Eight seeds at least, and more until a removal was begun and made while a listing ran: the remover may be done
-    // before a listing starts, or not run at all meanwhile, on a loaded machine.
-    unsigned seed = 0;
-    bool raced = false;
-    const auto listsOfSeed = [&]
+    // Eight seeds at least, and more until a removal was begun and made while a listing ran.
+    const auto raceOfSeed = [](unsigned seed)
     {
-        ++seed;
         SCOPED_TRACE("seed " + std::to_string(seed));
         TempFolder temp;
         const fs::path folder = temp.Path() / "журналы программ";
         fs::create_directories(folder);
         const VRaceTree made = MakeRaceTree(folder, seed, 240, {".log"});
         VRaceRemover remover(made, seed);
-        remover.Start();
-        const std::size_t begunBefore = remover.Begun();
         std::vector<VFileName> listed;
-        EXPECT_NO_THROW(listed = ListFolderFilesFiltered(platform::ToWide(folder), L"*.log", 2));
-        raced = raced || remover.Made() > begunBefore;
+        const bool met = remover.MetWhile(
+            [&] { EXPECT_NO_THROW(listed = ListFolderFilesFiltered(platform::ToWide(folder), L"*.log", 2)); });
         remover.Stop();
         for (const VFileName& file : listed)
             EXPECT_EQ(platform::ToPath(file.GetFullName()).parent_path(), folder);
-        return (raced && seed >= 8) || ::testing::Test::HasFailure();
+        return met;
     };
-    EXPECT_TRUE(WaitFor(listsOfSeed)) << "no removal met a listing in " << seed << " seeds";
+    const VRaces races = RaceSeeds(8, raceOfSeed);
+    EXPECT_TRUE(races.met) << "no removal met a listing in " << races.seeds << " seeds";
 }
 
 TEST(FileName, RemoveOldLogsTakesOnlyOutdatedLogsOfThePrefix)

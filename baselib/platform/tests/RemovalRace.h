@@ -4,13 +4,14 @@
 // (nested folders, Cyrillic names with spaces, files of a few bytes) and a thread that removes random entries of it,
 // files and whole folders, from the moment the clearing starts. Whatever the interleaving, the clearing must take
 // what went as removed; the remover counts what it removed while the clearing ran, so that a test can tell the race
-// took place.
+// took place, and a test races seeds until one clearing met a removal (RaceSeeds).
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -18,7 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "baselib/threads/tests/VTestThread.h"
+#include "baselib/time/tests/WaitFor.h"
 
 struct VRaceTree
 {
@@ -85,6 +89,15 @@ public:
     // former look was begun and made wholly between the two looks.
     std::size_t Begun() const { return begun; }
     std::size_t Made() const { return removedMeanwhile; }
+    // Starts the remover and runs the clearing: whether a removal was begun and made while it ran. The remover may be
+    // done before the clearing starts, or not run at all meanwhile, on a loaded machine.
+    bool MetWhile(const std::function<void()>& clearing)
+    {
+        Start();
+        const std::size_t begunBefore = Begun();
+        clearing();
+        return Made() > begunBefore;
+    }
 
 private:
     void Remove()
@@ -109,3 +122,25 @@ private:
     std::atomic<std::size_t> removedMeanwhile = 0;
     VTestThread thread;
 };
+
+// The seeds raced and whether a race of them met a removal.
+struct VRaces
+{
+    unsigned seeds = 0;
+    bool met = false;
+};
+
+// Races seeds 1, 2, ... (race tells whether its clearing met a removal, VRaceRemover::MetWhile): at least `least` of
+// them, and more until one met a removal, while the tests' wait lasts; a failure of the test ends them.
+inline VRaces RaceSeeds(unsigned least, const std::function<bool(unsigned seed)>& race)
+{
+    VRaces races;
+    WaitFor(
+        [&]
+        {
+            ++races.seeds;
+            races.met = race(races.seeds) || races.met;
+            return (races.met && races.seeds >= least) || ::testing::Test::HasFailure();
+        });
+    return races;
+}

@@ -74,29 +74,32 @@ std::vector<fs::path> FilesLeft(const fs::path& tree)
 } // namespace
 
 // Another program clears the same tree while a clearing walks it (random files and whole folders, of a seed, go
-// under its feet): every clearing takes what went as removed, tells nothing, throws nothing and leaves nothing.
+// under its feet): every clearing takes what went as removed, tells nothing, throws nothing and leaves nothing. Each
+// clearing races twelve seeds at least, and more until a removal was begun and made while it ran.
 TEST(TreeRemoval, AClearingTakesWhatAnotherRemovesMeanwhileAsRemoved)
 {
     TempFolder folder;
-    std::size_t raced = 0;
     for (const VClearing& clearing : Clearings())
-        for (unsigned seed = 1; seed <= 12; ++seed)
+    {
+        const auto raceOfSeed = [&](unsigned seed)
         {
             SCOPED_TRACE(std::string(clearing.what) + ", seed " + std::to_string(seed));
             const fs::path tree = folder.Path() / "папка прерванной перешифровки";
             fs::create_directories(tree);
             const VRaceTree made = MakeRaceTree(tree, seed);
             VRaceRemover remover(made, seed);
-            remover.Start();
-            const std::wstring notes = clearing.clear(tree);
-            raced += remover.Stop();
+            std::wstring notes;
+            const bool met = remover.MetWhile([&] { notes = clearing.clear(tree); });
+            remover.Stop();
             EXPECT_EQ(WStringToUtf8(notes), "");
             EXPECT_EQ(FilesLeft(tree), std::vector<fs::path>());
             std::error_code error;
             fs::remove_all(tree, error);
-        }
-    // The removals met the walks: without any, the test would have shown nothing.
-    EXPECT_GT(raced, 0U);
+            return met;
+        };
+        const VRaces races = RaceSeeds(12, raceOfSeed);
+        EXPECT_TRUE(races.met) << "no removal met " << clearing.what << " in " << races.seeds << " seeds";
+    }
 }
 
 // A file the clearing may not remove is named with why, and every other file goes.

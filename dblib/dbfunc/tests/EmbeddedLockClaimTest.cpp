@@ -281,31 +281,34 @@ TEST(EmbeddedLockClaim, AFolderInUseStays)
 }
 
 // A killed program's folder that another program clears meanwhile (random files and whole folders of a seeded tree in
-// it go under its feet) is cleared whole: what went counts as removed.
+// it go under its feet) is cleared whole: what went counts as removed. Eight seeds at least, and more until a removal
+// was begun and made while a clearing ran.
 TEST(EmbeddedLockClaim, WhatGoesWhileAFolderIsClearedCountsAsRemoved)
 {
-    std::size_t raced = 0;
-    for (unsigned seed = 1; seed <= 8; ++seed)
+    const auto raceOfSeed = [](unsigned seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const VHome home;
-        const fs::path folder = home.LockFolder();
-        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        // A folder of a lock folder's name in a folder of the test's own: one in the memory folder may be cleared at
+        // that moment by another program's start (a test beside this one), each clearing then keeping the other from
+        // it.
+        const TempFolder own;
+        const fs::path folder = own.Path() / VHome().LockFolder().filename();
+        EXPECT_EQ(::mkdir(folder.c_str(), 0700), 0);
         std::ofstream(folder / "fb_lock_table") << "x";
         // The other program removes below the folder, so that the folder itself stays as old as it was dated.
         fs::create_directories(folder / "вложенная папка");
         const VRaceTree made = MakeRaceTree(folder / "вложенная папка", seed, 160);
         DateBack(folder);
         VRaceRemover remover(made, seed);
-        remover.Start();
-        EXPECT_TRUE(ClearUnusedLockFolder(folder));
-        raced += remover.Stop();
+        const bool met = remover.MetWhile([&] { EXPECT_TRUE(ClearUnusedLockFolder(folder)); });
+        remover.Stop();
         EXPECT_FALSE(fs::exists(folder));
         std::error_code ignored;
         fs::remove_all(folder, ignored);
-    }
-    // The removals met the clearings: without any, the test would have shown nothing.
-    EXPECT_GT(raced, 0U);
+        return met;
+    };
+    const VRaces races = RaceSeeds(8, raceOfSeed);
+    EXPECT_TRUE(races.met) << "no removal met a clearing in " << races.seeds << " seeds";
 }
 
 // Only the user's own folders go: a link of the name, a folder open to others and another user's folder stay, and

@@ -82,6 +82,80 @@ protected:
         editor->ExecuteImmediate(edit, update.c_str());
         return editor;
     }
+    // Ways 401 and 402, whose new period in APR_WAYCAT waits at 402's for the options' row where another program holds
+    // it (Holding), after 401's is made.
+    void TwoWaysWhoseSecondPeriodWaits()
+    {
+        AddWay(1, "Д'1", 0, 401, "401");
+        AddWay(1, "Д'1", 0, 402, "402");
+        Exec("insert into srv_options (default_km_length) values (1000)");
+        Exec("create trigger tg_wait_at_the_second_period for apr_waycat_period after insert as begin if "
+             "(new.adm_way_id = 402) then update srv_options set default_km_length = default_km_length; end");
+    }
+    // The two ways taken together for their new periods in APR_WAYCAT, from today's rule or on days chosen.
+    std::unordered_map<std::int64_t, std::int64_t> TakeTheTwoWays(bool dated, VIBTransaction& transaction,
+                                                                  VWaysLooked& looked) const
+    {
+        const VPeriodTable table = PeriodTableOf("APR_WAYCAT");
+        const std::map<std::int64_t, way_change::VNewPeriodDays> days{{401, {"2020-01-01", "2030-12-31"}},
+                                                                       {402, {"2021-01-01", "2031-12-31"}}};
+        return dated ? MakePeriodsOfWaysOnDays(*context.database, transaction, table, days, looked)
+                     : MakeNewPeriodsOfWays(*context.database, transaction, table, {401, 402}, looked);
+    }
+    // The periods of the two ways in APR_WAYCAT that the transaction sees, by way.
+    std::unordered_map<std::int64_t, std::int64_t> PeriodsOfTheTwoWays(VIBTransaction& transaction) const
+    {
+        VIBDataHandlerParameter rows;
+        context.database->QueryWithParams(
+            transaction, "select adm_way_id, id from apr_waycat_period where adm_way_id in (401, 402)", {}, rows);
+        std::unordered_map<std::int64_t, std::int64_t> periods;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            periods.emplace(rows.GetField(row, 0).GetInt(), rows.GetField(row, 1).GetInt());
+        return periods;
+    }
+    // What a take of the two ways did while another program held the options' row: the lock waits it made, the
+    // periods it told made, its look, and the periods of the two ways that its transaction saw.
+    struct VTwoWaysTaken
+    {
+        std::int64_t waited = 0;
+        std::unordered_map<std::int64_t, std::int64_t> made;
+        VWaysLooked looked;
+        std::unordered_map<std::int64_t, std::int64_t> periods;
+    };
+    // The two ways taken together (TakeTheTwoWays) while another program holds the options' row: let go once the
+    // take waits for it a second time (letGo), or held to the take's end, which then meets it past its transaction's
+    // own wait of a second each time.
+    VTwoWaysTaken TakeTheTwoWaysWhileHeld(bool dated, bool letGo) const
+    {
+        VIBTransaction edit;
+        std::function<std::int64_t()> waits;
+        const auto editor = Holding("update srv_options set default_km_length = default_km_length", edit, waits);
+        const std::int64_t before = waits();
+        VIBTransaction transaction;
+        if (letGo)
+            context.database->StartTransaction(transaction);
+        else
+            context.database->StartTransactionWaitingAtMost(transaction, 1);
+        VTwoWaysTaken taken;
+        taken.looked = LookAtWays(*context.database, transaction, {401, 402});
+        {
+            std::optional<VTestThread> letting;
+            if (letGo)
+                letting.emplace(
+                    [&]
+                    {
+                        WaitFor([&] { return waits() > before + 1; });
+                        editor->Rollback(edit);
+                    });
+            taken.made = TakeTheTwoWays(dated, transaction, taken.looked);
+        }
+        taken.waited = waits() - before;
+        if (!letGo)
+            editor->Rollback(edit);
+        taken.periods = PeriodsOfTheTwoWays(transaction);
+        context.database->Rollback(transaction);
+        return taken;
+    }
 };
 } // namespace
 
@@ -420,50 +494,36 @@ TEST_F(GorsPeriodsAhead, AWayTakenAfterTheLookIsWaitedForOnce)
 // the server.
 TEST_F(GorsPeriodsAhead, APeriodThatATakeRefusedWhileItToldItsWaysMadeIsToldMadeByTheTakeAgain)
 {
-    AddWay(1, "Д'1", 0, 401, "401");
-    AddWay(1, "Д'1", 0, 402, "402");
-    Exec("insert into srv_options (default_km_length) values (1000)");
-    Exec("create trigger tg_wait_at_the_second_period for apr_waycat_period after insert as begin if (new.adm_way_id "
-         "= 402) then update srv_options set default_km_length = default_km_length; end");
-    const VPeriodTable table = PeriodTableOf("APR_WAYCAT");
-    const std::map<std::int64_t, way_change::VNewPeriodDays> days{{401, {"2020-01-01", "2030-12-31"}},
-                                                                   {402, {"2021-01-01", "2031-12-31"}}};
+    TwoWaysWhoseSecondPeriodWaits();
     for (const bool dated : {false, true})
     {
         SCOPED_TRACE(dated ? "on the days chosen" : "from today's rule");
-        VIBTransaction edit;
-        std::function<std::int64_t()> waits;
-        const auto editor = Holding("update srv_options set default_km_length = default_km_length", edit, waits);
-        const std::int64_t before = waits();
-        VIBTransaction transaction;
-        context.database->StartTransaction(transaction);
-        VWaysLooked looked = LookAtWays(*context.database, transaction, {401, 402});
-        std::unordered_map<std::int64_t, std::int64_t> made;
-        {
-            const VTestThread letting(
-                [&]
-                {
-                    WaitFor([&] { return waits() > before + 1; });
-                    editor->Rollback(edit);
-                });
-            made = dated ? MakePeriodsOfWaysOnDays(*context.database, transaction, table, days, looked)
-                         : MakeNewPeriodsOfWays(*context.database, transaction, table, {401, 402}, looked);
-        }
-        const std::int64_t waited = waits();
-        VIBDataHandlerParameter rows;
-        context.database->QueryWithParams(transaction,
-                                          "select adm_way_id, id from apr_waycat_period where adm_way_id in (401, 402) "
-                                          "order by adm_way_id",
-                                          {}, rows);
-        std::unordered_map<std::int64_t, std::int64_t> periods;
-        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-            periods.emplace(rows.GetField(row, 0).GetInt(), rows.GetField(row, 1).GetInt());
-        context.database->Rollback(transaction);
-        EXPECT_EQ(waited - before, 2) << "the take waited its moment, then again as the transaction waits";
-        EXPECT_EQ(rows.GetRowCount(), 2u);
-        EXPECT_EQ(made, periods);
-        EXPECT_EQ(looked.ways.at(401), VWayLooked::Taken);
-        EXPECT_EQ(looked.ways.at(402), VWayLooked::Taken);
+        const VTwoWaysTaken taken = TakeTheTwoWaysWhileHeld(dated, true);
+        EXPECT_EQ(taken.waited, 2) << "the take waited its moment, then again as the transaction waits";
+        EXPECT_EQ(taken.periods.size(), 2u);
+        EXPECT_EQ(taken.made, taken.periods);
+        EXPECT_EQ(taken.looked.ways.at(401), VWayLooked::Taken);
+        EXPECT_EQ(taken.looked.ways.at(402), VWayLooked::Taken);
+    }
+}
+
+// The same take refused again when it takes the ways again (the second way's period waits for the row that another
+// program holds past the transaction's own wait, each time): the first way's period, which the first refusal kept, is
+// told made and its way taken, as the take of it alone tells it; the second way has no period and is left to its own
+// take. For new periods from today's rule and on the days their maker chose.
+TEST_F(GorsPeriodsAhead, APeriodThatATakeRefusedTwiceKeptIsToldMade)
+{
+    TwoWaysWhoseSecondPeriodWaits();
+    for (const bool dated : {false, true})
+    {
+        SCOPED_TRACE(dated ? "on the days chosen" : "from today's rule");
+        const VTwoWaysTaken taken = TakeTheTwoWaysWhileHeld(dated, false);
+        EXPECT_EQ(taken.waited, 2) << "the take and the take again each waited for the held row";
+        EXPECT_EQ(taken.periods.size(), 1u);
+        EXPECT_TRUE(taken.periods.contains(401));
+        EXPECT_EQ(taken.made, taken.periods);
+        EXPECT_EQ(taken.looked.ways.at(401), VWayLooked::Taken);
+        EXPECT_FALSE(taken.looked.ways.contains(402) && taken.looked.ways.at(402) == VWayLooked::Taken);
     }
 }
 
