@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <optional>
+#include <string>
 
 // Rails brace rows of direction 100, a kilometre each, in the order given: (way number, kilometre).
 std::vector<VGorsRow> BracesOfWays(std::initializer_list<std::pair<const char*, int>> kilometres)
@@ -28,9 +30,11 @@ std::vector<std::unique_ptr<VRowHook>> rowHooks;
 
 bool CountsWithHooks(const VBpdPackageReader& row)
 {
+    // The row's kilometre: its start, or the kilometre of a package of points.
+    const std::optional<std::wstring> start = row.GetAttribute(L"begin_km");
+    const std::optional<std::wstring> km = start ? start : row.GetAttribute(L"km");
     for (const auto& hook : rowHooks)
-        if (row.GetAttribute(L"put_nom") == hook->way && row.GetAttribute(L"begin_km") == hook->km &&
-            ++hook->seen == 2)
+        if (row.GetAttribute(L"put_nom") == hook->way && km == hook->km && ++hook->seen == 2)
             hook->act();
     return true;
 }

@@ -46,7 +46,8 @@ protected:
                                            const wchar_t* rowWay, const wchar_t* rowKm,
                                            const std::function<void()>& atRow = {});
 
-    // What is done on the run's thread as the run steps to a row of the package (way number, kilometre).
+    // What is done on the run's thread as the run steps to a row of the package (way number, kilometre: the row's
+    // start, or its kilometre in a package of points).
     struct VHookAt
     {
         const wchar_t* way;

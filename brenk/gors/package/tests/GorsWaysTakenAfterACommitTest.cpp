@@ -393,6 +393,28 @@ TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTook
         << ::testing::PrintToString(busy);
 }
 
+namespace
+{
+// A rails brace row of the direction and way over the kilometre, of the brace type given.
+VGorsRow BraceOfDirection(const char* direction, const char* way, int km, const char* type)
+{
+    VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
+    for (auto& [name, value] : row)
+        if (name == "put_nom")
+            value = way;
+        else if (name == "up_nom")
+            value = direction;
+    return row;
+}
+
+// A switch row of the direction and way at metre 100 of the kilometre (its text as the package gives it).
+VGorsRow SwitchOfDirection(const char* direction, const char* way, const std::string& km)
+{
+    return {{"up_nom", direction}, {"put_nom", way}, {"otb", "2"}, {"posh", "1"},
+            {"type", "5"},         {"km", km},       {"m", "100"}, {"nom", "1"}};
+}
+} // namespace
+
 // A switch package of one commit step, sent in blocks while the rows are read, into ways without a period: way 2's
 // first row comes after the step's first block, so that its period is made under the step's savepoint; a row of way 1
 // that a check refuses next takes the step's blocks back. Way 2 keeps its period and every row of its is written.
@@ -402,11 +424,7 @@ TEST_P(GorsHeldWays, APeriodMadeInAStepWhoseBlocksGoBackStaysForTheWaysRows)
     InsertWay(1, "100", 0, 12, "2");
     context.ways[L"100 - 2"] = 12;
     context.commitCadence = 198;
-    const auto switchAt = [](const char* way, const std::string& km)
-    {
-        return VGorsRow{{"up_nom", "100"}, {"put_nom", way}, {"otb", "2"}, {"posh", "1"},
-                        {"type", "5"},     {"km", km},       {"m", "100"}, {"nom", "1"}};
-    };
+    const auto switchAt = [](const char* way, const std::string& km) { return SwitchOfDirection("100", way, km); };
     std::vector<VGorsRow> rows;
     for (int km = 1; km <= 100; ++km)
         rows.push_back(switchAt("1", std::to_string(km)));
@@ -474,21 +492,6 @@ TEST_P(GorsHeldWays, AWayRefusedBeforeItsRowsCameIsToldAtItsFirstRow)
               std::string::npos)
         << ::testing::PrintToString(told);
 }
-
-namespace
-{
-// A rails brace row of the direction and way over the kilometre, of the brace type given.
-VGorsRow BraceOfDirection(const char* direction, const char* way, int km, const char* type)
-{
-    VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
-    for (auto& [name, value] : row)
-        if (name == "put_nom")
-            value = way;
-        else if (name == "up_nom")
-            value = direction;
-    return row;
-}
-} // namespace
 
 // A package run of commit steps of 198 rows, sent in blocks while the rows are read: way 2's row of the second step
 // comes after the step's first block, so that the way is taken again under the step's savepoint; the database then
@@ -932,4 +935,65 @@ TEST_P(GorsHeldWays, TheEndsDeleteOfAWayThatAnotherRunCommittedSinceTheTransacti
               (std::vector<std::string>{"11|1|2|15", "12|1|2|15", "12|2|3|15"}));
     for (const int level : {LogLevelWarn, LogLevelError})
         EXPECT_EQ(ToldOfWay(log, level, "1"), std::vector<std::string>{});
+}
+
+// A switch package run of commit steps of four rows over ways 1 and 2, way 2 with stored switches: the second step's
+// first take (at a row of a direction that the database lacks, which runs the step) holds way 1 again after the first
+// step's commit, and rows of way 1 that a check refuses, which the step's extent counts as inserts (the importer tells
+// none of its checks ahead), lengthen the step past what that take covers, so that way 2's row at the step's end comes
+// to a later take. Another run takes way 2 and commits there (its period of the way categories) just before that row,
+// and another row of a direction that the database lacks then runs the step: the later take meets that commit. The run
+// commits the rows written so far, begins its transaction again and takes way 2 in it: way 2's row is written, its
+// stored switches replaced (the one that no row took deleted at the run's end), and nothing is told busy.
+TEST_P(GorsHeldWays, AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrittenAfterATakeAgain)
+{
+    UseCurrent();
+    InsertWay(1, "100", 0, 12, "2");
+    context.ways[L"100 - 2"] = 12;
+    context.commitCadence = 2;
+    for (const char* way : {"11", "12"})
+        Exec(std::string("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (") + way + ", " +
+             way + ", '2000-01-01', '9999-12-31')");
+    for (const char* km : {"2", "7"})
+        Exec(std::string("insert into tpl_switch (tpl_switch_period_id, km, m, num) values (12, ") + km +
+             ", 100, 'старая')");
+    std::vector<VGorsRow> rows{SwitchOfDirection("100", "2", "1")};
+    for (const char* km : {"1", "2", "3", "4"})
+        rows.push_back(SwitchOfDirection("100", "1", km));
+    rows.push_back(SwitchOfDirection("999", "1", "9000"));
+    for (int refused = 0; refused < 6; ++refused)
+        rows.push_back(SwitchOfDirection("100", "1", "x"));
+    rows.push_back(SwitchOfDirection("100", "2", "2"));
+    rows.push_back(SwitchOfDirection("999", "1", "9001"));
+    WriteGorsRows(folder, "STR", rows);
+    VGorsImporter importer = GorsSwitchImporter();
+    importer.counts = CountsWithHooks;
+    const auto other = Connect();
+    bool committed = false;
+    const auto commitOnWayTwo = [&]
+    {
+        VIBTransaction edit;
+        try
+        {
+            other->StartTransactionWithoutWaiting(edit);
+            other->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (12, "
+                                    "'2000-01-01', '2001-01-01')");
+            other->Commit(edit);
+            committed = true;
+        }
+        catch (const VIBException&)
+        {
+            if (edit.handle != 0)
+                other->Rollback(edit);
+        }
+    };
+    VLogCapture log;
+    EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", commitOnWayTwo}}, [] {}));
+    other->Disconnect();
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*), min(s.num), max(s.num) from tpl_switch s join tpl_switch_period p "
+                   "on p.id = s.tpl_switch_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|4|1|1", "12|2|1|1"}));
+    for (const char* way : {"1", "2"})
+        EXPECT_EQ(ToldBusy(log, way), std::vector<std::string>{});
 }
