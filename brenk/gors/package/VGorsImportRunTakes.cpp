@@ -173,12 +173,15 @@ void VGorsImportRun::TakePending()
     }
     // The same at a later take of the step (a way whose rows the first take after the commit did not cover): the
     // step's blocks on their way go back to the queue, the rows written since the commit are committed as a step's,
-    // and the step's ways are taken again as at the first take after a commit, once.
+    // and the step's ways are taken again as at the first take after a commit, once: those of this take, those taken
+    // while the step's blocks went (Settle), those whose rows come from the current row on, and those of every row in
+    // the queue, which the commit let go before their rows went.
     if (looked.conflicted && (!committed || streaming) && !stop.stop_requested())
     {
         Settle();
         ++commits;
         ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+        PendTakesOfQueued();
         pendingTakes.insert(pendingTakes.end(), keys.begin(), keys.end());
         TakePending();
         return;
@@ -259,19 +262,14 @@ std::vector<VGorsImportRun::VRowToWrite> VGorsImportRun::TakeAgainForTheStep(VSt
     return std::move(step.rows);
 }
 
-void VGorsImportRun::PendDeferredTakes()
+void VGorsImportRun::PendTakesOfQueued()
 {
-    // The periods found or taken before the last commit, by the key of their stored rows, which the rows name.
-    std::map<std::string, std::pair<std::string, std::wstring>> before;
-    for (const auto& [key, period] : periods)
-        if (const VTakenWay& taken = takenAt.at(key); period && taken.commits != commits)
-            before.emplace(PeriodKey(taken.table, *period), key);
-    // The rows of each such way held back: a way whose rows came only so has none written.
+    // The queued rows of each way of a period found or taken before the last commit: a way whose rows came only so has
+    // none written.
     std::map<std::pair<std::string, std::wstring>, std::uint32_t> heldBack;
     for (const VRowToWrite& row : queued)
-        for (const std::string& replaced : row.replacing)
-            if (const auto found = before.find(replaced); found != before.end())
-                ++heldBack[found->second];
+        if (row.way != nullptr && periods.at(*row.way) && takenAt.at(*row.way).commits != commits)
+            ++heldBack[*row.way];
     for (const auto& [key, rows] : heldBack)
     {
         VTakenWay& taken = takenAt.at(key);

@@ -70,12 +70,17 @@ boost::shared_ptr<VIBDatabase> GorsHeldWays::HoldWayElevensRecordInTheEditor(VIB
 
 void GorsHeldWays::TwoWaysOfCurrentBracePeriods(int commitCadence)
 {
+    TwoWaysOfCurrentPeriods("apr_rails_brace_period", commitCadence);
+}
+
+void GorsHeldWays::TwoWaysOfCurrentPeriods(const std::string& periodTable, int commitCadence)
+{
     InsertWay(1, "100", 0, 12, "2");
     context.ways[L"100 - 2"] = 12;
     context.commitCadence = commitCadence;
     for (const char* way : {"11", "12"})
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '2000-01-01', '9999-12-31')");
+        Exec("insert into " + periodTable + " (id, adm_way_id, start_date, end_date) values (" + way + ", " + way +
+             ", '2000-01-01', '9999-12-31')");
 }
 
 namespace

@@ -25,6 +25,8 @@ protected:
     // Way 2 (12 of direction "100") beside way 1, each with a period of the rail braces current since 2000 whose id
     // is the way's, and the run's commit cadence.
     void TwoWaysOfCurrentBracePeriods(int commitCadence);
+    // The same in the period table given.
+    void TwoWaysOfCurrentPeriods(const std::string& periodTable, int commitCadence);
     // Over the current database, the editor's unsaved edit holding way 11's record of changes (a rails brace period of
     // the way's, saved before) in unsaved, and the import's transaction begun: the editor's connection.
     boost::shared_ptr<VIBDatabase> HoldWayElevensRecordInTheEditor(VIBTransaction& unsaved, VIBTransaction& import);

@@ -413,6 +413,43 @@ VGorsRow SwitchOfDirection(const char* direction, const char* way, const std::st
     return {{"up_nom", direction}, {"put_nom", way}, {"otb", "2"}, {"posh", "1"},
             {"type", "5"},         {"km", km},       {"m", "100"}, {"nom", "1"}};
 }
+
+// A switch package of commit steps of four rows whose second step meets a later take: the rows given (the first
+// step's, and the second step's first), a row of a direction that the database lacks, which runs the step (its first
+// take), the rows given next, six rows of way 1 that a check refuses, way 2's row of kilometre 2, and another row of
+// a direction that the database lacks (the later take).
+std::vector<VGorsRow> SwitchesOfALaterTake(std::vector<VGorsRow> rows, const std::vector<VGorsRow>& next)
+{
+    rows.push_back(SwitchOfDirection("999", "1", "9000"));
+    rows.insert(rows.end(), next.begin(), next.end());
+    for (int refused = 0; refused < 6; ++refused)
+        rows.push_back(SwitchOfDirection("100", "1", "x"));
+    rows.push_back(SwitchOfDirection("100", "2", "2"));
+    rows.push_back(SwitchOfDirection("999", "1", "9001"));
+    return rows;
+}
+
+// Another run's edit of the way of the id (a period of its way categories), committed at once; false where something
+// held the way.
+bool CommitOnWay(VIBDatabase& other, const char* wayId)
+{
+    VIBTransaction edit;
+    try
+    {
+        other.StartTransactionWithoutWaiting(edit);
+        other.ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (") +
+                                wayId + ", '2000-01-01', '2001-01-01')")
+                                   .c_str());
+        other.Commit(edit);
+        return true;
+    }
+    catch (const VIBException&)
+    {
+        if (edit.handle != 0)
+            other.Rollback(edit);
+        return false;
+    }
+}
 } // namespace
 
 // A switch package of one commit step, sent in blocks while the rows are read, into ways without a period: way 2's
@@ -948,47 +985,20 @@ TEST_P(GorsHeldWays, TheEndsDeleteOfAWayThatAnotherRunCommittedSinceTheTransacti
 TEST_P(GorsHeldWays, AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrittenAfterATakeAgain)
 {
     UseCurrent();
-    InsertWay(1, "100", 0, 12, "2");
-    context.ways[L"100 - 2"] = 12;
-    context.commitCadence = 2;
-    for (const char* way : {"11", "12"})
-        Exec(std::string("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (") + way + ", " +
-             way + ", '2000-01-01', '9999-12-31')");
+    TwoWaysOfCurrentPeriods("tpl_switch_period", 2);
     for (const char* km : {"2", "7"})
         Exec(std::string("insert into tpl_switch (tpl_switch_period_id, km, m, num) values (12, ") + km +
              ", 100, 'старая')");
     std::vector<VGorsRow> rows{SwitchOfDirection("100", "2", "1")};
     for (const char* km : {"1", "2", "3", "4"})
         rows.push_back(SwitchOfDirection("100", "1", km));
-    rows.push_back(SwitchOfDirection("999", "1", "9000"));
-    for (int refused = 0; refused < 6; ++refused)
-        rows.push_back(SwitchOfDirection("100", "1", "x"));
-    rows.push_back(SwitchOfDirection("100", "2", "2"));
-    rows.push_back(SwitchOfDirection("999", "1", "9001"));
-    WriteGorsRows(folder, "STR", rows);
+    WriteGorsRows(folder, "STR", SwitchesOfALaterTake(rows, {}));
     VGorsImporter importer = GorsSwitchImporter();
     importer.counts = CountsWithHooks;
     const auto other = Connect();
     bool committed = false;
-    const auto commitOnWayTwo = [&]
-    {
-        VIBTransaction edit;
-        try
-        {
-            other->StartTransactionWithoutWaiting(edit);
-            other->ExecuteSql(edit, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (12, "
-                                    "'2000-01-01', '2001-01-01')");
-            other->Commit(edit);
-            committed = true;
-        }
-        catch (const VIBException&)
-        {
-            if (edit.handle != 0)
-                other->Rollback(edit);
-        }
-    };
     VLogCapture log;
-    EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", commitOnWayTwo}}, [] {}));
+    EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", [&] { committed = CommitOnWay(*other, "12"); }}}, [] {}));
     other->Disconnect();
     EXPECT_TRUE(committed);
     EXPECT_EQ(Rows("select p.adm_way_id, count(*), min(s.num), max(s.num) from tpl_switch s join tpl_switch_period p "
@@ -997,3 +1007,41 @@ TEST_P(GorsHeldWays, AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrit
     for (const char* way : {"1", "2"})
         EXPECT_EQ(ToldBusy(log, way), std::vector<std::string>{});
 }
+
+// As AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrittenAfterATakeAgain, way 3's row coming after the
+// second step's first take, which holds way 3 again for it, and queued still as the later take meets the other run's
+// commit; the editor lies in wait for way 3 from way 2's row on, taking it at the first moment that the run leaves it
+// free. The commit before the take again lets way 3 go, and the run takes it again before its row goes: the run never
+// waits for the editor; way 3's row is written where the run took the way first, else way 3 is told busy once and its
+// row is not written.
+TEST_P(GorsHeldWays, AQueuedRowsWayIsTakenAgainAfterTheCommitOfALaterTake)
+{
+    UseCurrent();
+    TwoWaysOfCurrentPeriods("tpl_switch_period", 2);
+    InsertWay(1, "100", 0, 10, "3");
+    context.ways[L"100 - 3"] = 10;
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (10, 10, '2000-01-01', "
+         "'9999-12-31')");
+    std::vector<VGorsRow> rows{SwitchOfDirection("100", "2", "1"), SwitchOfDirection("100", "3", "1")};
+    for (const char* km : {"1", "2", "3"})
+        rows.push_back(SwitchOfDirection("100", "1", km));
+    WriteGorsRows(folder, "STR", SwitchesOfALaterTake(rows, {SwitchOfDirection("100", "3", "2")}));
+    VGorsImporter importer = GorsSwitchImporter();
+    importer.counts = CountsWithHooks;
+    const auto other = Connect();
+    bool committed = false;
+    VLogCapture log;
+    const VEditorRun run =
+        RunWhileTheEditorLiesInWait(importer, "10", L"2", L"2", [&] { committed = CommitOnWay(*other, "12"); });
+    other->Disconnect();
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(committed);
+    const std::vector<std::string> busy = ToldBusy(log, "3");
+    ASSERT_LE(busy.size(), 1u) << ::testing::PrintToString(busy);
+    EXPECT_TRUE(busy.empty() || run.held);
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id group by 1 order by 1"),
+              (std::vector<std::string>{busy.empty() ? "10|2" : "10|1", "11|3", "12|2"}));
+    EXPECT_EQ(ToldBusy(log, "2"), std::vector<std::string>{});
+}
+
