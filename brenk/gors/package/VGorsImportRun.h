@@ -408,6 +408,8 @@ private:
     // The ways whose rows make no insert attempt from here on: refused at a take, or without a period in every table
     // that their lookups (ahead or at a row) looked in.
     std::set<std::wstring> UntriedWays() const;
+    // Whether the queued row is of a way that a take refused (refusedWays), whose rows go nowhere.
+    bool OfRefusedWay(const VRowToWrite& row) const;
     // Tells the way of the key taken by another program, its rows of the table not loaded (and those written before
     // the commit that let it go kept, where some were).
     void TellBusy(const std::pair<std::string, std::wstring>& key);

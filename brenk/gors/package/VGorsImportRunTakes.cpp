@@ -201,14 +201,19 @@ void VGorsImportRun::TakePending()
         return;
     // The refused ways' rows queued since the commit go nowhere: they were not planned yet.
     Settle();
-    std::erase_if(queued, [this](const VRowToWrite& row)
-                  { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
+    std::erase_if(queued, [this](const VRowToWrite& row) { return OfRefusedWay(row); });
     // A way whose rows came since the commit is told now, the others at their next rows.
     for (const auto& key : refused)
         if (refusedCame.contains(key) && takenAt.at(key).rowCame)
             TellBusy(key);
         else
             refusedUntold.insert(key);
+}
+
+bool VGorsImportRun::OfRefusedWay(const VRowToWrite& row) const
+{
+    // A row of a kilometre names its direction alone: its way is that of its period.
+    return refusedWays.contains(row.way != nullptr ? row.way->second : row.directionCode + L" - " + row.wayCode);
 }
 
 void VGorsImportRun::TellBusy(const std::pair<std::string, std::wstring>& key)
@@ -255,8 +260,7 @@ std::vector<VGorsImportRun::VRowToWrite> VGorsImportRun::TakeAgainForTheStep(VSt
         TakePending();
         commits += counted ? 1 : 0;
         step.rows = std::exchange(queued, std::move(later));
-        std::erase_if(queued, [this](const VRowToWrite& row)
-                      { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
+        std::erase_if(queued, [this](const VRowToWrite& row) { return OfRefusedWay(row); });
     }
     pendingTakes.insert(pendingTakes.end(), waiting.begin(), waiting.end());
     return std::move(step.rows);

@@ -6,6 +6,7 @@
 #include "brenk/gors/package/tests/GorsHeldWaysFixture.h"
 
 #include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/GorsKilometreImport.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
 
@@ -1045,3 +1046,25 @@ TEST_P(GorsHeldWays, AQueuedRowsWayIsTakenAgainAfterTheCommitOfALaterTake)
     EXPECT_EQ(ToldBusy(log, "2"), std::vector<std::string>{});
 }
 
+
+// A kilometre package run of commit steps of two rows over ways 1 and 2 of current periods, the editor taking way 1
+// after the first step's commit, at the second step's first row: a kilometre's row names its direction alone, and way
+// 1's row of the second step, queued as the take after the commit refuses the way, goes nowhere, as a row of any other
+// table does. Way 1 is told busy once, its row of the first step kept, and the run never waits for the editor.
+TEST_P(GorsHeldWays, AKilometresRowQueuedForAWayRefusedAfterACommitIsNotWritten)
+{
+    UseCurrent();
+    TwoWaysOfCurrentPeriods("tpl_nst_km_period", 0);
+    const auto kilometre = [](const char* way, const char* km)
+    { return VGorsRow{{"up_nom", "100"}, {"put_nom", way}, {"km", km}, {"begin_m", "0"}, {"end_m", "1200"}}; };
+    WriteGorsRows(folder, "KM", {kilometre("1", "1"), kilometre("2", "1"), kilometre("2", "2"), kilometre("1", "2")});
+    VGorsImporter importer = GorsKilometreImporter();
+    importer.counts = CountsWithHooks;
+    VLogCapture log;
+    const VEditorRun run = RunWhileTheEditorTakes(importer, {"11"}, L"2", L"2", 30, 3);
+    EXPECT_TRUE(run.ended && run.held) << run.ended << run.held;
+    EXPECT_EQ(Rows("select p.adm_way_id, k.km from tpl_nst_km k join tpl_nst_km_period p on p.id = "
+                   "k.tpl_nst_km_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1", "12|1", "12|2"}));
+    EXPECT_EQ(ToldBusy(log, "1").size(), 1u) << ::testing::PrintToString(ToldBusy(log, "1"));
+}
