@@ -192,6 +192,7 @@ bool VGorsImportRun::NextRow()
     // A row that went no further than its period lookup replaces nothing, and has no way of its own yet.
     replacing.clear();
     rowWay = 0;
+    rowKey = nullptr;
     ++walked;
     // The rows done count as the total does: those of the importer's rows alone when it shares its package.
     if (importer.counts == nullptr || importer.counts(*reader))
@@ -414,7 +415,7 @@ bool VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directi
 void VGorsImportRun::Queue(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
     queued.push_back({statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
-                      std::move(replacing), reporter->RowPosition(), true, walked});
+                      std::move(replacing), reporter->RowPosition(), true, walked, rowKey});
     MarkOnOtherRoad(queued.back());
     replacing.clear();
     CommitStep();
@@ -509,7 +510,7 @@ bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& direct
         return false;
     }
     VRowToWrite row{statement.GetTable(), statement.GetText(), statement.GetValues(), directionCode, wayCode,
-                    std::move(replacing), std::nullopt, false, walked};
+                    std::move(replacing), std::nullopt, false, walked, rowKey};
     replacing.clear();
     // A row marked with the package's road goes as its text with that column.
     if (MarkOnOtherRoad(row))
@@ -555,7 +556,7 @@ void VGorsImportRun::WriteDeferred()
     queued = std::exchange(deferred, {});
     for (VRowToWrite& row : queued)
         row.deferrable = false;
-    PendDeferredTakes();
+    PendTakesOfQueued();
     RunStep();
 }
 

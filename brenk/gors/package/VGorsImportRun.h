@@ -304,6 +304,9 @@ private:
         bool deferrable = false;
         // Its place among the rows walked.
         std::int32_t walked = 0;
+        // The key (in the cache of the run) of the period that its row's last lookup (Period) gave, whose way's take
+        // the row goes under; none without one.
+        const std::pair<std::string, std::wstring>* way = nullptr;
     };
     // What the plans of a step's rows marked before the rows ran, taken back when the database refused the step:
     // the stored rows gone, those cut to what the accepted rows leave (their places before), the keys replaced.
@@ -402,6 +405,8 @@ private:
     // The ways whose rows make no insert attempt from here on: refused at a take, or without a period in every table
     // that their lookups (ahead or at a row) looked in.
     std::set<std::wstring> UntriedWays() const;
+    // Whether the queued row is of a way that a take refused (refusedWays), whose rows go nowhere.
+    bool OfRefusedWay(const VRowToWrite& row) const;
     // Tells the way of the key taken by another program, its rows of the table not loaded (and those written before
     // the commit that let it go kept, where some were).
     void TellBusy(const std::pair<std::string, std::wstring>& key);
@@ -414,9 +419,10 @@ private:
     // them, taken again before its rows go again, as of before its commit where that was counted already: the step's
     // rows less those of the ways refused then. The ways of the rows read since wait for their take as they did.
     std::vector<VRowToWrite> TakeAgainForTheStep(VStepInFlight& step, bool counted);
-    // The rows held back to the run's end, queued again: the ways of their periods found before the last commit wait
-    // for their take again (pendingTakes), as a later step's rows do.
-    void PendDeferredTakes();
+    // The ways of the queued rows' periods found or taken before the last commit wait for their take again
+    // (pendingTakes), as a later step's rows do: the rows held back to the run's end, queued again, and after a commit
+    // inside a step (TakePending) its rows sent back to the queue and those queued since.
+    void PendTakesOfQueued();
     // Before the run's end deletes the stored rows that no row took: the ways of those of a period found before the
     // last commit taken again, so that a way that another program took since keeps them instead of the end waiting
     // for that program; begun again after a commit where another run's commit refused the take.
@@ -577,6 +583,8 @@ private:
     std::vector<std::string> replacing;
     // The way of the period that the current row's last lookup (Period) gave; 0: none, or one that cannot be told.
     std::int64_t rowWay = 0;
+    // The key of that period in the cache of the run, which the rows queued next go with (VRowToWrite::way).
+    const std::pair<std::string, std::wstring>* rowKey = nullptr;
     // The row queued or executed last, when it starts on another road's stretch of its way (rowWay) in a table that
     // keeps the road of its rows: that column is added with the package's road (true).
     bool MarkOnOtherRoad(VRowToWrite& row);

@@ -29,8 +29,10 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     // only where there were some.
     const auto firstRow = [&](std::optional<std::int64_t> id)
     {
-        VTakenWay& taken = takenAt.at(key);
+        const auto way = takenAt.find(key);
+        VTakenWay& taken = way->second;
         rowWay = id ? taken.wayId : 0;
+        rowKey = id ? &way->first : nullptr;
         taken.rowCame = true;
         ++taken.rowsCame;
         return id;

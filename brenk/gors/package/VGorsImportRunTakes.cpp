@@ -179,12 +179,15 @@ void VGorsImportRun::TakePending()
         });
     // The same at a later take of the step (a way whose rows the first take after the commit did not cover): the
     // step's blocks on their way go back to the queue, the rows written since the commit are committed as a step's,
-    // and the step's ways are taken again as at the first take after a commit, once.
+    // and the step's ways are taken again as at the first take after a commit, once: those of this take, those taken
+    // while the step's blocks went (Settle), those whose rows come from the current row on, and those of every row in
+    // the queue, which the commit let go before their rows went.
     if (looked.conflicted && (!committed || streaming) && !stop.stop_requested())
     {
         Settle();
         ++commits;
         ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+        PendTakesOfQueued();
         pendingTakes.insert(pendingTakes.end(), keys.begin(), keys.end());
         TakePending();
         return;
@@ -204,14 +207,19 @@ void VGorsImportRun::TakePending()
         return;
     // The refused ways' rows queued since the commit go nowhere: they were not planned yet.
     Settle();
-    std::erase_if(queued, [this](const VRowToWrite& row)
-                  { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
+    std::erase_if(queued, [this](const VRowToWrite& row) { return OfRefusedWay(row); });
     // A way whose rows came since the commit is told now, the others at their next rows.
     for (const auto& key : refused)
         if (refusedCame.contains(key) && takenAt.at(key).rowCame)
             TellBusy(key);
         else
             refusedUntold.insert(key);
+}
+
+bool VGorsImportRun::OfRefusedWay(const VRowToWrite& row) const
+{
+    // A row of a kilometre names its direction alone: its way is that of its period.
+    return refusedWays.contains(row.way != nullptr ? row.way->second : row.directionCode + L" - " + row.wayCode);
 }
 
 void VGorsImportRun::TellBusy(const std::pair<std::string, std::wstring>& key)
@@ -258,26 +266,20 @@ std::vector<VGorsImportRun::VRowToWrite> VGorsImportRun::TakeAgainForTheStep(VSt
         TakePending();
         commits += counted ? 1 : 0;
         step.rows = std::exchange(queued, std::move(later));
-        std::erase_if(queued, [this](const VRowToWrite& row)
-                      { return refusedWays.contains(row.directionCode + L" - " + row.wayCode); });
+        std::erase_if(queued, [this](const VRowToWrite& row) { return OfRefusedWay(row); });
     }
     pendingTakes.insert(pendingTakes.end(), waiting.begin(), waiting.end());
     return std::move(step.rows);
 }
 
-void VGorsImportRun::PendDeferredTakes()
+void VGorsImportRun::PendTakesOfQueued()
 {
-    // The periods found or taken before the last commit, by the key of their stored rows, which the rows name.
-    std::map<std::string, std::pair<std::string, std::wstring>> before;
-    for (const auto& [key, period] : periods)
-        if (const VTakenWay& taken = takenAt.at(key); period && taken.commits != commits)
-            before.emplace(PeriodKey(taken.table, *period), key);
-    // The rows of each such way held back: a way whose rows came only so has none written.
+    // The queued rows of each way of a period found or taken before the last commit: a way whose rows came only so has
+    // none written.
     std::map<std::pair<std::string, std::wstring>, std::uint32_t> heldBack;
     for (const VRowToWrite& row : queued)
-        for (const std::string& replaced : row.replacing)
-            if (const auto found = before.find(replaced); found != before.end())
-                ++heldBack[found->second];
+        if (row.way != nullptr && periods.at(*row.way) && takenAt.at(*row.way).commits != commits)
+            ++heldBack[*row.way];
     for (const auto& [key, rows] : heldBack)
     {
         VTakenWay& taken = takenAt.at(key);

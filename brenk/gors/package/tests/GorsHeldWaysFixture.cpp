@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <optional>
+#include <string>
 
 // Rails brace rows of direction 100, a kilometre each, in the order given: (way number, kilometre).
 std::vector<VGorsRow> BracesOfWays(std::initializer_list<std::pair<const char*, int>> kilometres)
@@ -28,9 +30,11 @@ std::vector<std::unique_ptr<VRowHook>> rowHooks;
 
 bool CountsWithHooks(const VBpdPackageReader& row)
 {
+    // The row's kilometre: its start, or the kilometre of a package of points.
+    const std::optional<std::wstring> start = row.GetAttribute(L"begin_km");
+    const std::optional<std::wstring> km = start ? start : row.GetAttribute(L"km");
     for (const auto& hook : rowHooks)
-        if (row.GetAttribute(L"put_nom") == hook->way && row.GetAttribute(L"begin_km") == hook->km &&
-            ++hook->seen == 2)
+        if (row.GetAttribute(L"put_nom") == hook->way && km == hook->km && ++hook->seen == 2)
             hook->act();
     return true;
 }
@@ -66,12 +70,17 @@ boost::shared_ptr<VIBDatabase> GorsHeldWays::HoldWayElevensRecordInTheEditor(VIB
 
 void GorsHeldWays::TwoWaysOfCurrentBracePeriods(int commitCadence)
 {
+    TwoWaysOfCurrentPeriods("apr_rails_brace_period", commitCadence);
+}
+
+void GorsHeldWays::TwoWaysOfCurrentPeriods(const std::string& periodTable, int commitCadence)
+{
     InsertWay(1, "100", 0, 12, "2");
     context.ways[L"100 - 2"] = 12;
     context.commitCadence = commitCadence;
     for (const char* way : {"11", "12"})
-        Exec(std::string("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (") + way +
-             ", " + way + ", '2000-01-01', '9999-12-31')");
+        Exec("insert into " + periodTable + " (id, adm_way_id, start_date, end_date) values (" + way + ", " + way +
+             ", '2000-01-01', '9999-12-31')");
 }
 
 namespace

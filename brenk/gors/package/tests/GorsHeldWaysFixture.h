@@ -25,6 +25,8 @@ protected:
     // Way 2 (12 of direction "100") beside way 1, each with a period of the rail braces current since 2000 whose id
     // is the way's, and the run's commit cadence.
     void TwoWaysOfCurrentBracePeriods(int commitCadence);
+    // The same in the period table given.
+    void TwoWaysOfCurrentPeriods(const std::string& periodTable, int commitCadence);
     // Over the current database, the editor's unsaved edit holding way 11's record of changes (a rails brace period of
     // the way's, saved before) in unsaved, and the import's transaction begun: the editor's connection.
     boost::shared_ptr<VIBDatabase> HoldWayElevensRecordInTheEditor(VIBTransaction& unsaved, VIBTransaction& import);
@@ -46,7 +48,8 @@ protected:
                                            const wchar_t* rowWay, const wchar_t* rowKm,
                                            const std::function<void()>& atRow = {});
 
-    // What is done on the run's thread as the run steps to a row of the package (way number, kilometre).
+    // What is done on the run's thread as the run steps to a row of the package (way number, kilometre: the row's
+    // start, or its kilometre in a package of points).
     struct VHookAt
     {
         const wchar_t* way;

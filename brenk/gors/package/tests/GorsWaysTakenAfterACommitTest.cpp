@@ -6,6 +6,7 @@
 #include "brenk/gors/package/tests/GorsHeldWaysFixture.h"
 
 #include "brenk/gors/package/GorsImportDriver.h"
+#include "brenk/gors/package/GorsKilometreImport.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
 
@@ -393,6 +394,65 @@ TEST_P(GorsHeldWays, AWayWhoseOnlyRowWasHeldBackIsToldNotLoadedWhenTheEditorTook
         << ::testing::PrintToString(busy);
 }
 
+namespace
+{
+// A rails brace row of the direction and way over the kilometre, of the brace type given.
+VGorsRow BraceOfDirection(const char* direction, const char* way, int km, const char* type)
+{
+    VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
+    for (auto& [name, value] : row)
+        if (name == "put_nom")
+            value = way;
+        else if (name == "up_nom")
+            value = direction;
+    return row;
+}
+
+// A switch row of the direction and way at metre 100 of the kilometre (its text as the package gives it).
+VGorsRow SwitchOfDirection(const char* direction, const char* way, const std::string& km)
+{
+    return {{"up_nom", direction}, {"put_nom", way}, {"otb", "2"}, {"posh", "1"},
+            {"type", "5"},         {"km", km},       {"m", "100"}, {"nom", "1"}};
+}
+
+// A switch package of commit steps of four rows whose second step meets a later take: the rows given (the first
+// step's, and the second step's first), a row of a direction that the database lacks, which runs the step (its first
+// take), the rows given next, six rows of way 1 that a check refuses, way 2's row of kilometre 2, and another row of
+// a direction that the database lacks (the later take).
+std::vector<VGorsRow> SwitchesOfALaterTake(std::vector<VGorsRow> rows, const std::vector<VGorsRow>& next)
+{
+    rows.push_back(SwitchOfDirection("999", "1", "9000"));
+    rows.insert(rows.end(), next.begin(), next.end());
+    for (int refused = 0; refused < 6; ++refused)
+        rows.push_back(SwitchOfDirection("100", "1", "x"));
+    rows.push_back(SwitchOfDirection("100", "2", "2"));
+    rows.push_back(SwitchOfDirection("999", "1", "9001"));
+    return rows;
+}
+
+// Another run's edit of the way of the id (a period of its way categories), committed at once; false where something
+// held the way.
+bool CommitOnWay(VIBDatabase& other, const char* wayId)
+{
+    VIBTransaction edit;
+    try
+    {
+        other.StartTransactionWithoutWaiting(edit);
+        other.ExecuteSql(edit, (std::string("insert into apr_waycat_period (adm_way_id, start_date, end_date) values (") +
+                                wayId + ", '2000-01-01', '2001-01-01')")
+                                   .c_str());
+        other.Commit(edit);
+        return true;
+    }
+    catch (const VIBException&)
+    {
+        if (edit.handle != 0)
+            other.Rollback(edit);
+        return false;
+    }
+}
+} // namespace
+
 // A switch package of one commit step, sent in blocks while the rows are read, into ways without a period: way 2's
 // first row comes after the step's first block, so that its period is made under the step's savepoint; a row of way 1
 // that a check refuses next takes the step's blocks back. Way 2 keeps its period and every row of its is written.
@@ -402,11 +462,7 @@ TEST_P(GorsHeldWays, APeriodMadeInAStepWhoseBlocksGoBackStaysForTheWaysRows)
     InsertWay(1, "100", 0, 12, "2");
     context.ways[L"100 - 2"] = 12;
     context.commitCadence = 198;
-    const auto switchAt = [](const char* way, const std::string& km)
-    {
-        return VGorsRow{{"up_nom", "100"}, {"put_nom", way}, {"otb", "2"}, {"posh", "1"},
-                        {"type", "5"},     {"km", km},       {"m", "100"}, {"nom", "1"}};
-    };
+    const auto switchAt = [](const char* way, const std::string& km) { return SwitchOfDirection("100", way, km); };
     std::vector<VGorsRow> rows;
     for (int km = 1; km <= 100; ++km)
         rows.push_back(switchAt("1", std::to_string(km)));
@@ -474,21 +530,6 @@ TEST_P(GorsHeldWays, AWayRefusedBeforeItsRowsCameIsToldAtItsFirstRow)
               std::string::npos)
         << ::testing::PrintToString(told);
 }
-
-namespace
-{
-// A rails brace row of the direction and way over the kilometre, of the brace type given.
-VGorsRow BraceOfDirection(const char* direction, const char* way, int km, const char* type)
-{
-    VGorsRow row = GorsKilometreRows(km, km + 1, {"type", type}).front();
-    for (auto& [name, value] : row)
-        if (name == "put_nom")
-            value = way;
-        else if (name == "up_nom")
-            value = direction;
-    return row;
-}
-} // namespace
 
 // A package run of commit steps of 198 rows, sent in blocks while the rows are read: way 2's row of the second step
 // comes after the step's first block, so that the way is taken again under the step's savepoint; the database then
@@ -932,4 +973,98 @@ TEST_P(GorsHeldWays, TheEndsDeleteOfAWayThatAnotherRunCommittedSinceTheTransacti
               (std::vector<std::string>{"11|1|2|15", "12|1|2|15", "12|2|3|15"}));
     for (const int level : {LogLevelWarn, LogLevelError})
         EXPECT_EQ(ToldOfWay(log, level, "1"), std::vector<std::string>{});
+}
+
+// A switch package run of commit steps of four rows over ways 1 and 2, way 2 with stored switches: the second step's
+// first take (at a row of a direction that the database lacks, which runs the step) holds way 1 again after the first
+// step's commit, and rows of way 1 that a check refuses, which the step's extent counts as inserts (the importer tells
+// none of its checks ahead), lengthen the step past what that take covers, so that way 2's row at the step's end comes
+// to a later take. Another run takes way 2 and commits there (its period of the way categories) just before that row,
+// and another row of a direction that the database lacks then runs the step: the later take meets that commit. The run
+// commits the rows written so far, begins its transaction again and takes way 2 in it: way 2's row is written, its
+// stored switches replaced (the one that no row took deleted at the run's end), and nothing is told busy.
+TEST_P(GorsHeldWays, AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrittenAfterATakeAgain)
+{
+    UseCurrent();
+    TwoWaysOfCurrentPeriods("tpl_switch_period", 2);
+    for (const char* km : {"2", "7"})
+        Exec(std::string("insert into tpl_switch (tpl_switch_period_id, km, m, num) values (12, ") + km +
+             ", 100, 'старая')");
+    std::vector<VGorsRow> rows{SwitchOfDirection("100", "2", "1")};
+    for (const char* km : {"1", "2", "3", "4"})
+        rows.push_back(SwitchOfDirection("100", "1", km));
+    WriteGorsRows(folder, "STR", SwitchesOfALaterTake(rows, {}));
+    VGorsImporter importer = GorsSwitchImporter();
+    importer.counts = CountsWithHooks;
+    const auto other = Connect();
+    bool committed = false;
+    VLogCapture log;
+    EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", [&] { committed = CommitOnWay(*other, "12"); }}}, [] {}));
+    other->Disconnect();
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*), min(s.num), max(s.num) from tpl_switch s join tpl_switch_period p "
+                   "on p.id = s.tpl_switch_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|4|1|1", "12|2|1|1"}));
+    for (const char* way : {"1", "2"})
+        EXPECT_EQ(ToldBusy(log, way), std::vector<std::string>{});
+}
+
+// As AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrittenAfterATakeAgain, way 3's row coming after the
+// second step's first take, which holds way 3 again for it, and queued still as the later take meets the other run's
+// commit; the editor lies in wait for way 3 from way 2's row on, taking it at the first moment that the run leaves it
+// free. The commit before the take again lets way 3 go, and the run takes it again before its row goes: the run never
+// waits for the editor; way 3's row is written where the run took the way first, else way 3 is told busy once and its
+// row is not written.
+TEST_P(GorsHeldWays, AQueuedRowsWayIsTakenAgainAfterTheCommitOfALaterTake)
+{
+    UseCurrent();
+    TwoWaysOfCurrentPeriods("tpl_switch_period", 2);
+    InsertWay(1, "100", 0, 10, "3");
+    context.ways[L"100 - 3"] = 10;
+    Exec("insert into tpl_switch_period (id, adm_way_id, start_date, end_date) values (10, 10, '2000-01-01', "
+         "'9999-12-31')");
+    std::vector<VGorsRow> rows{SwitchOfDirection("100", "2", "1"), SwitchOfDirection("100", "3", "1")};
+    for (const char* km : {"1", "2", "3"})
+        rows.push_back(SwitchOfDirection("100", "1", km));
+    WriteGorsRows(folder, "STR", SwitchesOfALaterTake(rows, {SwitchOfDirection("100", "3", "2")}));
+    VGorsImporter importer = GorsSwitchImporter();
+    importer.counts = CountsWithHooks;
+    const auto other = Connect();
+    bool committed = false;
+    VLogCapture log;
+    const VEditorRun run =
+        RunWhileTheEditorLiesInWait(importer, "10", L"2", L"2", [&] { committed = CommitOnWay(*other, "12"); });
+    other->Disconnect();
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(committed);
+    const std::vector<std::string> busy = ToldBusy(log, "3");
+    ASSERT_LE(busy.size(), 1u) << ::testing::PrintToString(busy);
+    EXPECT_TRUE(busy.empty() || run.held);
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
+                   "s.tpl_switch_period_id group by 1 order by 1"),
+              (std::vector<std::string>{busy.empty() ? "10|2" : "10|1", "11|3", "12|2"}));
+    EXPECT_EQ(ToldBusy(log, "2"), std::vector<std::string>{});
+}
+
+
+// A kilometre package run of commit steps of two rows over ways 1 and 2 of current periods, the editor taking way 1
+// after the first step's commit, at the second step's first row: a kilometre's row names its direction alone, and way
+// 1's row of the second step, queued as the take after the commit refuses the way, goes nowhere, as a row of any other
+// table does. Way 1 is told busy once, its row of the first step kept, and the run never waits for the editor.
+TEST_P(GorsHeldWays, AKilometresRowQueuedForAWayRefusedAfterACommitIsNotWritten)
+{
+    UseCurrent();
+    TwoWaysOfCurrentPeriods("tpl_nst_km_period", 0);
+    const auto kilometre = [](const char* way, const char* km)
+    { return VGorsRow{{"up_nom", "100"}, {"put_nom", way}, {"km", km}, {"begin_m", "0"}, {"end_m", "1200"}}; };
+    WriteGorsRows(folder, "KM", {kilometre("1", "1"), kilometre("2", "1"), kilometre("2", "2"), kilometre("1", "2")});
+    VGorsImporter importer = GorsKilometreImporter();
+    importer.counts = CountsWithHooks;
+    VLogCapture log;
+    const VEditorRun run = RunWhileTheEditorTakes(importer, {"11"}, L"2", L"2", 30, 3);
+    EXPECT_TRUE(run.ended && run.held) << run.ended << run.held;
+    EXPECT_EQ(Rows("select p.adm_way_id, k.km from tpl_nst_km k join tpl_nst_km_period p on p.id = "
+                   "k.tpl_nst_km_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1", "12|1", "12|2"}));
+    EXPECT_EQ(ToldBusy(log, "1").size(), 1u) << ::testing::PrintToString(ToldBusy(log, "1"));
 }
