@@ -138,9 +138,9 @@ VIBStatement::~VIBStatement()
 {
     if (handle == 0)
         return;
-    // An insert without RETURNING stays prepared for the next one of its text while the connection keeps its
-    // statements.
-    if (outputNames.empty() && database->KeepInsert(text, handle, kept))
+    // An insert without RETURNING that Init made whole stays prepared for the next one of its text while the
+    // connection keeps its statements.
+    if (initialised && outputNames.empty() && database->KeepInsert(text, handle, kept))
         return;
     VIBStatusVector status{};
     // On a connection known lost the statement is given up with it.
@@ -322,9 +322,12 @@ void VIBStatement::Init()
     inputArea = std::make_unique<VIBSqlda>(static_cast<short>(inputNames.size()));
     outputArea = outputNames.empty() ? nullptr : std::make_unique<VIBSqlda>(static_cast<short>(outputNames.size()));
 
-    if (outputNames.empty())
-        handle = database->TakeKeptInsert(text, kept);
-    if (handle == 0)
+    // A handle that an Init refused before stays: the statement is not made again.
+    const isc_stmt_handle keptHandle =
+        handle == 0 && outputNames.empty() ? database->TakeKeptInsert(text, kept) : isc_stmt_handle{0};
+    if (keptHandle != 0)
+        handle = keptHandle;
+    else
     {
         database->AllocStatement(&handle);
         database->Prepare(transaction, &handle, text.c_str(), inputArea->Get());

@@ -60,6 +60,17 @@ void WriteNaklPackage(const std::filesystem::path& folder, const std::vector<VGo
     WriteEkasuiRows(folder / "WAY.XML", "WAY", ways);
     WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
 }
+
+// The way 1 of the direction 100 and the package of six rows of NAKL.xml on it: four bolt slots and two long rail
+// strings.
+void StartOnAWayOfSixRows(const std::filesystem::path& folder)
+{
+    StartOnWays(1);
+    std::vector<VGorsRow> rows;
+    for (int step = 0; step < 6; ++step)
+        rows.push_back(NaklRow("1", 100 + step, step));
+    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+}
 } // namespace
 
 TEST_F(EkasuiImport, AFullImportAgainUpdatesInPlaceWhatOtherRowsReferTo)
@@ -483,11 +494,7 @@ TEST_F(EkasuiImport, AWayNamedInTwoSpellingsKeepsTheRowsOfBoth)
 // way's long rails are refused as made meanwhile and the way keeps that one current period; its bolt slots go in.
 TEST_F(EkasuiImport, ALongRailsPeriodMadeMeanwhileRefusesTheWaysLongRailsAloneThoughItsBoltSlotsTookTheWay)
 {
-    StartOnWays(1);
-    std::vector<VGorsRow> rows;
-    for (int step = 0; step < 6; ++step)
-        rows.push_back(NaklRow("1", 100 + step, step));
-    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+    StartOnAWayOfSixRows(folder);
     VEkasuiImporter changing = BoltslotImporter;
     changing.run = [](VEkasuiImportContext& context, VIBTransaction& transaction)
     {
@@ -508,11 +515,7 @@ TEST_F(EkasuiImport, ALongRailsPeriodMadeMeanwhileRefusesTheWaysLongRailsAloneTh
 // is refused as of a road that the database lacks, and none of its rows is stored under the road that is gone.
 TEST_F(EkasuiImport, ARoadDeletedByAnotherProgramDuringTheRunRefusesTheFilesThatFollow)
 {
-    StartOnWays(1);
-    std::vector<VGorsRow> rows;
-    for (int step = 0; step < 6; ++step)
-        rows.push_back(NaklRow("1", 100 + step, step));
-    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+    StartOnAWayOfSixRows(folder);
     Context(L"bpd_17_2024-05-01", false);
     std::vector<VEkasuiImporter> importers{
         DirectionWriter(L"ImportRoadGone", [](VEkasuiImportContext&, VIBTransaction&)
@@ -547,11 +550,7 @@ TEST_F(EkasuiImport, ASecondStepCompilesOnlyTheTextsOfItsOwnTable)
     };
     const auto costOf = [this](const std::vector<bool>& checked, const std::string& stored)
     {
-        StartOnWays(1);
-        std::vector<VGorsRow> rows;
-        for (int step = 0; step < 6; ++step)
-            rows.push_back(NaklRow("1", 100 + step, step));
-        WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+        StartOnAWayOfSixRows(folder);
         Context(L"bpd_17_2024-05-01", false);
         const std::uint64_t requests = database->Requests();
         const std::uint64_t compilations = database->Compilations();
@@ -565,9 +564,9 @@ TEST_F(EkasuiImport, ASecondStepCompilesOnlyTheTextsOfItsOwnTable)
                   std::vector<std::string>{stored});
         return cost;
     };
-    std::vector<bool> both = OnlySlot(15);
-    both[16] = true;
-    const VCost one = costOf(OnlySlot(15), "4 0");
+    std::vector<bool> both = OnlySlot(BoltslotImporter.slot);
+    both[LongRailImporter.slot] = true;
+    const VCost one = costOf(OnlySlot(BoltslotImporter.slot), "4 0");
     const VCost two = costOf(both, "4 4");
     // Counted before these texts were compiled once a run: 30 requests, 7 compilations.
     EXPECT_LE(two.requests - one.requests, 26) << one.requests << " " << two.requests;
