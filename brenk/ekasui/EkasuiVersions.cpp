@@ -49,11 +49,12 @@ void SetEkasuiVersion(VEkasuiEntityContext& context, VIBTransaction& transaction
         }
         VIBField roadId;
         roadId.Assign(SQL_INT64, &*road, 0);
+        // Each file of the run stamps its version: prepared at the first, kept for the others (VIBKeptStatements).
         context.database->ExecuteCachedWithParams(
             transaction,
             "update or insert into srv_ekasui (adm_road_id, entity, ekasui_ver, "
             "import_date) values (?, ?, ?, current_timestamp) matching (adm_road_id, entity)",
-            {roadId, MakeTextParam(entity), MakeTextParam(version)});
+            {roadId, MakeTextParam(entity), MakeTextParam(version)}, VFirstExecution::Prepared);
     }
     catch (...)
     {

@@ -139,7 +139,8 @@ void LockByTheGroup(VIBDatabase& database, VIBTransaction& look, const std::vect
             continue;
         try
         {
-            database.ExecuteCachedWithParams(look, lock, params);
+            // Every look of the run sends this one text: prepared at its first execution, kept for the later ones.
+            database.ExecuteCachedWithParams(look, lock, params, VFirstExecution::Prepared);
         }
         catch (const VIBException& error)
         {

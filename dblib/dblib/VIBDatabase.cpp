@@ -434,6 +434,10 @@ void VIBDatabase::Disconnect()
     VOpenConnections::Instance().Remove(attached);
     dbHandle = 0;
     loss.Clear();
+    {
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        characterSets.clear();
+    }
     // The engine has closed the file: the claim on it ends after it, never before.
     claim.reset();
     serverClass = SV_UNREACHABLE;
@@ -460,6 +464,7 @@ void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
         const std::lock_guard<std::mutex> lock(tablesGuard);
         caches.swap(statementCaches);
         kept.swap(keptStatements);
+        ++keepings;
         renewedTables.clear();
         open.swap(openTransactions);
         // The kept look ends with the others.
@@ -656,6 +661,7 @@ VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* para
          [&] { return isc_start_transaction(status, &transaction.handle, 1, &dbHandle, blockLength, parameterBlock); });
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось начать транзакцию.", status);
+    started.fetch_add(1, std::memory_order_relaxed);
     // In the table before its number is asked, so that a refused question still leaves it to be ended.
     NoteOpen(transaction.handle, {});
     const std::string info = GetTransactionInfo(transaction);
@@ -762,7 +768,10 @@ void VIBDatabase::KeepStatements()
     auto kept = std::make_unique<VIBStatementCache>(*this);
     const std::lock_guard<std::mutex> lock(tablesGuard);
     if (keeping++ == 0)
+    {
         keptStatements = std::move(kept);
+        ++keepings;
+    }
 }
 
 void VIBDatabase::EndKeepingStatements() noexcept
@@ -774,6 +783,7 @@ void VIBDatabase::EndKeepingStatements() noexcept
         if (--keeping == 0)
         {
             ended = std::move(keptStatements);
+            ++keepings;
             renewedTables.clear();
         }
     }
@@ -800,6 +810,29 @@ std::uint64_t VIBDatabase::TakeKeptStatement(VIBStatementCache& cache, const std
     if (keptStatements)
         cache.TakeFrom(*keptStatements, text);
     return renewals;
+}
+
+isc_stmt_handle VIBDatabase::TakeKeptInsert(const std::string& text, VIBKeptMark& mark)
+{
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    mark = {keepings, renewals};
+    return keptStatements ? keptStatements->Hand(text, mark.renewals) : 0;
+}
+
+bool VIBDatabase::KeepInsert(const std::string& text, isc_stmt_handle handle, const VIBKeptMark& mark) noexcept
+{
+    try
+    {
+        // Dropped outside the guard.
+        VIBStatementCache pushedOut(*this);
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        return !IsLost() && keptStatements && mark.keeping == keepings &&
+               keptStatements->TakeIn(text, handle, mark.renewals, renewedTables, pushedOut);
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 const VIBStatementCache* VIBDatabase::FindStatementCache(const VIBTransaction& transaction) const

@@ -30,6 +30,7 @@ class VEmbeddedFileClaim;
 class VIBDataHandler;
 class VIBField;
 class VIBStatementCache;
+struct VIBKeptMark;
 struct VIBBlobData;
 
 // How long a request of a transaction that may write waits for a row another transaction holds (StartTransaction):
@@ -198,6 +199,11 @@ public:
     int DaysSinceBackup();
     int DaysSinceCheck();
     std::wstring GetCharacterSet();
+    // The name (trimmed) and the bytes a character of the character set of the id (RDB$CHARACTER_SETS), asked in the
+    // transaction at the connection's first need of the id and known for the rest of the connection: a database's
+    // character sets never change, so that the steps of a run, each in a transaction of its own, ask once. An id that
+    // the database lacks gives an empty name.
+    std::pair<std::string, int> CharacterSetOf(VIBTransaction& transaction, short id);
     void LogConnectionInfo();
     bool IsBackupOverdue(int limitDays);
     // A limit of 2147483647 stands for no reminder.
@@ -249,6 +255,14 @@ public:
     // which a statement prepared now carries, so that a transaction that holds it across a renewal of its table
     // does not hand it on.
     std::uint64_t TakeKeptStatement(VIBStatementCache& cache, const std::string& text);
+    // The prepared insert of a VIBStatement (no RETURNING) handed on between the statements of a run while the
+    // connection keeps its statements: an insert of a text that an ended statement left prepared takes its handle
+    // (TakeKeptInsert, 0 where none is kept; the mark is for KeepInsert), and an ended one leaves its handle kept
+    // (KeepInsert: false where it is not kept, the keeping having ended since or the connection been made anew, or
+    // the text kept already; the caller drops it then), so that the audit writer of each step of a run prepares its
+    // insert once a run, not once a step.
+    isc_stmt_handle TakeKeptInsert(const std::string& text, VIBKeptMark& mark);
+    bool KeepInsert(const std::string& text, isc_stmt_handle handle, const VIBKeptMark& mark) noexcept;
     // The primitives of prepared statements; the caller owns the statement handle and the areas.
     void Prepare(VIBTransaction& transaction, isc_stmt_handle* statement, const char* text, XSQLDA* outputArea);
     void ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea);
@@ -287,6 +301,13 @@ public:
     // anew (Disconnect, then Connect) is not lost.
     template <class Request> ISC_STATUS Send(ISC_STATUS* vector, Request&& request)
     {
+        return Make(vector, std::forward<Request>(request), true);
+    }
+    // The same for a request that has the server compile a statement (a prepare, a statement executed directly):
+    // counted among the compilations too (Compilations).
+    template <class Request> ISC_STATUS SendCompiled(ISC_STATUS* vector, Request&& request)
+    {
+        compilations.fetch_add(1, std::memory_order_relaxed);
         return Make(vector, std::forward<Request>(request), true);
     }
     // The same for a call that waits for no answer of its own from the server, as the Firebird 3 client makes it
@@ -345,6 +366,11 @@ public:
     // The requests sent on this object's connections so far (Send, Fetch and Release, not those without a round
     // trip): the round trips to the server that a piece of work costs, as the cost tests count them.
     std::uint64_t Requests() const { return requests.load(std::memory_order_relaxed); }
+    // The statements that the server compiled for this object's connections so far (SendCompiled): the prepares and
+    // the statements executed directly, as the cost tests count them.
+    std::uint64_t Compilations() const { return compilations.load(std::memory_order_relaxed); }
+    // The transactions begun on this object's connections so far.
+    std::uint64_t TransactionsStarted() const { return started.load(std::memory_order_relaxed); }
     // The requests of Send and Fetch that the server or the client refused so far (a refused statement, a lost
     // connection): a piece of work that met none of them met no loss of the connection either.
     std::uint64_t Refusals() const { return refusals.load(std::memory_order_relaxed); }
@@ -438,6 +464,8 @@ private:
     VIBCallGate gate;
     // Counted from the threads that share the connection (an import's sender and its reader).
     std::atomic<std::uint64_t> requests = 0;
+    std::atomic<std::uint64_t> compilations = 0;
+    std::atomic<std::uint64_t> started = 0;
     std::atomic<std::uint64_t> refusals = 0;
     // The open transactions, each with its number as the server gave it at the start (empty once a commit that
     // retains the transaction gave it a new one), so that the log names it at its end without asking again.
@@ -451,6 +479,9 @@ private:
     // same guard.
     std::unique_ptr<VIBStatementCache> keptStatements;
     int keeping = 0;
+    // Counts the keepings of statements that began and ended, and the connections' ends, so that a handle of a
+    // connection or a keeping gone is never kept (VIBKeptMark).
+    std::uint64_t keepings = 0;
     // The transaction of KeptLook; 0 as its handle once ended.
     VIBTransaction keptLook;
     // The number of renewals of table statistics at the kept look's last use.
@@ -459,6 +490,9 @@ private:
     // its last renewal (of renewals, which only grows).
     std::unordered_map<std::string, std::uint64_t> renewedTables;
     std::uint64_t renewals = 0;
+    // The character sets known to the connection (CharacterSetOf), by id, under the tables' guard; forgotten as it
+    // ends, for the next connection may be to another database.
+    std::map<short, std::pair<std::string, int>> characterSets;
     bool peakKnown = false;
     std::uint64_t peakOpenTransactions = 0;
     int serverClass = SV_UNREACHABLE;

@@ -13,7 +13,9 @@
 
 #include <climits>
 #include <locale>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -105,6 +107,26 @@ std::wstring VIBDatabase::GetCharacterSet()
         name = result.GetField(0, 0).GetText(std::locale::classic());
     Commit(transaction);
     return name;
+}
+
+std::pair<std::string, int> VIBDatabase::CharacterSetOf(VIBTransaction& transaction, short id)
+{
+    {
+        const std::lock_guard<std::mutex> lock(tablesGuard);
+        if (const auto found = characterSets.find(id); found != characterSets.end())
+            return found->second;
+    }
+    VIBDataHandlerParameter rows;
+    QueryCachedWithParams(transaction,
+                          "select trim(rdb$character_set_name), rdb$bytes_per_character from rdb$character_sets "
+                          "where rdb$character_set_id = ?",
+                          {MakeInt32Param(id)}, rows);
+    std::pair<std::string, int> set;
+    if (rows.GetRowCount() == 1)
+        set = {WStringToUtf8(rows.GetField(0, 0).GetText(std::locale::classic())),
+               static_cast<int>(rows.GetField(0, 1).GetInt())};
+    const std::lock_guard<std::mutex> lock(tablesGuard);
+    return characterSets.emplace(id, std::move(set)).first->second;
 }
 
 void VIBDatabase::LogConnectionInfo()

@@ -215,12 +215,12 @@ VStatementKind PrepareStatement(VIBDatabase& database, VIBTransaction& transacti
 {
     if (!statement.Allocate())
         Fail(database, failure, kExecuteFailed);
-    database.Send(database.Status(),
-                  [&]
-                  {
-                      return isc_dsql_prepare(database.Status(), &transaction.handle, statement.Get(), 0,
-                                              clientText.c_str(), SQL_DIALECT_V6, output.Get());
-                  });
+    database.SendCompiled(database.Status(),
+                          [&]
+                          {
+                              return isc_dsql_prepare(database.Status(), &transaction.handle, statement.Get(), 0,
+                                                      clientText.c_str(), SQL_DIALECT_V6, output.Get());
+                          });
     if (StatusFailed(database.Status()))
         Fail(database, failure, kExecuteFailed);
     if (input != nullptr)
@@ -463,12 +463,12 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* text
         NULL_POINTER_ERROR;
     VQueryTimer timer(text, transaction.handle);
     const std::string clientText = ClientText(text, transaction, VRefusalDetails::Statement);
-    Send(status,
-         [&]
-         {
-             return isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(),
-                                               SQL_DIALECT_V6, nullptr);
-         });
+    SendCompiled(status,
+                 [&]
+                 {
+                     return isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(),
+                                                       SQL_DIALECT_V6, nullptr);
+                 });
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
     transaction.executed = true;
@@ -491,12 +491,12 @@ void VIBDatabase::ExecuteImmediateWithParams(VIBTransaction& transaction, const 
     input->sqld = input->sqln;
     for (size_t i = 0; i < params.size(); ++i)
         input->sqlvar[i] = params[i].Entry();
-    Send(status,
-         [&]
-         {
-             return isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(),
-                                               SQL_DIALECT_V6, input.Get());
-         });
+    SendCompiled(status,
+                 [&]
+                 {
+                     return isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(),
+                                                       SQL_DIALECT_V6, input.Get());
+                 });
     if (StatusFailed(status))
         Refuse(*this, kExecuteFailed);
     transaction.executed = true;
@@ -514,12 +514,12 @@ void VIBDatabase::Prepare(VIBTransaction& transaction, isc_stmt_handle* statemen
     if (transaction.handle == 0)
         throw VSIMPLE_EXCEPTION(kNoTransaction, L"");
     const std::string clientText = LocalToClient(text);
-    Send(status,
-         [&]
-         {
-             return isc_dsql_prepare(status, &transaction.handle, statement, 0, clientText.c_str(), SQL_DIALECT_V6,
-                                     outputArea);
-         });
+    SendCompiled(status,
+                 [&]
+                 {
+                     return isc_dsql_prepare(status, &transaction.handle, statement, 0, clientText.c_str(),
+                                             SQL_DIALECT_V6, outputArea);
+                 });
     if (StatusFailed(status))
         Refuse(*this, L"Не удалось подготовить запрос.");
 }

@@ -138,6 +138,10 @@ VIBStatement::~VIBStatement()
 {
     if (handle == 0)
         return;
+    // An insert without RETURNING that Init made whole stays prepared for the next one of its text while the
+    // connection keeps its statements.
+    if (initialised && outputNames.empty() && database->KeepInsert(text, handle, kept))
+        return;
     VIBStatusVector status{};
     // On a connection known lost the statement is given up with it.
     if (database->Release(status, [this, &status] { return isc_dsql_free_statement(status, &handle, DSQL_drop); }) &&
@@ -318,8 +322,16 @@ void VIBStatement::Init()
     inputArea = std::make_unique<VIBSqlda>(static_cast<short>(inputNames.size()));
     outputArea = outputNames.empty() ? nullptr : std::make_unique<VIBSqlda>(static_cast<short>(outputNames.size()));
 
-    database->AllocStatement(&handle);
-    database->Prepare(transaction, &handle, text.c_str(), inputArea->Get());
+    // A handle that an Init refused before stays: the statement is not made again.
+    const isc_stmt_handle keptHandle =
+        handle == 0 && outputNames.empty() ? database->TakeKeptInsert(text, kept) : isc_stmt_handle{0};
+    if (keptHandle != 0)
+        handle = keptHandle;
+    else
+    {
+        database->AllocStatement(&handle);
+        database->Prepare(transaction, &handle, text.c_str(), inputArea->Get());
+    }
     database->DescribeInput(&handle, inputArea->Get());
     described.assign(inputArea->Get()->sqlvar, inputArea->Get()->sqlvar + inputArea->Get()->sqld);
     if (outputArea)

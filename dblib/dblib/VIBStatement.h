@@ -6,6 +6,7 @@
 // lives. Every execution goes to the SQL trace with its values.
 
 #include "dblib/dblib/VIBSqlda.h"
+#include "dblib/dblib/VIBStatementCache.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -159,6 +160,8 @@ private:
     std::string head;
     std::string returning;
     isc_stmt_handle handle = 0;
+    // Where the handle came from, for the connection's keeping of it (VIBDatabase::KeepInsert).
+    VIBKeptMark kept;
     std::string table;
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;

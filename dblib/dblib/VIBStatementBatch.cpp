@@ -304,12 +304,12 @@ void VIBStatementBatch::Describe(const std::string& text, VShape& shape)
         return;
     VIBSqlda output(1);
     const std::string clientText = LocalToClient(text);
-    database.Send(status,
-                  [&]
-                  {
-                      return isc_dsql_prepare(status, &transaction.handle, &statement.handle, 0, clientText.c_str(),
-                                              SQL_DIALECT_V6, output.Get());
-                  });
+    database.SendCompiled(status,
+                          [&]
+                          {
+                              return isc_dsql_prepare(status, &transaction.handle, &statement.handle, 0,
+                                                      clientText.c_str(), SQL_DIALECT_V6, output.Get());
+                          });
     if (StatusFailed(status) || output->sqld != 0)
         return;
     VIBSqlda input(static_cast<short>(markers));
@@ -361,22 +361,9 @@ void VIBStatementBatch::Shape(const XSQLVAR* described, VShape& shape)
 
 std::string VIBStatementBatch::CharacterSet(short id, int& bytesPerCharacter)
 {
-    auto found = known->characterSets.find(id);
-    if (found == known->characterSets.end())
-    {
-        VIBDataHandlerParameter rows;
-        database.QueryCachedWithParams(transaction,
-                                       "select trim(rdb$character_set_name), rdb$bytes_per_character from "
-                                       "rdb$character_sets where rdb$character_set_id = ?",
-                                       {MakeInt32Param(id)}, rows);
-        std::pair<std::string, int> set;
-        if (rows.GetRowCount() == 1)
-            set = {WStringToUtf8(rows.GetField(0, 0).GetText(std::locale::classic())),
-                   static_cast<int>(rows.GetField(0, 1).GetInt())};
-        found = known->characterSets.emplace(id, std::move(set)).first;
-    }
-    bytesPerCharacter = found->second.second;
-    return found->second.first;
+    const std::pair<std::string, int> set = database.CharacterSetOf(transaction, id);
+    bytesPerCharacter = set.second;
+    return set.first;
 }
 
 std::string VIBStatementBatch::BlockText(const VShape& shape, std::size_t rows) const

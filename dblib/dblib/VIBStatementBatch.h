@@ -58,7 +58,6 @@ public:
     {
         friend class VIBStatementBatch;
         std::map<std::string, VShape> shapes;
-        std::map<short, std::pair<std::string, int>> characterSets;
     };
 
     // Without shapes the batch learns them for itself.

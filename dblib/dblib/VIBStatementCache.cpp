@@ -192,6 +192,36 @@ void VIBStatementCache::TakeFrom(VIBStatementCache& kept, const std::string& tex
         NoteSeenOnce(text);
 }
 
+isc_stmt_handle VIBStatementCache::Hand(const std::string& text, std::uint64_t& renewals)
+{
+    const auto found = byText.find(text);
+    if (found == byText.end())
+        return 0;
+    const isc_stmt_handle handle = found->second->handle;
+    renewals = found->second->renewals;
+    order.erase(found->second);
+    byText.erase(found);
+    return handle;
+}
+
+bool VIBStatementCache::TakeIn(const std::string& text, isc_stmt_handle handle, std::uint64_t renewals,
+                               const std::unordered_map<std::string, std::uint64_t>& renewedAt,
+                               VIBStatementCache& pushedOut)
+{
+    VEntry entry{text, handle, nullptr};
+    entry.renewals = renewals;
+    if (byText.contains(text) || PlannedBeforeARenewal(entry, renewedAt))
+        return false;
+    if (order.size() >= kCapacity)
+    {
+        byText.erase(order.back().text);
+        pushedOut.order.splice(pushedOut.order.end(), order, std::prev(order.end()));
+    }
+    order.push_front(std::move(entry));
+    byText.emplace(text, order.begin());
+    return true;
+}
+
 void VIBStatementCache::GiveUpNaming(const std::vector<std::string>& tables, VIBStatementCache& dropped)
 {
     for (auto entry = order.begin(); entry != order.end();)

@@ -28,6 +28,14 @@ class VIBField;
 struct VIBTransaction;
 enum class VFirstExecution;
 
+// Where a prepared statement that a caller holds came from (VIBDatabase::TakeKeptInsert): the connection's keeping of
+// statements then, and its renewals of table statistics before the statement's preparation.
+struct VIBKeptMark
+{
+    std::uint64_t keeping = 0;
+    std::uint64_t renewals = 0;
+};
+
 class VIBStatementCache
 {
 public:
@@ -73,6 +81,15 @@ public:
     // The statement of the text, or the note that it was seen once, moved from kept into this cache, where kept
     // has it.
     void TakeFrom(VIBStatementCache& kept, const std::string& text);
+    // The prepared statement of the text taken out of the cache, its handle now the caller's, with the connection's
+    // renewals of table statistics before its preparation; 0 where the cache lacks the text.
+    isc_stmt_handle Hand(const std::string& text, std::uint64_t& renewals);
+    // A prepared statement without rows of the caller's taken in (renewals: as Hand gave them, or the connection's
+    // when the caller prepared it), unless the cache has its text or it was prepared before a renewal of the
+    // statistics of a table it names: false then, and the caller drops it. Past the bound the statement used longest
+    // ago goes to pushedOut, which drops it as it goes.
+    bool TakeIn(const std::string& text, isc_stmt_handle handle, std::uint64_t renewals,
+                const std::unordered_map<std::string, std::uint64_t>& renewedAt, VIBStatementCache& pushedOut);
     // The statements whose text names one of the tables (upper case) moved into dropped, which drops them as it
     // goes: their plans were made from statistics that are renewed since.
     void GiveUpNaming(const std::vector<std::string>& tables, VIBStatementCache& dropped);

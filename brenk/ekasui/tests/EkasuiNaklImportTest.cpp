@@ -60,6 +60,17 @@ void WriteNaklPackage(const std::filesystem::path& folder, const std::vector<VGo
     WriteEkasuiRows(folder / "WAY.XML", "WAY", ways);
     WriteEkasuiRows(folder / "NAKL.xml", "NAKL", rows);
 }
+
+// The way 1 of the direction 100 and the package of six rows of NAKL.xml on it: four bolt slots and two long rail
+// strings.
+void StartOnAWayOfSixRows(const std::filesystem::path& folder)
+{
+    StartOnWays(1);
+    std::vector<VGorsRow> rows;
+    for (int step = 0; step < 6; ++step)
+        rows.push_back(NaklRow("1", 100 + step, step));
+    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+}
 } // namespace
 
 TEST_F(EkasuiImport, AFullImportAgainUpdatesInPlaceWhatOtherRowsReferTo)
@@ -483,11 +494,7 @@ TEST_F(EkasuiImport, AWayNamedInTwoSpellingsKeepsTheRowsOfBoth)
 // way's long rails are refused as made meanwhile and the way keeps that one current period; its bolt slots go in.
 TEST_F(EkasuiImport, ALongRailsPeriodMadeMeanwhileRefusesTheWaysLongRailsAloneThoughItsBoltSlotsTookTheWay)
 {
-    StartOnWays(1);
-    std::vector<VGorsRow> rows;
-    for (int step = 0; step < 6; ++step)
-        rows.push_back(NaklRow("1", 100 + step, step));
-    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+    StartOnAWayOfSixRows(folder);
     VEkasuiImporter changing = BoltslotImporter;
     changing.run = [](VEkasuiImportContext& context, VIBTransaction& transaction)
     {
@@ -508,11 +515,7 @@ TEST_F(EkasuiImport, ALongRailsPeriodMadeMeanwhileRefusesTheWaysLongRailsAloneTh
 // is refused as of a road that the database lacks, and none of its rows is stored under the road that is gone.
 TEST_F(EkasuiImport, ARoadDeletedByAnotherProgramDuringTheRunRefusesTheFilesThatFollow)
 {
-    StartOnWays(1);
-    std::vector<VGorsRow> rows;
-    for (int step = 0; step < 6; ++step)
-        rows.push_back(NaklRow("1", 100 + step, step));
-    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+    StartOnAWayOfSixRows(folder);
     Context(L"bpd_17_2024-05-01", false);
     std::vector<VEkasuiImporter> importers{
         DirectionWriter(L"ImportRoadGone", [](VEkasuiImportContext&, VIBTransaction&)
@@ -527,4 +530,46 @@ TEST_F(EkasuiImport, ARoadDeletedByAnotherProgramDuringTheRunRefusesTheFilesThat
     EXPECT_EQ(Rows("select count(*) from apr_boltslot"), std::vector<std::string>{"0"});
     EXPECT_NE(lines.find("отсутствуют дорога с номером 17"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("FOREIGN KEY"), std::string::npos) << lines;
+}
+
+// What the second step of a first run of NAKL.xml (the long rails after the bolt slots, each in a transaction of its
+// own) costs, counted against the run of the bolt slots alone over the same package in the same test: its round trips
+// to the server, the statements the server compiles for it and the transactions it begins. The texts that every step
+// sends alike are compiled once a run, not once a step: the audit writer's insert, kept between the steps' writers,
+// and the look's lock of the ways, prepared at its first execution (run directly by the first look and prepared by the
+// second before); the character set of the rows' text columns is known to the connection after its first look-up
+// (asked again by each step). What is left is the step's own: its table's insert, its ways ahead and their take, its
+// row blocks, its transaction and its look at the ways, and its commit.
+TEST_F(EkasuiImport, ASecondStepCompilesOnlyTheTextsOfItsOwnTable)
+{
+    struct VCost
+    {
+        long long requests = 0;
+        long long compilations = 0;
+        long long transactions = 0;
+    };
+    const auto costOf = [this](const std::vector<bool>& checked, const std::string& stored)
+    {
+        StartOnAWayOfSixRows(folder);
+        Context(L"bpd_17_2024-05-01", false);
+        const std::uint64_t requests = database->Requests();
+        const std::uint64_t compilations = database->Compilations();
+        const std::uint64_t transactions = database->TransactionsStarted();
+        Run(EkasuiImporters(), checked);
+        const VCost cost{static_cast<long long>(database->Requests() - requests),
+                         static_cast<long long>(database->Compilations() - compilations),
+                         static_cast<long long>(database->TransactionsStarted() - transactions)};
+        EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) "
+                       "from rdb$database"),
+                  std::vector<std::string>{stored});
+        return cost;
+    };
+    std::vector<bool> both = OnlySlot(BoltslotImporter.slot);
+    both[LongRailImporter.slot] = true;
+    const VCost one = costOf(OnlySlot(BoltslotImporter.slot), "4 0");
+    const VCost two = costOf(both, "4 4");
+    // Counted before these texts were compiled once a run: 30 requests, 7 compilations.
+    EXPECT_LE(two.requests - one.requests, 26) << one.requests << " " << two.requests;
+    EXPECT_LE(two.compilations - one.compilations, 5) << one.compilations << " " << two.compilations;
+    EXPECT_LE(two.transactions - one.transactions, 2) << one.transactions << " " << two.transactions;
 }

@@ -262,6 +262,13 @@ TEST_F(StatementBatch, TheLogShowsEachBlockShapeOnceAndEveryBlockWithItsRowsOnly
     // Runs of 2 and 40 full blocks, each with a shorter block after them, at the editor's level and at the SQL
     // trace's.
     const std::size_t tail = 10;
+    // The connection looks up the character set of the text column once, at its first block: before the counts.
+    {
+        VIBStatementBatch first(*db, transaction, Recorder());
+        for (std::size_t id = 1; id <= VIBStatementBatch::kRows; ++id)
+            first.Add(insert, Row(static_cast<std::int32_t>(id), L"№"));
+        first.Flush();
+    }
     for (const int at : {LogLevelDebug, LogLevelSql})
     {
         VProgramLog::Instance().SetLevel(at);

@@ -6,10 +6,14 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBKeptStatements.h"
+#include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "dblib/dblib/tests/VLockedRow.h"
 
+#include <boost/make_shared.hpp>
+
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -455,6 +459,61 @@ TEST_P(KeptStatementsOfBothKinds, PastTheirBoundThoseUsedLongestAgoMakeRoom)
     EXPECT_EQ(run(10, capacity), 0u);
     EXPECT_EQ(run(0, 10), 10u);
     database.Disconnect();
+}
+
+// On both kinds of database: while the connection keeps its statements, the prepared insert of a statement (an import
+// step's audit writer) that ended serves the next statement of its text in a later transaction, which the server
+// compiles nothing for; two of one text at once each have their own. Once the keeping ends, or the connection is made
+// anew, none is left: the next one prepares its own, and every row is stored.
+TEST_P(KeptStatementsOfBothKinds, AnEndedInsertServesTheNextOfItsTextWhileTheKeepingLasts)
+{
+    VLockedRow table(GetParam());
+    const auto database = boost::make_shared<VIBDatabase>();
+    table.Connect(*database);
+    const auto statement = [&database](VIBTransaction& in, std::int32_t id)
+    {
+        auto insert = std::make_unique<VIBStatement>(database, in, "t");
+        insert->AddInt32("id", IB_PARAM_REQUIRED);
+        insert->AddInt32("x", IB_PARAM_REQUIRED);
+        insert->Init();
+        insert->SetParamInt32("id", id);
+        insert->SetParamInt32("x", id);
+        insert->Exec();
+        return insert;
+    };
+    // The compilations of the inserts of the ids, each by a statement of its own in one transaction, alive together.
+    const auto inserted = [&](const std::vector<std::int32_t>& ids)
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        const std::uint64_t before = database->Compilations();
+        std::vector<std::unique_ptr<VIBStatement>> statements;
+        for (const std::int32_t id : ids)
+            statements.push_back(statement(transaction, id));
+        const std::uint64_t compiled = database->Compilations() - before;
+        statements.clear();
+        database->Commit(transaction);
+        return compiled;
+    };
+    {
+        const VIBKeptStatements kept(*database);
+        EXPECT_EQ(inserted({2}), 1u);
+        EXPECT_EQ(inserted({3}), 0u);
+        EXPECT_EQ(inserted({4, 5}), 1u);
+        EXPECT_EQ(inserted({6}), 0u);
+    }
+    EXPECT_EQ(inserted({7}), 1u);
+    {
+        const VIBKeptStatements kept(*database);
+        EXPECT_EQ(inserted({8}), 1u);
+        database->Disconnect();
+        table.Connect(*database);
+        // A connection made anew keeps none until the keeping ends.
+        EXPECT_EQ(inserted({9}), 1u);
+        EXPECT_EQ(inserted({10}), 1u);
+    }
+    EXPECT_EQ(QueryInteger(*database, "select count(*) from t"), 10);
+    database->Disconnect();
 }
 
 // The connection's look at what others committed, on both kinds of database: it reads a commit made after it began and
