@@ -72,6 +72,9 @@ public:
         std::size_t characters = 0;
     };
     const VFed& Fed() const { return fed; }
+    // The characters handed to the parsers of every stream of the program so far (what a run parses, however many
+    // streams it opens).
+    static std::size_t FedToAll();
 
 private:
     // A node of the walk as the parser reports it: an element's start (its end too when written "<e/>"), an

@@ -1,0 +1,42 @@
+#pragma once
+
+// The rows of an EKASUI entity file read to its end once and kept, so that the importers of the run that walk the
+// same file (NAKL.xml's bolt slots and long rails) take its rows from memory instead of parsing it again: each row's
+// attributes as the reader read them, and the root's VersionDate. The attribute names are held once for the file and
+// the values of all rows in one text, so that the rows cost about what their values do.
+
+#include "brenk/passport/VXmlRowStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class VEkasuiKeptRows
+{
+public:
+    explicit VEkasuiKeptRows(std::wstring versionDate) : versionDate(std::move(versionDate)) {}
+
+    // The row's fields after those before it.
+    void Add(const VXmlRow& row);
+    std::size_t Rows() const { return rowStarts.size(); }
+    // The attribute of the row (from 0); none when the row lacks it.
+    std::optional<std::wstring> Attribute(std::size_t row, const std::wstring& name) const;
+    const std::wstring& VersionDate() const { return versionDate; }
+
+private:
+    struct VField
+    {
+        std::uint32_t name;
+        std::uint32_t length;
+        std::size_t begin;
+    };
+
+    std::wstring versionDate;
+    std::vector<std::wstring> names;
+    std::vector<VField> fields;
+    // The first field of each row.
+    std::vector<std::size_t> rowStarts;
+    std::wstring values;
+};
