@@ -2,16 +2,25 @@
 
 #include <algorithm>
 
+std::uint32_t VEkasuiKeptRows::NameIndex(const std::wstring& name, std::size_t place)
+{
+    // The rows of a file mostly have the same attributes: the name is looked for at its place in the row before first.
+    const std::size_t before = rowStarts.size() >= 2 ? rowStarts[rowStarts.size() - 2] + place : fields.size();
+    if (before < rowStarts.back() && names[fields[before].name] == name)
+        return fields[before].name;
+    const auto index = static_cast<std::uint32_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    if (index == names.size())
+        names.push_back(name);
+    return index;
+}
+
 void VEkasuiKeptRows::Add(const VXmlRow& row)
 {
     rowStarts.push_back(fields.size());
+    std::size_t place = 0;
     for (const auto& [name, value] : row)
     {
-        const auto known = std::find(names.begin(), names.end(), name);
-        const auto index = static_cast<std::uint32_t>(known - names.begin());
-        if (known == names.end())
-            names.push_back(name);
-        fields.push_back({index, static_cast<std::uint32_t>(value.size()), values.size()});
+        fields.push_back({NameIndex(name, place++), static_cast<std::uint32_t>(value.size()), values.size()});
         values += value;
     }
 }

@@ -33,6 +33,9 @@ private:
         std::size_t begin;
     };
 
+    // The index of the attribute's name (added when new), the field at the place given in the row being added.
+    std::uint32_t NameIndex(const std::wstring& name, std::size_t place);
+
     std::wstring versionDate;
     std::vector<std::wstring> names;
     std::vector<VField> fields;
