@@ -38,18 +38,21 @@ VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttr
         keptFor > 0 ? std::make_shared<VEkasuiKeptRows>(reader.GetVersionDate()) : nullptr;
     // An update package (its first row has ISDELETE) deletes by a row marked "1"; a full one writes every row.
     const bool update = reader.GetAttribute(L"ISDELETE").has_value();
-    for (bool more = true; more; more = kept ? reader.Next() : reader.Skip(keeping))
+    if (kept)
+        kept->Add(reader.GetRow());
+    // Of a row kept, its attributes as kept.
+    const auto attribute = [&](const std::wstring& name)
+    { return kept ? kept->Attribute(kept->Rows() - 1, name) : reader.GetAttribute(name); };
+    for (bool more = true; more; more = kept ? reader.NextInto(*kept) : reader.Skip(keeping))
     {
         if (stop.stop_requested())
             throw std::runtime_error("Чтение файла ЕКАСУИ прервано.");
         ++whole.rows;
-        if (kept)
-            kept->Add(reader.GetRow());
-        std::pair<std::wstring, std::wstring> way{reader.GetAttribute(L"UP_NOM").value_or(std::wstring()),
-                                                  reader.GetAttribute(wayAttribute).value_or(std::wstring())};
+        std::pair<std::wstring, std::wstring> way{attribute(L"UP_NOM").value_or(std::wstring()),
+                                                  attribute(wayAttribute).value_or(std::wstring())};
         VEkasuiLastRows& last = whole.lastRows[way];
-        if (!update || reader.GetAttribute(L"ISDELETE") != std::wstring(L"1"))
-            last[reader.GetAttribute(filterAttribute)] = whole.rows;
+        if (!update || attribute(L"ISDELETE") != std::wstring(L"1"))
+            last[attribute(filterAttribute)] = whole.rows;
         // The rows of a way mostly follow each other.
         if ((whole.ways.empty() || way != whole.ways.back()) && met.insert(way).second)
             whole.ways.push_back(std::move(way));

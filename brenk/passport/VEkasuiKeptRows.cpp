@@ -14,7 +14,7 @@ std::uint32_t VEkasuiKeptRows::NameIndex(const std::wstring& name, std::size_t p
     return index;
 }
 
-void VEkasuiKeptRows::Add(const VXmlRow& row)
+template <class Fields> void VEkasuiKeptRows::AddRow(const Fields& row)
 {
     rowStarts.push_back(fields.size());
     std::size_t place = 0;
@@ -23,6 +23,16 @@ void VEkasuiKeptRows::Add(const VXmlRow& row)
         fields.push_back({NameIndex(name, place++), static_cast<std::uint32_t>(value.size()), values.size()});
         values += value;
     }
+}
+
+void VEkasuiKeptRows::Add(const VXmlRow& row)
+{
+    AddRow(row);
+}
+
+void VEkasuiKeptRows::Add(const std::vector<std::pair<std::wstring, std::wstring>>& attributes)
+{
+    AddRow(attributes);
 }
 
 std::optional<std::wstring> VEkasuiKeptRows::Attribute(std::size_t row, const std::wstring& name) const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VEkasuiKeptRows
@@ -18,8 +19,10 @@ class VEkasuiKeptRows
 public:
     explicit VEkasuiKeptRows(std::wstring versionDate) : versionDate(std::move(versionDate)) {}
 
-    // The row's fields after those before it.
+    // The row's fields after those before it: read into a row, or the attributes of a row element as the parser gave
+    // them (the first of two equal names is the one given).
     void Add(const VXmlRow& row);
+    void Add(const std::vector<std::pair<std::wstring, std::wstring>>& attributes);
     std::size_t Rows() const { return rowStarts.size(); }
     // The attribute of the row (from 0); none when the row lacks it.
     std::optional<std::wstring> Attribute(std::size_t row, const std::wstring& name) const;
@@ -33,6 +36,7 @@ private:
         std::size_t begin;
     };
 
+    template <class Fields> void AddRow(const Fields& row);
     // The index of the attribute's name (added when new), the field at the place given in the row being added.
     std::uint32_t NameIndex(const std::wstring& name, std::size_t place);
 

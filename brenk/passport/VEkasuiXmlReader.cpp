@@ -66,6 +66,26 @@ bool VEkasuiXmlReader::Next()
     return false;
 }
 
+bool VEkasuiXmlReader::NextInto(VEkasuiKeptRows& rows)
+{
+    if (fields == VEkasuiFields::ChildElements)
+    {
+        const bool more = Next();
+        if (more)
+            rows.Add(row);
+        return more;
+    }
+    row.clear();
+    if (hasRow && stream.NextElement(1))
+    {
+        rows.Add(stream.Attributes());
+        if (!stream.Failed())
+            return true;
+    }
+    hasRow = false;
+    return false;
+}
+
 bool VEkasuiXmlReader::Skip()
 {
     return Skip({});

@@ -42,6 +42,10 @@ public:
     bool Skip();
     // As Skip, keeping of the row the attributes of the names given (GetAttribute gives them, the others none).
     bool Skip(const std::vector<std::wstring>& keeping);
+    // As Next, the next row's attributes added to the rows in place of being read (GetAttribute gives none of it): a
+    // walk that keeps a file's rows reads each once. Rows of child elements are read as Next reads them, then added.
+    // A reader of a file's, not of rows kept.
+    bool NextInto(VEkasuiKeptRows& rows);
 
     // A field of the current row; none when the row lacks it or there is no current row.
     std::optional<std::wstring> GetAttribute(const std::wstring& name) const;

@@ -329,6 +329,12 @@ void VXmlRowStream::ReadAttributes(VXmlRow& row)
         row.emplace(name, value);
 }
 
+const std::vector<std::pair<std::wstring, std::wstring>>& VXmlRowStream::Attributes() const
+{
+    static const std::vector<std::pair<std::wstring, std::wstring>> none;
+    return onNode && current.kind == VNode::Kind::Start ? current.attributes : none;
+}
+
 const std::wstring* VXmlRowStream::Attribute(const std::wstring& name) const
 {
     if (!onNode || current.kind != VNode::Kind::Start)

@@ -45,6 +45,9 @@ public:
     bool IsEmptyElement() const;
     // The attributes of the current element into the row (cleared first).
     void ReadAttributes(VXmlRow& row);
+    // The attributes of the current element in their order (none when it is no element's start), without copying
+    // them.
+    const std::vector<std::pair<std::wstring, std::wstring>>& Attributes() const;
     // The value of the current element's attribute of the name (the first of two equal names), without copying
     // the others; none when the element lacks it.
     const std::wstring* Attribute(const std::wstring& name) const;

@@ -502,8 +502,11 @@ TEST(EkasuiXmlReader, KeptRowsAreWalkedAsTheFileGaveThem)
     };
     VEkasuiXmlReader file(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
     auto kept = std::make_shared<VEkasuiKeptRows>(file.GetVersionDate());
-    for (bool more = file.IsValid(); more; more = file.Next())
-        kept->Add(file.GetRow());
+    // The first row as the opening read it, the others as the parser gives them.
+    kept->Add(file.GetRow());
+    while (file.NextInto(*kept))
+    {
+    }
     ASSERT_EQ(kept->Rows(), 5u);
     VEkasuiXmlReader again(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
     VEkasuiXmlReader fromMemory(kept);
