@@ -25,68 +25,119 @@ namespace
 {
 // The rows of the reader standing at its first row, and the ways that they name by their direction (UP_NOM) and the
 // way's attribute with their last rows that write by the filter attribute, read to its end unless the stop is asked
-// for first.
+// for first; with keptFor, the rows kept for that many importers, each row parsed whole (else only the attributes
+// that the count needs are).
 VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttribute,
-                           const std::wstring& filterAttribute, const std::stop_token& stop = std::stop_token())
+                           const std::wstring& filterAttribute, const std::stop_token& stop = std::stop_token(),
+                           std::size_t keptFor = 0)
 {
-    VEkasuiWholeFile whole{0, std::wstring(), {}, {}};
+    VEkasuiWholeFile whole;
     std::set<std::pair<std::wstring, std::wstring>> met;
     const std::vector<std::wstring> keeping{L"UP_NOM", wayAttribute, filterAttribute, L"ISDELETE"};
+    std::shared_ptr<VEkasuiKeptRows> kept =
+        keptFor > 0 ? std::make_shared<VEkasuiKeptRows>(reader.GetVersionDate()) : nullptr;
     // An update package (its first row has ISDELETE) deletes by a row marked "1"; a full one writes every row.
     const bool update = reader.GetAttribute(L"ISDELETE").has_value();
-    for (bool more = true; more; more = reader.Skip(keeping))
+    if (kept)
+        kept->Add(reader.GetRow());
+    // Of a row kept, its attributes as kept.
+    const auto attribute = [&](const std::wstring& name)
+    { return kept ? kept->Attribute(kept->Rows() - 1, name) : reader.GetAttribute(name); };
+    for (bool more = true; more; more = kept ? reader.NextInto(*kept) : reader.Skip(keeping))
     {
         if (stop.stop_requested())
             throw std::runtime_error("Чтение файла ЕКАСУИ прервано.");
         ++whole.rows;
-        std::pair<std::wstring, std::wstring> way{reader.GetAttribute(L"UP_NOM").value_or(std::wstring()),
-                                                  reader.GetAttribute(wayAttribute).value_or(std::wstring())};
+        std::pair<std::wstring, std::wstring> way{attribute(L"UP_NOM").value_or(std::wstring()),
+                                                  attribute(wayAttribute).value_or(std::wstring())};
         VEkasuiLastRows& last = whole.lastRows[way];
-        if (!update || reader.GetAttribute(L"ISDELETE") != std::wstring(L"1"))
-            last[reader.GetAttribute(filterAttribute)] = whole.rows;
+        if (!update || attribute(L"ISDELETE") != std::wstring(L"1"))
+            last[attribute(filterAttribute)] = whole.rows;
         // The rows of a way mostly follow each other.
         if ((whole.ways.empty() || way != whole.ways.back()) && met.insert(way).second)
             whole.ways.push_back(std::move(way));
     }
     whole.error = reader.GetError();
+    if (kept && whole.error.empty())
+    {
+        whole.kept = std::move(kept);
+        whole.keptFor = keptFor;
+    }
     return whole;
 }
 
-// The rows of the file open in the reader from its first one, read to its end once for the file as it is now (ahead
-// by the driver, or here, when the reader stands at the end then), with the parser's message of a file that breaks
-// off, unless the rows were known.
-VEkasuiWholeFile CountRows(VEkasuiEntityContext& context, const VEkasuiEntity& entity, const VEkasuiEntityFile& file,
-                           const std::filesystem::path& path)
+// A file that could not be read, with why.
+VEkasuiWholeFile Unread(std::wstring error)
+{
+    VEkasuiWholeFile whole;
+    whole.error = std::move(error);
+    return whole;
+}
+
+// The key of the file as it is now in the run's files read whole; none when its size or time cannot be read.
+std::optional<std::tuple<std::wstring, std::uintmax_t, std::int64_t, std::wstring>>
+WholeFileKey(const VEkasuiEntity& entity, const std::filesystem::path& path)
 {
     std::error_code failed;
     const std::uintmax_t size = std::filesystem::file_size(path, failed);
     const auto changed = failed ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, failed);
-    const auto key = std::tuple(platform::ToWide(path), size,
-                                static_cast<std::int64_t>(changed.time_since_epoch().count()), entity.filterAttribute);
-    if (!failed)
-        if (const auto known = context.wholeFileRows.find(key); known != context.wholeFileRows.end())
-            return known->second;
-    VEkasuiWholeFile whole = context.readAhead != nullptr
-                                 ? context.readAhead->Take({entity.file, entity.root, entity.row, entity.wayAttribute,
-                                                            entity.filterAttribute})
-                                 : RowsToEnd(*file.reader, entity.wayAttribute, entity.filterAttribute);
-    if (!failed && whole.error.empty())
-        context.wholeFileRows[key] = whole;
+    if (failed)
+        return std::nullopt;
+    return std::tuple(platform::ToWide(path), size, static_cast<std::int64_t>(changed.time_since_epoch().count()),
+                      entity.filterAttribute);
+}
+
+// The whole read of the file kept for the run, its rows handed to one more importer (freed from the run's keeping
+// with the last one's take).
+VEkasuiWholeFile Taken(VEkasuiWholeFile& known)
+{
+    VEkasuiWholeFile whole = known;
+    if (known.kept && --known.keptFor == 0)
+        known.kept.reset();
+    return whole;
+}
+
+// The rows of the file from its first one, read to its end once for the file as it is now: known to the run, or read
+// ahead by the driver; none when neither has them (the importer reads them itself).
+std::optional<VEkasuiWholeFile> WholeAhead(VEkasuiEntityContext& context, const VEkasuiEntity& entity,
+                                           const std::filesystem::path& path)
+{
+    const auto key = WholeFileKey(entity, path);
+    if (key)
+        if (const auto known = context.wholeFileRows.find(*key); known != context.wholeFileRows.end())
+            return Taken(known->second);
+    if (context.readAhead == nullptr)
+        return std::nullopt;
+    VEkasuiWholeFile whole =
+        context.readAhead->Take({entity.file, entity.root, entity.row, entity.wayAttribute, entity.filterAttribute});
+    if (!key || !whole.error.empty())
+        return whole;
+    return Taken(context.wholeFileRows[*key] = std::move(whole));
+}
+
+// The rows of the file open in the reader from its first one, read to its end here (the reader stands at the end
+// then), with the parser's message of a file that breaks off, and known to the run from then on.
+VEkasuiWholeFile CountRows(VEkasuiEntityContext& context, const VEkasuiEntity& entity, const VEkasuiEntityFile& file,
+                           const std::filesystem::path& path)
+{
+    VEkasuiWholeFile whole = RowsToEnd(*file.reader, entity.wayAttribute, entity.filterAttribute);
+    if (const auto key = WholeFileKey(entity, path); key && whole.error.empty())
+        context.wholeFileRows[*key] = whole;
     return whole;
 }
 } // namespace
 
 VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file,
-                                     const std::stop_token& stop)
+                                     const std::stop_token& stop, std::size_t keptFor)
 {
     const auto& [name, root, row, wayAttribute, filterAttribute] = file;
     const auto path = FindPackageFile(platform::ToPath(folder), name);
     if (!path)
-        return {0, L"Файл " + name + L" не существует.", {}, {}};
+        return Unread(L"Файл " + name + L" не существует.");
     VEkasuiXmlReader reader(platform::ToWide(*path), root, row, VEkasuiFields::Attributes);
     if (!reader.IsValid())
-        return {0, reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError(), {}, {}};
-    return RowsToEnd(reader, wayAttribute, filterAttribute, stop);
+        return Unread(reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError());
+    return RowsToEnd(reader, wayAttribute, filterAttribute, stop, keptFor);
 }
 
 std::optional<std::wstring> EkasuiFileMissing(const std::wstring& folder, const VEkasuiEntity& entity)
@@ -122,7 +173,15 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
     const std::wstring notLoaded = (entity.captionedNotLoaded ? entity.caption + L": " : std::wstring()) + L"Файл " +
                                    entity.file + L" не загружен.";
     VEkasuiEntityFile file;
-    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    // The rows kept from the run's read of the file stand for the file: it was read to its end with them.
+    std::optional<VEkasuiWholeFile> whole = WholeAhead(context, entity, *path);
+    const auto open = [&]
+    {
+        return whole && whole->kept
+                   ? std::make_unique<VEkasuiXmlReader>(whole->kept)
+                   : std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    };
+    file.reader = open();
     // A file that does not load is named in the summary too: its stored rows stay as they were.
     const auto notLoadedEnd = [&](const std::wstring& message)
     {
@@ -143,13 +202,14 @@ std::optional<VEkasuiEntityFile> OpenEkasuiEntityFile(VEkasuiEntityContext& cont
         return endEarly(srv_code::NodUnknown, NodMissingText);
 
     // The rows are counted before any is imported: a file that breaks off is refused whole.
-    const VEkasuiWholeFile whole = CountRows(context, entity, file, *path);
-    if (!whole.error.empty())
-        return notLoadedEnd(notLoaded + L" " + whole.error);
-    const std::uint32_t rows = whole.rows;
-    file.ways = whole.ways;
-    file.lastRows = whole.lastRows;
-    file.reader = std::make_unique<VEkasuiXmlReader>(wide, entity.root, entity.row, VEkasuiFields::Attributes);
+    if (!whole)
+        whole = CountRows(context, entity, file, *path);
+    if (!whole->error.empty())
+        return notLoadedEnd(notLoaded + L" " + whole->error);
+    const std::uint32_t rows = whole->rows;
+    file.ways = whole->ways;
+    file.lastRows = whole->lastRows;
+    file.reader = open();
     file.notLoaded = notLoaded;
     context.Progress().Start(rows);
     file.total = rows;

@@ -24,6 +24,7 @@
 #include "brenk/ekasui/VEkasuiEntityContext.h"
 #include "brenk/passport/PassportColumn.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -255,9 +256,9 @@ struct VEkasuiEntityFile
 
 // The entity file of the folder read to its end from its first row; the parser's message of a file that does not
 // open, breaks off or is missing. A stop asked for meanwhile (the run's end) ends the read at its next row with a
-// std::runtime_error.
+// std::runtime_error. With keptFor, the rows of a file read whole are kept for that many importers of the run.
 VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file,
-                                     const std::stop_token& stop = std::stop_token());
+                                     const std::stop_token& stop = std::stop_token(), std::size_t keptFor = 0);
 
 // "Файл NAKL.xml не существует." when the package folder lacks the entity's file (its name found whatever its
 // letter case).

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <map>
 #include <optional>
 #include <stop_token>
 
@@ -192,15 +193,31 @@ bool LineRuns(const VEkasuiImportContext& context, const std::vector<bool>& chec
            !(LineEnds().at(slot).stations && context.filter == VEkasuiFilter::MainOnly);
 }
 
+// The importers of each file (a file that several importers walk has its rows kept for them).
+std::map<VEkasuiFileKey, std::size_t> ReadersOf(const std::vector<VEkasuiFileKey>& files)
+{
+    std::map<VEkasuiFileKey, std::size_t> readers;
+    for (const VEkasuiFileKey& file : files)
+        ++readers[file];
+    return readers;
+}
+
 // The entity files of the running lines' importers read to their ends ahead of them, in the order of the steps,
-// while the driver checks the package and the run goes on; the context takes them while these live.
+// while the driver checks the package and the run goes on; the context takes them while these live. A file that
+// several importers walk is parsed once: its rows are kept for them.
 class VEkasuiFilesAhead
 {
 public:
     VEkasuiFilesAhead(VEkasuiImportContext& context, const std::vector<VEkasuiFileKey>& files)
         : context(context),
-          files(files, [folder = context.folder](const VEkasuiFileKey& file, const std::stop_token& stop)
-                { return ReadEkasuiFileWhole(folder, file, stop); })
+          files(files,
+                [folder = context.folder, readers = ReadersOf(files)](const VEkasuiFileKey& file,
+                                                                      const std::stop_token& stop)
+                {
+                    const auto walking = readers.find(file);
+                    const std::size_t kept = walking != readers.end() && walking->second > 1 ? walking->second : 0;
+                    return ReadEkasuiFileWhole(folder, file, stop, kept);
+                })
     {
         context.readAhead = &this->files;
     }

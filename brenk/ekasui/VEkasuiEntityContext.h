@@ -7,6 +7,7 @@
 // importer frame needs no more than this. The plain members are written before an importer starts; while it
 // runs, it alone writes the way table (one importer at a time).
 
+#include "brenk/passport/VEkasuiKeptRows.h"
 #include "brenk/passport/VImportCounter.h"
 #include "brenk/passport/VImportSummary.h"
 #include "brenk/passport/VPackageReadAhead.h"
@@ -14,9 +15,11 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -59,13 +62,17 @@ using VEkasuiLastRows = std::map<std::optional<std::wstring>, std::uint32_t>;
 
 // An entity file read to its end: its rows from the first one, the parser's message of a file that breaks off, and
 // the ways that its rows name (direction and way codes), each once, in the order of their first rows, and each way's
-// last rows that write.
+// last rows that write; and, for a file that several importers of the run walk, its rows kept for them and how many of
+// them are still to take the rows (each takes them instead of parsing the file again; the last one's take frees them
+// once its run ends).
 struct VEkasuiWholeFile
 {
     std::uint32_t rows = 0;
     std::wstring error;
     std::vector<std::pair<std::wstring, std::wstring>> ways;
     std::map<std::pair<std::wstring, std::wstring>, VEkasuiLastRows> lastRows;
+    std::shared_ptr<const VEkasuiKeptRows> kept;
+    std::size_t keptFor = 0;
 };
 
 // An entity file by its name ("NAKL.xml", any letter case in the folder), its root, the name of its rows, the
@@ -106,7 +113,7 @@ public:
     std::uint32_t commitInterval = 10000;
     // The package's files read whole, by the file as it was then (its path, size and time of change) and the filter
     // attribute of its rows' targets: the importers that read one file (the bolt slots and the long rails of
-    // NAKL.xml) count its rows and gather its ways once.
+    // NAKL.xml) count its rows, gather its ways and parse its rows once.
     std::map<std::tuple<std::wstring, std::uintmax_t, std::int64_t, std::wstring>, VEkasuiWholeFile> wholeFileRows;
     // The entity files of the run that the driver reads to their ends while the run goes on, while it does (none:
     // each importer reads its own).

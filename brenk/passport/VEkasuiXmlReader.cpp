@@ -18,6 +18,13 @@ VEkasuiXmlReader::VEkasuiXmlReader(const std::wstring& path, const std::wstring&
     }
 }
 
+VEkasuiXmlReader::VEkasuiXmlReader(std::shared_ptr<const VEkasuiKeptRows> rows)
+    : fields(VEkasuiFields::Attributes), keptRows(std::move(rows))
+{
+    versionDate = keptRows->VersionDate();
+    valid = hasRow = keptRows->Rows() > 0;
+}
+
 bool VEkasuiXmlReader::Open(const std::wstring& path)
 {
     if (!stream.Open(path) || !EqualIgnoringCase(stream.Name(), rootName))
@@ -43,6 +50,11 @@ void VEkasuiXmlReader::ReadRow()
 
 bool VEkasuiXmlReader::Next()
 {
+    if (keptRows)
+    {
+        hasRow = hasRow && ++keptRow < keptRows->Rows();
+        return hasRow;
+    }
     if (hasRow && stream.NextElement(1))
     {
         ReadRow();
@@ -54,6 +66,26 @@ bool VEkasuiXmlReader::Next()
     return false;
 }
 
+bool VEkasuiXmlReader::NextInto(VEkasuiKeptRows& rows)
+{
+    if (fields == VEkasuiFields::ChildElements)
+    {
+        const bool more = Next();
+        if (more)
+            rows.Add(row);
+        return more;
+    }
+    row.clear();
+    if (hasRow && stream.NextElement(1))
+    {
+        rows.Add(stream.Attributes());
+        if (!stream.Failed())
+            return true;
+    }
+    hasRow = false;
+    return false;
+}
+
 bool VEkasuiXmlReader::Skip()
 {
     return Skip({});
@@ -61,8 +93,8 @@ bool VEkasuiXmlReader::Skip()
 
 bool VEkasuiXmlReader::Skip(const std::vector<std::wstring>& keeping)
 {
-    // A row of child elements is whole only once they are read.
-    if (fields == VEkasuiFields::ChildElements)
+    // A row of child elements is whole only once they are read; a kept row costs nothing to read.
+    if (fields == VEkasuiFields::ChildElements || keptRows)
         return Next();
     if (!skipping || keeping != kept)
     {
@@ -82,6 +114,8 @@ bool VEkasuiXmlReader::Skip(const std::vector<std::wstring>& keeping)
 
 std::optional<std::wstring> VEkasuiXmlReader::GetAttribute(const std::wstring& name) const
 {
+    if (keptRows)
+        return hasRow ? keptRows->Attribute(keptRow, name) : std::nullopt;
     // Of a row skipped, the attributes kept alone (rows that the parser read before the skip have all of theirs).
     if (skipping)
     {

@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <string>
 
@@ -23,6 +24,9 @@ const bool xmlParserReady = (xmlInitParser(), true);
 // reports from a piece wait in the stream until they are walked (several hundred bytes a row): a piece of 8 KB keeps
 // that queue near 50 KB, so that the threads checking a package's files, a stream each, cost little.
 constexpr std::size_t ReadPiece = std::size_t{1} << 13;
+
+// The characters that the parsers of the program's streams were handed (FedToAll).
+std::atomic<std::size_t> fedToAll{0};
 
 std::wstring FromXml(const xmlChar* text)
 {
@@ -114,6 +118,11 @@ bool VXmlRowStream::Open(const std::wstring& path)
     return NextElement(0);
 }
 
+std::size_t VXmlRowStream::FedToAll()
+{
+    return fedToAll;
+}
+
 void VXmlRowStream::Parse(const std::string& piece, bool last)
 {
     if (piece.empty() && !last)
@@ -125,6 +134,7 @@ void VXmlRowStream::Parse(const std::string& piece, bool last)
     }
     ++fed.pieces;
     fed.characters += piece.size();
+    fedToAll += piece.size();
     const VQuietGenericErrors quiet;
     if (xmlParseChunk(parser, piece.data(), static_cast<int>(piece.size()), last ? 1 : 0) != 0 && error.empty())
         error = L"ошибка разбора XML";
@@ -317,6 +327,12 @@ void VXmlRowStream::ReadAttributes(VXmlRow& row)
         return;
     for (const auto& [name, value] : current.attributes)
         row.emplace(name, value);
+}
+
+const std::vector<std::pair<std::wstring, std::wstring>>& VXmlRowStream::Attributes() const
+{
+    static const std::vector<std::pair<std::wstring, std::wstring>> none;
+    return onNode && current.kind == VNode::Kind::Start ? current.attributes : none;
 }
 
 const std::wstring* VXmlRowStream::Attribute(const std::wstring& name) const

@@ -45,6 +45,9 @@ public:
     bool IsEmptyElement() const;
     // The attributes of the current element into the row (cleared first).
     void ReadAttributes(VXmlRow& row);
+    // The attributes of the current element in their order (none when it is no element's start), without copying
+    // them.
+    const std::vector<std::pair<std::wstring, std::wstring>>& Attributes() const;
     // The value of the current element's attribute of the name (the first of two equal names), without copying
     // the others; none when the element lacks it.
     const std::wstring* Attribute(const std::wstring& name) const;
@@ -72,6 +75,9 @@ public:
         std::size_t characters = 0;
     };
     const VFed& Fed() const { return fed; }
+    // The characters handed to the parsers of every stream of the program so far (what a run parses, however many
+    // streams it opens).
+    static std::size_t FedToAll();
 
 private:
     // A node of the walk as the parser reports it: an element's start (its end too when written "<e/>"), an

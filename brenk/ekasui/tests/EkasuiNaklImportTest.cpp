@@ -7,6 +7,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "brenk/passport/SrvCodes.h"
+#include "brenk/passport/VXmlRowStream.h"
 
 namespace
 {
@@ -249,6 +250,28 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
         ASSERT_FALSE(boxes.empty());
         EXPECT_NE(boxes.back().message.find(test.summaryLine), wxString::npos) << boxes.back().message;
     }
+}
+
+// Both importers of NAKL.xml (the bolt slots and the long rail strings) take its rows from one parse of the file in
+// the run: the parsers are handed about the file once (its first piece again for the package's road check, and the
+// small UP.xml and WAY.XML), where the count of its rows ahead and each importer's walk parsed it three times over.
+// Every row is stored as before.
+TEST_F(EkasuiImport, BothImportersOfNaklXmlParseItOnceInARun)
+{
+    StartOnWays(1);
+    std::vector<VGorsRow> rows;
+    for (int step = 0; step < 1200; ++step)
+        rows.push_back(NaklRow("1", step + 1, step));
+    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+    const auto nakl = static_cast<std::size_t>(std::filesystem::file_size(folder / "NAKL.xml"));
+    Context(L"bpd_17_2024-05-01", false);
+    const std::size_t before = VXmlRowStream::FedToAll();
+    Run(EkasuiImporters());
+    const std::size_t fed = VXmlRowStream::FedToAll() - before;
+    EXPECT_LT(fed, nakl + nakl / 4) << "NAKL.xml of " << nakl << " characters";
+    EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || ' ' "
+                   "|| (select count(*) from apr_long_rails where enu_side_id = -1) from rdb$database"),
+              std::vector<std::string>{"800 800 400"});
 }
 
 // The round trips of a full import to the server that a way adds: NAKL.xml of the same rows on each way (bolt slots

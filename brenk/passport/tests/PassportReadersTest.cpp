@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -26,6 +27,7 @@
 #include "baselib/strlib/tests/HostileXml.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/passport/VEkasuiKeptRows.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
 #include "brenk/passport/VGorsXmlReader.h"
 #include "brenk/passport/VXmlRowStream.h"
@@ -473,6 +475,46 @@ TEST(EkasuiXmlReader, SmallFilesOfSingleFaults)
         EXPECT_EQ(counted, c.rows);
         EXPECT_EQ(counting.GetError(), reader.GetError());
     }
+}
+
+// The rows of a file kept while it is read to its end and walked again from memory: each row gives what the file's
+// own reader gave of it, rows whose fields differ from the row before (one missing, one added, others in their place)
+// among them, with the file's VersionDate, and no row after the last.
+TEST(EkasuiXmlReader, KeptRowsAreWalkedAsTheFileGaveThem)
+{
+    TempFolder temp;
+    const fs::path path = temp.Write("NAKL.xml", "<NAKL_result VersionDate='v'>"
+                                                 "<nakl A='1' B='2' C='3'/>"
+                                                 "<nakl A='4' C='5'/>"
+                                                 "<nakl B='' C='6' D='7'/>"
+                                                 "<nakl A='8' B='9' C='10'/>"
+                                                 "<nakl/>"
+                                                 "</NAKL_result>");
+    const std::vector<std::wstring> names{L"A", L"B", L"C", L"D", L"E"};
+    const auto walk = [&names](VEkasuiXmlReader& reader)
+    {
+        std::vector<std::optional<std::wstring>> fields;
+        for (bool more = reader.IsValid(); more; more = reader.Next())
+            for (const std::wstring& name : names)
+                fields.push_back(reader.GetAttribute(name));
+        fields.push_back(reader.GetAttribute(L"A"));
+        return fields;
+    };
+    VEkasuiXmlReader file(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
+    auto kept = std::make_shared<VEkasuiKeptRows>(file.GetVersionDate());
+    // The first row as the opening read it, the others as the parser gives them.
+    kept->Add(file.GetRow());
+    while (file.NextInto(*kept))
+    {
+    }
+    ASSERT_EQ(kept->Rows(), 5u);
+    VEkasuiXmlReader again(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
+    VEkasuiXmlReader fromMemory(kept);
+    EXPECT_EQ(fromMemory.GetVersionDate(), L"v");
+    const auto given = walk(again);
+    EXPECT_EQ(walk(fromMemory), given);
+    EXPECT_EQ(given[2 * names.size() + 1], std::optional<std::wstring>(L"")) << "an empty value stays one";
+    EXPECT_TRUE(fromMemory.GetError().empty());
 }
 
 // A count of the rows that keeps a few of their fields (the ways that an entity file names): the fields of those

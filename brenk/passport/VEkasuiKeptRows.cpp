@@ -1,0 +1,49 @@
+#include "brenk/passport/VEkasuiKeptRows.h"
+
+#include <algorithm>
+
+std::uint32_t VEkasuiKeptRows::NameIndex(const std::wstring& name, std::size_t place)
+{
+    // The rows of a file mostly have the same attributes: the name is looked for at its place in the row before first.
+    const std::size_t before = rowStarts.size() >= 2 ? rowStarts[rowStarts.size() - 2] + place : fields.size();
+    if (before < rowStarts.back() && names[fields[before].name] == name)
+        return fields[before].name;
+    const auto index = static_cast<std::uint32_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    if (index == names.size())
+        names.push_back(name);
+    return index;
+}
+
+template <class Fields> void VEkasuiKeptRows::AddRow(const Fields& row)
+{
+    rowStarts.push_back(fields.size());
+    std::size_t place = 0;
+    for (const auto& [name, value] : row)
+    {
+        fields.push_back({NameIndex(name, place++), static_cast<std::uint32_t>(value.size()), values.size()});
+        values += value;
+    }
+}
+
+void VEkasuiKeptRows::Add(const VXmlRow& row)
+{
+    AddRow(row);
+}
+
+void VEkasuiKeptRows::Add(const std::vector<std::pair<std::wstring, std::wstring>>& attributes)
+{
+    AddRow(attributes);
+}
+
+std::optional<std::wstring> VEkasuiKeptRows::Attribute(std::size_t row, const std::wstring& name) const
+{
+    const auto known = std::find(names.begin(), names.end(), name);
+    if (row >= rowStarts.size() || known == names.end())
+        return std::nullopt;
+    const auto index = static_cast<std::uint32_t>(known - names.begin());
+    const std::size_t end = row + 1 < rowStarts.size() ? rowStarts[row + 1] : fields.size();
+    for (std::size_t i = rowStarts[row]; i < end; ++i)
+        if (fields[i].name == index)
+            return values.substr(fields[i].begin, fields[i].length);
+    return std::nullopt;
+}
