@@ -13,6 +13,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <locale>
@@ -138,12 +139,24 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch, VIBTransa
     // statistics are taken: a look that fails while weighing a table or after finding it due leaves it for the next
     // look, not taken for renewed.
     std::map<std::string, VWrites> due;
-    for (const auto& [name, writes] : ReadWrites(ending, own))
+    const std::map<std::string, VWrites> now = ReadWrites(ending, own);
+    // The statistics of the tables that the writes since their renewal could have changed by much, read at once.
+    std::vector<std::string> candidates;
+    for (const auto& [name, writes] : now)
+    {
+        const VWrites since = WrittenSinceRenewal(name, writes);
+        if (onlyMuch && since.inserts + since.deletes >= MuchRows && !unplanned.contains(name))
+            candidates.push_back(name);
+    }
+    const std::map<std::string, std::int64_t> statisticsRows = StatisticsRows(candidates, ending, own);
+    for (const auto& [name, writes] : now)
     {
         VWrites& at = tables[name];
         const bool written =
             (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
-        if (written && (!onlyMuch || Weighed(name, WrittenSinceRenewal(name, writes), ending, own)))
+        const auto statistics = statisticsRows.find(name);
+        if (written && (!onlyMuch || (statistics != statisticsRows.end() &&
+                                      Weighed(name, writes, statistics->second, ending, own))))
         {
             renewed.push_back(name);
             due.emplace(name, writes);
@@ -170,6 +183,15 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch, VIBTransa
     return renewed;
 }
 
+VWrittenTableStatistics::VWrites VWrittenTableStatistics::WrittenSinceStart(const std::string& table,
+                                                                            const VWrites& writes) const
+{
+    const auto start = started.find(table);
+    if (start == started.end())
+        return {};
+    return {writes.inserts - start->second.inserts, writes.deletes - start->second.deletes};
+}
+
 VWrittenTableStatistics::VWrites VWrittenTableStatistics::WrittenSinceRenewal(const std::string& table,
                                                                               const VWrites& writes)
 {
@@ -177,12 +199,12 @@ VWrittenTableStatistics::VWrites VWrittenTableStatistics::WrittenSinceRenewal(co
     return {writes.inserts - at.inserts, writes.deletes - at.deletes};
 }
 
-bool VWrittenTableStatistics::Weighed(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending,
-                                      VIBTransaction& own)
+bool VWrittenTableStatistics::Weighed(const std::string& table, const VWrites& writes, std::int64_t statisticsRows,
+                                      VIBTransaction* ending, VIBTransaction& own)
 {
     try
     {
-        return ChangedMuch(table, sinceRenewal, ending, own);
+        return ChangedMuch(table, writes, statisticsRows, ending, own);
     }
     catch (...)
     {
@@ -193,31 +215,59 @@ bool VWrittenTableStatistics::Weighed(const std::string& table, const VWrites& s
     }
 }
 
-bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending,
-                                          VIBTransaction& own)
+std::map<std::string, std::int64_t> VWrittenTableStatistics::StatisticsRows(const std::vector<std::string>& names,
+                                                                            VIBTransaction* ending, VIBTransaction& own)
 {
+    std::map<std::string, std::int64_t> rows;
+    // The names bound, a bounded list a query.
+    constexpr std::size_t NamesAQuery = 64;
+    for (std::size_t at = 0; at < names.size(); at += NamesAQuery)
+    {
+        std::string markers;
+        std::vector<VIBField> params;
+        for (std::size_t name = at; name < std::min(at + NamesAQuery, names.size()); ++name)
+        {
+            markers += markers.empty() ? "?" : ", ?";
+            params.push_back(MakeTextParam(StringToWString(names[name])));
+            rows.emplace(names[name], 0);
+        }
+        VIBDataHandlerParameter seen;
+        database.QueryCachedWithParams(Reading(ending, own, true),
+                                       "select trim(rdb$relation_name), min(rdb$statistics) from rdb$indices where "
+                                       "rdb$relation_name in (" +
+                                           markers + ") and rdb$statistics > 0 group by rdb$relation_name",
+                                       params, seen);
+        for (std::size_t row = 0; row < seen.GetRowCount(); ++row)
+            if (const VIBField& selectivity = seen.GetField(row, 1); !selectivity.IsNull())
+                rows[Text(seen.GetField(row, 0))] = std::llround(1 / selectivity.GetDouble());
+    }
+    return rows;
+}
+
+bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrites& writes, std::int64_t statisticsRows,
+                                          VIBTransaction* ending, VIBTransaction& own)
+{
+    const VWrites sinceRenewal = WrittenSinceRenewal(table, writes);
     const std::int64_t writtenSinceRenewal = sinceRenewal.inserts + sinceRenewal.deletes;
     if (writtenSinceRenewal < MuchRows)
         return false;
-    // The rows that the statistics saw: one over the selectivity of the table's most selective index (a unique
-    // key's); none when they were never taken or the table was empty then.
-    VIBTransaction& reading = Reading(ending, own, true);
-    VIBDataHandlerParameter seen;
-    database.QueryWithParams(reading,
-                             "select min(rdb$statistics) from rdb$indices where rdb$relation_name = ? and "
-                             "rdb$statistics > 0",
-                             {MakeTextParam(StringToWString(table))}, seen);
-    const VIBField& selectivity = seen.GetField(0, 0);
-    const std::int64_t statisticsRows = selectivity.IsNull() ? 0 : std::llround(1 / selectivity.GetDouble());
     // Statistics of no rows, and since then only the connection's inserts, at least MuchRows of them: the table holds
     // them now (unless another connection deleted them meanwhile, when the statistics are merely taken early), so it
     // is not read whole to be counted, which a first fill of a large table would cost.
     const bool filledFromNothing = statisticsRows == 0 && sinceRenewal.deletes == 0;
     if (filledFromNothing || 2 * writtenSinceRenewal < statisticsRows)
         return filledFromNothing;
-    VIBDataHandlerParameter count;
-    database.ExecuteQuery(reading, ("select count(*) from " + Quoted(table)).c_str(), count);
-    const std::int64_t change = std::llabs(count.GetField(0, 0).GetInt() - statisticsRows);
+    std::int64_t held = 0;
+    const VWrites sinceStart = WrittenSinceStart(table, writes);
+    if (emptyAtStart.contains(table) && sinceStart.deletes == 0)
+        held = sinceStart.inserts;
+    else
+    {
+        VIBDataHandlerParameter count;
+        database.ExecuteQuery(Reading(ending, own, true), ("select count(*) from " + Quoted(table)).c_str(), count);
+        held = count.GetField(0, 0).GetInt();
+    }
+    const std::int64_t change = std::llabs(held - statisticsRows);
     return change >= MuchRows && 2 * change >= statisticsRows;
 }
 
@@ -240,6 +290,11 @@ std::map<std::int32_t, VWrittenTableStatistics::VWrites> VWrittenTableStatistics
             writes = {};
         for (auto& [name, writes] : renewedAt)
             writes = {};
+        for (auto& [name, writes] : started)
+            writes = {};
+        // A connection made anew no longer writes in the transaction that found the tables empty.
+        if (attachment != 0)
+            emptyAtStart.clear();
         atStart = attachment == 0 ? byRelation : std::map<std::int32_t, VWrites>{};
         attachment = now;
     }
@@ -262,8 +317,11 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
         if (const auto found = userTables.find(relation); found != userTables.end())
         {
             // A table met for the first time was written since the start by what it counts past the start's counts.
-            if (const auto start = atStart.find(relation); start != atStart.end() && !tables.contains(found->second))
-                tables[found->second] = renewedAt[found->second] = start->second;
+            if (const auto start = atStart.find(relation); !tables.contains(found->second))
+            {
+                const VWrites before = start != atStart.end() ? start->second : VWrites{};
+                tables[found->second] = renewedAt[found->second] = started[found->second] = before;
+            }
             writes[found->second] = counts.at(relation);
         }
     return writes;

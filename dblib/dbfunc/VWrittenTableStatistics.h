@@ -58,6 +58,10 @@ public:
     // The tables written at all since their statistics were taken, for an import's fixed renewal point; throws what
     // the database throws.
     std::vector<std::string> RenewWritten();
+    // The tables (upper case) that the counting transaction found without a row at the import's start, before the
+    // import wrote any: while the connection has only inserted into one since, it holds those rows, and a look tells
+    // its change from them without reading the table whole to count it.
+    void NoteEmptyAtStart(std::set<std::string> tables) { emptyAtStart = std::move(tables); }
 
     // A change of a table's size is much when it is at least this many rows and at least half the rows that its
     // statistics saw.
@@ -79,6 +83,8 @@ private:
     // The rows the connection inserted and deleted in the table since its statistics were last taken here (or since
     // the start): their sum is the most by which the connection can have changed its size.
     VWrites WrittenSinceRenewal(const std::string& table, const VWrites& writes);
+    // The rows the connection inserted and deleted in the table since the start, its writes now being writes.
+    VWrites WrittenSinceStart(const std::string& table, const VWrites& writes) const;
     // The connection's writes by relation id from the engine's counters of the connection, and the connection's id:
     // a connection made anew counts from nothing.
     std::map<std::int32_t, VWrites> ReadCounts();
@@ -91,15 +97,22 @@ private:
     void LearnRelations(const std::set<std::int32_t>& written, VIBTransaction* ending, VIBTransaction& own);
     // The unknown relations read in reading (all: every relation of the database), and those it did not show.
     std::set<std::int32_t> LearnRelationsIn(VIBTransaction& reading, const std::set<std::int32_t>& unknown, bool all);
-    // Whether the table's rows differ by much from those that its statistics saw. The rows are counted (a read of the
-    // whole table) only where the connection's writes since the last renewal could have made such a change and do
-    // not tell it alone: a table whose statistics saw no rows and that the connection only inserted into since is
-    // taken as changed by what it inserted.
-    // Its reads go in the look's (Reading).
-    bool ChangedMuch(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending,
-                     VIBTransaction& own);
+    // The rows that the statistics of each table saw: one over the selectivity of its most selective index (a unique
+    // key's); none when they were never taken or the table was empty then. One query for all the tables, in the
+    // look's reads (Reading).
+    std::map<std::string, std::int64_t> StatisticsRows(const std::vector<std::string>& names, VIBTransaction* ending,
+                                                       VIBTransaction& own);
+    // Whether the table's rows differ by much from those that its statistics saw (statisticsRows), the connection's
+    // writes to it now being writes. The rows are counted (a read of the whole table, in the look's reads) only where
+    // the connection's writes since the last renewal could have made such a change and do not tell it alone: a table
+    // whose statistics saw no rows and that the connection only inserted into since is taken as changed by what it
+    // inserted, and a table found empty at the start (NoteEmptyAtStart) that the connection only inserted into since
+    // holds what it inserted.
+    bool ChangedMuch(const std::string& table, const VWrites& writes, std::int64_t statisticsRows,
+                     VIBTransaction* ending, VIBTransaction& own);
     // ChangedMuch; where it fails, the table's relation is forgotten, to be learnt again by the next look.
-    bool Weighed(const std::string& table, const VWrites& sinceRenewal, VIBTransaction* ending, VIBTransaction& own);
+    bool Weighed(const std::string& table, const VWrites& writes, std::int64_t statisticsRows, VIBTransaction* ending,
+                 VIBTransaction& own);
     // The statistics of the tables' indexes taken anew in ending where one is given, or else in own, which the caller
     // commits; own begun read-only (the relations' reads) is ended first (and begun again writable without ending).
     // In ending they are taken once no other transaction is found to hold them (RefuseHeldStatistics).
@@ -120,6 +133,9 @@ private:
     std::map<std::string, VWrites> tables;
     // The writes by table counted when their statistics were last taken here, or at the start.
     std::map<std::string, VWrites> renewedAt;
+    // The writes by table counted at the start, and the tables found empty then.
+    std::map<std::string, VWrites> started;
+    std::set<std::string> emptyAtStart;
     // The tables renewed in a writer's transaction, with their writes, until its commit holds (ConfirmCommitted).
     std::optional<std::map<std::string, VWrites>> unconfirmed;
     bool monitored = false;

@@ -795,6 +795,21 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     for (const std::int32_t way : recomputed)
         kmCache->Recompute(way);
     kmCache.reset();
+    // The tables found empty hold the rows that went in, unless a pass was taken back: the statistics need not count
+    // them to see their change.
+    if (!passTakenBack)
+    {
+        std::set<std::string> empty;
+        for (std::string table : tablesFoundEmpty)
+        {
+            // The names of the run's texts are plain Latin letters, digits and underscores.
+            for (char& letter : table)
+                if (letter >= 'a' && letter <= 'z')
+                    letter = static_cast<char>(letter - 'a' + 'A');
+            empty.insert(std::move(table));
+        }
+        statistics.NoteEmptyAtStart(std::move(empty));
+    }
     statistics.RenewChanged();
     WriteLog(totals.failures > 0 ? LogLevelWarn : LogLevelInfo, TotalsText(totals));
     return totals;

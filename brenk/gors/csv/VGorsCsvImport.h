@@ -335,8 +335,9 @@ private:
     // The deletes, then the inserts, under a savepoint: when the database refuses a row, every change goes back
     // and the pass runs again without the refused rows' units, which keep what they held; the failures.
     std::size_t RunReplacements();
-    // Drops the deletes from tables that hold no row (their unit's rows go in all the same); from the first delete
-    // on, before the run writes any row, those tables are the ones found empty.
+    // Drops the deletes from tables that hold no row (their unit's rows go in all the same); from begin on, those
+    // tables that no delete before begin took rows from are the ones found empty (none of the run's rows went into
+    // them yet).
     void DropDeletesOfEmptyTables(std::size_t begin);
     // The stored rows (by table and id) that the unit's deletes take; none when they cannot be found.
     std::optional<std::set<std::pair<std::string, std::int64_t>>> RowsTakenBy(std::size_t unit);
@@ -404,8 +405,10 @@ private:
     std::map<std::int32_t, std::vector<std::size_t>> recordsOfWays;
     std::size_t recordsLookedAt = 0;
     std::vector<VBoundStatement> deletes;
-    // The tables of the deletes that held no row before the run wrote any.
+    // The tables of the deletes that held no row before the run wrote any, and whether a pass was taken back (its
+    // inserts counted by the connection, though the tables no longer hold them).
     std::set<std::string> tablesFoundEmpty;
+    bool passTakenBack = false;
     // The deletes registered, by record (its index) and name.
     std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::map<std::pair<std::size_t, std::string>, bool> answers;

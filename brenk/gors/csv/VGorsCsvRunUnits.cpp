@@ -32,6 +32,11 @@ void VGorsCsvRun::DropDeletesOfEmptyTables(std::size_t begin)
 {
     // A first run finds its tables empty: one look at all the tables spares it the deletes, which find nothing there.
     std::map<std::string, bool> holdsRows;
+    // The tables of the deletes that ran before begin: one of them found empty now may have held rows at the start.
+    std::set<std::string> deletedBefore;
+    for (auto statement = deletes.begin(); statement != deletes.begin() + static_cast<std::ptrdiff_t>(begin); ++statement)
+        if (const auto parts = TableAndCondition(*statement))
+            deletedBefore.insert(parts->first);
     for (auto statement = deletes.begin() + static_cast<std::ptrdiff_t>(begin); statement != deletes.end(); ++statement)
         if (const auto parts = TableAndCondition(*statement))
             holdsRows.emplace(parts->first, true);
@@ -60,7 +65,7 @@ void VGorsCsvRun::DropDeletesOfEmptyTables(std::size_t begin)
     for (auto& [table, holds] : holdsRows)
     {
         holds = rows.GetField(0, column++).GetInt() != 0;
-        if (begin == 0 && !holds)
+        if (!holds && !deletedBefore.contains(table))
             tablesFoundEmpty.insert(table);
     }
     deletes.erase(std::remove_if(deletes.begin() + static_cast<std::ptrdiff_t>(begin), deletes.end(),

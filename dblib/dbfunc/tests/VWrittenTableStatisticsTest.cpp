@@ -24,8 +24,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,6 +205,76 @@ void RenewInOneTransaction(VIBDatabase& database)
     const auto [few, renewedNone] = requestsOf({"insert into tg_written_few (id) values (1)"});
     EXPECT_EQ(renewedNone, 0U);
     EXPECT_EQ(few, idle);
+}
+
+// Two tables whose statistics saw 2,000 rows each, emptied and their rows collected, filled again as they were in
+// an import's uncommitted transaction: told that the tables held no row at its start, the look reads neither whole
+// and renews neither, and asks no more of the server for the two than for one of them (the statistics of the tables
+// read in one query); a reference in the same test, a table not told so, is read whole to be counted.
+void TellTheChangeOfTablesFoundEmpty(VIBDatabase& database)
+{
+    Execute(database, {"create table tg_written_other (id integer primary key)"});
+    {
+        VWrittenTableStatistics first(database);
+        Execute(database, {FillStatement("tg_written", 0), FillStatement("tg_written_other", 0)});
+        ASSERT_EQ(first.RenewChanged().size(), 2U);
+    }
+    Execute(database, {"delete from tg_written", "delete from tg_written_other"});
+    const auto shared = boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
+    std::map<std::string, std::int32_t> relations;
+    {
+        VIBTransaction reading;
+        database.StartTransaction(reading);
+        for (const std::string table : {"TG_WRITTEN", "TG_WRITTEN_OTHER"})
+        {
+            // The read collects the deleted rows.
+            EXPECT_EQ(QueryFirstValue(shared, reading, "select count(*) from " + table), L"0");
+            relations[table] = std::stoi(QueryFirstValue(
+                shared, reading, "select rdb$relation_id from rdb$relations where rdb$relation_name = '" + table + "'"));
+        }
+        database.Commit(reading);
+    }
+    struct VLook
+    {
+        std::uint64_t requests = 0;
+        std::vector<std::string> renewed;
+        std::map<std::string, std::int64_t> readWhole;
+    };
+    const auto look = [&](const std::vector<const char*>& filled, std::set<std::string> empty)
+    {
+        VIBTransaction import;
+        database.StartTransaction(import);
+        VWrittenTableStatistics statistics(database, &import);
+        statistics.NoteEmptyAtStart(std::move(empty));
+        for (const char* table : filled)
+            database.ExecuteImmediate(import, FillStatement(table, 0).c_str());
+        const auto reads = [&]
+        {
+            const auto counts = database.RelationCounts(isc_info_read_seq_count).second;
+            std::map<std::string, std::int64_t> read;
+            for (const auto& [table, relation] : relations)
+                read[table] = counts.contains(relation) ? counts.at(relation) : 0;
+            return read;
+        };
+        const std::map<std::string, std::int64_t> before = reads();
+        const std::uint64_t requests = database.Requests();
+        VLook result;
+        result.renewed = statistics.RenewChanged();
+        result.requests = database.Requests() - requests;
+        for (const auto& [table, read] : reads())
+            result.readWhole[table] = read - before.at(table);
+        database.Rollback(import);
+        return result;
+    };
+    const VLook one = look({"tg_written"}, {"TG_WRITTEN"});
+    const VLook two = look({"tg_written", "tg_written_other"}, {"TG_WRITTEN", "TG_WRITTEN_OTHER"});
+    const VLook reference = look({"tg_written", "tg_written_other"}, {"TG_WRITTEN"});
+    for (const VLook* renewal : {&one, &two, &reference})
+        EXPECT_TRUE(renewal->renewed.empty());
+    EXPECT_EQ(two.requests, one.requests);
+    EXPECT_EQ(two.readWhole, (std::map<std::string, std::int64_t>{{"TG_WRITTEN", 0}, {"TG_WRITTEN_OTHER", 0}}));
+    EXPECT_EQ(reference.readWhole.at("TG_WRITTEN"), 0);
+    EXPECT_GE(reference.readWhole.at("TG_WRITTEN_OTHER"), 2000);
 }
 
 // A table made after the first look and filled: its relation, new to the look, is read in a read-only transaction
@@ -643,6 +715,16 @@ TEST_F(WrittenTableStatistics, TheConnectionsCountsAreTheRowsItWroteAndAnotherCo
 TEST_F(WrittenTableStatistics, AFirstFillIsRenewedWithoutReadingTheTableAndWritesWithDeletesCountItFirst)
 {
     RenewAfterEachStep(admin);
+}
+
+TEST_F(WrittenTableStatistics, ATableFoundEmptyAtTheStartIsNotReadWholeAndTheLookReadsAllStatisticsAtOnce)
+{
+    TellTheChangeOfTablesFoundEmpty(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ATableFoundEmptyAtTheStartIsNotReadWholeAndTheLookReadsAllStatisticsAtOnce)
+{
+    OnAFirstRunDatabase(TellTheChangeOfTablesFoundEmpty);
 }
 
 TEST_F(WrittenTableStatistics, ARenewalReadsAndTakesTheStatisticsInOneTransaction)

@@ -49,3 +49,41 @@ TEST_P(GorsCsvStatistics, TheImportRenewsTheStatisticsOfATableItFillsAndOfNoTabl
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsCsvStatistics, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
+
+// A second import of the categories into their table emptied (its rows collected) after the first took its
+// statistics: the table found empty holds the rows that went in, so the look after the rows reads none of them to
+// count the change, as the first import read none, and the statistics stay those of the rows.
+TEST_P(GorsCsvStatistics, ASecondImportIntoTheTableEmptiedReadsNoneOfItsRowsToSeeItsChange)
+{
+    constexpr int Categories = 3000;
+    AddSection(1, 11, 1, "13, 0", std::to_string(Categories + 30) + ", 0");
+    Exec("delete from apr_waycat");
+    VGorsCsvDistance distance{"7", {}};
+    for (int km = 20; km < 20 + Categories; ++km)
+        distance.rows.push_back({"", "", std::to_string(km) + ".0", std::to_string(km + 1) + ".0", "4", ""});
+    const std::wstring path = Write("категории пути.csv", {"Категория пути", 2, {Way({std::move(distance)})}, {}});
+    const std::int32_t relation =
+        std::stoi(Rows("select rdb$relation_id from rdb$relations where rdb$relation_name = 'APR_WAYCAT'").at(0));
+    // The rows of the table that the connection read one after another during an import.
+    const auto readByImport = [&]
+    {
+        const auto read = [&]
+        {
+            const auto counts = context.database->RelationCounts(isc_info_read_seq_count).second;
+            return counts.contains(relation) ? counts.at(relation) : std::int64_t{0};
+        };
+        const std::int64_t before = read();
+        EXPECT_EQ(Import({path}).failures, 0u);
+        return read() - before;
+    };
+    const std::int64_t first = readByImport();
+    const auto statistics = [this]
+    { return Rows("select min(rdb$statistics) from rdb$indices where rdb$relation_name = 'APR_WAYCAT'").at(0); };
+    const std::string taken = statistics();
+    EXPECT_NEAR(std::stod(taken), 1.0 / Categories, 1e-6);
+    Exec("delete from apr_waycat");
+    ASSERT_EQ(Rows("select count(*) from apr_waycat"), std::vector<std::string>{"0"});
+    EXPECT_EQ(readByImport(), first);
+    EXPECT_EQ(statistics(), taken);
+    Exec("delete from apr_waycat");
+}
