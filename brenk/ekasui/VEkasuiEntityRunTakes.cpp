@@ -211,10 +211,12 @@ bool VEkasuiEntityRun::HeldInTheStep(const VEkasuiRow& row, const VEkasuiKeys& k
 
 void VEkasuiEntityRun::TakeFirstAfterACommit(const VEkasuiRow& row, VEkasuiKeys& keys)
 {
-    // Before the first commit the ways known were taken ahead, with the transaction's start.
+    // Before the first commit the ways known were taken ahead, with the transaction's start; a dated table's way taken
+    // in the step for other dates is taken still.
     if (stepCommits == 0)
         return;
-    if (const auto known = context.ways.find(row.key); known != context.ways.end() && known->second > 0)
+    if (const auto known = context.ways.find(row.key);
+        known != context.ways.end() && known->second > 0 && !HeldInTheStep(row, keys, known->second))
         TakeWayTogether(row, keys, known->second);
 }
 
