@@ -23,8 +23,8 @@ namespace
 using Lines = std::vector<std::string>;
 
 // A run over way 1 and the rows stored before it: at the row of the way that the database lacks, once the rows
-// committed before it are seen (the run's step commit landed, letting way 1 go), another run writes way 1 and
-// commits, before the run's next take of way 1.
+// committed before it are seen (the run's step commit landed, letting way 1 go), another run writes way 1 (or the
+// case's way) and commits, before the run's next take of that way.
 struct VTakeCase
 {
     const char* name;
@@ -67,10 +67,10 @@ const VTakeCase TakeCases[] = {
      {"11000|1|101", "11000|1|102", "11000|1|103", "11000|2|301"},
      2},
 };
-// Once the watcher sees the rows committed given, the other run writes way 1 (a period of its way categories) and
-// commits, the query given run before its commit: whether the rows were seen first.
-bool CommitOnWayOne(VIBDatabase& watcher, VIBDatabase& other, int committedBefore, const char* query = nullptr,
-                    int way = 1)
+// Once the watcher sees the rows committed given, the other run writes the way given (a period of its way categories)
+// and commits, the query given run before its commit: whether the rows were seen first.
+bool CommitOnAWay(VIBDatabase& watcher, VIBDatabase& other, int committedBefore, const char* query = nullptr,
+                  int way = 1)
 {
     const bool seen = WaitFor(
         [&]
@@ -136,7 +136,7 @@ TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransaction
         context.resolveWay = [&](VIBTransaction&, const std::wstring&,
                                  const std::wstring&) -> std::optional<std::int32_t>
         {
-            committedBetween = CommitOnWayOne(*watcher, *other, take.committedBefore, nullptr, take.way);
+            committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore, nullptr, take.way);
             return std::nullopt;
         };
         VLogCapture log;
@@ -179,7 +179,7 @@ TEST_P(EkasuiTakenAfterACommit, ATransactionBegunAgainThatTheDatabaseRefusesEnds
     bool committedBetween = false;
     context.resolveWay = [&](VIBTransaction&, const std::wstring&, const std::wstring&) -> std::optional<std::int32_t>
     {
-        committedBetween = CommitOnWayOne(*watcher, *other, take.committedBefore,
+        committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore,
                                           "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from "
                                           "rdb$database");
         return std::nullopt;
