@@ -632,6 +632,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     const bool met = context.ways.contains(row.key);
     if (!met)
         ResolveWay(row);
+    TakeFirstAfterACommit(row, keys);
     VPeriodLookup lookup = LookUp(row, keys, dates);
     if (lookup.answer == VPeriodAnswer::WayUnknown && met && ResolveWay(row))
         lookup = LookUp(row, keys, dates);
@@ -697,6 +698,8 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
     // The way table keeps a negative id for a way that could not be made.
     if (id && *id < 0)
         id.reset();
+    if (id)
+        TakeFirstAfterACommit(row, keys);
     if (!id)
     {
         VLogStream(LogLevelError) << keys.tail << row.key;

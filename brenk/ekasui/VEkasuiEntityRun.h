@@ -261,10 +261,13 @@ private:
     // Whether the step holds the way for the keys' table already: its rows' take since the last step commit (of the
     // row's own way key, or of a dated table's way), which the delete's take would only repeat.
     bool HeldInTheStep(const VEkasuiRow& row, const VEkasuiKeys& keys, std::int64_t way) const;
-    // The delete's way, not taken in the step yet, looked at and taken for the keys' table before its own take, in the
-    // transaction begun again where another run's commit since the transaction began refused it (TakeBegunAgain):
-    // the ways to come, which the commit let go, taken again first (TakeAgain).
-    void TakeForDeletesTogether(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way);
+    // A way not taken in the step yet (an update's delete, the first row of a way after a step commit) looked at and
+    // taken for the keys' table before its own take, in the transaction begun again where another run's commit since
+    // the transaction began refused it (TakeBegunAgain): the ways to come, which the commit let go, taken again first
+    // (TakeAgain).
+    void TakeWayTogether(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way);
+    // The first take of a way that the run knows, at its first row after a step commit, as TakeWayTogether takes it.
+    void TakeFirstAfterACommit(const VEkasuiRow& row, VEkasuiKeys& keys);
 
     // The audit row and the error line of a row's way without a period of the keys' table (with two current ones:
     // conflict).

@@ -182,7 +182,7 @@ bool VEkasuiEntityRun::TakeForDeletes(const VEkasuiRow& row, VEkasuiKeys& keys)
     }
     // After the rows sent before.
     Flush();
-    TakeForDeletesTogether(row, keys, *way);
+    TakeWayTogether(row, keys, *way);
     std::wstring refusal;
     if (TakeWayForImport(*context.database, transaction, TakenKind(keys), *way, TakenWhat(keys, row.direction, row.way),
                          &refusal, &keys.looked))
@@ -209,7 +209,18 @@ bool VEkasuiEntityRun::HeldInTheStep(const VEkasuiRow& row, const VEkasuiKeys& k
     return taken != keys.taken.end() && taken->second.wayId == way && taken->second.commits == stepCommits;
 }
 
-void VEkasuiEntityRun::TakeForDeletesTogether(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way)
+void VEkasuiEntityRun::TakeFirstAfterACommit(const VEkasuiRow& row, VEkasuiKeys& keys)
+{
+    // Before the first commit the ways known were taken ahead, with the transaction's start; a dated table's way taken
+    // in the step for other dates is taken still.
+    if (stepCommits == 0)
+        return;
+    if (const auto known = context.ways.find(row.key);
+        known != context.ways.end() && known->second > 0 && !HeldInTheStep(row, keys, known->second))
+        TakeWayTogether(row, keys, known->second);
+}
+
+void VEkasuiEntityRun::TakeWayTogether(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way)
 {
     if (const auto known = keys.looked.ways.find(way);
         known != keys.looked.ways.end() && known->second != VWayLooked::Free)

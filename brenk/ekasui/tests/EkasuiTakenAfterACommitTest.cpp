@@ -23,8 +23,8 @@ namespace
 using Lines = std::vector<std::string>;
 
 // A run over way 1 and the rows stored before it: at the row of the way that the database lacks, once the rows
-// committed before it are seen (the run's step commit landed, letting way 1 go), another run writes way 1 and
-// commits, before the run's next take of way 1.
+// committed before it are seen (the run's step commit landed, letting way 1 go), another run writes way 1 (or the
+// case's way) and commits, before the run's next take of that way.
 struct VTakeCase
 {
     const char* name;
@@ -33,6 +33,8 @@ struct VTakeCase
     // The rows seen committed before the other run writes.
     int committedBefore;
     Lines left;
+    // The way that the other run writes.
+    int way = 1;
 };
 
 const VGorsRow Changed{{"ISDELETE", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}};
@@ -55,10 +57,20 @@ const VTakeCase TakeCases[] = {
       BoltSlotRow("401", "3", 1, Changed), BoltSlotRow("201", "9", 1, Changed), BoltSlotRow("101", "1", 1, Deleted)},
      5,
      {"11000|1|102", "11000|2|301", "11000|2|302", "11000|2|303", "11000|3|401"}},
+    // Way 1's rows, the row of way 9, then way 2's first row: way 2, taken ahead with the file's ways, is let go by the
+    // step commit and taken at its first row after it.
+    {"TheFirstTakeOfAWayAfterAStepCommit",
+     {},
+     {BoltSlotRow("101", "1", 1), BoltSlotRow("102", "1", 2), BoltSlotRow("103", "1", 3), BoltSlotRow("201", "9", 1),
+      BoltSlotRow("301", "2", 1)},
+     3,
+     {"11000|1|101", "11000|1|102", "11000|1|103", "11000|2|301"},
+     2},
 };
-// Once the watcher sees the rows committed given, the other run writes way 1 (a period of its way categories) and
-// commits, the query given run before its commit: whether the rows were seen first.
-bool CommitOnWayOne(VIBDatabase& watcher, VIBDatabase& other, int committedBefore, const char* query = nullptr)
+// Once the watcher sees the rows committed given, the other run writes the way given (a period of its way categories)
+// and commits, the query given run before its commit: whether the rows were seen first.
+bool CommitOnAWay(VIBDatabase& watcher, VIBDatabase& other, int committedBefore, const char* query = nullptr,
+                  int way = 1)
 {
     const bool seen = WaitFor(
         [&]
@@ -73,8 +85,9 @@ bool CommitOnWayOne(VIBDatabase& watcher, VIBDatabase& other, int committedBefor
     VIBTransaction writing;
     // Without waiting: a way that the run still held fails the test instead of holding it.
     other.StartTransactionWithoutWaiting(writing);
-    other.ExecuteSql(writing, "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (1, "
-                              "'2000-01-01', '2001-01-01')");
+    const std::string insert = "insert into apr_waycat_period (adm_way_id, start_date, end_date) values (" +
+                               std::to_string(way) + ", '2000-01-01', '2001-01-01')";
+    other.ExecuteSql(writing, insert.c_str());
     if (query != nullptr)
     {
         VIBDataHandlerParameter done;
@@ -95,6 +108,7 @@ protected:
         AddWay(1, "11000", 0, 2, "2");
         AddWay(1, "11000", 0, 3, "3");
         Exec("insert into srv_way_change (adm_way_id) values (1)");
+        Exec("insert into srv_way_change (adm_way_id) values (2)");
     }
 };
 
@@ -122,7 +136,7 @@ TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransaction
         context.resolveWay = [&](VIBTransaction&, const std::wstring&,
                                  const std::wstring&) -> std::optional<std::int32_t>
         {
-            committedBetween = CommitOnWayOne(*watcher, *other, take.committedBefore);
+            committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore, nullptr, take.way);
             return std::nullopt;
         };
         VLogCapture log;
@@ -165,7 +179,7 @@ TEST_P(EkasuiTakenAfterACommit, ATransactionBegunAgainThatTheDatabaseRefusesEnds
     bool committedBetween = false;
     context.resolveWay = [&](VIBTransaction&, const std::wstring&, const std::wstring&) -> std::optional<std::int32_t>
     {
-        committedBetween = CommitOnWayOne(*watcher, *other, take.committedBefore,
+        committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore,
                                           "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from "
                                           "rdb$database");
         return std::nullopt;
