@@ -512,6 +512,7 @@ TEST_P(QueriesOfBothKinds, ABlockThatChangesRowsMarksItsTransactionAndAReadDoesN
         {"execute block (v integer = ?) returns (n integer) as begin for select x + :v from t into :n do suspend; end",
          false},
         {"select x + cast(? as integer) as n from t where id = 1", false},
+        {"select x + cast(? as integer) as \"UPDATE\" from t where id = 1", false},
     };
     for (const Case& c : cases)
         for (const bool cached : {false, true})
