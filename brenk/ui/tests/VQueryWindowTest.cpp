@@ -108,6 +108,21 @@ TEST_F(QueryWindowTest, ASelectShowsItsRowsUnderTheNamesOfTheResult)
     EXPECT_EQ(changes, 0);
 }
 
+// A select for update with a lock is a select: its rows are shown and reload, and the shared transaction holds no
+// change.
+TEST_F(QueryWindowTest, ASelectForUpdateShowsItsRowsAndChangesNothing)
+{
+    VSuiteDatabase::Instance().Run({"insert into ADM_ROAD (code, name) values ('Q-1', 'Первая')",
+                                    "insert into ADM_ROAD (code, name) values ('Q-2', 'Вторая')"});
+    Run(L"select code, name from ADM_ROAD where code starting with 'Q-' order by code for update with lock");
+    HideAndShowTwice();
+    VDBGrid* grid = window->GetGrid();
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+    EXPECT_EQ(grid->GetCellValue(1, 1), wxString(L"Вторая"));
+    EXPECT_FALSE(transaction->executed);
+    EXPECT_EQ(changes, 0);
+}
+
 // The grid reloads on every show and hide: a change must not run again then. It stays in the shared transaction,
 // visible to the window's next select and to the main window, and nobody else reads it until the owner commits.
 TEST_F(QueryWindowTest, AChangeRunsOnceInTheSharedTransactionAndIsNotCommitted)
