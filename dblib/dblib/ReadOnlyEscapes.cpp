@@ -1,6 +1,7 @@
 #include "dblib/dblib/ReadOnlyEscapes.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace
@@ -58,6 +59,8 @@ public:
     }
 
     const std::vector<std::string>& Get() const { return tokens; }
+    // Whether the token is a quoted name: a name whatever its letters, never a keyword that opens a statement.
+    bool IsQuotedName(std::size_t i) const { return quotedNames[i]; }
 
 private:
     void Next()
@@ -78,7 +81,7 @@ private:
         else
         {
             if (!IsBlank(c))
-                tokens.emplace_back(1, c);
+                Push(std::string(1, c));
             ++at;
         }
     }
@@ -106,7 +109,7 @@ private:
             content += text[at];
         }
         ++at;
-        tokens.push_back(quote == '"' ? content : "'");
+        Push(quote == '"' ? content : "'", quote == '"');
     }
 
     void Word()
@@ -123,11 +126,17 @@ private:
             if (found != std::string::npos)
             {
                 at = found + end.size();
-                tokens.emplace_back("'");
+                Push("'");
                 return;
             }
         }
-        tokens.push_back(word);
+        Push(word);
+    }
+
+    void Push(std::string token, bool quotedName = false)
+    {
+        tokens.push_back(std::move(token));
+        quotedNames.push_back(quotedName);
     }
 
     void SkipPast(const std::string& end)
@@ -139,6 +148,7 @@ private:
     const std::string& text;
     std::size_t at = 0;
     std::vector<std::string> tokens;
+    std::vector<bool> quotedNames;
 };
 
 bool Follows(const std::vector<std::string>& tokens, std::size_t i, const std::vector<std::string>& words)
@@ -149,26 +159,31 @@ bool Follows(const std::vector<std::string>& tokens, std::size_t i, const std::v
     return true;
 }
 
-bool Escapes(const std::vector<std::string>& tokens, std::size_t i)
+bool Escapes(const VTokens& text, std::size_t i)
 {
+    const std::vector<std::string>& tokens = text.Get();
     return Follows(tokens, i, {"GEN_ID", "("}) || Follows(tokens, i, {"NEXT", "VALUE", "FOR"}) ||
            Follows(tokens, i, {"EXECUTE", "STATEMENT"});
 }
 
-// The words that open a change of rows, also inside a block; reserved, so never a bare name.
-bool ChangesRows(const std::vector<std::string>& tokens, std::size_t i)
+// The words that open a change of rows, also inside a block; reserved, so never a bare name (a quoted one is a
+// name). A select's FOR UPDATE, with a lock or not, changes no row.
+bool ChangesRows(const VTokens& text, std::size_t i)
 {
+    const std::vector<std::string>& tokens = text.Get();
+    if (text.IsQuotedName(i))
+        return false;
     const std::string& word = tokens[i];
-    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "MERGE" ||
+    const bool selectForUpdate = i > 0 && tokens[i - 1] == "FOR" && !text.IsQuotedName(i - 1);
+    return word == "INSERT" || (word == "UPDATE" && !selectForUpdate) || word == "DELETE" || word == "MERGE" ||
            Follows(tokens, i, {"EXECUTE", "PROCEDURE"});
 }
 
-bool AnyToken(const std::string& text, bool (*found)(const std::vector<std::string>&, std::size_t))
+bool AnyToken(const std::string& text, bool (*found)(const VTokens&, std::size_t))
 {
     const VTokens tokens(text);
-    const std::vector<std::string>& list = tokens.Get();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (found(list, i))
+    for (std::size_t i = 0; i < tokens.Get().size(); ++i)
+        if (found(tokens, i))
             return true;
     return false;
 }
@@ -181,6 +196,6 @@ bool EscapesReadOnly(const std::string& text)
 
 bool MayWrite(const std::string& text)
 {
-    return AnyToken(text, [](const std::vector<std::string>& tokens, std::size_t i)
+    return AnyToken(text, [](const VTokens& tokens, std::size_t i)
                     { return Escapes(tokens, i) || ChangesRows(tokens, i); });
 }

@@ -14,6 +14,6 @@
 bool EscapesReadOnly(const std::string& text);
 
 // Whether the text, read as above, may change data: it escapes a read-only transaction or names a change of rows
-// (INSERT, UPDATE, DELETE, MERGE, EXECUTE PROCEDURE), as a block that gives rows may do between them. A procedure
-// that a select reads from is not looked into.
+// (INSERT, UPDATE, DELETE, MERGE, EXECUTE PROCEDURE), as a block that gives rows may do between them. Those words
+// as quoted names, and a select's FOR UPDATE, change nothing. A procedure that a select reads from is not looked into.
 bool MayWrite(const std::string& text);

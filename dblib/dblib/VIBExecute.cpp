@@ -90,7 +90,8 @@ private:
     isc_stmt_handle handle = 0;
 };
 
-// Statement type from the statement information; false when the call failed.
+// Statement type from the statement information; false when the call failed. A select for update, with a lock or
+// not, is a select: its rows are fetched, and a lock is taken on each row as it is fetched.
 bool StatementKind(VIBDatabase& database, isc_stmt_handle* statement, VStatementKind& kind)
 {
     const char items[] = {isc_info_sql_stmt_type};
@@ -105,8 +106,12 @@ bool StatementKind(VIBDatabase& database, isc_stmt_handle* statement, VStatement
     {
         const short length = static_cast<short>(isc_vax_integer(reply + 1, 2));
         if (length > 0 && length <= 4)
-            kind = isc_vax_integer(reply + 3, length) == isc_info_sql_stmt_select ? VStatementKind::Select
-                                                                                  : VStatementKind::NotSelect;
+        {
+            const ISC_LONG type = isc_vax_integer(reply + 3, length);
+            kind = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd
+                       ? VStatementKind::Select
+                       : VStatementKind::NotSelect;
+        }
     }
     return true;
 }

@@ -92,15 +92,33 @@ TEST_F(QueryWindowTest, ASelectShowsItsRowsUnderTheNamesOfTheResult)
     VSuiteDatabase::Instance().Run({"insert into ADM_ROAD (code, name) values ('Q-1', 'Первая')",
                                     "insert into ADM_ROAD (code, name) values ('Q-2', 'Вторая')"});
     EXPECT_EQ(Navigation(), std::make_pair(false, false));
-    Run(L"select code as \"Код\", name from ADM_ROAD where code starting with 'Q-' order by code");
+    // A name spelt as a change of rows is a name: the select reloads its rows on every show and hide.
+    Run(L"select code as \"Код\", name, 1 as \"DELETE\" from ADM_ROAD where code starting with 'Q-' order by code");
+    HideAndShowTwice();
     VDBGrid* grid = window->GetGrid();
     ASSERT_EQ(grid->GetNumberRows(), 2);
-    ASSERT_EQ(grid->GetNumberCols(), 2);
+    ASSERT_EQ(grid->GetNumberCols(), 3);
     EXPECT_EQ(grid->GetColLabelValue(0), wxString(L"Код"));
     EXPECT_EQ(grid->GetColLabelValue(1), wxString(L"NAME"));
+    EXPECT_EQ(grid->GetColLabelValue(2), wxString(L"DELETE"));
     EXPECT_EQ(grid->GetCellValue(1, 1), wxString(L"Вторая"));
     // The grid started the shared transaction; a select changes nothing in it.
     EXPECT_NE(transaction->handle, 0u);
+    EXPECT_FALSE(transaction->executed);
+    EXPECT_EQ(changes, 0);
+}
+
+// A select for update with a lock is a select: its rows are shown and reload, and the shared transaction holds no
+// change.
+TEST_F(QueryWindowTest, ASelectForUpdateShowsItsRowsAndChangesNothing)
+{
+    VSuiteDatabase::Instance().Run({"insert into ADM_ROAD (code, name) values ('Q-1', 'Первая')",
+                                    "insert into ADM_ROAD (code, name) values ('Q-2', 'Вторая')"});
+    Run(L"select code, name from ADM_ROAD where code starting with 'Q-' order by code for update with lock");
+    HideAndShowTwice();
+    VDBGrid* grid = window->GetGrid();
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+    EXPECT_EQ(grid->GetCellValue(1, 1), wxString(L"Вторая"));
     EXPECT_FALSE(transaction->executed);
     EXPECT_EQ(changes, 0);
 }

@@ -86,6 +86,14 @@ TEST(ReadOnlyEscapes, ABlockMayWriteWhereItChangesRowsOrEscapesAndAReadMayNot)
             {"execute block returns (n integer) as begin for select id from t into :n do suspend; end", false},
             {"select 'insert into t' as s, \"Note\" from t /* update */ -- delete", false},
             {"select inserted, updated_at from t", false},
+            // A quoted name is a name, whatever its letters; a select for update changes no row, with a lock or not.
+            {"select \"INSERT\", \"DELETE\" from \"UPDATE\"", false},
+            {"select id from t where id = 1 for update", false},
+            {"select id from t For\n Update of id with lock", false},
+            {"execute block returns (n integer) as begin for select id from t for update into :n do suspend; end", false},
+            {"execute block returns (n integer) as begin for select id from t for update into :n do update t set x = 1 "
+             "where current of c; suspend; end",
+             true},
         },
         MayWrite);
 }

@@ -437,6 +437,7 @@ TEST_F(DirectExecution, SelectReadOnlyRefusesEveryStatementThatWouldChangeData)
         // A selectable block and a locking select are queries by their type: the read-only transaction stops them.
         {"execute block returns (x integer) as begin delete from t; x = 1; suspend; end", false},
         {"select id from t with lock", false},
+        {"select id from t where id = 1 for update with lock", false},
     };
     const size_t openBefore = db->GetOpenTransactionCount();
     for (const Case& c : cases)
@@ -512,6 +513,7 @@ TEST_P(QueriesOfBothKinds, ABlockThatChangesRowsMarksItsTransactionAndAReadDoesN
         {"execute block (v integer = ?) returns (n integer) as begin for select x + :v from t into :n do suspend; end",
          false},
         {"select x + cast(? as integer) as n from t where id = 1", false},
+        {"select x + cast(? as integer) as \"UPDATE\" from t where id = 1", false},
     };
     for (const Case& c : cases)
         for (const bool cached : {false, true})
@@ -537,6 +539,70 @@ TEST_P(QueriesOfBothKinds, ABlockThatChangesRowsMarksItsTransactionAndAReadDoesN
             EXPECT_EQ(QueryInteger(database, "select x from t where id = 1"), 0) << "nothing else sees the change";
             database.Rollback(transaction);
         }
+    database.Disconnect();
+}
+
+// A select for update is a select: its rows come directly, with values bound or not, and through the read-only run.
+// It changes no row and leaves its transaction unmarked; with a lock, the row is held against another transaction's
+// update until the end, which the server refuses naming the holder. Without one, nothing is held.
+TEST_P(QueriesOfBothKinds, ASelectForUpdateGivesItsRowsAndItsLockHoldsThemAgainstAnotherUpdate)
+{
+    struct Case
+    {
+        const char* text;
+        bool bound;
+        bool locks;
+    };
+    const Case cases[] = {
+        {"select id, x from t where id = 1 for update", false, false},
+        {"select id, x from t where id = 1 for update with lock", false, true},
+        {"select id, x from t where id = cast(? as integer) FOR\n UPDATE of x WITH LOCK", true, true},
+    };
+    VIBDatabase rival;
+    table.Connect(rival);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        ISC_LONG id = 1;
+        std::vector<VIBField> params(1);
+        params[0].Assign(SQL_LONG, &id, 0);
+        VIBDataHandlerParameter rows;
+        if (c.bound)
+            database.QueryWithParams(transaction, c.text, params, rows);
+        else
+            database.ExecuteQuery(transaction, c.text, rows);
+        ASSERT_EQ(rows.GetRowCount(), 1u);
+        EXPECT_EQ(rows.GetField(0, 0).GetInt(), 1);
+        EXPECT_EQ(rows.GetField(0, 1).GetInt(), 0);
+        EXPECT_FALSE(transaction.executed);
+        VIBDataHandlerParameter holder;
+        database.ExecuteQuery(transaction, "select current_transaction from rdb$database", holder);
+        VIBTransaction other;
+        rival.StartTransactionWithoutWaiting(other);
+        try
+        {
+            rival.ExecuteSql(other, "update t set x = 2 where id = 1");
+            EXPECT_FALSE(c.locks) << "the locked row was changed";
+        }
+        catch (const VIBException& error)
+        {
+            EXPECT_TRUE(c.locks) << WStringToString(error.GetFullText());
+            EXPECT_EQ(error.GetCode(), isc_deadlock) << error.std::runtime_error::what();
+            EXPECT_TRUE(error.HasCode(isc_update_conflict)) << error.std::runtime_error::what();
+            EXPECT_EQ(error.GetConcurrentTransaction(), holder.GetField(0, 0).GetInt());
+        }
+        rival.Rollback(other);
+        database.Rollback(transaction);
+    }
+    VIBTransaction reading;
+    database.StartReadOnlyTransaction(reading);
+    VIBDataHandlerParameter rows;
+    database.SelectReadOnly(reading, L"select id from t where id = ? for update", {MakeTextParam(L"1")}, rows);
+    EXPECT_EQ(rows.GetRowCount(), 1u);
+    database.Rollback(reading);
+    rival.Disconnect();
     database.Disconnect();
 }
 
