@@ -449,6 +449,53 @@ void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIB
     ExpectRenewedAfterTheCommit(database, statistics, log);
 }
 
+// A run's connection, which keeps its statements, while another program holds statistics uncommitted: those of
+// another table refuse no look of the writer's; those of the writer's table refuse the look before one commit, and
+// once they are given up the look before the next commit, which runs the kept read again, renews the table.
+void RenewBeforeEachCommitOfARunWhileAnotherHoldsSome(VIBDatabase& database, VIBDatabase& other)
+{
+    Execute(database, {"create table \"другая \"\"таблица\"\"\" (id integer primary key)"});
+    const auto hold = [&other](VIBTransaction& holding, const std::string& table)
+    {
+        other.ExecuteImmediateWithParams(
+            holding,
+            "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
+            "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
+            "replace(n, '\"', '\"\"') || '\"'; end",
+            {MakeTextParam(StringToWString(table))});
+    };
+    database.KeepStatements();
+    VWrittenTableStatistics statistics(database);
+    const VLogCapture log;
+    VIBTransaction holding;
+    other.StartTransaction(holding);
+    hold(holding, "другая \"таблица\"");
+    const auto fillAndLook = [&](int from)
+    {
+        VIBTransaction writer;
+        database.StartTransaction(writer);
+        database.ExecuteImmediate(writer, FillStatement("tg_written", from).c_str());
+        const std::optional<std::vector<std::string>> renewed = statistics.RenewChangedBeforeCommit(writer);
+        database.Commit(writer);
+        EXPECT_EQ(statistics.ConfirmCommitted(), renewed.has_value());
+        return renewed;
+    };
+    EXPECT_EQ(fillAndLook(0), std::optional<std::vector<std::string>>{{Table}}) << "another table held";
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    // Begun after the renewal's commit, which an older snapshot could not take the statistics over.
+    VIBTransaction holdingTheWriters;
+    other.StartTransaction(holdingTheWriters);
+    hold(holdingTheWriters, Table);
+    EXPECT_EQ(fillAndLook(2000), std::nullopt);
+    other.Rollback(holdingTheWriters);
+    EXPECT_EQ(fillAndLook(4000), std::optional<std::vector<std::string>>{{Table}});
+    other.Rollback(holding);
+    EXPECT_EQ(KeyStatistics(database), L"167");
+    EXPECT_EQ(RefusalsTold(log), 0u);
+    database.EndKeepingStatements();
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
 // A look before the writer's commit goes through, then the commit fails (a trigger of the database refuses it) and
 // the writer is rolled back with the statistics it took: with no confirm of the commit the tables are not taken for
 // renewed, and the next look renews the table again.
@@ -711,6 +758,26 @@ TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitWaitsForNoLockAnot
             VIBDatabase other;
             other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
             RenewBeforeTheWritersCommitWhileAnotherHoldsThem(database, other);
+            other.Disconnect();
+        });
+}
+
+TEST_F(WrittenTableStatistics, ALookBeforeEachCommitOfARunIsRefusedOnlyWhileAnotherHoldsItsTable)
+{
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    RenewBeforeEachCommitOfARunWhileAnotherHoldsSome(admin, other);
+    other.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, ALookBeforeEachCommitOfARunIsRefusedOnlyWhileAnotherHoldsItsTable)
+{
+    OnAFirstRunDatabase(
+        [](VIBDatabase& database)
+        {
+            VIBDatabase other;
+            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+            RenewBeforeEachCommitOfARunWhileAnotherHoldsSome(database, other);
             other.Disconnect();
         });
 }
