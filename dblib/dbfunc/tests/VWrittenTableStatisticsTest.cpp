@@ -157,6 +157,20 @@ std::string FileOf(VIBDatabase& database)
     return path;
 }
 
+// Runs the check on an embedded first-run database that has the table tg_written, with another connection to it as
+// another program's.
+void OnAFirstRunDatabaseWithAnother(const std::function<void(VIBDatabase&, VIBDatabase&)>& check)
+{
+    OnAFirstRunDatabase(
+        [&check](VIBDatabase& database)
+        {
+            VIBDatabase other;
+            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+            check(database, other);
+            other.Disconnect();
+        });
+}
+
 // The error lines of the capture that tell the statistics not renewed.
 std::size_t RefusalsTold(const VLogCapture& log)
 {
@@ -416,6 +430,18 @@ void RenewBeforeTheCommitTakingEachIndexOnce(VIBDatabase& database)
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
+// The statistics of each index of the table taken anew in another program's transaction, which holds them until it
+// ends.
+void HoldStatistics(VIBDatabase& other, VIBTransaction& holding, const std::string& table)
+{
+    other.ExecuteImmediateWithParams(
+        holding,
+        "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
+        "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
+        "replace(n, '\"', '\"\"') || '\"'; end",
+        {MakeTextParam(StringToWString(table))});
+}
+
 // Another program's renewal of the table, uncommitted, while a writer fills it: the look before the writer's commit
 // is refused at once, with no lock wait of the connection's, and tells so once in the debug log, the writer commits
 // its rows, and once the other program gives its renewal up the look after the commit renews the table; the log
@@ -424,9 +450,7 @@ void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIB
 {
     VIBTransaction holding;
     other.StartTransaction(holding);
-    other.ExecuteImmediate(holding, "execute block as declare n varchar(63); begin for select trim(rdb$index_name) "
-                                    "from rdb$indices where rdb$relation_name = 'TG_WRITTEN' into :n do execute "
-                                    "statement 'set statistics index \"' || n || '\"'; end");
+    HoldStatistics(other, holding, Table);
     VWrittenTableStatistics statistics(database);
     VIBTransaction writer;
     database.StartTransaction(writer);
@@ -455,21 +479,12 @@ void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIB
 void RenewBeforeEachCommitOfARunWhileAnotherHoldsSome(VIBDatabase& database, VIBDatabase& other)
 {
     Execute(database, {"create table \"другая \"\"таблица\"\"\" (id integer primary key)"});
-    const auto hold = [&other](VIBTransaction& holding, const std::string& table)
-    {
-        other.ExecuteImmediateWithParams(
-            holding,
-            "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
-            "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
-            "replace(n, '\"', '\"\"') || '\"'; end",
-            {MakeTextParam(StringToWString(table))});
-    };
     database.KeepStatements();
     VWrittenTableStatistics statistics(database);
     const VLogCapture log;
     VIBTransaction holding;
     other.StartTransaction(holding);
-    hold(holding, "другая \"таблица\"");
+    HoldStatistics(other, holding, "другая \"таблица\"");
     const auto fillAndLook = [&](int from)
     {
         VIBTransaction writer;
@@ -485,7 +500,7 @@ void RenewBeforeEachCommitOfARunWhileAnotherHoldsSome(VIBDatabase& database, VIB
     // Begun after the renewal's commit, which an older snapshot could not take the statistics over.
     VIBTransaction holdingTheWriters;
     other.StartTransaction(holdingTheWriters);
-    hold(holdingTheWriters, Table);
+    HoldStatistics(other, holdingTheWriters, Table);
     EXPECT_EQ(fillAndLook(2000), std::nullopt);
     other.Rollback(holdingTheWriters);
     EXPECT_EQ(fillAndLook(4000), std::optional<std::vector<std::string>>{{Table}});
@@ -732,14 +747,7 @@ TEST_F(WrittenTableStatistics, AnotherProgramsRenewalInTheWritersSnapshotIsNoFai
 
 TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalInTheWritersSnapshotIsNoFailureAndRenewedAfterItsCommit)
 {
-    OnAFirstRunDatabase(
-        [](VIBDatabase& database)
-        {
-            VIBDatabase other;
-            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-            RenewBeforeTheWritersCommitAfterAnotherTookThem(database, other);
-            other.Disconnect();
-        });
+    OnAFirstRunDatabaseWithAnother(RenewBeforeTheWritersCommitAfterAnotherTookThem);
 }
 
 TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
@@ -752,14 +760,7 @@ TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitWaitsForNoLockAnotherPro
 
 TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
 {
-    OnAFirstRunDatabase(
-        [](VIBDatabase& database)
-        {
-            VIBDatabase other;
-            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-            RenewBeforeTheWritersCommitWhileAnotherHoldsThem(database, other);
-            other.Disconnect();
-        });
+    OnAFirstRunDatabaseWithAnother(RenewBeforeTheWritersCommitWhileAnotherHoldsThem);
 }
 
 TEST_F(WrittenTableStatistics, ALookBeforeEachCommitOfARunIsRefusedOnlyWhileAnotherHoldsItsTable)
@@ -772,14 +773,7 @@ TEST_F(WrittenTableStatistics, ALookBeforeEachCommitOfARunIsRefusedOnlyWhileAnot
 
 TEST(WrittenTableStatisticsEmbedded, ALookBeforeEachCommitOfARunIsRefusedOnlyWhileAnotherHoldsItsTable)
 {
-    OnAFirstRunDatabase(
-        [](VIBDatabase& database)
-        {
-            VIBDatabase other;
-            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-            RenewBeforeEachCommitOfARunWhileAnotherHoldsSome(database, other);
-            other.Disconnect();
-        });
+    OnAFirstRunDatabaseWithAnother(RenewBeforeEachCommitOfARunWhileAnotherHoldsSome);
 }
 
 TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitTakesEachIndexOnce)
