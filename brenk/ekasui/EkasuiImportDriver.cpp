@@ -109,7 +109,8 @@ struct VEkasuiDriverRun
 };
 
 // The index statistics of the tables that an entity importer changed by much, renewed in its transaction before the
-// commit that ends its rows: no transaction and commit of their own between the steps. A look there that went through
+// commit that ends its rows: no commit of their own between the steps (only the read-only look of whether another
+// program holds them, where a table is due). A look there that went through
 // stands for the look after that step once the commit holds; one that failed, or whose commit failed, leaves the
 // tables it found due to the look after the step.
 class VRenewedAtLastCommits

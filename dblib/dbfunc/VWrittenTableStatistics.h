@@ -40,8 +40,9 @@ public:
     // looked at again by the next, unless it was dropped meanwhile): never throws.
     std::vector<std::string> RenewChanged() noexcept;
     // The same look at a writer's end, in the writer's own transaction just before its commit, which then takes the
-    // statistics with its rows: the end of a step begins no transaction and commits none of its own, and the plans
-    // prepared after the commit see the new statistics. A failure is undone alone, statement by statement, the
+    // statistics with its rows: the end of a step commits no work of its own (a look that finds a table due begins
+    // only the read-only one that finds whether another holds its statistics), and the plans prepared after the
+    // commit see the new statistics. A failure is undone alone, statement by statement, the
     // writer's transaction goes on, and the tables that the look found due stay due for the next look (RenewChanged
     // after the commit, whose transaction reads what others committed since the writer's began): then no names. The
     // caller looks again after the commit, which tells the failure if it meets one too (this one goes to the debug

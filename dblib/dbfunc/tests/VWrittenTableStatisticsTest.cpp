@@ -159,6 +159,20 @@ std::string FileOf(VIBDatabase& database)
     return path;
 }
 
+// Runs the check on an embedded first-run database that has the table tg_written, with another connection to it as
+// another program's.
+void OnAFirstRunDatabaseWithAnother(const std::function<void(VIBDatabase&, VIBDatabase&)>& check)
+{
+    OnAFirstRunDatabase(
+        [&check](VIBDatabase& database)
+        {
+            VIBDatabase other;
+            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
+            check(database, other);
+            other.Disconnect();
+        });
+}
+
 // The error lines of the capture that tell the statistics not renewed.
 std::size_t RefusalsTold(const VLogCapture& log)
 {
@@ -513,6 +527,18 @@ void RenewBeforeTheCommitTakingEachIndexOnce(VIBDatabase& database)
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
+// The statistics of each index of the table taken anew in another program's transaction, which holds them until it
+// ends.
+void HoldStatistics(VIBDatabase& other, VIBTransaction& holding, const std::string& table)
+{
+    other.ExecuteImmediateWithParams(
+        holding,
+        "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
+        "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
+        "replace(n, '\"', '\"\"') || '\"'; end",
+        {MakeTextParam(StringToWString(table))});
+}
+
 // Another program's renewal of the table, uncommitted, while a writer fills it: the look before the writer's commit
 // is refused at once, with no lock wait of the connection's, and tells so once in the debug log, the writer commits
 // its rows, and once the other program gives its renewal up the look after the commit renews the table; the log
@@ -521,9 +547,7 @@ void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIB
 {
     VIBTransaction holding;
     other.StartTransaction(holding);
-    other.ExecuteImmediate(holding, "execute block as declare n varchar(63); begin for select trim(rdb$index_name) "
-                                    "from rdb$indices where rdb$relation_name = 'TG_WRITTEN' into :n do execute "
-                                    "statement 'set statistics index \"' || n || '\"'; end");
+    HoldStatistics(other, holding, Table);
     VWrittenTableStatistics statistics(database);
     VIBTransaction writer;
     database.StartTransaction(writer);
@@ -544,6 +568,44 @@ void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIB
     EXPECT_EQ(RecordWaits(database), waits);
     other.Rollback(holding);
     ExpectRenewedAfterTheCommit(database, statistics, log);
+}
+
+// A run's connection, which keeps its statements, while another program holds statistics uncommitted: those of
+// another table refuse no look of the writer's; those of the writer's table refuse the look before one commit, and
+// once they are given up the look before the next commit, which runs the kept read again, renews the table.
+void RenewBeforeEachCommitOfARunWhileAnotherHoldsSome(VIBDatabase& database, VIBDatabase& other)
+{
+    Execute(database, {"create table \"другая \"\"таблица\"\"\" (id integer primary key)"});
+    database.KeepStatements();
+    VWrittenTableStatistics statistics(database);
+    const VLogCapture log;
+    VIBTransaction holding;
+    other.StartTransaction(holding);
+    HoldStatistics(other, holding, "другая \"таблица\"");
+    const auto fillAndLook = [&](int from)
+    {
+        VIBTransaction writer;
+        database.StartTransaction(writer);
+        database.ExecuteImmediate(writer, FillStatement("tg_written", from).c_str());
+        const std::optional<std::vector<std::string>> renewed = statistics.RenewChangedBeforeCommit(writer);
+        database.Commit(writer);
+        EXPECT_EQ(statistics.ConfirmCommitted(), renewed.has_value());
+        return renewed;
+    };
+    EXPECT_EQ(fillAndLook(0), std::optional<std::vector<std::string>>{{Table}}) << "another table held";
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    // Begun after the renewal's commit, which an older snapshot could not take the statistics over.
+    VIBTransaction holdingTheWriters;
+    other.StartTransaction(holdingTheWriters);
+    HoldStatistics(other, holdingTheWriters, Table);
+    EXPECT_EQ(fillAndLook(2000), std::nullopt);
+    other.Rollback(holdingTheWriters);
+    EXPECT_EQ(fillAndLook(4000), std::optional<std::vector<std::string>>{{Table}});
+    other.Rollback(holding);
+    EXPECT_EQ(KeyStatistics(database), L"167");
+    EXPECT_EQ(RefusalsTold(log), 0u);
+    database.EndKeepingStatements();
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
 // A look before the writer's commit goes through, then the commit fails (a trigger of the database refuses it) and
@@ -802,14 +864,7 @@ TEST_F(WrittenTableStatistics, AnotherProgramsRenewalInTheWritersSnapshotIsNoFai
 
 TEST(WrittenTableStatisticsEmbedded, AnotherProgramsRenewalInTheWritersSnapshotIsNoFailureAndRenewedAfterItsCommit)
 {
-    OnAFirstRunDatabase(
-        [](VIBDatabase& database)
-        {
-            VIBDatabase other;
-            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-            RenewBeforeTheWritersCommitAfterAnotherTookThem(database, other);
-            other.Disconnect();
-        });
+    OnAFirstRunDatabaseWithAnother(RenewBeforeTheWritersCommitAfterAnotherTookThem);
 }
 
 TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
@@ -822,14 +877,20 @@ TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitWaitsForNoLockAnotherPro
 
 TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
 {
-    OnAFirstRunDatabase(
-        [](VIBDatabase& database)
-        {
-            VIBDatabase other;
-            other.ConnectEmbedded(FileOf(database).c_str(), "TG_APPLICATION", "", VConnectLogging::Quiet);
-            RenewBeforeTheWritersCommitWhileAnotherHoldsThem(database, other);
-            other.Disconnect();
-        });
+    OnAFirstRunDatabaseWithAnother(RenewBeforeTheWritersCommitWhileAnotherHoldsThem);
+}
+
+TEST_F(WrittenTableStatistics, ALookBeforeEachCommitOfARunIsRefusedOnlyWhileAnotherHoldsItsTable)
+{
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    RenewBeforeEachCommitOfARunWhileAnotherHoldsSome(admin, other);
+    other.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, ALookBeforeEachCommitOfARunIsRefusedOnlyWhileAnotherHoldsItsTable)
+{
+    OnAFirstRunDatabaseWithAnother(RenewBeforeEachCommitOfARunWhileAnotherHoldsSome);
 }
 
 TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitTakesEachIndexOnce)
