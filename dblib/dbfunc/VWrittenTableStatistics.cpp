@@ -140,20 +140,26 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch, VIBTransa
     // look, not taken for renewed.
     std::map<std::string, VWrites> due;
     const std::map<std::string, VWrites> now = ReadWrites(ending, own);
-    // The statistics of the tables that the writes since their renewal could have changed by much, read at once.
+    // Written since the last look: a table that none wrote since is not looked at again.
+    const auto writtenSinceLook = [this](const std::string& name, const VWrites& writes)
+    {
+        const VWrites& at = tables[name];
+        return (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
+    };
+    // The statistics of the tables written that the writes since their renewal could have changed by much, read at
+    // once.
     std::vector<std::string> candidates;
     for (const auto& [name, writes] : now)
     {
         const VWrites since = WrittenSinceRenewal(name, writes);
-        if (onlyMuch && since.inserts + since.deletes >= MuchRows && !unplanned.contains(name))
+        if (onlyMuch && since.inserts + since.deletes >= MuchRows && writtenSinceLook(name, writes))
             candidates.push_back(name);
     }
     const std::map<std::string, std::int64_t> statisticsRows = StatisticsRows(candidates, ending, own);
     for (const auto& [name, writes] : now)
     {
+        const bool written = writtenSinceLook(name, writes);
         VWrites& at = tables[name];
-        const bool written =
-            (writes.inserts != at.inserts || writes.deletes != at.deletes) && !unplanned.contains(name);
         const auto statistics = statisticsRows.find(name);
         if (written && (!onlyMuch || (statistics != statisticsRows.end() &&
                                       Weighed(name, writes, statistics->second, ending, own))))

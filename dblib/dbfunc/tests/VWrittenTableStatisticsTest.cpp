@@ -219,6 +219,13 @@ void RenewInOneTransaction(VIBDatabase& database)
     const auto [few, renewedNone] = requestsOf({"insert into tg_written_few (id) values (1)"});
     EXPECT_EQ(renewedNone, 0U);
     EXPECT_EQ(few, idle);
+    // Rows too few for the 4,000 that the statistics saw: not due, and the step after, which writes nothing, asks for
+    // nothing past the idle look either.
+    const auto [some, notDue] = requestsOf({"insert into tg_written (id) select id + 10000 from tg_written rows 1200"});
+    EXPECT_EQ(notDue, 0U);
+    const auto [after, renewedNoneAfter] = requestsOf({});
+    EXPECT_EQ(renewedNoneAfter, 0U);
+    EXPECT_EQ(after, idle);
 }
 
 // Two tables whose statistics saw 2,000 rows each, emptied and their rows collected, filled again as they were in
