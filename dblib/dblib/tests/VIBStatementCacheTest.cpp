@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -667,4 +668,52 @@ TEST_F(StatementCache, KeptStatementsServeAnyOrderOfTransactions)
         EXPECT_EQ(stored, committed);
     }
     db->StartTransaction(transaction);
+}
+
+// On both kinds of database, while the connection keeps its statements: an insert that the server refused (a row of
+// its key there already) leaves its prepared handle fit for the next statement of its text, which compiles nothing
+// and stores its row; a handle that a statement held across a renewal of its table's statistics is not kept, and the
+// statement after it prepares its own.
+TEST_P(KeptStatementsOfBothKinds, AnInsertRefusedOrHeldAcrossARenewalHandsOnOnlyWhatIsFit)
+{
+    VLockedRow table(GetParam());
+    const auto database = boost::make_shared<VIBDatabase>();
+    table.Connect(*database);
+    const VIBKeptStatements kept(*database);
+    // The compilations of an insert of the row (id, id) by a statement of its own in a transaction of its own, and
+    // whether the server took it; the work runs while the statement lives.
+    const auto inserted = [&database](std::int32_t id, const std::function<void()>& work = {})
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        const std::uint64_t before = database->Compilations();
+        auto insert = std::make_unique<VIBStatement>(database, transaction, "t");
+        insert->AddInt32("id", IB_PARAM_REQUIRED);
+        insert->AddInt32("x", IB_PARAM_REQUIRED);
+        insert->Init();
+        const std::uint64_t compiled = database->Compilations() - before;
+        insert->SetParamInt32("id", id);
+        insert->SetParamInt32("x", id);
+        bool stored = true;
+        try
+        {
+            insert->Exec();
+        }
+        catch (const VException&)
+        {
+            stored = false;
+        }
+        if (work)
+            work();
+        insert.reset();
+        database->Commit(transaction);
+        return std::pair{compiled, stored};
+    };
+    EXPECT_EQ(inserted(1), std::pair(std::uint64_t{1}, false));
+    EXPECT_EQ(inserted(2, [&database] { database->ForgetKeptStatementsNaming({"T"}); }),
+              std::pair(std::uint64_t{0}, true));
+    EXPECT_EQ(inserted(3), std::pair(std::uint64_t{1}, true));
+    EXPECT_EQ(inserted(4), std::pair(std::uint64_t{0}, true));
+    EXPECT_EQ(QueryInteger(*database, "select count(*) from t"), 4);
+    database->Disconnect();
 }
