@@ -836,18 +836,18 @@ TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
          },
          any, 0},
     };
-    std::size_t raced = 0;
+    // Each clearing races eight seeds at least, and more until a removal was begun and made while it ran.
     for (const Case& c : cases)
-        for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        const auto raceOfSeed = [&](unsigned seed)
         {
             SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
             fs::create_directories(c.tree);
             const VRaceTree made = MakeRaceTree(c.tree, seed);
             VLogCapture log;
             VRaceRemover remover(made, seed);
-            remover.Start();
-            c.clear(c.tree);
-            raced += remover.Stop();
+            const bool met = remover.MetWhile([&] { c.clear(c.tree); });
+            remover.Stop();
             // The runs of the tests beside this one clear the same folders: only what is told of this tree counts.
             const auto told = [&](int level)
             {
@@ -862,8 +862,11 @@ TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
             for (const VWalkedEntry& entry : TreeEntries(c.tree, notes))
                 EXPECT_FALSE(S_ISREG(entry.facts.st_mode) && c.cleared(entry.path)) << entry.path;
             EXPECT_EQ(WStringToUtf8(RemoveTree(c.tree) + notes), "");
-        }
-    EXPECT_GT(raced, 0U);
+            return met;
+        };
+        const VRaces races = RaceSeeds(8, raceOfSeed);
+        EXPECT_TRUE(races.met) << "no removal met " << c.what << " in " << races.seeds << " seeds";
+    }
 }
 
 // A run that an error ends, here a page it cannot put in place (a folder stands at its name), leaves its folder
