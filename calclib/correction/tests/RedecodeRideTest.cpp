@@ -65,6 +65,30 @@ std::wstring WidePath(const fs::path& path)
 {
     return StringToWString(path.string());
 }
+
+// The lock file of the image folders in the temporary folder, held shared as a run holds it while it makes its image
+// folder: the runs beside this one (other test programs of the same user) look for the folders of killed runs only
+// while they hold it alone, so that the image folders a test makes, not yet locked or never, stay while it makes them.
+class VImageFoldersMade
+{
+public:
+    explicit VImageFoldersMade(const fs::path& temp)
+        : handle(::open((temp / "recalc.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        EXPECT_GE(handle, 0) << std::strerror(errno);
+        EXPECT_EQ(flock(handle, LOCK_SH), 0) << std::strerror(errno);
+    }
+    ~VImageFoldersMade()
+    {
+        if (handle >= 0)
+            ::close(handle);
+    }
+    VImageFoldersMade(const VImageFoldersMade&) = delete;
+    VImageFoldersMade& operator=(const VImageFoldersMade&) = delete;
+
+private:
+    int handle;
+};
 } // namespace
 
 namespace
@@ -758,14 +782,18 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     const fs::path liveImages = temp / ("recalc." + std::to_string(getppid()) + ".7");
     std::vector<fs::path> images = deadImages;
     images.push_back(liveImages);
-    for (const fs::path& folder : images)
+    int liveLock = -1;
     {
-        fs::create_directories(folder / "graph");
-        std::ofstream(folder / "graph" / "G_1_0.tmp") << "image";
+        const VImageFoldersMade making(temp);
+        for (const fs::path& folder : images)
+        {
+            fs::create_directories(folder / "graph");
+            std::ofstream(folder / "graph" / "G_1_0.tmp") << "image";
+        }
+        liveLock = ::open(liveImages.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(liveLock, 0);
+        ASSERT_EQ(flock(liveLock, LOCK_SH | LOCK_NB), 0);
     }
-    const int liveLock = ::open(liveImages.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(liveLock, 0);
-    ASSERT_EQ(flock(liveLock, LOCK_SH | LOCK_NB), 0);
 
     ASSERT_TRUE(Run(true, false, false).ok);
     EXPECT_FALSE(fs::exists(killed / "лента_ГРК.pdf.part"));
@@ -842,8 +870,12 @@ TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
         const auto raceOfSeed = [&](unsigned seed)
         {
             SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
-            fs::create_directories(c.tree);
-            const VRaceTree made = MakeRaceTree(c.tree, seed);
+            VRaceTree made;
+            {
+                const VImageFoldersMade making(temp);
+                fs::create_directories(c.tree);
+                made = MakeRaceTree(c.tree, seed);
+            }
             VLogCapture log;
             VRaceRemover remover(made, seed);
             const bool met = remover.MetWhile([&] { c.clear(c.tree); });
@@ -876,6 +908,11 @@ TEST_F(RedecodeRideTest, WhatARunEndedByAnErrorLeftHalfWrittenIsClearedByTheNext
     const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
     const fs::path failed = spooler / ("2000.01.01 00.00.00 1-" + WStringToUtf8(Way()) + " сбой");
     fs::create_directories(failed / "поездка_marks.html");
+    // The folder held as a run at work holds it until the next run: the runs beside this one (other test programs of
+    // the same user) clear the spooler's killed runs too, and would take the file first.
+    const int held = ::open(failed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_SH | LOCK_NB), 0);
     VKespMessageData mark;
     mark.kind = MESSAGE_MARK;
     mark.text = L"Пикет";
@@ -889,6 +926,7 @@ TEST_F(RedecodeRideTest, WhatARunEndedByAnErrorLeftHalfWrittenIsClearedByTheNext
         WriteRideResultPages(platform::ToWide(failed), L"поездка", VPageWriting::Whole);
     });
     ASSERT_TRUE(fs::exists(TemporaryPathOf(failed / "поездка_marks.html")));
+    ::close(held);
 
     ASSERT_TRUE(Run(false, false, false).ok);
     EXPECT_FALSE(fs::exists(TemporaryPathOf(failed / "поездка_marks.html")));
