@@ -678,8 +678,8 @@ TEST_F(SdmiParts, AStagingFolderClearedMeanwhileIsEmptiedWhole)
         const std::filesystem::path staging = platform::ToPath(run.test.Staging()).parent_path();
         const VRaceTree made = MakeRaceTree(staging, seed, 160, {".csv", ".xml", ""});
         VRaceRemover remover(made, seed);
-        const bool met = remover.MetWhile(
-            [&] { EXPECT_NO_THROW(static_cast<void>(run.Run(&VSDMI_Processor::ExportRideComfort))); });
+        const bool met =
+            remover.MetWhile([&] { EXPECT_NO_THROW(static_cast<void>(run.Run(&VSDMI_Processor::ExportRideComfort))); });
         remover.Stop();
         for (const std::filesystem::path& file : made.files)
         {
