@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -66,28 +68,36 @@ std::wstring WidePath(const fs::path& path)
     return StringToWString(path.string());
 }
 
-// The lock file of the image folders in the temporary folder, held shared as a run holds it while it makes its image
-// folder: the runs beside this one (other test programs of the same user) look for the folders of killed runs only
-// while they hold it alone, so that the image folders a test makes, not yet locked or never, stay while it makes them.
-class VImageFoldersMade
+// An image folder made and held as a run makes and holds its own: made while the lock file of the image folders in
+// the temporary folder is held shared, then locked itself, until the holder goes. The runs beside this one (other
+// test programs of the same user) clear the folders of killed runs, those whose lock no one holds, and so leave it
+// alone while a test makes what it holds.
+class VHeldImageFolder
 {
 public:
-    explicit VImageFoldersMade(const fs::path& temp)
-        : handle(::open((temp / "recalc.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    explicit VHeldImageFolder(const fs::path& folder)
     {
+        const int making = ::open((folder.parent_path() / "recalc.lock").c_str(),
+                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        EXPECT_GE(making, 0) << std::strerror(errno);
+        EXPECT_EQ(flock(making, LOCK_SH), 0) << std::strerror(errno);
+        fs::create_directories(folder);
+        handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         EXPECT_GE(handle, 0) << std::strerror(errno);
         EXPECT_EQ(flock(handle, LOCK_SH), 0) << std::strerror(errno);
+        if (making >= 0)
+            ::close(making);
     }
-    ~VImageFoldersMade()
+    ~VHeldImageFolder()
     {
         if (handle >= 0)
             ::close(handle);
     }
-    VImageFoldersMade(const VImageFoldersMade&) = delete;
-    VImageFoldersMade& operator=(const VImageFoldersMade&) = delete;
+    VHeldImageFolder(const VHeldImageFolder&) = delete;
+    VHeldImageFolder& operator=(const VHeldImageFolder&) = delete;
 
 private:
-    int handle;
+    int handle = -1;
 };
 } // namespace
 
@@ -782,17 +792,18 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     const fs::path liveImages = temp / ("recalc." + std::to_string(getppid()) + ".7");
     std::vector<fs::path> images = deadImages;
     images.push_back(liveImages);
-    int liveLock = -1;
+    // The killed runs' folders are held while they are made, the run at work's until the test ends.
+    std::optional<VHeldImageFolder> liveHeld;
+    liveHeld.emplace(liveImages);
     {
-        const VImageFoldersMade making(temp);
+        std::vector<std::unique_ptr<VHeldImageFolder>> made;
+        for (const fs::path& folder : deadImages)
+            made.push_back(std::make_unique<VHeldImageFolder>(folder));
         for (const fs::path& folder : images)
         {
             fs::create_directories(folder / "graph");
             std::ofstream(folder / "graph" / "G_1_0.tmp") << "image";
         }
-        liveLock = ::open(liveImages.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(liveLock, 0);
-        ASSERT_EQ(flock(liveLock, LOCK_SH | LOCK_NB), 0);
     }
 
     ASSERT_TRUE(Run(true, false, false).ok);
@@ -813,7 +824,7 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(outputs.back())))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
     ::close(live);
-    ::close(liveLock);
+    liveHeld.reset();
     // Unlocked, the folders are the next run's to clear as well, the runs of the tests beside this one among them.
     for (const fs::path& folder : {killed, working, liveImages})
         EXPECT_EQ(WStringToUtf8(RemoveTree(folder)), "");
@@ -872,7 +883,10 @@ TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
             SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
             VRaceTree made;
             {
-                const VImageFoldersMade making(temp);
+                // The image folders in the temporary folder are held while they are made.
+                std::optional<VHeldImageFolder> making;
+                if (c.tree.parent_path() == temp)
+                    making.emplace(c.tree);
                 fs::create_directories(c.tree);
                 made = MakeRaceTree(c.tree, seed);
             }
