@@ -77,8 +77,8 @@ class VHeldImageFolder
 public:
     explicit VHeldImageFolder(const fs::path& folder)
     {
-        const int making = ::open((folder.parent_path() / "recalc.lock").c_str(),
-                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int making =
+            ::open((folder.parent_path() / "recalc.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         EXPECT_GE(making, 0) << std::strerror(errno);
         EXPECT_EQ(flock(making, LOCK_SH), 0) << std::strerror(errno);
         fs::create_directories(folder);
