@@ -233,19 +233,18 @@ TEST_F(PassportFolder, CountsTheBytesWrittenNotTheSizeTheArchiveTells)
 }
 
 // Files of the unpack folder that another program removes while it is emptied (random ones of a seed, folders of the
-// suite's with what they hold among them) count as removed: the folder is emptied, and no failure is told.
+// suite's with what they hold among them) count as removed: the folder is emptied, and no failure is told. Eight seeds
+// at least, and more until a removal was begun and made while the folder was emptied.
 TEST_F(PassportFolder, FilesRemovedMeanwhileCountAsEmptied)
 {
-    std::size_t raced = 0;
-    for (unsigned seed = 1; seed <= 8; ++seed)
+    const auto raceOfSeed = [&](unsigned seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const VRaceTree made = MakeRaceTree(unpack, seed, 160, {".xml", ""});
         VLogCapture log;
         VRaceRemover remover(made, seed);
-        remover.Start();
-        EXPECT_TRUE(EmptyUnpackFolder(folders));
-        raced += remover.Stop();
+        const bool met = remover.MetWhile([&] { EXPECT_TRUE(EmptyUnpackFolder(folders)); });
+        remover.Stop();
         EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>());
         // The folders below stay with what they hold.
         for (const auto& entry : fs::directory_iterator(unpack))
@@ -253,8 +252,10 @@ TEST_F(PassportFolder, FilesRemovedMeanwhileCountAsEmptied)
         std::error_code error;
         for (const fs::path& left : made.folders)
             fs::remove_all(left, error);
-    }
-    EXPECT_GT(raced, 0U);
+        return met;
+    };
+    const VRaces races = RaceSeeds(8, raceOfSeed);
+    EXPECT_TRUE(races.met) << "no removal met an emptying in " << races.seeds << " seeds";
 }
 
 // A file of an earlier package that cannot be removed is named, and the package is not unpacked beside it, where an

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,11 +113,11 @@ TEST_F(PackageSnapshot, RemovesTheCopyOfAKilledImportAndKeepsTheLiveOnes)
 }
 
 // Copies of killed imports that another import clears meanwhile (random files and folders of a seed go under the
-// sweep's feet) are taken as cleared: the snapshot is taken, nothing is told, and no copy but its own is left.
+// sweep's feet) are taken as cleared: the snapshot is taken, nothing is told, and no copy but its own is left. Eight
+// seeds at least, and more until a removal was begun and made while a snapshot was taken.
 TEST_F(PackageSnapshot, StaleCopiesThatAnotherImportClearsMeanwhileAreTakenAsCleared)
 {
-    std::size_t raced = 0;
-    for (unsigned seed = 1; seed <= 8; ++seed)
+    const auto raceOfSeed = [&](unsigned seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         VRaceTree stale;
@@ -129,15 +130,16 @@ TEST_F(PackageSnapshot, StaleCopiesThatAnotherImportClearsMeanwhileAreTakenAsCle
         }
         VLogCapture log;
         VRaceRemover remover(stale, seed);
-        remover.Start();
-        {
-            const VPackageSnapshot own(package);
-            raced += remover.Stop();
-            EXPECT_EQ(Copies(), std::vector<fs::path>{own.Folder()});
-        }
+        std::optional<VPackageSnapshot> own;
+        const bool met = remover.MetWhile([&] { own.emplace(package); });
+        remover.Stop();
+        EXPECT_EQ(Copies(), std::vector<fs::path>{own->Folder()});
+        own.reset();
         EXPECT_EQ(log.Texts(LogLevelWarn), std::vector<std::string>());
-    }
-    EXPECT_GT(raced, 0U);
+        return met;
+    };
+    const VRaces races = RaceSeeds(8, raceOfSeed);
+    EXPECT_TRUE(races.met) << "no removal met a snapshot in " << races.seeds << " seeds";
 }
 
 // A temporary folder named through a link (TMPDIR on another disk): the copy of a killed import goes from it as from

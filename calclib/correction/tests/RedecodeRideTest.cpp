@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -65,6 +67,38 @@ std::wstring WidePath(const fs::path& path)
 {
     return StringToWString(path.string());
 }
+
+// An image folder made and held as a run makes and holds its own: made while the lock file of the image folders in
+// the temporary folder is held shared, then locked itself, until the holder goes. The runs beside this one (other
+// test programs of the same user) clear the folders of killed runs, those whose lock no one holds, and so leave it
+// alone while a test makes what it holds.
+class VHeldImageFolder
+{
+public:
+    explicit VHeldImageFolder(const fs::path& folder)
+    {
+        const int making =
+            ::open((folder.parent_path() / "recalc.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        EXPECT_GE(making, 0) << std::strerror(errno);
+        EXPECT_EQ(flock(making, LOCK_SH), 0) << std::strerror(errno);
+        fs::create_directories(folder);
+        handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(handle, 0) << std::strerror(errno);
+        EXPECT_EQ(flock(handle, LOCK_SH), 0) << std::strerror(errno);
+        if (making >= 0)
+            ::close(making);
+    }
+    ~VHeldImageFolder()
+    {
+        if (handle >= 0)
+            ::close(handle);
+    }
+    VHeldImageFolder(const VHeldImageFolder&) = delete;
+    VHeldImageFolder& operator=(const VHeldImageFolder&) = delete;
+
+private:
+    int handle = -1;
+};
 } // namespace
 
 namespace
@@ -758,14 +792,19 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     const fs::path liveImages = temp / ("recalc." + std::to_string(getppid()) + ".7");
     std::vector<fs::path> images = deadImages;
     images.push_back(liveImages);
-    for (const fs::path& folder : images)
+    // The killed runs' folders are held while they are made, the run at work's until the test ends.
+    std::optional<VHeldImageFolder> liveHeld;
+    liveHeld.emplace(liveImages);
     {
-        fs::create_directories(folder / "graph");
-        std::ofstream(folder / "graph" / "G_1_0.tmp") << "image";
+        std::vector<std::unique_ptr<VHeldImageFolder>> made;
+        for (const fs::path& folder : deadImages)
+            made.push_back(std::make_unique<VHeldImageFolder>(folder));
+        for (const fs::path& folder : images)
+        {
+            fs::create_directories(folder / "graph");
+            std::ofstream(folder / "graph" / "G_1_0.tmp") << "image";
+        }
     }
-    const int liveLock = ::open(liveImages.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(liveLock, 0);
-    ASSERT_EQ(flock(liveLock, LOCK_SH | LOCK_NB), 0);
 
     ASSERT_TRUE(Run(true, false, false).ok);
     EXPECT_FALSE(fs::exists(killed / "лента_ГРК.pdf.part"));
@@ -785,7 +824,7 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
     for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(outputs.back())))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
     ::close(live);
-    ::close(liveLock);
+    liveHeld.reset();
     // Unlocked, the folders are the next run's to clear as well, the runs of the tests beside this one among them.
     for (const fs::path& folder : {killed, working, liveImages})
         EXPECT_EQ(WStringToUtf8(RemoveTree(folder)), "");
@@ -836,18 +875,25 @@ TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
          },
          any, 0},
     };
-    std::size_t raced = 0;
+    // Each clearing races eight seeds at least, and more until a removal was begun and made while it ran.
     for (const Case& c : cases)
-        for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        const auto raceOfSeed = [&](unsigned seed)
         {
             SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
-            fs::create_directories(c.tree);
-            const VRaceTree made = MakeRaceTree(c.tree, seed);
+            VRaceTree made;
+            {
+                // The image folders in the temporary folder are held while they are made.
+                std::optional<VHeldImageFolder> making;
+                if (c.tree.parent_path() == temp)
+                    making.emplace(c.tree);
+                fs::create_directories(c.tree);
+                made = MakeRaceTree(c.tree, seed);
+            }
             VLogCapture log;
             VRaceRemover remover(made, seed);
-            remover.Start();
-            c.clear(c.tree);
-            raced += remover.Stop();
+            const bool met = remover.MetWhile([&] { c.clear(c.tree); });
+            remover.Stop();
             // The runs of the tests beside this one clear the same folders: only what is told of this tree counts.
             const auto told = [&](int level)
             {
@@ -862,8 +908,11 @@ TEST_F(RedecodeRideTest, ClearingsOfKilledRunsTakeWhatGoesMeanwhileAsCleared)
             for (const VWalkedEntry& entry : TreeEntries(c.tree, notes))
                 EXPECT_FALSE(S_ISREG(entry.facts.st_mode) && c.cleared(entry.path)) << entry.path;
             EXPECT_EQ(WStringToUtf8(RemoveTree(c.tree) + notes), "");
-        }
-    EXPECT_GT(raced, 0U);
+            return met;
+        };
+        const VRaces races = RaceSeeds(8, raceOfSeed);
+        EXPECT_TRUE(races.met) << "no removal met " << c.what << " in " << races.seeds << " seeds";
+    }
 }
 
 // A run that an error ends, here a page it cannot put in place (a folder stands at its name), leaves its folder
@@ -873,6 +922,11 @@ TEST_F(RedecodeRideTest, WhatARunEndedByAnErrorLeftHalfWrittenIsClearedByTheNext
     const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
     const fs::path failed = spooler / ("2000.01.01 00.00.00 1-" + WStringToUtf8(Way()) + " сбой");
     fs::create_directories(failed / "поездка_marks.html");
+    // The folder held as a run at work holds it until the next run: the runs beside this one (other test programs of
+    // the same user) clear the spooler's killed runs too, and would take the file first.
+    const int held = ::open(failed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_SH | LOCK_NB), 0);
     VKespMessageData mark;
     mark.kind = MESSAGE_MARK;
     mark.text = L"Пикет";
@@ -886,6 +940,7 @@ TEST_F(RedecodeRideTest, WhatARunEndedByAnErrorLeftHalfWrittenIsClearedByTheNext
         WriteRideResultPages(platform::ToWide(failed), L"поездка", VPageWriting::Whole);
     });
     ASSERT_TRUE(fs::exists(TemporaryPathOf(failed / "поездка_marks.html")));
+    ::close(held);
 
     ASSERT_TRUE(Run(false, false, false).ok);
     EXPECT_FALSE(fs::exists(TemporaryPathOf(failed / "поездка_marks.html")));

@@ -117,26 +117,27 @@ TEST(RideDirectory, ListsTheSectionsOfItsProcessAndRemovesThemWhole)
 }
 
 // A section that another program clears while it is removed (random files and folders of a seed go under the
-// removal's feet) goes whole, and nothing is told as failed.
+// removal's feet) goes whole, and nothing is told as failed. Eight seeds at least, and more until a removal was begun
+// and made while a removal of the section ran.
 TEST(RideDirectory, ASectionClearedMeanwhileIsRemovedWithoutAFailureTold)
 {
     TempFolder temp;
     const VRideDirectory dir(temp.Path() / "temp", 4120);
-    std::size_t raced = 0;
-    for (unsigned seed = 1; seed <= 8; ++seed)
+    const auto raceOfSeed = [&](unsigned seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         fs::create_directories(dir.TempSectionFolder(4));
         const VRaceTree made = MakeRaceTree(dir.TempSectionFolder(4), seed, 160, {".tmp", ".png"});
         VLogCapture log;
         VRaceRemover remover(made, seed);
-        remover.Start();
-        dir.RemoveTempSection(4);
-        raced += remover.Stop();
+        const bool met = remover.MetWhile([&] { dir.RemoveTempSection(4); });
+        remover.Stop();
         EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>());
         EXPECT_FALSE(fs::exists(dir.TempSectionFolder(4)));
-    }
-    EXPECT_GT(raced, 0U);
+        return met;
+    };
+    const VRaces races = RaceSeeds(8, raceOfSeed);
+    EXPECT_TRUE(races.met) << "no removal met a removal of the section in " << races.seeds << " seeds";
 }
 
 // A section's frame counts that the system refuses to read (a folder at the file's name) are told and taken as

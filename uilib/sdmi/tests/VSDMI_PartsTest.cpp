@@ -666,11 +666,11 @@ TEST_F(SdmiParts, StagingFolderAndXmlFilesOfAPart)
 
 // Another program clears the staging folder while a part empties it (random files and whole folders of a seeded tree
 // go under its feet): the part takes what went as removed, and what it left of the tree is no file of the folder
-// itself; its packet holds only its own file.
+// itself; its packet holds only its own file. Six seeds at least, and more until a removal was begun and made while a
+// part ran.
 TEST_F(SdmiParts, AStagingFolderClearedMeanwhileIsEmptiedWhole)
 {
-    std::size_t raced = 0;
-    for (unsigned seed = 1; seed <= 6; ++seed)
+    const auto raceOfSeed = [](unsigned seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         VPartRun run;
@@ -678,18 +678,20 @@ TEST_F(SdmiParts, AStagingFolderClearedMeanwhileIsEmptiedWhole)
         const std::filesystem::path staging = platform::ToPath(run.test.Staging()).parent_path();
         const VRaceTree made = MakeRaceTree(staging, seed, 160, {".csv", ".xml", ""});
         VRaceRemover remover(made, seed);
-        remover.Start();
-        EXPECT_NO_THROW(static_cast<void>(run.Run(&VSDMI_Processor::ExportRideComfort)));
-        raced += remover.Stop();
+        const bool met =
+            remover.MetWhile([&] { EXPECT_NO_THROW(static_cast<void>(run.Run(&VSDMI_Processor::ExportRideComfort))); });
+        remover.Stop();
         for (const std::filesystem::path& file : made.files)
         {
             if (file.parent_path() == staging)
                 EXPECT_FALSE(std::filesystem::exists(file)) << file;
         }
         EXPECT_EQ(run.CheckPacket(L"ikar"), std::vector<std::string>{"info.xml"});
-    }
-    // The removals met the clearings: without any, the test would have shown nothing.
-    EXPECT_GT(raced, 0U);
+        return met;
+    };
+    const VRaces races = RaceSeeds(6, raceOfSeed);
+    // Without a removal that met a part, the test would have shown nothing.
+    EXPECT_TRUE(races.met) << "no removal met a part in " << races.seeds << " seeds";
 }
 
 // Texts of the ride in the ';' files lose ';', CR and LF: the way name of the tape's info table stays one field.
