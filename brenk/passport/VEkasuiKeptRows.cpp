@@ -1,17 +1,15 @@
 #include "brenk/passport/VEkasuiKeptRows.h"
 
-#include <algorithm>
-
 std::uint32_t VEkasuiKeptRows::NameIndex(const std::wstring& name, std::size_t place)
 {
     // The rows of a file mostly have the same attributes: the name is looked for at its place in the row before first.
     const std::size_t before = rowStarts.size() >= 2 ? rowStarts[rowStarts.size() - 2] + place : fields.size();
     if (before < rowStarts.back() && names[fields[before].name] == name)
         return fields[before].name;
-    const auto index = static_cast<std::uint32_t>(std::find(names.begin(), names.end(), name) - names.begin());
-    if (index == names.size())
+    const auto [known, added] = indexes.try_emplace(name, static_cast<std::uint32_t>(names.size()));
+    if (added)
         names.push_back(name);
-    return index;
+    return known->second;
 }
 
 template <class Fields> void VEkasuiKeptRows::AddRow(const Fields& row)
@@ -37,10 +35,10 @@ void VEkasuiKeptRows::Add(const std::vector<std::pair<std::wstring, std::wstring
 
 std::optional<std::wstring> VEkasuiKeptRows::Attribute(std::size_t row, const std::wstring& name) const
 {
-    const auto known = std::find(names.begin(), names.end(), name);
-    if (row >= rowStarts.size() || known == names.end())
+    const auto known = indexes.find(name);
+    if (row >= rowStarts.size() || known == indexes.end())
         return std::nullopt;
-    const auto index = static_cast<std::uint32_t>(known - names.begin());
+    const std::uint32_t index = known->second;
     const std::size_t end = row + 1 < rowStarts.size() ? rowStarts[row + 1] : fields.size();
     for (std::size_t i = rowStarts[row]; i < end; ++i)
         if (fields[i].name == index)

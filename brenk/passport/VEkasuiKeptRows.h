@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,9 @@ private:
     std::uint32_t NameIndex(const std::wstring& name, std::size_t place);
 
     std::wstring versionDate;
+    // The attribute names by their index, and their indexes by name (a file's rows may name many of their own).
     std::vector<std::wstring> names;
+    std::unordered_map<std::wstring, std::uint32_t> indexes;
     std::vector<VField> fields;
     // The first field of each row.
     std::vector<std::size_t> rowStarts;

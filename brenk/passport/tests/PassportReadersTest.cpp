@@ -517,6 +517,36 @@ TEST(EkasuiXmlReader, KeptRowsAreWalkedAsTheFileGaveThem)
     EXPECT_TRUE(fromMemory.GetError().empty());
 }
 
+// An outside file whose rows each name attributes of their own (a million names, about 20 MB) is kept and walked
+// in one pass: a name is found among those kept by its hash, not by looking through all of them, which for such a
+// file is a million million comparisons.
+TEST(EkasuiXmlReader, KeptRowsOfAMillionNamesAreKeptAndWalkedInOnePass)
+{
+    constexpr int Rows = 1000000;
+    std::string text = "<NAKL_result>";
+    for (int row = 0; row < Rows; ++row)
+        text += "<nakl a" + std::to_string(row) + "='" + std::to_string(row % 7) + "' B='Д'/>";
+    TempFolder temp;
+    const fs::path path = temp.Write("NAKL.xml", text + "</NAKL_result>");
+    VEkasuiXmlReader file(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::Attributes);
+    auto kept = std::make_shared<VEkasuiKeptRows>(file.GetVersionDate());
+    kept->Add(file.GetRow());
+    while (file.NextInto(*kept))
+    {
+    }
+    ASSERT_EQ(kept->Rows(), static_cast<std::size_t>(Rows));
+    VEkasuiXmlReader fromMemory(kept);
+    int walked = 0;
+    int wrong = 0;
+    for (bool more = fromMemory.IsValid(); more; more = fromMemory.Next(), ++walked)
+        if (fromMemory.GetAttribute(L"a" + std::to_wstring(walked)) != std::to_wstring(walked % 7) ||
+            fromMemory.GetAttribute(L"B") != std::wstring(L"Д") ||
+            fromMemory.GetAttribute(L"a0").has_value() != (walked == 0))
+            ++wrong;
+    EXPECT_EQ(walked, Rows);
+    EXPECT_EQ(wrong, 0);
+}
+
 // A count of the rows that keeps a few of their fields (the ways that an entity file names): the fields of those
 // names alone, of every row (one that lacks a field gives none), never a field of a namespace prefix or another name.
 TEST(PassportXml, RowsCountedKeepOnlyTheFieldsAsked)
