@@ -8,6 +8,7 @@
 #include "dblib/dblib/RelationCountItem.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 
@@ -37,12 +38,37 @@ std::string Quoted(const std::string& name)
 // for no transaction. Read-only where the reads are the relations' alone, so that its end waits for no write of the
 // server's disk; read committed and writable where they are of a table that may be due, so that its statistics are
 // taken in the same transaction, over those that another program took and committed after the look's reads began
-// rather than refused as an update conflict.
+// rather than refused as an update conflict, and refused at once where another holds them uncommitted (VHeld).
 VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own, bool mayTake)
 {
     if (own.handle == 0)
-        mayTake ? database.StartReadCommittedTransaction(own) : database.StartReadOnlyTransaction(own);
+        mayTake ? database.StartReadCommittedTransaction(own, 0) : database.StartReadOnlyTransaction(own);
     return own;
+}
+
+// Another transaction holds the statistics of a table's indexes (its renewal uncommitted): another program's renewal
+// of the table, no failure; the tables stay due for the next look.
+class VHeld : public VSimpleException
+{
+public:
+    using VSimpleException::VSimpleException;
+};
+
+// Within a handler of a statement of the table's statistics refused: VHeld where a transaction that waits for nothing
+// met a row that another transaction holds, or else what was thrown.
+[[noreturn]] void ThrowHeldOr(const std::string& table)
+{
+    try
+    {
+        throw;
+    }
+    catch (const VIBException& error)
+    {
+        if (!error.HasCode(isc_lock_conflict) && !error.HasCode(isc_deadlock) && !error.HasCode(isc_read_conflict))
+            throw;
+        throw VHeld(L"Статистику индексов таблицы " + StringToWString(table) + L" обновляет другая программа.",
+                    CurrentExceptionText(VErrorText::FullText));
+    }
 }
 } // namespace
 
@@ -90,6 +116,21 @@ std::optional<std::vector<std::string>> VWrittenTableStatistics::RenewChangedIn(
     try
     {
         return Renew(true, ending);
+    }
+    catch (const VHeld&)
+    {
+        try
+        {
+            // Another program's renewal of the table: the tables stay due for the next look.
+            WriteLog(LogLevelDebug,
+                     std::wstring(ending != nullptr ? L"Статистика индексов будет обновлена после фиксации: "
+                                                    : L"Статистика индексов будет обновлена следующим просмотром: ") +
+                         CurrentExceptionText(VErrorText::FullText));
+        }
+        catch (...)
+        {
+            // No memory for the log line: the import goes on.
+        }
     }
     catch (...)
     {
@@ -417,12 +458,19 @@ void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& nam
     // One block a table, which sets the statistics of each of its indexes by name on the server.
     VIBTransaction& taking = ending != nullptr ? *ending : Begun(database, own, true);
     for (const std::string& table : names)
-        database.ExecuteImmediateWithParams(
-            taking,
-            "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) from "
-            "rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index \"' || "
-            "replace(n, '\"', '\"\"') || '\"'; end",
-            {MakeTextParam(StringToWString(table))});
+        try
+        {
+            database.ExecuteImmediateWithParams(
+                taking,
+                "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) "
+                "from rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index "
+                "\"' || replace(n, '\"', '\"\"') || '\"'; end",
+                {MakeTextParam(StringToWString(table))});
+        }
+        catch (...)
+        {
+            ThrowHeldOr(table);
+        }
 }
 
 void VWrittenTableStatistics::RefuseHeldStatistics(const std::vector<std::string>& names)
@@ -434,10 +482,15 @@ void VWrittenTableStatistics::RefuseHeldStatistics(const std::vector<std::string
     VIBTransactionGuard end(database, look);
     database.StartReadOnlyLatestVersionTransaction(look);
     for (const std::string& table : names)
-    {
-        VIBDataHandlerParameter indexes;
-        database.QueryCachedWithParams(look, "select rdb$index_name from rdb$indices where rdb$relation_name = ?",
-                                       {MakeTextParam(StringToWString(table))}, indexes);
-    }
+        try
+        {
+            VIBDataHandlerParameter indexes;
+            database.QueryCachedWithParams(look, "select rdb$index_name from rdb$indices where rdb$relation_name = ?",
+                                           {MakeTextParam(StringToWString(table))}, indexes);
+        }
+        catch (...)
+        {
+            ThrowHeldOr(table);
+        }
     end.CommitOrRollback();
 }

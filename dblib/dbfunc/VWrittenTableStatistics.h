@@ -37,7 +37,9 @@ public:
     // After a step: the tables whose size the writes since their statistics were taken changed by much have their
     // indexes' statistics renewed; their names (upper case), in order. A failure is written to the program log, and
     // the import goes on with the statistics it has (a table that the failed look found due, or failed to weigh, is
-    // looked at again by the next, unless it was dropped meanwhile): never throws.
+    // looked at again by the next, unless it was dropped meanwhile): never throws. The look waits for no lock: where
+    // another transaction holds a due table's index statistics (another program's renewal, uncommitted), it takes
+    // none, tells so in the debug log (no failure) and leaves the tables due for the next look.
     std::vector<std::string> RenewChanged() noexcept;
     // The same look at a writer's end, in the writer's own transaction just before its commit, which then takes the
     // statistics with its rows: the end of a step commits no work of its own (a look that finds a table due begins
@@ -116,7 +118,9 @@ private:
                  VIBTransaction& own);
     // The statistics of the tables' indexes taken anew in ending where one is given, or else in own, which the caller
     // commits; own begun read-only (the relations' reads) is ended first (and begun again writable without ending).
-    // In ending they are taken once no other transaction is found to hold them (RefuseHeldStatistics).
+    // In ending they are taken once no other transaction is found to hold them (RefuseHeldStatistics); own waits for
+    // nothing, refused at once where another holds them. Either refusal throws the one kind that tells the tables
+    // held by another, not failed.
     void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction* ending, VIBTransaction& own);
     // Throws at once where another transaction holds the statistics of one of the tables' indexes (its renewal
     // uncommitted), which ending would wait for as long as for a row's lock with the writer's rows uncommitted: a read

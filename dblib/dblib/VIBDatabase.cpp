@@ -544,6 +544,10 @@ VIBTransaction& VIBDatabase::StartReadCommittedTransaction(VIBTransaction& trans
                           isc_tpb_lock_timeout,
                           1,
                           static_cast<char>(lockTimeoutSeconds)};
+    static const char withoutWaiting[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                          isc_tpb_nowait};
+    if (lockTimeoutSeconds == 0)
+        return Start(transaction, withoutWaiting, sizeof(withoutWaiting));
     return Start(transaction, block, sizeof(block));
 }
 

@@ -154,8 +154,9 @@ public:
     // (the work that takes the index statistics anew after reads of its own, while another program may take them
     // too). It waits for a row another transaction holds, lockTimeoutSeconds (1 to 255) at most and more than one
     // second less (the engine's timeout runs out at a turn of the second of its clock), then is refused as a lock
-    // timeout, or, an insert that met another transaction's unsaved key, as a duplicate of the key; it is refused for
-    // the room on the disk as StartTransaction. A lock of a row (select ... with lock) that waited for another
+    // timeout, or, an insert that met another transaction's unsaved key, as a duplicate of the key; with a timeout of 0
+    // it waits for nothing, refused at once (isc_lock_conflict); it is refused for the room on the disk as
+    // StartTransaction. A lock of a row (select ... with lock) that waited for another
     // transaction which then committed its change takes the row as committed, never refused as an update conflict:
     // for a look of a moment at rows that another program may be about to let go.
     VIBTransaction& StartReadCommittedTransaction(VIBTransaction& transaction,

@@ -10,6 +10,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/threads/tests/VTestThread.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -23,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <random>
@@ -180,6 +183,14 @@ std::size_t RefusalsTold(const VLogCapture& log)
     return static_cast<std::size_t>(std::count_if(errors.begin(), errors.end(), [](const std::string& text)
                                                   { return text.starts_with(WStringToString(
                                                         L"Статистика индексов не обновлена")); }));
+}
+
+// The debug lines of the capture that start so.
+std::size_t DebugLinesStarting(const VLogCapture& log, const std::wstring& start)
+{
+    const std::vector<std::string> told = log.Texts(LogLevelDebug);
+    return static_cast<std::size_t>(std::count_if(told.begin(), told.end(), [&start](const std::string& text)
+                                                  { return text.starts_with(WStringToString(start)); }));
 }
 
 std::string FillStatement(const char* table, int from)
@@ -562,19 +573,38 @@ void RenewBeforeTheWritersCommitWhileAnotherHoldsThem(VIBDatabase& database, VIB
     const std::int64_t waits = RecordWaits(database);
     const VLogCapture log;
     EXPECT_EQ(statistics.RenewChangedBeforeCommit(writer), std::nullopt);
-    const std::vector<std::string> told = log.Texts(LogLevelDebug);
-    EXPECT_EQ(std::count_if(told.begin(), told.end(),
-                            [](const std::string& text)
-                            {
-                                return text.starts_with(
-                                    WStringToString(L"Статистика индексов будет обновлена после фиксации: "));
-                            }),
-              1);
+    EXPECT_EQ(DebugLinesStarting(log, L"Статистика индексов будет обновлена после фиксации: "), 1u);
     database.Commit(writer);
     EXPECT_FALSE(statistics.ConfirmCommitted());
     EXPECT_EQ(RecordWaits(database), waits);
     other.Rollback(holding);
     ExpectRenewedAfterTheCommit(database, statistics, log);
+}
+
+// Another program's renewal of the table, uncommitted, when the look after a writer's commit finds the table due:
+// the look waits for no lock (it ends long before the lock wait, with another's renewal still held), takes no
+// statistics, tells so once in the debug log and no failure; once the other program gives its renewal up the next
+// look renews the table, which counts as renewed once.
+void RenewAfterTheCommitWhileAnotherHoldsThem(VIBDatabase& database, VIBDatabase& other)
+{
+    VWrittenTableStatistics statistics(database);
+    Execute(database, {FillStatement("tg_written", 0)});
+    VIBTransaction holding;
+    other.StartTransaction(holding);
+    HoldStatistics(other, holding, Table);
+    const VLogCapture log;
+    std::promise<std::vector<std::string>> looked;
+    std::future<std::vector<std::string>> renewed = looked.get_future();
+    VTestThread look([&statistics, &looked] { looked.set_value(statistics.RenewChanged()); });
+    const bool ended = renewed.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    other.Rollback(holding);
+    look.Join();
+    EXPECT_TRUE(ended) << "the look waited for the lock of another program's renewal";
+    EXPECT_TRUE(renewed.get().empty());
+    EXPECT_EQ(DebugLinesStarting(log, L"Статистика индексов будет обновлена следующим просмотром: "), 1u);
+    EXPECT_EQ(KeyStatistics(database), L"0");
+    ExpectRenewedAfterTheCommit(database, statistics, log);
+    EXPECT_TRUE(statistics.RenewChanged().empty()) << "renewed once";
 }
 
 // A run's connection, which keeps its statements, while another program holds statistics uncommitted: those of
@@ -885,6 +915,19 @@ TEST_F(WrittenTableStatistics, ALookBeforeAWritersCommitWaitsForNoLockAnotherPro
 TEST(WrittenTableStatisticsEmbedded, ALookBeforeAWritersCommitWaitsForNoLockAnotherProgramHolds)
 {
     OnAFirstRunDatabaseWithAnother(RenewBeforeTheWritersCommitWhileAnotherHoldsThem);
+}
+
+TEST_F(WrittenTableStatistics, ALookAfterACommitWaitsForNoLockAnotherProgramHoldsAndTheNextRenewsTheTable)
+{
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    RenewAfterTheCommitWhileAnotherHoldsThem(admin, other);
+    other.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, ALookAfterACommitWaitsForNoLockAnotherProgramHoldsAndTheNextRenewsTheTable)
+{
+    OnAFirstRunDatabaseWithAnother(RenewAfterTheCommitWhileAnotherHoldsThem);
 }
 
 TEST_F(WrittenTableStatistics, ALookBeforeEachCommitOfARunIsRefusedOnlyWhileAnotherHoldsItsTable)
