@@ -113,7 +113,7 @@ void VEkasuiEntityRun::LookAhead()
     if (byWay)
         for (const VPeriodWay& way : ways)
             taken.insert(way.id);
-    looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, {taken.begin(), taken.end()}); });
+    looked = LookAtWays(database, transaction, {taken.begin(), taken.end()});
     // Taken for several tables, at their rows or of the rows' dates, or deleted from by an update's rows, the ways
     // are taken first, all in the order of their ids: every later take of them in the step meets its own lock.
     std::vector<std::int64_t> inOrder;

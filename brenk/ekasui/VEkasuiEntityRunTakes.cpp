@@ -6,7 +6,6 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
-#include "brenk/passport/ImportConnectionLoss.h"
 #include "brenk/passport/NewPeriodsOfWays.h"
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/WaysLook.h"
@@ -79,7 +78,7 @@ VWaysLooked VEkasuiEntityRun::TakeDueTogether(const VEkasuiRow& row,
     std::sort(wayIds.begin(), wayIds.end());
     wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
     VIBDatabase& database = *context.database;
-    VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, wayIds); });
+    VWaysLooked again = LookAtWays(database, transaction, wayIds);
     lockedAt = stepCommits;
     const auto idsOf = [](const VEkasuiKeys& keys, const std::vector<std::wstring>& entries)
     {
@@ -237,7 +236,7 @@ void VEkasuiEntityRun::TakeWayTogether(const VEkasuiRow& row, VEkasuiKeys& keys,
         [&]
         {
             const bool toCome = begun && TakeDueTogether(row, due).conflicted;
-            VWaysLooked taken = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, {way}); });
+            VWaysLooked taken = LookAtWays(database, transaction, {way});
             TakeWaysForTheirPeriods(database, transaction, table, {way}, {}, taken);
             taken.conflicted = taken.conflicted || toCome;
             return taken;

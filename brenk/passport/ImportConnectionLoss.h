@@ -75,7 +75,8 @@ bool BeginTheSummary(VIBDatabase& database, VIBTransaction& transaction, VIBTran
 void GoOnWhenLost(VIBDatabase& database);
 
 // Work that an import does ahead for many ways at once, which each way does again itself where the work told nothing
-// of it (the grouped look at the ways, the read ahead of their periods, their new periods made together): a refusal
+// of it (the read ahead of their periods, their new periods made together; never the grouped look at the ways, whose
+// failure each way's take would tell as another program's change of the way, and which throws instead): a refusal
 // of the database while the connection holds (a statement refused, a full disk) gives nothing, and each way then
 // meets the refusal itself, with its own words; a lost connection goes on to the caller, which ends the run and tells
 // the loss once. The one rule of every caller of such work.

@@ -24,13 +24,13 @@ using way_change::WaysAtOnce;
 // The ways of a statement that the database refused looked at again, as LookAtWays looked at them before: the
 // statement waited a few seconds (the take's) for a way that another program took since (an editor's unsaved edit),
 // which its own lookup then finds held after a moment's look instead of waiting for it again. A way that the
-// look cannot tell, or all of them where the look is refused too, gets its lookup's own look.
+// look cannot tell gets its lookup's own look; a look that the database refuses throws.
 void LookAgain(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& ways,
                VWaysLooked& looked)
 {
     for (const std::int64_t way : ways)
         looked.ways.erase(way);
-    const VWaysLooked again = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
+    const VWaysLooked again = LookAtWays(database, transaction, ways);
     looked.ways.insert(again.ways.begin(), again.ways.end());
 }
 // The ways taken for their periods in one statement, waiting a few seconds (bounded) or as the transaction waits; none

@@ -41,7 +41,9 @@ struct VWaysLooked
 // ways a statement in one transaction of a look that does not wait; a group that meets a row held falls back to its
 // ways one by one in a transaction that waits a moment, so that only a way held waits, once. A way whose rows the
 // transaction wrote in part, which it cannot tell, is left out, for TakeWayForImport's own look. Throws what the
-// database throws.
+// database throws (its look's transaction refused at its start, a full disk, a lost connection), which every caller
+// lets go on as the error that ends its work: a take of the ways without the look would meet another run's commit as
+// a change of the way, where the look tells it conflicted (a transaction begun again).
 VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds);
 
 // The rounds at most of a transaction begun again for a take of ways that another run's commit refused.

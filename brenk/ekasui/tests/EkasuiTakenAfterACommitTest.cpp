@@ -152,62 +152,92 @@ TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransaction
     }
 }
 
-// The update's delete of TheTakeOfAnUpdatesDelete, the transaction that the run begins again after its commit refused
-// at its start, as a full disk refuses it (a trigger of the database's transaction starts that the other run arms
-// with its commit, for the run's next snapshot that writes beside none, once): the run ends there, told, with what it
-// committed before the start stored whole (its rows of ways 2 and 3, the stored rows of way 1 whose delete never
-// went) and the other run's commit standing.
-TEST_P(EkasuiTakenAfterACommit, ATransactionBegunAgainThatTheDatabaseRefusesEndsTheRunWithItsCommittedRowsWhole)
+// The update's delete of TheTakeOfAnUpdatesDelete, a transaction of the run after the other run's commit refused at
+// its start, as a full disk refuses it (a trigger of the database's transaction starts that the other run arms with
+// its commit, for the run's next transaction of the case's kind, once): the run ends there with the refusal told as
+// it is, never as another program's change of the way, with what it committed before stored whole and the other
+// run's commit standing.
+TEST_P(EkasuiTakenAfterACommit, ATransactionThatTheDatabaseRefusesAtItsStartEndsTheRunWithItsCommittedRowsWhole)
 {
+    struct Case
+    {
+        const char* name;
+        // The transactions of the run that the trigger refuses: a condition on the starting one (t) and the others
+        // of the run's connection (o).
+        const char* refused;
+        Lines left;
+    };
+    const Case cases[] = {
+        // The run's transaction begun again after its commit, a snapshot that writes beside none: its rows of ways 2
+        // and 3, committed by that commit, and the stored rows of way 1, whose delete never went.
+        {"the transaction begun again",
+         "t.mon$isolation_mode = 1 and not exists (select * from mon$transactions o where o.mon$attachment_id = "
+         "current_connection and o.mon$transaction_id <> current_transaction and o.mon$read_only = 0)",
+         {"11000|1|101", "11000|1|102", "11000|2|301", "11000|2|302", "11000|2|303", "11000|3|401"}},
+        // The look at way 1 for its delete, a snapshot that waits for nothing beside the run's: the step's row of way
+        // 3, not committed yet, undone with the run.
+        {"the look at the way",
+         "t.mon$isolation_mode = 1 and t.mon$lock_timeout = 0 and exists (select * from mon$transactions o where "
+         "o.mon$attachment_id = current_connection and o.mon$transaction_id <> current_transaction and "
+         "o.mon$read_only = 0)",
+         {"11000|1|101", "11000|1|102", "11000|2|301", "11000|2|302", "11000|2|303"}},
+    };
     const VTakeCase& take = TakeCases[1];
     context.commitInterval = 1;
-    Write("NAKL", take.stored);
-    Run(BoltslotImporter);
-    ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"2"});
-    Write("NAKL", take.rows, "2024-02-01T00:00:00");
-    const std::string run = Rows("select current_connection from rdb$database").at(0);
     Exec("create exception tg_no_room 'no room on the disk'");
     Exec("create sequence tg_start_refusal");
-    Exec("alter sequence tg_start_refusal restart with 100");
-    Exec("create trigger tg_start_refusal on transaction start as begin if (current_connection = " + run +
-         ") then if (exists (select * from mon$transactions where mon$transaction_id = current_transaction and "
-         "mon$read_only = 0 and mon$isolation_mode = 1) and not exists (select * from mon$transactions where "
-         "mon$attachment_id = current_connection and mon$transaction_id <> current_transaction and mon$read_only = "
-         "0)) then if (gen_id(tg_start_refusal, 1) = 1) then exception tg_no_room; end");
-    const auto watcher = ConnectAnother();
-    const auto other = ConnectAnother();
-    bool committedBetween = false;
-    context.resolveWay = [&](VIBTransaction&, const std::wstring&, const std::wstring&) -> std::optional<std::int32_t>
+    for (const Case& test : cases)
     {
-        committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore,
-                                          "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from "
-                                          "rdb$database");
-        return std::nullopt;
-    };
-    VLogCapture log;
-    Run(BoltslotImporter);
-    for (const auto& connection : {watcher, other})
-        connection->Disconnect();
-    Exec("drop trigger tg_start_refusal");
-    EXPECT_TRUE(committedBetween);
-    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")),
-              (Lines{"11000|1|101", "11000|1|102", "11000|2|301", "11000|2|302", "11000|2|303", "11000|3|401"}));
-    EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), Lines{"1"});
-    const std::vector<std::string> errors = log.Texts(LogLevelError);
-    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
-                            [](const std::string& text)
-                            { return text.find("no room on the disk") != std::string::npos; }))
-        << ::testing::PrintToString(errors);
-    // The audit tells the run broken off by the refusal, not ended.
-    const std::vector<std::string> audit = Audit();
-    EXPECT_TRUE(std::any_of(audit.begin(), audit.end(),
-                            [](const std::string& line)
-                            {
-                                return line.starts_with("E|") &&
-                                       line.find("Импорт прерван ошибкой") != std::string::npos &&
-                                       line.find("no room on the disk") != std::string::npos;
-                            }))
-        << ::testing::PrintToString(audit);
+        SCOPED_TRACE(test.name);
+        Exec("delete from apr_waycat_period");
+        Exec("delete from apr_boltslot");
+        Exec("delete from srv_ekasui");
+        context.resolveWay = {};
+        Write("NAKL", take.stored);
+        Run(BoltslotImporter);
+        ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"2"});
+        Write("NAKL", take.rows, "2024-02-01T00:00:00");
+        const std::string run = Rows("select current_connection from rdb$database").at(0);
+        Exec("alter sequence tg_start_refusal restart with 100");
+        Exec("create trigger tg_start_refusal on transaction start as begin if (current_connection = " + run +
+             ") then if (exists (select * from mon$transactions t where t.mon$transaction_id = current_transaction "
+             "and t.mon$read_only = 0 and " +
+             test.refused + ")) then if (gen_id(tg_start_refusal, 1) = 1) then exception tg_no_room; end");
+        const auto watcher = ConnectAnother();
+        const auto other = ConnectAnother();
+        bool committedBetween = false;
+        context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                                 const std::wstring&) -> std::optional<std::int32_t>
+        {
+            committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore,
+                                              "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from "
+                                              "rdb$database");
+            return std::nullopt;
+        };
+        VLogCapture log;
+        Run(BoltslotImporter);
+        for (const auto& connection : {watcher, other})
+            connection->Disconnect();
+        const std::string starts = Rows("select gen_id(tg_start_refusal, 0) from rdb$database").at(0);
+        Exec("drop trigger tg_start_refusal");
+        EXPECT_TRUE(committedBetween);
+        EXPECT_NE(starts, "0") << "no transaction of the kind started";
+        EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), test.left);
+        EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), Lines{"1"});
+        for (const int level : {LogLevelWarn, LogLevelError})
+            for (const std::string& text : log.Texts(level))
+                EXPECT_EQ(text.find("другой программой"), std::string::npos) << text;
+        // The audit tells the run broken off by the refusal, not ended.
+        const std::vector<std::string> audit = Audit();
+        EXPECT_TRUE(std::any_of(audit.begin(), audit.end(),
+                                [](const std::string& line)
+                                {
+                                    return line.starts_with("E|") &&
+                                           line.find("Импорт прерван ошибкой") != std::string::npos &&
+                                           line.find("no room on the disk") != std::string::npos;
+                                }))
+            << ::testing::PrintToString(audit);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiTakenAfterACommit,

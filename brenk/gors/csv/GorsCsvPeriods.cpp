@@ -401,7 +401,7 @@ VWaysTaken TakeTheWays(VIBDatabase& database, VIBTransaction& transaction, const
         ways.push_back(way);
     VWaysTaken result;
     VWaysLooked& looked = result.looked;
-    looked = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, ways); });
+    looked = LookAtWays(database, transaction, ways);
     // The ways found free taken together, in the order of their ids, those of one table (and train type) in a row
     // at once, the ways to come among them with the table of the ways beside them (their own tables' takes later
     // meet them taken); each way's own take then asks nothing of the database. The table makes its periods itself,

@@ -120,7 +120,7 @@ void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)
                     if (current[i]->empty())
                         withoutPeriod.push_back(ways[i].id);
                 }
-            VWaysLooked look = AheadUnlessLost(database, [&] { return LookAtWays(database, transaction, taken); });
+            VWaysLooked look = LookAtWays(database, transaction, taken);
             made.merge(TakeWaysForTheirPeriods(database, transaction, table, taken, withoutPeriod, look));
             return look;
         },

@@ -45,6 +45,11 @@ TEST_P(GorsCsvTakenAfterACommit,
         Exec("delete from tpl_nst_km");
         Exec("delete from tpl_nst_km_period");
         Exec("delete from apr_waycat_period");
+        // The way's stored rows, which the file's rows would replace.
+        Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (11, '2000-01-01', "
+             "'9999-12-31')");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values ((select id from "
+             "tpl_nst_km_period where adm_way_id = 11), 3, 1000, 1, 1001)");
         const auto other = ConnectAnother();
         VIBTransaction lent;
         context.database->StartTransaction(lent);
@@ -79,7 +84,7 @@ TEST_P(GorsCsvTakenAfterACommit,
             context.database->Commit(lent);
         other->Disconnect();
         EXPECT_NE(totals.failures, 0u);
-        EXPECT_EQ(Rows("select len from tpl_nst_km"), std::vector<std::string>{});
+        EXPECT_EQ(Rows("select km, len from tpl_nst_km"), std::vector<std::string>{"3|1000"});
         EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), std::vector<std::string>{"1"});
         std::vector<std::string> told;
         for (const std::wstring& line : LogSince(logged))
