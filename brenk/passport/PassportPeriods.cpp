@@ -124,10 +124,11 @@ std::optional<std::int64_t> InsertPeriod(VIBDatabase& database, VIBTransaction& 
 // reason.
 std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
                                    const std::wstring& directionCode, const std::wstring& wayCode, std::int32_t wayId,
-                                   std::wstring& refusal, bool& made, const VWaysLooked* looked)
+                                   std::wstring& refusal, bool& made, const VWaysLooked* looked, bool* changedMeanwhile)
 {
     const std::wstring what = PeriodWhat(table, directionCode, wayCode);
-    if (!TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId, what, &refusal, looked))
+    if (!TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId, what, &refusal, looked,
+                          changedMeanwhile))
         return {};
     // A transaction that reads what others committed sees their period now.
     if (auto current = CurrentPeriodsOf(database, transaction, table, wayId); !current.empty())
@@ -142,6 +143,14 @@ std::vector<std::int64_t> MadeOnce(VIBDatabase& database, VIBTransaction& transa
     return CurrentPeriodsOf(database, transaction, table, wayId);
 }
 } // namespace
+
+void TellNotLoaded(const VPeriodLookup& lookup)
+{
+    if (lookup.changedMeanwhile.empty())
+        return;
+    WriteLog(LogLevelWarn, lookup.changedMeanwhile);
+    NotLoaded(lookup.changedMeanwhile);
+}
 
 std::wstring PeriodWhat(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode)
 {
@@ -172,7 +181,7 @@ namespace
 VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                        const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode,
                        const std::function<std::vector<std::int64_t>(std::int64_t& wayId)>& firstLook,
-                       const VWaysLooked* looked = nullptr)
+                       const VWaysLooked* looked = nullptr, bool beginsAgain = false)
 {
     try
     {
@@ -180,16 +189,28 @@ VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const
         std::int64_t wayId = way != ways.end() ? way->second : 0;
         const auto current = firstLook(wayId);
         std::wstring refusal;
+        bool changedMeanwhile = false;
+        bool* const changed = beginsAgain ? &changedMeanwhile : nullptr;
+        // A take refused as changed meanwhile, for a caller that begins again: nothing told.
+        const auto refused = [&]
+        {
+            if (!changedMeanwhile)
+                return NotLoaded(refusal);
+            VPeriodLookup untold{VPeriodAnswer::Failed, 0};
+            untold.changedMeanwhile = refusal;
+            return untold;
+        };
         // The rows that the import writes into the way's current period hold the way's record of changes too (the
         // tables' triggers): the way is taken first, so that another program's hold of it refuses the way after a
         // moment instead of holding every statement of its rows; a way that the table lacks (another program made it
         // after the table was read) as the way of the period found.
         if (current.size() == 1 && !TakeWayForImport(database, transaction, {table.periodTable, table.trainType}, wayId,
-                                                     PeriodWhat(table, directionCode, wayCode), &refusal, looked))
+                                                     PeriodWhat(table, directionCode, wayCode), &refusal, looked,
+                                                     changed))
         {
-            VPeriodLookup refused = NotLoaded(refusal);
-            refused.wayId = wayId;
-            return refused;
+            VPeriodLookup lookup = refused();
+            lookup.wayId = wayId;
+            return lookup;
         }
         if (!current.empty())
         {
@@ -200,10 +221,10 @@ VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const
         if (way == ways.end())
             return {VPeriodAnswer::WayUnknown, 0};
         bool made = false;
-        const auto again =
-            MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal, made, looked);
+        const auto again = MadeOnce(database, transaction, table, directionCode, wayCode, way->second, refusal, made,
+                                    looked, changed);
         if (again.empty())
-            return NotLoaded(refusal);
+            return refused();
         VPeriodLookup lookup = Answer(again);
         lookup.made = made;
         lookup.wayId = wayId;
@@ -221,7 +242,7 @@ VPeriodLookup FindFrom(VIBDatabase& database, VIBTransaction& transaction, const
 
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                                 const VPeriodTable& table, const std::wstring& directionCode,
-                                const std::wstring& wayCode)
+                                const std::wstring& wayCode, bool beginsAgain)
 {
     // A way that the import knows is looked up by its id: another program may rename it meanwhile.
     const bool known = ways.contains(directionCode + L" - " + wayCode);
@@ -230,7 +251,8 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
                     {
                         return known ? CurrentPeriodsOf(database, transaction, table, wayId)
                                      : CurrentPeriods(database, transaction, table, directionCode, wayCode, wayId);
-                    });
+                    },
+                    nullptr, beginsAgain);
 }
 
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,

@@ -57,15 +57,24 @@ struct VPeriodLookup
     // The way of the period found, taken (or refused to the take): of the way table, or the way of the codes that the
     // table lacks; none for a way that the lookup could not tell.
     std::int64_t wayId = 0;
+    // Not loaded, nothing told yet, as the way's rows that another program changed and committed after the transaction
+    // began refused its take (the refusal's words; for a lookup that begins again): the caller may commit what it
+    // wrote, begin again and look the way up again (TakeWayForImport), or tell it (TellNotLoaded).
+    std::wstring changedMeanwhile;
 };
+
+// Tells the program log of a lookup refused as changed meanwhile (VPeriodLookup::changedMeanwhile) that its caller
+// gives up on, as a lookup that does not begin again tells it.
+void TellNotLoaded(const VPeriodLookup& lookup);
 
 // Finds the way's current period in the table, or makes it, in the caller's transaction, the way taken first
 // (TakeWayForImport). A way that the way table lacks (another program made it after the table was read) gets no
 // period made, but its current period is found by its codes and the way taken so too. The codes are bound to the
-// queries as values.
+// queries as values. A caller that begins its transaction again (beginsAgain) gets a take refused as changed meanwhile
+// untold (VPeriodLookup::changedMeanwhile).
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                                 const VPeriodTable& table, const std::wstring& directionCode,
-                                const std::wstring& wayCode);
+                                const std::wstring& wayCode, bool beginsAgain = false);
 
 // What the log calls the way's period in the table when its take refuses it ("Период пути 100 - 1 в таблице ...").
 std::wstring PeriodWhat(const VPeriodTable& table, const std::wstring& directionCode, const std::wstring& wayCode);

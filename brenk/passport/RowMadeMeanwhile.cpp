@@ -202,10 +202,12 @@ const wchar_t MadeMeanwhile[] = L" создан другой программо�
 const wchar_t Busy[] = L": путь занят другой программой (импорт или правка паспорта пути), повторите позже";
 
 // The way as a look of a moment finds it after its take was refused (details: the engine's words, where it refused),
-// or met the way's own row that another program made after the transaction began (ownRowMeanwhile).
+// or met the way's own row that another program made after the transaction began (ownRowMeanwhile); changedMeanwhile,
+// when given, is set where the way's rows that another program committed after the transaction began refused it, the
+// refusal then told to the program log only as a detail: the caller, which may take the way again, tells it.
 bool TakeAfterARefusal(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                        std::int64_t wayId, const std::wstring& what, std::wstring* refusal, const std::wstring& details,
-                       bool ownRowMeanwhile)
+                       bool ownRowMeanwhile, bool* changedMeanwhile)
 {
     switch (LookNow(database, transaction, periods, wayId))
     {
@@ -227,10 +229,15 @@ bool TakeAfterARefusal(VIBDatabase& database, VIBTransaction& transaction, const
                                     L"его блокировки";
         return true;
     }
-    return Refuse(what,
-                  L": данные пути изменены другой программой во время этой работы; повторите, когда начатая "
-                  L"работа будет сохранена или отменена",
-                  details, refusal);
+    const std::wstring changed = L": данные пути изменены другой программой во время этой работы; повторите, когда "
+                                 L"начатая работа будет сохранена или отменена";
+    if (changedMeanwhile == nullptr)
+        return Refuse(what, changed, details, refusal);
+    *changedMeanwhile = true;
+    VLogStream(LogLevelDebug) << what << changed << (details.empty() ? L"" : L": " + details);
+    if (refusal != nullptr)
+        *refusal = what + changed;
+    return false;
 }
 } // namespace
 
@@ -260,9 +267,10 @@ bool InsertUnlessMadeMeanwhile(VIBDatabase& database, VIBTransaction& transactio
 
 namespace
 {
-// LockWayForItsPeriods, its take waiting a few seconds (bounded) or as the transaction waits.
+// LockWayForItsPeriods, its take waiting a few seconds (bounded) or as the transaction waits; changedMeanwhile as
+// TakeAfterARefusal sets it.
 bool LockWay(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods, std::int64_t wayId,
-             const std::wstring& what, std::wstring* refusal, bool bounded)
+             const std::wstring& what, std::wstring* refusal, bool bounded, bool* changedMeanwhile = nullptr)
 {
     try
     {
@@ -279,7 +287,8 @@ bool LockWay(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKi
             case way_change::VWayTake::MadeMeanwhile:
                 return Refuse(what, MadeMeanwhile, L"", refusal);
             case way_change::VWayTake::OwnRowMeanwhile:
-                return TakeAfterARefusal(database, transaction, periods, wayId, what, refusal, L"", true);
+                return TakeAfterARefusal(database, transaction, periods, wayId, what, refusal, L"", true,
+                                         changedMeanwhile);
             }
         // A way that the transaction does not see: as the statement takes a way, but that it gets its own row only
         // where no other program wrote it meanwhile, so that every later take of it looks again.
@@ -302,9 +311,10 @@ bool LockWay(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKi
         if (error.HasCode(isc_cancelled))
             return LookNow(database, transaction, periods, wayId) == VWayNow::Held
                        ? Refuse(what, Busy, error.GetFullText(), refusal)
-                       : LockWay(database, transaction, periods, wayId, what, refusal, false);
+                       : LockWay(database, transaction, periods, wayId, what, refusal, false, changedMeanwhile);
         return TakeAfterARefusal(database, transaction, periods, wayId, what, refusal, error.GetFullText(),
-                                 error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup));
+                                 error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup),
+                                 changedMeanwhile);
     }
 }
 } // namespace
@@ -339,14 +349,15 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
 }
 
 bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
-                      std::int64_t wayId, const std::wstring& what, std::wstring* refusal, const VWaysLooked* looked)
+                      std::int64_t wayId, const std::wstring& what, std::wstring* refusal, const VWaysLooked* looked,
+                      bool* changedMeanwhile)
 {
     if (looked != nullptr && looked->ways.contains(wayId))
         switch (looked->ways.at(wayId))
         {
         case VWayLooked::Own:
         case VWayLooked::Free:
-            return LockWayForItsPeriods(database, transaction, periods, wayId, what, refusal);
+            return LockWay(database, transaction, periods, wayId, what, refusal, true, changedMeanwhile);
         case VWayLooked::Taken:
             return true;
         case VWayLooked::Held:
@@ -362,5 +373,5 @@ bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const 
         NoteHeld(database, transaction, wayId);
         return false;
     }
-    return LockWayForItsPeriods(database, transaction, periods, wayId, what, refusal);
+    return LockWay(database, transaction, periods, wayId, what, refusal, true, changedMeanwhile);
 }

@@ -72,6 +72,9 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
 // import looks up. A commit that retains the transaction after its writes ends the note: the next step looks again.
 // Its rows are left to the caller to keep. A way that the transaction holds already is taken at once. A way that
 // LookAtWays looked at in the same transaction is taken or refused as that look found it, without a look of its own.
+// changedMeanwhile, when given, is set where the refusal is of the way's rows that another program changed and
+// committed after the transaction began: a transaction that can commit what it wrote and begin again sees that commit
+// and may take the way then (TakeBegunAgain, WaysLook.h); such a refusal is the caller's to tell, where it gives up.
 bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                       std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr,
-                      const VWaysLooked* looked = nullptr);
+                      const VWaysLooked* looked = nullptr, bool* changedMeanwhile = nullptr);

@@ -423,6 +423,12 @@ private:
     // (pendingTakes), as a later step's rows do: the rows held back to the run's end, queued again, and after a commit
     // inside a step (TakePending) its rows sent back to the queue and those queued since.
     void PendTakesOfQueued();
+    // A take inside a step that met a row another run changed and committed after the transaction began (a later
+    // take, a way's first lookup at its row): the step's blocks on their way go back to the queue, the rows written
+    // since the commit are committed as a step's, and the ways of the queued rows wait for their take again
+    // (PendTakesOfQueued), so that the transaction begun again sees that commit. False, nothing done, once the run is
+    // asked to stop.
+    bool CommitToTakeAgain();
     // Before the run's end deletes the stored rows that no row took: the ways of those of a period found before the
     // last commit taken again, so that a way that another program took since keeps them instead of the end waiting
     // for that program; begun again after a commit where another run's commit refused the take.

@@ -62,11 +62,24 @@ std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, co
     // The lookup may make the way's period and takes the way, whether the way table has it or not (another program
     // made it after the table was read): the step's rows sent so far are written first and its savepoint let go, so
     // that the step's blocks going back (a check's refusal, a refused row) leave the period and the take. A way that
-    // cannot be told is told so with its rows written first too (TakePeriod).
+    // cannot be told is told so with its rows written first too (TakePeriod). A take that meets a row another run
+    // changed and committed after the transaction began is made again in the transaction begun anew, which sees that
+    // commit, as a later take of the step is (CommitToTakeAgain): the ways that the commit let go are taken again
+    // before their rows go (TakePending).
     RunStep();
-    return firstRow(
-        TakePeriod(table, directionCode, wayCode,
-                   FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode)));
+    VPeriodLookup lookup;
+    TakeBegunAgain(
+        [&]
+        {
+            lookup =
+                FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode, true);
+            VWaysLooked look;
+            look.conflicted = !lookup.changedMeanwhile.empty();
+            return look;
+        },
+        [this] { return CommitToTakeAgain(); });
+    TellNotLoaded(lookup);
+    return firstRow(TakePeriod(table, directionCode, wayCode, lookup));
 }
 
 void VGorsImportRun::LookUpPeriods(const VPeriodTable& table)

@@ -182,12 +182,8 @@ void VGorsImportRun::TakePending()
     // and the step's ways are taken again as at the first take after a commit, once: those of this take, those taken
     // while the step's blocks went (Settle), those whose rows come from the current row on, and those of every row in
     // the queue, which the commit let go before their rows went.
-    if (looked.conflicted && (!committed || streaming) && !stop.stop_requested())
+    if (looked.conflicted && (!committed || streaming) && CommitToTakeAgain())
     {
-        Settle();
-        ++commits;
-        ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
-        PendTakesOfQueued();
         pendingTakes.insert(pendingTakes.end(), keys.begin(), keys.end());
         TakePending();
         return;
@@ -270,6 +266,17 @@ std::vector<VGorsImportRun::VRowToWrite> VGorsImportRun::TakeAgainForTheStep(VSt
     }
     pendingTakes.insert(pendingTakes.end(), waiting.begin(), waiting.end());
     return std::move(step.rows);
+}
+
+bool VGorsImportRun::CommitToTakeAgain()
+{
+    if (stop.stop_requested())
+        return false;
+    Settle();
+    ++commits;
+    ::CommitStep(*context.database, transaction, VStepCommitKind::Restart);
+    PendTakesOfQueued();
+    return true;
 }
 
 void VGorsImportRun::PendTakesOfQueued()

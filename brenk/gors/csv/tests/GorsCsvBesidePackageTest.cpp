@@ -186,8 +186,11 @@ TEST_P(GorsCsvBesidePackage, EachWayEndsAsOneImportsWholeAndWhatThePackageTellsH
             EXPECT_EQ(packageRefused.contains(id), !ofPackage)
                 << (packageRefused.contains(id) ? packageRefused.at(id) : "the package's rows kept unsaid");
         }
-        // The CSV import tells a failure where any of its rows did not stand.
-        EXPECT_EQ(totals->failures == 0, csvWhole) << totals->failures;
+        // The CSV import tells a failure where any of its rows did not stand; a way that it wrote whole may end as the
+        // package's all the same, the package's take of it made again after the CSV import's commit, which its rows
+        // then replace.
+        if (totals->failures != 0)
+            EXPECT_FALSE(csvWhole) << totals->failures;
     }
     Exec("delete from tpl_switch");
     Exec("delete from tpl_switch_period");

@@ -1068,3 +1068,29 @@ TEST_P(GorsHeldWays, AKilometresRowQueuedForAWayRefusedAfterACommitIsNotWritten)
               (std::vector<std::string>{"11|1", "12|1", "12|2"}));
     EXPECT_EQ(ToldBusy(log, "1").size(), 1u) << ::testing::PrintToString(ToldBusy(log, "1"));
 }
+
+// A package run of one commit step over way 1 and way 2, which the run's table of ways lacks (another program made it
+// after the table was read), so that its period is found and the way taken at its own row: another run takes way 2
+// and commits there (its period of the way categories) as the run reaches way 1's second row, after the run's
+// transaction began. Way 2's row meets that commit at its take; nothing holds the way any more, and its row is written
+// after a take again, nothing told of it.
+TEST_P(GorsHeldWays, AWayFirstMetMidStepThatMeetsAnotherRunsCommitIsWrittenAfterATakeAgain)
+{
+    UseCurrent();
+    TwoWaysOfCurrentBracePeriods(100);
+    context.ways.erase(L"100 - 2");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"2", 1}}));
+    VGorsImporter importer = GorsRailsBraceImporter();
+    importer.counts = CountsWithHooks;
+    const auto other = Connect();
+    bool committed = false;
+    VLogCapture log;
+    EXPECT_TRUE(RunWithTheHooks(importer, {{L"1", L"2", [&] { committed = CommitOnWay(*other, "12"); }}}, [] {}));
+    other->Disconnect();
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                   "r.apr_rails_brace_period_id group by 1 order by 1"),
+              (std::vector<std::string>{"11|3", "12|1"}));
+    for (const int level : {LogLevelWarn, LogLevelError})
+        EXPECT_EQ(ToldOfWay(log, level, "2"), std::vector<std::string>{});
+}
