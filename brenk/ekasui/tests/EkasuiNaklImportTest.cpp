@@ -4,8 +4,11 @@
 
 #include "brenk/ekasui/tests/EkasuiImportFixture.h"
 
+#include "brenk/ekasui/EkasuiEntityImport.h"
+
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/VXmlRowStream.h"
 
@@ -272,6 +275,45 @@ TEST_F(EkasuiImport, BothImportersOfNaklXmlParseItOnceInARun)
     EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || ' ' "
                    "|| (select count(*) from apr_long_rails where enu_side_id = -1) from rdb$database"),
               std::vector<std::string>{"800 800 400"});
+}
+
+// A NAKL.xml above the bound of the files whose rows a run keeps is parsed by each importer itself and imported whole;
+// one at the bound is parsed once; and the rows kept of it take less than the file does, which the bound relies on.
+TEST_F(EkasuiImport, ANaklXmlAboveTheKeptBoundIsParsedByEachImporterAndImportedWhole)
+{
+    for (const bool above : {true, false})
+    {
+        StartOnWays(1);
+        std::vector<VGorsRow> rows;
+        for (int step = 0; step < 1200; ++step)
+            rows.push_back(NaklRow("1", step + 1, step));
+        WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+        const auto nakl = static_cast<std::size_t>(std::filesystem::file_size(folder / "NAKL.xml"));
+        Context(L"bpd_17_2024-05-01", false).keptFileBound = above ? nakl - 1 : nakl;
+        const std::size_t before = VXmlRowStream::FedToAll();
+        Run(EkasuiImporters());
+        const std::size_t fed = VXmlRowStream::FedToAll() - before;
+        if (above)
+            EXPECT_GE(fed, 2 * nakl) << "NAKL.xml of " << nakl << " characters";
+        else
+            EXPECT_LT(fed, nakl + nakl / 4) << "NAKL.xml of " << nakl << " characters";
+        EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) "
+                       "|| ' ' || (select count(*) from apr_long_rails where enu_side_id = -1) from rdb$database"),
+                  std::vector<std::string>{"800 800 400"})
+            << (above ? "above" : "at") << " the bound";
+    }
+    const VEkasuiEntity& entity = *[]
+    {
+        for (const VEkasuiImporter& importer : EkasuiImporters())
+            if (importer.readsWhole != nullptr && importer.readsWhole().file == L"NAKL.xml")
+                return &importer.readsWhole();
+        throw std::logic_error("no importer reads NAKL.xml whole");
+    }();
+    const VEkasuiWholeFile whole = ReadEkasuiFileWhole(
+        platform::ToWide(folder),
+        {entity.file, entity.root, entity.row, entity.wayAttribute, entity.filterAttribute}, {}, 2);
+    ASSERT_TRUE(whole.kept) << WStringToUtf8(whole.error);
+    EXPECT_LT(whole.kept->Bytes(), std::filesystem::file_size(folder / "NAKL.xml"));
 }
 
 // The round trips of a full import to the server that a way adds: NAKL.xml of the same rows on each way (bolt slots
