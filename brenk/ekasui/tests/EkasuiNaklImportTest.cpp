@@ -257,31 +257,14 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
 
 // Both importers of NAKL.xml (the bolt slots and the long rail strings) take its rows from one parse of the file in
 // the run: the parsers are handed about the file once (its first piece again for the package's road check, and the
-// small UP.xml and WAY.XML), where the count of its rows ahead and each importer's walk parsed it three times over.
-// Every row is stored as before.
-TEST_F(EkasuiImport, BothImportersOfNaklXmlParseItOnceInARun)
+// small UP.xml and WAY.XML), where the count of its rows ahead and each importer's walk parsed it three times over;
+// so does a file at the bound of the files whose rows a run keeps, while one above it is parsed by each importer
+// itself. Every row is stored as before. The rows kept of the file take less than the file does, which the bound
+// relies on.
+TEST_F(EkasuiImport, BothImportersOfNaklXmlParseItOnceInARunOnlyBelowTheKeptBound)
 {
-    StartOnWays(1);
-    std::vector<VGorsRow> rows;
-    for (int step = 0; step < 1200; ++step)
-        rows.push_back(NaklRow("1", step + 1, step));
-    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
-    const auto nakl = static_cast<std::size_t>(std::filesystem::file_size(folder / "NAKL.xml"));
-    Context(L"bpd_17_2024-05-01", false);
-    const std::size_t before = VXmlRowStream::FedToAll();
-    Run(EkasuiImporters());
-    const std::size_t fed = VXmlRowStream::FedToAll() - before;
-    EXPECT_LT(fed, nakl + nakl / 4) << "NAKL.xml of " << nakl << " characters";
-    EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || ' ' "
-                   "|| (select count(*) from apr_long_rails where enu_side_id = -1) from rdb$database"),
-              std::vector<std::string>{"800 800 400"});
-}
-
-// A NAKL.xml above the bound of the files whose rows a run keeps is parsed by each importer itself and imported whole;
-// one at the bound is parsed once; and the rows kept of it take less than the file does, which the bound relies on.
-TEST_F(EkasuiImport, ANaklXmlAboveTheKeptBoundIsParsedByEachImporterAndImportedWhole)
-{
-    for (const bool above : {true, false})
+    enum class VBound { Default, AtTheFile, BelowTheFile };
+    for (const VBound bound : {VBound::Default, VBound::AtTheFile, VBound::BelowTheFile})
     {
         StartOnWays(1);
         std::vector<VGorsRow> rows;
@@ -289,18 +272,22 @@ TEST_F(EkasuiImport, ANaklXmlAboveTheKeptBoundIsParsedByEachImporterAndImportedW
             rows.push_back(NaklRow("1", step + 1, step));
         WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
         const auto nakl = static_cast<std::size_t>(std::filesystem::file_size(folder / "NAKL.xml"));
-        Context(L"bpd_17_2024-05-01", false).keptFileBound = above ? nakl - 1 : nakl;
+        VEkasuiImportContext& context = Context(L"bpd_17_2024-05-01", false);
+        if (bound != VBound::Default)
+            context.keptFileBound = bound == VBound::AtTheFile ? nakl : nakl - 1;
         const std::size_t before = VXmlRowStream::FedToAll();
         Run(EkasuiImporters());
         const std::size_t fed = VXmlRowStream::FedToAll() - before;
-        if (above)
-            EXPECT_GE(fed, 2 * nakl) << "NAKL.xml of " << nakl << " characters";
+        const std::string told = "NAKL.xml of " + std::to_string(nakl) + " characters, bound case " +
+                                 std::to_string(static_cast<int>(bound));
+        if (bound == VBound::BelowTheFile)
+            EXPECT_GE(fed, 2 * nakl) << told;
         else
-            EXPECT_LT(fed, nakl + nakl / 4) << "NAKL.xml of " << nakl << " characters";
+            EXPECT_LT(fed, nakl + nakl / 4) << told;
         EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) "
                        "|| ' ' || (select count(*) from apr_long_rails where enu_side_id = -1) from rdb$database"),
                   std::vector<std::string>{"800 800 400"})
-            << (above ? "above" : "at") << " the bound";
+            << told;
     }
     const VEkasuiEntity& entity = *[]
     {
