@@ -60,6 +60,7 @@ VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttr
     whole.error = reader.GetError();
     if (kept && whole.error.empty())
     {
+        kept->Shrink();
         whole.kept = std::move(kept);
         whole.keptFor = keptFor;
     }
@@ -128,12 +129,16 @@ VEkasuiWholeFile CountRows(VEkasuiEntityContext& context, const VEkasuiEntity& e
 } // namespace
 
 VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file,
-                                     const std::stop_token& stop, std::size_t keptFor)
+                                     const std::stop_token& stop, std::size_t keptFor, std::uintmax_t keptBound)
 {
     const auto& [name, root, row, wayAttribute, filterAttribute] = file;
     const auto path = FindPackageFile(platform::ToPath(folder), name);
     if (!path)
         return Unread(L"Файл " + name + L" не существует.");
+    // The kept rows take less than the file on disk: a file whose size is unknown or above the bound keeps none.
+    std::error_code unsized;
+    if (const std::uintmax_t size = std::filesystem::file_size(*path, unsized); unsized || size > keptBound)
+        keptFor = 0;
     VEkasuiXmlReader reader(platform::ToWide(*path), root, row, VEkasuiFields::Attributes);
     if (!reader.IsValid())
         return Unread(reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError());

@@ -212,12 +212,12 @@ public:
     VEkasuiFilesAhead(VEkasuiImportContext& context, const std::vector<VEkasuiFileKey>& files)
         : context(context),
           files(files,
-                [folder = context.folder, readers = ReadersOf(files)](const VEkasuiFileKey& file,
-                                                                      const std::stop_token& stop)
+                [folder = context.folder, bound = context.keptFileBound,
+                 readers = ReadersOf(files)](const VEkasuiFileKey& file, const std::stop_token& stop)
                 {
                     const auto walking = readers.find(file);
                     const std::size_t kept = walking != readers.end() && walking->second > 1 ? walking->second : 0;
-                    return ReadEkasuiFileWhole(folder, file, stop, kept);
+                    return ReadEkasuiFileWhole(folder, file, stop, kept, bound);
                 })
     {
         context.readAhead = &this->files;

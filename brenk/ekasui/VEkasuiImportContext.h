@@ -41,6 +41,8 @@ public:
     // thread to say it runs.
     std::chrono::milliseconds progressPoll{50};
     std::chrono::milliseconds startTimeout{100000};
+    // The largest entity file on disk whose rows are kept for the importers that walk it (EkasuiKeptFileBound).
+    std::uintmax_t keptFileBound = EkasuiKeptFileBound;
 
     // The worker's side of the handshake: the running flag first, then the wait for the driver's go, which ends
     // false when the stop is asked for instead (a driver that gave up, or a joining std::jthread).

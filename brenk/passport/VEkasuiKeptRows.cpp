@@ -1,5 +1,7 @@
 #include "brenk/passport/VEkasuiKeptRows.h"
 
+#include "baselib/strlib/Strings.h"
+
 std::uint32_t VEkasuiKeptRows::NameIndex(const std::wstring& name, std::size_t place)
 {
     // The rows of a file mostly have the same attributes: the name is looked for at its place in the row before first.
@@ -14,12 +16,12 @@ std::uint32_t VEkasuiKeptRows::NameIndex(const std::wstring& name, std::size_t p
 
 template <class Fields> void VEkasuiKeptRows::AddRow(const Fields& row)
 {
-    rowStarts.push_back(fields.size());
+    rowStarts.push_back(static_cast<std::uint32_t>(fields.size()));
     std::size_t place = 0;
     for (const auto& [name, value] : row)
     {
-        fields.push_back({NameIndex(name, place++), static_cast<std::uint32_t>(value.size()), values.size()});
-        values += value;
+        fields.push_back({NameIndex(name, place++), static_cast<std::uint32_t>(values.size())});
+        AppendAsUtf8(values, value);
     }
 }
 
@@ -42,6 +44,21 @@ std::optional<std::wstring> VEkasuiKeptRows::Attribute(std::size_t row, const st
     const std::size_t end = row + 1 < rowStarts.size() ? rowStarts[row + 1] : fields.size();
     for (std::size_t i = rowStarts[row]; i < end; ++i)
         if (fields[i].name == index)
-            return values.substr(fields[i].begin, fields[i].length);
+        {
+            const std::size_t valueEnd = i + 1 < fields.size() ? fields[i + 1].begin : values.size();
+            return Utf8ToWString(values.substr(fields[i].begin, valueEnd - fields[i].begin));
+        }
     return std::nullopt;
+}
+
+void VEkasuiKeptRows::Shrink()
+{
+    fields.shrink_to_fit();
+    rowStarts.shrink_to_fit();
+    values.shrink_to_fit();
+}
+
+std::size_t VEkasuiKeptRows::Bytes() const
+{
+    return fields.capacity() * sizeof(VField) + rowStarts.capacity() * sizeof(std::uint32_t) + values.capacity();
 }

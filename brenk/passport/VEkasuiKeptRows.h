@@ -3,7 +3,8 @@
 // The rows of an EKASUI entity file read to its end once and kept, so that the importers of the run that walk the
 // same file (NAKL.xml's bolt slots and long rails) take its rows from memory instead of parsing it again: each row's
 // attributes as the reader read them, and the root's VersionDate. The attribute names are held once for the file and
-// the values of all rows in one text, so that the rows cost about what their values do.
+// the values of all rows in one UTF-8 text (a field is its name's index and where its value begins, the value ending
+// where the next field's begins), so that the rows cost about what their values do: less than the file on disk.
 
 #include "brenk/passport/VXmlRowStream.h"
 
@@ -28,13 +29,17 @@ public:
     // The attribute of the row (from 0); none when the row lacks it.
     std::optional<std::wstring> Attribute(std::size_t row, const std::wstring& name) const;
     const std::wstring& VersionDate() const { return versionDate; }
+    // The rows all added: what was reserved for more is given back.
+    void Shrink();
+    // The bytes that the kept rows take (their fields, row starts and values, as reserved).
+    std::size_t Bytes() const;
 
 private:
+    // Where the value begins in the values (a kept file is far below 4 GB).
     struct VField
     {
         std::uint32_t name;
-        std::uint32_t length;
-        std::size_t begin;
+        std::uint32_t begin;
     };
 
     template <class Fields> void AddRow(const Fields& row);
@@ -47,6 +52,6 @@ private:
     std::unordered_map<std::wstring, std::uint32_t> indexes;
     std::vector<VField> fields;
     // The first field of each row.
-    std::vector<std::size_t> rowStarts;
-    std::wstring values;
+    std::vector<std::uint32_t> rowStarts;
+    std::string values;
 };

@@ -4,8 +4,11 @@
 
 #include "brenk/ekasui/tests/EkasuiImportFixture.h"
 
+#include "brenk/ekasui/EkasuiEntityImport.h"
+
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/VXmlRowStream.h"
 
@@ -254,24 +257,50 @@ TEST_F(EkasuiImport, AnEntityFileThatChangesDuringTheImportChangesNothingOfThePa
 
 // Both importers of NAKL.xml (the bolt slots and the long rail strings) take its rows from one parse of the file in
 // the run: the parsers are handed about the file once (its first piece again for the package's road check, and the
-// small UP.xml and WAY.XML), where the count of its rows ahead and each importer's walk parsed it three times over.
-// Every row is stored as before.
-TEST_F(EkasuiImport, BothImportersOfNaklXmlParseItOnceInARun)
+// small UP.xml and WAY.XML), where the count of its rows ahead and each importer's walk parsed it three times over;
+// so does a file at the bound of the files whose rows a run keeps, while one above it is parsed by each importer
+// itself. Every row is stored as before. The rows kept of the file take less than the file does, which the bound
+// relies on.
+TEST_F(EkasuiImport, BothImportersOfNaklXmlParseItOnceInARunOnlyBelowTheKeptBound)
 {
-    StartOnWays(1);
-    std::vector<VGorsRow> rows;
-    for (int step = 0; step < 1200; ++step)
-        rows.push_back(NaklRow("1", step + 1, step));
-    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
-    const auto nakl = static_cast<std::size_t>(std::filesystem::file_size(folder / "NAKL.xml"));
-    Context(L"bpd_17_2024-05-01", false);
-    const std::size_t before = VXmlRowStream::FedToAll();
-    Run(EkasuiImporters());
-    const std::size_t fed = VXmlRowStream::FedToAll() - before;
-    EXPECT_LT(fed, nakl + nakl / 4) << "NAKL.xml of " << nakl << " characters";
-    EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) || ' ' "
-                   "|| (select count(*) from apr_long_rails where enu_side_id = -1) from rdb$database"),
-              std::vector<std::string>{"800 800 400"});
+    enum class VBound { Default, AtTheFile, BelowTheFile };
+    for (const VBound bound : {VBound::Default, VBound::AtTheFile, VBound::BelowTheFile})
+    {
+        StartOnWays(1);
+        std::vector<VGorsRow> rows;
+        for (int step = 0; step < 1200; ++step)
+            rows.push_back(NaklRow("1", step + 1, step));
+        WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+        const auto nakl = static_cast<std::size_t>(std::filesystem::file_size(folder / "NAKL.xml"));
+        VEkasuiImportContext& context = Context(L"bpd_17_2024-05-01", false);
+        if (bound != VBound::Default)
+            context.keptFileBound = bound == VBound::AtTheFile ? nakl : nakl - 1;
+        const std::size_t before = VXmlRowStream::FedToAll();
+        Run(EkasuiImporters());
+        const std::size_t fed = VXmlRowStream::FedToAll() - before;
+        const std::string told = "NAKL.xml of " + std::to_string(nakl) + " characters, bound case " +
+                                 std::to_string(static_cast<int>(bound));
+        if (bound == VBound::BelowTheFile)
+            EXPECT_GE(fed, 2 * nakl) << told;
+        else
+            EXPECT_LT(fed, nakl + nakl / 4) << told;
+        EXPECT_EQ(Rows("select (select count(*) from apr_boltslot) || ' ' || (select count(*) from apr_long_rails) "
+                       "|| ' ' || (select count(*) from apr_long_rails where enu_side_id = -1) from rdb$database"),
+                  std::vector<std::string>{"800 800 400"})
+            << told;
+    }
+    const VEkasuiEntity& entity = *[]
+    {
+        for (const VEkasuiImporter& importer : EkasuiImporters())
+            if (importer.readsWhole != nullptr && importer.readsWhole().file == L"NAKL.xml")
+                return &importer.readsWhole();
+        throw std::logic_error("no importer reads NAKL.xml whole");
+    }();
+    const VEkasuiWholeFile whole = ReadEkasuiFileWhole(
+        platform::ToWide(folder),
+        {entity.file, entity.root, entity.row, entity.wayAttribute, entity.filterAttribute}, {}, 2);
+    ASSERT_TRUE(whole.kept) << WStringToUtf8(whole.error);
+    EXPECT_LT(whole.kept->Bytes(), std::filesystem::file_size(folder / "NAKL.xml"));
 }
 
 // The round trips of a full import to the server that a way adds: NAKL.xml of the same rows on each way (bolt slots

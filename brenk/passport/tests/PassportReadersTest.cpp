@@ -485,7 +485,7 @@ TEST(EkasuiXmlReader, KeptRowsAreWalkedAsTheFileGaveThem)
     TempFolder temp;
     const fs::path path = temp.Write("NAKL.xml", "<NAKL_result VersionDate='v'>"
                                                  "<nakl A='1' B='2' C='3'/>"
-                                                 "<nakl A='4' C='5'/>"
+                                                 "<nakl A='4' C='Пк 5'/>"
                                                  "<nakl B='' C='6' D='7'/>"
                                                  "<nakl A='8' B='9' C='10'/>"
                                                  "<nakl/>"
