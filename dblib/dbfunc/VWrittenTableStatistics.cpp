@@ -459,15 +459,34 @@ void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& nam
         RefuseHeldStatistics(names);
     // One block a table, which sets the statistics of each of its indexes by name on the server.
     VIBTransaction& taking = ending != nullptr ? *ending : Begun(database, own, true, waits);
+    const auto take = [this, &taking](const std::string& table)
+    {
+        database.ExecuteImmediateWithParams(
+            taking,
+            "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) "
+            "from rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index "
+            "\"' || replace(n, '\"', '\"\"') || '\"'; end",
+            {MakeTextParam(StringToWString(table))});
+    };
     for (const std::string& table : names)
         try
         {
-            database.ExecuteImmediateWithParams(
-                taking,
-                "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) "
-                "from rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index "
-                "\"' || replace(n, '\"', '\"\"') || '\"'; end",
-                {MakeTextParam(StringToWString(table))});
+            take(table);
+        }
+        catch (const VIBException& error)
+        {
+            if (!waits || ending != nullptr || !error.HasCode(isc_update_conflict))
+                ThrowHeldOr(table);
+            // Another program's renewal that own waited for was committed: the statement begun again reads it as
+            // committed and takes the statistics over it.
+            try
+            {
+                take(table);
+            }
+            catch (...)
+            {
+                ThrowHeldOr(table);
+            }
         }
         catch (...)
         {

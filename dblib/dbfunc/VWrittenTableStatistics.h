@@ -120,8 +120,9 @@ private:
     // commits; own begun read-only (the relations' reads) is ended first (and begun again writable without ending).
     // In ending they are taken once no other transaction is found to hold them (RefuseHeldStatistics); own begun here
     // waits for another's hold where waits (the fixed renewal, which no later look stands in for), or else for
-    // nothing, refused at once, as own begun by the look's reads is. Either refusal throws the one kind that tells
-    // the tables held by another, not failed.
+    // nothing, refused at once, as own begun by the look's reads is; a hold that own waited for and that was then
+    // committed is taken over by the statement run once more. Either refusal throws the one kind that tells the
+    // tables held by another, not failed.
     void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction* ending, VIBTransaction& own,
                         bool waits);
     // Throws at once where another transaction holds the statistics of one of the tables' indexes (its renewal

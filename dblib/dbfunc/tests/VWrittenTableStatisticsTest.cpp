@@ -623,48 +623,52 @@ std::int64_t RecordWaitsOf(VIBDatabase& other, const std::string& attachment)
 }
 
 // Another program's renewal of the table, uncommitted, at the import's fixed renewal point: that renewal is no look
-// that a later one stands in for, and waits for the other's end rather than being refused at once; once the other
-// program gives its renewal up, the table is renewed.
+// that a later one stands in for, and waits for the other's end rather than being refused at once; whether the other
+// program gives its renewal up or commits it, the table is renewed (over the other's, committed).
 void RenewWrittenWhileAnotherHoldsThem(VIBDatabase& database, VIBDatabase& other)
 {
     VWrittenTableStatistics statistics(database);
-    Execute(database, {"insert into tg_written (id) values (1)"});
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    const std::string attachment = WStringToString(QueryFirstValue(
-        boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
-        "select current_connection from rdb$database"));
+    const std::string attachment = WStringToString(
+        QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
+                        "select current_connection from rdb$database"));
     database.Commit(transaction);
-    const std::int64_t waits = RecordWaitsOf(other, attachment);
-    VIBTransaction holding;
-    other.StartTransaction(holding);
-    HoldStatistics(other, holding, Table);
-    std::promise<std::vector<std::string>> looked;
-    std::future<std::vector<std::string>> renewed = looked.get_future();
-    VTestThread renewal(
-        [&statistics, &looked]
-        {
-            try
+    for (const bool commits : {false, true})
+    {
+        Execute(database, {"insert into tg_written (id) values (" + std::to_string(commits) + ")"});
+        const std::int64_t waits = RecordWaitsOf(other, attachment);
+        VIBTransaction holding;
+        other.StartTransaction(holding);
+        HoldStatistics(other, holding, Table);
+        std::promise<std::vector<std::string>> looked;
+        std::future<std::vector<std::string>> renewed = looked.get_future();
+        VTestThread renewal(
+            [&statistics, &looked]
             {
-                looked.set_value(statistics.RenewWritten());
-            }
-            catch (...)
+                try
+                {
+                    looked.set_value(statistics.RenewWritten());
+                }
+                catch (...)
+                {
+                    looked.set_exception(std::current_exception());
+                }
+            });
+        bool waited = false;
+        WaitFor(
+            [&]
             {
-                looked.set_exception(std::current_exception());
-            }
-        });
-    bool waited = false;
-    WaitFor(
-        [&]
-        {
-            waited = RecordWaitsOf(other, attachment) > waits;
-            return waited || renewed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        },
-        std::chrono::seconds(60), std::chrono::milliseconds(20));
-    other.Rollback(holding);
-    renewal.Join();
-    EXPECT_TRUE(waited) << "the renewal was refused at once";
-    EXPECT_EQ(renewed.get(), std::vector<std::string>{Table});
+                waited = RecordWaitsOf(other, attachment) > waits;
+                return waited || renewed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(20));
+        commits ? other.Commit(holding) : other.Rollback(holding);
+        renewal.Join();
+        EXPECT_TRUE(waited) << "the renewal was refused at once; the other committed: " << commits;
+        EXPECT_NO_THROW(EXPECT_EQ(renewed.get(), std::vector<std::string>{Table})) << "the other committed: "
+                                                                                    << commits;
+    }
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
