@@ -38,11 +38,13 @@ std::string Quoted(const std::string& name)
 // for no transaction. Read-only where the reads are the relations' alone, so that its end waits for no write of the
 // server's disk; read committed and writable where they are of a table that may be due, so that its statistics are
 // taken in the same transaction, over those that another program took and committed after the look's reads began
-// rather than refused as an update conflict, and refused at once where another holds them uncommitted (VHeld).
-VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own, bool mayTake)
+// rather than refused as an update conflict, and refused at once where another holds them uncommitted (VHeld), or,
+// where it waits, once the lock wait has passed.
+VIBTransaction& Begun(VIBDatabase& database, VIBTransaction& own, bool mayTake, bool waits = false)
 {
     if (own.handle == 0)
-        mayTake ? database.StartReadCommittedTransaction(own, 0) : database.StartReadOnlyTransaction(own);
+        mayTake ? database.StartReadCommittedTransaction(own, waits ? kRowWaitSeconds : 0)
+                : database.StartReadOnlyTransaction(own);
     return own;
 }
 
@@ -213,7 +215,7 @@ std::vector<std::string> VWrittenTableStatistics::Renew(bool onlyMuch, VIBTransa
     }
     if (!renewed.empty())
     {
-        TakeStatistics(renewed, ending, own);
+        TakeStatistics(renewed, ending, own, !onlyMuch);
         if (own.handle != 0)
             exit.Commit();
         // The statements that the connection keeps for the tables plan anew with their new statistics (those that a
@@ -447,7 +449,7 @@ std::set<std::int32_t> VWrittenTableStatistics::LearnRelationsIn(VIBTransaction&
 }
 
 void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& names, VIBTransaction* ending,
-                                             VIBTransaction& own)
+                                             VIBTransaction& own, bool waits)
 {
     // A look whose reads went read-only ends them first: the statistics go in the writer's transaction, or else in a
     // writable transaction of their own.
@@ -456,16 +458,35 @@ void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& nam
     if (ending != nullptr)
         RefuseHeldStatistics(names);
     // One block a table, which sets the statistics of each of its indexes by name on the server.
-    VIBTransaction& taking = ending != nullptr ? *ending : Begun(database, own, true);
+    VIBTransaction& taking = ending != nullptr ? *ending : Begun(database, own, true, waits);
+    const auto take = [this, &taking](const std::string& table)
+    {
+        database.ExecuteImmediateWithParams(
+            taking,
+            "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) "
+            "from rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index "
+            "\"' || replace(n, '\"', '\"\"') || '\"'; end",
+            {MakeTextParam(StringToWString(table))});
+    };
     for (const std::string& table : names)
         try
         {
-            database.ExecuteImmediateWithParams(
-                taking,
-                "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) "
-                "from rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index "
-                "\"' || replace(n, '\"', '\"\"') || '\"'; end",
-                {MakeTextParam(StringToWString(table))});
+            take(table);
+        }
+        catch (const VIBException& error)
+        {
+            if (!waits || ending != nullptr || !error.HasCode(isc_update_conflict))
+                ThrowHeldOr(table);
+            // Another program's renewal that own waited for was committed: the statement begun again reads it as
+            // committed and takes the statistics over it.
+            try
+            {
+                take(table);
+            }
+            catch (...)
+            {
+                ThrowHeldOr(table);
+            }
         }
         catch (...)
         {

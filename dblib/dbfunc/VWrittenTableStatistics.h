@@ -59,7 +59,7 @@ public:
     // through (then it stands for the look after the commit); a later look of any kind forgets one unconfirmed.
     bool ConfirmCommitted() noexcept;
     // The tables written at all since their statistics were taken, for an import's fixed renewal point; throws what
-    // the database throws.
+    // the database throws. It waits for another program's renewal of a table (up to the lock wait), then takes it.
     std::vector<std::string> RenewWritten();
     // The tables (upper case) that the counting transaction found without a row at the import's start, before the
     // import wrote any: while the connection has only inserted into one since, it holds those rows, and a look tells
@@ -118,10 +118,13 @@ private:
                  VIBTransaction& own);
     // The statistics of the tables' indexes taken anew in ending where one is given, or else in own, which the caller
     // commits; own begun read-only (the relations' reads) is ended first (and begun again writable without ending).
-    // In ending they are taken once no other transaction is found to hold them (RefuseHeldStatistics); own waits for
-    // nothing, refused at once where another holds them. Either refusal throws the one kind that tells the tables
-    // held by another, not failed.
-    void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction* ending, VIBTransaction& own);
+    // In ending they are taken once no other transaction is found to hold them (RefuseHeldStatistics); own begun here
+    // waits for another's hold where waits (the fixed renewal, which no later look stands in for), or else for
+    // nothing, refused at once, as own begun by the look's reads is; a hold that own waited for and that was then
+    // committed is taken over by the statement run once more. Either refusal throws the one kind that tells the
+    // tables held by another, not failed.
+    void TakeStatistics(const std::vector<std::string>& tables, VIBTransaction* ending, VIBTransaction& own,
+                        bool waits);
     // Throws at once where another transaction holds the statistics of one of the tables' indexes (its renewal
     // uncommitted), which ending would wait for as long as for a row's lock with the writer's rows uncommitted: a read
     // of the rows that hold them in a read-only transaction of its own that takes no lock and waits for nothing

@@ -11,6 +11,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/threads/tests/VTestThread.h"
+#include "baselib/time/tests/WaitFor.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -607,6 +608,70 @@ void RenewAfterTheCommitWhileAnotherHoldsThem(VIBDatabase& database, VIBDatabase
     EXPECT_TRUE(statistics.RenewChanged().empty()) << "renewed once";
 }
 
+// The lock waits that the connection of the attachment (its id as the server gave it) met so far, as another
+// connection sees them while that one waits.
+std::int64_t RecordWaitsOf(VIBDatabase& other, const std::string& attachment)
+{
+    VIBTransaction look;
+    other.StartReadOnlyTransaction(look);
+    const std::wstring count = QueryFirstValue(
+        boost::shared_ptr<VIBDatabase>(&other, [](VIBDatabase*) {}), look,
+        "select s.mon$record_waits from mon$attachments a join mon$record_stats s on s.mon$stat_id = a.mon$stat_id "
+        "where a.mon$attachment_id = " + attachment);
+    other.Commit(look);
+    return std::stoll(count);
+}
+
+// Another program's renewal of the table, uncommitted, at the import's fixed renewal point: that renewal is no look
+// that a later one stands in for, and waits for the other's end rather than being refused at once; whether the other
+// program gives its renewal up or commits it, the table is renewed (over the other's, committed).
+void RenewWrittenWhileAnotherHoldsThem(VIBDatabase& database, VIBDatabase& other)
+{
+    VWrittenTableStatistics statistics(database);
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const std::string attachment = WStringToString(
+        QueryFirstValue(boost::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), transaction,
+                        "select current_connection from rdb$database"));
+    database.Commit(transaction);
+    for (const bool commits : {false, true})
+    {
+        Execute(database, {"insert into tg_written (id) values (" + std::to_string(commits) + ")"});
+        const std::int64_t waits = RecordWaitsOf(other, attachment);
+        VIBTransaction holding;
+        other.StartTransaction(holding);
+        HoldStatistics(other, holding, Table);
+        std::promise<std::vector<std::string>> looked;
+        std::future<std::vector<std::string>> renewed = looked.get_future();
+        VTestThread renewal(
+            [&statistics, &looked]
+            {
+                try
+                {
+                    looked.set_value(statistics.RenewWritten());
+                }
+                catch (...)
+                {
+                    looked.set_exception(std::current_exception());
+                }
+            });
+        bool waited = false;
+        WaitFor(
+            [&]
+            {
+                waited = RecordWaitsOf(other, attachment) > waits;
+                return waited || renewed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(20));
+        commits ? other.Commit(holding) : other.Rollback(holding);
+        renewal.Join();
+        EXPECT_TRUE(waited) << "the renewal was refused at once; the other committed: " << commits;
+        EXPECT_NO_THROW(EXPECT_EQ(renewed.get(), std::vector<std::string>{Table})) << "the other committed: "
+                                                                                    << commits;
+    }
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
 // A run's connection, which keeps its statements, while another program holds statistics uncommitted: those of
 // another table refuse no look of the writer's; those of the writer's table refuse the look before one commit, and
 // once they are given up the look before the next commit, which runs the kept read again, renews the table.
@@ -928,6 +993,19 @@ TEST_F(WrittenTableStatistics, ALookAfterACommitWaitsForNoLockAnotherProgramHold
 TEST(WrittenTableStatisticsEmbedded, ALookAfterACommitWaitsForNoLockAnotherProgramHoldsAndTheNextRenewsTheTable)
 {
     OnAFirstRunDatabaseWithAnother(RenewAfterTheCommitWhileAnotherHoldsThem);
+}
+
+TEST_F(WrittenTableStatistics, TheFixedRenewalWaitsForAnotherProgramsRenewalAndTakesTheTable)
+{
+    VIBDatabase other;
+    Connect(other, {settings.user, settings.password});
+    RenewWrittenWhileAnotherHoldsThem(admin, other);
+    other.Disconnect();
+}
+
+TEST(WrittenTableStatisticsEmbedded, TheFixedRenewalWaitsForAnotherProgramsRenewalAndTakesTheTable)
+{
+    OnAFirstRunDatabaseWithAnother(RenewWrittenWhileAnotherHoldsThem);
 }
 
 TEST_F(WrittenTableStatistics, ALookBeforeEachCommitOfARunIsRefusedOnlyWhileAnotherHoldsItsTable)
