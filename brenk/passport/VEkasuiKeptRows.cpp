@@ -60,5 +60,5 @@ void VEkasuiKeptRows::Shrink()
 
 std::size_t VEkasuiKeptRows::Bytes() const
 {
-    return fields.capacity() * sizeof(VField) + rowStarts.capacity() * sizeof(std::uint32_t) + values.capacity();
+    return fields.size() * sizeof(VField) + rowStarts.size() * sizeof(std::uint32_t) + values.size();
 }

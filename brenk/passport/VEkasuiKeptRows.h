@@ -31,7 +31,7 @@ public:
     const std::wstring& VersionDate() const { return versionDate; }
     // The rows all added: what was reserved for more is given back.
     void Shrink();
-    // The bytes that the kept rows take (their fields, row starts and values, as reserved).
+    // The bytes that the kept rows take (their fields, row starts and values, as Shrink leaves them).
     std::size_t Bytes() const;
 
 private:
