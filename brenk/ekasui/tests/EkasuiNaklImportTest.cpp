@@ -12,6 +12,8 @@
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/VXmlRowStream.h"
 
+#include <malloc.h>
+
 namespace
 {
 std::vector<bool> OnlySlot(std::size_t slot)
@@ -310,25 +312,30 @@ TEST_F(EkasuiImport, BothImportersOfNaklXmlParseItOnceInARunOnlyBelowTheKeptBoun
     EXPECT_LT(whole.kept->Bytes(), std::filesystem::file_size(folder / "NAKL.xml"));
 }
 
-// The bound holds the rows kept, not only the file on disk: rows of many short attributes (six bytes each on disk,
-// eight of a field and a byte of value kept) would keep more than the file takes. Read to that bound, the file keeps
-// no rows and is still counted whole.
+// The bound holds the memory that the rows kept take, not only the file on disk: rows of many short attributes (six
+// bytes each on disk, eight of a field and a byte of value kept), and rows that name attributes of their own (each
+// name kept once, with its index), would keep more than the file takes. Read to that bound, the file keeps no more
+// than it, measured on the heap, and is still counted whole.
 TEST_F(EkasuiImport, RowsKeptOfAFileBelowTheBoundTakeNoMoreThanTheBound)
 {
-    std::vector<VGorsRow> rows;
-    for (int step = 0; step < 1200; ++step)
+    for (const bool ownNames : {false, true})
     {
-        rows.push_back(NaklRow("1", step + 1, step));
-        for (char name = 'a'; name <= 'z'; ++name)
-            rows.back().emplace_back(std::string(1, name), "1");
+        std::vector<VGorsRow> rows;
+        for (int step = 0; step < 1200; ++step)
+        {
+            rows.push_back(NaklRow("1", step + 1, step));
+            for (char name = 'a'; name <= 'z'; ++name)
+                rows.back().emplace_back(ownNames ? name + std::to_string(step) : std::string(1, name), "1");
+        }
+        WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+        const std::uintmax_t nakl = std::filesystem::file_size(folder / "NAKL.xml");
+        const std::size_t before = mallinfo2().uordblks;
+        const VEkasuiWholeFile whole = ReadNaklWhole(folder, nakl);
+        const std::size_t held = mallinfo2().uordblks - before;
+        EXPECT_EQ(whole.error, L"");
+        EXPECT_EQ(whole.rows, 1200u);
+        EXPECT_LE(held, nakl) << "own names " << ownNames << ", rows kept " << (whole.kept != nullptr);
     }
-    WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
-    const std::uintmax_t nakl = std::filesystem::file_size(folder / "NAKL.xml");
-    const VEkasuiWholeFile whole = ReadNaklWhole(folder, nakl);
-    EXPECT_EQ(whole.error, L"");
-    EXPECT_EQ(whole.rows, 1200u);
-    if (whole.kept)
-        EXPECT_LE(whole.kept->Bytes(), nakl);
 }
 
 // The round trips of a full import to the server that a way adds: NAKL.xml of the same rows on each way (bolt slots
