@@ -25,11 +25,11 @@ namespace
 {
 // The rows of the reader standing at its first row, and the ways that they name by their direction (UP_NOM) and the
 // way's attribute with their last rows that write by the filter attribute, read to its end unless the stop is asked
-// for first; with keptFor, the rows kept for that many importers, each row parsed whole (else only the attributes
-// that the count needs are).
+// for first; with keptFor, the rows kept for that many importers while they take no more than keptBound bytes, each
+// row parsed whole (else, and from the row that passes the bound on, only the attributes that the count needs are).
 VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttribute,
                            const std::wstring& filterAttribute, const std::stop_token& stop = std::stop_token(),
-                           std::size_t keptFor = 0)
+                           std::size_t keptFor = 0, std::uintmax_t keptBound = 0)
 {
     VEkasuiWholeFile whole;
     std::set<std::pair<std::wstring, std::wstring>> met;
@@ -56,6 +56,10 @@ VEkasuiWholeFile RowsToEnd(VEkasuiXmlReader& reader, const std::wstring& wayAttr
         // The rows of a way mostly follow each other.
         if ((whole.ways.empty() || way != whole.ways.back()) && met.insert(way).second)
             whole.ways.push_back(std::move(way));
+        // Rows of many short attributes, or of values that take more as UTF-8 than the file's encoding does, keep
+        // more than the file takes on disk.
+        if (kept && kept->Bytes() > keptBound)
+            kept.reset();
     }
     whole.error = reader.GetError();
     if (kept && whole.error.empty())
@@ -142,7 +146,7 @@ VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFi
     VEkasuiXmlReader reader(platform::ToWide(*path), root, row, VEkasuiFields::Attributes);
     if (!reader.IsValid())
         return Unread(reader.GetError().empty() ? L"Файл " + name + L" не загружен." : reader.GetError());
-    return RowsToEnd(reader, wayAttribute, filterAttribute, stop, keptFor);
+    return RowsToEnd(reader, wayAttribute, filterAttribute, stop, keptFor, keptBound);
 }
 
 std::optional<std::wstring> EkasuiFileMissing(const std::wstring& folder, const VEkasuiEntity& entity)

@@ -257,7 +257,8 @@ struct VEkasuiEntityFile
 // The entity file of the folder read to its end from its first row; the parser's message of a file that does not
 // open, breaks off or is missing. A stop asked for meanwhile (the run's end) ends the read at its next row with a
 // std::runtime_error. With keptFor, the rows of a file read whole are kept for that many importers of the run when
-// the file is no larger than keptBound bytes on disk (else each importer reads the file itself).
+// the file is no larger than keptBound bytes on disk and its rows kept take no more (else each importer reads the
+// file itself).
 VEkasuiWholeFile ReadEkasuiFileWhole(const std::wstring& folder, const VEkasuiFileKey& file,
                                      const std::stop_token& stop = std::stop_token(), std::size_t keptFor = 0,
                                      std::uintmax_t keptBound = EkasuiKeptFileBound);

@@ -80,8 +80,8 @@ struct VEkasuiWholeFile
 using VEkasuiFileKey = std::tuple<std::wstring, std::wstring, std::wstring, std::wstring, std::wstring>;
 using VEkasuiFileReadAhead = VPackageReadAhead<VEkasuiFileKey, VEkasuiWholeFile>;
 
-// The largest entity file on disk whose rows a run keeps for the importers that walk it: its kept rows take less than
-// the file does (UTF-8 values, 8 bytes a field), so at most about 256 MB; a larger file is read by each importer.
+// The largest entity file on disk whose rows a run keeps for the importers that walk it, and the most that the rows
+// kept take (UTF-8 values, 8 bytes a field); a larger file, or one whose rows take more, is read by each importer.
 inline constexpr std::uintmax_t EkasuiKeptFileBound = std::uintmax_t{256} << 20;
 
 class VEkasuiEntityContext

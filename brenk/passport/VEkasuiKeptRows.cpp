@@ -10,7 +10,11 @@ std::uint32_t VEkasuiKeptRows::NameIndex(const std::wstring& name, std::size_t p
         return fields[before].name;
     const auto [known, added] = indexes.try_emplace(name, static_cast<std::uint32_t>(names.size()));
     if (added)
+    {
         names.push_back(name);
+        // The name's text twice (by its index and in the index) and about what the index's node and bucket take.
+        nameBytes += 2 * (sizeof(std::wstring) + (name.size() + 1) * sizeof(wchar_t)) + 8 * sizeof(void*);
+    }
     return known->second;
 }
 
@@ -60,5 +64,5 @@ void VEkasuiKeptRows::Shrink()
 
 std::size_t VEkasuiKeptRows::Bytes() const
 {
-    return fields.capacity() * sizeof(VField) + rowStarts.capacity() * sizeof(std::uint32_t) + values.capacity();
+    return nameBytes + fields.size() * sizeof(VField) + rowStarts.size() * sizeof(std::uint32_t) + values.size();
 }

@@ -31,7 +31,7 @@ public:
     const std::wstring& VersionDate() const { return versionDate; }
     // The rows all added: what was reserved for more is given back.
     void Shrink();
-    // The bytes that the kept rows take (their fields, row starts and values, as reserved).
+    // The bytes that the kept rows take (their names, fields, row starts and values, as Shrink leaves them).
     std::size_t Bytes() const;
 
 private:
@@ -50,6 +50,8 @@ private:
     // The attribute names by their index, and their indexes by name (a file's rows may name many of their own).
     std::vector<std::wstring> names;
     std::unordered_map<std::wstring, std::uint32_t> indexes;
+    // What the names and their index take (Bytes).
+    std::size_t nameBytes = 0;
     std::vector<VField> fields;
     // The first field of each row.
     std::vector<std::uint32_t> rowStarts;

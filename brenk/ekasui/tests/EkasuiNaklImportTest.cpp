@@ -12,6 +12,8 @@
 #include "brenk/passport/SrvCodes.h"
 #include "brenk/passport/VXmlRowStream.h"
 
+#include <malloc.h>
+
 namespace
 {
 std::vector<bool> OnlySlot(std::size_t slot)
@@ -74,6 +76,22 @@ void StartOnAWayOfSixRows(const std::filesystem::path& folder)
     for (int step = 0; step < 6; ++step)
         rows.push_back(NaklRow("1", 100 + step, step));
     WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+}
+
+// NAKL.xml of the folder read whole as the driver reads it ahead for both of its importers, its rows kept below the
+// bound.
+VEkasuiWholeFile ReadNaklWhole(const std::filesystem::path& folder, std::uintmax_t keptBound)
+{
+    const VEkasuiEntity& entity = *[]
+    {
+        for (const VEkasuiImporter& importer : EkasuiImporters())
+            if (importer.readsWhole != nullptr && importer.readsWhole().file == L"NAKL.xml")
+                return &importer.readsWhole();
+        throw std::logic_error("no importer reads NAKL.xml whole");
+    }();
+    return ReadEkasuiFileWhole(platform::ToWide(folder),
+                               {entity.file, entity.root, entity.row, entity.wayAttribute, entity.filterAttribute}, {},
+                               2, keptBound);
 }
 } // namespace
 
@@ -289,18 +307,35 @@ TEST_F(EkasuiImport, BothImportersOfNaklXmlParseItOnceInARunOnlyBelowTheKeptBoun
                   std::vector<std::string>{"800 800 400"})
             << told;
     }
-    const VEkasuiEntity& entity = *[]
-    {
-        for (const VEkasuiImporter& importer : EkasuiImporters())
-            if (importer.readsWhole != nullptr && importer.readsWhole().file == L"NAKL.xml")
-                return &importer.readsWhole();
-        throw std::logic_error("no importer reads NAKL.xml whole");
-    }();
-    const VEkasuiWholeFile whole = ReadEkasuiFileWhole(
-        platform::ToWide(folder),
-        {entity.file, entity.root, entity.row, entity.wayAttribute, entity.filterAttribute}, {}, 2);
+    const VEkasuiWholeFile whole = ReadNaklWhole(folder, EkasuiKeptFileBound);
     ASSERT_TRUE(whole.kept) << WStringToUtf8(whole.error);
     EXPECT_LT(whole.kept->Bytes(), std::filesystem::file_size(folder / "NAKL.xml"));
+}
+
+// The bound holds the memory that the rows kept take, not only the file on disk: rows of many short attributes (six
+// bytes each on disk, eight of a field and a byte of value kept), and rows that name attributes of their own (each
+// name kept once, with its index), would keep more than the file takes. Read to that bound, the file keeps no more
+// than it, measured on the heap, and is still counted whole.
+TEST_F(EkasuiImport, RowsKeptOfAFileBelowTheBoundTakeNoMoreThanTheBound)
+{
+    for (const bool ownNames : {false, true})
+    {
+        std::vector<VGorsRow> rows;
+        for (int step = 0; step < 1200; ++step)
+        {
+            rows.push_back(NaklRow("1", step + 1, step));
+            for (char name = 'a'; name <= 'z'; ++name)
+                rows.back().emplace_back(ownNames ? name + std::to_string(step) : std::string(1, name), "1");
+        }
+        WriteNaklPackage(folder, {{{"UP_NOM", "100"}, {"NOM", "1"}, {"SITEID", "17"}}}, rows);
+        const std::uintmax_t nakl = std::filesystem::file_size(folder / "NAKL.xml");
+        const std::size_t before = mallinfo2().uordblks;
+        const VEkasuiWholeFile whole = ReadNaklWhole(folder, nakl);
+        const std::size_t held = mallinfo2().uordblks - before;
+        EXPECT_EQ(whole.error, L"");
+        EXPECT_EQ(whole.rows, 1200u);
+        EXPECT_LE(held, nakl) << "own names " << ownNames << ", rows kept " << (whole.kept != nullptr);
+    }
 }
 
 // The round trips of a full import to the server that a way adds: NAKL.xml of the same rows on each way (bolt slots
