@@ -82,7 +82,9 @@ using VEkasuiFileReadAhead = VPackageReadAhead<VEkasuiFileKey, VEkasuiWholeFile>
 
 // The largest entity file on disk whose rows a run keeps for the importers that walk it, and the most that the rows
 // kept take (UTF-8 values, 8 bytes a field); a larger file, or one whose rows take more, is read by each importer.
-inline constexpr std::uintmax_t EkasuiKeptFileBound = std::uintmax_t{256} << 20;
+// The read's growing buffers may hold up to three times this for a moment: a workstation's memory bears that
+// beside the programs it runs.
+inline constexpr std::uintmax_t EkasuiKeptFileBound = std::uintmax_t{64} << 20;
 
 class VEkasuiEntityContext
 {
