@@ -280,7 +280,8 @@ private:
     // periods in each period table of the rows read in a few queries, and the ways that the rows take, for a new
     // period or for the rows of their one current period (all of them for periods of the rows' dates), looked at
     // together (LookAtWays), so that a way's first row asks the database only what its period's making needs. Where
-    // that fails while the connection holds, each way looks itself; a lost connection goes on (AheadUnlessLost).
+    // the read of the periods fails while the connection holds, each way reads itself, and a lost connection goes on
+    // (AheadUnlessLost); a look that the database refuses ends the run with its error.
     void LookAhead();
 
     // The file's ways that the look found free taken ahead of the rows for the periods of each table of the rows, a

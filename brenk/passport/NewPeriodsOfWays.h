@@ -28,7 +28,8 @@ class VIBDatabase;
 // their periods made) and looks at its ways again into looked, so that a way that another program took since the look
 // is refused after a moment's look, not waited for once more, and the ways found free again are taken together once
 // more (left out where that is refused too), a way whose period the refused statement made told with it as made (and
-// taken, where the take again is refused too). A lost connection goes on to the caller.
+// taken, where the take again is refused too). A lost connection, or a look again that the database refuses, goes on
+// to the caller.
 // With days (each way of withoutPeriod among them), a way of withoutPeriod taken gets its period on the days chosen
 // (way_change::TakeWays).
 std::unordered_map<std::int64_t, std::int64_t>

@@ -376,7 +376,8 @@ const VLatestPeriods& LatestOf(const std::map<std::int32_t, VLatestPeriods>& lat
 // latest period that has not ended, each way once for the first of its keys, and the ways to come (those of keys
 // that the transaction brings up to date later), in the order of the ways' ids: two imports at once then never hold
 // each a way that the other waits for. The ways are looked at together first, and those found free taken together
-// (none where the look or the take fails, each way then taking itself). atTake runs before each key's way's own take.
+// (none where the take fails, each way then taking itself; a look that the database refuses throws). atTake runs
+// before each key's way's own take.
 // Whether each of those keys' ways was taken, and the look for the ways' other keys.
 struct VWaysTaken
 {

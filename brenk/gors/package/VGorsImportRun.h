@@ -126,7 +126,8 @@ public:
     // or makes; a lookup that tells none (two current periods, a failure) is told by the way's first row as its own
     // lookup would be, and a failure ends the lookups ahead. The ways' current periods, the look at the ways without
     // one, their new periods and their other roads (OtherRoads) go a few statements for many ways; where one of them
-    // is refused, each way does it itself, and a lost connection ends the run there (AheadUnlessLost).
+    // but the look is refused, each way does it itself, and a lost connection ends the run there (AheadUnlessLost); a
+    // refused look ends the run with its error.
     void LookUpPeriods(const VPeriodTable& table);
     // The period's stored rows in the data table (when Period asked for their replacement) replaced by the next
     // insert, and no others: for an importer that inserts a row after the row loop has gone on.

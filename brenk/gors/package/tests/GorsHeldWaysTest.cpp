@@ -213,6 +213,29 @@ TEST_P(GorsHeldWays, AWayWithACurrentPeriodThatTheEditorHoldsIsRefusedAfterOneSh
     }
 }
 
+// A way that the editor deleted and has not saved yet, with no record of its changes: the look finds it held (the
+// delete holds its row), as the way's own take would, and throws nothing.
+TEST_P(GorsHeldWays, AWayThatTheEditorDeletedUnsavedIsFoundHeldByTheLook)
+{
+    UseCurrent();
+    Exec("insert into adm_way (id, adm_direction_id, code) values (13, 1, '3')");
+    Exec("delete from srv_way_change where adm_way_id = 13");
+    const auto editor = Connect();
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    editor->ExecuteSql(unsaved, "delete from adm_way where id = 13");
+    VIBTransaction import;
+    database->StartTransaction(import);
+    VWaysLooked looked;
+    EXPECT_NO_THROW(looked = LookAtWays(*database, import, {11, 13}));
+    EXPECT_EQ(looked.ways[13], VWayLooked::Held);
+    EXPECT_EQ(looked.ways[11], VWayLooked::Free);
+    database->Rollback(import);
+    editor->Rollback(unsaved);
+    editor->Disconnect();
+    Exec("delete from adm_way where id = 13");
+}
+
 // The package run over two ways of current periods, the editor's unsaved edit holding one of them: the run ends while
 // the editor still holds it, after one short wait, the held way refused with its reason and its stored rows kept, the
 // other way's rows imported.
