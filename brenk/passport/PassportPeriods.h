@@ -60,7 +60,7 @@ struct VPeriodLookup
     // Not loaded, nothing told yet, as the way's rows that another program changed and committed after the transaction
     // began refused its take (the refusal's words; for a lookup that begins again): the caller may commit what it
     // wrote, begin again and look the way up again (TakeWayForImport), or tell it (TellNotLoaded).
-    std::wstring changedMeanwhile;
+    std::wstring changedMeanwhile{};
 };
 
 // Tells the program log of a lookup refused as changed meanwhile (VPeriodLookup::changedMeanwhile) that its caller
