@@ -318,11 +318,13 @@ bool VGorsCsvRun::WayKeepsKm(std::int32_t wayId, std::int32_t km)
 void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record, std::int32_t first, std::int32_t last)
 {
     // One query of the stored kilometres from the grid's first to its last: a grid of many kilometres costs no
-    // request a kilometre. Of a kilometre stored twice (with a length and as missing) the first row found counts.
+    // request a kilometre. Of a kilometre stored twice (with a length and as missing) the row written last counts, as
+    // in the database's coordinates, so the rows come newest first.
     const std::string query = "select tpl_nst_km.km, tpl_nst_km.len from tpl_nst_km inner join tpl_nst_km_period on "
                               "tpl_nst_km_period.id = tpl_nst_km.tpl_nst_km_period_id where "
                               "tpl_nst_km_period.adm_way_id = ? and tpl_nst_km.km between ? and ? and "
-                              "tpl_nst_km_period.start_date < ? and tpl_nst_km_period.end_date > ?";
+                              "tpl_nst_km_period.start_date < ? and tpl_nst_km_period.end_date > ? "
+                              "order by tpl_nst_km.id desc";
     VIBDataHandlerParameter rows;
     try
     {
@@ -343,10 +345,14 @@ void VGorsCsvRun::FillKmGridFromDatabase(WayDistanceRecord& record, std::int32_t
     {
         const VIBField& km = rows.GetField(row, 0);
         const VIBField& length = rows.GetField(row, 1);
-        if (km.IsNull() || length.IsNull())
+        if (km.IsNull())
             continue;
         const auto at = record.kmGrid.find(static_cast<std::int32_t>(km.GetInt()));
-        if (at != record.kmGrid.end() && found.insert(at->first).second)
+        if (at == record.kmGrid.end() || !found.insert(at->first).second)
+            continue;
+        // A row of no given length is a kilometre of the standard length to the database's coordinates, not a
+        // missing one (of length 0): its length stays unknown here, and the grid's completion gives the standard one.
+        if (!length.IsNull())
             at->second = static_cast<std::int32_t>(length.GetInt());
     }
 }

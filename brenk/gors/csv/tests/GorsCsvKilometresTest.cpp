@@ -2,7 +2,8 @@
 // non-standard kilometres of lengths or numbers that the kilometre table refuses, and kilometres that one file
 // gives twice or again after a clash or a drop: each is told (briefly also of a distance of thousands of sections),
 // the stored kilometre of its kind stays at its place (and places the structures over it) and the other lines go in;
-// the checks of many drops look at each row once.
+// the checks of many drops look at each row once; of a kilometre stored twice the row written last places the
+// structures.
 
 #include "brenk/gors/csv/tests/GorsCsvAgain.h"
 
@@ -459,5 +460,41 @@ TEST_P(GorsCsvAgain, AKilometreKeptByOneDistanceStaysBesideTheMissingOnesOfItsNe
         const VGorsCsvTotals totals = Import({Write("км.csv", lengths), Write("несущ.csv", missing)});
         EXPECT_EQ(totals.failures, 0u);
         EXPECT_EQ(Rows("select km || '|' || len from tpl_nst_km order by km, len"), test.stored);
+    }
+}
+
+// A bridge file alone over kilometre 6 of way 11 stored twice (with a length, as missing, or with no given length, as
+// another program writes it): the row written last gives the kilometre's length to the grid that places the bridge,
+// as it does to the database's coordinates, where a row of no given length is a kilometre of the standard length.
+// The bridge of 40 m around 6 km 990 m thus ends inside kilometre 6 of 1200 m, in kilometre 7 after a kilometre 6 of
+// 1000 m, and stands in kilometres 7 and 8 where kilometre 6 is missing.
+TEST_P(GorsCsvAgain, TheKilometreRowWrittenLastPlacesTheStructuresOverIt)
+{
+    struct Case
+    {
+        std::vector<const char*> stored;
+        const char* bridge;
+    };
+    const Case cases[] = {
+        {{"1200, 1, 1201", "0, null, null"}, "7:970-8:10"},
+        {{"0, null, null", "1200, 1, 1201"}, "6:970-6:1010"},
+        {{"0, null, null", "null, 1, 1201"}, "6:970-7:10"},
+        {{"null, 1, 1201"}, "6:970-7:10"},
+    };
+    VGorsCsvTable bridges{"Мосты и тоннели", 1, {}, {}};
+    bridges.ways.push_back(Way({{"7", {{"", "", "6", "990", "40", "б", ""}}}}));
+    const std::wstring bridgesPath = Write("ПЧ-7 мосты.csv", bridges);
+    Exec("insert into tpl_nst_km_period (id, adm_way_id, start_date) values (50, 11, '2000-01-01')");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.bridge);
+        Exec("delete from tpl_nst_km");
+        for (const char* row : test.stored)
+            Exec(std::string("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (50, 6, ") +
+                 row + ")");
+        EXPECT_EQ(Import({bridgesPath}).failures, 0u);
+        EXPECT_EQ(Rows("select start_km || ':' || cast(start_m as integer) || '-' || end_km || ':' || "
+                       "cast(end_m as integer) from bld_bridge_section"),
+                  std::vector<std::string>{test.bridge});
     }
 }
