@@ -239,9 +239,11 @@ void LoadKilometres(const VAprinfoLoadContext& context)
             aprinfo.kmList.Add(DefaultKm(km, -defaultLength));
     }
 
+    // Of a kilometre stored twice (with a length and as missing) the row written last, of the greater id, is read
+    // last and gives the kilometre its length, as in the database's coordinates.
     const auto rows = context.Query(L"select t.km, t.start_m, t.end_m, t.len from tpl_nst_km t inner join "
                                     L"tpl_nst_km_period p on t.tpl_nst_km_period_id = p.id where " +
-                                    MakePeriodCondition(L"p", context.date, context.wayId) + L" order by t.km");
+                                    MakePeriodCondition(L"p", context.date, context.wayId) + L" order by t.km, t.id");
     auto& kms = aprinfo.kmList.GetRecords();
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {

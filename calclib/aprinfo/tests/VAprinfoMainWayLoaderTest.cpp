@@ -4,6 +4,8 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 #include "calclib/aprinfo/VAprinfoObjectLoaders.h"
 
+#include <algorithm>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -78,6 +80,37 @@ TEST_F(AprinfoMainWay, LoadsTheHeaderAndTheKilometres)
     EXPECT_DOUBLE_EQ(aprinfo.absCoordBase, 1001);
     EXPECT_DOUBLE_EQ(aprinfo.absCoordEnd, 12599);
     EXPECT_FALSE(kms[4].pk.empty());
+}
+
+// Kilometre 7 stored twice in the way's period, with a length and as missing: the row written last (the greater id)
+// gives the kilometre its length, as in the database's coordinates. The rows are stored in the other order than their
+// ids, so that the table's own order does not give the answer.
+TEST_F(AprinfoMainWay, OfAKilometreStoredTwiceTheRowWrittenLastCounts)
+{
+    struct Case
+    {
+        const char* earlier;
+        const char* later;
+        float length;
+    };
+    const Case cases[] = {{"0, null, null", "1200, 1, 1201", 1200}, {"1200, 1, 1201", "0, null, null", 0}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.later);
+        const std::string insert =
+            "insert into tpl_nst_km (id, tpl_nst_km_period_id, km, len, start_m, end_m) values (";
+        Exec(insert + "9002, 1, 7, " + test.later + ")");
+        Exec(insert + "9001, 1, 7, " + test.earlier + ")");
+        VAprinfo aprinfo;
+        EXPECT_TRUE(Load(aprinfo)) << WStringToString(aprinfo.message);
+        const auto& kms = aprinfo.kmList.GetRecords();
+        const auto km =
+            std::find_if(kms.begin(), kms.end(), [](const VAprinfoKmRecord& record) { return record.km == 7; });
+        EXPECT_NE(km, kms.end());
+        if (km != kms.end())
+            EXPECT_FLOAT_EQ(km->len, test.length);
+        Exec("delete from tpl_nst_km where id in (9001, 9002)");
+    }
 }
 
 TEST_F(AprinfoMainWay, LoadsTheAdministrativeListsSpeedsAndStations)
