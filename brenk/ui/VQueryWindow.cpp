@@ -87,10 +87,12 @@ void VQueryWindow::Execute()
     grid->SetQueries(text, L"", L"", L"");
     // A select brings its columns even without rows. Without them the text was executed, or refused with its error
     // shown: it must not run again when the grid reloads, as it does on every show and hide. Nor must a block that
-    // changes rows as it gives them, whose rows stay shown until then.
+    // changes rows as it gives them, whose rows stay shown until then, nor a select that advances a sequence, which
+    // each run would advance again.
+    const std::string sql = WStringToString(text);
     if (grid->GetNumberCols() == 0)
         grid->SetQueries(L"", L"", L"", L"");
-    else if (MayWrite(WStringToString(text)))
+    else if (MayWrite(sql) || EscapesReadOnly(sql))
         grid->ForgetSelect();
     AddToHistory(text);
     tools->EnableTool(ID_PREVIOUS, historyIndex > 0);

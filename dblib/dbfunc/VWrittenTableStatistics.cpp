@@ -238,14 +238,15 @@ VWrittenTableStatistics::VWrites VWrittenTableStatistics::WrittenSinceStart(cons
     const auto start = started.find(table);
     if (start == started.end())
         return {};
-    return {writes.inserts - start->second.inserts, writes.deletes - start->second.deletes};
+    return {writes.inserts - start->second.inserts, writes.deletes - start->second.deletes,
+            writes.backouts - start->second.backouts};
 }
 
 VWrittenTableStatistics::VWrites VWrittenTableStatistics::WrittenSinceRenewal(const std::string& table,
                                                                               const VWrites& writes)
 {
     const VWrites& at = renewedAt[table];
-    return {writes.inserts - at.inserts, writes.deletes - at.deletes};
+    return {writes.inserts - at.inserts, writes.deletes - at.deletes, writes.backouts - at.backouts};
 }
 
 bool VWrittenTableStatistics::Weighed(const std::string& table, const VWrites& writes, std::int64_t statisticsRows,
@@ -302,13 +303,15 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrite
         return false;
     // Statistics of no rows, and since then only the connection's inserts, at least MuchRows of them: the table holds
     // them now (unless another connection deleted them meanwhile, when the statistics are merely taken early), so it
-    // is not read whole to be counted, which a first fill of a large table would cost.
-    const bool filledFromNothing = statisticsRows == 0 && sinceRenewal.deletes == 0;
+    // is not read whole to be counted, which a first fill of a large table would cost. A row backed out since (an
+    // insert that the server undid with its block or savepoint, or another's dead row that the connection met) makes
+    // the inserts no count of the rows held: the table is counted.
+    const bool filledFromNothing = statisticsRows == 0 && sinceRenewal.deletes == 0 && sinceRenewal.backouts == 0;
     if (filledFromNothing || 2 * writtenSinceRenewal < statisticsRows)
         return filledFromNothing;
     std::int64_t held = 0;
     const VWrites sinceStart = WrittenSinceStart(table, writes);
-    if (emptyAtStart.contains(table) && sinceStart.deletes == 0)
+    if (emptyAtStart.contains(table) && sinceStart.deletes == 0 && sinceStart.backouts == 0)
         held = sinceStart.inserts;
     else
     {
@@ -322,16 +325,19 @@ bool VWrittenTableStatistics::ChangedMuch(const std::string& table, const VWrite
 
 std::map<std::int32_t, VWrittenTableStatistics::VWrites> VWrittenTableStatistics::ReadCounts()
 {
-    // The engine's counters of the connection, both kinds in one request without a transaction, as the monitoring
+    // The engine's counters of the connection, every kind in one request without a transaction, as the monitoring
     // tables of the connection give them.
     if (!database.IsConnected())
         throw VSIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
-    auto [now, counts] = AskRelationCounts(database, {isc_info_insert_count, isc_info_delete_count});
+    auto [now, counts] =
+        AskRelationCounts(database, {isc_info_insert_count, isc_info_delete_count, isc_info_backout_count});
     std::map<std::int32_t, VWrites> byRelation;
     for (const auto& [relation, rows] : counts[isc_info_insert_count])
         byRelation[relation].inserts = rows;
     for (const auto& [relation, rows] : counts[isc_info_delete_count])
         byRelation[relation].deletes = rows;
+    for (const auto& [relation, rows] : counts[isc_info_backout_count])
+        byRelation[relation].backouts = rows;
     if (now != attachment)
     {
         // A connection made anew counts its writes from nothing; the counts at the start are the first ones.

@@ -62,8 +62,8 @@ public:
     // the database throws. It waits for another program's renewal of a table (up to the lock wait), then takes it.
     std::vector<std::string> RenewWritten();
     // The tables (upper case) that the counting transaction found without a row at the import's start, before the
-    // import wrote any: while the connection has only inserted into one since, it holds those rows, and a look tells
-    // its change from them without reading the table whole to count it.
+    // import wrote any: while the connection has only inserted into one since, none of it undone, it holds those
+    // rows, and a look tells its change from them without reading the table whole to count it.
     void NoteEmptyAtStart(std::set<std::string> tables) { emptyAtStart = std::move(tables); }
 
     // A change of a table's size is much when it is at least this many rows and at least half the rows that its
@@ -71,11 +71,13 @@ public:
     static constexpr std::int64_t MuchRows = 1000;
 
 private:
-    // The connection's inserts and deletes of one table.
+    // The connection's inserts and deletes of one table, and the rows it backed out there: the inserts that the
+    // server undid (a block or a savepoint taken back, which the inserts still count) among them.
     struct VWrites
     {
         std::int64_t inserts = 0;
         std::int64_t deletes = 0;
+        std::int64_t backouts = 0;
     };
     // The look's reads and statistics in ending where one is given (its writer commits them), or else in a transaction
     // of the look's own, committed; no names after a failure.
@@ -110,7 +112,7 @@ private:
     // the connection's writes since the last renewal could have made such a change and do not tell it alone: a table
     // whose statistics saw no rows and that the connection only inserted into since is taken as changed by what it
     // inserted, and a table found empty at the start (NoteEmptyAtStart) that the connection only inserted into since
-    // holds what it inserted.
+    // holds what it inserted, unless it backed out a row of it since (an insert undone, which its inserts count).
     bool ChangedMuch(const std::string& table, const VWrites& writes, std::int64_t statisticsRows,
                      VIBTransaction* ending, VIBTransaction& own);
     // ChangedMuch; where it fails, the table's relation is forgotten, to be learnt again by the next look.

@@ -159,11 +159,16 @@ bool Follows(const std::vector<std::string>& tokens, std::size_t i, const std::v
     return true;
 }
 
+bool RunsStatementText(const VTokens& text, std::size_t i)
+{
+    return Follows(text.Get(), i, {"EXECUTE", "STATEMENT"});
+}
+
 bool Escapes(const VTokens& text, std::size_t i)
 {
     const std::vector<std::string>& tokens = text.Get();
     return Follows(tokens, i, {"GEN_ID", "("}) || Follows(tokens, i, {"NEXT", "VALUE", "FOR"}) ||
-           Follows(tokens, i, {"EXECUTE", "STATEMENT"});
+           RunsStatementText(text, i);
 }
 
 // The words that open a change of rows, also inside a block; reserved, so never a bare name (a quoted one is a
@@ -197,5 +202,5 @@ bool EscapesReadOnly(const std::string& text)
 bool MayWrite(const std::string& text)
 {
     return AnyToken(text, [](const VTokens& tokens, std::size_t i)
-                    { return Escapes(tokens, i) || ChangesRows(tokens, i); });
+                    { return RunsStatementText(tokens, i) || ChangesRows(tokens, i); });
 }

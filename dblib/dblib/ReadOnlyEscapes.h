@@ -13,7 +13,9 @@
 // quote that is not doubled, and letters are ASCII letters whatever the locale.
 bool EscapesReadOnly(const std::string& text);
 
-// Whether the text, read as above, may change data: it escapes a read-only transaction or names a change of rows
-// (INSERT, UPDATE, DELETE, MERGE, EXECUTE PROCEDURE), as a block that gives rows may do between them. Those words
-// as quoted names, and a select's FOR UPDATE, change nothing. A procedure that a select reads from is not looked into.
+// Whether the text, read as above, may leave a change in its transaction, which its commit keeps and its rollback
+// undoes: it names a change of rows (INSERT, UPDATE, DELETE, MERGE, EXECUTE PROCEDURE), as a block that gives rows
+// may do between them, or runs EXECUTE STATEMENT, whose text may. A sequence's advance (GEN_ID, NEXT VALUE FOR),
+// which no transaction undoes, leaves none. Those words as quoted names, and a select's FOR UPDATE, change nothing.
+// A procedure that a select reads from is not looked into.
 bool MayWrite(const std::string& text);

@@ -801,21 +801,19 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
     for (const std::int32_t way : recomputed)
         kmCache->Recompute(way);
     kmCache.reset();
-    // The tables found empty hold the rows that went in, unless a pass was taken back: the statistics need not count
-    // them to see their change.
-    if (!passTakenBack)
+    // The tables found empty hold the rows that went in, but for those that the server undid (a pass taken back, a
+    // block undone and run again row by row), which the statistics tell from the rows that the connection backed out
+    // there: they need not count a table to see its change where nothing of it was undone.
+    std::set<std::string> empty;
+    for (std::string table : tablesFoundEmpty)
     {
-        std::set<std::string> empty;
-        for (std::string table : tablesFoundEmpty)
-        {
-            // The names of the run's texts are plain Latin letters, digits and underscores.
-            for (char& letter : table)
-                if (letter >= 'a' && letter <= 'z')
-                    letter = static_cast<char>(letter - 'a' + 'A');
-            empty.insert(std::move(table));
-        }
-        statistics.NoteEmptyAtStart(std::move(empty));
+        // The names of the run's texts are plain Latin letters, digits and underscores.
+        for (char& letter : table)
+            if (letter >= 'a' && letter <= 'z')
+                letter = static_cast<char>(letter - 'a' + 'A');
+        empty.insert(std::move(table));
     }
+    statistics.NoteEmptyAtStart(std::move(empty));
     statistics.RenewChanged();
     WriteLog(totals.failures > 0 ? LogLevelWarn : LogLevelInfo, TotalsText(totals));
     return totals;

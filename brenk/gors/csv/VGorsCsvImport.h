@@ -405,10 +405,8 @@ private:
     std::map<std::int32_t, std::vector<std::size_t>> recordsOfWays;
     std::size_t recordsLookedAt = 0;
     std::vector<VBoundStatement> deletes;
-    // The tables of the deletes that held no row before the run wrote any, and whether a pass was taken back (its
-    // inserts counted by the connection, though the tables no longer hold them).
+    // The tables of the deletes that held no row before the run wrote any.
     std::set<std::string> tablesFoundEmpty;
-    bool passTakenBack = false;
     // The deletes registered, by record (its index) and name.
     std::set<std::pair<std::size_t, std::string>> deleteNames;
     std::map<std::pair<std::size_t, std::string>, bool> answers;

@@ -92,7 +92,6 @@ std::size_t VGorsCsvRun::RunReplacements()
         else if (!RunInserts())
             break;
         database.ExecuteImmediate(transaction, "rollback to savepoint gors_csv_replace");
-        passTakenBack = true;
         LeaveSharing();
     }
     database.ExecuteImmediate(transaction, "release savepoint gors_csv_replace only");

@@ -1,5 +1,6 @@
 #include "brenk/gors/package/GorsSwitchImport.h"
 
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dblib/VIBStatement.h"
 
@@ -8,6 +9,20 @@
 
 namespace
 {
+// The whole numbers of a switch row, in the order of their checks.
+const wchar_t* const WholeAttributes[] = {L"OTB", L"POSH", L"TYPE", L"KM", L"M"};
+
+// The switch number as the insert takes it: a text of at most 32 characters of the connection's code page, none
+// where the row lacks it.
+const VPassportColumn& NumberColumn()
+{
+    static const VPassportColumn number{.column = "num",
+                                        .attribute = L"NOM",
+                                        .kind = VPassportValueKind::Text,
+                                        .nullability = IB_PARAM_NULLABLE,
+                                        .length = 32};
+    return number;
+}
 
 struct VGorsSwitchOrientation
 {
@@ -59,7 +74,7 @@ void ImportSwitches(VGorsImportRun& run)
     insert.AddInt32("enu_switch_dir_id", IB_PARAM_REQUIRED);
     insert.AddInt32("km", IB_PARAM_REQUIRED);
     insert.AddInt32("m", IB_PARAM_REQUIRED);
-    insert.AddVarchar("num", IB_PARAM_NULLABLE, 32);
+    insert.AddVarchar("num", IB_PARAM_NULLABLE, NumberColumn().length);
     insert.AddInt32("enu_point_object_type_id", IB_PARAM_REQUIRED);
     insert.AddInt32("enu_cross_mark_id", IB_PARAM_REQUIRED);
     insert.Init();
@@ -72,12 +87,14 @@ void ImportSwitches(VGorsImportRun& run)
             continue;
         // Every value is checked before the period, so that clearing takes a way's switches only for a valid row; a
         // refused row keeps the stored switches of its place (of the whole way when its place is not read).
-        const auto branch = SwitchValue(run, L"OTB", L"Ошибочный признак отвода: ", direction, way);
+        const auto branch = SwitchValue(run, WholeAttributes[0], L"Ошибочный признак отвода: ", direction, way);
         const auto position =
-            branch ? SwitchValue(run, L"POSH", L"Ошибочное положение: ", direction, way) : std::nullopt;
-        const auto mark = position ? SwitchValue(run, L"TYPE", L"Ошибочный тип: ", direction, way) : std::nullopt;
-        const auto km = mark ? SwitchValue(run, L"KM", L"Ошибочный километр: ", direction, way) : std::nullopt;
-        const auto m = km ? SwitchValue(run, L"M", L"Ошибочный метр: ", direction, way) : std::nullopt;
+            branch ? SwitchValue(run, WholeAttributes[1], L"Ошибочное положение: ", direction, way) : std::nullopt;
+        const auto mark =
+            position ? SwitchValue(run, WholeAttributes[2], L"Ошибочный тип: ", direction, way) : std::nullopt;
+        const auto km =
+            mark ? SwitchValue(run, WholeAttributes[3], L"Ошибочный километр: ", direction, way) : std::nullopt;
+        const auto m = km ? SwitchValue(run, WholeAttributes[4], L"Ошибочный метр: ", direction, way) : std::nullopt;
         if (!m)
         {
             run.RefuseRow(table, direction, way, std::nullopt);
@@ -111,11 +128,28 @@ void ImportSwitches(VGorsImportRun& run)
     }
     run.Finish(L"стрелок");
 }
+
+// Whether the row's values pass the checks of ImportSwitches, its number's length and code page among them
+// (VGorsImporter::tries).
+bool TriesSwitch(const VBpdPackageReader& row)
+{
+    for (const wchar_t* attribute : WholeAttributes)
+        if (const auto text = row.GetAttribute(attribute); !text || !ParseWholeInt32(*text))
+            return false;
+    return ParsePassportValue(NumberColumn(), row.GetAttribute(NumberColumn().attribute)).has_value();
+}
 } // namespace
 
 const VGorsImporter& GorsSwitchImporter()
 {
-    static const VGorsImporter importer{L"GORS_ImportSwitches", L"str", L"Стрелки",
-                                        L"Подготовка к загрузке стрелок...", L"Импорт стрелок: ", ImportSwitches};
+    static const VGorsImporter importer{L"GORS_ImportSwitches",
+                                        L"str",
+                                        L"Стрелки",
+                                        L"Подготовка к загрузке стрелок...",
+                                        L"Импорт стрелок: ",
+                                        ImportSwitches,
+                                        nullptr,
+                                        nullptr,
+                                        TriesSwitch};
     return importer;
 }

@@ -310,6 +310,60 @@ void TellTheChangeOfTablesFoundEmpty(VIBDatabase& database)
     EXPECT_GE(reference.readWhole.at("TG_WRITTEN_OTHER"), 2000);
 }
 
+// 2,000 rows from the id given inserted by one block that the server then undoes whole (its last insert meets the
+// key of its first).
+std::string UndoneFillStatement(const char* table, int from)
+{
+    return "execute block as declare i integer = " + std::to_string(from) + "; begin while (i < " +
+           std::to_string(from + 2000) + ") do begin insert into " + table + " (id) values (:i); i = i + 1; end " +
+           "insert into " + table + " (id) values (" + std::to_string(from) + "); end";
+}
+
+// Blocks of an import's uncommitted transaction that the server undid, whose inserts the connection's counters
+// count still: the look weighs the rows that the tables hold. A table whose statistics saw 2,000 rows, emptied and
+// found empty at the start, filled again as it was beside an undone block of 2,000 more, keeps its statistics; a
+// table whose statistics saw none, of 10 rows beside an undone block, keeps them too; one of 2,000 rows beside it is
+// renewed.
+void WeighTheRowsHeldBesideUndoneBlocks(VIBDatabase& database)
+{
+    Execute(database, {"create table tg_written_other (id integer primary key)"});
+    {
+        VWrittenTableStatistics first(database);
+        Execute(database, {FillStatement("tg_written", 0)});
+        ASSERT_EQ(first.RenewChanged(), std::vector<std::string>{Table});
+    }
+    Execute(database, {"delete from tg_written"});
+    EXPECT_EQ(WrittenRows(database), L"0") << "the read collects the deleted rows";
+    const std::wstring saw = KeyStatistics(database);
+    struct Case
+    {
+        const char* table;
+        std::string held;
+        std::vector<std::string> renewed;
+    };
+    const Case cases[] = {
+        {"tg_written", FillStatement("tg_written", 0), {}},
+        {"tg_written_other",
+         "execute block as declare i integer = 0; begin while (i < 10) do begin insert into tg_written_other (id) "
+         "values (:i); i = i + 1; end end",
+         {}},
+        {"tg_written_other", FillStatement("tg_written_other", 0), {"TG_WRITTEN_OTHER"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.table) + ": " + c.held);
+        VIBTransaction import;
+        database.StartTransaction(import);
+        VWrittenTableStatistics statistics(database, &import);
+        statistics.NoteEmptyAtStart({Table});
+        database.ExecuteImmediate(import, c.held.c_str());
+        EXPECT_ANY_THROW(database.ExecuteImmediate(import, UndoneFillStatement(c.table, 5000).c_str()));
+        EXPECT_EQ(statistics.RenewChanged(), c.renewed);
+        database.Rollback(import);
+    }
+    EXPECT_EQ(KeyStatistics(database), saw);
+}
+
 // A table made after the first look and filled: its relation, new to the look, is read in a read-only transaction
 // and the table found due in it; the statistics are still taken, in a writable one, and are those of its rows.
 void RenewATableMadeAfterTheFirstLook(VIBDatabase& database)
@@ -711,8 +765,9 @@ void RenewBeforeEachCommitOfARunWhileAnotherHoldsSome(VIBDatabase& database, VIB
 }
 
 // A look before the writer's commit goes through, then the commit fails (a trigger of the database refuses it) and
-// the writer is rolled back with the statistics it took: with no confirm of the commit the tables are not taken for
-// renewed, and the next look renews the table again.
+// the writer is rolled back with the rows and the statistics it took: with no confirm of the commit the tables are not
+// taken for renewed. The table holds what its statistics saw then, and the next look renews nothing (the rows rolled
+// back, which the inserts count still, are backed out); filled again, it is renewed.
 void RenewAfterTheWritersCommitFailed(VIBDatabase& database)
 {
     Execute(database, {"create trigger tg_written_refused on transaction commit as declare i integer; begin if "
@@ -727,6 +782,8 @@ void RenewAfterTheWritersCommitFailed(VIBDatabase& database)
     EXPECT_ANY_THROW(database.Commit(writer));
     database.Rollback(writer);
     Execute(database, {"drop trigger tg_written_refused"});
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{});
+    Execute(database, {FillStatement("tg_written", 0)});
     EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
@@ -889,6 +946,16 @@ TEST_F(WrittenTableStatistics, ATableFoundEmptyAtTheStartIsNotReadWholeAndTheLoo
 TEST(WrittenTableStatisticsEmbedded, ATableFoundEmptyAtTheStartIsNotReadWholeAndTheLookReadsAllStatisticsAtOnce)
 {
     OnAFirstRunDatabase(TellTheChangeOfTablesFoundEmpty);
+}
+
+TEST_F(WrittenTableStatistics, TheRowsHeldBesideBlocksTheServerUndidDecideARenewalNotTheirInserts)
+{
+    WeighTheRowsHeldBesideUndoneBlocks(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, TheRowsHeldBesideBlocksTheServerUndidDecideARenewalNotTheirInserts)
+{
+    OnAFirstRunDatabase(WeighTheRowsHeldBesideUndoneBlocks);
 }
 
 TEST_F(WrittenTableStatistics, ARenewalReadsAndTakesTheStatisticsInOneTransaction)

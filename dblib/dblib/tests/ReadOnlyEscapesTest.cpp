@@ -68,7 +68,7 @@ TEST(ReadOnlyEscapes, SequenceCallsAndDynamicStatementsAreFoundOutsideLiteralsAn
         EscapesReadOnly);
 }
 
-TEST(ReadOnlyEscapes, ABlockMayWriteWhereItChangesRowsOrEscapesAndAReadMayNot)
+TEST(ReadOnlyEscapes, ABlockMayWriteWhereItChangesRowsOrRunsAStatementsTextAndAReadOrASequenceMayNot)
 {
     ExpectFound(
         {
@@ -82,7 +82,10 @@ TEST(ReadOnlyEscapes, ABlockMayWriteWhereItChangesRowsOrEscapesAndAReadMayNot)
              "then delete; suspend; end",
              true},
             {"execute block returns (n integer) as begin execute procedure p; suspend; end", true},
-            {"select next value for g from rdb$database", true},
+            {"execute block returns (n integer) as begin execute statement 'update t set x = 1'; suspend; end", true},
+            // A sequence's advance is no change that the transaction holds.
+            {"select next value for g from rdb$database", false},
+            {"select gen_id(g, 1) from rdb$database", false},
             {"execute block returns (n integer) as begin for select id from t into :n do suspend; end", false},
             {"select 'insert into t' as s, \"Note\" from t /* update */ -- delete", false},
             {"select inserted, updated_at from t", false},

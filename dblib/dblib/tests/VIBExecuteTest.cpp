@@ -498,8 +498,9 @@ using QueriesOfBothKinds = VBothKindsOfLockedRow;
 
 // A block that gives rows and changes others leaves its change waiting in the transaction as any statement does: the
 // transaction is marked, directly and through the cache of prepared queries, so that the question before its end is
-// asked. Reads, blocks that only read among them, leave it unmarked.
-TEST_P(QueriesOfBothKinds, ABlockThatChangesRowsMarksItsTransactionAndAReadDoesNot)
+// asked; so does one that changes them through a statement's text. Reads, blocks that only read among them, and a
+// sequence's advance, which no end of the transaction undoes, leave it unmarked.
+TEST_P(QueriesOfBothKinds, ABlockThatChangesRowsMarksItsTransactionAndAReadOrASequenceDoesNot)
 {
     struct Case
     {
@@ -514,7 +515,16 @@ TEST_P(QueriesOfBothKinds, ABlockThatChangesRowsMarksItsTransactionAndAReadDoesN
          false},
         {"select x + cast(? as integer) as n from t where id = 1", false},
         {"select x + cast(? as integer) as \"UPDATE\" from t where id = 1", false},
+        {"execute block (v integer = ?) returns (n integer) as begin execute statement ('update t set x = ' || :v || "
+         "' where id = 1'); n = 1; suspend; end",
+         true},
+        {"select gen_id(g, cast(? as integer)) as n from rdb$database", false},
+        {"select next value for g + cast(? as integer) as n from rdb$database", false},
     };
+    VIBTransaction making;
+    database.StartTransaction(making);
+    database.ExecuteImmediate(making, "create sequence g");
+    database.Commit(making);
     for (const Case& c : cases)
         for (const bool cached : {false, true})
         {

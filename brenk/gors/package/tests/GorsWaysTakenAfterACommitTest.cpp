@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -417,14 +418,15 @@ VGorsRow SwitchOfDirection(const char* direction, const char* way, const std::st
 
 // A switch package of commit steps of four rows whose second step meets a later take: the rows given (the first
 // step's, and the second step's first), a row of a direction that the database lacks, which runs the step (its first
-// take), the rows given next, six rows of way 1 that a check refuses, way 2's row of kilometre 2, and another row of
-// a direction that the database lacks (the later take).
-std::vector<VGorsRow> SwitchesOfALaterTake(std::vector<VGorsRow> rows, const std::vector<VGorsRow>& next)
+// take), the rows given next, six rows of way 1 that a check refuses (of kilometre "x" unless given), way 2's row of
+// kilometre 2, and another row of a direction that the database lacks (the later take).
+std::vector<VGorsRow> SwitchesOfALaterTake(std::vector<VGorsRow> rows, const std::vector<VGorsRow>& next,
+                                           const VGorsRow& refused = SwitchOfDirection("100", "1", "x"))
 {
     rows.push_back(SwitchOfDirection("999", "1", "9000"));
     rows.insert(rows.end(), next.begin(), next.end());
-    for (int refused = 0; refused < 6; ++refused)
-        rows.push_back(SwitchOfDirection("100", "1", "x"));
+    for (int row = 0; row < 6; ++row)
+        rows.push_back(refused);
     rows.push_back(SwitchOfDirection("100", "2", "2"));
     rows.push_back(SwitchOfDirection("999", "1", "9001"));
     return rows;
@@ -977,8 +979,8 @@ TEST_P(GorsHeldWays, TheEndsDeleteOfAWayThatAnotherRunCommittedSinceTheTransacti
 
 // A switch package run of commit steps of four rows over ways 1 and 2, way 2 with stored switches: the second step's
 // first take (at a row of a direction that the database lacks, which runs the step) holds way 1 again after the first
-// step's commit, and rows of way 1 that a check refuses, which the step's extent counts as inserts (the importer tells
-// none of its checks ahead), lengthen the step past what that take covers, so that way 2's row at the step's end comes
+// step's commit, and rows of way 1 that a check refuses, which the step's extent counts as inserts (an importer that
+// tells none of its checks ahead), lengthen the step past what that take covers, so that way 2's row at the step's end comes
 // to a later take. Another run takes way 2 and commits there (its period of the way categories) just before that row,
 // and another row of a direction that the database lacks then runs the step: the later take meets that commit. The run
 // commits the rows written so far, begins its transaction again and takes way 2 in it: way 2's row is written, its
@@ -996,6 +998,8 @@ TEST_P(GorsHeldWays, AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrit
     WriteGorsRows(folder, "STR", SwitchesOfALaterTake(rows, {}));
     VGorsImporter importer = GorsSwitchImporter();
     importer.counts = CountsWithHooks;
+    // An importer that tells none of its checks ahead.
+    importer.tries = nullptr;
     const auto other = Connect();
     bool committed = false;
     VLogCapture log;
@@ -1007,6 +1011,46 @@ TEST_P(GorsHeldWays, AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrit
               (std::vector<std::string>{"11|4|1|1", "12|2|1|1"}));
     for (const char* way : {"1", "2"})
         EXPECT_EQ(ToldBusy(log, way), std::vector<std::string>{});
+}
+
+// The same switch package by the switch importer itself, whose checks the package's check applies ahead (a
+// kilometre's whole number, a number's length of 32 characters): the rows of way 1 that they refuse make no insert
+// of the step's extent, so that the second step's first take holds way 2 too, before its row. The other run's commit
+// there finds the way taken; way 2's row is written, its stored switches replaced, and nothing is told busy.
+TEST_P(GorsHeldWays, TheTakeAfterACommitHoldsTheWayOfARowPastRowsThatTheSwitchChecksRefuse)
+{
+    VGorsRow longNumber = SwitchOfDirection("100", "1", "5");
+    for (auto& [name, value] : longNumber)
+        if (name == "nom")
+            value = std::string(33, '7');
+    UseCurrent();
+    TwoWaysOfCurrentPeriods("tpl_switch_period", 2);
+    for (const VGorsRow& refused : {SwitchOfDirection("100", "1", "x"), longNumber})
+    {
+        SCOPED_TRACE(::testing::PrintToString(refused));
+        Exec("delete from tpl_switch");
+        Exec("delete from apr_waycat_period");
+        for (const char* km : {"2", "7"})
+            Exec(std::string("insert into tpl_switch (tpl_switch_period_id, km, m, num) values (12, ") + km +
+                 ", 100, 'старая')");
+        std::vector<VGorsRow> rows{SwitchOfDirection("100", "2", "1")};
+        for (const char* km : {"1", "2", "3", "4"})
+            rows.push_back(SwitchOfDirection("100", "1", km));
+        WriteGorsRows(folder, "STR", SwitchesOfALaterTake(rows, {}, refused));
+        VGorsImporter importer = GorsSwitchImporter();
+        importer.counts = CountsWithHooks;
+        const auto other = Connect();
+        std::optional<bool> committed;
+        VLogCapture log;
+        EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", [&] { committed = CommitOnWay(*other, "12"); }}}, [] {}));
+        other->Disconnect();
+        EXPECT_EQ(committed, false);
+        EXPECT_EQ(Rows("select p.adm_way_id, count(*), min(s.num), max(s.num) from tpl_switch s join "
+                       "tpl_switch_period p on p.id = s.tpl_switch_period_id group by 1 order by 1"),
+                  (std::vector<std::string>{"11|4|1|1", "12|2|1|1"}));
+        for (const char* way : {"1", "2"})
+            EXPECT_EQ(ToldBusy(log, way), std::vector<std::string>{});
+    }
 }
 
 // As AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrittenAfterATakeAgain, way 3's row coming after the
@@ -1029,6 +1073,7 @@ TEST_P(GorsHeldWays, AQueuedRowsWayIsTakenAgainAfterTheCommitOfALaterTake)
     WriteGorsRows(folder, "STR", SwitchesOfALaterTake(rows, {SwitchOfDirection("100", "3", "2")}));
     VGorsImporter importer = GorsSwitchImporter();
     importer.counts = CountsWithHooks;
+    importer.tries = nullptr;
     const auto other = Connect();
     bool committed = false;
     VLogCapture log;
