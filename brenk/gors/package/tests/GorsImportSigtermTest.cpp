@@ -38,6 +38,18 @@ std::vector<bool> CategoriesAlone()
     return checked;
 }
 
+// The package's categories imported through the driver over the child's connection, as the program runs it: whether
+// the run went through.
+bool ImportTheCategories(const boost::shared_ptr<VIBDatabase>& own)
+{
+    VGorsImportContext context;
+    context.database = own;
+    context.folder = Utf8ToWString(std::getenv(FolderVariable));
+    context.commitCadence = Cadence;
+    ReadGorsTables(context);
+    return RunGorsImport(nullptr, context, CategoriesAlone(), [] { return true; });
+}
+
 using GorsImportSigterm = GorsWayCategoryDbTest;
 } // namespace
 
@@ -48,13 +60,8 @@ TEST(GorsImportSigtermChild, ImportsTheCategoriesOfThePackageNamed)
     const auto own = VSigtermChild::ConnectInChild();
     if (!own)
         GTEST_SKIP() << "started by the SIGTERM test";
-    VGorsImportContext context;
-    context.database = own;
-    context.folder = Utf8ToWString(std::getenv(FolderVariable));
-    context.commitCadence = Cadence;
-    ReadGorsTables(context);
     VModalDialogRecorder boxes;
-    EXPECT_TRUE(RunGorsImport(nullptr, context, CategoriesAlone(), [] { return true; }));
+    EXPECT_TRUE(ImportTheCategories(own));
     EXPECT_TRUE(VProgramTermination::Instance().IsRequested());
 }
 
@@ -65,17 +72,13 @@ TEST(GorsImportSigtermChild, ImportsTheCategoriesOfThePackageNamedAsATestDoes)
     const auto own = VSigtermChild::ConnectInChildAsATest();
     if (!own)
         GTEST_SKIP() << "started by the SIGTERM test";
-    VGorsImportContext context;
-    context.database = own;
-    context.folder = Utf8ToWString(std::getenv(FolderVariable));
-    ReadGorsTables(context);
-    RunGorsImport(nullptr, context, CategoriesAlone(), [] { return true; });
+    ImportTheCategories(own);
 }
 
 // A test program ends at SIGTERM as the system ends a program whatever its import is doing, here while the import's
-// replacement of the way's stored rows waits for one that another program holds locked, up to its transaction's bound
-// of minutes: the database client's own end of every connection at the signal waited for it. The import's
-// transaction goes with the process, and the stored row stays as it was.
+// replacement of the way's stored rows waits for one that another program holds locked (up to its transaction's bound
+// of minutes), never as the database client's own handlers of the signal end it: every connection ended and the
+// program left to run on. The import's transaction goes with the process, and the stored row stays as it was.
 TEST_P(GorsImportSigterm, ATestProgramWhoseImportWaitsForAHeldRowEndsWithinSecondsOfTheSignal)
 {
     Exec("insert into apr_waycat (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) values (5, "
