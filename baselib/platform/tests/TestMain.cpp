@@ -1,6 +1,6 @@
 // The main of every test program: the tests run in the locale the suite's programs take, texts and file names in
 // UTF-8 whatever the session of whoever runs them, each test from that locale; a test whose suite could not be set
-// up fails.
+// up fails; SIGTERM and SIGINT end the program at once.
 
 #include "baselib/platform/PlatformLocale.h"
 #include "baselib/platform/tests/FreshProcess.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,26 @@ private:
     std::string start;
 };
 
+// SIGTERM or SIGINT ends a test program as the system ends a program, whatever its tests hold open, until a test takes
+// the two itself (a program's end, in a child of its own). The database client sets its own handlers of them at its
+// first attach, which end every connection of the process and let the program run on: its end waits for a request
+// under way, a row that another connection of the process holds up to the transaction's bound, and the tests after it
+// then run on lost connections. The client hands the signal on to the handler it found, this one.
+void EndBySignal(int signal)
+{
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void EndBySignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = &EndBySignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+}
+
 // The environment of the test program at its start, as a copy that no later change reaches.
 struct VStartEnvironment
 {
@@ -73,6 +94,7 @@ char** TestProgramStartEnvironment()
 int main(int argc, char** argv)
 {
     KeepTheStartEnvironment();
+    EndBySignals();
     platform::UseUtf8CodeSet();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new VFailTestsOfAFailedSuite);

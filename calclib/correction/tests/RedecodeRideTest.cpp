@@ -20,11 +20,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/HomeOfItsOwn.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -59,6 +61,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The runs of this program make their output folders, image folders and locks in a home of its own: the sweep of
+// killed runs' folders that each run makes meets no run of the test programs beside it, nor they the folders that a
+// test here leaves for it or gives to another user.
+testing::Environment* const programHome = testing::AddGlobalTestEnvironment(new VHomeOfItsOwn("redecode-home-"));
+
 fs::path NativePath(const std::wstring& path)
 {
     return platform::ToPath(path);
@@ -645,10 +652,34 @@ public:
     VAsNobody(const VAsNobody&) = delete;
     VAsNobody& operator=(const VAsNobody&) = delete;
 };
+
+// A folder given to "nobody" while it lives, its owner's again afterwards, however the test ends; its mode stays, so
+// that no other user may write in it meanwhile.
+class VGivenToNobody
+{
+public:
+    explicit VGivenToNobody(fs::path given) : folder(std::move(given))
+    {
+        struct stat facts
+        {
+        };
+        EXPECT_EQ(::stat(folder.c_str(), &facts), 0) << std::strerror(errno);
+        owner = facts.st_uid;
+        EXPECT_EQ(::chown(folder.c_str(), 65534, static_cast<gid_t>(-1)), 0) << std::strerror(errno);
+    }
+    ~VGivenToNobody() { EXPECT_EQ(::chown(folder.c_str(), owner, static_cast<gid_t>(-1)), 0) << std::strerror(errno); }
+    VGivenToNobody(const VGivenToNobody&) = delete;
+    VGivenToNobody& operator=(const VGivenToNobody&) = delete;
+
+private:
+    fs::path folder;
+    uid_t owner = 0;
+};
 } // namespace
 
 // A temporary folder that cannot be written ends the run with the error of the image folder it cannot make, where
-// the output folder can be made. The folders belong to the test's user; as "nobody" it cannot write them.
+// the output folder can be made. The folders belong to the test's user; as "nobody" it cannot write them, but for the
+// spooler folder of the program's own home, which is given to "nobody" for the run.
 TEST_F(RedecodeRideTest, AnImageFolderThatCannotBeMadeIsAnError)
 {
     if (LacksRoot())
@@ -658,10 +689,8 @@ TEST_F(RedecodeRideTest, AnImageFolderThatCannotBeMadeIsAnError)
     VAprinfo aprinfo;
     ride.FillAprinfo(aprinfo);
     const std::wstring temp = VDirectory::Instance().GetTempDir().GetFullName();
-    // The output folder is made in the spooler folder, opened to everyone for the run.
-    const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
-    const fs::perms spoolerPerms = fs::status(spooler).permissions();
-    fs::permissions(spooler, fs::perms::all);
+    // The output folder is made in the spooler folder.
+    const VGivenToNobody spooler(NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName()));
     VResult result;
     try
     {
@@ -674,7 +703,6 @@ TEST_F(RedecodeRideTest, AnImageFolderThatCannotBeMadeIsAnError)
         EXPECT_EQ(error.what(), L"Не удалось создать папку");
         EXPECT_TRUE(error.GetDetails().starts_with(temp + L"/recalc.")) << WStringToUtf8(error.GetDetails());
     }
-    fs::permissions(spooler, spoolerPerms);
     EXPECT_FALSE(result.outputFolder.empty());
     EXPECT_TRUE(result.imageFolder.empty());
 }
@@ -774,8 +802,8 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
         std::ofstream(run / "поездка_kmresult.html") << "<!DOCTYPE html>\n<table><tbody><tr><td>1</td></tr>\n";
         std::ofstream(run / "поездка_marks.html")
             << "<!DOCTYPE html>\n<table><tbody></tbody></table>\n</body>\n</html>\n";
-        // The killed run's mark, made before its documents; written last, as the runs of the tests beside this one
-        // clear the folder too.
+        // The killed run's mark, made before its documents; written last, so that the folder is a killed run's only
+        // once it holds them all.
         std::ofstream(run / ".run.1") << "1\n";
         fs::last_write_time(run / ".run.1", now - std::chrono::minutes(1));
     }
@@ -825,7 +853,7 @@ TEST_F(RedecodeRideTest, ARunClearsWhatKilledRunsLeftAndLeavesRunsAtWork)
         EXPECT_FALSE(entry.path().filename().string().starts_with(".run")) << entry.path();
     ::close(live);
     liveHeld.reset();
-    // Unlocked, the folders are the next run's to clear as well, the runs of the tests beside this one among them.
+    // Unlocked, the folders are the next run's to clear as well: the test leaves none of them for a later run.
     for (const fs::path& folder : {killed, working, liveImages})
         EXPECT_EQ(WStringToUtf8(RemoveTree(folder)), "");
 }

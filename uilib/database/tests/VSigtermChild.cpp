@@ -63,7 +63,7 @@ bool VSigtermChild::Ended()
     return ended;
 }
 
-void VSigtermChild::SignalOnceBegun(const std::function<bool()>& begun)
+void VSigtermChild::SignalOnceBegun(const std::function<bool()>& begun, VChildEnd end)
 {
     ASSERT_TRUE(Started());
     const bool writing =
@@ -78,10 +78,25 @@ void VSigtermChild::SignalOnceBegun(const std::function<bool()>& begun)
     std::cout << "from SIGTERM to the end of the program: " << seconds << " s" << std::endl;
     ASSERT_TRUE(endedInTime);
     EXPECT_LT(seconds, 5.0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (end == VChildEnd::BySignal)
+    {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+    else
+    {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 boost::shared_ptr<VIBDatabase> VSigtermChild::ConnectInChild()
+{
+    const auto own = ConnectInChildAsATest();
+    if (own)
+        StartInChild();
+    return own;
+}
+
+boost::shared_ptr<VIBDatabase> VSigtermChild::ConnectInChildAsATest()
 {
     const char* path = std::getenv(DatabaseVariable);
     if (path == nullptr)
@@ -100,7 +115,6 @@ boost::shared_ptr<VIBDatabase> VSigtermChild::ConnectInChild()
                      VConnectLogging::Quiet);
     }
     SetApplicationDbAccount({settings.user, settings.password});
-    StartInChild();
     return own;
 }
 
