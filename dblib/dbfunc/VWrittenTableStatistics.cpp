@@ -270,7 +270,7 @@ std::map<std::string, std::int64_t> VWrittenTableStatistics::StatisticsRows(cons
     std::map<std::string, std::int64_t> rows;
     // The names bound, a list of one length a query (the last name repeated to fill it), so that every look of a run
     // runs the text prepared at its first.
-    constexpr std::size_t NamesAQuery = 16;
+    constexpr std::size_t NamesAQuery = 64;
     std::string markers = "?";
     for (std::size_t name = 1; name < NamesAQuery; ++name)
         markers += ", ?";
