@@ -269,24 +269,27 @@ std::map<std::string, std::int64_t> VWrittenTableStatistics::StatisticsRows(cons
                                                                             VIBTransaction* ending, VIBTransaction& own)
 {
     std::map<std::string, std::int64_t> rows;
-    // The names bound, a bounded list a query.
+    // The names bound, a list of one length a query (the last name repeated to fill it), so that every look of a run
+    // runs the text prepared at its first.
     constexpr std::size_t NamesAQuery = 64;
+    std::string markers = "?";
+    for (std::size_t name = 1; name < NamesAQuery; ++name)
+        markers += ", ?";
+    const std::string sql = "select trim(rdb$relation_name), min(rdb$statistics) from rdb$indices where "
+                            "rdb$relation_name in (" +
+                            markers + ") and rdb$statistics > 0 group by rdb$relation_name";
     for (std::size_t at = 0; at < names.size(); at += NamesAQuery)
     {
-        std::string markers;
+        const std::size_t end = std::min(at + NamesAQuery, names.size());
         std::vector<VIBField> params;
-        for (std::size_t name = at; name < std::min(at + NamesAQuery, names.size()); ++name)
+        for (std::size_t name = at; name < at + NamesAQuery; ++name)
         {
-            markers += markers.empty() ? "?" : ", ?";
-            params.push_back(MakeTextParam(StringToWString(names[name])));
-            rows.emplace(names[name], 0);
+            params.push_back(MakeTextParam(StringToWString(names[std::min(name, end - 1)])));
+            if (name < end)
+                rows.emplace(names[name], 0);
         }
         VIBDataHandlerParameter seen;
-        database.QueryCachedWithParams(Reading(ending, own, true),
-                                       "select trim(rdb$relation_name), min(rdb$statistics) from rdb$indices where "
-                                       "rdb$relation_name in (" +
-                                           markers + ") and rdb$statistics > 0 group by rdb$relation_name",
-                                       params, seen);
+        database.QueryCachedWithParams(Reading(ending, own, true), sql, params, seen);
         for (std::size_t row = 0; row < seen.GetRowCount(); ++row)
             if (const VIBField& selectivity = seen.GetField(row, 1); !selectivity.IsNull())
                 rows[Text(seen.GetField(row, 0))] = std::llround(1 / selectivity.GetDouble());
@@ -463,16 +466,17 @@ void VWrittenTableStatistics::TakeStatistics(const std::vector<std::string>& nam
         database.CommitOrRollback(own);
     if (ending != nullptr)
         RefuseHeldStatistics(names);
-    // One block a table, which sets the statistics of each of its indexes by name on the server.
+    // One block a table, which sets the statistics of each of its indexes by name on the server: prepared at its first
+    // execution, and run again for every table of the run's looks while the connection keeps its statements.
     VIBTransaction& taking = ending != nullptr ? *ending : Begun(database, own, true, waits);
     const auto take = [this, &taking](const std::string& table)
     {
-        database.ExecuteImmediateWithParams(
+        database.ExecuteCachedWithParams(
             taking,
             "execute block (t varchar(63) = ?) as declare n varchar(63); begin for select trim(rdb$index_name) "
             "from rdb$indices where rdb$relation_name = :t into :n do execute statement 'set statistics index "
             "\"' || replace(n, '\"', '\"\"') || '\"'; end",
-            {MakeTextParam(StringToWString(table))});
+            {MakeTextParam(StringToWString(table))}, VFirstExecution::Prepared);
     };
     for (const std::string& table : names)
         try

@@ -16,6 +16,7 @@
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
+#include "dblib/dblib/VIBKeptStatements.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
@@ -238,6 +239,32 @@ void RenewInOneTransaction(VIBDatabase& database)
     const auto [after, renewedNoneAfter] = requestsOf({});
     EXPECT_EQ(renewedNoneAfter, 0U);
     EXPECT_EQ(after, idle);
+}
+
+// The statements that the server compiles for the renewals of a run that keeps its statements, as an import's steps
+// renew them: the first renewal compiles its look and its take, a later one of the same table and one of the other
+// table (the statistics of one table looked at and taken as of two) run the texts prepared by the first and compile
+// only the count of the table's rows that weighs its change (a renewal compiled its take for each table, and its look
+// for each count of tables, before: three and two).
+void CompileTheRenewalsOfARunOnce(VIBDatabase& database)
+{
+    Execute(database, {"create table tg_written_other (id integer primary key)"});
+    const VIBKeptStatements kept(database);
+    VWrittenTableStatistics statistics(database);
+    const auto compilationsOf = [&database, &statistics](const std::vector<std::string>& step, std::size_t renewed)
+    {
+        Execute(database, step);
+        const std::uint64_t before = database.Compilations();
+        EXPECT_EQ(statistics.RenewChanged().size(), renewed);
+        return database.Compilations() - before;
+    };
+    const std::uint64_t first =
+        compilationsOf({FillStatement("tg_written", 0), FillStatement("tg_written_other", 0)}, 2);
+    EXPECT_GE(first, 2U);
+    EXPECT_EQ(compilationsOf({FillStatement("tg_written", 2000)}, 1), 1U) << first;
+    EXPECT_EQ(compilationsOf({FillStatement("tg_written_other", 2000), FillStatement("tg_written_other", 4000)}, 1),
+              1U)
+        << first;
 }
 
 // Two tables whose statistics saw 2,000 rows each, emptied and their rows collected, filled again as they were in
@@ -966,6 +993,16 @@ TEST_F(WrittenTableStatistics, ARenewalReadsAndTakesTheStatisticsInOneTransactio
 TEST(WrittenTableStatisticsEmbedded, ARenewalReadsAndTakesTheStatisticsInOneTransaction)
 {
     OnAFirstRunDatabase(RenewInOneTransaction);
+}
+
+TEST_F(WrittenTableStatistics, TheRenewalsOfARunCompileTheirStatementsOnce)
+{
+    CompileTheRenewalsOfARunOnce(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, TheRenewalsOfARunCompileTheirStatementsOnce)
+{
+    OnAFirstRunDatabase(CompileTheRenewalsOfARunOnce);
 }
 
 TEST_F(WrittenTableStatistics, AnotherProgramsRenewalCommittedDuringTheLookDoesNotFailIt)
