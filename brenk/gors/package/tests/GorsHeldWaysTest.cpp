@@ -236,6 +236,46 @@ TEST_P(GorsHeldWays, AWayThatTheEditorDeletedUnsavedIsFoundHeldByTheLook)
     Exec("delete from adm_way where id = 13");
 }
 
+// A way that the editor deleted and has not saved yet, with no record of its changes, met by the way's own take: with
+// no look of the step, and after a look that found it free before the delete. The take refuses it as busy, as the
+// look does, and throws nothing; the other way is taken and the transaction goes on.
+TEST_P(GorsHeldWays, AWayThatTheEditorDeletedUnsavedIsRefusedBusyByItsOwnTake)
+{
+    UseCurrent();
+    const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
+    for (const bool lookedBefore : {false, true})
+    {
+        SCOPED_TRACE(lookedBefore ? "looked at before the delete" : "no look");
+        Exec("insert into adm_way (id, adm_direction_id, code) values (13, 1, '3')");
+        Exec("delete from srv_way_change where adm_way_id = 13");
+        VIBTransaction import;
+        database->StartTransaction(import);
+        VWaysLooked looked;
+        if (lookedBefore)
+            looked = LookAtWays(*database, import, {11, 13});
+        const auto editor = Connect();
+        VIBTransaction unsaved;
+        editor->StartTransaction(unsaved);
+        editor->ExecuteSql(unsaved, "delete from adm_way where id = 13");
+        const VWaysLooked* look = lookedBefore ? &looked : nullptr;
+        std::wstring refusal;
+        bool thirteenTaken = true;
+        bool elevenTaken = false;
+        EXPECT_NO_THROW(thirteenTaken = TakeWayForImport(*database, import, braces, 13, L"Путь 13", &refusal, look));
+        EXPECT_NO_THROW(elevenTaken = TakeWayForImport(*database, import, braces, 11, L"Путь 11", nullptr, look));
+        EXPECT_FALSE(thirteenTaken);
+        EXPECT_NE(refusal.find(L"путь занят другой программой"), std::wstring::npos) << WStringToUtf8(refusal);
+        EXPECT_TRUE(elevenTaken);
+        // The transaction goes on: its write of the taken way stands.
+        EXPECT_NO_THROW(database->ExecuteSql(import, "insert into apr_rails_brace_period (adm_way_id, start_date, "
+                                                     "end_date) values (11, '2000-01-01', '9999-12-31')"));
+        database->Rollback(import);
+        editor->Rollback(unsaved);
+        editor->Disconnect();
+        Exec("delete from adm_way where id = 13");
+    }
+}
+
 // The package run over two ways of current periods, the editor's unsaved edit holding one of them: the run ends while
 // the editor still holds it, after one short wait, the held way refused with its reason and its stored rows kept, the
 // other way's rows imported.
