@@ -236,41 +236,54 @@ TEST_P(GorsHeldWays, AWayThatTheEditorDeletedUnsavedIsFoundHeldByTheLook)
     Exec("delete from adm_way where id = 13");
 }
 
-// A way that the editor deleted and has not saved yet, with no record of its changes, met by the way's own take: with
-// no look of the step, and after a look that found it free before the delete. The take refuses it as busy, as the
-// look does, and throws nothing; the other way is taken and the transaction goes on.
-TEST_P(GorsHeldWays, AWayThatTheEditorDeletedUnsavedIsRefusedBusyByItsOwnTake)
+// A way with no record of its changes that the editor deleted, met by the way's own take: unsaved, with no look of the
+// step or after a look that found it free before the delete, the take refuses it as busy, as the look does; saved
+// after the import's transaction began, which still sees the way, as changed meanwhile. The take throws nothing (the
+// way's refused key ended the import); the other way is taken and the transaction goes on.
+TEST_P(GorsHeldWays, AWayThatTheEditorDeletedIsRefusedByItsOwnTakeWithItsReason)
 {
     UseCurrent();
     const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
-    for (const bool lookedBefore : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(lookedBefore ? "looked at before the delete" : "no look");
+        const char* name;
+        bool lookedBefore;
+        bool saved;
+        const wchar_t* reason;
+    };
+    for (const Case& test : {Case{"unsaved, no look", false, false, L"путь занят другой программой"},
+                             Case{"unsaved, looked at before", true, false, L"путь занят другой программой"},
+                             Case{"saved", false, true, L"данные пути изменены другой программой"}})
+    {
+        SCOPED_TRACE(test.name);
         Exec("insert into adm_way (id, adm_direction_id, code) values (13, 1, '3')");
         Exec("delete from srv_way_change where adm_way_id = 13");
         VIBTransaction import;
         database->StartTransaction(import);
         VWaysLooked looked;
-        if (lookedBefore)
+        if (test.lookedBefore)
             looked = LookAtWays(*database, import, {11, 13});
         const auto editor = Connect();
-        VIBTransaction unsaved;
-        editor->StartTransaction(unsaved);
-        editor->ExecuteSql(unsaved, "delete from adm_way where id = 13");
-        const VWaysLooked* look = lookedBefore ? &looked : nullptr;
+        VIBTransaction edit;
+        editor->StartTransaction(edit);
+        editor->ExecuteSql(edit, "delete from adm_way where id = 13");
+        if (test.saved)
+            editor->Commit(edit);
+        const VWaysLooked* look = test.lookedBefore ? &looked : nullptr;
         std::wstring refusal;
         bool thirteenTaken = true;
         bool elevenTaken = false;
         EXPECT_NO_THROW(thirteenTaken = TakeWayForImport(*database, import, braces, 13, L"Путь 13", &refusal, look));
         EXPECT_NO_THROW(elevenTaken = TakeWayForImport(*database, import, braces, 11, L"Путь 11", nullptr, look));
         EXPECT_FALSE(thirteenTaken);
-        EXPECT_NE(refusal.find(L"путь занят другой программой"), std::wstring::npos) << WStringToUtf8(refusal);
+        EXPECT_NE(refusal.find(test.reason), std::wstring::npos) << WStringToUtf8(refusal);
         EXPECT_TRUE(elevenTaken);
         // The transaction goes on: its write of the taken way stands.
         EXPECT_NO_THROW(database->ExecuteSql(import, "insert into apr_rails_brace_period (adm_way_id, start_date, "
                                                      "end_date) values (11, '2000-01-01', '9999-12-31')"));
         database->Rollback(import);
-        editor->Rollback(unsaved);
+        if (!test.saved)
+            editor->Rollback(edit);
         editor->Disconnect();
         Exec("delete from adm_way where id = 13");
     }
