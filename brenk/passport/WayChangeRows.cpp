@@ -345,7 +345,7 @@ bool HeldByAnother(const VIBException& error)
 {
     return error.HasCode(isc_update_conflict) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict) ||
            error.HasCode(isc_deadlock) || error.HasCode(isc_unique_key_violation) || error.HasCode(isc_no_dup) ||
-           error.HasCode(isc_cancelled);
+           error.HasCode(isc_cancelled) || error.HasCode(isc_foreign_key);
 }
 
 std::size_t Query(VIBDatabase& database, VIBTransaction& transaction, const char* sql,

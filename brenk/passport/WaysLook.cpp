@@ -16,13 +16,6 @@ namespace
 using way_change::HeldByAnother;
 using way_change::LockWayRowsBut;
 
-// Another program's hold of the way, as the look meets it: also the way's row that another program deleted and has not
-// committed yet, which refuses the look's own row of the way by its key.
-bool HeldInTheLook(const VIBException& error)
-{
-    return HeldByAnother(error) || error.HasCode(isc_foreign_key);
-}
-
 // The ways of a statement of the look: every chunk has the same text, so that one prepared statement takes them all,
 // the last one repeating its last way.
 constexpr std::size_t WaysAtOnce = 32;
@@ -151,7 +144,7 @@ void LockByTheGroup(VIBDatabase& database, VIBTransaction& look, const std::vect
         }
         catch (const VIBException& error)
         {
-            if (!HeldInTheLook(error))
+            if (!HeldByAnother(error))
                 throw;
             for (std::size_t i = first; i < next; ++i)
                 if (ways[i].own.size() <= WaysAtOnce)
@@ -197,7 +190,7 @@ VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const
         }
         catch (const VIBException& error)
         {
-            if (!HeldInTheLook(error))
+            if (!HeldByAnother(error))
                 throw;
             VLogStream(LogLevelDebug) << L"Путь " << way.id << L" занят: " << error.GetFullText();
             looked.ways[way.id] = VWayLooked::Held;

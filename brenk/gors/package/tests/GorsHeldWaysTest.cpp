@@ -236,6 +236,59 @@ TEST_P(GorsHeldWays, AWayThatTheEditorDeletedUnsavedIsFoundHeldByTheLook)
     Exec("delete from adm_way where id = 13");
 }
 
+// A way with no record of its changes that the editor deleted, met by the way's own take: unsaved, with no look of the
+// step or after a look that found it free before the delete, the take refuses it as busy, as the look does; saved
+// after the import's transaction began, which still sees the way, as changed meanwhile. The take throws nothing (the
+// way's refused key ended the import); the other way is taken and the transaction goes on.
+TEST_P(GorsHeldWays, AWayThatTheEditorDeletedIsRefusedByItsOwnTakeWithItsReason)
+{
+    UseCurrent();
+    const VPeriodKind braces{"APR_RAILS_BRACE_PERIOD", std::nullopt};
+    struct Case
+    {
+        const char* name;
+        bool lookedBefore;
+        bool saved;
+        const wchar_t* reason;
+    };
+    for (const Case& test : {Case{"unsaved, no look", false, false, L"путь занят другой программой"},
+                             Case{"unsaved, looked at before", true, false, L"путь занят другой программой"},
+                             Case{"saved", false, true, L"данные пути изменены другой программой"}})
+    {
+        SCOPED_TRACE(test.name);
+        Exec("insert into adm_way (id, adm_direction_id, code) values (13, 1, '3')");
+        Exec("delete from srv_way_change where adm_way_id = 13");
+        VIBTransaction import;
+        database->StartTransaction(import);
+        VWaysLooked looked;
+        if (test.lookedBefore)
+            looked = LookAtWays(*database, import, {11, 13});
+        const auto editor = Connect();
+        VIBTransaction edit;
+        editor->StartTransaction(edit);
+        editor->ExecuteSql(edit, "delete from adm_way where id = 13");
+        if (test.saved)
+            editor->Commit(edit);
+        const VWaysLooked* look = test.lookedBefore ? &looked : nullptr;
+        std::wstring refusal;
+        bool thirteenTaken = true;
+        bool elevenTaken = false;
+        EXPECT_NO_THROW(thirteenTaken = TakeWayForImport(*database, import, braces, 13, L"Путь 13", &refusal, look));
+        EXPECT_NO_THROW(elevenTaken = TakeWayForImport(*database, import, braces, 11, L"Путь 11", nullptr, look));
+        EXPECT_FALSE(thirteenTaken);
+        EXPECT_NE(refusal.find(test.reason), std::wstring::npos) << WStringToUtf8(refusal);
+        EXPECT_TRUE(elevenTaken);
+        // The transaction goes on: its write of the taken way stands.
+        EXPECT_NO_THROW(database->ExecuteSql(import, "insert into apr_rails_brace_period (adm_way_id, start_date, "
+                                                     "end_date) values (11, '2000-01-01', '9999-12-31')"));
+        database->Rollback(import);
+        if (!test.saved)
+            editor->Rollback(edit);
+        editor->Disconnect();
+        Exec("delete from adm_way where id = 13");
+    }
+}
+
 // The package run over two ways of current periods, the editor's unsaved edit holding one of them: the run ends while
 // the editor still holds it, after one short wait, the held way refused with its reason and its stored rows kept, the
 // other way's rows imported.
