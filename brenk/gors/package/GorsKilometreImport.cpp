@@ -4,6 +4,7 @@
 #include "baselib/log/WriteLog.h"
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/gors/package/GorsRowValues.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBStatement.h"
@@ -133,12 +134,24 @@ void ImportKilometres(VGorsImportRun& run)
     trigger.Restore();
     run.Finish(L"нестандартных километров");
 }
+
+// Whether the row's kilometre and metres pass the checks of ImportKilometres (VGorsImporter::tries).
+bool TriesKilometre(const VBpdPackageReader& row)
+{
+    return WholeAttributes(row, {L"KM", L"BEGIN_M", L"END_M"});
+}
 } // namespace
 
 const VGorsImporter& GorsKilometreImporter()
 {
-    static const VGorsImporter importer{L"GORS_ImportKm", L"km", L"Нестандартные километры",
+    static const VGorsImporter importer{L"GORS_ImportKm",
+                                        L"km",
+                                        L"Нестандартные километры",
                                         L"Подготовка к загрузке нестандартных километров...",
-                                        L"Импорт нестандартных километров: ", ImportKilometres};
+                                        L"Импорт нестандартных километров: ",
+                                        ImportKilometres,
+                                        nullptr,
+                                        nullptr,
+                                        TriesKilometre};
     return importer;
 }

@@ -2,6 +2,8 @@
 
 #include "brenk/passport/PassportText.h"
 
+#include <algorithm>
+
 std::wstring RejectedValueText(const std::wstring& label, const std::optional<std::wstring>& value,
                                const std::wstring& directionCode, const std::wstring& wayCode)
 {
@@ -26,6 +28,24 @@ std::vector<VGorsColumn> GorsRangeColumns()
             {"start_m", L"BEGIN_M", VGorsValueKind::Integer, IB_PARAM_REQUIRED, L"Ошибочный начальный метр: "},
             {"end_km", L"END_KM", VGorsValueKind::Integer, IB_PARAM_REQUIRED, L"Ошибочный конечный километр: "},
             {"end_m", L"END_M", VGorsValueKind::Integer, IB_PARAM_REQUIRED, L"Ошибочный конечный метр: "}};
+}
+
+bool WholeAttributes(const VBpdPackageReader& row, const std::vector<std::wstring>& attributes)
+{
+    return std::all_of(attributes.begin(), attributes.end(),
+                       [&row](const std::wstring& attribute)
+                       {
+                           const auto text = row.GetAttribute(attribute);
+                           return text && ParseWholeInt32(*text).has_value();
+                       });
+}
+
+bool WholeRange(const VBpdPackageReader& row)
+{
+    std::vector<std::wstring> attributes;
+    for (const VGorsColumn& column : GorsRangeColumns())
+        attributes.push_back(column.attribute);
+    return WholeAttributes(row, attributes);
 }
 
 std::optional<std::int64_t> KnownWayId(VGorsImportRun& run, const std::wstring& directionCode,

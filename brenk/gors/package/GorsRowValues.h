@@ -24,6 +24,12 @@ std::wstring RejectedValueText(const std::wstring& label, const std::optional<st
 // start_km, start_m, end_km, end_m from BEGIN_KM, BEGIN_M, END_KM, END_M, whole numbers.
 std::vector<VGorsColumn> GorsRangeColumns();
 
+// Whether the package's row gives each attribute as a whole number, as WholeAttribute takes it: the check of an
+// importer told ahead, so that the step's extent counts no insert of a row that it refuses (VGorsImporter::tries).
+bool WholeAttributes(const VBpdPackageReader& row, const std::vector<std::wstring>& attributes);
+// Whether the row gives its range (GorsRangeColumns) as whole numbers, as WholeAttributes.
+bool WholeRange(const VBpdPackageReader& row);
+
 // The ADM_WAY id of the way from the context's way table; where the table lacks it, the row rejected with an error
 // audit row -17 and none.
 std::optional<std::int64_t> KnownWayId(VGorsImportRun& run, const std::wstring& directionCode,

@@ -252,7 +252,7 @@ const VGorsImporter& GorsLongRailsImporter()
 {
     static const VGorsImporter importer{L"GORS_ImportLongRails", L"nakl", L"Бесстыковой путь",
                                         L"Подготовка к загрузке бесстыкового пути...", L"Импорт бесстыкового пути: ",
-                                        ImportLongRails, IsLongRail, L"nakl_lr"};
+                                        ImportLongRails, IsLongRail, L"nakl_lr", WholeRange};
     return importer;
 }
 

@@ -87,8 +87,7 @@ void ImportSpeeds(VGorsImportRun& run)
         bool valid = true;
         for (std::size_t i = 0; i < rangeColumns.size() && valid; ++i)
         {
-            const auto value =
-                WholeAttribute(run, rangeColumns[i].attribute, rangeColumns[i].label, direction, way);
+            const auto value = WholeAttribute(run, rangeColumns[i].attribute, rangeColumns[i].label, direction, way);
             valid = value.has_value();
             values[i] = value.value_or(0);
         }
@@ -159,7 +158,14 @@ void ImportSpeeds(VGorsImportRun& run)
 
 const VGorsImporter& GorsSpeedImporter()
 {
-    static const VGorsImporter importer{L"GORS_ImportSpeeds", L"vus", L"Скорости",
-                                        L"Подготовка к загрузке скоростей...", L"Импорт скоростей: ", ImportSpeeds};
+    static const VGorsImporter importer{L"GORS_ImportSpeeds",
+                                        L"vus",
+                                        L"Скорости",
+                                        L"Подготовка к загрузке скоростей...",
+                                        L"Импорт скоростей: ",
+                                        ImportSpeeds,
+                                        nullptr,
+                                        nullptr,
+                                        WholeRange};
     return importer;
 }

@@ -6,6 +6,7 @@
 #include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/gors/package/GorsRowValues.h"
 #include "brenk/passport/DefaultNod.h"
 #include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportFolder.h"
@@ -343,6 +344,13 @@ void ImportStations(VGorsImportRun& run)
     VStationImport(run).Run();
 }
 
+// Whether the station row's code and axis pass the checks of WriteStations (VGorsImporter::tries): a row that they
+// refuse writes no boundary, at most its station where that is new.
+bool TriesStation(const VBpdPackageReader& row)
+{
+    return WholeAttributes(row, {L"CODE", L"KM", L"M"});
+}
+
 // The text of a coordinate conversion failure of no known kind.
 const wchar_t UnknownFailure[] = L"unknown exception";
 } // namespace
@@ -384,8 +392,14 @@ VWayCoord GetMirrorCoord(VGorsImportContext& context, VIBTransaction& transactio
 
 const VGorsImporter& GorsStationImporter()
 {
-    static const VGorsImporter importer{L"GORS_ImportStationsSW", L"stankm", L"Станции",
-                                        L"Подготовка к загрузке границ станций...", L"Импорт границ станций: ",
-                                        ImportStations};
+    static const VGorsImporter importer{L"GORS_ImportStationsSW",
+                                        L"stankm",
+                                        L"Станции",
+                                        L"Подготовка к загрузке границ станций...",
+                                        L"Импорт границ станций: ",
+                                        ImportStations,
+                                        nullptr,
+                                        nullptr,
+                                        TriesStation};
     return importer;
 }

@@ -2,6 +2,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "brenk/gors/package/GorsRowValues.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dblib/VIBStatement.h"
 
@@ -147,6 +148,12 @@ void ImportStructures(VGorsImportRun& run)
     }
     run.Finish(L"искусственных сооружений");
 }
+
+// Whether the row's type and range pass the checks of ImportStructures (VGorsImporter::tries).
+bool TriesStructure(const VBpdPackageReader& row)
+{
+    return StructureOf(row.GetAttribute(L"TYPE").value_or(L"NULL")).has_value() && WholeRange(row);
+}
 } // namespace
 
 const VGorsImporter& GorsStructureImporter()
@@ -158,6 +165,7 @@ const VGorsImporter& GorsStructureImporter()
                                         L"Импорт искусственных сооржуений: ",
                                         ImportStructures,
                                         nullptr,
-                                        L"isso"};
+                                        L"isso",
+                                        TriesStructure};
     return importer;
 }

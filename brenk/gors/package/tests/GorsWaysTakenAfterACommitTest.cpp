@@ -8,6 +8,7 @@
 #include "brenk/gors/package/GorsImportDriver.h"
 #include "brenk/gors/package/GorsKilometreImport.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
+#include "brenk/gors/package/GorsSpeedImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
 
 #include "baselib/log/VProgramLog.h"
@@ -454,6 +455,21 @@ bool CommitOnWay(VIBDatabase& other, const char* wayId)
     }
 }
 } // namespace
+
+void GorsHeldWays::ExpectWay2TakenBeforeItsRow(VGorsImporter importer, const std::string& rowsOfWays,
+                                               const std::vector<std::string>& expected)
+{
+    importer.counts = CountsWithHooks;
+    const auto other = Connect();
+    std::optional<bool> committed;
+    VLogCapture log;
+    EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", [&] { committed = CommitOnWay(*other, "12"); }}}, [] {}));
+    other->Disconnect();
+    EXPECT_EQ(committed, false);
+    EXPECT_EQ(Rows(rowsOfWays), expected);
+    for (const char* way : {"1", "2"})
+        EXPECT_EQ(ToldBusy(log, way), std::vector<std::string>{});
+}
 
 // A switch package of one commit step, sent in blocks while the rows are read, into ways without a period: way 2's
 // first row comes after the step's first block, so that its period is made under the step's savepoint; a row of way 1
@@ -1037,20 +1053,44 @@ TEST_P(GorsHeldWays, TheTakeAfterACommitHoldsTheWayOfARowPastRowsThatTheSwitchCh
         for (const char* km : {"1", "2", "3", "4"})
             rows.push_back(SwitchOfDirection("100", "1", km));
         WriteGorsRows(folder, "STR", SwitchesOfALaterTake(rows, {}, refused));
-        VGorsImporter importer = GorsSwitchImporter();
-        importer.counts = CountsWithHooks;
-        const auto other = Connect();
-        std::optional<bool> committed;
-        VLogCapture log;
-        EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", [&] { committed = CommitOnWay(*other, "12"); }}}, [] {}));
-        other->Disconnect();
-        EXPECT_EQ(committed, false);
-        EXPECT_EQ(Rows("select p.adm_way_id, count(*), min(s.num), max(s.num) from tpl_switch s join "
-                       "tpl_switch_period p on p.id = s.tpl_switch_period_id group by 1 order by 1"),
-                  (std::vector<std::string>{"11|4|1|1", "12|2|1|1"}));
-        for (const char* way : {"1", "2"})
-            EXPECT_EQ(ToldBusy(log, way), std::vector<std::string>{});
+        ExpectWay2TakenBeforeItsRow(GorsSwitchImporter(),
+                                    "select p.adm_way_id, count(*), min(s.num), max(s.num) from tpl_switch s join "
+                                    "tpl_switch_period p on p.id = s.tpl_switch_period_id group by 1 order by 1",
+                                    {"11|4|1|1", "12|2|1|1"});
     }
+}
+
+// As TheTakeAfterACommitHoldsTheWayOfARowPastRowsThatTheSwitchChecksRefuse, a speed package of the same rows by the
+// speed importer, whose check of a row's range the package's check applies ahead: the rows of way 1 whose start metre
+// it refuses make no insert of the step's extent, so that the second step's first take holds way 2 before its row.
+// The other run's commit there finds the way taken; way 2's row is written, its stored speeds replaced, and nothing is
+// told busy.
+TEST_P(GorsHeldWays, TheTakeAfterACommitHoldsTheWayOfARowPastRowsWhoseRangeTheSpeedCheckRefuses)
+{
+    const auto speed = [](const char* direction, const char* way, const std::string& km, const char* startM = "0")
+    {
+        return VGorsRow{{"up_nom", direction}, {"put_nom", way}, {"begin_km", km}, {"begin_m", startM},
+                        {"end_km", km},        {"end_m", "900"}, {"vpass", "80"}};
+    };
+    UseCurrent();
+    TwoWaysOfCurrentPeriods("apr_speed_period", 2);
+    for (const char* km : {"2", "7"})
+        Exec(std::string("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) "
+                         "values (12, ") +
+             km + ", 0, " + km + ", 900, 5)");
+    std::vector<VGorsRow> rows{speed("100", "2", "1")};
+    for (const char* km : {"1", "2", "3", "4"})
+        rows.push_back(speed("100", "1", km));
+    rows.push_back(speed("999", "1", "9000"));
+    for (int row = 0; row < 6; ++row)
+        rows.push_back(speed("100", "1", "5", "x"));
+    rows.push_back(speed("100", "2", "2"));
+    rows.push_back(speed("999", "1", "9001"));
+    WriteGorsRows(folder, "VUS", rows);
+    ExpectWay2TakenBeforeItsRow(GorsSpeedImporter(),
+                                "select p.adm_way_id, count(*), min(s.speed1), max(s.speed1) from apr_speed s join "
+                                "apr_speed_period p on p.id = s.apr_speed_period_id group by 1 order by 1",
+                                {"11|4|80|80", "12|2|80|80"});
 }
 
 // As AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrittenAfterATakeAgain, way 3's row coming after the
