@@ -374,6 +374,16 @@ std::map<std::string, VWrittenTableStatistics::VWrites> VWrittenTableStatistics:
     for (const std::int32_t relation : written)
         if (const auto found = userTables.find(relation); found != userTables.end())
         {
+            // A table made anew under the name of one whose counts these are: its writes count from its own start.
+            if (const auto known = relationOf.find(found->second);
+                known != relationOf.end() && known->second != relation)
+            {
+                tables.erase(found->second);
+                renewedAt.erase(found->second);
+                started.erase(found->second);
+                emptyAtStart.erase(found->second);
+            }
+            relationOf[found->second] = relation;
             // A table met for the first time was written since the start by what it counts past the start's counts.
             if (const auto start = atStart.find(relation); !tables.contains(found->second))
             {
@@ -424,7 +434,19 @@ std::set<std::int32_t> VWrittenTableStatistics::LearnRelationsIn(VIBTransaction&
         {
             const auto id = static_cast<std::int32_t>(rows.GetField(row, 0).GetInt());
             if (rows.GetField(row, 2).GetInt() == 0)
-                userTables[id] = Text(rows.GetField(row, 1));
+            {
+                const std::string name = Text(rows.GetField(row, 1));
+                // A table dropped and made anew under its name: the dropped one's relation is no user table now.
+                if (const auto dropped = std::find_if(userTables.begin(), userTables.end(),
+                                                      [id, &name](const auto& table)
+                                                      { return table.first != id && table.second == name; });
+                    dropped != userTables.end())
+                {
+                    otherRelations.insert(dropped->first);
+                    userTables.erase(dropped);
+                }
+                userTables[id] = name;
+            }
             else
                 otherRelations.insert(id);
         }

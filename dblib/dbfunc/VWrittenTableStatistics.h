@@ -154,4 +154,7 @@ private:
     // The user tables by relation id, and the ids of the other relations (the system tables).
     std::map<std::int32_t, std::string> userTables;
     std::set<std::int32_t> otherRelations;
+    // The relation whose writes each table's counts above are: a table made anew under the name of one dropped
+    // counts from its own start.
+    std::map<std::string, std::int32_t> relationOf;
 };

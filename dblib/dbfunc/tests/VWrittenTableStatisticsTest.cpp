@@ -404,6 +404,27 @@ void RenewATableMadeAfterTheFirstLook(VIBDatabase& database)
     EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
 }
 
+// A table renewed, then dropped and made anew under its name by the run and filled with as many rows as before: the
+// counts of the new relation are its own, from nothing, so that the look renews it (it was taken for one not written
+// since the look, whose counts it matched), and its statistics are those of its rows.
+void RenewATableMadeAnewUnderItsName(VIBDatabase& database)
+{
+    VWrittenTableStatistics statistics(database);
+    Execute(database, {FillStatement("tg_written", 0)});
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    Execute(database, {"drop table tg_written"});
+    Execute(database, {"create table tg_written (id integer primary key)"});
+    Execute(database, {FillStatement("tg_written", 0)});
+    const VLogCapture log;
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table});
+    EXPECT_EQ(KeyStatistics(database), L"500");
+    EXPECT_EQ(RefusalsTold(log), 0u);
+    Execute(database, {FillStatement("tg_written", 2000)});
+    EXPECT_EQ(statistics.RenewChanged(), std::vector<std::string>{Table}) << "counted from the new relation's start";
+    EXPECT_EQ(KeyStatistics(database), L"250");
+    EXPECT_EQ(database.GetOpenTransactionCount(), 0u);
+}
+
 // Another program's look that takes the table's statistics and commits after this look has begun its reads (here
 // a transaction of the connection's own, begun by the start of the look's first transaction that may write and
 // committed before the look goes on): the look sees them and is not refused as an update conflict, the log tells
@@ -1003,6 +1024,16 @@ TEST_F(WrittenTableStatistics, TheRenewalsOfARunCompileTheirStatementsOnce)
 TEST(WrittenTableStatisticsEmbedded, TheRenewalsOfARunCompileTheirStatementsOnce)
 {
     OnAFirstRunDatabase(CompileTheRenewalsOfARunOnce);
+}
+
+TEST_F(WrittenTableStatistics, ATableMadeAnewUnderItsNameIsRenewedOnItsOwnCounts)
+{
+    RenewATableMadeAnewUnderItsName(admin);
+}
+
+TEST(WrittenTableStatisticsEmbedded, ATableMadeAnewUnderItsNameIsRenewedOnItsOwnCounts)
+{
+    OnAFirstRunDatabase(RenewATableMadeAnewUnderItsName);
 }
 
 TEST_F(WrittenTableStatistics, AnotherProgramsRenewalCommittedDuringTheLookDoesNotFailIt)
