@@ -42,6 +42,8 @@ class TestCommandSignalsTest(unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory(prefix="Проверка ")
         self.addCleanup(folder.cleanup)
+        # The runs' folders there, a killed run's among them.
+        self.folder = folder.name
         self.tree = os.path.join(folder.name, "сборка 1")
         self.probe = os.path.join(folder.name, "проба")
         os.makedirs(self.tree)
@@ -55,7 +57,7 @@ class TestCommandSignalsTest(unittest.TestCase):
     def start(self, name):
         """scripts/test over the tree, running the one test named, in a process group of its own as a harness starts
         it."""
-        env = dict(os.environ, TG_TEST_BUILT="1", TG_BUILD_DIR=self.tree, PROBE=self.probe)
+        env = dict(os.environ, TG_TEST_BUILT="1", TG_BUILD_DIR=self.tree, PROBE=self.probe, TMPDIR=self.folder)
         env.pop("TG_PHASE_LOG", None)
         return subprocess.Popen([os.path.join(ROOT, "scripts", "test"), "-R", f"^{name}$"], env=env,
                                 stdout=self.output, stderr=subprocess.STDOUT, start_new_session=True)
