@@ -17,7 +17,9 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # its work does, a moment later, and notes that it ended.
 SLOW_END = ("trap 'sleep 1; echo ended >\"$PROBE/ended\"; exit 1' TERM; echo $$ >\"$PROBE/pid\"; "
             "sleep 600 & wait")
-TESTS = {"runs_until_a_signal": SLOW_END, "passes": "true", "fails": "false"}
+# A test program that ignores SIGTERM (its children too, as they inherit it).
+DEAF = "trap '' TERM; echo $$ >\"$PROBE/pid\"; sleep 600 & wait"
+TESTS = {"runs_until_a_signal": SLOW_END, "ignores_the_signal": DEAF, "passes": "true", "fails": "false"}
 
 
 def running(pid):
@@ -93,6 +95,20 @@ class TestCommandSignalsTest(unittest.TestCase):
                     self.assertFalse(running(program), self.printed())
                     self.assertTrue(os.path.exists(os.path.join(self.probe, "ended")), self.printed())
                     self.assertNotEqual(script.returncode, 0, self.printed())
+
+    def test_a_test_program_that_ignores_the_signal_is_killed_and_the_script_ends_within_seconds(self):
+        script = self.start("ignores_the_signal")
+        pid_file = os.path.join(self.probe, "pid")
+        self.assertTrue(wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0, 300),
+                        self.printed())
+        with open(pid_file, encoding="utf-8") as noted:
+            program = int(noted.read())
+        self.addCleanup(lambda: running(program) and os.killpg(os.getpgid(program), signal.SIGKILL))
+        script.send_signal(signal.SIGTERM)
+        script.wait(timeout=60)
+        # Killed as the script ends: gone once the system has reaped it.
+        self.assertTrue(wait_for(lambda: not running(program), 30), self.printed())
+        self.assertNotEqual(script.returncode, 0, self.printed())
 
     def test_a_run_that_ends_by_itself_keeps_its_exit_code(self):
         for name, code in [("passes", 0), ("fails", 8), ("none_such", 1)]:
