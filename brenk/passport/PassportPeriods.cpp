@@ -258,11 +258,11 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                                 const VPeriodTable& table, const std::wstring& directionCode,
                                 const std::wstring& wayCode, const std::vector<std::int64_t>& current,
-                                const VWaysLooked* looked)
+                                const VWaysLooked* looked, bool beginsAgain)
 {
     return FindFrom(
         database, transaction, ways, table, directionCode, wayCode, [&current](std::int64_t&) { return current; },
-        looked);
+        looked, beginsAgain);
 }
 
 std::vector<std::optional<std::vector<std::int64_t>>> CurrentPeriodsOfWays(VIBDatabase& database,

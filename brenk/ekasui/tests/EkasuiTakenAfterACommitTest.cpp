@@ -177,31 +177,33 @@ TEST_P(EkasuiTakenAfterACommit, AWayLeftToItsRowsTakeIsTakenInATransactionBegunA
     const Case cases[] = {
         {"repairs, before any step commit", &RepairImporter, "REM", "repair_project",
          "select adm_way_id, bpd_id from repair_project order by bpd_id", 0},
-        {"temporary restrictions, before any step commit", &TempSpeedImporter, "WRN", "apr_tempspeed", restrictions,
-         0},
+        {"temporary restrictions, before any step commit", &TempSpeedImporter, "WRN", "apr_tempspeed", restrictions, 0},
         {"repairs, after a step commit", &RepairImporter, "REM", "repair_project",
          "select adm_way_id, bpd_id from repair_project order by bpd_id", 3},
     };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        for (const char* table : {"apr_waycat_period", "repair_project", "apr_tempspeed", "apr_tempspeed_period",
-                                  "srv_ekasui"})
+        for (const char* table :
+             {"apr_waycat_period", "repair_project", "apr_tempspeed", "apr_tempspeed_period", "srv_ekasui"})
             Exec(std::string("delete from ") + table);
         // A step commit after every third insert attempt.
         context.commitInterval = 1;
         const std::string idName = std::string(test.entity) + "ID";
-        const VGorsRow values = std::string(test.entity) == "REM"
-                                    ? VGorsRow{{"TYPE", "1"}, {"DATEREM", "2024-04-01"}}
-                                    : VGorsRow{{"B_DATE", "2024-03-01T00:00:00"},
-                                               {"E_DATE", "2024-03-15T23:59:59"},
-                                               {"SPEED", "40"}};
+        const VGorsRow values =
+            std::string(test.entity) == "REM"
+                ? VGorsRow{{"TYPE", "1"}, {"DATEREM", "2024-04-01"}}
+                : VGorsRow{{"B_DATE", "2024-03-01T00:00:00"}, {"E_DATE", "2024-03-15T23:59:59"}, {"SPEED", "40"}};
         const auto row = [&](int id, const std::string& way)
         {
-            VGorsRow made{{"SITEID", "1"},         {"UP_NOM", "11000"},
-                          {"PUT_NOM", way},        {idName, std::to_string(id)},
-                          {"BEGIN_KM", std::to_string(id)}, {"BEGIN_M", "0"},
-                          {"END_KM", std::to_string(id)},   {"END_M", "900"}};
+            VGorsRow made{{"SITEID", "1"},
+                          {"UP_NOM", "11000"},
+                          {"PUT_NOM", way},
+                          {idName, std::to_string(id)},
+                          {"BEGIN_KM", std::to_string(id)},
+                          {"BEGIN_M", "0"},
+                          {"END_KM", std::to_string(id)},
+                          {"END_M", "900"}};
             made.insert(made.end(), values.begin(), values.end());
             return made;
         };
@@ -293,8 +295,8 @@ TEST_P(EkasuiTakenAfterACommit, ATransactionThatTheDatabaseRefusesAtItsStartEnds
                                  const std::wstring&) -> std::optional<std::int32_t>
         {
             committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore,
-                                              "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from "
-                                              "rdb$database");
+                                            "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from "
+                                            "rdb$database");
             return std::nullopt;
         };
         VLogCapture log;
