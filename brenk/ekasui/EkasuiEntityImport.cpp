@@ -633,8 +633,9 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     if (!met)
         ResolveWay(row);
     TakeFirstAfterACommit(row, keys);
-    // A lookup whose take of the way meets another run's commit since the transaction began looks again in the
-    // transaction begun again, which sees that commit (TakeBegunAgainAtARow).
+    // A lookup of the rows' dates whose take of the way meets another run's commit since the transaction began looks
+    // again in the transaction begun again, which sees that commit (TakeBegunAgainAtARow). A current period's lookup
+    // refuses the way then: the other run may be amid the way's rows, which this one's first row would replace.
     VPeriodLookup lookup;
     TakeBegunAgainAtARow(row,
                          [&]
@@ -680,9 +681,9 @@ VPeriodLookup VEkasuiEntityRun::LookUp(const VEkasuiRow& row, const VEkasuiKeys&
     {
         if (const auto ahead = keys.ahead.find(row.key); ahead != keys.ahead.end())
             return FindCurrentPeriod(*context.database, transaction, context.ways, keys.periodTable, row.direction,
-                                     row.way, ahead->second, &keys.looked, true);
-        return FindCurrentPeriod(*context.database, transaction, context.ways, keys.periodTable, row.direction, row.way,
-                                 true);
+                                     row.way, ahead->second, &keys.looked);
+        return FindCurrentPeriod(*context.database, transaction, context.ways, keys.periodTable, row.direction,
+                                 row.way);
     }
     if (!dates)
         return {VPeriodAnswer::Failed, 0};

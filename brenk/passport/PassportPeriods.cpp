@@ -258,11 +258,11 @@ VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transacti
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                                 const VPeriodTable& table, const std::wstring& directionCode,
                                 const std::wstring& wayCode, const std::vector<std::int64_t>& current,
-                                const VWaysLooked* looked, bool beginsAgain)
+                                const VWaysLooked* looked)
 {
     return FindFrom(
         database, transaction, ways, table, directionCode, wayCode, [&current](std::int64_t&) { return current; },
-        looked, beginsAgain);
+        looked);
 }
 
 std::vector<std::optional<std::vector<std::int64_t>>> CurrentPeriodsOfWays(VIBDatabase& database,

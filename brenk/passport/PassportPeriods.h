@@ -97,8 +97,8 @@ std::vector<std::optional<std::vector<std::int64_t>>> CurrentPeriodsOfWays(VIBDa
                                                                            const std::vector<VPeriodWay>& ways);
 
 // As FindCurrentPeriod, with the way's current periods as CurrentPeriodsOfWays read them in the same transaction,
-// and the way taken for a new period as looked (LookAtWays, when given) found it; beginsAgain as there.
+// and the way taken for a new period as looked (LookAtWays, when given) found it.
 VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                                 const VPeriodTable& table, const std::wstring& directionCode,
                                 const std::wstring& wayCode, const std::vector<std::int64_t>& current,
-                                const VWaysLooked* looked = nullptr, bool beginsAgain = false);
+                                const VWaysLooked* looked = nullptr);

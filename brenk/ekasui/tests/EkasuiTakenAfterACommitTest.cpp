@@ -112,6 +112,31 @@ protected:
         Exec("insert into srv_way_change (adm_way_id) values (1)");
         Exec("insert into srv_way_change (adm_way_id) values (2)");
     }
+
+    // The importer run while another run commits on the way given at the first row of a way that the database lacks,
+    // once the rows given of the table counted are seen committed (CommitOnAWay): whether they were seen first. Nothing
+    // of the run is told as another program's change of a way.
+    bool RunWithACommitBetween(const VEkasuiImporter& importer, int committedBefore, int way = 1,
+                               const std::string& counted = "apr_boltslot")
+    {
+        const auto watcher = ConnectAnother();
+        const auto other = ConnectAnother();
+        bool committedBetween = false;
+        context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                                 const std::wstring&) -> std::optional<std::int32_t>
+        {
+            committedBetween = CommitOnAWay(*watcher, *other, committedBefore, nullptr, way, counted);
+            return std::nullopt;
+        };
+        VLogCapture log;
+        Run(importer);
+        for (const auto& connection : {watcher, other})
+            connection->Disconnect();
+        for (const int level : {LogLevelWarn, LogLevelError})
+            for (const std::string& text : log.Texts(level))
+                EXPECT_EQ(text.find("другой программой"), std::string::npos) << text;
+        return committedBetween;
+    }
 };
 
 TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransactionBeganIsTakenInOneBegunAgain)
@@ -132,25 +157,9 @@ TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransaction
             ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{std::to_string(take.stored.size())});
         }
         Write("NAKL", take.rows, take.stored.empty() ? "2024-01-15T00:00:00" : "2024-02-01T00:00:00");
-        const auto watcher = ConnectAnother();
-        const auto other = ConnectAnother();
-        bool committedBetween = false;
-        context.resolveWay = [&](VIBTransaction&, const std::wstring&,
-                                 const std::wstring&) -> std::optional<std::int32_t>
-        {
-            committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore, nullptr, take.way);
-            return std::nullopt;
-        };
-        VLogCapture log;
-        Run(BoltslotImporter);
-        for (const auto& connection : {watcher, other})
-            connection->Disconnect();
-        EXPECT_TRUE(committedBetween);
+        EXPECT_TRUE(RunWithACommitBetween(BoltslotImporter, take.committedBefore, take.way));
         EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), take.left);
         EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), Lines{"1"});
-        for (const int level : {LogLevelWarn, LogLevelError})
-            for (const std::string& text : log.Texts(level))
-                EXPECT_EQ(text.find("другой программой"), std::string::npos) << text;
     }
 }
 
@@ -215,25 +224,9 @@ TEST_P(EkasuiTakenAfterACommit, AWayLeftToItsRowsTakeIsTakenInATransactionBegunA
             rows.push_back(row(id, "1"));
         }
         Write(test.entity, rows);
-        const auto watcher = ConnectAnother();
-        const auto other = ConnectAnother();
-        bool committedBetween = false;
-        context.resolveWay = [&](VIBTransaction&, const std::wstring&,
-                                 const std::wstring&) -> std::optional<std::int32_t>
-        {
-            committedBetween = CommitOnAWay(*watcher, *other, test.committedBefore, nullptr, 1, test.counted);
-            return std::nullopt;
-        };
-        VLogCapture log;
-        Run(*test.importer);
-        for (const auto& connection : {watcher, other})
-            connection->Disconnect();
-        EXPECT_TRUE(committedBetween);
+        EXPECT_TRUE(RunWithACommitBetween(*test.importer, test.committedBefore, 1, test.counted));
         EXPECT_EQ(Rows(test.left), (Lines{"1|1", "1|2", "1|3", "1|4"}));
         EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), Lines{"1"});
-        for (const int level : {LogLevelWarn, LogLevelError})
-            for (const std::string& text : log.Texts(level))
-                EXPECT_EQ(text.find("другой программой"), std::string::npos) << text;
     }
 }
 
