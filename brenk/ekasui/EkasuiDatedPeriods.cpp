@@ -30,7 +30,7 @@ std::vector<std::int64_t> DatedPeriods(VIBDatabase& database, VIBTransaction& tr
 VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                               const std::string& periodTable, const std::wstring& directionCode,
                               const std::wstring& wayCode, ISC_DATE start, ISC_DATE end, const VWaysLooked* looked,
-                              bool taken)
+                              bool taken, bool beginsAgain)
 {
     const auto way = ways.find(directionCode + L" - " + wayCode);
     if (way == ways.end())
@@ -47,11 +47,16 @@ VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction
         // program's period meanwhile; one that it made is read again, and it is this one's once this transaction
         // sees it with these dates.
         std::wstring refusal;
-        if (!taken &&
-            !TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what, &refusal, looked))
+        bool changedMeanwhile = false;
+        if (!taken && !TakeWayForImport(database, transaction, {periodTable, std::nullopt}, way->second, what, &refusal,
+                                        looked, beginsAgain ? &changedMeanwhile : nullptr))
         {
-            VLogStream(LogLevelError) << refusal << L": строки не загружены";
-            return {VPeriodAnswer::Failed, 0};
+            VPeriodLookup refused{VPeriodAnswer::Failed, 0};
+            if (changedMeanwhile)
+                refused.changedMeanwhile = refusal;
+            else
+                VLogStream(LogLevelError) << refusal << L": строки не загружены";
+            return refused;
         }
         auto ids = DatedPeriods(database, transaction, params, periodTable);
         if (ids.empty())

@@ -12,8 +12,9 @@
 #include <string>
 
 // The way is taken for the rows (TakeWayForImport), whether its period of the dates is stored or made now, as looked
-// (LookAtWays, when given) found it, unless the transaction took it already (taken).
+// (LookAtWays, when given) found it, unless the transaction took it already (taken). A caller that begins its
+// transaction again (beginsAgain) gets a take refused as changed meanwhile untold (VPeriodLookup::changedMeanwhile).
 VPeriodLookup FindDatedPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
                               const std::string& periodTable, const std::wstring& directionCode,
                               const std::wstring& wayCode, ISC_DATE start, ISC_DATE end,
-                              const VWaysLooked* looked = nullptr, bool taken = false);
+                              const VWaysLooked* looked = nullptr, bool taken = false, bool beginsAgain = false);

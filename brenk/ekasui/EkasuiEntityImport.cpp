@@ -633,9 +633,21 @@ std::optional<std::int64_t> VEkasuiEntityRun::Period(const VEkasuiRow& row, VEka
     if (!met)
         ResolveWay(row);
     TakeFirstAfterACommit(row, keys);
-    VPeriodLookup lookup = LookUp(row, keys, dates);
-    if (lookup.answer == VPeriodAnswer::WayUnknown && met && ResolveWay(row))
-        lookup = LookUp(row, keys, dates);
+    // A lookup of the rows' dates whose take of the way meets another run's commit since the transaction began looks
+    // again in the transaction begun again, which sees that commit (TakeBegunAgainAtARow). A current period's lookup
+    // refuses the way then: the other run may be amid the way's rows, which this one's first row would replace.
+    VPeriodLookup lookup;
+    TakeBegunAgainAtARow(row,
+                         [&]
+                         {
+                             lookup = LookUp(row, keys, dates);
+                             if (lookup.answer == VPeriodAnswer::WayUnknown && met && ResolveWay(row))
+                                 lookup = LookUp(row, keys, dates);
+                             VWaysLooked look;
+                             look.conflicted = !lookup.changedMeanwhile.empty();
+                             return look;
+                         });
+    TellNotLoaded(lookup);
     std::optional<std::int64_t> id;
     if (lookup.answer == VPeriodAnswer::Found)
         id = lookup.id;
@@ -680,7 +692,7 @@ VPeriodLookup VEkasuiEntityRun::LookUp(const VEkasuiRow& row, const VEkasuiKeys&
     const auto taken = way == context.ways.end() ? keys.datedTakes.end() : keys.datedTakes.find(way->second);
     return FindDatedPeriod(*context.database, transaction, context.ways, keys.periodTable.periodTable, row.direction,
                            row.way, dates->first, dates->second, &keys.looked,
-                           taken != keys.datedTakes.end() && taken->second == stepCommits);
+                           taken != keys.datedTakes.end() && taken->second == stepCommits, true);
 }
 
 std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasuiKeys& keys)
@@ -706,8 +718,7 @@ std::optional<std::int64_t> VEkasuiEntityRun::Way(const VEkasuiRow& row, VEkasui
         Audit(row, VSrvKind::Error, srv_code::WayUnknown, keys.head + row.way + L" направления " + row.direction);
     }
     // The way's rows, which its change trigger records, go in under its take.
-    else if (std::wstring refusal; !TakeWayForImport(*context.database, transaction, TakenKind(keys), *id,
-                                                     TakenWhat(keys, row.direction, row.way), &refusal, &keys.looked))
+    else if (std::wstring refusal; !TakeWayAtItsRow(row, keys, *id, refusal))
     {
         VLogStream(LogLevelError) << refusal << L": строки не загружены";
         TellNoPeriod(row, keys, false);

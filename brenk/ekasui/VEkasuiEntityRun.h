@@ -33,6 +33,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -266,6 +267,15 @@ private:
     // the transaction began refused it (TakeBegunAgain): the ways to come, which the commit let go, taken again first
     // (TakeAgain).
     void TakeWayTogether(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way);
+    // A take at the row (take: its look given back, conflicted where another run's commit since the transaction began
+    // refused it) made again in the transaction begun again while refused so (TakeBegunAgain), the ways to come, which
+    // the commit let go, taken again first in each round (TakeDueTogether) and one by one after (TakeAgain). The last
+    // take's look.
+    VWaysLooked TakeBegunAgainAtARow(const VEkasuiRow& row, const std::function<VWaysLooked()>& take);
+    // The way of a table of ways taken at its row for the keys' rows (TakeWayForImport), in the transaction begun again
+    // where another run's commit since the transaction began refused it (TakeBegunAgainAtARow); false with the refusal
+    // in words where it stands, or another program holds the way.
+    bool TakeWayAtItsRow(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way, std::wstring& refusal);
     // The first take of a way that the run knows, at its first row after a step commit, as TakeWayTogether takes it.
     void TakeFirstAfterACommit(const VEkasuiRow& row, VEkasuiKeys& keys);
 

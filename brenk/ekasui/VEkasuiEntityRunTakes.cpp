@@ -11,6 +11,7 @@
 #include "brenk/passport/WaysLook.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -114,13 +115,25 @@ VWaysLooked VEkasuiEntityRun::TakeDueTogether(const VEkasuiRow& row,
     }
     again.conflicted =
         TakenInOrder(carrier != nullptr ? carrier->looked : again, carrier != nullptr, inOrder) || again.conflicted;
-    // A table of ways has no periods: its ways are taken one by one on the look, but for those taken in order.
+    // A table of ways has no periods: its ways are taken as the way itself (no table of periods), but for those taken
+    // in order, which it holds already.
     for (const auto& [keys, entries] : due)
-        if (!entries.empty() && !keys->byWay && keys != carrier)
-        {
-            TakeWaysForTheirPeriods(database, transaction, keys->periodTable, idsOf(*keys, entries), {}, keys->looked);
-            again.conflicted = again.conflicted || keys->looked.conflicted;
-        }
+    {
+        std::vector<std::int64_t> ids =
+            entries.empty() || keys == carrier ? std::vector<std::int64_t>() : idsOf(*keys, entries);
+        if (keys->byWay)
+            std::erase_if(ids,
+                          [&](std::int64_t way)
+                          {
+                              const auto found = keys->looked.ways.find(way);
+                              return found != keys->looked.ways.end() && found->second == VWayLooked::Taken;
+                          });
+        if (ids.empty())
+            continue;
+        TakeWaysForTheirPeriods(database, transaction, keys->byWay ? VPeriodTable{} : keys->periodTable, ids, {},
+                                keys->looked);
+        again.conflicted = again.conflicted || keys->looked.conflicted;
+    }
     return again;
 }
 
@@ -227,17 +240,30 @@ void VEkasuiEntityRun::TakeWayTogether(const VEkasuiRow& row, VEkasuiKeys& keys,
     VIBDatabase& database = *context.database;
     // A table of ways has no periods: the way's rows go with the way itself.
     const VPeriodTable table = keys.byWay ? VPeriodTable{} : keys.periodTable;
+    const VWaysLooked look =
+        TakeBegunAgainAtARow(row,
+                             [&]
+                             {
+                                 VWaysLooked taken = LookAtWays(database, transaction, {way});
+                                 TakeWaysForTheirPeriods(database, transaction, table, {way}, {}, taken);
+                                 return taken;
+                             });
+    if (const auto found = look.ways.find(way); found != look.ways.end())
+        keys.looked.ways[way] = found->second;
+}
+
+VWaysLooked VEkasuiEntityRun::TakeBegunAgainAtARow(const VEkasuiRow& row, const std::function<VWaysLooked()>& take)
+{
     // In a transaction begun again the ways to come, which the commit let go, are taken again first, as after any
     // step commit, in the same round: a round of theirs refused by another run's commit begins the transaction again
-    // as the delete's own does, so that the rounds are RoundsAfterACommit at most in all.
+    // as the row's own take does, so that the rounds are RoundsAfterACommit at most in all.
     bool begun = false;
     std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>> due;
     const VWaysLooked look = TakeBegunAgain(
         [&]
         {
             const bool toCome = begun && TakeDueTogether(row, due).conflicted;
-            VWaysLooked taken = LookAtWays(database, transaction, {way});
-            TakeWaysForTheirPeriods(database, transaction, table, {way}, {}, taken);
+            VWaysLooked taken = take();
             taken.conflicted = taken.conflicted || toCome;
             return taken;
         },
@@ -252,8 +278,29 @@ void VEkasuiEntityRun::TakeWayTogether(const VEkasuiRow& row, VEkasuiKeys& keys,
     for (const auto& [target, entries] : due)
         for (const std::wstring& key : entries)
             TakeAgain(*target, key);
-    if (const auto found = look.ways.find(way); found != look.ways.end())
-        keys.looked.ways[way] = found->second;
+    return look;
+}
+
+bool VEkasuiEntityRun::TakeWayAtItsRow(const VEkasuiRow& row, VEkasuiKeys& keys, std::int64_t way,
+                                       std::wstring& refusal)
+{
+    bool taken = false;
+    bool changed = false;
+    TakeBegunAgainAtARow(row,
+                         [&]
+                         {
+                             changed = false;
+                             taken = TakeWayForImport(*context.database, transaction, TakenKind(keys), way,
+                                                      TakenWhat(keys, row.direction, row.way), &refusal, &keys.looked,
+                                                      &changed);
+                             VWaysLooked look;
+                             look.conflicted = changed;
+                             return look;
+                         });
+    // Given up while refused so: told as a take that does not begin again tells it.
+    if (changed)
+        VLogStream(LogLevelWarn) << refusal;
+    return taken;
 }
 
 VPeriodKind VEkasuiEntityRun::TakenKind(const VEkasuiKeys& keys)

@@ -3,6 +3,7 @@
 // takes the way in it, so that its rows end whole, never refused by the other's commit.
 
 #include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/log/VProgramLog.h"
@@ -67,18 +68,19 @@ const VTakeCase TakeCases[] = {
      {"11000|1|101", "11000|1|102", "11000|1|103", "11000|2|301"},
      2},
 };
-// Once the watcher sees the rows committed given, the other run writes the way given (a period of its way categories)
-// and commits, the query given run before its commit: whether the rows were seen first.
+// Once the watcher sees the rows committed given (of the table counted), the other run writes the way given (a period
+// of its way categories) and commits, the query given run before its commit: whether the rows were seen first.
 bool CommitOnAWay(VIBDatabase& watcher, VIBDatabase& other, int committedBefore, const char* query = nullptr,
-                  int way = 1)
+                  int way = 1, const std::string& counted = "apr_boltslot")
 {
+    const std::string count = "select count(*) from " + counted;
     const bool seen = WaitFor(
         [&]
         {
             VIBTransaction look;
             watcher.StartReadOnlyTransaction(look);
             VIBDataHandlerParameter found;
-            watcher.QueryWithParams(look, "select count(*) from apr_boltslot", {}, found);
+            watcher.QueryWithParams(look, count.c_str(), {}, found);
             watcher.Commit(look);
             return found.GetField(0, 0).GetInt() == committedBefore;
         });
@@ -110,6 +112,31 @@ protected:
         Exec("insert into srv_way_change (adm_way_id) values (1)");
         Exec("insert into srv_way_change (adm_way_id) values (2)");
     }
+
+    // The importer run while another run commits on the way given at the first row of a way that the database lacks,
+    // once the rows given of the table counted are seen committed (CommitOnAWay): whether they were seen first. Nothing
+    // of the run is told as another program's change of a way.
+    bool RunWithACommitBetween(const VEkasuiImporter& importer, int committedBefore, int way = 1,
+                               const std::string& counted = "apr_boltslot")
+    {
+        const auto watcher = ConnectAnother();
+        const auto other = ConnectAnother();
+        bool committedBetween = false;
+        context.resolveWay = [&](VIBTransaction&, const std::wstring&,
+                                 const std::wstring&) -> std::optional<std::int32_t>
+        {
+            committedBetween = CommitOnAWay(*watcher, *other, committedBefore, nullptr, way, counted);
+            return std::nullopt;
+        };
+        VLogCapture log;
+        Run(importer);
+        for (const auto& connection : {watcher, other})
+            connection->Disconnect();
+        for (const int level : {LogLevelWarn, LogLevelError})
+            for (const std::string& text : log.Texts(level))
+                EXPECT_EQ(text.find("другой программой"), std::string::npos) << text;
+        return committedBetween;
+    }
 };
 
 TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransactionBeganIsTakenInOneBegunAgain)
@@ -130,25 +157,76 @@ TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransaction
             ASSERT_EQ(Rows("select count(*) from apr_boltslot"), Lines{std::to_string(take.stored.size())});
         }
         Write("NAKL", take.rows, take.stored.empty() ? "2024-01-15T00:00:00" : "2024-02-01T00:00:00");
-        const auto watcher = ConnectAnother();
-        const auto other = ConnectAnother();
-        bool committedBetween = false;
-        context.resolveWay = [&](VIBTransaction&, const std::wstring&,
-                                 const std::wstring&) -> std::optional<std::int32_t>
-        {
-            committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore, nullptr, take.way);
-            return std::nullopt;
-        };
-        VLogCapture log;
-        Run(BoltslotImporter);
-        for (const auto& connection : {watcher, other})
-            connection->Disconnect();
-        EXPECT_TRUE(committedBetween);
+        EXPECT_TRUE(RunWithACommitBetween(BoltslotImporter, take.committedBefore, take.way));
         EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), take.left);
         EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), Lines{"1"});
-        for (const int level : {LogLevelWarn, LogLevelError})
-            for (const std::string& text : log.Texts(level))
-                EXPECT_EQ(text.find("другой программой"), std::string::npos) << text;
+    }
+}
+
+// A file of a table of ways (repairs) or of periods of the rows' dates (temporary restrictions) over way 1 and way 9,
+// which the database lacks: the look ahead looks at way 1 and leaves it to its rows' take. Another run commits on
+// way 1 at the row of way 9, after the run's transaction began: before any step commit, or once the step commit of
+// way 1's first rows let it go. Way 1's rows are all written after a take in the transaction begun again, nothing
+// told of another program.
+TEST_P(EkasuiTakenAfterACommit, AWayLeftToItsRowsTakeIsTakenInATransactionBegunAgain)
+{
+    struct Case
+    {
+        const char* name;
+        const VEkasuiImporter* importer;
+        const char* entity;
+        std::string counted;
+        std::string left;
+        // Way 9's row comes after this many of way 1's rows (the rows seen committed before the other run writes),
+        // then the rest of way 1's four.
+        int committedBefore;
+    };
+    const std::string restrictions = "select p.adm_way_id, t.bpd_id from apr_tempspeed t join apr_tempspeed_period p "
+                                     "on p.id = t.apr_tempspeed_period_id order by t.bpd_id";
+    const Case cases[] = {
+        {"repairs, before any step commit", &RepairImporter, "REM", "repair_project",
+         "select adm_way_id, bpd_id from repair_project order by bpd_id", 0},
+        {"temporary restrictions, before any step commit", &TempSpeedImporter, "WRN", "apr_tempspeed", restrictions, 0},
+        {"repairs, after a step commit", &RepairImporter, "REM", "repair_project",
+         "select adm_way_id, bpd_id from repair_project order by bpd_id", 3},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        for (const char* table :
+             {"apr_waycat_period", "repair_project", "apr_tempspeed", "apr_tempspeed_period", "srv_ekasui"})
+            Exec(std::string("delete from ") + table);
+        // A step commit after every third insert attempt.
+        context.commitInterval = 1;
+        const std::string idName = std::string(test.entity) + "ID";
+        const VGorsRow values =
+            std::string(test.entity) == "REM"
+                ? VGorsRow{{"TYPE", "1"}, {"DATEREM", "2024-04-01"}}
+                : VGorsRow{{"B_DATE", "2024-03-01T00:00:00"}, {"E_DATE", "2024-03-15T23:59:59"}, {"SPEED", "40"}};
+        const auto row = [&](int id, const std::string& way)
+        {
+            VGorsRow made{{"SITEID", "1"},
+                          {"UP_NOM", "11000"},
+                          {"PUT_NOM", way},
+                          {idName, std::to_string(id)},
+                          {"BEGIN_KM", std::to_string(id)},
+                          {"BEGIN_M", "0"},
+                          {"END_KM", std::to_string(id)},
+                          {"END_M", "900"}};
+            made.insert(made.end(), values.begin(), values.end());
+            return made;
+        };
+        std::vector<VGorsRow> rows;
+        for (int id = 1; id <= 4; ++id)
+        {
+            if (id == test.committedBefore + 1)
+                rows.push_back(row(9, "9"));
+            rows.push_back(row(id, "1"));
+        }
+        Write(test.entity, rows);
+        EXPECT_TRUE(RunWithACommitBetween(*test.importer, test.committedBefore, 1, test.counted));
+        EXPECT_EQ(Rows(test.left), (Lines{"1|1", "1|2", "1|3", "1|4"}));
+        EXPECT_EQ(Rows("select count(*) from apr_waycat_period"), Lines{"1"});
     }
 }
 
@@ -210,8 +288,8 @@ TEST_P(EkasuiTakenAfterACommit, ATransactionThatTheDatabaseRefusesAtItsStartEnds
                                  const std::wstring&) -> std::optional<std::int32_t>
         {
             committedBetween = CommitOnAWay(*watcher, *other, take.committedBefore,
-                                              "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from "
-                                              "rdb$database");
+                                            "select gen_id(tg_start_refusal, -gen_id(tg_start_refusal, 0)) from "
+                                            "rdb$database");
             return std::nullopt;
         };
         VLogCapture log;

@@ -7,6 +7,7 @@
 
 #include "brenk/ekasui/EkasuiCurvePointImport.h"
 #include "brenk/ekasui/EkasuiRailTypeImport.h"
+#include "brenk/ekasui/EkasuiSpeedRepairImporters.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 #include "brenk/gors/package/GorsSectionAttributeImport.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -142,6 +144,43 @@ struct VImport
     std::unique_ptr<VImportCounter> progress;
     std::atomic<bool> done = false;
 };
+// A table of ways (repairs) or of periods of the rows' dates (temporary restrictions): its file's entity and importer,
+// its tables emptied before each run, and the query of a way's rows (their ids) less the way's id.
+struct VManyStepsCase
+{
+    const char* entity;
+    const VEkasuiImporter* importer;
+    std::vector<std::string> tables;
+    std::string rowsOfWay;
+    // A full import's rows of a way replace its stored ones, else stored rows of other ids stay (updated in place).
+    bool replaces;
+};
+
+// The rows of the file of the case's entity over the ways (from 0) in the order given, of ids from the first given,
+// all of the same dates.
+std::vector<VGorsRow> ManyStepsRows(const std::string& entity, const std::vector<int>& order, int firstId)
+{
+    std::vector<VGorsRow> rows;
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        const std::string km = std::to_string(10 + i);
+        VGorsRow row{{"SITEID", "1"},
+                     {"UP_NOM", "100"},
+                     {"PUT_NOM", std::to_string(order[i] + 1)},
+                     {entity + "ID", std::to_string(firstId + static_cast<int>(i))},
+                     {"BEGIN_KM", km},
+                     {"BEGIN_M", "0"},
+                     {"END_KM", km},
+                     {"END_M", "900"}};
+        const VGorsRow values =
+            entity == "REM"
+                ? VGorsRow{{"TYPE", "1"}, {"DATEREM", "2024-04-01"}}
+                : VGorsRow{{"B_DATE", "2024-03-01T00:00:00"}, {"E_DATE", "2024-03-15T23:59:59"}, {"SPEED", "40"}};
+        row.insert(row.end(), values.begin(), values.end());
+        rows.push_back(row);
+    }
+    return rows;
+}
 } // namespace
 
 // The kind of database, and whether the second import is the GORS package's run.
@@ -237,6 +276,9 @@ protected:
         return WaitFor([&] { return first.done && second.done; }, std::chrono::seconds(60));
     }
 
+    // Two imports of the case's table over many commit steps (the definition below).
+    void RunTwoOverManySteps(const VManyStepsCase& test);
+
     // The ways that the import's audit rows tell refused (their rows not loaded).
     std::map<int, std::string> ToldRefused(int number)
     {
@@ -290,8 +332,8 @@ protected:
             const std::string rows = std::to_string(file->rows.size());
             const std::string stored = std::to_string(file->rows.size() - static_cast<std::size_t>(file->dropped));
             EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(number) +
-                           " and description starting with 'Импортировано типов скреплений: " + stored + " из " +
-                           rows + "'"),
+                           " and description starting with 'Импортировано типов скреплений: " + stored + " из " + rows +
+                           "'"),
                       Lines{"1"});
         }
         if (cadence < files[0].rows.size() || cadence < files[1].rows.size())
@@ -547,6 +589,79 @@ TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsOfOneDirectionAmongRowsOfAnotherA
                         WithRowsDropped(RowsOf(order, 2, 4, 5000, opposite, true), random)},
                        cadence, true, 300);
     }
+}
+
+// Two imports at once of the case's table whose files hold runs of one way's rows (from a seed) over many commit
+// steps, the ways in opposite orders, over ways that no import wrote yet: a way whose rows one import writes over
+// several steps while the other meets it ends with each import's rows none or whole, and of one import alone where
+// they replace the way's rows.
+void EkasuiTwoImports::RunTwoOverManySteps(const VManyStepsCase& test)
+{
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE(std::string(test.entity) + ", seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::vector<int> order;
+        for (int run = 0; run < 8; ++run)
+            order.insert(order.end(), 4 + random() % 8, static_cast<int>(random() % Ways));
+        std::vector<int> reversed = order;
+        for (int& way : reversed)
+            way = Ways - 1 - way;
+        const std::uint32_t interval = 2 + random() % 5;
+        Exec("delete from srv_report");
+        for (const std::string& table : test.tables)
+            Exec("delete from " + table);
+        VImport first;
+        VImport second;
+        for (const auto& [import, name, number, ways] :
+             {std::tuple{&first, "первый пакет", 101, &order}, {&second, "второй пакет", 102, &reversed}})
+        {
+            const std::filesystem::path files = root.Path() / name;
+            std::filesystem::remove_all(files);
+            std::filesystem::create_directories(files);
+            WriteEkasuiRows(files / (std::string(test.entity) + ".xml"), test.entity,
+                            EkasuiStampedRows(ManyStepsRows(test.entity, *ways, number * 1000)), "2024-01-15T00:00:00");
+            Prepare(*import, files, number, interval);
+        }
+        ASSERT_TRUE(RunAtOnce(first, second, *test.importer)) << "an import waited past the transaction's bound";
+        for (VImport* import : {&first, &second})
+            import->connection->Disconnect();
+        for (int way = 1; way <= Ways; ++way)
+        {
+            SCOPED_TRACE("way " + std::to_string(way));
+            const Lines rows = Rows(test.rowsOfWay + std::to_string(way) + " order by 1");
+            // Each import's rows of the way, none or whole; of one import alone where its rows replace the way's.
+            std::vector<bool> written;
+            for (const auto& [ways, number] : {std::pair{&order, 101}, {&reversed, 102}})
+            {
+                Lines whole;
+                for (std::size_t i = 0; i < ways->size(); ++i)
+                    if ((*ways)[i] + 1 == way)
+                        whole.push_back(std::to_string(number * 1000 + static_cast<int>(i)));
+                Lines own;
+                std::copy_if(rows.begin(), rows.end(), std::back_inserter(own),
+                             [number](const std::string& id) { return id.starts_with(std::to_string(number)); });
+                EXPECT_TRUE(own.empty() || own == whole) << number << ": " << ::testing::PrintToString(own);
+                written.push_back(!own.empty());
+            }
+            EXPECT_FALSE(test.replaces && written[0] && written[1])
+                << "the way's rows: " << ::testing::PrintToString(rows);
+        }
+    }
+}
+
+TEST_P(EkasuiTwoImports, AWayOfATableOfWaysOrOfDatedPeriodsOverManyStepsEndsWithEachImportsRowsWholeOrNone)
+{
+    if (std::get<1>(GetParam()))
+        GTEST_SKIP() << "the package's run writes neither table";
+    RunTwoOverManySteps({"WRN",
+                         &TempSpeedImporter,
+                         {"apr_tempspeed", "apr_tempspeed_period"},
+                         "select t.bpd_id from apr_tempspeed t join apr_tempspeed_period p on p.id = "
+                         "t.apr_tempspeed_period_id where p.adm_way_id = ",
+                         true});
+    RunTwoOverManySteps(
+        {"REM", &RepairImporter, {"repair_project"}, "select bpd_id from repair_project where adm_way_id = ", false});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiTwoImports,
