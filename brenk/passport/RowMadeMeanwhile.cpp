@@ -120,12 +120,29 @@ enum class VWayNow
     Held,
     // Nothing holds it, and another program committed a period of the kind that the asking transaction cannot see.
     MadeMeanwhile,
+    // Another program deleted the way and committed: no transaction begun again brings it back.
+    Deleted,
 };
+
+// Whether another program deleted the way and committed: a transaction begun now (now) finds no row of it, which the
+// asking transaction did not write itself (its new way, unsaved, that no other program sees).
+bool DeletedByAnother(VIBDatabase& database, VIBTransaction& transaction, VIBTransaction& now, std::int64_t wayId)
+{
+    VIBDataHandlerParameter rows;
+    Query(database, now, "select count(*) from adm_way where id = ?", {MakeInt64Param(wayId)}, false, rows);
+    if (rows.GetField(0, 0).GetInt() != 0)
+        return false;
+    VIBDataHandlerParameter own;
+    Query(database, transaction,
+          "select count(*) from adm_way where id = ? and rdb$record_version = current_transaction",
+          {MakeInt64Param(wayId)}, true, own);
+    return own.GetField(0, 0).GetInt() == 0;
+}
 
 // The way as a transaction begun now finds it: it locks the way for a moment (undoing what it made) and then reads the
 // periods in the same view, so that a period whose program committed before the look is read, and one that a program
 // still makes or committed during it holds the lock off: none slips between the two. A way held past the moment is
-// held, whatever periods the look reads.
+// held, whatever periods the look reads; a way that the look no longer finds, deleted.
 VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods, std::int64_t wayId)
 {
     const std::vector<std::int64_t> seen = PeriodIds(database, transaction, periods, wayId, true);
@@ -145,6 +162,8 @@ VWayNow LookNow(VIBDatabase& database, VIBTransaction& transaction, const VPerio
         // from the periods that the asking transaction removed itself and the look still sees.
         return VWayNow::Held;
     }
+    if (DeletedByAnother(database, transaction, now, wayId))
+        return VWayNow::Deleted;
     const std::vector<std::int64_t> committed = PeriodIds(database, now, periods, wayId, false);
     if (!std::includes(seen.begin(), seen.end(), committed.begin(), committed.end()))
         return VWayNow::MadeMeanwhile;
@@ -199,12 +218,14 @@ void NoteHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t w
 }
 
 const wchar_t MadeMeanwhile[] = L" создан другой программой во время этой работы";
+const wchar_t Deleted[] = L": путь удалён другой программой во время этой работы";
 const wchar_t Busy[] = L": путь занят другой программой (импорт или правка паспорта пути), повторите позже";
 
 // The way as a look of a moment finds it after its take was refused (details: the engine's words, where it refused),
 // or met the way's own row that another program made after the transaction began (ownRowMeanwhile); changedMeanwhile,
-// when given, is set where the way's rows that another program committed after the transaction began refused it, the
-// refusal then told to the program log only as a detail: the caller, which may take the way again, tells it.
+// when given, is set where the way's rows that another program committed after the transaction began refused it (not
+// where it deleted the way, which no transaction begun again takes), the refusal then told to the program log only as
+// a detail: the caller, which may take the way again, tells it.
 bool TakeAfterARefusal(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                        std::int64_t wayId, const std::wstring& what, std::wstring* refusal, const std::wstring& details,
                        bool ownRowMeanwhile, bool* changedMeanwhile)
@@ -215,6 +236,8 @@ bool TakeAfterARefusal(VIBDatabase& database, VIBTransaction& transaction, const
         return Refuse(what, MadeMeanwhile, details, refusal);
     case VWayNow::Held:
         return Refuse(what, Busy, details, refusal);
+    case VWayNow::Deleted:
+        return Refuse(what, Deleted, details, refusal);
     case VWayNow::Free:
         break;
     }

@@ -44,16 +44,16 @@ struct VPeriodKind
 
 // Locks the way in the transaction until it ends, before a period of the kind is made for it: the way's rows of
 // SRV_WAY_CHANGE that the transaction sees, which every write of the way's rows holds anyway, and the way's own row
-// there, which the first writer of a period makes (of the id minus the way's), so that an unsaved period holds no
-// other table's row, neither a ride nor an edit of the way, and two writers of periods meet on it whatever each sees.
-// False when another program's transaction holds the way past a few seconds' wait (the take's, not the transaction's
-// bound), committed a period of the kind that this transaction cannot see, or wrote the way's rows after this
-// transaction began (which this transaction can then neither lock nor write): the program log tells which with what
-// the period is, and refusal, when given, gets the same in words for the user. A take that its moment cancelled while
-// nothing holds the way (its own work took the moment) is made again, waiting as the transaction waits. The way's own
-// row that another program made after this transaction began, when nothing of the kind was made meanwhile, cannot be
-// locked in it: true then, unlocked, and the table's key guards the insert. Any other error goes on to the caller. The
-// transaction's own work stays as it was.
+// there, which the first writer of a period makes (of the id minus the way's), so that an unsaved period holds no other
+// table's row, neither a ride nor an edit of the way, and two writers of periods meet on it whatever each sees. False
+// when another program's transaction holds the way past a few seconds' wait (the take's, not the transaction's bound),
+// committed a period of the kind that this transaction cannot see, wrote the way's rows after this transaction began
+// (which this transaction can then neither lock nor write), or deleted the way and committed (before this transaction
+// began or since): the program log tells which with what the period is, and refusal, when given, gets the same in words
+// for the user. A take that its moment cancelled while nothing holds the way (its own work took the moment) is made
+// again, waiting as the transaction waits. The way's own row that another program made after this transaction began,
+// when nothing of the kind was made meanwhile, cannot be locked in it: true then, unlocked, and the table's key guards
+// the insert. Any other error goes on to the caller. The transaction's own work stays as it was.
 bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                           std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr);
 
@@ -75,6 +75,8 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
 // changedMeanwhile, when given, is set where the refusal is of the way's rows that another program changed and
 // committed after the transaction began: a transaction that can commit what it wrote and begin again sees that commit
 // and may take the way then (TakeBegunAgain, WaysLook.h); such a refusal is the caller's to tell, where it gives up.
+// A way that another program deleted and committed is refused so without it: no transaction begun again brings it
+// back.
 bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,
                       std::int64_t wayId, const std::wstring& what, std::wstring* refusal = nullptr,
                       const VWaysLooked* looked = nullptr, bool* changedMeanwhile = nullptr);

@@ -32,7 +32,7 @@ std::string NewPeriodInsert(const std::string& periodTable, bool trainType, cons
 // cancelled past its wait: also the way's row that another program deleted and has not committed yet (an editor's
 // unsaved delete), which refuses the way's own row by its key, in a look and in a take alike. A take whose way was
 // deleted and committed since its transaction began meets the same refusal, which its look then finds no other
-// program holding: told changed meanwhile.
+// program holding and no longer finds the way: told deleted.
 bool HeldByAnother(const VIBException& error);
 
 // The rows of the statement of the way; its statement cached, for a transaction that makes many periods.

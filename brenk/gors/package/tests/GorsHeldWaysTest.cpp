@@ -238,7 +238,7 @@ TEST_P(GorsHeldWays, AWayThatTheEditorDeletedUnsavedIsFoundHeldByTheLook)
 
 // A way with no record of its changes that the editor deleted, met by the way's own take: unsaved, with no look of the
 // step or after a look that found it free before the delete, the take refuses it as busy, as the look does; saved
-// after the import's transaction began, which still sees the way, as changed meanwhile. The take throws nothing (the
+// after the import's transaction began, which still sees the way, as deleted. The take throws nothing (the
 // way's refused key ended the import); the other way is taken and the transaction goes on.
 TEST_P(GorsHeldWays, AWayThatTheEditorDeletedIsRefusedByItsOwnTakeWithItsReason)
 {
@@ -253,7 +253,7 @@ TEST_P(GorsHeldWays, AWayThatTheEditorDeletedIsRefusedByItsOwnTakeWithItsReason)
     };
     for (const Case& test : {Case{"unsaved, no look", false, false, L"путь занят другой программой"},
                              Case{"unsaved, looked at before", true, false, L"путь занят другой программой"},
-                             Case{"saved", false, true, L"данные пути изменены другой программой"}})
+                             Case{"saved", false, true, L"путь удалён другой программой"}})
     {
         SCOPED_TRACE(test.name);
         Exec("insert into adm_way (id, adm_direction_id, code) values (13, 1, '3')");
@@ -287,6 +287,61 @@ TEST_P(GorsHeldWays, AWayThatTheEditorDeletedIsRefusedByItsOwnTakeWithItsReason)
         editor->Disconnect();
         Exec("delete from adm_way where id = 13");
     }
+}
+
+// A way of the import's table that the editor deleted and saved, with its record of changes or without, after the
+// import's transaction began or before: the lookup of its period, for a caller that begins its transaction again
+// (as the package run does at a take changed meanwhile), refuses it as deleted at once and tells it so. No transaction
+// begun again brings the way back: the caller is not asked to begin again, and nothing of the way is written.
+TEST_P(GorsHeldWays, AWayThatTheEditorDeletedAndSavedIsRefusedAsDeletedWithoutBeginningAgain)
+{
+    UseCurrent();
+    const VPeriodTable braces = PeriodTableOf("APR_RAILS_BRACE");
+    VWayTable ways = context.ways;
+    ways[L"100 - 3"] = 13;
+    for (const bool recorded : {false, true})
+        for (const bool begunBefore : {true, false})
+        {
+            SCOPED_TRACE(std::string(recorded ? "with its record of changes" : "without a record of changes") +
+                         (begunBefore ? ", deleted after the transaction began" : ", deleted before it began"));
+            Exec("insert into adm_way (id, adm_direction_id, code) values (13, 1, '3')");
+            Exec("delete from srv_way_change where adm_way_id = 13");
+            // A write of the way's passport before records the way in its rows of changes.
+            if (recorded)
+                Exec("insert into srv_way_change (adm_way_id, date_comp) values (13, current_timestamp)");
+            VIBTransaction import;
+            if (begunBefore)
+                database->StartTransaction(import);
+            Exec("delete from adm_way where id = 13");
+            if (!begunBefore)
+                database->StartTransaction(import);
+            VLogCapture log;
+            VPeriodLookup lookup;
+            int begunAgain = 0;
+            TakeBegunAgain(
+                [&]
+                {
+                    lookup = FindCurrentPeriod(*database, import, ways, braces, L"100", L"3", true);
+                    VWaysLooked look;
+                    look.conflicted = !lookup.changedMeanwhile.empty();
+                    return look;
+                },
+                [&]
+                {
+                    ++begunAgain;
+                    database->Commit(import);
+                    database->StartTransaction(import);
+                    return true;
+                });
+            EXPECT_EQ(begunAgain, 0);
+            EXPECT_EQ(lookup.answer, VPeriodAnswer::Failed);
+            EXPECT_TRUE(lookup.changedMeanwhile.empty()) << WStringToUtf8(lookup.changedMeanwhile);
+            EXPECT_EQ(ToldOfWay(log, LogLevelError, "3").size(), 1u);
+            for (const std::string& told : ToldOfWay(log, LogLevelError, "3"))
+                EXPECT_NE(told.find("путь удалён другой программой"), std::string::npos) << told;
+            EXPECT_TRUE(CurrentBracePeriods(*database, import, 13).empty());
+            database->Rollback(import);
+        }
 }
 
 // The package run over two ways of current periods, the editor's unsaved edit holding one of them: the run ends while
