@@ -598,6 +598,17 @@ TEST_P(EkasuiWaysOfBothKinds, AnUpdatesDeletesOfAWayThatTheEditorHoldsKeepItsRow
               1);
 }
 
+namespace
+{
+// A line class of the way of direction 200 over the first half of the kilometre of its id.
+VGorsRow LineClassRow(const std::string& id, const std::string& way)
+{
+    return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way}, {"CLASS_LINEID", id},
+                    {"BEGIN_KM", id}, {"BEGIN_M", "0"},  {"END_KM", id},   {"END_M", "500"},
+                    {"CLASS", "3"},   {"GROUP_CODE", "П"}};
+}
+} // namespace
+
 // The line classes, which go with the way itself and have no period, take their ways ahead of their rows as the rows
 // of periods do: a way that the editor holds keeps its stored rows at once, told once, instead of the run waiting for
 // the edit; the next way's rows go in.
@@ -607,13 +618,7 @@ TEST_P(EkasuiWaysOfBothKinds, LineClassesOfAWayThatTheEditorHoldsKeepItsStoredRo
     AddWay(2001, "200", 0, 2012, "2");
     Exec("insert into apr_lineclass (adm_way_id, start_km, start_m, end_km, end_m, enu_lineclass_id, bpd_id) values "
          "(2011, 30, 0, 30, 500, 1, 50)");
-    const auto row = [](const std::string& id, const std::string& way)
-    {
-        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way},   {"CLASS_LINEID", id},
-                        {"BEGIN_KM", id}, {"BEGIN_M", "0"},  {"END_KM", id},     {"END_M", "500"},
-                        {"CLASS", "3"},   {"GROUP_CODE", "П"}};
-    };
-    Write("CLASS_LINE", {row("1", "1"), row("2", "1"), row("3", "2")});
+    Write("CLASS_LINE", {LineClassRow("1", "1"), LineClassRow("2", "1"), LineClassRow("3", "2")});
     // The editor's unsaved edit of way 1 through the run.
     const auto editor = ConnectAnother();
     VIBTransaction edit;
@@ -645,13 +650,7 @@ TEST_P(EkasuiWaysOfBothKinds, TheAuditRowsOfAWayThatTheEditorDeletedUnsavedAreKe
 {
     AddWay(2001, "200", 0, 2011, "1");
     AddWay(2001, "200", 0, 2012, "2");
-    const auto row = [](const std::string& id, const std::string& way)
-    {
-        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way},   {"CLASS_LINEID", id},
-                        {"BEGIN_KM", id}, {"BEGIN_M", "0"},  {"END_KM", id},     {"END_M", "500"},
-                        {"CLASS", "3"},   {"GROUP_CODE", "П"}};
-    };
-    Write("CLASS_LINE", {row("1", "1"), row("2", "1"), row("3", "2")});
+    Write("CLASS_LINE", {LineClassRow("1", "1"), LineClassRow("2", "1"), LineClassRow("3", "2")});
     const auto editor = ConnectAnother();
     VIBTransaction unsaved;
     editor->StartTransaction(unsaved);

@@ -325,22 +325,10 @@ TEST_P(GorsHeldWays, APackageRunKeepsTheAuditRowsOfAWayThatTheEditorDeletedUnsav
     VIBTransaction unsaved;
     editor->StartTransaction(unsaved);
     editor->ExecuteSql(unsaved, "delete from adm_way where id = 13");
-    const std::int64_t waits = RecordWaits(*database);
-    std::atomic<bool> done = false;
-    VTestThread importing(
-        [&]
-        {
-            VImportCounter progress;
-            RunGorsImporter(context, progress, GorsRailsBraceImporter());
-            done = true;
-        });
-    const bool ended = WaitFor([&] { return done.load(); }, std::chrono::seconds(60));
-    const std::int64_t waited = RecordWaits(*database) - waits;
-    editor->Rollback(unsaved);
-    importing.Join();
+    const VHeldRun run = RunBracesWhileTheEditorHolds(*editor, unsaved);
     editor->Disconnect();
-    EXPECT_TRUE(ended) << "the run waited for the editor's delete";
-    EXPECT_LE(waited, 1);
+    EXPECT_TRUE(run.endedWhileHeld) << "the run waited for the editor's delete";
+    EXPECT_LE(run.waits, 1);
     EXPECT_EQ(Rows("select p.adm_way_id, r.start_km from apr_rails_brace r join apr_rails_brace_period p on p.id = "
                    "r.apr_rails_brace_period_id order by 1, 2"),
               (std::vector<std::string>{"11|1", "11|2"}));
