@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <locale>
 #include <optional>
@@ -188,6 +189,9 @@ std::wstring HeldNoteOf(std::int64_t wayId)
     return L"WAY_HELD_" + std::to_wstring(wayId);
 }
 
+// Counted before the note is made, so that a reader that asked of the way before the count changed asks again.
+std::atomic<std::uint64_t> heldNotesMade{0};
+
 bool NotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
 {
     VIBDataHandlerParameter note;
@@ -200,6 +204,7 @@ bool NotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t 
 
 void NoteHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
 {
+    heldNotesMade.fetch_add(1);
     VIBDataHandlerParameter set;
     try
     {
@@ -369,6 +374,16 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
         return !Refuse(what, Busy, error.GetFullText(), refusal);
     }
     return false;
+}
+
+bool WayNotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
+{
+    return NotedHeld(database, transaction, wayId);
+}
+
+std::uint64_t HeldNotesMade()
+{
+    return heldNotesMade.load();
 }
 
 bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const VPeriodKind& periods,

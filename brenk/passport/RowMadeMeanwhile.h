@@ -65,6 +65,15 @@ bool LockWayForItsPeriods(VIBDatabase& database, VIBTransaction& transaction, co
 bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId, const std::wstring& what,
                       std::wstring* refusal = nullptr);
 
+// Whether the transaction noted the way held by another program (TakeWayForImport): a row that the transaction writes
+// with the way's key would wait for that program (an editor's unsaved delete of the way holds the key's row) as the
+// transaction waits, and then be refused by the key.
+bool WayNotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId);
+
+// The notes of ways held made by now in this process, in any transaction: a way that WayNotedHeld told not noted stays
+// so in its transaction while this count stays.
+std::uint64_t HeldNotesMade();
+
 // For an import, which writes many ways and must wait for none of them long (the editor's unsaved edit of a way
 // holds it until the user saves): the look of WayHeldByAnother first, then LockWayForItsPeriods. A way found held is
 // refused, and noted in the transaction, so that every later call for it in the same transaction refuses it at once

@@ -6,6 +6,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportText.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -264,7 +265,6 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
         insert->SetParamInt32("m", position ? position->m : 0, positionFlag);
         insert->SetParamChar("type_bug", static_cast<char>(kind));
         insert->SetParamInt32("code_bug", storedCode);
-        insert->SetParamString("description", Cp1251(text.substr(0, StoredTextLength)));
         const std::string sql = Cp1251(StringToWString(statement)).substr(0, StoredTextLength);
         insert->SetParamString("sql_string", sql, sql.empty() ? VIBNullFlag::Null : VIBNullFlag::Value);
         std::int32_t wayId = -1;
@@ -275,7 +275,18 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
             else
                 VLogStream(LogLevelError) << L"VSrvReporter.Report(): список направлений-путей не инициализирован!";
         }
+        // A way that another program holds (an editor's unsaved delete holds the key's row) would hold the row off
+        // as the transaction waits, and its key then refuse it: the row goes without the key, the way's codes in its
+        // text, as a row whose way was deleted keeps none.
+        if (wayId != -1 && WayHeld(wayId))
+        {
+            wayId = -1;
+            const std::wstring way = directionCode + L" - " + wayCode;
+            if (text.find(way) == std::wstring::npos)
+                text = L"Путь " + way + L": " + text;
+        }
         insert->SetParamInt64("adm_way_id", wayId, wayId == -1 ? VIBNullFlag::Null : VIBNullFlag::Value);
+        insert->SetParamString("description", Cp1251(text.substr(0, StoredTextLength)));
         const auto stamp = ParseWholeInt64(rowstamp);
         if (!rowstamp.empty() && !stamp)
             VLogStream(LogLevelError) << L"VSrvReporter: ROWSTAMP не является целым числом: " << rowstamp;
@@ -291,6 +302,19 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
         Refuse();
     }
     return false;
+}
+
+bool VSrvReporter::WayHeld(std::int32_t wayId)
+{
+    if (const std::uint64_t notes = HeldNotesMade(); notes != heldNotesSeen)
+    {
+        std::erase_if(heldWays, [](const auto& way) { return !way.second; });
+        heldNotesSeen = notes;
+    }
+    const auto [way, asked] = heldWays.try_emplace(wayId, false);
+    if (asked)
+        way->second = WayNotedHeld(*database, transaction, wayId);
+    return way->second;
 }
 
 std::int32_t VSrvReporter::FindWayId(const std::wstring& directionCode, const std::wstring& wayCode)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 // The table of the audit rows.
@@ -94,6 +95,10 @@ public:
     std::int32_t FindWayId(const std::wstring& directionCode, const std::wstring& wayCode);
 
 private:
+    // Whether the transaction noted the way held by another program (WayNotedHeld), asked once a way while no other
+    // note is made.
+    bool WayHeld(std::int32_t wayId);
+
     // Kilometre and metre of a row.
     struct VPosition
     {
@@ -126,4 +131,8 @@ private:
     bool updateMode;
     // Set by SetRowPosition: the position of the refused-insert rows.
     std::optional<VPosition> rowPosition;
+    // The ways asked of WayHeld, each noted held or not, and the count of notes made (HeldNotesMade) when the ways
+    // told not noted were asked.
+    std::unordered_map<std::int32_t, bool> heldWays;
+    std::uint64_t heldNotesSeen = 0;
 };

@@ -598,6 +598,17 @@ TEST_P(EkasuiWaysOfBothKinds, AnUpdatesDeletesOfAWayThatTheEditorHoldsKeepItsRow
               1);
 }
 
+namespace
+{
+// A line class of the way of direction 200 over the first half of the kilometre of its id.
+VGorsRow LineClassRow(const std::string& id, const std::string& way)
+{
+    return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way}, {"CLASS_LINEID", id},
+                    {"BEGIN_KM", id}, {"BEGIN_M", "0"},  {"END_KM", id},   {"END_M", "500"},
+                    {"CLASS", "3"},   {"GROUP_CODE", "П"}};
+}
+} // namespace
+
 // The line classes, which go with the way itself and have no period, take their ways ahead of their rows as the rows
 // of periods do: a way that the editor holds keeps its stored rows at once, told once, instead of the run waiting for
 // the edit; the next way's rows go in.
@@ -607,13 +618,7 @@ TEST_P(EkasuiWaysOfBothKinds, LineClassesOfAWayThatTheEditorHoldsKeepItsStoredRo
     AddWay(2001, "200", 0, 2012, "2");
     Exec("insert into apr_lineclass (adm_way_id, start_km, start_m, end_km, end_m, enu_lineclass_id, bpd_id) values "
          "(2011, 30, 0, 30, 500, 1, 50)");
-    const auto row = [](const std::string& id, const std::string& way)
-    {
-        return VGorsRow{{"SITEID", "1"},  {"UP_NOM", "200"}, {"PUT_NOM", way},   {"CLASS_LINEID", id},
-                        {"BEGIN_KM", id}, {"BEGIN_M", "0"},  {"END_KM", id},     {"END_M", "500"},
-                        {"CLASS", "3"},   {"GROUP_CODE", "П"}};
-    };
-    Write("CLASS_LINE", {row("1", "1"), row("2", "1"), row("3", "2")});
+    Write("CLASS_LINE", {LineClassRow("1", "1"), LineClassRow("2", "1"), LineClassRow("3", "2")});
     // The editor's unsaved edit of way 1 through the run.
     const auto editor = ConnectAnother();
     VIBTransaction edit;
@@ -636,6 +641,43 @@ TEST_P(EkasuiWaysOfBothKinds, LineClassesOfAWayThatTheEditorHoldsKeepItsStoredRo
                             [](const std::string& text) { return text.find("занят другой программой") != std::string::npos; }),
               1)
         << ::testing::PrintToString(texts);
+}
+
+// A way that the editor deleted and has not saved yet, met by a run of line classes: the run refuses the way as busy
+// after the look's moment, with no wait for the delete beyond it, and keeps its audit rows, which name the way by its
+// codes without its key (the delete holds the key's row); the next way's rows go in.
+TEST_P(EkasuiWaysOfBothKinds, TheAuditRowsOfAWayThatTheEditorDeletedUnsavedAreKeptWithoutAWait)
+{
+    AddWay(2001, "200", 0, 2011, "1");
+    AddWay(2001, "200", 0, 2012, "2");
+    Write("CLASS_LINE", {LineClassRow("1", "1"), LineClassRow("2", "1"), LineClassRow("3", "2")});
+    const auto editor = ConnectAnother();
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    editor->ExecuteSql(unsaved, "delete from adm_way where id = 2011");
+    // The lock waits of the run's connection, as the server counts them.
+    const auto waits = [this]
+    {
+        return Rows("select s.mon$record_waits from mon$attachments a join mon$record_stats s on s.mon$stat_id = "
+                    "a.mon$stat_id where a.mon$attachment_id = current_connection");
+    };
+    const std::vector<std::string> before = waits();
+    Run(LineClassImporter);
+    const std::vector<std::string> after = waits();
+    editor->Rollback(unsaved);
+    editor->Disconnect();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    // The look's moment, once.
+    EXPECT_LE(std::stoll(after.front()) - std::stoll(before.front()), 1);
+    EXPECT_EQ(Rows("select t.adm_way_id, t.bpd_id from apr_lineclass t order by t.bpd_id"),
+              (std::vector<std::string>{"2012|3"}));
+    const std::vector<std::string> audit =
+        Rows("select coalesce(adm_way_id, 0), type_bug from srv_report where description containing '200 - 1'");
+    EXPECT_FALSE(audit.empty());
+    for (const std::string& line : audit)
+        EXPECT_EQ(line, "0|E");
+    EXPECT_EQ(Rows("select count(*) from adm_way where id = 2011"), (std::vector<std::string>{"1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiWaysOfBothKinds,

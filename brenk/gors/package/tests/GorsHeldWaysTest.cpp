@@ -365,6 +365,37 @@ TEST_P(GorsHeldWays, APackageRunIntoCurrentPeriodsRefusesTheWayThatTheEditorHold
     EXPECT_GE(told, 1u);
 }
 
+// The package run over two ways, the editor's unsaved delete holding one of them (way 13, of no rows yet): the run
+// ends while the editor still holds it, after the look's moment at most, the other way's rows imported, and the audit
+// row of the way refused kept, its codes in its text, without its key (which the delete holds).
+TEST_P(GorsHeldWays, APackageRunKeepsTheAuditRowsOfAWayThatTheEditorDeletedUnsaved)
+{
+    UseCurrent();
+    Exec("insert into adm_way (id, adm_direction_id, code) values (13, 1, '3')");
+    context.ways[L"100 - 3"] = 13;
+    Exec("insert into apr_rails_brace_period (id, adm_way_id, start_date, end_date) values (11, 11, '2000-01-01', "
+         "'9999-12-31')");
+    WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"3", 1}, {"1", 2}}));
+    const auto editor = Connect();
+    VIBTransaction unsaved;
+    editor->StartTransaction(unsaved);
+    editor->ExecuteSql(unsaved, "delete from adm_way where id = 13");
+    const VHeldRun run = RunBracesWhileTheEditorHolds(*editor, unsaved);
+    editor->Disconnect();
+    EXPECT_TRUE(run.endedWhileHeld) << "the run waited for the editor's delete";
+    EXPECT_LE(run.waits, 1);
+    EXPECT_EQ(Rows("select p.adm_way_id, r.start_km from apr_rails_brace r join apr_rails_brace_period p on p.id = "
+                   "r.apr_rails_brace_period_id order by 1, 2"),
+              (std::vector<std::string>{"11|1", "11|2"}));
+    const std::vector<std::string> audit =
+        Rows("select coalesce(adm_way_id, 0), type_bug from srv_report where description containing "
+             "'пути 3 направления 100'");
+    EXPECT_FALSE(audit.empty());
+    for (const std::string& line : audit)
+        EXPECT_EQ(line, "0|E");
+    Exec("delete from adm_way where id = 13");
+}
+
 // The ways of a step looked at together: a way that the editor's unsaved edit held is refused for the rest of the
 // step without another wait, and taken in the next step once the editor let it go, whether the step's commit
 // retained the import's transaction or began it again.

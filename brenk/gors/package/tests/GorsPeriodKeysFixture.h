@@ -238,6 +238,17 @@ protected:
             rows.push_back(row);
         }
         WriteGorsRows(folder, "SCR", rows);
+        const VHeldRun run = RunBracesWhileTheEditorHolds(*editor, unsaved, whileHeld);
+        editor->Disconnect();
+        return run;
+    }
+
+    // The rail braces' importer run over the package folder on a thread of its own while the editor's unsaved
+    // transaction holds what it holds: whether the run ended within a minute, and its lock waits. whileHeld runs once
+    // the run ended (or the minute passed), before the editor rolls back, so that the run ends.
+    VHeldRun RunBracesWhileTheEditorHolds(VIBDatabase& editor, VIBTransaction& unsaved,
+                                          const std::function<void()>& whileHeld = {})
+    {
         const std::int64_t waits = RecordWaits(*database);
         std::atomic<bool> done = false;
         VTestThread importing(
@@ -252,9 +263,8 @@ protected:
         run.waits = RecordWaits(*database) - waits;
         if (whileHeld)
             whileHeld();
-        editor->Rollback(unsaved);
+        editor.Rollback(unsaved);
         importing.Join();
-        editor->Disconnect();
         return run;
     }
 
