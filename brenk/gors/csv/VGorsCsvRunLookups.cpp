@@ -4,6 +4,7 @@
 #include "brenk/gors/csv/VGorsCsvImport.h"
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -125,17 +126,13 @@ void VGorsCsvRun::FindCataloguesTogether(std::size_t begin)
             params.push_back(MakeTextParam(value));
     }
     VIBDataHandlerParameter rows;
-    try
-    {
-        database.QueryCachedWithParams(transaction, sql, params, rows);
-    }
-    catch (const std::exception&)
-    {
-        if (database.IsLost())
-            throw;
-        return;
-    }
-    if (rows.GetColumnCount() != 2)
+    if (!AheadUnlessLost(database,
+                         [&]
+                         {
+                             database.QueryCachedWithParams(transaction, sql, params, rows);
+                             return true;
+                         }) ||
+        rows.GetColumnCount() != 2)
         return;
     std::vector<VFound> ids(lookups.size());
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)

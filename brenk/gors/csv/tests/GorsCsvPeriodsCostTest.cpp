@@ -111,15 +111,7 @@ TEST_P(GorsCsvPeriodsCost, AWayOfFortyPeriodsHasEachReadOnce)
          "tpl_switch_period (adm_way_id, start_date, end_date) values (11, cast(:first || '-01-01' as date), "
          "cast((:first + 1) || '-01-01' as date)); first = first + 1; end end");
     Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '1939-01-01', '9999-12-31')");
-    // The periods' records that the connection has read so far.
-    const auto reads = [&]
-    {
-        return std::stoll(Rows("select coalesce(sum(r.mon$record_idx_reads + r.mon$record_seq_reads), 0) from "
-                               "mon$table_stats t join mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id join "
-                               "mon$attachments a on a.mon$stat_id = t.mon$stat_id where a.mon$attachment_id = "
-                               "current_connection and t.mon$stat_group = 1 and t.mon$table_name = 'TPL_SWITCH_PERIOD'")
-                              .at(0));
-    };
+    const auto reads = [&] { return RecordsRead("TPL_SWITCH_PERIOD"); };
     const long long start = reads();
     EXPECT_EQ(Rows("select count(*) from tpl_switch_period where adm_way_id = 11"), std::vector<std::string>{"40"});
     const long long look = reads() - start;

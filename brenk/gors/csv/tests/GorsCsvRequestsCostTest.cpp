@@ -127,12 +127,8 @@ TEST_P(GorsCsvRequestsCost, CataloguesOfManyValuesCostTheRequestsOfOne)
         const std::vector<std::wstring> paths{
             Write("кривые.csv", {"Кривые участки пути", 2, {Way({{"7", curves}})}, {}}),
             Write("шаблон.csv", {"Содержание прямых участков пути по шаблону", 2, {Way({{"7", gauges}})}, {}})};
-        VIBTransaction lent;
-        database->StartTransaction(lent);
-        const std::uint64_t before = database->Requests();
-        const VGorsCsvTotals totals = ImportGorsPassportCsv(*database, lent, paths, nullptr);
-        const auto requests = static_cast<std::int64_t>(database->Requests() - before);
-        database->Commit(lent);
+        VGorsCsvTotals totals;
+        const std::int64_t requests = RequestsOfBegunImport(paths, totals);
         EXPECT_EQ(totals.rows, 15u);
         EXPECT_EQ(totals.failures, 0u);
         return requests;
