@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <utility>
@@ -105,6 +106,13 @@ const VGorsCsvRun::VFound& VGorsCsvRun::Find(const VLookedUpColumn& lookup)
     return found.emplace(key, ids).first->second;
 }
 
+namespace
+{
+// How many lookups one query of the catalogues reads: their queries together stay far below the length of a statement
+// that the server takes.
+constexpr std::size_t kCataloguesAtOnce = 100;
+} // namespace
+
 void VGorsCsvRun::FindCataloguesTogether(std::size_t begin)
 {
     std::vector<const VLookedUpColumn*> lookups;
@@ -114,8 +122,14 @@ void VGorsCsvRun::FindCataloguesTogether(std::size_t begin)
             if (!given.period && given.every.empty() && !found.contains({given.query, given.values}) &&
                 asked.emplace(given.query, given.values).second)
                 lookups.push_back(&given);
-    if (lookups.size() < 2)
-        return;
+    for (std::size_t at = 0; at + 1 < lookups.size(); at += kCataloguesAtOnce)
+        FindCataloguesOf(
+            {lookups.begin() + static_cast<std::ptrdiff_t>(at),
+             lookups.begin() + static_cast<std::ptrdiff_t>(std::min(lookups.size(), at + kCataloguesAtOnce))});
+}
+
+void VGorsCsvRun::FindCataloguesOf(const std::vector<const VLookedUpColumn*>& lookups)
+{
     std::string sql;
     std::vector<VIBField> params;
     for (std::size_t n = 0; n < lookups.size(); ++n)

@@ -144,26 +144,25 @@ TEST_P(GorsCsvRequestsCost, CataloguesOfManyValuesCostTheRequestsOfOne)
               (std::vector<std::string>{"-1", "1", "-1", "1", "-1"}));
 }
 
-// Gauge norms of more values than one statement may read together (past the server's count of contexts): the one
-// query of all the rows' catalogues is refused, each value's own query then runs, and every row takes its value's id
-// (none where the catalogue has not the value), none refused.
+// Gauge norms of a thousand values, whose queries all in one statement would pass the length that the server takes:
+// the catalogues are read some at a time, the import goes on, and every row takes its value's id (none where the
+// catalogue has not the value), none refused.
 TEST_P(GorsCsvRequestsCost, CataloguesOfMoreValuesThanOneQueryReadsStillGiveEachRowItsId)
 {
     std::vector<std::vector<std::string>> gauges;
-    for (int n = 0; n < 150; ++n)
+    for (int n = 0; n < 1000; ++n)
     {
         const std::string km = std::to_string(6 + n);
         const char* const known[] = {"1520", "1524", "1530", "1535", "1540"};
         gauges.push_back({"", "", km, "0", km, "900", n < 5 ? known[n] : std::to_string(1600 + n), ""});
     }
     VGorsCsvTotals totals;
-    RequestsOfBegunImport({Write("шаблон.csv", {"Содержание прямых участков пути по шаблону", 2,
-                                                {Way({{"7", gauges}})}, {}})},
-                          totals);
-    EXPECT_EQ(totals.rows, 150u);
+    RequestsOfBegunImport(
+        {Write("шаблон.csv", {"Содержание прямых участков пути по шаблону", 2, {Way({{"7", gauges}})}, {}})}, totals);
+    EXPECT_EQ(totals.rows, 1000u);
     EXPECT_EQ(totals.failures, 0u);
     EXPECT_EQ(Rows("select count(*) || ':' || count(enu_norma_width_id) from apr_norma_width"),
-              std::vector<std::string>{"150:5"});
+              std::vector<std::string>{"1000:5"});
     EXPECT_EQ(Rows("select enu_norma_width_id from apr_norma_width where enu_norma_width_id is not null order by "
                    "start_km"),
               (std::vector<std::string>{"1", "2", "3", "4", "5"}));
