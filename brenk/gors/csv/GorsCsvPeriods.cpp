@@ -245,39 +245,46 @@ bool UpdatePeriodAfter(VIBDatabase& database, VIBTransaction& transaction, const
     return true;
 }
 
-// The latest periods of a way from the rows of all its periods (id, start and end), as the reads ahead give them: those
-// that end last (a period without an end never does), and how many of all hold today.
-VLatestPeriods LatestPeriodsOfWay(const VIBDataHandlerParameter& periods, const std::chrono::year_month_day& today)
+// The periods that end last among count rows of a way's periods from first, their ids, start and end dates in the
+// columns from idColumn (a period without an end never does).
+VLatestPeriods LatestAmong(const VIBDataHandlerParameter& rows, std::size_t first, std::size_t count,
+                           std::size_t idColumn)
 {
     using namespace std::chrono;
     std::optional<sys_days> last;
-    std::size_t first = 0;
-    std::size_t count = 0;
-    std::int64_t holdingToday = 0;
-    for (std::size_t row = 0; row < periods.GetRowCount(); ++row)
+    std::size_t lastRow = first;
+    std::size_t ending = 0;
+    for (std::size_t row = first; row < first + count; ++row)
     {
-        const VLatestPeriods period = LatestPeriodsOf(periods, row, 1, 0);
-        if (HoldsToday(period, today))
-            ++holdingToday;
-        if (!period.end)
+        const VIBField& endField = rows.GetField(row, idColumn + 2);
+        if (endField.IsNull())
             continue;
-        const sys_days end(*period.end);
+        const sys_days end(DayOf(endField));
         if (!last || end > *last)
         {
             last = end;
-            first = row;
-            count = 0;
+            lastRow = row;
+            ending = 0;
         }
         if (end == *last)
-            ++count;
+            ++ending;
     }
-    VLatestPeriods latest = LatestPeriodsOf(periods, first, count, 0);
-    latest.holdingToday = holdingToday;
+    return LatestPeriodsOf(rows, lastRow, ending, idColumn);
+}
+
+// The latest periods of a way from the rows of all its periods (id, start and end), as the reads ahead give them: those
+// that end last, and how many of all hold today.
+VLatestPeriods LatestPeriodsOfWay(const VIBDataHandlerParameter& periods, const std::chrono::year_month_day& today)
+{
+    VLatestPeriods latest = LatestAmong(periods, 0, periods.GetRowCount(), 0);
+    for (std::size_t row = 0; row < periods.GetRowCount(); ++row)
+        if (HoldsToday(LatestPeriodsOf(periods, row, 1, 0), today))
+            ++latest.holdingToday;
     return latest;
 }
 
-// The rows of the latest periods from the first one, a way's after the other's, each way's into latest, its id in
-// the column.
+// The rows of the ways' periods (LatestPeriodsQuery) from the first one, a way's after the other's, each way's latest
+// ones into latest, its id in the column, with how many of its periods hold today.
 void TakeLatestPeriods(const VIBDataHandlerParameter& rows, std::size_t idColumn,
                        const std::function<std::map<std::int32_t, VLatestPeriods>&(std::size_t row)>& latestOf)
 {
@@ -295,8 +302,9 @@ void TakeLatestPeriods(const VIBDataHandlerParameter& rows, std::size_t idColumn
             ++count;
         const auto way = static_cast<std::int32_t>(rows.GetField(first, idColumn - 1).GetInt());
         VLatestPeriods& periods = latestOf(first)[way];
-        periods = LatestPeriodsOf(rows, first, count, idColumn);
-        periods.holdingToday = rows.GetField(first, idColumn + 3).GetInt();
+        periods = LatestAmong(rows, first, count, idColumn);
+        for (std::size_t row = first; row < first + count; ++row)
+            periods.holdingToday += rows.GetField(row, idColumn + 3).GetInt();
         first += count;
     }
 }

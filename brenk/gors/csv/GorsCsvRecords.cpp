@@ -647,20 +647,16 @@ std::string LatestPeriodQuery(const PeriodKey& key)
 
 namespace
 {
-// The select of LatestPeriodsQuery without its order, the columns after the first ones given.
+// The select of LatestPeriodsQuery without its order, the columns after the first ones given: every period of the
+// ways, with 1 where it holds today as the rows' period subqueries take it. No subquery a period: the statement is
+// compiled at its first run in each transaction, and one of a correlated count and maximum a table cost that compile
+// a multiple, on the server's own time before the first rows go.
 std::string LatestPeriodsSelect(const PeriodKey& key, const std::string& first, const std::string& today,
                                 std::size_t markers)
 {
-    const auto type = [&](const char* alias)
-    {
-        return key.trainType.empty() ? std::string()
-                                     : std::string(" and ") + alias + ".enu_type_train_id = " + key.trainType;
-    };
-    return "select " + first + "p.adm_way_id, p.id, p.start_date, p.end_date, (select count(*) from " + key.table +
-           " v where v.adm_way_id = p.adm_way_id and v.start_date < '" + today + "' and v.end_date > '" + today + "'" +
-           type("v") + ") from " + key.table + " p where p.end_date = (select max(q.end_date) from " + key.table +
-           " q where q.adm_way_id = p.adm_way_id" + type("q") + ")" + type("p") + " and p.adm_way_id" +
-           WayMarkers(markers);
+    return "select " + first + "p.adm_way_id, p.id, p.start_date, p.end_date, iif(p.start_date < '" + today +
+           "' and p.end_date > '" + today + "', 1, 0) from " + key.table + " p where p.adm_way_id" +
+           WayMarkers(markers) + (key.trainType.empty() ? "" : " and p.enu_type_train_id = " + key.trainType);
 }
 } // namespace
 

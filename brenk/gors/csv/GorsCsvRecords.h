@@ -254,17 +254,17 @@ std::size_t WayMarkerCount(std::size_t waysLeft);
 std::string CurrentPeriodsQuery(const std::string& table, const std::string& today);
 // The way's period rows (of the key's train type) that end last.
 std::string LatestPeriodQuery(const PeriodKey& key);
-// The periods that end last of the ways of its markers "?" (kWaysAtOnce of them unless given) in the key's table (and
-// train type): the way, then id, start and end, and how many of the way's periods hold today ("YYYY-MM-DD") as the
-// period subqueries take it, by way.
+// Every period of the ways of its markers "?" (kWaysAtOnce of them unless given) in the key's table (and train type):
+// the way, then id, start and end, and 1 where the period holds today ("YYYY-MM-DD") as the period subqueries take it
+// (0 otherwise), by way: the caller reckons which end last.
 std::string LatestPeriodsQuery(const PeriodKey& key, const std::string& today, std::size_t markers = kWaysAtOnce);
 // The same of several keys' tables (and train types), each with its count of markers, in one statement, the markers
 // of each key's ways in turn: the key's place among them first, then as that query, by key and way.
 std::string LatestPeriodsOfKeysQuery(const std::vector<std::pair<PeriodKey, std::size_t>>& keys,
                                      const std::string& today);
 // Every period of the way of its one marker "?" in the key's table (and train type): id, start and end. The keys of
-// one table and train type share one statement, which names no day: the caller reckons which end last and which hold
-// today, as LatestPeriodsQuery does.
+// one table and train type share one statement, which names no day: the caller reckons which end last, as of
+// LatestPeriodsQuery, and which hold today.
 std::string PeriodsOfWayQuery(const PeriodKey& key);
 
 // "Отсутствует участок ПЧ-distance на направлении direction путь way".

@@ -371,6 +371,13 @@ private:
     // that they read are tables that the blocks never write, and a query sent among the blocks waits for the block on
     // its way while the rest of its piece, and so the server, waits for the query.
     void FindLookupsFrom(std::size_t begin);
+    // The catalogues' ids that the lookups of the rows from begin on need (those of a query of one row's values, not
+    // found yet), read by one query of them all where there are several (a hundred at most a query), each lookup's
+    // query a part of it: the catch-up reads them while the server waits. Where that query fails, each lookup's own
+    // query runs (Find).
+    void FindCataloguesTogether(std::size_t begin);
+    // The catalogues' ids of the lookups read by that one query of theirs, where the server answers it.
+    void FindCataloguesOf(const std::vector<const VLookedUpColumn*>& lookups);
     // The lookup with its queries and values, a period's spelled out from its key.
     VLookedUpColumn Spelled(const VLookedUpColumn& lookup) const;
     // What the lookup's query finds for the value of every row that has the lookup, read together the first time;

@@ -4,11 +4,13 @@
 #include "brenk/gors/csv/VGorsCsvImport.h"
 
 #include "brenk/gors/csv/GorsCsvRecords.h"
+#include "brenk/passport/ImportConnectionLoss.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <utility>
@@ -104,8 +106,63 @@ const VGorsCsvRun::VFound& VGorsCsvRun::Find(const VLookedUpColumn& lookup)
     return found.emplace(key, ids).first->second;
 }
 
+namespace
+{
+// How many lookups one query of the catalogues reads: their queries together stay far below the length of a statement
+// that the server takes.
+constexpr std::size_t kCataloguesAtOnce = 100;
+} // namespace
+
+void VGorsCsvRun::FindCataloguesTogether(std::size_t begin)
+{
+    std::vector<const VLookedUpColumn*> lookups;
+    std::set<std::pair<std::string, std::vector<std::wstring>>> asked;
+    for (std::size_t index = begin; index < inserts.size(); ++index)
+        for (const VLookedUpColumn& given : inserts[index].lookups)
+            if (!given.period && given.every.empty() && !found.contains({given.query, given.values}) &&
+                asked.emplace(given.query, given.values).second)
+                lookups.push_back(&given);
+    for (std::size_t at = 0; at + 1 < lookups.size(); at += kCataloguesAtOnce)
+        FindCataloguesOf(
+            {lookups.begin() + static_cast<std::ptrdiff_t>(at),
+             lookups.begin() + static_cast<std::ptrdiff_t>(std::min(lookups.size(), at + kCataloguesAtOnce))});
+}
+
+void VGorsCsvRun::FindCataloguesOf(const std::vector<const VLookedUpColumn*>& lookups)
+{
+    std::string sql;
+    std::vector<VIBField> params;
+    for (std::size_t n = 0; n < lookups.size(); ++n)
+    {
+        sql += (n == 0 ? "select " : " union all select ") + std::to_string(n) + ", t.* from (" + lookups[n]->query +
+               ") t";
+        for (const std::wstring& value : lookups[n]->values)
+            params.push_back(MakeTextParam(value));
+    }
+    VIBDataHandlerParameter rows;
+    if (!AheadUnlessLost(database,
+                         [&]
+                         {
+                             database.QueryCachedWithParams(transaction, sql, params, rows);
+                             return true;
+                         }) ||
+        rows.GetColumnCount() != 2)
+        return;
+    std::vector<VFound> ids(lookups.size());
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        VFound& value = ids.at(static_cast<std::size_t>(rows.GetField(row, 0).GetInt()));
+        ++value.count;
+        value.id = rows.GetField(row, 1).GetInt();
+    }
+    for (std::size_t n = 0; n < lookups.size(); ++n)
+        found.emplace(std::make_pair(lookups[n]->query, lookups[n]->values),
+                      VFound{ids[n].count, ids[n].count == 1 ? ids[n].id : 0});
+}
+
 void VGorsCsvRun::FindLookupsFrom(std::size_t begin)
 {
+    FindCataloguesTogether(begin);
     // The rows of a file repeat their values: a column of the same query and values as the row before's is found.
     std::vector<const VLookedUpColumn*> before;
     for (std::size_t index = begin; index < inserts.size(); ++index)

@@ -545,14 +545,7 @@ TEST_P(GorsCsvAhead, TheEvaluatedProjectsThatTheRepairsAheadAskForAreReadBeforeT
     EXPECT_EQ(Import(paths).failures, 0u);
     Exec("insert into repair_estim (repair_project_id, date_estim) select id, '2022-01-01' from repair_project");
     // The projects' records that the import's connection has read so far.
-    const auto projectReads = [&]
-    {
-        return std::stoll(Rows("select coalesce(sum(r.mon$record_idx_reads + r.mon$record_seq_reads), 0) from "
-                               "mon$table_stats t join mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id join "
-                               "mon$attachments a on a.mon$stat_id = t.mon$stat_id where a.mon$attachment_id = "
-                               "current_connection and t.mon$stat_group = 1 and t.mon$table_name = 'REPAIR_PROJECT'")
-                              .at(0));
-    };
+    const auto projectReads = [&] { return RecordsRead("REPAIR_PROJECT"); };
     // The bars in the order they are set: the files', the periods', the first rows' (before the first block), then
     // the rows' grown by those ahead; what the import had read of the projects at each.
     class VBarReads : public VQuietProgress

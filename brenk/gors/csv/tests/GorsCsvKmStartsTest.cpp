@@ -17,15 +17,7 @@ class GorsCsvKmStarts : public GorsCsvBothKindsTest
 {
 protected:
     // The records of the table that the test's connection has updated so far.
-    long long RecordUpdates(const std::string& table)
-    {
-        return std::stoll(Rows("select coalesce(sum(r.mon$record_updates), 0) from mon$table_stats t join "
-                               "mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id join mon$attachments a on "
-                               "a.mon$stat_id = t.mon$stat_id where a.mon$attachment_id = current_connection and "
-                               "t.mon$stat_group = 1 and t.mon$table_name = '" +
-                               table + "'")
-                              .at(0));
-    }
+    long long RecordUpdates(const std::string& table) { return RecordCounts("r.mon$record_updates", table); }
 
     std::vector<std::string> Starts() { return Rows("select id, km, len, abs_start from tpl_nst_km order by id"); }
 

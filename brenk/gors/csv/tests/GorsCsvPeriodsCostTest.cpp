@@ -8,6 +8,7 @@
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -99,6 +100,32 @@ TEST_P(GorsCsvPeriodsCost, FortyWaysWhosePeriodsExistCostAboutTheRequestsOfOne)
     database->Rollback(import);
     EXPECT_EQ(Rows("select count(*), count(distinct adm_way_id) from tpl_switch_period where adm_way_id >= 100"),
               std::vector<std::string>{"42|42"});
+}
+
+// A way of forty periods of a table costs the period update's read of its latest periods about the records of one
+// look at the way's periods: each period is read once, not the way's periods again at every period for the latest end
+// and for those that hold today. The update gives the way's last period, which holds today.
+TEST_P(GorsCsvPeriodsCost, AWayOfFortyPeriodsHasEachReadOnce)
+{
+    Exec("execute block as declare first integer = 1900; begin while (first < 1939) do begin insert into "
+         "tpl_switch_period (adm_way_id, start_date, end_date) values (11, cast(:first || '-01-01' as date), "
+         "cast((:first + 1) || '-01-01' as date)); first = first + 1; end end");
+    Exec("insert into tpl_switch_period (adm_way_id, start_date, end_date) values (11, '1939-01-01', '9999-12-31')");
+    const auto reads = [&] { return RecordsRead("TPL_SWITCH_PERIOD"); };
+    const long long start = reads();
+    EXPECT_EQ(Rows("select count(*) from tpl_switch_period where adm_way_id = 11"), std::vector<std::string>{"40"});
+    const long long look = reads() - start;
+    VIBTransaction import;
+    database->StartTransaction(import);
+    const long long before = reads();
+    const std::map<PeriodKey, std::int64_t> current =
+        UpdatePeriods(*database, import, {{"tpl_switch_period", "", 11}}, {}, [] {});
+    const long long update = reads() - before;
+    database->Rollback(import);
+    EXPECT_LE(update, 3 * look) << "the update: " << update << ", one look: " << look;
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(Rows("select id from tpl_switch_period where start_date = '1939-01-01'"),
+              std::vector<std::string>{std::to_string(current.begin()->second)});
 }
 
 // The repairs of twenty ways cost the import few more requests than those of one way: the days of the ways' evaluated

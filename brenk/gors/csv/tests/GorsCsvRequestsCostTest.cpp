@@ -106,6 +106,68 @@ TEST_P(GorsCsvRequestsCost, AnImportOfThreeRowsCostsAboutARequestAStatement)
     EXPECT_LT(imported, 40 * direct) << "the import: " << imported;
 }
 
+// The catalogues' ids that the files' rows need are read by one query for them all: curves of both sides and gauge
+// norms of five values cost the import the requests of curves of one side and norms of one value (five requests more
+// when each value was a query of its own). Each row takes its value's id.
+TEST_P(GorsCsvRequestsCost, CataloguesOfManyValuesCostTheRequestsOfOne)
+{
+    const char* const norms[] = {"1520", "1524", "1530", "1535", "1540"};
+    const auto import = [&](bool many)
+    {
+        std::vector<std::vector<std::string>> curves;
+        std::vector<std::vector<std::string>> gauges;
+        for (int n = 0; n < 5; ++n)
+        {
+            const std::string km = std::to_string(6 + n);
+            curves.push_back({km,   "100", km,    "900",  "600", "",   "50", "60", km,
+                              "120", km,   "880", "120", "40",  "45", "1524", "3", many && n % 2 ? "лев" : "прав",
+                              ""});
+            gauges.push_back({"", "", km, "0", km, "900", many ? norms[n] : "1524", ""});
+        }
+        const std::vector<std::wstring> paths{
+            Write("кривые.csv", {"Кривые участки пути", 2, {Way({{"7", curves}})}, {}}),
+            Write("шаблон.csv", {"Содержание прямых участков пути по шаблону", 2, {Way({{"7", gauges}})}, {}})};
+        VGorsCsvTotals totals;
+        const std::int64_t requests = RequestsOfBegunImport(paths, totals);
+        EXPECT_EQ(totals.rows, 15u);
+        EXPECT_EQ(totals.failures, 0u);
+        return requests;
+    };
+    // The first import makes the way's periods; the later ones replace the same rows.
+    import(false);
+    const std::int64_t one = import(false);
+    const std::int64_t many = import(true);
+    EXPECT_EQ(many, one);
+    EXPECT_EQ(Rows("select enu_norma_width_id from apr_norma_width order by start_km"),
+              (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Rows("select enu_side_id from apr_zline_plan order by crv_start_km"),
+              (std::vector<std::string>{"-1", "1", "-1", "1", "-1"}));
+}
+
+// Gauge norms of a thousand values, whose queries all in one statement would pass the length that the server takes:
+// the catalogues are read some at a time, the import goes on, and every row takes its value's id (none where the
+// catalogue has not the value), none refused.
+TEST_P(GorsCsvRequestsCost, CataloguesOfMoreValuesThanOneQueryReadsStillGiveEachRowItsId)
+{
+    std::vector<std::vector<std::string>> gauges;
+    for (int n = 0; n < 1000; ++n)
+    {
+        const std::string km = std::to_string(6 + n);
+        const char* const known[] = {"1520", "1524", "1530", "1535", "1540"};
+        gauges.push_back({"", "", km, "0", km, "900", n < 5 ? known[n] : std::to_string(1600 + n), ""});
+    }
+    VGorsCsvTotals totals;
+    RequestsOfBegunImport(
+        {Write("шаблон.csv", {"Содержание прямых участков пути по шаблону", 2, {Way({{"7", gauges}})}, {}})}, totals);
+    EXPECT_EQ(totals.rows, 1000u);
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(Rows("select count(*) || ':' || count(enu_norma_width_id) from apr_norma_width"),
+              std::vector<std::string>{"1000:5"});
+    EXPECT_EQ(Rows("select enu_norma_width_id from apr_norma_width where enu_norma_width_id is not null order by "
+                   "start_km"),
+              (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
 // The index statistics as the import keeps them in its lent transaction: their set-up costs what one request of the
 // connection's counts does, naming no table, and the look after a step of a few rows what that request and a read of
 // a few relations by id in that transaction do (less than a read of the whole catalogue), with no transaction of its

@@ -15,9 +15,12 @@
 #include <boost/shared_ptr.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 // The day written as one that the database refuses (past the end of the month before), which the import reckons as
 // the day itself: the reads of every way at once fail, and each way's own query runs.
@@ -112,6 +115,37 @@ protected:
         const VGorsCsvTotals totals = ImportGorsPassportCsv(*context.database, lent, paths, nullptr);
         context.database->Commit(lent);
         return totals;
+    }
+
+    // The requests of the import in a transaction begun before it, as the editor lends its begun transaction,
+    // committed after; its totals into totals.
+    std::int64_t RequestsOfBegunImport(const std::vector<std::wstring>& paths, VGorsCsvTotals& totals)
+    {
+        VIBTransaction lent;
+        context.database->StartTransaction(lent);
+        const std::uint64_t before = context.database->Requests();
+        totals = ImportGorsPassportCsv(*context.database, lent, paths, nullptr);
+        const auto requests = static_cast<std::int64_t>(context.database->Requests() - before);
+        context.database->Commit(lent);
+        return requests;
+    }
+
+    // The connection's counts so far of the table's records (its name in upper case): counts sums columns of the
+    // record statistics r.
+    long long RecordCounts(const std::string& counts, const std::string& table)
+    {
+        return std::stoll(Rows("select coalesce(sum(" + counts +
+                               "), 0) from mon$table_stats t join mon$record_stats r on r.mon$stat_id = "
+                               "t.mon$record_stat_id join mon$attachments a on a.mon$stat_id = t.mon$stat_id where "
+                               "a.mon$attachment_id = current_connection and t.mon$stat_group = 1 and "
+                               "t.mon$table_name = '" +
+                               table + "'")
+                              .at(0));
+    }
+    // The records of the table that the connection has read so far.
+    long long RecordsRead(const std::string& table)
+    {
+        return RecordCounts("r.mon$record_idx_reads + r.mon$record_seq_reads", table);
     }
 
     // The log's visible texts written since the test began.

@@ -265,12 +265,8 @@ TEST_P(GorsCsvTwoImports, TheWaysOfTheFilesAheadTakenFirstCostNoRequest)
     const std::vector<std::wstring> otherWays = {sameWays[0], Write("другие стрелки.csv", FileOf({12}, true))};
     const auto requests = [&](const std::vector<std::wstring>& paths)
     {
-        VIBTransaction lent;
-        database->StartTransaction(lent);
-        const std::uint64_t before = database->Requests();
-        const VGorsCsvTotals totals = ImportGorsPassportCsv(*database, lent, paths, nullptr);
-        const auto asked = static_cast<std::int64_t>(database->Requests() - before);
-        database->Commit(lent);
+        VGorsCsvTotals totals;
+        const std::int64_t asked = RequestsOfBegunImport(paths, totals);
         EXPECT_EQ(totals.rows, 2u);
         EXPECT_EQ(totals.failures, 0u);
         return asked;
