@@ -64,6 +64,18 @@ class TestCommandSignalsTest(unittest.TestCase):
         return subprocess.Popen([os.path.join(ROOT, "scripts", "test"), "-R", f"^{name}$"], env=env,
                                 stdout=self.output, stderr=subprocess.STDOUT, start_new_session=True)
 
+    def start_running(self, name):
+        """The script started over the one test named, and the test program's process once it noted it; the program
+        is killed at the test's end if it is still there."""
+        script = self.start(name)
+        pid_file = os.path.join(self.probe, "pid")
+        self.assertTrue(wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0, 300),
+                        self.printed())
+        with open(pid_file, encoding="utf-8") as noted:
+            program = int(noted.read())
+        self.addCleanup(lambda: running(program) and os.killpg(os.getpgid(program), signal.SIGKILL))
+        return script, program
+
     def printed(self):
         self.output.seek(0)
         return self.output.read()
@@ -76,13 +88,7 @@ class TestCommandSignalsTest(unittest.TestCase):
                 for mark in ("pid", "ended"):
                     if os.path.exists(os.path.join(self.probe, mark)):
                         os.remove(os.path.join(self.probe, mark))
-                script = self.start("runs_until_a_signal")
-                pid_file = os.path.join(self.probe, "pid")
-                self.assertTrue(wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0, 300),
-                                self.printed())
-                with open(pid_file, encoding="utf-8") as noted:
-                    program = int(noted.read())
-                self.addCleanup(lambda left=program: running(left) and os.killpg(os.getpgid(left), signal.SIGKILL))
+                script, program = self.start_running("runs_until_a_signal")
                 if signalled == "group":
                     os.killpg(script.pid, signal_sent)
                 else:
@@ -97,13 +103,7 @@ class TestCommandSignalsTest(unittest.TestCase):
                     self.assertNotEqual(script.returncode, 0, self.printed())
 
     def test_a_test_program_that_ignores_the_signal_is_killed_and_the_script_ends_within_seconds(self):
-        script = self.start("ignores_the_signal")
-        pid_file = os.path.join(self.probe, "pid")
-        self.assertTrue(wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0, 300),
-                        self.printed())
-        with open(pid_file, encoding="utf-8") as noted:
-            program = int(noted.read())
-        self.addCleanup(lambda: running(program) and os.killpg(os.getpgid(program), signal.SIGKILL))
+        script, program = self.start_running("ignores_the_signal")
         script.send_signal(signal.SIGTERM)
         script.wait(timeout=60)
         # Killed as the script ends: gone once the system has reaped it.

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,11 @@ protected:
     // row: whether it ended within a minute; stop ends what the test does beside the run (and checks what it holds
     // while the run is over or given up) before the run is waited for to its end.
     bool RunWithTheHooks(const VGorsImporter& importer, std::vector<VHookAt> hooks, const std::function<void()>& stop);
+    // The importer's run (RunWithTheHooks, its counts with the hooks) while another run takes way 2 (id 12) and commits
+    // there just before the row of the way and kilometre: whether that commit went through, none where the run never
+    // reached the row; whether the run ended within its bound.
+    bool RunWithACommitOnWay2(VGorsImporter importer, const wchar_t* way, const wchar_t* km,
+                              std::optional<bool>& committed);
     // The importer's run (RunWithTheHooks) while another run takes way 2 (id 12) and commits there just before that
     // way's row of kilometre 2: the commit finds the way taken, the ways' rows (as the query gives them, way by way)
     // are those expected, and neither way 1 nor way 2 is told busy.

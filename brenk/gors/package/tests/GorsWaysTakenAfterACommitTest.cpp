@@ -456,15 +456,22 @@ bool CommitOnWay(VIBDatabase& other, const char* wayId)
 }
 } // namespace
 
-void GorsHeldWays::ExpectWay2TakenBeforeItsRow(VGorsImporter importer, const std::string& rowsOfWays,
-                                               const std::vector<std::string>& expected)
+bool GorsHeldWays::RunWithACommitOnWay2(VGorsImporter importer, const wchar_t* way, const wchar_t* km,
+                                        std::optional<bool>& committed)
 {
     importer.counts = CountsWithHooks;
     const auto other = Connect();
+    const bool ended = RunWithTheHooks(importer, {{way, km, [&] { committed = CommitOnWay(*other, "12"); }}}, [] {});
+    other->Disconnect();
+    return ended;
+}
+
+void GorsHeldWays::ExpectWay2TakenBeforeItsRow(VGorsImporter importer, const std::string& rowsOfWays,
+                                               const std::vector<std::string>& expected)
+{
     std::optional<bool> committed;
     VLogCapture log;
-    EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", [&] { committed = CommitOnWay(*other, "12"); }}}, [] {}));
-    other->Disconnect();
+    EXPECT_TRUE(RunWithACommitOnWay2(std::move(importer), L"2", L"2", committed));
     EXPECT_EQ(committed, false);
     EXPECT_EQ(Rows(rowsOfWays), expected);
     for (const char* way : {"1", "2"})
@@ -1013,15 +1020,12 @@ TEST_P(GorsHeldWays, AWaysRowAtALaterTakeOfAStepThatMeetsAnotherRunsCommitIsWrit
         rows.push_back(SwitchOfDirection("100", "1", km));
     WriteGorsRows(folder, "STR", SwitchesOfALaterTake(rows, {}));
     VGorsImporter importer = GorsSwitchImporter();
-    importer.counts = CountsWithHooks;
     // An importer that tells none of its checks ahead.
     importer.tries = nullptr;
-    const auto other = Connect();
-    bool committed = false;
+    std::optional<bool> committed;
     VLogCapture log;
-    EXPECT_TRUE(RunWithTheHooks(importer, {{L"2", L"2", [&] { committed = CommitOnWay(*other, "12"); }}}, [] {}));
-    other->Disconnect();
-    EXPECT_TRUE(committed);
+    EXPECT_TRUE(RunWithACommitOnWay2(importer, L"2", L"2", committed));
+    EXPECT_EQ(committed, true);
     EXPECT_EQ(Rows("select p.adm_way_id, count(*), min(s.num), max(s.num) from tpl_switch s join tpl_switch_period p "
                    "on p.id = s.tpl_switch_period_id group by 1 order by 1"),
               (std::vector<std::string>{"11|4|1|1", "12|2|1|1"}));
@@ -1166,13 +1170,10 @@ TEST_P(GorsHeldWays, AWayFirstMetMidStepThatMeetsAnotherRunsCommitIsWrittenAfter
     context.ways.erase(L"100 - 2");
     WriteGorsRows(folder, "SCR", BracesOfWays({{"1", 1}, {"1", 2}, {"1", 3}, {"2", 1}}));
     VGorsImporter importer = GorsRailsBraceImporter();
-    importer.counts = CountsWithHooks;
-    const auto other = Connect();
-    bool committed = false;
+    std::optional<bool> committed;
     VLogCapture log;
-    EXPECT_TRUE(RunWithTheHooks(importer, {{L"1", L"2", [&] { committed = CommitOnWay(*other, "12"); }}}, [] {}));
-    other->Disconnect();
-    EXPECT_TRUE(committed);
+    EXPECT_TRUE(RunWithACommitOnWay2(importer, L"1", L"2", committed));
+    EXPECT_EQ(committed, true);
     EXPECT_EQ(Rows("select p.adm_way_id, count(*) from apr_rails_brace r join apr_rails_brace_period p on p.id = "
                    "r.apr_rails_brace_period_id group by 1 order by 1"),
               (std::vector<std::string>{"11|3", "12|1"}));
