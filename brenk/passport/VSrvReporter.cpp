@@ -306,6 +306,12 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
 
 bool VSrvReporter::WayHeld(std::int32_t wayId)
 {
+    // The notes go with the transaction's number: a step commit, retained or begun again, leaves none of them.
+    if (transaction.begun != heldBegun)
+    {
+        heldWays.clear();
+        heldBegun = transaction.begun;
+    }
     if (const std::uint64_t notes = HeldNotesMade(); notes != heldNotesSeen)
     {
         std::erase_if(heldWays, [](const auto& way) { return !way.second; });

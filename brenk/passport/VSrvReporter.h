@@ -96,7 +96,7 @@ public:
 
 private:
     // Whether the transaction noted the way held by another program (WayNotedHeld), asked once a way while no other
-    // note is made.
+    // note is made and the transaction runs under the same number.
     bool WayHeld(std::int32_t wayId);
 
     // Kilometre and metre of a row.
@@ -131,8 +131,9 @@ private:
     bool updateMode;
     // Set by SetRowPosition: the position of the refused-insert rows.
     std::optional<VPosition> rowPosition;
-    // The ways asked of WayHeld, each noted held or not, and the count of notes made (HeldNotesMade) when the ways
-    // told not noted were asked.
+    // The ways asked of WayHeld, each noted held or not, in the transaction's number of its begin heldBegun, and the
+    // count of notes made (HeldNotesMade) when the ways told not noted were asked.
     std::unordered_map<std::int32_t, bool> heldWays;
+    std::uint64_t heldBegun = 0;
     std::uint64_t heldNotesSeen = 0;
 };

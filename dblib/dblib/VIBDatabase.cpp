@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +50,14 @@ void AppendText(std::string& block, char tag, const std::string& text)
     block += tag;
     block += static_cast<char>(text.size() & 0xFF);
     block += text;
+}
+
+// The begins of transactions (starts and commits that retain) on every connection of the process, so far.
+std::atomic<std::uint64_t> begins{0};
+
+std::uint64_t NextBegin()
+{
+    return begins.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 } // namespace
@@ -666,6 +676,7 @@ VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* para
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось начать транзакцию.", status);
     started.fetch_add(1, std::memory_order_relaxed);
+    transaction.begun = NextBegin();
     // In the table before its number is asked, so that a refused question still leaves it to be ended.
     NoteOpen(transaction.handle, {});
     const std::string info = GetTransactionInfo(transaction);
@@ -710,6 +721,7 @@ void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось подтвердить транзакцию.", status);
     // The transaction goes on under a number of its own, asked for only where the log names it.
+    transaction.begun = NextBegin();
     NoteOpen(transaction.handle, {});
     DbLog(VDbLogLevel::Debug, L"Подтверждение транзакции без закрытия: " + StringToWString(info));
     transaction.executed = false;

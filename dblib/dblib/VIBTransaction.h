@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 // What sends statements of a transaction on a thread of its own (a statement batch with a sender, VIBNotedBatch):
@@ -109,6 +110,9 @@ struct VIBTransaction
     bool executed = false;
     // Started read-only: the server refuses every change in it.
     bool readOnly = false;
+    // Which begin in this process gave the transaction the number it runs under (a start, a commit that retains it):
+    // what a caller keeps of the transaction's own state on the server (its context) holds while this stays.
+    std::uint64_t begun = 0;
 };
 
 // The wait of every statement of the transaction for its writer (VIBTransactionWriter).

@@ -308,6 +308,36 @@ TEST_F(SrvReporterDb, AFailingRowIsLoggedNotThrown)
     EXPECT_TRUE(log.Has(LogLevelError, L"VSrvReporter.Report(): транзакция неактивна"));
 }
 
+// A way that the import's transaction noted held by another program goes without its key in the rows of that
+// transaction alone: after a step commit, retained or begun again, the way's rows carry its key again.
+TEST_P(SrvReporterKinds, AWayNotedHeldHasItsKeyAgainAfterAStepCommit)
+{
+    for (const bool retaining : {true, false})
+    {
+        SCOPED_TRACE(retaining ? "committed retaining" : "committed and begun again");
+        VSrvReporter reporter(false, ImportNumber, "cat", db, transaction, &ways);
+        // The note that the import's take makes of a way that another program holds.
+        VIBDataHandlerParameter noted;
+        db->ExecuteQuery(transaction,
+                         "select rdb$set_context('USER_TRANSACTION', 'WAY_HELD_9011', current_transaction) from "
+                         "rdb$database",
+                         noted);
+        ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InvalidValue, L"x", L"Д'01", L"2П"));
+        EXPECT_EQ(Rows().back()[0], "NULL");
+        EXPECT_EQ(Rows().back()[2], "Путь Д'01 - 2П: x");
+        if (retaining)
+            db->CommitRetaining(transaction);
+        else
+        {
+            db->Commit(transaction);
+            db->StartTransaction(transaction);
+        }
+        ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InvalidValue, L"y", L"Д'01", L"2П"));
+        EXPECT_EQ(Rows().back()[0], "9011");
+        EXPECT_EQ(Rows().back()[2], "y");
+    }
+}
+
 // Rows held and sent together are stored as the same rows written one by one, in the same test: every value, the
 // entity and position set between rows, the order, and a refused row (a way gone) logged and left out while the rows
 // around it go in; a few rows are not in the transaction before they are sent. Many rows cost a few requests, a row
