@@ -852,7 +852,12 @@ void VEkasuiEntityRun::CommitDue()
     commitDue = false;
     reporter.WriteAtOnce();
     // On the sender after the rows queued, while the next block is read.
-    batch.Commit([this] { CommitStep(*context.database, transaction, VStepCommitKind::Retaining); });
+    batch.Commit(
+        [this]
+        {
+            committedIn.Note(*context.database, transaction);
+            CommitStep(*context.database, transaction, VStepCommitKind::Retaining);
+        });
     Committed();
 }
 

@@ -244,9 +244,12 @@ private:
     // transaction begun again (BeginAgain), with the ways that the step took before it (TakeBegunAgain).
     void TakeAgain(const VEkasuiRow& row);
     // The takes together of TakeAgain, the keys due by table, for the takes of their ways one by one; true in the look
-    // given back where another run's commit since the transaction began refused one (VWaysLooked::conflicted).
+    // given back where another run's commit since the transaction began refused one (VWaysLooked::conflicted). In a
+    // transaction begun again (begunAgain), a key whose way's rows of its table another run wrote since this run began
+    // them is refused instead (RefuseWritten): the other run's rows stand whole, never mixed with the rest of these.
     VWaysLooked TakeDueTogether(const VEkasuiRow& row,
-                                std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>>& due);
+                                std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>>& due,
+                                bool begunAgain);
     // The step's rows written and committed, and the transaction begun anew, which sees what other runs committed
     // since, for a take again of the ways (TakeBegunAgain); false, nothing done, where a row's inserts hold the step.
     bool BeginAgain();
@@ -255,6 +258,9 @@ private:
     void LockAgainAfterACommit(const VEkasuiRow& row);
     // The way of the key taken again in the keys' table, after the grouped take.
     void TakeAgain(VEkasuiKeys& keys, const std::wstring& key);
+    // The key's way refused for its rows to come, told so: its rows of the steps committed stay, and its stored rows
+    // that no row of the run replaced are kept.
+    void Refuse(VEkasuiKeys& keys, const std::wstring& key, const std::wstring& refusal);
 
     // The way of an update row that deletes the stored rows of its source id, taken for the keys' table first as for
     // the way's inserts, once a step: a way that another program holds keeps its rows, told once (false).
@@ -437,4 +443,6 @@ private:
     bool waysAheadDue = false;
     // The step commits made when the ways locked ahead were locked last.
     std::uint32_t lockedAt = 0;
+    // The transactions that the step commits committed, for a take in a transaction begun again (TakeDueTogether).
+    VRunTransactions committedIn;
 };

@@ -15,6 +15,11 @@
 #include <utility>
 #include <vector>
 
+namespace
+{
+const wchar_t WrittenMeanwhile[] = L": данные пути изменены другой программой во время этой работы";
+} // namespace
+
 std::optional<std::int64_t> VEkasuiEntityRun::Cached(const VEkasuiRow& row, VEkasuiKeys& keys, const std::wstring& key)
 {
     if (const auto taken = keys.taken.find(key); taken != keys.taken.end() && taken->second.commits != stepCommits)
@@ -33,14 +38,23 @@ void VEkasuiEntityRun::TakeAgain(const VEkasuiRow& row)
     // After the commit and the rows sent before it.
     Flush();
     std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>> due;
-    TakeBegunAgain([&] { return TakeDueTogether(row, due); }, [this] { return BeginAgain(); });
+    bool begun = false;
+    TakeBegunAgain([&] { return TakeDueTogether(row, due, begun); },
+                   [&]
+                   {
+                       if (!BeginAgain())
+                           return false;
+                       begun = true;
+                       return true;
+                   });
     for (const auto& [keys, entries] : due)
         for (const std::wstring& key : entries)
             TakeAgain(*keys, key);
 }
 
 VWaysLooked VEkasuiEntityRun::TakeDueTogether(const VEkasuiRow& row,
-                                              std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>>& due)
+                                              std::vector<std::pair<VEkasuiKeys*, std::vector<std::wstring>>>& due,
+                                              bool begunAgain)
 {
     std::vector<VEkasuiKeys*> tables;
     for (VEkasuiTarget& target : targets)
@@ -59,18 +73,42 @@ VWaysLooked VEkasuiEntityRun::TakeDueTogether(const VEkasuiRow& row,
                            [&](const auto& kind)
                            { return kind.second > rowNumber && TargetOf(kind.first) != nullptr; });
     };
+    VIBDatabase& database = *context.database;
+    // The ways that this run began, whose rows of the table another run wrote since: the start again of the
+    // transaction, which sees that run's commit, never takes them for the rest of this run's rows. Rows updated in
+    // place replace none of another's: each run's stand beside the other's.
+    const auto written = [&](const VEkasuiKeys& keys, const VEkasuiTakenWay& taken)
+    {
+        if (!begunAgain || entity.updatesInPlace)
+            return false;
+        if (!keys.byWay)
+            return WrittenByAnother(database, transaction, keys.periodTable, taken.wayId, committedIn);
+        return WrittenByAnother(database, transaction, {keys.periodTable.dataTable, {}, {}}, taken.wayId, committedIn,
+                                keys.column);
+    };
     // By table, the keys of found whose ways are taken again.
     due.clear();
     std::vector<std::int64_t> wayIds;
+    std::vector<std::pair<VEkasuiKeys*, std::wstring>> refused;
     for (VEkasuiKeys* keys : tables)
     {
         due.emplace_back(keys, std::vector<std::wstring>());
         for (const auto& [key, taken] : keys->taken)
             if (taken.commits != stepCommits && keys->found.at(key) && toCome(taken))
             {
+                if (written(*keys, taken))
+                {
+                    refused.emplace_back(keys, key);
+                    continue;
+                }
                 due.back().second.push_back(key);
                 wayIds.push_back(taken.wayId);
             }
+    }
+    for (const auto& [keys, key] : refused)
+    {
+        const VEkasuiTakenWay& taken = keys->taken.at(key);
+        Refuse(*keys, key, TakenWhat(*keys, taken.direction, taken.way) + WrittenMeanwhile);
     }
     for (const VPeriodWay& way : lockedAhead)
         if (toCome({way.directionCode, way.wayCode, way.id, 0}))
@@ -78,7 +116,6 @@ VWaysLooked VEkasuiEntityRun::TakeDueTogether(const VEkasuiRow& row,
     // In the order of their ids, as every import takes them.
     std::sort(wayIds.begin(), wayIds.end());
     wayIds.erase(std::unique(wayIds.begin(), wayIds.end()), wayIds.end());
-    VIBDatabase& database = *context.database;
     VWaysLooked again = LookAtWays(database, transaction, wayIds);
     lockedAt = stepCommits;
     const auto idsOf = [](const VEkasuiKeys& keys, const std::vector<std::wstring>& entries)
@@ -144,6 +181,7 @@ bool VEkasuiEntityRun::BeginAgain()
     if (rowSavepoint.IsOpen() || rowsInserting > 0)
         return false;
     reporter.WriteAtOnce();
+    committedIn.Note(*context.database, transaction);
     CommitStep(*context.database, transaction, VStepCommitKind::Restart);
     Committed();
     return true;
@@ -167,6 +205,11 @@ void VEkasuiEntityRun::TakeAgain(VEkasuiKeys& keys, const std::wstring& key)
             keys.datedTakes[taken.wayId] = stepCommits;
         return;
     }
+    Refuse(keys, key, refusal);
+}
+
+void VEkasuiEntityRun::Refuse(VEkasuiKeys& keys, const std::wstring& key, const std::wstring& refusal)
+{
     // Its rows of the steps committed stay; the rest of its rows find no period, and its stored rows that no row of
     // the run replaced are not emptied.
     std::optional<std::int64_t>& period = keys.found.at(key);
@@ -262,7 +305,7 @@ VWaysLooked VEkasuiEntityRun::TakeBegunAgainAtARow(const VEkasuiRow& row, const 
     const VWaysLooked look = TakeBegunAgain(
         [&]
         {
-            const bool toCome = begun && TakeDueTogether(row, due).conflicted;
+            const bool toCome = begun && TakeDueTogether(row, due, true).conflicted;
             VWaysLooked taken = take();
             taken.conflicted = taken.conflicted || toCome;
             return taken;

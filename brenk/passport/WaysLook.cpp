@@ -2,6 +2,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/WayChangeRows.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -204,4 +205,46 @@ VWaysLooked TakeBegunAgain(const std::function<VWaysLooked()>& take, const std::
     for (int round = 0; looked.conflicted && round < RoundsAfterACommit && beginAgain(); ++round)
         looked = take();
     return looked;
+}
+
+void VRunTransactions::Note(VIBDatabase& database, const VIBTransaction& transaction)
+{
+    const std::string number = database.GetTransactionInfo(transaction);
+    if (!number.empty())
+        numbers.insert(std::stoll(number));
+}
+
+bool WrittenByAnother(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                      std::int64_t wayId, const VRunTransactions& run, const std::string& wayColumn)
+{
+    if (run.numbers.empty())
+        return false;
+    std::string sql;
+    std::vector<VIBField> params;
+    if (table.periodTable.empty())
+    {
+        sql = "select rdb$record_version from " + table.dataTable + " where " + wayColumn + " = ?";
+        params.push_back(MakeInt64Param(wayId));
+    }
+    else
+    {
+        const std::string train = table.trainType ? " and p.enu_type_train_id = ?" : "";
+        sql = "select p.rdb$record_version from " + table.periodTable + " p where p.adm_way_id = ?" + train +
+              " union all select d.rdb$record_version from " + table.dataTable + " d join " + table.periodTable +
+              " p on p.id = d." + table.PeriodColumn() + " where p.adm_way_id = ?" + train;
+        for (int part = 0; part < 2; ++part)
+        {
+            params.push_back(MakeInt64Param(wayId));
+            if (table.trainType)
+                params.push_back(MakeInt32Param(*table.trainType));
+        }
+    }
+    VIBDataHandlerParameter versions;
+    database.QueryCachedWithParams(transaction, sql, params, versions);
+    const std::int64_t first = *run.numbers.begin();
+    for (std::size_t row = 0; row < versions.GetRowCount(); ++row)
+        if (const std::int64_t version = versions.GetField(row, 0).GetInt();
+            version > first && !run.numbers.contains(version))
+            return true;
+    return false;
 }

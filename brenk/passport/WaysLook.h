@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 struct VIBTransaction;
+struct VPeriodTable;
 class VIBDatabase;
 
 // What a look at many ways ahead (LookAtWays) found of each way that it could tell.
@@ -55,3 +58,22 @@ inline constexpr int RoundsAfterACommit = 16;
 // RoundsAfterACommit rounds at most: two runs over the same ways each take them once the other's commit lands, never
 // refused by it. A way that another program holds still is refused by the take as before. The last take's look.
 VWaysLooked TakeBegunAgain(const std::function<VWaysLooked()>& take, const std::function<bool()>& beginAgain);
+
+// The transactions that a run committed its steps in, each noted as it commits (Note): a transaction begun again for a
+// take (TakeBegunAgain) sees the commits of other runs since, and with them whether another run wrote a way that this
+// run began (WrittenByAnother).
+struct VRunTransactions
+{
+    std::set<std::int64_t> numbers;
+
+    // The transaction's number, asked of the server (no statement), before its commit.
+    void Note(VIBDatabase& database, const VIBTransaction& transaction);
+};
+
+// Whether a transaction that is not the run's, numbered after its first one, wrote rows of the way's kind that the
+// transaction sees: the way's periods in the table (of its train type) and their rows, or, without a period table (rows
+// that go with the way itself), the data table's rows whose column given holds the way. Another run that took the way after this run's
+// commit of the way's rows and wrote its own began after that commit, so its number follows the run's first; the
+// stored rows from before the run are older. Its statement is cached, one a table.
+bool WrittenByAnother(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                      std::int64_t wayId, const VRunTransactions& run, const std::string& wayColumn = "adm_way_id");

@@ -163,6 +163,60 @@ TEST_P(EkasuiTakenAfterACommit, AWayThatAnotherRunCommittedOnSinceTheTransaction
     }
 }
 
+// Way 1's first rows committed by the run's step, then another import takes way 1, clears it and writes its own row
+// of the table, and commits, before the run's rows of way 1 to come: the run's take again, refused by that commit,
+// begins its transaction again, which sees the other's rows; way 1 ends as the other's whole, the run's rows to come
+// refused and told so.
+TEST_P(EkasuiTakenAfterACommit, AWayThatTheRunBeganAndAnotherImportWroteSinceIsRefusedForItsRowsToCome)
+{
+    const VTakeCase& take = TakeCases[0];
+    context.commitInterval = 1;
+    Write("NAKL", take.rows, "2024-01-15T00:00:00");
+    const auto watcher = ConnectAnother();
+    const auto other = ConnectAnother();
+    bool wrote = false;
+    context.resolveWay = [&](VIBTransaction&, const std::wstring&, const std::wstring&) -> std::optional<std::int32_t>
+    {
+        if (wrote)
+            return std::nullopt;
+        wrote = WaitFor(
+            [&]
+            {
+                VIBTransaction look;
+                watcher->StartReadOnlyTransaction(look);
+                VIBDataHandlerParameter found;
+                watcher->QueryWithParams(look, "select count(*) from apr_boltslot", {}, found);
+                watcher->Commit(look);
+                return found.GetField(0, 0).GetInt() == take.committedBefore;
+            });
+        VIBTransaction writing;
+        other->StartTransactionWithoutWaiting(writing);
+        for (const char* sql :
+             {"update srv_way_change set date_comp = current_timestamp where adm_way_id = 1",
+              "delete from apr_boltslot where apr_boltslot_period_id in (select id from apr_boltslot_period where "
+              "adm_way_id = 1)",
+              "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, bpd_id) select id, "
+              "5, 0, 5, 100, 901 from apr_boltslot_period where adm_way_id = 1 and end_date = '9999-12-31'"})
+            other->ExecuteSql(writing, sql);
+        other->Commit(writing);
+        return std::nullopt;
+    };
+    VLogCapture log;
+    Run(BoltslotImporter);
+    for (const auto& connection : {watcher, other})
+        connection->Disconnect();
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(Rows(PeriodRowsQuery("apr_boltslot", "t.bpd_id")), Lines{"11000|1|901"});
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [](const std::string& text)
+                            {
+                                return text.find("другой программой") != std::string::npos &&
+                                       text.find("строки не загружены") != std::string::npos;
+                            }))
+        << ::testing::PrintToString(errors);
+}
+
 // A file of a table of ways (repairs) or of periods of the rows' dates (temporary restrictions) over way 1 and way 9,
 // which the database lacks: the look ahead looks at way 1 and leaves it to its rows' take. Another run commits on
 // way 1 at the row of way 9, after the run's transaction began: before any step commit, or once the step commit of
