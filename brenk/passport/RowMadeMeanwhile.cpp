@@ -13,8 +13,10 @@
 #include <atomic>
 #include <cctype>
 #include <locale>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -191,6 +193,10 @@ std::wstring HeldNoteOf(std::int64_t wayId)
 
 // Counted before the note is made, so that a reader that asked of the way before the count changed asks again.
 std::atomic<std::uint64_t> heldNotesMade{0};
+// The begins (VIBTransaction::begun) of the transactions that noted a way held: a transaction not among them noted
+// none, and its rows ask nothing of the server to know it.
+std::mutex notingMutex;
+std::unordered_set<std::uint64_t> notingBegins;
 
 bool NotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
 {
@@ -204,6 +210,10 @@ bool NotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t 
 
 void NoteHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
 {
+    {
+        const std::lock_guard lock(notingMutex);
+        notingBegins.insert(transaction.begun);
+    }
     heldNotesMade.fetch_add(1);
     VIBDataHandlerParameter set;
     try
@@ -378,7 +388,18 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
 
 bool WayNotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
 {
-    return NotedHeld(database, transaction, wayId);
+    return NotedAnyWayHeld(transaction) && NotedHeld(database, transaction, wayId);
+}
+
+void NoteWayHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId)
+{
+    NoteHeld(database, transaction, wayId);
+}
+
+bool NotedAnyWayHeld(const VIBTransaction& transaction)
+{
+    const std::lock_guard lock(notingMutex);
+    return notingBegins.contains(transaction.begun);
 }
 
 std::uint64_t HeldNotesMade()

@@ -69,6 +69,11 @@ bool WayHeldByAnother(VIBDatabase& database, VIBTransaction& transaction, std::i
 // with the way's key would wait for that program (an editor's unsaved delete of the way holds the key's row) as the
 // transaction waits, and then be refused by the key.
 bool WayNotedHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId);
+// Notes in the transaction the way held by another program, as TakeWayForImport does of a way it finds so.
+void NoteWayHeld(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId);
+// Whether the transaction, under the number of its begin, noted any way held: where not, WayNotedHeld asks nothing of
+// the server.
+bool NotedAnyWayHeld(const VIBTransaction& transaction);
 
 // The notes of ways held made by now in this process, in any transaction: a way that WayNotedHeld told not noted stays
 // so in its transaction while this count stays.

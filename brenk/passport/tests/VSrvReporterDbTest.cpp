@@ -18,6 +18,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -317,11 +318,7 @@ TEST_P(SrvReporterKinds, AWayNotedHeldHasItsKeyAgainAfterAStepCommit)
         SCOPED_TRACE(retaining ? "committed retaining" : "committed and begun again");
         VSrvReporter reporter(false, ImportNumber, "cat", db, transaction, &ways);
         // The note that the import's take makes of a way that another program holds.
-        VIBDataHandlerParameter noted;
-        db->ExecuteQuery(transaction,
-                         "select rdb$set_context('USER_TRANSACTION', 'WAY_HELD_9011', current_transaction) from "
-                         "rdb$database",
-                         noted);
+        NoteWayHeld(*db, transaction, 9011);
         ASSERT_TRUE(reporter.Report(VSrvKind::Error, srv_code::InvalidValue, L"x", L"Д'01", L"2П"));
         EXPECT_EQ(Rows().back()[0], "NULL");
         EXPECT_EQ(Rows().back()[2], "Путь Д'01 - 2П: x");
