@@ -159,12 +159,15 @@ VWaysLooked VEkasuiEntityRun::TakeDueTogether(const VEkasuiRow& row,
         std::vector<std::int64_t> ids =
             entries.empty() || keys == carrier ? std::vector<std::int64_t>() : idsOf(*keys, entries);
         if (keys->byWay)
+        {
+            const auto& looked = keys->looked.ways;
             std::erase_if(ids,
-                          [&](std::int64_t way)
+                          [&looked](std::int64_t way)
                           {
-                              const auto found = keys->looked.ways.find(way);
-                              return found != keys->looked.ways.end() && found->second == VWayLooked::Taken;
+                              const auto found = looked.find(way);
+                              return found != looked.end() && found->second == VWayLooked::Taken;
                           });
+        }
         if (ids.empty())
             continue;
         TakeWaysForTheirPeriods(database, transaction, keys->byWay ? VPeriodTable{} : keys->periodTable, ids, {},

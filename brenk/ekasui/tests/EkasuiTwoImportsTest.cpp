@@ -639,8 +639,9 @@ void EkasuiTwoImports::RunTwoOverManySteps(const VManyStepsCase& test)
                     if ((*ways)[i] + 1 == way)
                         whole.push_back(std::to_string(number * 1000 + static_cast<int>(i)));
                 Lines own;
+                const std::string prefix = std::to_string(number);
                 std::copy_if(rows.begin(), rows.end(), std::back_inserter(own),
-                             [number](const std::string& id) { return id.starts_with(std::to_string(number)); });
+                             [&prefix](const std::string& id) { return id.starts_with(prefix); });
                 EXPECT_TRUE(own.empty() || own == whole) << number << ": " << ::testing::PrintToString(own);
                 written.push_back(!own.empty());
             }
