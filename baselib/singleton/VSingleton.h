@@ -29,6 +29,14 @@ public:
 
     static void SetInitialized() { Holder().initialized.store(true, std::memory_order_release); }
 
+    // The object back to its defaults and not initialised, as before start-up: for a test that filled it, so that
+    // nothing of it is left for the next.
+    static void Reset()
+    {
+        Instance() = T();
+        Holder().initialized.store(false, std::memory_order_release);
+    }
+
     // The object when its initialised flag is set; otherwise the "not initialised" error.
     static T& CheckInitialized(T& object)
     {

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -45,6 +47,20 @@ TEST(FolderOptions, DrivePathsOfTheFileGiveTheDefaultsAndEveryFolderIsMadeAtItsF
     }
     const std::wstring source = platform::ToWide(file);
 
+    // The defaults are folders of the process's profile, which outlives the test: the test takes the folders it made
+    // with it, so that a later run of it in the process finds them not made.
+    struct VMadeFolders
+    {
+        std::vector<fs::path> paths;
+        ~VMadeFolders()
+        {
+            for (const fs::path& path : paths)
+            {
+                std::error_code error;
+                fs::remove_all(path, error);
+            }
+        }
+    } madeByTest;
     VLogCapture log;
     auto options = std::make_unique<VCalcOptions>(source);
     for (const Case& c : cases)
@@ -52,6 +68,8 @@ TEST(FolderOptions, DrivePathsOfTheFileGiveTheDefaultsAndEveryFolderIsMadeAtItsF
         SCOPED_TRACE(WStringToUtf8(c.key));
         const VOptionVar& var = options->GetVar(c.key);
         const std::wstring expected = c.drivePath ? var.GetDefault() : c.stored;
+        if (c.drivePath)
+            madeByTest.paths.push_back(platform::ToPath(expected));
         EXPECT_EQ(expected, var.GetValue());
         const std::wstring line = L"Файл конфигурации " + source + L": путь Windows " + c.stored + L" параметра " +
                                   c.key + L" недопустим, взято значение по умолчанию " + var.GetDefault() + L".";

@@ -49,8 +49,9 @@ TEST(OptionSingleton, IsUsableOnlyAfterItsFileWasInstalled)
     EXPECT_EQ(L"50", options.GetVar(L"MIN_CURVE_LENGTH").GetValue());
     EXPECT_EQ(L"45", options.GetVar(L"MIN_CURVE_ANGLE").GetValue());
 
-    // The process-wide set keeps no file, so nothing is written at exit into the removed folder.
-    VCalcOptions::Instance() = VCalcOptions();
+    // The process-wide set keeps no file, so nothing is written at exit into the removed folder, and is not
+    // initialised, as a later run of the test finds it first.
+    VCalcOptions::Reset();
     fs::remove_all(folder);
 }
 
