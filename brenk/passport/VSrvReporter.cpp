@@ -54,6 +54,15 @@ std::string Cp1251(const std::wstring& text)
 {
     return WStringToCp1251(text);
 }
+
+// The description of a row that goes without its way's key: with the way's codes.
+std::wstring KeylessText(const std::wstring& text, const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    const std::wstring way = directionCode + L" - " + wayCode;
+    if (text.find(way) != std::wstring::npos)
+        return text.substr(0, StoredTextLength);
+    return (L"Путь " + way + L": " + text).substr(0, StoredTextLength);
+}
 } // namespace
 
 VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, std::string entity,
@@ -165,11 +174,17 @@ void VSrvReporter::SendHeld() noexcept
         if (waiting && !queued)
         {
             waiting = false;
+            if (waitingWay.id != -1 && WayHeld(waitingWay.id))
+            {
+                insert->SetParamInt64("adm_way_id", 0, VIBNullFlag::Null);
+                insert->SetParamString("description", waitingWay.keyless);
+            }
             insert->Exec();
             return;
         }
         QueueWaiting();
         queued = false;
+        QueueToBatch();
         held->Flush();
     }
     catch (...)
@@ -184,6 +199,7 @@ void VSrvReporter::WriteAtOnce() noexcept
     held.reset();
     waiting = false;
     queued = false;
+    queuedRows.clear();
 }
 
 void VSrvReporter::Refuse(const std::string& row)
@@ -209,7 +225,31 @@ void VSrvReporter::QueueWaiting()
     if (!std::exchange(waiting, false))
         return;
     queued = true;
-    held->Add(insert->GetText(), insert->GetValues());
+    VHeldRow row{insert->GetValues(), {}, waitingWay.id};
+    if (row.wayId != -1)
+    {
+        // Every row sets its way and description anew.
+        insert->SetParamInt64("adm_way_id", 0, VIBNullFlag::Null);
+        insert->SetParamString("description", waitingWay.keyless);
+        row.keyless = insert->GetValues();
+    }
+    queuedRows.push_back(std::move(row));
+    // A full block goes whole: a row left in the batch would go with its key whatever the transaction notes later.
+    if (queuedRows.size() >= VIBStatementBatch::kRows)
+    {
+        QueueToBatch();
+        held->Flush();
+    }
+}
+
+void VSrvReporter::QueueToBatch()
+{
+    // A row's way noted held after the row was written would hold the row off as the transaction waits, and its key
+    // then refuse it, as it would a row written after the note.
+    std::vector<VHeldRow> rows = std::exchange(queuedRows, {});
+    for (VHeldRow& row : rows)
+        held->Add(insert->GetText(),
+                  std::move(row.wayId != -1 && WayHeld(row.wayId) ? row.keyless : row.values));
 }
 
 bool VSrvReporter::ReportInfo(const std::wstring& description)
@@ -281,18 +321,22 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
         if (wayId != -1 && WayHeld(wayId))
         {
             wayId = -1;
-            const std::wstring way = directionCode + L" - " + wayCode;
-            if (text.find(way) == std::wstring::npos)
-                text = L"Путь " + way + L": " + text;
+            text = KeylessText(text, directionCode, wayCode);
         }
         insert->SetParamInt64("adm_way_id", wayId, wayId == -1 ? VIBNullFlag::Null : VIBNullFlag::Value);
-        insert->SetParamString("description", Cp1251(text.substr(0, StoredTextLength)));
+        const std::string description = Cp1251(text.substr(0, StoredTextLength));
+        insert->SetParamString("description", description);
         const auto stamp = ParseWholeInt64(rowstamp);
         if (!rowstamp.empty() && !stamp)
             VLogStream(LogLevelError) << L"VSrvReporter: ROWSTAMP не является целым числом: " << rowstamp;
         insert->SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
         if (held)
+        {
             waiting = true;
+            waitingWay = {};
+            if (wayId != -1)
+                waitingWay = {wayId, description, Cp1251(KeylessText(text, directionCode, wayCode))};
+        }
         else
             insert->Exec();
         return true;

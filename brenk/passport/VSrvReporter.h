@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 // The table of the audit rows.
 inline constexpr char SrvReportTable[] = "SRV_REPORT";
@@ -24,6 +25,7 @@ inline constexpr char SrvReportTable[] = "SRV_REPORT";
 class VIBDatabase;
 class VIBStatement;
 class VIBStatementBatch;
+class VIBField;
 struct VIBTransaction;
 
 // The way key (direction code, " - ", way code) to its ADM_WAY id: the way table of an import context.
@@ -105,10 +107,27 @@ private:
         std::int32_t km = 0;
         std::int32_t m = 0;
     };
+    // The way of a held row that carries the way's key, and the row's description with the way's codes, which it
+    // goes with instead of the key where the transaction noted the way held by the time it is sent.
+    struct VHeldWay
+    {
+        std::int32_t id = -1;
+        std::string keyed;
+        std::string keyless;
+    };
+    // A held row queued: its values, and where it carries a way's key, the same values without it.
+    struct VHeldRow
+    {
+        std::vector<VIBField> values;
+        std::vector<VIBField> keyless;
+        std::int32_t wayId = -1;
+    };
 
-    // The held row that waits in the insert's own values goes to the batch, before a row or a shared value changes
-    // them.
+    // The held row that waits in the insert's own values is queued, before a row or a shared value changes them; a
+    // full block of queued rows goes to the batch.
     void QueueWaiting();
+    // The queued rows go to the batch, each without its way's key where the way is noted held by now.
+    void QueueToBatch();
     // A row refused, or the rows held given up (one refusal): logged, with the refused row's text and values where
     // its line comes later than its own, and counted.
     void Refuse(const std::string& row = {});
@@ -126,6 +145,8 @@ private:
     std::unique_ptr<VIBStatementBatch> held;
     bool waiting = false;
     bool queued = false;
+    VHeldWay waitingWay;
+    std::vector<VHeldRow> queuedRows;
     std::int32_t importNumber;
     std::string entity;
     bool updateMode;

@@ -335,6 +335,40 @@ TEST_P(SrvReporterKinds, AWayNotedHeldHasItsKeyAgainAfterAStepCommit)
     }
 }
 
+// A held row of a way that the transaction notes held after the row was written, before it is sent, goes without the
+// way's key, its codes in its text, as a row written after the note does; the rows of the other ways keep their keys.
+// A row sent alone, a few rows sent together, and rows past a full block.
+TEST_P(SrvReporterKinds, AHeldRowOfAWayNotedHeldBeforeItIsSentGoesWithoutTheKey)
+{
+    Exec("insert into adm_way (id, adm_direction_id, code) values (9012, 901, '3П')");
+    for (const int rows : {1, 3, 70})
+    {
+        SCOPED_TRACE(rows);
+        VSrvReporter reporter(false, ImportNumber, "cat", db, transaction, &ways);
+        reporter.HoldRows();
+        for (int i = 0; i < rows; ++i)
+            reporter.Report(VSrvKind::Error, srv_code::InvalidValue, L"x" + std::to_wstring(i), L"Д'01",
+                            i % 3 == 2 ? L"3П" : L"2П");
+        // The note that the import's take of the way makes, as the rows still wait.
+        NoteWayHeld(*db, transaction, 9011);
+        reporter.SendHeld();
+        const VRows stored = Rows();
+        ASSERT_EQ(stored.size(), static_cast<std::size_t>(rows));
+        // The rows of a full block went before the note, with their keys.
+        const int sentBefore = rows > 64 ? 64 : 0;
+        for (int i = 0; i < rows; ++i)
+        {
+            SCOPED_TRACE(i);
+            const bool other = i % 3 == 2;
+            const bool keyless = !other && i >= sentBefore;
+            EXPECT_EQ(stored[i][0], keyless ? "NULL" : other ? "9012" : "9011");
+            EXPECT_EQ(stored[i][2], (keyless ? "Путь Д'01 - 2П: x" : "x") + std::to_string(i));
+        }
+        db->Rollback(transaction);
+        db->StartTransaction(transaction);
+    }
+}
+
 // Rows held and sent together are stored as the same rows written one by one, in the same test: every value, the
 // entity and position set between rows, the order, and a refused row (a way gone) logged and left out while the rows
 // around it go in; a few rows are not in the transaction before they are sent. Many rows cost a few requests, a row
