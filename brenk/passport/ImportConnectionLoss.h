@@ -8,7 +8,9 @@
 // made again or a database that refuses the next transaction is told with the summary, never escapes.
 
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/VImportRun.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -78,15 +80,25 @@ void GoOnWhenLost(VIBDatabase& database);
 // of it (the read ahead of their periods, their new periods made together; never the grouped look at the ways, whose
 // failure each way's take would tell as another program's change of the way, and which throws instead): a refusal
 // of the database while the connection holds (a statement refused, a full disk) gives nothing, and each way then
-// meets the refusal itself, with its own words; a lost connection goes on to the caller, which ends the run and tells
-// the loss once. The one rule of every caller of such work.
+// meets the refusal itself, with its own words; so also any other failure of the work (no memory, a full disk, odd
+// text read as a number), which each way meets again or not where its own work is smaller. A lost connection goes on
+// to the caller, which ends the run and tells the loss once, and so does a stop that the program's end asked
+// (VImportStopped). The one rule of every caller of such work.
 template <class Work> auto AheadUnlessLost(VIBDatabase& database, Work&& work) -> decltype(work())
 {
     try
     {
         return work();
     }
+    catch (const VImportStopped&)
+    {
+        throw;
+    }
     catch (const VException&)
+    {
+        GoOnWhenLost(database);
+    }
+    catch (const std::exception&)
     {
         GoOnWhenLost(database);
     }

@@ -11,6 +11,7 @@
 #include "brenk/passport/VImportSummary.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "brenk/passport/tests/PassportDbTest.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "dblib/dblib/VOpenConnections.h"
@@ -20,7 +21,10 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <new>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 namespace
 {
@@ -591,6 +595,74 @@ TEST_F(ImportRunDb, ACancelledRunStopsBeforeTheNextStep)
 
 // A cadence past what two bytes hold, and a block of rows counted as as many attempts at once, commit once the count
 // is past the cadence: the count neither wraps nor cuts the cadence.
+// Work ahead for many ways that fails while the connection holds gives nothing, whatever it throws: a statement that
+// the database refuses, odd text read as a number, no memory, a full disk; the transaction goes on, so that each way
+// does the work itself. A stop that the program's end asked goes on to the run, and so does any failure once the
+// connection is lost.
+TEST_F(ImportRunDb, WorkAheadThatFailsGivesNothingUnlessTheConnectionIsLostOrTheImportIsStopped)
+{
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    VIBTransactionGuard open(*database, transaction);
+    const auto query = [&](const std::string& sql)
+    {
+        VIBDataHandlerParameter rows;
+        database->QueryCachedWithParams(transaction, sql, {}, rows);
+        return rows;
+    };
+    const std::pair<const char*, std::function<void()>> faults[] = {
+        {"refused", [&] { query("select x from no_such_table"); }},
+        {"odd text", [&] { query("select '1x' from rdb$database").GetField(0, 0).GetInt(); }},
+        {"no memory", [] { throw std::bad_alloc(); }},
+        {"full disk", [] { throw std::system_error(ENOSPC, std::generic_category(), "запись"); }},
+    };
+    for (const auto& [name, fault] : faults)
+    {
+        SCOPED_TRACE(name);
+        std::optional<int> ahead;
+        EXPECT_NO_THROW(ahead = AheadUnlessLost(*database,
+                                                [&]
+                                                {
+                                                    fault();
+                                                    return std::optional<int>(1);
+                                                }));
+        EXPECT_FALSE(ahead);
+        EXPECT_EQ(query("select 1 from rdb$database").GetRowCount(), 1u);
+    }
+    EXPECT_THROW(AheadUnlessLost(*database,
+                                 []
+                                 {
+                                     throw VImportStopped();
+                                     return true;
+                                 }),
+                 VImportStopped);
+
+    VIBDatabase lost;
+    ConnectAnother(lost);
+    VIBTransaction cut;
+    lost.StartTransaction(cut);
+    VIBDataHandlerParameter attachment;
+    lost.QueryCachedWithParams(cut, "select current_connection from rdb$database", {}, attachment);
+    Exec("delete from mon$attachments where mon$attachment_id = " + std::to_string(attachment.GetField(0, 0).GetInt()));
+    // The database was taken away as the work ran (its request meets the loss), and the work then runs out of memory.
+    EXPECT_THROW(AheadUnlessLost(lost,
+                                 [&]
+                                 {
+                                     try
+                                     {
+                                         lost.ExecuteImmediate(cut, "update srv_report set code_bug = 0 where 1 = 0");
+                                     }
+                                     catch (const VException&)
+                                     {
+                                     }
+                                     throw std::bad_alloc();
+                                     return true;
+                                 }),
+                 std::bad_alloc);
+    EXPECT_TRUE(lost.IsLost());
+    lost.Disconnect();
+}
+
 TEST(StepCommitCount, CommitsAfterTheCadenceWhateverItsSizeAndTheBlocksCounted)
 {
     struct
