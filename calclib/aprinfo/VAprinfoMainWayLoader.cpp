@@ -17,6 +17,7 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -245,6 +246,9 @@ void LoadKilometres(const VAprinfoLoadContext& context)
                                     L"tpl_nst_km_period p on t.tpl_nst_km_period_id = p.id where " +
                                     MakePeriodCondition(L"p", context.date, context.wayId) + L" order by t.km, t.id");
     auto& kms = aprinfo.kmList.GetRecords();
+    // The kilometres of metres without a length (the rows of a GORS package's KM.00.xml), which take the length 0 as
+    // a length that disagrees with the metres does: told once a load, as many ways hold many of them.
+    std::vector<std::int32_t> withoutLength;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         const std::int32_t km = ReadInt(rows, row, 0);
@@ -256,8 +260,11 @@ void LoadKilometres(const VAprinfoLoadContext& context)
         std::int32_t length = end - start;
         if (std::abs(end - start - stored) > 1)
         {
-            VLogStream(LogLevelError) << L"км " << km << L"; start " << start << L"; end " << end << L"; len "
-                                      << stored;
+            if (rows.GetField(row, 3).IsNull())
+                withoutLength.push_back(km);
+            else
+                VLogStream(LogLevelError) << L"км " << km << L"; start " << start << L"; end " << end << L"; len "
+                                          << stored;
             length = stored;
         }
         for (VAprinfoKmRecord& record : kms)
@@ -271,6 +278,9 @@ void LoadKilometres(const VAprinfoLoadContext& context)
         }
     }
 
+    if (!withoutLength.empty())
+        VLogStream(LogLevelWarn) << L"Нестандартные километры без длины, взята длина 0: " << withoutLength.size()
+                                  << L" (первый км " << withoutLength.front() << L")";
     for (std::size_t i = 0; i < kms.size(); ++i)
     {
         VAprinfoKmRecord& record = kms[i];

@@ -1,5 +1,8 @@
 #include "AprinfoDbFixture.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 #include "calclib/aprinfo/VAprinfoObjectLoaders.h"
@@ -7,6 +10,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -111,6 +115,33 @@ TEST_F(AprinfoMainWay, OfAKilometreStoredTwiceTheRowWrittenLastCounts)
             EXPECT_FLOAT_EQ(km->len, test.length);
         Exec("delete from tpl_nst_km where id in (9001, 9002)");
     }
+}
+
+// Kilometres of metres and no length, as a GORS package's KM.00.xml stores them, take the length 0, and the load
+// tells them in one line whatever their number, each load once; a length that disagrees with its metres is told at its
+// row.
+TEST_F(AprinfoMainWay, KilometresWithoutALengthAreToldOnceALoad)
+{
+    const std::string insert = "insert into tpl_nst_km (id, tpl_nst_km_period_id, km, len, start_m, end_m) values (";
+    for (int km = 6; km <= 9; ++km)
+        Exec(insert + std::to_string(9000 + km) + ", 1, " + std::to_string(km) + ", null, 1, 1001)");
+    Exec(insert + "9010, 1, 10, 900, 1, 1101)");
+    for (int load = 0; load < 2; ++load)
+    {
+        SCOPED_TRACE(load);
+        VLogCapture log;
+        VAprinfo aprinfo;
+        EXPECT_TRUE(Load(aprinfo)) << WStringToString(aprinfo.message);
+        std::vector<std::pair<std::int32_t, float>> lengths;
+        for (const VAprinfoKmRecord& record : aprinfo.kmList.GetRecords())
+            if (record.km >= 6 && record.km <= 10)
+                lengths.emplace_back(record.km, record.len);
+        EXPECT_EQ(lengths, (std::vector<std::pair<std::int32_t, float>>{{6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 900}}));
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{"км 10; start 1; end 1101; len 900"});
+        EXPECT_EQ(log.Texts(LogLevelWarn),
+                  std::vector<std::string>{"Нестандартные километры без длины, взята длина 0: 4 (первый км 6)"});
+    }
+    Exec("delete from tpl_nst_km where id between 9006 and 9010");
 }
 
 TEST_F(AprinfoMainWay, LoadsTheAdministrativeListsSpeedsAndStations)
