@@ -425,7 +425,7 @@ bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const 
         case VWayLooked::NotedHeld:
             return Refuse(what, Busy, L"занят при первом обращении к пути в этой работе", refusal);
         }
-    if (NotedHeld(database, transaction, wayId))
+    if (WayNotedHeld(database, transaction, wayId))
         return Refuse(what, Busy, L"занят при первом обращении к пути в этой работе", refusal);
     if (WayHeldByAnother(database, transaction, wayId, what, refusal))
     {

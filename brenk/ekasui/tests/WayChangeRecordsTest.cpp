@@ -23,6 +23,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -383,6 +384,35 @@ TEST_P(WayChangeRecords, TheEarlierBringUpsTriggersGetTodaysBodies)
 // that way at once. (A move that recorded the way it joins first would hold that way while it waits, and the import
 // would refuse the way as held by another program.) Once the import commits, the move is refused, if at all, only as
 // any edit of a way that an import changed meanwhile.
+// A take of a way for an import in a transaction that noted no way held asks nothing of the notes on the server: its
+// requests are those of the look and the lock that it is made of, in the same test.
+TEST_P(WayChangeRecords, ATakeWhereNoWayWasNotedHeldCostsItsLookAndLockAlone)
+{
+    BringUpWayChangeRecords(*database);
+    const VPeriodKind speeds{"apr_speed_period", std::nullopt};
+    const auto sent = [&](const std::function<void(VIBTransaction&)>& work)
+    {
+        VIBTransaction import;
+        database->StartTransaction(import);
+        const std::uint64_t before = database->Requests();
+        work(import);
+        const std::uint64_t requests = database->Requests() - before;
+        database->Rollback(import);
+        return requests;
+    };
+    const auto take = [&](VIBTransaction& import)
+    { ASSERT_TRUE(TakeWayForImport(*database, import, speeds, 1, L"Период скоростей")); };
+    // The statements prepared first.
+    sent(take);
+    const std::uint64_t lookAndLock = sent(
+        [&](VIBTransaction& import)
+        {
+            ASSERT_FALSE(WayHeldByAnother(*database, import, 1, L"Период скоростей"));
+            ASSERT_TRUE(LockWayForItsPeriods(*database, import, speeds, 1, L"Период скоростей"));
+        });
+    EXPECT_EQ(sent(take), lookAndLock);
+}
+
 TEST_P(WayChangeRecords, AMoveBesideAnImportTakingBothWaysWaitsForItAndLeavesItBothWays)
 {
     BringUpWayChangeRecords(*database);
