@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 class VIBDatabase;
@@ -83,7 +84,9 @@ void GoOnWhenLost(VIBDatabase& database);
 // meets the refusal itself, with its own words; so also any other failure of the work (no memory, a full disk, odd
 // text read as a number), which each way meets again or not where its own work is smaller. A lost connection goes on
 // to the caller, which ends the run and tells the loss once, and so does a stop that the program's end asked
-// (VImportStopped). The one rule of every caller of such work.
+// (VImportStopped) and a fault of the program's own (std::logic_error: an index out of range, an argument refused),
+// which the ways' smaller work need not meet again and which the run then tells. The one rule of every caller of such
+// work.
 template <class Work> auto AheadUnlessLost(VIBDatabase& database, Work&& work) -> decltype(work())
 {
     try
@@ -91,6 +94,10 @@ template <class Work> auto AheadUnlessLost(VIBDatabase& database, Work&& work) -
         return work();
     }
     catch (const VImportStopped&)
+    {
+        throw;
+    }
+    catch (const std::logic_error&)
     {
         throw;
     }

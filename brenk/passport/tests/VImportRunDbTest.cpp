@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -593,12 +594,10 @@ TEST_F(ImportRunDb, ACancelledRunStopsBeforeTheNextStep)
     EXPECT_EQ(Count("b"), "0");
 }
 
-// A cadence past what two bytes hold, and a block of rows counted as as many attempts at once, commit once the count
-// is past the cadence: the count neither wraps nor cuts the cadence.
 // Work ahead for many ways that fails while the connection holds gives nothing, whatever it throws: a statement that
 // the database refuses, odd text read as a number, no memory, a full disk; the transaction goes on, so that each way
-// does the work itself. A stop that the program's end asked goes on to the run, and so does any failure once the
-// connection is lost.
+// does the work itself. A stop that the program's end asked goes on to the run, and so do a fault of the program's own
+// and any failure once the connection is lost.
 TEST_F(ImportRunDb, WorkAheadThatFailsGivesNothingUnlessTheConnectionIsLostOrTheImportIsStopped)
 {
     VIBTransaction transaction;
@@ -636,6 +635,13 @@ TEST_F(ImportRunDb, WorkAheadThatFailsGivesNothingUnlessTheConnectionIsLostOrThe
                                      return true;
                                  }),
                  VImportStopped);
+    // A fault of the program's own work ahead ends the run with its error: the ways' own work need not meet it.
+    EXPECT_THROW(AheadUnlessLost(*database,
+                                 []
+                                 {
+                                     return std::vector<int>{}.at(1) == 0;
+                                 }),
+                 std::out_of_range);
 
     VIBDatabase lost;
     ConnectAnother(lost);
@@ -663,6 +669,8 @@ TEST_F(ImportRunDb, WorkAheadThatFailsGivesNothingUnlessTheConnectionIsLostOrThe
     lost.Disconnect();
 }
 
+// A cadence past what two bytes hold, and a block of rows counted as as many attempts at once, commit once the count
+// is past the cadence: the count neither wraps nor cuts the cadence.
 TEST(StepCommitCount, CommitsAfterTheCadenceWhateverItsSizeAndTheBlocksCounted)
 {
     struct
