@@ -378,12 +378,6 @@ TEST_P(WayChangeRecords, TheEarlierBringUpsTriggersGetTodaysBodies)
     EXPECT_EQ(Spaced(Rows(TriggersQuery)), todays);
 }
 
-// A period moved by hand from one way to another, as the editor moves it, beside an import that has taken the first of
-// the two ways and takes the second next, in the order of their ids as the imports take ways: the move records the two
-// ways in the same order, so that it waits for the import holding nothing of the second way, and the import takes
-// that way at once. (A move that recorded the way it joins first would hold that way while it waits, and the import
-// would refuse the way as held by another program.) Once the import commits, the move is refused, if at all, only as
-// any edit of a way that an import changed meanwhile.
 // A take of a way for an import in a transaction that noted no way held asks nothing of the notes on the server: its
 // requests are those of the look and the lock that it is made of, in the same test.
 TEST_P(WayChangeRecords, ATakeWhereNoWayWasNotedHeldCostsItsLookAndLockAlone)
@@ -413,6 +407,12 @@ TEST_P(WayChangeRecords, ATakeWhereNoWayWasNotedHeldCostsItsLookAndLockAlone)
     EXPECT_EQ(sent(take), lookAndLock);
 }
 
+// A period moved by hand from one way to another, as the editor moves it, beside an import that has taken the first of
+// the two ways and takes the second next, in the order of their ids as the imports take ways: the move records the two
+// ways in the same order, so that it waits for the import holding nothing of the second way, and the import takes
+// that way at once. (A move that recorded the way it joins first would hold that way while it waits, and the import
+// would refuse the way as held by another program.) Once the import commits, the move is refused, if at all, only as
+// any edit of a way that an import changed meanwhile.
 TEST_P(WayChangeRecords, AMoveBesideAnImportTakingBothWaysWaitsForItAndLeavesItBothWays)
 {
     BringUpWayChangeRecords(*database);
