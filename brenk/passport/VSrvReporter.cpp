@@ -324,8 +324,7 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
             text = KeylessText(text, directionCode, wayCode);
         }
         insert->SetParamInt64("adm_way_id", wayId, wayId == -1 ? VIBNullFlag::Null : VIBNullFlag::Value);
-        const std::string description = Cp1251(text.substr(0, StoredTextLength));
-        insert->SetParamString("description", description);
+        insert->SetParamString("description", Cp1251(text.substr(0, StoredTextLength)));
         const auto stamp = ParseWholeInt64(rowstamp);
         if (!rowstamp.empty() && !stamp)
             VLogStream(LogLevelError) << L"VSrvReporter: ROWSTAMP не является целым числом: " << rowstamp;
@@ -335,7 +334,7 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
             waiting = true;
             waitingWay = {};
             if (wayId != -1)
-                waitingWay = {wayId, description, Cp1251(KeylessText(text, directionCode, wayCode))};
+                waitingWay = {wayId, Cp1251(KeylessText(text, directionCode, wayCode))};
         }
         else
             insert->Exec();

@@ -112,7 +112,6 @@ private:
     struct VHeldWay
     {
         std::int32_t id = -1;
-        std::string keyed;
         std::string keyless;
     };
     // A held row queued: its values, and where it carries a way's key, the same values without it.
