@@ -334,7 +334,9 @@ bool ReadLatestPeriods(VIBDatabase& database, VIBTransaction& transaction, const
     return true;
 }
 // The latest periods of the ways of every key (a table and train type, with its ways) in one statement for
-// kWaysAtOnce ways of each; false when a query fails.
+// kWaysAtOnce ways of each, a marker a way: the statement runs once an update, and its compile, on the server's time
+// before the first rows go, grows with the markers of every table it reads, so that ways padded up to a power of two
+// over the dozen tables of the files walked ahead cost milliseconds; false when a query fails.
 bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
                              const std::vector<std::pair<PeriodKey, std::vector<std::int64_t>>>& keys,
                              const std::chrono::year_month_day& today,
@@ -349,7 +351,7 @@ bool ReadLatestPeriodsOfKeys(VIBDatabase& database, VIBTransaction& transaction,
         for (std::size_t n = 0; n < keys.size(); ++n)
             if (keys[n].second.size() > at)
             {
-                const std::size_t markers = WayMarkerCount(keys[n].second.size() - at);
+                const std::size_t markers = std::min(keys[n].second.size() - at, kWaysAtOnce);
                 read.emplace_back(keys[n].first, markers);
                 places.push_back(n);
                 const std::vector<VIBField> ways = WaysAtOnce(keys[n].second, at, markers);

@@ -44,6 +44,15 @@ namespace
 {
 const wchar_t* const kTitle = L"Импорт паспортных данных ГОРС (CSV)";
 
+// The worker that frees the rows of the imports once they are told: an import hands its rows in and returns without
+// waiting until they are freed (tens of thousands of rows with their values take milliseconds); the rows of the next
+// import wait for those of the one before, and the program's end joins it.
+VWorkerThread& RowsFreeing()
+{
+    static VWorkerThread worker;
+    return worker;
+}
+
 std::wstring ErrorText(const VIBDatabase& database)
 {
     return StringToWString(database.GetErrorText());
@@ -780,17 +789,15 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
                                 .kmRowsLookedAt = kmRowsLookedAt,
                                 .recordsLookedAt = recordsLookedAt};
     const std::set<std::int32_t> recomputed = WaysOfStartsToRecompute();
-    // The rows, all told, go on a worker while the server recomputes the kilometre starts and renews the statistics
-    // (here, when no thread can be made).
-    VWorkerThread freeing;
+    // The rows, all told, and what was found for them go on the worker that frees the imports' rows, while the server
+    // recomputes the kilometre starts and renews the statistics and after the import has returned (here, when no
+    // thread can be made).
     try
     {
-        freeing.Start(
-            [rows = std::make_shared<std::vector<VInsert>>(std::exchange(inserts, {}))]
-            {
-                rows->clear();
-                rows->shrink_to_fit();
-            });
+        RowsFreeing().Start(
+            [rows = std::make_shared<VToldRows>(VToldRows{std::exchange(inserts, {}), std::exchange(insertTexts, {}),
+                                                          std::exchange(found, {}), std::exchange(refusals, {}),
+                                                          std::exchange(replacedBy, {})})]() mutable { rows.reset(); });
     }
     catch (const std::system_error&)
     {

@@ -254,6 +254,16 @@ private:
         std::size_t count = 0;
         std::int64_t id = 0;
     };
+    // The rows of a run once they are told, with their texts and what was found and refused for them: freed on a
+    // worker (Run).
+    struct VToldRows
+    {
+        std::vector<VInsert> inserts;
+        std::set<std::string> insertTexts;
+        std::map<std::pair<std::string, std::vector<std::wstring>>, VFound> found;
+        std::vector<std::optional<std::wstring>> refusals;
+        std::vector<std::optional<std::size_t>> replacedBy;
+    };
 
     void ReadStructure();
     // The days of the evaluated projects of the ways, kWaysAtOnce ways a query.

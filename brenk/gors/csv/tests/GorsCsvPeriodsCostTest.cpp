@@ -197,5 +197,29 @@ TEST_P(GorsCsvPeriodsCost, AFirstRunOverTwentyWaysMakesTheirPeriodsTogether)
     }
 }
 
+// The latest periods of ten ways of three tables are read by one statement of a marker a way of each table, 30 in all:
+// its compile, before the first rows go, grows with its markers (the ten ways padded to sixteen a table were 48).
+TEST_P(GorsCsvPeriodsCost, TheLatestPeriodsOfTenWaysOfThreeTablesAreReadWithAMarkerAWay)
+{
+    std::set<PeriodKey> keys;
+    for (std::int32_t way = 100; way < 110; ++way)
+    {
+        AddWay(1, kDirection, 0, way, std::to_string(way));
+        for (const char* table : {"tpl_nst_km_period", "apr_waycat_period", "apr_boltslot_period"})
+            keys.insert({table, "", way});
+    }
+    VIBTransaction import;
+    database->StartTransaction(import);
+    EXPECT_EQ(UpdatePeriods(*database, import, keys, {}, [] {}).size(), keys.size());
+    // The statement stays prepared in the transaction, which the monitoring tables show with its text (this query
+    // among them).
+    const std::vector<std::string> markers =
+        Rows("select char_length(mon$sql_text) - char_length(replace(mon$sql_text, '?', '')) from mon$statements "
+             "where mon$sql_text containing 'union all select 1, p.adm_way_id' and mon$sql_text not containing "
+             "'mon$'");
+    database->Rollback(import);
+    EXPECT_EQ(markers, std::vector<std::string>{"30"});
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, GorsCsvPeriodsCost,
                          ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
