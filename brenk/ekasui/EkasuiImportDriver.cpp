@@ -9,6 +9,7 @@
 #include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiPackageChecks.h"
+#include "brenk/ekasui/EkasuiRoadColumns.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
@@ -368,16 +369,36 @@ void WriteMissingAgain(VSrvReporter& reporter, const std::vector<VMissingFile>& 
     reporter.SetEntity("import");
 }
 
+// The tables of the road column whose rows the running lines' importers give their road and delete by it: an entity
+// importer's own (EkasuiEntityMarkedTables), none of one that writes no such row, every table for any other.
+std::vector<std::string> RoadRowTablesWritten(const VEkasuiImportContext& context, const std::vector<bool>& checked,
+                                              const std::vector<VEkasuiImporter>& importers)
+{
+    std::vector<std::string> tables;
+    for (std::size_t slot = 0; slot < LineEnds().size(); ++slot)
+        if (LineRuns(context, checked, slot))
+            for (const VEkasuiImporter& importer : importers)
+                if (importer.slot == slot && !importer.writesNoRoadRows && !ItsFileMissing(context, importer))
+                {
+                    if (importer.readsWhole == nullptr)
+                        return EkasuiRoadColumnTables();
+                    const std::vector<std::string> own = EkasuiEntityMarkedTables(importer.readsWhole());
+                    tables.insert(tables.end(), own.begin(), own.end());
+                }
+    return tables;
+}
+
 // What the importers need of a database made before it, looked at first in the run's transaction: a database brought
 // up already, as every import after the first finds it, costs the bring-ups no transaction of their own. Otherwise
 // each bring-up runs in transactions of its own, the import's structure first, and the run's transaction is begun
 // again after them, so that it sees what they changed; what they told goes into the summary. False when triggers of
 // the last release that another program keeps from being brought up stay: the import is then not whole, the ways'
 // changes go on being recorded as that release records them.
-bool BringUpTheStructure(VEkasuiImportContext& context, VIBTransaction& transaction)
+bool BringUpTheStructure(VEkasuiImportContext& context, VIBTransaction& transaction,
+                         const std::vector<std::string>& written)
 {
     VIBDatabase& database = *context.database;
-    if (EkasuiImportStructureBroughtUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook()},
+    if (EkasuiImportStructureBroughtUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook()}, written,
                                        context.roadColumnTables))
         return true;
     database.Rollback(transaction);
@@ -440,7 +461,7 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);
-    const bool todays = BringUpTheStructure(context, transaction);
+    const bool todays = BringUpTheStructure(context, transaction, RoadRowTablesWritten(context, checked, importers));
     std::unique_ptr<VSrvReporter> reporter;
 
     // The entity importers create the directions and ways that the database lacks.

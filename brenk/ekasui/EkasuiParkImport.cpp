@@ -397,4 +397,8 @@ const VEkasuiImporter ParkImporter{26,
                                    {L"Импорт парков: ", L"Импорт парков (пути): ", L"Импорт парков (стрелки): ",
                                     L"Импорт парков (изостыки): ", L"Импорт парков (искусственные сооружения): "},
                                    false,
-                                   ImportPark};
+                                   ImportPark,
+                                   nullptr,
+                                   {},
+                                   // The parks, station ways and station objects (STW_ tables).
+                                   true};
