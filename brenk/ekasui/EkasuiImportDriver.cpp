@@ -393,7 +393,8 @@ std::vector<std::string> RoadRowTablesWritten(const VEkasuiImportContext& contex
 // each bring-up runs in transactions of its own, the import's structure first, and the run's transaction is begun
 // again after them, so that it sees what they changed; what they told goes into the summary. False when triggers of
 // the last release that another program keeps from being brought up stay: the import is then not whole, the ways'
-// changes go on being recorded as that release records them.
+// changes go on being recorded as that release records them. The rows left without their road are looked for in the
+// tables written (RoadRowTablesWritten) alone.
 bool BringUpTheStructure(VEkasuiImportContext& context, VIBTransaction& transaction,
                          const std::vector<std::string>& written)
 {
