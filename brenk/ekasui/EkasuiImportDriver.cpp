@@ -31,6 +31,7 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/VProgressWindow.h"
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/format.hpp>
 
 #include <wx/msgdlg.h>
@@ -371,8 +372,8 @@ void WriteMissingAgain(VSrvReporter& reporter, const std::vector<VMissingFile>& 
 
 // The tables of the road column whose rows the running lines' importers give their road and delete by it: an entity
 // importer's own (EkasuiEntityMarkedTables), none of one that writes no such row, every table for any other.
-std::vector<std::string> RoadRowTablesWritten(const VEkasuiImportContext& context, const std::vector<bool>& checked,
-                                              const std::vector<VEkasuiImporter>& importers)
+std::vector<std::string> ImportersRoadRowTables(const VEkasuiImportContext& context, const std::vector<bool>& checked,
+                                                const std::vector<VEkasuiImporter>& importers)
 {
     std::vector<std::string> tables;
     for (std::size_t slot = 0; slot < LineEnds().size(); ++slot)
@@ -385,6 +386,30 @@ std::vector<std::string> RoadRowTablesWritten(const VEkasuiImportContext& contex
                     const std::vector<std::string> own = EkasuiEntityMarkedTables(importer.readsWhole());
                     tables.insert(tables.end(), own.begin(), own.end());
                 }
+    return tables;
+}
+
+// The tables where the rows left without their road are looked for before the run: those that its importers write
+// (ImportersRoadRowTables), every table unless the stored versions stay as they name the roads whatever the run
+// stores (the road of the package's name, known before the checks, EkasuiVersionedRoadsStay). The marking gives the
+// rows the one road that the versions name (EkasuiRoadMarks.h): a run that adds a road to them or the first road
+// would give a row left to a later run another road or none.
+std::vector<std::string> RoadRowTablesWritten(VEkasuiImportContext& context, VIBTransaction& transaction,
+                                              const std::vector<bool>& checked,
+                                              const std::vector<VEkasuiImporter>& importers)
+{
+    const std::vector<std::string> tables = ImportersRoadRowTables(context, checked, importers);
+    const std::vector<std::string>& all = EkasuiRoadColumnTables();
+    const bool every = std::all_of(all.begin(), all.end(),
+                                   [&tables](const std::string& table)
+                                   {
+                                       return std::any_of(tables.begin(), tables.end(),
+                                                          [&table](const std::string& named)
+                                                          { return boost::iequals(named, table); });
+                                   });
+    if (!every &&
+        !EkasuiVersionedRoadsStay(context.database, transaction, RoadCodeOfPackageName(context.packageName)))
+        return all;
     return tables;
 }
 
@@ -462,7 +487,8 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);
-    const bool todays = BringUpTheStructure(context, transaction, RoadRowTablesWritten(context, checked, importers));
+    const bool todays = BringUpTheStructure(context, transaction,
+                                            RoadRowTablesWritten(context, transaction, checked, importers));
     std::unique_ptr<VSrvReporter> reporter;
 
     // The entity importers create the directions and ways that the database lacks.

@@ -739,3 +739,48 @@ TEST_F(EkasuiImport, RowsWithoutTheirRoadAreLookedForOnlyInTheTablesThatTheRunWr
         << WStringToUtf8(marked);
     EXPECT_NE(speedRoad(), std::vector<std::string>{"0"});
 }
+
+// The rows that the last release stored without their road belong to the one road whose versions the database
+// holds. A run of another road's package adds that road's versions: a row it leaves unmarked would then no longer
+// be known as the first road's. Such a run marks the rows of every table first: a speed that no run of the bolt
+// slots writes takes the first road at once, and keeps it through the next marking.
+TEST_F(EkasuiImport, ARunOfANewRoadMarksTheRowsOfEveryTableBeforeItsVersionsAreStored)
+{
+    // The speeds, the second road and its versions go with the test; a failed expectation leaves none behind.
+    struct VSecondRoadRemoved
+    {
+        ~VSecondRoadRemoved()
+        {
+            VSuiteDatabase::Instance().Run(
+                {"delete from apr_speed_period where id = 9411", "delete from apr_boltslot_period where id = 9412",
+                 "delete from srv_ekasui where adm_road_id in (select id from adm_road where code = '18')",
+                 "delete from adm_road where code = '18'"});
+        }
+    } removed;
+    StartOnAWayOfSixRows(folder);
+    VSuiteDatabase::Instance().Run(
+        {"delete from apr_speed_period where id = 9411",
+         "insert into adm_road (code, name, start_date) values ('18', 'Вторая', '2000-01-01')",
+         "insert into srv_ekasui (adm_road_id, entity, ekasui_ver) select id, 'up', '2024-01-15T00:00:00' from "
+         "adm_road where code = '18'",
+         "insert into apr_speed_period (id, adm_way_id, start_date) select 9411, id, '2000-01-01' from adm_way",
+         "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, bpd_id) values "
+         "(9411, 40, 0, 41, 0, 1, 9411)"});
+    const auto speedRoad = [this]
+    {
+        return Rows("select coalesce((select r.code from adm_road r where r.id = s.ekasui_road_id), '-') from "
+                    "apr_speed s where s.bpd_id = 9411");
+    };
+    Context(L"bpd_17_2024-05-01", false);
+    Run(EkasuiImporters(), OnlySlot(BoltslotImporter.slot));
+    EXPECT_EQ(speedRoad(), std::vector<std::string>{"18"});
+
+    // A bolt slot without its road: the next run of the bolt slots marks again, the versions naming both roads.
+    VSuiteDatabase::Instance().Run(
+        {"insert into apr_boltslot_period (id, adm_way_id, start_date) select 9412, id, '2000-01-01' from adm_way",
+         "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, "
+         "enu_norma_diameter_id, bpd_id) values (9412, 40, 0, 41, 0, 1, 9412)"});
+    Context(L"bpd_17_2024-05-01", false);
+    Run(EkasuiImporters(), OnlySlot(BoltslotImporter.slot));
+    EXPECT_EQ(speedRoad(), std::vector<std::string>{"18"});
+}
