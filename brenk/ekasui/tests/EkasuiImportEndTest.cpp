@@ -779,6 +779,38 @@ TEST_P(EkasuiImportEnd, ARunBringsUpWhatADatabaseBroughtUpInPartStillLacks)
     database->Disconnect();
 }
 
+// A row without its road on a database whose versions name another road alone: a run of the package's road, which
+// adds that road to the versions, marks it first with the road that the versions name, though the run writes no
+// table of the road column; the next run keeps it.
+TEST_P(EkasuiImportEnd, ARunOfAnotherRoadMarksTheRowsBeforeItsVersionsNameTwoRoads)
+{
+    UseRelease();
+    AddAKilometre(*database);
+    const auto run = [&]
+    {
+        VEkasuiImportContext context;
+        OneWayPackage(root.Path(), database, settings, context);
+        EXPECT_EQ(RunTheDriver(nullptr, context, {}).escaped, "");
+    };
+    run();
+    Exec("insert into adm_road (code, name) values ('18', 'Вторая')");
+    Exec("delete from srv_ekasui");
+    Exec("insert into srv_ekasui (adm_road_id, entity, ekasui_ver) select id, 'up', '2024-01-15T00:00:00' from "
+         "adm_road where code = '18'");
+    Exec("update tpl_nst_km set bpd_id = 5, ekasui_road_id = null");
+    const auto road = [this]
+    {
+        return Rows(*database, "select coalesce((select r.code from adm_road r where r.id = k.ekasui_road_id), '-') "
+                               "from tpl_nst_km k");
+    };
+    run();
+    EXPECT_EQ(road(), std::vector<std::string>{"18"});
+    run();
+    EXPECT_EQ(road(), std::vector<std::string>{"18"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiImportEnd, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
 
 namespace
