@@ -3,7 +3,9 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/ekasui/EkasuiRoadColumns.h"
 #include "brenk/ekasui/VEkasuiEntityRun.h"
+#include "brenk/passport/PassportPeriods.h"
 
 #include <boost/format.hpp>
 
@@ -103,16 +105,8 @@ bool VEkasuiEntityRun::Refused()
 
 bool VEkasuiEntityRun::LacksRoadColumn()
 {
-    std::vector<std::string> tables;
-    for (const VEkasuiTarget& target : targets)
-        if (entity.roadColumn.empty() && Marked(target.settings.table))
-            tables.push_back(target.settings.table);
-    if (!entity.kindTable.empty() && Marked(entity.kindTable))
-        tables.push_back(entity.kindTable);
-    for (const VEkasuiKeys& keys : sharing)
-        if (keys.marked)
-            tables.push_back(keys.periodTable.dataTable);
-    const std::string table = TableWithoutRoadColumn(*context.database, transaction, tables, context.roadColumnTables);
+    const std::string table = TableWithoutRoadColumn(*context.database, transaction, EkasuiEntityMarkedTables(entity),
+                                                     context.roadColumnTables);
     if (table.empty())
         return false;
     const std::wstring message = opened.notLoaded + L" В таблице " + StringToWString(table) + L" БД нет столбца " +
@@ -891,4 +885,26 @@ void VEkasuiEntityRun::Finish()
 void ImportEkasuiEntity(VEkasuiEntityContext& context, VIBTransaction& transaction, const VEkasuiEntity& entity)
 {
     VEkasuiEntityRun(context, transaction, entity).Run();
+}
+
+std::vector<std::string> EkasuiEntityMarkedTables(const VEkasuiEntity& entity)
+{
+    std::vector<std::string> tables;
+    if (entity.roadColumn.empty())
+    {
+        if (entity.targets.empty() && IsEkasuiRoadColumnTable(entity.table))
+            tables.push_back(entity.table);
+        for (const VEkasuiEntity& target : entity.targets)
+            if (IsEkasuiRoadColumnTable(target.table))
+                tables.push_back(target.table);
+    }
+    if (!entity.kindTable.empty() && IsEkasuiRoadColumnTable(entity.kindTable))
+        tables.push_back(entity.kindTable);
+    for (const auto& other : entity.sharesSourceIds)
+    {
+        const VEkasuiEntity& settings = other();
+        if (settings.roadColumn.empty() && IsEkasuiRoadColumnTable(settings.table))
+            tables.push_back(PeriodTableOf(settings.table).dataTable);
+    }
+    return tables;
 }

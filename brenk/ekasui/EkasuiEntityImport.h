@@ -285,3 +285,8 @@ void FinishEkasuiEntityFile(VEkasuiEntityContext& context, VIBTransaction& trans
 // Imports the entity's file of the context's package in the transaction, which it commits at its end. Throws what
 // the database throws outside the row steps.
 void ImportEkasuiEntity(VEkasuiEntityContext& context, VIBTransaction& transaction, const VEkasuiEntity& entity);
+
+// The tables whose rows the entity's run gives the road in the road column (EkasuiRoadColumns.h) and deletes by it:
+// its targets' (or its own) where the entity has no road column of its own, its kind table's and those of the
+// entities whose source ids it shares, in the letter case of their settings.
+std::vector<std::string> EkasuiEntityMarkedTables(const VEkasuiEntity& entity);

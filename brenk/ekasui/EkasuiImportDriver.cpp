@@ -9,6 +9,7 @@
 #include "brenk/ekasui/EkasuiEntityImport.h"
 #include "brenk/ekasui/EkasuiImportStructure.h"
 #include "brenk/ekasui/EkasuiPackageChecks.h"
+#include "brenk/ekasui/EkasuiRoadColumns.h"
 #include "brenk/ekasui/EkasuiVersions.h"
 #include "brenk/ekasui/EkasuiWays.h"
 #include "brenk/ekasui/VEkasuiImportContext.h"
@@ -30,6 +31,7 @@
 #include "dblib/dblib/VIBTransactionGuard.h"
 #include "uilib/common/VProgressWindow.h"
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/format.hpp>
 
 #include <wx/msgdlg.h>
@@ -368,16 +370,61 @@ void WriteMissingAgain(VSrvReporter& reporter, const std::vector<VMissingFile>& 
     reporter.SetEntity("import");
 }
 
+// The tables of the road column whose rows the running lines' importers give their road and delete by it: an entity
+// importer's own (EkasuiEntityMarkedTables), none of one that writes no such row, every table for any other.
+std::vector<std::string> ImportersRoadRowTables(const VEkasuiImportContext& context, const std::vector<bool>& checked,
+                                                const std::vector<VEkasuiImporter>& importers)
+{
+    std::vector<std::string> tables;
+    for (std::size_t slot = 0; slot < LineEnds().size(); ++slot)
+        if (LineRuns(context, checked, slot))
+            for (const VEkasuiImporter& importer : importers)
+                if (importer.slot == slot && !importer.writesNoRoadRows && !ItsFileMissing(context, importer))
+                {
+                    if (importer.readsWhole == nullptr)
+                        return EkasuiRoadColumnTables();
+                    const std::vector<std::string> own = EkasuiEntityMarkedTables(importer.readsWhole());
+                    tables.insert(tables.end(), own.begin(), own.end());
+                }
+    return tables;
+}
+
+// The tables where the rows left without their road are looked for before the run: those that its importers write
+// (ImportersRoadRowTables), every table unless the stored versions stay as they name the roads whatever the run
+// stores (the road of the package's name, known before the checks, EkasuiVersionedRoadsStay). The marking gives the
+// rows the one road that the versions name (EkasuiRoadMarks.h): a run that adds a road to them or the first road
+// would give a row left to a later run another road or none.
+std::vector<std::string> RoadRowTablesWritten(VEkasuiImportContext& context, VIBTransaction& transaction,
+                                              const std::vector<bool>& checked,
+                                              const std::vector<VEkasuiImporter>& importers)
+{
+    const std::vector<std::string> tables = ImportersRoadRowTables(context, checked, importers);
+    const std::vector<std::string>& all = EkasuiRoadColumnTables();
+    const bool every = std::all_of(all.begin(), all.end(),
+                                   [&tables](const std::string& table)
+                                   {
+                                       return std::any_of(tables.begin(), tables.end(),
+                                                          [&table](const std::string& named)
+                                                          { return boost::iequals(named, table); });
+                                   });
+    if (!every &&
+        !EkasuiVersionedRoadsStay(context.database, transaction, RoadCodeOfPackageName(context.packageName)))
+        return all;
+    return tables;
+}
+
 // What the importers need of a database made before it, looked at first in the run's transaction: a database brought
 // up already, as every import after the first finds it, costs the bring-ups no transaction of their own. Otherwise
 // each bring-up runs in transactions of its own, the import's structure first, and the run's transaction is begun
 // again after them, so that it sees what they changed; what they told goes into the summary. False when triggers of
 // the last release that another program keeps from being brought up stay: the import is then not whole, the ways'
-// changes go on being recorded as that release records them.
-bool BringUpTheStructure(VEkasuiImportContext& context, VIBTransaction& transaction)
+// changes go on being recorded as that release records them. The rows left without their road are looked for in the
+// tables written (RoadRowTablesWritten) alone.
+bool BringUpTheStructure(VEkasuiImportContext& context, VIBTransaction& transaction,
+                         const std::vector<std::string>& written)
 {
     VIBDatabase& database = *context.database;
-    if (EkasuiImportStructureBroughtUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook()},
+    if (EkasuiImportStructureBroughtUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook()}, written,
                                        context.roadColumnTables))
         return true;
     database.Rollback(transaction);
@@ -440,7 +487,8 @@ bool RunEkasuiImport(wxWindow* parent, VEkasuiImportContext& context, const std:
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     VIBTransactionGuard exit(database, transaction);
-    const bool todays = BringUpTheStructure(context, transaction);
+    const bool todays = BringUpTheStructure(context, transaction,
+                                            RoadRowTablesWritten(context, transaction, checked, importers));
     std::unique_ptr<VSrvReporter> reporter;
 
     // The entity importers create the directions and ways that the database lacks.

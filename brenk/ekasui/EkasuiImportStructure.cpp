@@ -154,11 +154,12 @@ VStructureLook EkasuiImportStructureLook()
 }
 
 bool EkasuiImportStructureBroughtUp(VIBDatabase& database, VIBTransaction& transaction,
-                                    const std::vector<VStructureLook>& others, std::set<std::string>& marked)
+                                    const std::vector<VStructureLook>& others, const std::vector<std::string>& written,
+                                    std::set<std::string>& marked)
 {
     std::vector<VStructureLook> looks{EkasuiImportStructureLook()};
     looks.insert(looks.end(), others.begin(), others.end());
-    if (!NothingToBringUp(database, transaction, looks) || EkasuiRoadRowsUnmarked(database, transaction))
+    if (!NothingToBringUp(database, transaction, looks) || EkasuiRoadRowsUnmarked(database, transaction, written))
         return false;
     AllMarked(marked);
     return true;

@@ -45,12 +45,15 @@ std::wstring BringUpEkasuiImportStructure(VIBDatabase& database, std::set<std::s
 
 // What the bring-up looks for (StructureLook.h): a row while a road column or a source id index is missing.
 VStructureLook EkasuiImportStructureLook();
-// Whether the structure is whole, no row waits for its road and no look of the others finds a row, asked in the
-// caller's transaction, which goes on: a database brought up already, as every import after the first finds it,
-// then needs no transaction of the bring-ups' own. True adds to marked what BringUpEkasuiImportStructure adds to it.
-// Throws what the database throws.
+// Whether the structure is whole, no row of the tables written (those of the road column whose rows the run gives
+// their road and deletes by it) waits for its road and no look of the others finds a row, asked in the caller's
+// transaction, which goes on: a database brought up already, as every import after the first finds it, then needs no
+// transaction of the bring-ups' own. The rows of the other tables left without their road wait for a run that
+// writes them: nothing of this run reads them by their road. True adds to marked what BringUpEkasuiImportStructure
+// adds to it. Throws what the database throws.
 bool EkasuiImportStructureBroughtUp(VIBDatabase& database, VIBTransaction& transaction,
-                                    const std::vector<VStructureLook>& others, std::set<std::string>& marked);
+                                    const std::vector<VStructureLook>& others, const std::vector<std::string>& written,
+                                    std::set<std::string>& marked);
 
 // The first of the tables (in any letter case) that must have the road column and lack it in this database, in lower
 // case; empty when none does. The tables of marked (upper case) are known to have it and are not asked about; those

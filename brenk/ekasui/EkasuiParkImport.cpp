@@ -115,7 +115,7 @@ private:
                 ++imported;
         }
         file.ExpectReadWhole();
-        context.database->CommitRetaining(transaction);
+        EndStage(imported);
         FinishStationStage(context, reporter, L"парков: %d из %d", imported, file.total, true);
         SetEkasuiVersion(context, transaction, file.road, L"park", file.Version());
         FictitiousParks();
@@ -129,7 +129,7 @@ private:
         for (const VStation& station : stations)
             if (WritePark(station.id, L"00", station.name, {}))
                 ++added;
-        context.database->CommitRetaining(transaction);
+        EndStage(added);
         const std::wstring line =
             (boost::wformat(L"добавлено фиктивных парков: %d из %zu") % added % stations.size()).str();
         reporter.ReportInfo(line);
@@ -298,8 +298,17 @@ private:
         file.ExpectReadWhole();
         FinishStationStage(context, reporter, L"путей: %d из %d", imported, file.total, false);
         SetEkasuiVersion(context, transaction, file.road, L"stw_way", file.Version());
-        context.database->CommitRetaining(transaction);
+        EndStage(imported);
         return true;
+    }
+
+    // The rows that a stage wrote (parks or station ways stored or changed) committed retaining, kept whatever a later
+    // stage meets. A stage that wrote none leaves its audit rows and its version to the next commit, the run's last
+    // one at the latest: a layout without parks waits for the disk once, not at each of its stages.
+    void EndStage(std::uint32_t written)
+    {
+        if (written > 0)
+            context.database->CommitRetaining(transaction);
     }
 
     // The inserts of the parks and of the station ways, each prepared at the first row that it writes: a package
@@ -397,4 +406,8 @@ const VEkasuiImporter ParkImporter{26,
                                    {L"Импорт парков: ", L"Импорт парков (пути): ", L"Импорт парков (стрелки): ",
                                     L"Импорт парков (изостыки): ", L"Импорт парков (искусственные сооружения): "},
                                    false,
-                                   ImportPark};
+                                   ImportPark,
+                                   nullptr,
+                                   {},
+                                   // The parks, station ways and station objects (STW_ tables).
+                                   true};

@@ -131,9 +131,17 @@ std::uint64_t Mark(VIBDatabase& database, VIBTransaction& transaction,
 }
 } // namespace
 
-bool EkasuiRoadRowsUnmarked(VIBDatabase& database, VIBTransaction& transaction)
+bool EkasuiRoadRowsUnmarked(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::string>& tables)
 {
-    const std::vector<std::uint64_t> counts = Counts(database, transaction, EkasuiRoadColumnTables());
+    // The suite's own names, spliced in the letter case of the list of the road column, each once.
+    std::vector<std::string> asked;
+    for (const std::string& table : EkasuiRoadColumnTables())
+        if (std::any_of(tables.begin(), tables.end(),
+                        [&table](const std::string& named) { return boost::to_lower_copy(named) == table; }))
+            asked.push_back(table);
+    if (asked.empty())
+        return false;
+    const std::vector<std::uint64_t> counts = Counts(database, transaction, asked);
     return std::any_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count != 0; });
 }
 
@@ -148,7 +156,7 @@ VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& look)
 {
     {
         VIBTransactionGuard scope(database, look);
-        const bool none = !EkasuiRoadRowsUnmarked(database, look);
+        const bool none = !EkasuiRoadRowsUnmarked(database, look, EkasuiRoadColumnTables());
         scope.CommitOrRollback();
         if (none)
             return {};

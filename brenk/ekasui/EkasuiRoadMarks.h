@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class VIBDatabase;
 struct VIBTransaction;
@@ -35,8 +36,9 @@ VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database);
 // The same, counted first in the caller's transaction of any kind (the look at the structure), which is ended here.
 VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& look);
 
-// Whether any such row remains, counted in the caller's transaction, which goes on; the tables must have the column.
-bool EkasuiRoadRowsUnmarked(VIBDatabase& database, VIBTransaction& transaction);
+// Whether any such row remains in the tables (of EkasuiRoadColumnTables, in any letter case; none asks nothing),
+// counted in the caller's transaction, which goes on; the tables must have the column.
+bool EkasuiRoadRowsUnmarked(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::string>& tables);
 
 // The sentence that tells the user what the marking did; empty when it found no row.
 std::wstring EkasuiRoadMarksText(const VEkasuiRoadMarks& marks);

@@ -25,6 +25,17 @@ std::optional<std::int64_t> FindEkasuiRoad(const boost::shared_ptr<VIBDatabase>&
                                                  {MakeTextParam(roadCode)}));
 }
 
+bool EkasuiVersionedRoadsStay(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                              const std::wstring& roadCode)
+{
+    const std::wstring code = FitsConnectionCodePage(roadCode) ? roadCode : std::wstring();
+    return QueryFirstValueCached(*database, transaction,
+                                 "select case when count(distinct e.adm_road_id) >= 2 or (count(distinct "
+                                 "e.adm_road_id) = 1 and max(r.code) = ?) then 1 else 0 end from srv_ekasui e left "
+                                 "join adm_road r on r.id = e.adm_road_id where e.adm_road_id is not null",
+                                 {MakeTextParam(code)}) == L"1";
+}
+
 std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                               const std::wstring& roadCode, const std::wstring& entity)
 {

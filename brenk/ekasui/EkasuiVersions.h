@@ -22,6 +22,12 @@ struct VIBTransaction;
 std::optional<std::int64_t> FindEkasuiRoad(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                                            const std::wstring& roadCode);
 
+// Whether a run of the package of the road of the code leaves the stored versions naming one road as they do, or
+// several: they name the road alone, or two roads or more. An empty code, or one that the connection's code page
+// lacks, is known as no versioned road. Errors of the database go on.
+bool EkasuiVersionedRoadsStay(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                              const std::wstring& roadCode);
+
 // The stored version of the entity of the road; empty when the road or the entity has none. Errors of the
 // database go on.
 std::wstring GetEkasuiVersion(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,

@@ -38,4 +38,8 @@ struct VEkasuiImporter
     // unset for an importer that goes further without its files. A package that lacks it is told so without the
     // work: no worker, no transaction of its own.
     std::function<std::optional<std::wstring>(const std::wstring& folder)> lacksFile = {};
+    // The work writes no row of a table of the road column (EkasuiRoadColumns.h), so that the look before the run at
+    // the rows left without their road asks nothing of those tables for it. Unset, an importer other than an entity's
+    // (readsWhole, whose entity tells its tables) counts as writing every one of them.
+    bool writesNoRoadRows = false;
 };

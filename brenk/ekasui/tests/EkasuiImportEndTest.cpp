@@ -741,7 +741,9 @@ TEST_P(EkasuiImportEnd, ARunOnADatabaseBroughtUpTakesNoTransactionBeforeItsFirst
 // A database of the last release brought up in part, as a program ended after the import's structure leaves it: the
 // run's look at its own transaction finds the rest missing and brings up the periods' keys and the triggers of the
 // ways' changes. A row that a package stored and that lost its road afterwards (as one stored before the column),
-// on a database brought up otherwise whole, is given the road of the stored version by the next run.
+// on a database brought up otherwise whole, waits through a run that writes no table of the road column and is given
+// the road of the stored version by the next run that may write its table (an importer that does not tell its
+// tables may write any).
 TEST_P(EkasuiImportEnd, ARunBringsUpWhatADatabaseBroughtUpInPartStillLacks)
 {
     UseRelease();
@@ -758,18 +760,53 @@ TEST_P(EkasuiImportEnd, ARunBringsUpWhatADatabaseBroughtUpInPartStillLacks)
     ASSERT_FALSE(broughtUp({PeriodKeysLook()}));
     ASSERT_FALSE(broughtUp({WayChangeRecordsLook()}));
     AddAKilometre(*database);
+    const auto run = [&](const std::vector<VEkasuiImporter>& importers)
+    {
+        VEkasuiImportContext context;
+        OneWayPackage(root.Path(), database, settings, context);
+        EXPECT_EQ(RunTheDriver(nullptr, context, importers).escaped, "");
+    };
+    run({});
+    EXPECT_TRUE(broughtUp({EkasuiImportStructureLook(), PeriodKeysLook(), WayChangeRecordsLook()}));
+    Exec("update tpl_nst_km set bpd_id = 5, ekasui_road_id = null");
+    run({});
+    EXPECT_EQ(Rows(*database, "select count(*) from tpl_nst_km where ekasui_road_id is null"),
+              std::vector<std::string>{"1"});
+    run({AuditingImporter(0, L"первый", [](VEkasuiImportContext&) {})});
+    EXPECT_EQ(Rows(*database, "select r.code from tpl_nst_km k join adm_road r on r.id = k.ekasui_road_id"),
+              std::vector<std::string>{"17"});
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+    database->Disconnect();
+}
+
+// A row without its road on a database whose versions name another road alone: a run of the package's road, which
+// adds that road to the versions, marks it first with the road that the versions name, though the run writes no
+// table of the road column; the next run keeps it.
+TEST_P(EkasuiImportEnd, ARunOfAnotherRoadMarksTheRowsBeforeItsVersionsNameTwoRoads)
+{
+    UseRelease();
+    AddAKilometre(*database);
     const auto run = [&]
     {
         VEkasuiImportContext context;
         OneWayPackage(root.Path(), database, settings, context);
-        EXPECT_EQ(RunTheDriver(nullptr, context).escaped, "");
+        EXPECT_EQ(RunTheDriver(nullptr, context, {}).escaped, "");
     };
     run();
-    EXPECT_TRUE(broughtUp({EkasuiImportStructureLook(), PeriodKeysLook(), WayChangeRecordsLook()}));
+    Exec("insert into adm_road (code, name) values ('18', 'Вторая')");
+    Exec("delete from srv_ekasui");
+    Exec("insert into srv_ekasui (adm_road_id, entity, ekasui_ver) select id, 'up', '2024-01-15T00:00:00' from "
+         "adm_road where code = '18'");
     Exec("update tpl_nst_km set bpd_id = 5, ekasui_road_id = null");
+    const auto road = [this]
+    {
+        return Rows(*database, "select coalesce((select r.code from adm_road r where r.id = k.ekasui_road_id), '-') "
+                               "from tpl_nst_km k");
+    };
     run();
-    EXPECT_EQ(Rows(*database, "select r.code from tpl_nst_km k join adm_road r on r.id = k.ekasui_road_id"),
-              std::vector<std::string>{"17"});
+    EXPECT_EQ(road(), std::vector<std::string>{"18"});
+    run();
+    EXPECT_EQ(road(), std::vector<std::string>{"18"});
     EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
     database->Disconnect();
 }

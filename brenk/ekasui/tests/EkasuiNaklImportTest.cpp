@@ -660,3 +660,127 @@ TEST_F(EkasuiImport, ASecondStepCompilesOnlyTheTextsOfItsOwnTable)
     EXPECT_LE(two.compilations - one.compilations, 5) << one.compilations << " " << two.compilations;
     EXPECT_LE(two.transactions - one.transactions, 2) << one.transactions << " " << two.transactions;
 }
+
+// The rows that the last release stored without their road are looked for in the tables that the run writes alone.
+// A speed of a source id without a road is no work of a run of the bolt slots: the run costs what the same run costs
+// on a database without it (its round trips, its compilations, its transactions, counted in the same test), tells
+// nothing of it and leaves it to a run that writes speeds. A bolt slot without its road is the run's: the marking
+// gives it and the speed the road of the one road whose versions are stored, and the summary tells both.
+TEST_F(EkasuiImport, RowsWithoutTheirRoadAreLookedForOnlyInTheTablesThatTheRunWrites)
+{
+    struct VCost
+    {
+        long long requests = 0;
+        long long compilations = 0;
+        long long transactions = 0;
+        bool operator==(const VCost&) const = default;
+    };
+    // The speeds and their period go with the ways at the next start; a failed expectation leaves none behind.
+    struct VSpeedsRemoved
+    {
+        ~VSpeedsRemoved() { VSuiteDatabase::Instance().Run({"delete from apr_speed_period where id = 9401"}); }
+    } removed;
+    const auto start = []
+    {
+        VSuiteDatabase::Instance().Run(
+            {"delete from apr_speed_period where id = 9401",
+             "insert into srv_ekasui (adm_road_id, entity, ekasui_ver) select id, 'up', '2024-01-15T00:00:00' from "
+             "adm_road where code = '17'"});
+    };
+    const auto withoutRoad = [](const char* table, const char* period)
+    {
+        VSuiteDatabase::Instance().Run(
+            {std::string("insert into ") + table + "_period (id, adm_way_id, start_date) select " + period +
+                 ", id, '2000-01-01' from adm_way",
+             std::string("insert into ") + table + " (" + table + "_period_id, start_km, start_m, end_km, end_m, " +
+                 (std::string(table) == "apr_speed" ? "speed1" : "enu_norma_diameter_id") + ", bpd_id) values (" +
+                 period + ", 40, 0, 41, 0, 1, 9401)"});
+    };
+    const auto run = [this](VCost& cost)
+    {
+        Context(L"bpd_17_2024-05-01", false);
+        const std::uint64_t requests = database->Requests();
+        const std::uint64_t compilations = database->Compilations();
+        const std::uint64_t transactions = database->TransactionsStarted();
+        const std::vector<VShownDialog> boxes = Run(EkasuiImporters(), OnlySlot(BoltslotImporter.slot));
+        cost = {static_cast<long long>(database->Requests() - requests),
+                static_cast<long long>(database->Compilations() - compilations),
+                static_cast<long long>(database->TransactionsStarted() - transactions)};
+        return boxes.empty() ? std::wstring() : boxes.back().message.ToStdWstring();
+    };
+    const auto speedRoad = [this]
+    { return Rows("select coalesce(ekasui_road_id, 0) from apr_speed where bpd_id = 9401"); };
+
+    // The first run of the connection learns what it keeps for every later one (the character sets).
+    VCost bare;
+    for (int first = 0; first < 2; ++first)
+    {
+        StartOnAWayOfSixRows(folder);
+        start();
+        run(bare);
+    }
+    StartOnAWayOfSixRows(folder);
+    start();
+    withoutRoad("apr_speed", "9401");
+    VCost beside;
+    const std::wstring told = run(beside);
+    EXPECT_EQ(beside, bare) << bare.requests << " " << bare.compilations << " " << bare.transactions << " / "
+                            << beside.requests << " " << beside.compilations << " " << beside.transactions;
+    EXPECT_EQ(told.find(L"до столбца дороги"), std::wstring::npos) << WStringToUtf8(told);
+    EXPECT_EQ(speedRoad(), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot"), std::vector<std::string>{"4"});
+
+    // A bolt slot of the same source id without its road.
+    VSuiteDatabase::Instance().Run({"delete from srv_report"});
+    withoutRoad("apr_boltslot", "9402");
+    VCost marking;
+    const std::wstring marked = run(marking);
+    EXPECT_NE(marked.find(L"отнесено к сохранившей их дороге: 2, без дороги: 0"), std::wstring::npos)
+        << WStringToUtf8(marked);
+    EXPECT_NE(speedRoad(), std::vector<std::string>{"0"});
+}
+
+// The rows that the last release stored without their road belong to the one road whose versions the database
+// holds. A run of another road's package adds that road's versions: a row it leaves unmarked would then no longer
+// be known as the first road's. Such a run marks the rows of every table first: a speed that no run of the bolt
+// slots writes takes the first road at once, and keeps it through the next marking.
+TEST_F(EkasuiImport, ARunOfANewRoadMarksTheRowsOfEveryTableBeforeItsVersionsAreStored)
+{
+    // The speeds, the second road and its versions go with the test; a failed expectation leaves none behind.
+    struct VSecondRoadRemoved
+    {
+        ~VSecondRoadRemoved()
+        {
+            VSuiteDatabase::Instance().Run(
+                {"delete from apr_speed_period where id = 9411", "delete from apr_boltslot_period where id = 9412",
+                 "delete from srv_ekasui where adm_road_id in (select id from adm_road where code = '18')",
+                 "delete from adm_road where code = '18'"});
+        }
+    } removed;
+    StartOnAWayOfSixRows(folder);
+    VSuiteDatabase::Instance().Run(
+        {"delete from apr_speed_period where id = 9411",
+         "insert into adm_road (code, name, start_date) values ('18', 'Вторая', '2000-01-01')",
+         "insert into srv_ekasui (adm_road_id, entity, ekasui_ver) select id, 'up', '2024-01-15T00:00:00' from "
+         "adm_road where code = '18'",
+         "insert into apr_speed_period (id, adm_way_id, start_date) select 9411, id, '2000-01-01' from adm_way",
+         "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, bpd_id) values "
+         "(9411, 40, 0, 41, 0, 1, 9411)"});
+    const auto speedRoad = [this]
+    {
+        return Rows("select coalesce((select r.code from adm_road r where r.id = s.ekasui_road_id), '-') from "
+                    "apr_speed s where s.bpd_id = 9411");
+    };
+    Context(L"bpd_17_2024-05-01", false);
+    Run(EkasuiImporters(), OnlySlot(BoltslotImporter.slot));
+    EXPECT_EQ(speedRoad(), std::vector<std::string>{"18"});
+
+    // A bolt slot without its road: the next run of the bolt slots marks again, the versions naming both roads.
+    VSuiteDatabase::Instance().Run(
+        {"insert into apr_boltslot_period (id, adm_way_id, start_date) select 9412, id, '2000-01-01' from adm_way",
+         "insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, "
+         "enu_norma_diameter_id, bpd_id) values (9412, 40, 0, 41, 0, 1, 9412)"});
+    Context(L"bpd_17_2024-05-01", false);
+    Run(EkasuiImporters(), OnlySlot(BoltslotImporter.slot));
+    EXPECT_EQ(speedRoad(), std::vector<std::string>{"18"});
+}

@@ -2,6 +2,8 @@
 #include "brenk/ekasui/tests/EkasuiTestDatabase.h"
 
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dblib/VIBDatabase.h"
 
 #include <algorithm>
 #include <fstream>
@@ -250,4 +252,44 @@ TEST_F(EkasuiParkImport, AFileThatDoesNotLoadEndsTheRunOrItsObjectStage)
     EXPECT_EQ(Rows(ParksQuery).size(), 4u);
     EXPECT_TRUE(Rows(WaysQuery).empty());
     EXPECT_TRUE(Rows(ObjectsQuery).empty());
+}
+
+// A layout without parks and station ways (a road without stations) writes no row of its own: its stages' audit rows
+// and versions go with the run's one commit, which takes as many transaction numbers as a run of an importer that
+// writes one audit row and commits, counted in the same test; they are stored all the same.
+TEST_F(EkasuiParkImport, ALayoutWithoutParksWaitsForTheDiskOnce)
+{
+    Exec("delete from adm_station");
+    Write("UP", {{{"SITEID", "1"}, {"UP_NOM", "100"}, {"ROWSTAMP", "11"}}});
+    Write("WAY", {{{"SITEID", "1"}, {"UP_NOM", "100"}, {"NOM", "1"}, {"ROWSTAMP", "12"}}});
+    const auto numbers = [this](const VEkasuiImporter& importer)
+    {
+        const auto current = [this] { return std::stoll(Rows("select current_transaction from rdb$database").front()); };
+        const long long before = current();
+        Run(importer);
+        return current() - before;
+    };
+    const VEkasuiImporter auditing{26,
+                                   L"ImportAuditing",
+                                   L"park",
+                                   L"Подготовка...",
+                                   {L"Импорт: "},
+                                   false,
+                                   [](VEkasuiImportContext& context, VIBTransaction& transaction)
+                                   {
+                                       VSrvReporter reporter(context.updateMode, context.importNumber, "park",
+                                                             context.database, transaction, &context.ways);
+                                       reporter.ReportInfo(L"Строка аудита");
+                                       context.database->Commit(transaction);
+                                   }};
+    // The first run of the test's connection learns what it keeps for the later ones.
+    numbers(auditing);
+    const long long reference = numbers(auditing);
+    const long long layout = numbers(ParkImporter);
+    EXPECT_EQ(layout, reference);
+    EXPECT_EQ(Rows("select count(*) from srv_report where description starting with 'Импортировано парков: 0 из' or "
+                   "description starting with 'Импортировано путей: 0 из'"),
+              Lines{"2"});
+    EXPECT_EQ(Rows("select trim(entity) from srv_ekasui where entity in ('park', 'stw_way') order by 1"),
+              (Lines{"park", "stw_way"}));
 }
