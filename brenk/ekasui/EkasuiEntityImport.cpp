@@ -858,6 +858,10 @@ void VEkasuiEntityRun::CommitDue()
 void VEkasuiEntityRun::Committed()
 {
     ++stepCommits;
+    // The next step's first rows wait on the server's end of this one and on the takes again of their ways: in a full
+    // import they go while the rest are read, the blocks growing to their size again, as at the file's start.
+    if (!update)
+        batch.Ramp(VIBStatementBatch::kRows);
     // The ways after the commit are looked at again, each at its first row; those to take in order go then with the
     // ways taken again (TakeAgain).
     looked.ways.clear();

@@ -597,3 +597,28 @@ TEST_F(EkasuiHeldBlock, AnUpdateBrokenOffWhileAGroupIsOnItsWayKeepsNothingOfTheU
         EXPECT_TRUE(progress->Finished());
     }
 }
+
+// After a step commit the next step's first rows go to the server while the rest of the step is read, as the file's
+// first rows do: with a row held near the step's start (the commit falls after the 700th row) the step's first block
+// of 64 rows waits on the server, and the reader waits with the next 128 read behind it, short of the 1,000th row (a
+// step that sent its first rows only with the hundreds that the blocks of the step before had grown to would have
+// read past them before its first statement reached the server). Once let go the run stores every row that the
+// database takes.
+TEST_F(EkasuiHeldBlock, TheStepAfterACommitSendsItsFirstRowsBeforeAWholeBlockOfThemIsRead)
+{
+    Release();
+    Hold("insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m) values (901, 720, 0, "
+         "720, 500)");
+    VTestThread worker;
+    const bool started = StartWaiting(worker);
+    const auto read = [this] { return progress->Look().done; };
+    const bool waited = started && WaitFor([&] { return read() > 720 && AnotherConnectionRuns("apr_boltslot"); });
+    const std::uint32_t readWhileHeld = read();
+    Release();
+    worker.Join();
+    ASSERT_TRUE(waited);
+    EXPECT_LT(readWhileHeld, 1000u);
+    // The row of the metre refused by the check is the one left out.
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot"), Lines{"3499"});
+    EXPECT_TRUE(progress->Finished());
+}
