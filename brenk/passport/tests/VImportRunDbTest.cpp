@@ -618,11 +618,12 @@ TEST_F(ImportRunDb, WorkAheadThatFailsGivesNothingUnlessTheConnectionIsLostOrThe
     for (const auto& [name, fault] : faults)
     {
         SCOPED_TRACE(name);
+        const std::function<void()>& work = fault;
         std::optional<int> ahead;
         EXPECT_NO_THROW(ahead = AheadUnlessLost(*database,
                                                 [&]
                                                 {
-                                                    fault();
+                                                    work();
                                                     return std::optional<int>(1);
                                                 }));
         EXPECT_FALSE(ahead);
