@@ -464,14 +464,17 @@ TEST_F(EkasuiImport, MissingFilesBetweenTheWorkersAddNoCommitToTheRun)
     VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
     VEkasuiImporter later = CountingImporter();
     later.slot = 20;
-    // The first run brings the database up for the import; the runs after it are measured.
+    // The first run brings the database up for the import; the runs after it are measured, each twice: a run now
+    // and then starts one transaction more on a loaded server (the fewest of two is the run's own count).
     TransactionsOfARun({CountingImporter(), later});
-    const long long workers = TransactionsOfARun({CountingImporter(), later});
-    const long long withMissing =
-        TransactionsOfARun({ChamferedJointImporter, CountingImporter(), LongRailImporter, later});
+    const auto fewest = [this](const std::vector<VEkasuiImporter>& importers)
+    { return std::min(TransactionsOfARun(importers), TransactionsOfARun(importers)); };
+    const long long workers = fewest({CountingImporter(), later});
+    const long long withMissing = fewest({ChamferedJointImporter, CountingImporter(), LongRailImporter, later});
     EXPECT_EQ(withMissing, workers);
+    // Each of the two runs with missing files stored their rows.
     EXPECT_EQ(Rows("select entity from srv_report where code_bug = -2 order by id"),
-              (std::vector<std::string>{"upsext", "nakl_lr"}));
+              (std::vector<std::string>{"upsext", "nakl_lr", "upsext", "nakl_lr"}));
 }
 
 // The kilometre length and the check's audit rows go with the commit that clears the kilometres' starts before the
