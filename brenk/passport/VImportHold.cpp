@@ -11,14 +11,17 @@
 
 #include <map>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 namespace
 {
 // The holds by their connections: an import's worker takes its ways over its own connection alone.
 std::mutex holdsMutex;
 std::map<const VIBDatabase*, VImportHold*> holds;
-// Whether the database of the connection has the table of holds, asked once a connection.
-std::map<const VIBDatabase*, bool> tableStored;
+// Whether the database has the table of holds, asked once a connection and database: a connection object may be
+// attached again to another database.
+std::map<std::tuple<const VIBDatabase*, std::string, std::string>, bool> tableStored;
 
 VImportHold* HoldOver(const VIBDatabase& database)
 {
@@ -29,9 +32,10 @@ VImportHold* HoldOver(const VIBDatabase& database)
 
 bool HoldTableStored(VIBDatabase& database)
 {
+    const auto key = std::tuple{&database, database.GetServer(), database.GetPath()};
     {
         const std::lock_guard lock(holdsMutex);
-        if (const auto found = tableStored.find(&database); found != tableStored.end())
+        if (const auto found = tableStored.find(key); found != tableStored.end())
             return found->second;
     }
     VIBTransaction reading;
@@ -43,7 +47,7 @@ bool HoldTableStored(VIBDatabase& database)
     guard.CommitOrRollback();
     const bool stored = rows.GetField(0, 0).GetInt() != 0;
     const std::lock_guard lock(holdsMutex);
-    tableStored[&database] = stored;
+    tableStored[key] = stored;
     return stored;
 }
 } // namespace
