@@ -415,11 +415,24 @@ void MakeOrLockOwnRow(VIBDatabase& database, VIBTransaction& look, std::int64_t 
             throw;
     }
 }
+} // namespace
 
-// The way's rows in the look but those that the asking transaction holds (asked), and its own row made or locked.
-void LockRowsNotAsked(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
-                      const std::vector<std::int64_t>& asked)
+void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
+                    const std::vector<std::int64_t>& asked)
 {
+    VIBDataHandlerParameter way;
+    if (Query(database, look, "select id from adm_way where id = ?", {MakeInt64Param(wayId)}, true, way) == 0)
+        return;
+    // The hold of an import that keeps the way between its steps is met as its steps' rows are.
+    if (KeepsForTheLook(database, wayId))
+        database.ExecuteCachedWithParams(look, HoldRowOfTheLook, {MakeInt64Param(wayId)});
+    if (asked.empty())
+    {
+        const std::vector<std::int64_t> seen = LockWayRows(database, look, wayId, true);
+        if (std::find(seen.begin(), seen.end(), -wayId) == seen.end())
+            MakeOrLockOwnRow(database, look, wayId);
+        return;
+    }
     VIBDataHandlerParameter rows;
     Query(database, look, "select id from srv_way_change where adm_way_id = ?", {MakeInt64Param(wayId)}, true, rows);
     bool own = false;
@@ -435,28 +448,6 @@ void LockRowsNotAsked(VIBDatabase& database, VIBTransaction& look, std::int64_t 
     }
     if (!own && std::find(asked.begin(), asked.end(), -wayId) == asked.end())
         MakeOrLockOwnRow(database, look, wayId);
-}
-} // namespace
-
-void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wayId,
-                    const std::vector<std::int64_t>& asked)
-{
-    VIBDataHandlerParameter way;
-    if (Query(database, look, "select id from adm_way where id = ?", {MakeInt64Param(wayId)}, true, way) == 0)
-        return;
-    if (asked.empty())
-    {
-        const std::vector<std::int64_t> seen = LockWayRows(database, look, wayId, true);
-        if (std::find(seen.begin(), seen.end(), -wayId) == seen.end())
-            MakeOrLockOwnRow(database, look, wayId);
-    }
-    else
-        LockRowsNotAsked(database, look, wayId, asked);
-    // The hold of an import that keeps the way between its steps is met as its steps' rows are: after the rows, so
-    // that a look waiting for another program's rows holds no way's hold row that the other program's own look waits
-    // for meanwhile.
-    if (KeepsForTheLook(database, wayId))
-        database.ExecuteCachedWithParams(look, HoldRowOfTheLook, {MakeInt64Param(wayId)});
 }
 
 VIBTransaction& StartLookOfAMoment(VIBDatabase& database, VIBTransaction& look)

@@ -126,19 +126,18 @@ void LockByTheGroup(VIBDatabase& database, VIBTransaction& look, const std::vect
     }
     for (std::size_t i = 0; i < WaysAtOnce; ++i)
         declared += ", o" + std::to_string(i) + " bigint = ?";
-    // The ways' hold rows too, after their rows (as a look of one way takes them), which an import keeps between its
-    // steps, unless an import's hold is over the connection (its ways were kept before the look).
-    const std::string holdRows = KeepsForTheLooks(database) ? " insert into srv_way_hold (adm_way_id) select w.id from "
+    // The ways' hold rows too, which an import keeps between its steps, unless an import's hold is over the
+    // connection (its ways were kept before the look).
+    const std::string holdRows = KeepsForTheLooks(database) ? "insert into srv_way_hold (adm_way_id) select w.id from "
                                                               "adm_way w where w.id in (" +
-                                                                  wayMarks + ");"
+                                                                  wayMarks + "); "
                                                             : std::string();
-    const std::string lock = "execute block (" + declared +
-                             ") as declare id bigint; begin for select id from srv_way_change where adm_way_id in (" +
+    const std::string lock = "execute block (" + declared + ") as declare id bigint; begin " + holdRows +
+                             "for select id from srv_way_change where adm_way_id in (" +
                              wayMarks + ") and id not in (" + ownMarks +
                              ") with lock into :id do begin end insert into srv_way_change (id, adm_way_id) select "
                              "-w.id, w.id from adm_way w where w.id in (" +
-                             wayMarks + ") and not exists (select 1 from srv_way_change c where c.id = -w.id);" +
-                             holdRows + " end";
+                             wayMarks + ") and not exists (select 1 from srv_way_change c where c.id = -w.id); end";
     std::vector<VIBField> params;
     for (std::size_t first = 0, next = 0; first < ways.size(); first = next)
     {
