@@ -743,6 +743,13 @@ CREATE TABLE srv_way_change (
   FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE CASCADE
 );
 
+-- srv_way_hold: the ways that an import keeps until its end, one unsaved row a way in the import's transaction of
+--   its hold, which ends without a commit: no row is ever stored. Nothing refers to it, so that the import's own writes
+--   of a way never wait for its hold.
+CREATE TABLE srv_way_hold (
+  adm_way_id BIGINT NOT NULL PRIMARY KEY
+);
+
 -- ====================================================================================================
 -- Track topology: kilometres, switches, station and administrative sections
 -- ====================================================================================================

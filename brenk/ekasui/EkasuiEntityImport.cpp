@@ -21,7 +21,7 @@ constexpr std::size_t RefusedAlone = 8;
 
 VEkasuiEntityRun::VEkasuiEntityRun(VEkasuiEntityContext& context, VIBTransaction& transaction,
                                    const VEkasuiEntity& entity)
-    : context(context), entity(entity), transaction(transaction),
+    : context(context), entity(entity), transaction(transaction), hold(*context.database),
       reporter(context.updateMode, context.importNumber, WStringToString(entity.entity), context.database, transaction,
                &context.ways, &context.auditRefused),
       rowSavepoint(*context.database, transaction),

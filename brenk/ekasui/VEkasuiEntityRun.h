@@ -22,6 +22,7 @@
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/RowMadeMeanwhile.h"
 #include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VImportHold.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "dblib/dbfunc/VNstKmCacheDeferral.h"
@@ -393,6 +394,8 @@ private:
     VEkasuiEntityContext& context;
     const VEkasuiEntity& entity;
     VIBTransaction& transaction;
+    // The ways that the run began, kept until its end across its step commits.
+    VImportHold hold;
     // A full import's scope: before the batch, so that a run broken off while a block is on its way ends it (its
     // rollback) only once the sender is joined; and before the audit writer, whose rows still held go into the
     // transaction before the scope undoes it.

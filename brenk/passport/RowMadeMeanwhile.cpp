@@ -3,6 +3,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
+#include "brenk/passport/VImportHold.h"
 #include "brenk/passport/WayChangeRows.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -411,6 +412,12 @@ bool TakeWayForImport(VIBDatabase& database, VIBTransaction& transaction, const 
                       std::int64_t wayId, const std::wstring& what, std::wstring* refusal, const VWaysLooked* looked,
                       bool* changedMeanwhile)
 {
+    // A way that another import keeps until its end is refused whole, before any of its rows is looked at.
+    if (!KeepForTheImport(database, wayId))
+    {
+        NoteHeld(database, transaction, wayId);
+        return Refuse(what, Busy, L"путь сохраняет другой импорт до своего конца", refusal);
+    }
     if (looked != nullptr && looked->ways.contains(wayId))
         switch (looked->ways.at(wayId))
         {

@@ -1,5 +1,7 @@
 #include "brenk/passport/WayChangeRows.h"
 
+#include "brenk/passport/VImportHold.h"
+
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBStatementBound.h"
@@ -421,6 +423,9 @@ void LockWayRowsBut(VIBDatabase& database, VIBTransaction& look, std::int64_t wa
     VIBDataHandlerParameter way;
     if (Query(database, look, "select id from adm_way where id = ?", {MakeInt64Param(wayId)}, true, way) == 0)
         return;
+    // The hold of an import that keeps the way between its steps is met as its steps' rows are.
+    if (KeepsForTheLook(database, wayId))
+        database.ExecuteCachedWithParams(look, HoldRowOfTheLook, {MakeInt64Param(wayId)});
     if (asked.empty())
     {
         const std::vector<std::int64_t> seen = LockWayRows(database, look, wayId, true);

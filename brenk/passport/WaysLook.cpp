@@ -3,6 +3,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "brenk/passport/PassportPeriods.h"
+#include "brenk/passport/VImportHold.h"
 #include "brenk/passport/WayChangeRows.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -125,9 +126,14 @@ void LockByTheGroup(VIBDatabase& database, VIBTransaction& look, const std::vect
     }
     for (std::size_t i = 0; i < WaysAtOnce; ++i)
         declared += ", o" + std::to_string(i) + " bigint = ?";
-    const std::string lock = "execute block (" + declared +
-                             ") as declare id bigint; begin for select id from "
-                             "srv_way_change where adm_way_id in (" +
+    // The ways' hold rows too, which an import keeps between its steps, unless an import's hold is over the
+    // connection (its ways were kept before the look).
+    const std::string holdRows = KeepsForTheLooks(database) ? "insert into srv_way_hold (adm_way_id) select w.id from "
+                                                              "adm_way w where w.id in (" +
+                                                                  wayMarks + "); "
+                                                            : std::string();
+    const std::string lock = "execute block (" + declared + ") as declare id bigint; begin " + holdRows +
+                             "for select id from srv_way_change where adm_way_id in (" +
                              wayMarks + ") and id not in (" + ownMarks +
                              ") with lock into :id do begin end insert into srv_way_change (id, adm_way_id) select "
                              "-w.id, w.id from adm_way w where w.id in (" +
@@ -162,10 +168,17 @@ void LockByTheGroup(VIBDatabase& database, VIBTransaction& look, const std::vect
 VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::int64_t>& wayIds)
 {
     VWaysLooked looked;
-    if (wayIds.empty())
+    // The ways that another import keeps until its end are held, whatever their rows of changes tell.
+    std::vector<std::int64_t> open;
+    for (const std::int64_t wayId : wayIds)
+        if (KeepForTheImport(database, wayId))
+            open.push_back(wayId);
+        else
+            looked.ways[wayId] = VWayLooked::Held;
+    if (open.empty())
         return looked;
     std::vector<VWayToLook> free;
-    AskTheTransaction(database, transaction, wayIds, looked, free);
+    AskTheTransaction(database, transaction, open, looked, free);
     if (free.empty())
         return looked;
     std::vector<VWayToLook> held;

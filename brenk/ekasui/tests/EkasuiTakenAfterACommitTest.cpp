@@ -300,11 +300,13 @@ TEST_P(EkasuiTakenAfterACommit, ATransactionThatTheDatabaseRefusesAtItsStartEnds
         Lines left;
     };
     const Case cases[] = {
-        // The run's transaction begun again after its commit, a snapshot that writes beside none: its rows of ways 2
-        // and 3, committed by that commit, and the stored rows of way 1, whose delete never went.
+        // The run's transaction begun again after its commit, a snapshot that writes beside no other snapshot (the
+        // run's hold of its ways reads what others committed): its rows of ways 2 and 3, committed by that commit,
+        // and the stored rows of way 1, whose delete never went.
         {"the transaction begun again",
          "t.mon$isolation_mode = 1 and not exists (select * from mon$transactions o where o.mon$attachment_id = "
-         "current_connection and o.mon$transaction_id <> current_transaction and o.mon$read_only = 0)",
+         "current_connection and o.mon$transaction_id <> current_transaction and o.mon$read_only = 0 and "
+         "o.mon$isolation_mode = 1)",
          {"11000|1|101", "11000|1|102", "11000|2|301", "11000|2|302", "11000|2|303", "11000|3|401"}},
         // The look at way 1 for its delete, a snapshot that waits for nothing beside the run's: the step's row of way
         // 3, not committed yet, undone with the run.

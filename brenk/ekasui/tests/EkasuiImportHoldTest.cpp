@@ -1,0 +1,113 @@
+// An import's hold of the ways that it began, on the server and in a first-run file of the embedded engine: another
+// import meets a way kept across the first one's step commits and is refused it after a moment, as busy, from then
+// on; the first one's own steps write the way and commit beside the hold without waiting for it; the hold lets its
+// ways go at its end and with its connection; a way kept costs one statement, whatever the number of takes.
+
+#include "brenk/ekasui/tests/EkasuiTestDatabase.h"
+#include "brenk/passport/RowMadeMeanwhile.h"
+#include "brenk/passport/VImportHold.h"
+
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <optional>
+#include <string>
+
+namespace
+{
+const VPeriodKind Braces{"apr_rails_brace_period", std::nullopt};
+
+// A step of the import over its connection: a period of the way written and committed, in a transaction that waits
+// for no row, so that a step that would wait for its own hold is refused.
+void WriteAStep(VIBDatabase& database, int way, const std::string& start)
+{
+    VIBTransaction step;
+    database.StartTransactionWithoutWaiting(step);
+    const std::string insert = "insert into apr_rails_brace_period (adm_way_id, start_date, end_date) values (" +
+                               std::to_string(way) + ", '" + start + "', '" + start + "')";
+    database.ExecuteImmediate(step, insert.c_str());
+    database.Commit(step);
+}
+} // namespace
+
+class EkasuiImportHold : public EkasuiBothKindsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        EkasuiBothKindsDbTest::SetUp();
+        for (int way = 1; way <= 2; ++way)
+            AddWay(1, "100", 0, way, std::to_string(way));
+    }
+};
+
+TEST_P(EkasuiImportHold, AWayKeptAcrossStepsIsRefusedToAnotherImportUntilTheFirstEnds)
+{
+    const boost::shared_ptr<VIBDatabase> first = ConnectAnother();
+    const boost::shared_ptr<VIBDatabase> second = ConnectAnother();
+    std::optional<VImportHold> firstHold(std::in_place, *first);
+    ASSERT_TRUE(firstHold->Keep(1));
+    // Two steps of the first import over way 1, each committed: its writes never wait for its own hold.
+    WriteAStep(*first, 1, "2021-01-01");
+    WriteAStep(*first, 1, "2022-01-01");
+    EXPECT_TRUE(firstHold->Keep(1));
+    EXPECT_EQ(firstHold->Requests(), 1U) << "a way kept is kept without a statement of its own";
+    {
+        VImportHold secondHold(*second);
+        EXPECT_FALSE(secondHold.Keep(1));
+        EXPECT_TRUE(secondHold.Keep(2));
+        // Its take of the way through the imports' one take is refused as busy, at once after the first refusal.
+        VIBTransaction step;
+        second->StartTransaction(step);
+        std::wstring refusal;
+        EXPECT_FALSE(TakeWayForImport(*second, step, Braces, 1, L"Период скреплений", &refusal));
+        EXPECT_NE(refusal.find(L"занят другой программой"), std::wstring::npos) << WStringToString(refusal);
+        EXPECT_TRUE(TakeWayForImport(*second, step, Braces, 2, L"Период скреплений", &refusal));
+        second->Rollback(step);
+        const std::uint64_t asked = secondHold.Requests();
+        EXPECT_FALSE(secondHold.Keep(1));
+        EXPECT_EQ(secondHold.Requests(), asked) << "a way refused once is refused without another moment";
+        // A way refused stays refused to that import once the first one ends: its earlier rows were not written.
+        firstHold.reset();
+        EXPECT_FALSE(secondHold.Keep(1));
+    }
+    // The next import keeps the way that the first let go at its end.
+    VImportHold next(*second);
+    EXPECT_TRUE(next.Keep(1));
+    // The first import's steps are there, whole.
+    EXPECT_EQ(Rows("select count(*) from apr_rails_brace_period where adm_way_id = 1"), std::vector<std::string>{"2"});
+}
+
+// The editor's look at a way before its save (WayHeldByAnother) meets an import's hold between two of its steps as
+// it meets a step: the way told busy after the moment, and free once the import ends.
+TEST_P(EkasuiImportHold, AnEditorsSaveBetweenAnImportsStepsIsToldTheWayBusy)
+{
+    const boost::shared_ptr<VIBDatabase> importer = ConnectAnother();
+    const boost::shared_ptr<VIBDatabase> editor = ConnectAnother();
+    std::optional<VImportHold> hold(std::in_place, *importer);
+    ASSERT_TRUE(hold->Keep(1));
+    WriteAStep(*importer, 1, "2021-01-01");
+    VIBTransaction edit;
+    editor->StartTransaction(edit);
+    std::wstring refusal;
+    EXPECT_TRUE(WayHeldByAnother(*editor, edit, 1, L"Период пути", &refusal));
+    EXPECT_NE(refusal.find(L"занят другой программой"), std::wstring::npos) << WStringToString(refusal);
+    EXPECT_FALSE(WayHeldByAnother(*editor, edit, 2, L"Период пути"));
+    hold.reset();
+    EXPECT_FALSE(WayHeldByAnother(*editor, edit, 1, L"Период пути"));
+    editor->Rollback(edit);
+}
+
+TEST_P(EkasuiImportHold, AHoldEndsWithItsConnection)
+{
+    const boost::shared_ptr<VIBDatabase> first = ConnectAnother();
+    const boost::shared_ptr<VIBDatabase> second = ConnectAnother();
+    VImportHold firstHold(*first);
+    ASSERT_TRUE(firstHold.Keep(1));
+    first->Disconnect();
+    VImportHold secondHold(*second);
+    EXPECT_TRUE(secondHold.Keep(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiImportHold, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

@@ -1,0 +1,62 @@
+#pragma once
+
+// The ways that an import began, kept from their first take until the import ends, across the commits of its steps:
+// the way's row of SRV_WAY_HOLD inserted in a transaction of the import's own beside its steps' (the hold), which
+// lives as long as the import and never commits, so that another import that meets the way waits a moment for it and
+// is then refused it whole, instead of taking it between two steps and writing its rows among the first one's. No row
+// refers to the hold's, and no trigger writes it, so that the import's own steps never wait for their hold; the way's
+// rows of SRV_WAY_CHANGE, which every write of the way's rows updates, stay the steps' to lock. The look of a moment
+// of another program (an editor's save, an import that keeps no ways) inserts the way's hold row for its moment
+// (KeepsForTheLook) and so meets an import's hold as it meets an import's step. The hold ends with the import (its
+// rollback), with its connection (the server's), or with the process. A database without the table keeps no ways.
+
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <cstdint>
+#include <set>
+
+class VIBDatabase;
+
+class VImportHold
+{
+public:
+    // The hold of the import over the connection: every take of a way for an import over it (TakeWayForImport,
+    // LookAtWays) keeps the way first (KeepForTheImport) while the hold lives.
+    explicit VImportHold(VIBDatabase& database);
+    VImportHold(const VImportHold&) = delete;
+    VImportHold& operator=(const VImportHold&) = delete;
+    ~VImportHold();
+
+    // True where the way is kept: before, or now, its hold row made within a moment. False where another import keeps
+    // it past the moment, and at once ever after: the import's rows of the way that came before were refused, and the
+    // rest of them must not follow without them.
+    bool Keep(std::int64_t wayId);
+    // Whether the way is kept, asking nothing of the server.
+    bool Kept(std::int64_t wayId) const { return kept.contains(wayId); }
+
+    // The statements that the hold sent: one a way kept, whatever the number of the import's steps.
+    std::uint64_t Requests() const { return requests; }
+
+private:
+    VIBDatabase& database;
+    VIBTransaction hold;
+    bool stored = false;
+    std::set<std::int64_t> kept;
+    std::set<std::int64_t> refused;
+    std::uint64_t requests = 0;
+};
+
+// Whether the way is kept for the import whose hold is over the connection (VImportHold::Keep); true where no hold
+// is over it (an editor, an import that keeps no ways).
+bool KeepForTheImport(VIBDatabase& database, std::int64_t wayId);
+
+// Whether a look of a moment over the connection inserts the way's hold row (the statement of HoldRowOfTheLook): not
+// where the connection's own import keeps the way, whose look would wait for its own hold, nor where the database
+// lacks the table. Asks the server once a connection.
+bool KeepsForTheLook(VIBDatabase& database, std::int64_t wayId);
+// Whether a look over many ways at once inserts their hold rows: not where an import's hold is over the connection
+// (each of its ways is kept before its look), nor where the database lacks the table.
+bool KeepsForTheLooks(VIBDatabase& database);
+
+// The insert of a way's hold row, its one parameter the way's id, for a look that ends without a commit.
+inline constexpr const char* HoldRowOfTheLook = "insert into srv_way_hold (adm_way_id) values (?)";
