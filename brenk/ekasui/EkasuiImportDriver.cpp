@@ -15,6 +15,7 @@
 #include "brenk/ekasui/VEkasuiImportContext.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
 #include "brenk/passport/ImportConnectionLoss.h"
+#include "brenk/passport/ImportHoldTable.h"
 #include "brenk/passport/PassportText.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/VImportRun.h"
@@ -424,7 +425,8 @@ bool BringUpTheStructure(VEkasuiImportContext& context, VIBTransaction& transact
                          const std::vector<std::string>& written)
 {
     VIBDatabase& database = *context.database;
-    if (EkasuiImportStructureBroughtUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook()}, written,
+    if (EkasuiImportStructureBroughtUp(database, transaction,
+                                       {PeriodKeysLook(), WayChangeRecordsLook(), ImportHoldTableLook()}, written,
                                        context.roadColumnTables))
         return true;
     database.Rollback(transaction);
@@ -434,6 +436,8 @@ bool BringUpTheStructure(VEkasuiImportContext& context, VIBTransaction& transact
         context.AppendSummary(told);
     bool todays = true;
     if (const std::wstring told = BringUpWayChangeRecords(database, &todays); !told.empty())
+        context.AppendSummary(told);
+    if (const std::wstring told = BringUpImportHoldTable(database); !told.empty())
         context.AppendSummary(told);
     database.StartTransaction(transaction);
     return todays;

@@ -3,25 +3,19 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/passport/ImportHoldTable.h"
 #include "brenk/passport/WayChangeRows.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
-#include "dblib/dblib/VIBTransactionGuard.h"
 
 #include <map>
 #include <mutex>
-#include <string>
-#include <tuple>
 
 namespace
 {
 // The holds by their connections: an import's worker takes its ways over its own connection alone.
 std::mutex holdsMutex;
 std::map<const VIBDatabase*, VImportHold*> holds;
-// Whether the database has the table of holds, asked once a connection and database: a connection object may be
-// attached again to another database.
-std::map<std::tuple<const VIBDatabase*, std::string, std::string>, bool> tableStored;
 
 VImportHold* HoldOver(const VIBDatabase& database)
 {
@@ -29,30 +23,9 @@ VImportHold* HoldOver(const VIBDatabase& database)
     const auto found = holds.find(&database);
     return found == holds.end() ? nullptr : found->second;
 }
-
-bool HoldTableStored(VIBDatabase& database)
-{
-    const auto key = std::tuple{&database, database.GetServer(), database.GetPath()};
-    {
-        const std::lock_guard lock(holdsMutex);
-        if (const auto found = tableStored.find(key); found != tableStored.end())
-            return found->second;
-    }
-    VIBTransaction reading;
-    database.StartReadOnlyTransaction(reading);
-    VIBTransactionGuard guard(database, reading);
-    VIBDataHandlerParameter rows;
-    database.QueryWithParams(reading, "select count(*) from rdb$relations where rdb$relation_name = 'SRV_WAY_HOLD'", {},
-                             rows);
-    guard.CommitOrRollback();
-    const bool stored = rows.GetField(0, 0).GetInt() != 0;
-    const std::lock_guard lock(holdsMutex);
-    tableStored[key] = stored;
-    return stored;
-}
 } // namespace
 
-VImportHold::VImportHold(VIBDatabase& database) : database(database), stored(HoldTableStored(database))
+VImportHold::VImportHold(VIBDatabase& database) : database(database), stored(ImportHoldTableStored(database))
 {
     // Reads what others committed, and waits a moment for a way that another import keeps.
     if (stored)
@@ -65,7 +38,8 @@ VImportHold::~VImportHold()
 {
     {
         const std::lock_guard lock(holdsMutex);
-        holds.erase(&database);
+        if (const auto found = holds.find(&database); found != holds.end() && found->second == this)
+            holds.erase(found);
     }
     // A lost or closed connection has let the hold go already, with the server's end of the transaction.
     if (!stored || database.IsLost() || !database.IsConnected())
@@ -112,10 +86,10 @@ bool KeepForTheImport(VIBDatabase& database, std::int64_t wayId)
 bool KeepsForTheLook(VIBDatabase& database, std::int64_t wayId)
 {
     const VImportHold* hold = HoldOver(database);
-    return (hold == nullptr || !hold->Kept(wayId)) && HoldTableStored(database);
+    return (hold == nullptr || !hold->Kept(wayId)) && ImportHoldTableStored(database);
 }
 
 bool KeepsForTheLooks(VIBDatabase& database)
 {
-    return HoldOver(database) == nullptr && HoldTableStored(database);
+    return HoldOver(database) == nullptr && ImportHoldTableStored(database);
 }

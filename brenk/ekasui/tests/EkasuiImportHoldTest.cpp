@@ -11,6 +11,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -108,6 +109,39 @@ TEST_P(EkasuiImportHold, AHoldEndsWithItsConnection)
     first->Disconnect();
     VImportHold secondHold(*second);
     EXPECT_TRUE(secondHold.Keep(1));
+}
+
+// What a hold costs its connection, from its start to its end, where its import takes each way again at every step
+// (as a run of many commit steps does): the same as over one step, and one statement more a way kept.
+TEST_P(EkasuiImportHold, AHoldCostsOneStatementAWayWhateverTheStepsThatTakeItAgain)
+{
+    for (int way = 3; way <= 20; ++way)
+        AddWay(1, "100", 0, way, std::to_string(way));
+    const boost::shared_ptr<VIBDatabase> importer = ConnectAnother();
+    const auto cost = [&](int ways, int steps)
+    {
+        const std::uint64_t before = importer->Requests();
+        {
+            VImportHold hold(*importer);
+            for (int step = 0; step < steps; ++step)
+                for (int way = 1; way <= ways; ++way)
+                    EXPECT_TRUE(hold.Keep(way));
+        }
+        return importer->Requests() - before;
+    };
+    // The statements of the hold and the connection prepared once.
+    cost(1, 1);
+    struct Case
+    {
+        int ways;
+        int steps;
+    };
+    for (const Case& test : {Case{1, 10}, Case{4, 10}, Case{20, 3}})
+    {
+        SCOPED_TRACE(std::to_string(test.ways) + " ways, " + std::to_string(test.steps) + " steps");
+        EXPECT_EQ(cost(test.ways, test.steps), cost(test.ways, 1)) << "a step that takes its ways again costs nothing";
+    }
+    EXPECT_EQ(cost(20, 1) - cost(4, 1), 16U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiImportHold, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));

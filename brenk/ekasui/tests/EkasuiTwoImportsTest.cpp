@@ -2,7 +2,9 @@
 // engine, as two users import one road's packages: files of the same ways whose rows name them in opposite orders,
 // from a seed, each import committing inside its file, the second one also a GORS package's run of the same ways.
 // Neither waits past the transaction's bound or breaks off; each way's rows end as one import's whole, never refused by
-// both, under the way's one current period, and what each import tells of a way and its summary hold. The package's
+// both, under the way's one current period, and what each import tells of a way and its summary hold: an import keeps
+// the ways it began until its end, so that the other is refused such a way, told why, instead of writing its rows among
+// the first one's between two of its steps. The package's
 // run knows the ways as its driver reads them, and the stored periods have the table's own ids, as the imports' do.
 
 #include "brenk/ekasui/EkasuiCurvePointImport.h"
@@ -15,6 +17,8 @@
 #include "brenk/passport/tests/VDatabaseKind.h"
 #include "brenk/testkit/EkasuiPackageTestData.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/threads/tests/VTestThread.h"
@@ -279,7 +283,7 @@ protected:
     // Two imports of the case's table over many commit steps (the definition below).
     void RunTwoOverManySteps(const VManyStepsCase& test);
 
-    // The ways that the import's audit rows tell refused (their rows not loaded).
+    // The ways that the import's audit rows tell refused (their rows not loaded), with every line of each way.
     std::map<int, std::string> ToldRefused(int number)
     {
         std::map<int, std::string> told;
@@ -287,19 +291,44 @@ protected:
              Rows("select description from srv_report where type_bug = 'E' and import_num = " + std::to_string(number) +
                   " order by id"))
             for (int way = 1; way <= Ways; ++way)
-                if ((line.find("пути " + std::to_string(way) + " направления 100") != std::string::npos ||
-                     line.find("Путь " + std::to_string(way) + " направления 100") != std::string::npos ||
-                     line.find("100 - " + std::to_string(way)) != std::string::npos) &&
-                    !told.contains(way))
-                    told.emplace(way, line);
+                if (line.find("пути " + std::to_string(way) + " направления 100") != std::string::npos ||
+                    line.find("Путь " + std::to_string(way) + " направления 100") != std::string::npos ||
+                    line.find("100 - " + std::to_string(way)) != std::string::npos)
+                {
+                    std::string& text = told[way];
+                    text += (text.empty() ? "" : "; ") + line;
+                }
         return told;
     }
 
+    // The refusals whose reason is not the other import's: the way that the other import keeps until its end (or
+    // kept for its step), or wrote after this one's look, is refused so; the reason told by the way's audit rows or,
+    // where they name the rows not loaded alone, by the program's lines of the way ("100 - 1 ").
+    static std::map<int, std::string> WithoutTheOthersReason(const std::map<int, std::string>& refused,
+                                                             const VLogCapture& log)
+    {
+        std::vector<std::string> lines = log.Texts(LogLevelWarn);
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        lines.insert(lines.end(), errors.begin(), errors.end());
+        std::map<int, std::string> other;
+        for (const auto& [way, told] : refused)
+        {
+            std::string all = told;
+            for (const std::string& line : lines)
+                if (line.find("100 - " + std::to_string(way) + " ") != std::string::npos)
+                    all += "; " + line;
+            if (all.find("другой программой") == std::string::npos && all.find("другой импорт") == std::string::npos)
+                other.emplace(way, all);
+        }
+        return other;
+    }
+
     // Two GORS packages' runs of the files' rows at once, of the commit step given, over ways of a current period
-    // that no program wrote yet, or written before (their rows of changes there): neither tells a way refused, and
-    // each imports every row of its file. A run whose take meets a way that the other committed since its
-    // transaction began, before it holds anything, begins that transaction again and replaces the other's rows as
-    // any stored rows: in one step each way ends with one run's rows whole, never both runs' rows over one stretch.
+    // that no program wrote yet, or written before (their rows of changes there). A run whose take meets a way that
+    // the other committed since its transaction began, before it holds anything, begins that transaction again and
+    // replaces the other's rows as any stored rows; a way that the other run keeps until its end is refused, told so.
+    // Each way ends with one run's rows whole, in one step or over many, never both runs' rows over one stretch; a way
+    // is never refused by both, and a run that refused no way imports every row of its file.
     void RunTwoPackages(const std::array<VImportFile, 2>& files, std::uint32_t cadence, bool written = false,
                         std::size_t rowsPerFile = 1000)
     {
@@ -322,29 +351,37 @@ protected:
             WriteGorsRows(folder, "SCR", file->rows, {.rowsPerFile = rowsPerFile});
             PreparePackage(*import, folder, number, cadence, file->dropped != 0);
         }
+        const VLogCapture log;
         ASSERT_TRUE(RunAtOnce(first, second)) << "a run waited past the transaction's bound";
         for (VImport* import : {&first, &second})
             import->connection->Disconnect();
-        EXPECT_EQ(ToldRefused(101), (std::map<int, std::string>{}));
-        EXPECT_EQ(ToldRefused(102), (std::map<int, std::string>{}));
-        for (const auto& [number, file] : {std::pair{101, &files[0]}, {102, &files[1]}})
+        const std::array<std::map<int, std::string>, 2> refused{ToldRefused(101), ToldRefused(102)};
+        for (std::size_t run = 0; run < files.size(); ++run)
         {
-            const std::string rows = std::to_string(file->rows.size());
-            const std::string stored = std::to_string(file->rows.size() - static_cast<std::size_t>(file->dropped));
-            EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + std::to_string(number) +
-                           " and description starting with 'Импортировано типов скреплений: " + stored + " из " + rows +
-                           "'"),
-                      Lines{"1"});
+            const VImportFile& file = files[run];
+            const std::string number = std::to_string(101 + run);
+            EXPECT_EQ(WithoutTheOthersReason(refused[run], log), (std::map<int, std::string>{})) << number;
+            // Every row of the file stored where the run refused no way, and counted of all of them in any case.
+            const std::string rows = std::to_string(file.rows.size());
+            const std::string stored = std::to_string(file.rows.size() - static_cast<std::size_t>(file.dropped));
+            EXPECT_EQ(Rows("select count(*) from srv_report where import_num = " + number +
+                           " and description starting with 'Импортировано типов скреплений: " +
+                           (refused[run].empty() ? stored + " " : std::string()) + "' and description like '% из " +
+                           rows + "%'"),
+                      Lines{"1"})
+                << number;
         }
-        if (cadence < files[0].rows.size() || cadence < files[1].rows.size())
-            return;
         for (int way = 1; way <= Ways; ++way)
         {
             SCOPED_TRACE("way " + std::to_string(way));
+            EXPECT_FALSE(refused[0].contains(way) && refused[1].contains(way))
+                << refused[0].at(way) << "; " << refused[1].at(way);
+            // The rows of a run that did not refuse the way (the later one's replace the earlier one's).
             std::vector<Lines> either;
-            for (const VImportFile& file : files)
-                if (file.rowsOfWay.contains(way))
-                    either.push_back({std::to_string(file.type) + "|" + std::to_string(file.rowsOfWay.at(way))});
+            for (std::size_t run = 0; run < files.size(); ++run)
+                if (files[run].rowsOfWay.contains(way) && !refused[run].contains(way))
+                    either.push_back(
+                        {std::to_string(files[run].type) + "|" + std::to_string(files[run].rowsOfWay.at(way))});
             if (either.empty())
                 either.emplace_back();
             const Lines rows = Rows("select t.enu_brace_type_id, count(*) from apr_rails_brace t join "
@@ -403,12 +440,15 @@ TEST_P(EkasuiTwoImports, EachWayEndsAsOneImportsWholeOrAsStoredAndWhatEachImport
             PreparePackage(second, secondFolder, 102, interval);
         else
             Prepare(second, secondFolder, 102, interval);
+        const VLogCapture log;
         const bool ended = RunAtOnce(first, second);
         ASSERT_TRUE(ended) << "an import waited past the transaction's bound";
         for (VImport* import : {&first, &second})
             import->connection->Disconnect();
         const std::map<int, std::string> firstRefused = ToldRefused(101);
         const std::map<int, std::string> secondRefused = ToldRefused(102);
+        EXPECT_EQ(WithoutTheOthersReason(firstRefused, log), (std::map<int, std::string>{}));
+        EXPECT_EQ(WithoutTheOthersReason(secondRefused, log), (std::map<int, std::string>{}));
         // Each summary counts the file's rows, all of them taken where no way was told refused.
         for (const auto& [number, file, refused] :
              {std::tuple{101, &one, &firstRefused}, std::tuple{102, &two, &secondRefused}})
@@ -529,8 +569,9 @@ TEST_P(EkasuiTwoImports, ATableOfWaysTakenInOppositeOrdersIsRefusedByNeither)
 
 // Two GORS packages' runs of one table whose files name the same ways in opposite orders or in the same order (from
 // a seed), each in one step, over ways of a current period that no program wrote yet: each takes the ways in the
-// order of their ids, so that neither meets a way held by the other, and each way holds both runs' rows.
-TEST_P(EkasuiTwoImports, TwoPackagesNamingTheWaysInOppositeOrdersAreRefusedByNeither)
+// order of their ids, so that neither holds a way that the other holds the next of, and each way ends as one run's
+// rows whole.
+TEST_P(EkasuiTwoImports, TwoPackagesNamingTheWaysInOppositeOrdersEndEachWayAsOneRunsWhole)
 {
     if (std::get<1>(GetParam()))
         GTEST_SKIP() << "the pair of packages' runs is the same beside the package";
@@ -549,8 +590,9 @@ TEST_P(EkasuiTwoImports, TwoPackagesNamingTheWaysInOppositeOrdersAreRefusedByNei
 // come again at once, in the order of their ids, not each at its rows' block, so that neither holds a way of one
 // block that the other's later block waits for; a run whose take meets a way that the other committed since its
 // transaction began begins that transaction again, as it holds nothing yet: the ways written before, or never
-// written (the other run's own row of the way committed since, which the transaction can neither see nor make).
-TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsNamingTheWaysInOppositeOrdersAreRefusedByNeither)
+// written (the other run's own row of the way committed since, which the transaction can neither see nor make). Each
+// run keeps the ways it began across its commits: the other is refused such a way, never writes it between two steps.
+TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsNamingTheWaysInOppositeOrdersEndEachWayAsOneRunsWhole)
 {
     if (std::get<1>(GetParam()))
         GTEST_SKIP() << "the pair of packages' runs is the same beside the package";
@@ -573,7 +615,7 @@ TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsNamingTheWaysInOppositeOrdersAreR
 // then spans more rows than its commit's insert attempts, and the take after a commit covers the step's rows that it
 // tries, not the count of its attempts from the current row, so that no way of the step's later rows is taken alone at
 // its block, in the order of the file.
-TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsOfOneDirectionAmongRowsOfAnotherAreRefusedByNeither)
+TEST_P(EkasuiTwoImports, TwoPackagesOfManyStepsOfOneDirectionAmongRowsOfAnotherEndEachWayAsOneRunsWhole)
 {
     if (std::get<1>(GetParam()))
         GTEST_SKIP() << "the pair of packages' runs is the same beside the package";

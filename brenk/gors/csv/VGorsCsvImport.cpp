@@ -12,7 +12,9 @@
 #include "baselib/strlib/WholeFiles.h"
 #include "baselib/threads/VWorkerThread.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
+#include "brenk/passport/ImportHoldTable.h"
 #include "brenk/passport/PeriodKeys.h"
+#include "brenk/passport/VImportHold.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/WayChangeRecords.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
@@ -833,22 +835,25 @@ VGorsCsvTotals ImportGorsPassportCsv(VIBDatabase& database, VIBTransaction& tran
     bool structureRefused = false;
     if (transaction.handle == 0)
     {
-        // A database of an earlier release gets the unique keys of its periods and today's records of a way's
-        // change first, unless the caller lent a transaction of its work; what they told goes to the user. The
-        // import's own transaction looks first: a database brought up already, as every import after the first
-        // finds it, needs no transaction of the bring-ups.
+        // A database of an earlier release gets the unique keys of its periods, today's records of a way's change
+        // and the table of the ways that imports keep first, unless the caller lent a transaction of its work; what
+        // they told goes to the user. The import's own transaction looks first: a database brought up already, as
+        // every import after the first finds it, needs no transaction of the bring-ups.
         database.StartTransaction(transaction);
-        if (!NothingToBringUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook()}))
+        if (!NothingToBringUp(database, transaction, {PeriodKeysLook(), WayChangeRecordsLook(), ImportHoldTableLook()}))
         {
             database.Rollback(transaction);
             bool todays = true;
-            for (const std::wstring& told : {BringUpPeriodKeys(database), BringUpWayChangeRecords(database, &todays)})
+            for (const std::wstring& told : {BringUpPeriodKeys(database), BringUpWayChangeRecords(database, &todays),
+                                             BringUpImportHoldTable(database)})
                 if (!told.empty())
                     structure.push_back(told);
             structureRefused = !todays;
             database.StartTransaction(transaction);
         }
     }
+    // The ways that the import takes are kept until its end, also beside an import whose steps commit.
+    const VImportHold hold(database);
     VIBSavepoint savepoint(database, transaction, "gors_csv_import", L"Не удалось отменить изменения импорта");
     VGorsCsvTotals totals = VGorsCsvRun(database, transaction, progress).Run(paths);
     savepoint.Release();

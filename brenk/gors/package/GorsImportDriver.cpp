@@ -16,10 +16,11 @@
 #include "brenk/gors/package/GorsStructureImport.h"
 #include "brenk/gors/package/GorsSwitchImport.h"
 #include "brenk/gors/package/ImportSummaryBox.h"
-#include "brenk/passport/PeriodKeys.h"
 #include "brenk/gors/package/VGorsPackageChecks.h"
 #include "brenk/passport/ImportConnectionLoss.h"
+#include "brenk/passport/ImportHoldTable.h"
 #include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/PeriodKeys.h"
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VImportRun.h"
 #include "brenk/passport/VPackageSnapshot.h"
@@ -411,12 +412,14 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
     const VGorsPackageChecks packages(context, reads);
     VImportRun run;
     VIBDatabase& database = *context.database;
-    // A database of an earlier release gets the unique keys of its periods and today's records of a way's change
-    // first, in transactions of their own.
+    // A database of an earlier release gets the unique keys of its periods, today's records of a way's change and
+    // the table of the ways that imports keep first, in transactions of their own.
     if (const std::wstring told = BringUpPeriodKeys(database); !told.empty())
         context.AppendSummary(told);
     bool todays = true;
     if (const std::wstring told = BringUpWayChangeRecords(database, &todays); !told.empty())
+        context.AppendSummary(told);
+    if (const std::wstring told = BringUpImportHoldTable(database); !told.empty())
         context.AppendSummary(told);
     // The run's transactions, the importers' and the driver's, prepare each of their texts once.
     const VIBKeptStatements kept(database);

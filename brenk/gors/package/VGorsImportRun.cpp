@@ -51,7 +51,7 @@ bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, co
 
 VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VImportCounter& progress, const VGorsImporter& importer,
                                std::stop_token stop)
-    : context(context), progress(progress), importer(importer), stop(std::move(stop)),
+    : context(context), progress(progress), importer(importer), stop(std::move(stop)), hold(*context.database),
       unfinished(*context.database, transaction),
       // Every block is cut by the run (SendQueued, Commit): the batch sends none of itself.
       batch(

@@ -23,6 +23,7 @@
 #include "brenk/passport/PassportPeriods.h"
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VImportCounter.h"
+#include "brenk/passport/VImportHold.h"
 #include "brenk/passport/VPackageKeys.h"
 #include "brenk/passport/VSrvReporter.h"
 #include "brenk/passport/WaysLook.h"
@@ -542,6 +543,8 @@ private:
     VImportCounter& progress;
     const VGorsImporter& importer;
     std::stop_token stop;
+    // The ways that the run began, kept until its end across its step commits: let go after its transaction ends.
+    VImportHold hold;
     VIBTransaction transaction;
     // Rolls back what a run that did not reach its end left in its transaction.
     VIBTransactionGuard unfinished;

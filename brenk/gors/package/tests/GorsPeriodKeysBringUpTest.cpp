@@ -53,6 +53,11 @@ TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpA
     EXPECT_NE(context.Summary().find(L"Структура БД обновлена: триггеры учёта изменений путей (73)"),
               std::wstring::npos)
         << WStringToUtf8(context.Summary());
+    // The table of the ways that an import keeps until its end, which the run's hold used, and which no row is left in.
+    EXPECT_NE(context.Summary().find(L"Структура БД обновлена: создана таблица путей, сохраняемых импортом"),
+              std::wstring::npos)
+        << WStringToUtf8(context.Summary());
+    EXPECT_EQ(Rows("select count(*) from srv_way_hold"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows("select id from apr_rails_brace_period where adm_way_id = 11"), std::vector<std::string>{"5"});
     EXPECT_EQ(Rows("select start_km, enu_brace_type_id from apr_rails_brace where apr_rails_brace_period_id = 5 "
                    "order by start_km"),
@@ -73,6 +78,7 @@ TEST_P(GorsPeriodKeys, ADatabaseOfTheLastReleaseWithTwoPeriodsOfAWayIsBroughtUpA
     const std::wstring both = context.Summary();
     EXPECT_EQ(both.find(L"ключами периодов", first.size()), std::wstring::npos) << WStringToUtf8(both);
     EXPECT_EQ(both.find(L"триггеры", first.size()), std::wstring::npos) << WStringToUtf8(both);
+    EXPECT_EQ(both.find(L"таблица путей", first.size()), std::wstring::npos) << WStringToUtf8(both);
 }
 
 // A database of the last release while another program holds a trigger of the ways' changes uncommitted: the server
