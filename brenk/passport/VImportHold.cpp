@@ -5,17 +5,62 @@
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/ImportHoldTable.h"
 #include "brenk/passport/WayChangeRows.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBException.h"
 
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace
 {
 // The holds by their connections: an import's worker takes its ways over its own connection alone.
 std::mutex holdsMutex;
 std::map<const VIBDatabase*, VImportHold*> holds;
+
+// The insert of the hold rows of a group of ways (way_change::WaysAtOnce parameters, 0 for none) in one request,
+// whole or none (told), and the same where a row refused (another import holds the way past the moment) is undone
+// alone and told by its way and the server's code.
+std::string KeepGroupText(bool eachRow)
+{
+    std::string declared;
+    std::string body;
+    for (std::size_t i = 0; i < way_change::WaysAtOnce; ++i)
+    {
+        const std::string way = "w" + std::to_string(i);
+        declared += (i == 0 ? "" : ", ") + way + " bigint = ?";
+        body += eachRow ? " if (:" + way + " > 0) then begin way = :" + way +
+                              "; insert into srv_way_hold (adm_way_id) values (:way); when any do begin code = "
+                              "gdscode; suspend; end end"
+                        : " if (:" + way + " > 0) then insert into srv_way_hold (adm_way_id) values (:" + way + ");";
+    }
+    return "execute block (" + declared + ")" + (eachRow ? " returns (way bigint, code integer)" : "") + " as begin" +
+           body + " end";
+}
+
+const std::string& KeepGroupWhole()
+{
+    static const std::string text = KeepGroupText(false);
+    return text;
+}
+
+const std::string& KeepGroupEachRow()
+{
+    static const std::string text = KeepGroupText(true);
+    return text;
+}
+
+// The server's codes of a hold row that another import holds, as way_change::HeldByAnother tells them.
+bool HeldCode(std::int64_t code)
+{
+    for (const ISC_STATUS held : {isc_update_conflict, isc_lock_timeout, isc_lock_conflict, isc_deadlock,
+                                  isc_unique_key_violation, isc_no_dup, isc_cancelled})
+        if (code == held)
+            return true;
+    return false;
+}
 
 VImportHold* HoldOver(const VIBDatabase& database)
 {
@@ -27,9 +72,6 @@ VImportHold* HoldOver(const VIBDatabase& database)
 
 VImportHold::VImportHold(VIBDatabase& database) : database(database), stored(ImportHoldTableStored(database))
 {
-    // Reads what others committed, and waits a moment for a way that another import keeps.
-    if (stored)
-        database.StartReadCommittedTransaction(hold, kMomentWaitSeconds);
     const std::lock_guard lock(holdsMutex);
     holds[&database] = this;
 }
@@ -42,7 +84,7 @@ VImportHold::~VImportHold()
             holds.erase(found);
     }
     // A lost or closed connection has let the hold go already, with the server's end of the transaction.
-    if (!stored || database.IsLost() || !database.IsConnected())
+    if (hold.handle == 0 || database.IsLost() || !database.IsConnected())
         return;
     try
     {
@@ -56,24 +98,75 @@ VImportHold::~VImportHold()
 
 bool VImportHold::Keep(std::int64_t wayId)
 {
-    if (!stored || kept.contains(wayId))
-        return true;
-    if (refused.contains(wayId))
-        return false;
+    return !Keep(std::vector<std::int64_t>{wayId}).contains(wayId);
+}
+
+std::set<std::int64_t> VImportHold::Keep(const std::vector<std::int64_t>& wayIds)
+{
+    std::set<std::int64_t> notKept;
+    if (!stored)
+        return notKept;
+    // In the order of their ids, as every import takes ways, so that two holds never wait for each other in a circle
+    // but where one began a way that the other holds the next of.
+    std::set<std::int64_t> toKeep;
+    for (const std::int64_t wayId : wayIds)
+        if (refused.contains(wayId))
+            notKept.insert(wayId);
+        else if (!kept.contains(wayId))
+            toKeep.insert(wayId);
+    // Begun at the first way kept: an import that keeps none costs nothing. Reads what others committed, and waits a
+    // moment for a way that another import keeps.
+    if (!toKeep.empty() && hold.handle == 0)
+        database.StartReadCommittedTransaction(hold, kMomentWaitSeconds);
+    for (auto first = toKeep.begin(); first != toKeep.end();)
+    {
+        std::vector<VIBField> params;
+        std::vector<std::int64_t> group;
+        for (; first != toKeep.end() && group.size() < way_change::WaysAtOnce; ++first)
+            group.push_back(*first);
+        for (std::size_t i = 0; i < way_change::WaysAtOnce; ++i)
+            params.push_back(MakeInt64Param(i < group.size() ? group[i] : 0));
+        if (KeepWhole(group, params))
+            continue;
+        ++requests;
+        VIBDataHandlerParameter rows;
+        database.QueryCachedWithParams(hold, KeepGroupEachRow(), params, rows);
+        kept.insert(group.begin(), group.end());
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        {
+            const std::int64_t wayId = rows.GetField(row, 0).GetInt();
+            const std::int64_t code = rows.GetField(row, 1).GetInt();
+            kept.erase(wayId);
+            // Any other refusal of the row is told as the server tells it, by the row's own insert.
+            if (!HeldCode(code))
+                database.ExecuteCachedWithParams(hold, HoldRowOfTheLook, {MakeInt64Param(wayId)});
+            VLogStream(LogLevelDebug) << L"Путь " << wayId << L" сохраняет другой импорт (код " << code << L")";
+            refused.insert(wayId);
+            notKept.insert(wayId);
+        }
+    }
+    return notKept;
+}
+
+bool VImportHold::KeepWhole(const std::vector<std::int64_t>& group, const std::vector<VIBField>& params)
+{
     ++requests;
     try
     {
-        database.ExecuteCachedWithParams(hold, HoldRowOfTheLook, {MakeInt64Param(wayId)});
+        // One way by its own insert, a group by the block.
+        if (group.size() == 1)
+            database.ExecuteCachedWithParams(hold, HoldRowOfTheLook, {MakeInt64Param(group.front())});
+        else
+            database.ExecuteCachedWithParams(hold, KeepGroupWhole(), params);
     }
     catch (const VIBException& error)
     {
         if (!way_change::HeldByAnother(error))
             throw;
-        VLogStream(LogLevelDebug) << L"Путь " << wayId << L" сохраняет другой импорт: " << error.GetFullText();
-        refused.insert(wayId);
+        VLogStream(LogLevelDebug) << L"Пути импорта сохраняет другой импорт: " << error.GetFullText();
         return false;
     }
-    kept.insert(wayId);
+    kept.insert(group.begin(), group.end());
     return true;
 }
 
@@ -81,6 +174,12 @@ bool KeepForTheImport(VIBDatabase& database, std::int64_t wayId)
 {
     VImportHold* hold = HoldOver(database);
     return hold == nullptr || hold->Keep(wayId);
+}
+
+std::set<std::int64_t> KeepForTheImport(VIBDatabase& database, const std::vector<std::int64_t>& wayIds)
+{
+    VImportHold* hold = HoldOver(database);
+    return hold == nullptr ? std::set<std::int64_t>() : hold->Keep(wayIds);
 }
 
 bool KeepsForTheLook(VIBDatabase& database, std::int64_t wayId)

@@ -10,10 +10,12 @@
 // (KeepsForTheLook) and so meets an import's hold as it meets an import's step. The hold ends with the import (its
 // rollback), with its connection (the server's), or with the process. A database without the table keeps no ways.
 
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 class VIBDatabase;
 
@@ -31,6 +33,8 @@ public:
     // it past the moment, and at once ever after: the import's rows of the way that came before were refused, and the
     // rest of them must not follow without them.
     bool Keep(std::int64_t wayId);
+    // The same of many ways, a request a group of way_change::WaysAtOnce of those not kept yet: those not kept.
+    std::set<std::int64_t> Keep(const std::vector<std::int64_t>& wayIds);
     // Whether the way is kept, asking nothing of the server.
     bool Kept(std::int64_t wayId) const { return kept.contains(wayId); }
 
@@ -38,6 +42,9 @@ public:
     std::uint64_t Requests() const { return requests; }
 
 private:
+    // The group's hold rows made in one request, all of them (true), or none where another import holds one of them.
+    bool KeepWhole(const std::vector<std::int64_t>& group, const std::vector<VIBField>& params);
+
     VIBDatabase& database;
     VIBTransaction hold;
     bool stored = false;
@@ -49,6 +56,8 @@ private:
 // Whether the way is kept for the import whose hold is over the connection (VImportHold::Keep); true where no hold
 // is over it (an editor, an import that keeps no ways).
 bool KeepForTheImport(VIBDatabase& database, std::int64_t wayId);
+// The same of many ways at once (VImportHold::Keep of them): those not kept.
+std::set<std::int64_t> KeepForTheImport(VIBDatabase& database, const std::vector<std::int64_t>& wayIds);
 
 // Whether a look of a moment over the connection inserts the way's hold row (the statement of HoldRowOfTheLook): not
 // where the connection's own import keeps the way, whose look would wait for its own hold, nor where the database

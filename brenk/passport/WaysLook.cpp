@@ -133,8 +133,8 @@ void LockByTheGroup(VIBDatabase& database, VIBTransaction& look, const std::vect
                                                                   wayMarks + "); "
                                                             : std::string();
     const std::string lock = "execute block (" + declared + ") as declare id bigint; begin " + holdRows +
-                             "for select id from srv_way_change where adm_way_id in (" +
-                             wayMarks + ") and id not in (" + ownMarks +
+                             "for select id from srv_way_change where adm_way_id in (" + wayMarks +
+                             ") and id not in (" + ownMarks +
                              ") with lock into :id do begin end insert into srv_way_change (id, adm_way_id) select "
                              "-w.id, w.id from adm_way w where w.id in (" +
                              wayMarks + ") and not exists (select 1 from srv_way_change c where c.id = -w.id); end";
@@ -169,9 +169,10 @@ VWaysLooked LookAtWays(VIBDatabase& database, VIBTransaction& transaction, const
 {
     VWaysLooked looked;
     // The ways that another import keeps until its end are held, whatever their rows of changes tell.
+    const std::set<std::int64_t> notKept = KeepForTheImport(database, wayIds);
     std::vector<std::int64_t> open;
     for (const std::int64_t wayId : wayIds)
-        if (KeepForTheImport(database, wayId))
+        if (!notKept.contains(wayId))
             open.push_back(wayId);
         else
             looked.ways[wayId] = VWayLooked::Held;
@@ -227,8 +228,8 @@ void VRunTransactions::Note(VIBDatabase& database, const VIBTransaction& transac
         numbers.insert(std::stoll(number));
 }
 
-bool WrittenByAnother(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
-                      std::int64_t wayId, const VRunTransactions& run, const std::string& wayColumn)
+bool WrittenByAnother(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table, std::int64_t wayId,
+                      const VRunTransactions& run, const std::string& wayColumn)
 {
     if (run.numbers.empty())
         return false;

@@ -90,7 +90,8 @@ TEST_P(GorsCsvRequestsCost, TheLookAtTheStructureCostsLessThanAQueryOfItsOwn)
 // direct execution of a statement without rows, one request: fewer than forty of them, about one a statement or
 // transaction step of the import, as its calls reach the server (79 when the allocation of each statement, its
 // description and kind, a query's execution apart from its fetch and a cursor's close were counted, and the start of
-// the statistics read the whole catalogue).
+// the statistics read the whole catalogue), and the few of the hold of its ways until its end (its start, its rows a
+// request a group of ways, its end).
 TEST_P(GorsCsvRequestsCost, AnImportOfThreeRowsCostsAboutARequestAStatement)
 {
     const std::wstring path = KilometresFile();
@@ -103,7 +104,7 @@ TEST_P(GorsCsvRequestsCost, AnImportOfThreeRowsCostsAboutARequestAStatement)
     const auto direct = static_cast<std::int64_t>(database->Requests() - before);
     database->Rollback(own);
     EXPECT_EQ(direct, 1);
-    EXPECT_LT(imported, 40 * direct) << "the import: " << imported;
+    EXPECT_LT(imported, 44 * direct) << "the import: " << imported;
 }
 
 // The catalogues' ids that the files' rows need are read by one query for them all: curves of both sides and gauge

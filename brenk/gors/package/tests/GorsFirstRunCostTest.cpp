@@ -101,7 +101,8 @@ TEST_P(GorsFirstRunCost, AFirstRunCostsItsRowsAndAFewHundredRequestsHoweverManyW
         " transactions; ten ways: " + std::to_string(ten.requests) + ", " + std::to_string(ten.transactions);
     EXPECT_LE(ten.requests - one.requests, 20) << told;
     EXPECT_LE(ten.transactions, one.transactions + 9) << told;
-    EXPECT_LE(ten.requests, 207) << told;
+    // Its share of the hold of the ways until the run's end: a start, a request a group of ways, an end.
+    EXPECT_LE(ten.requests, 211) << told;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GorsFirstRunCost, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
