@@ -20,35 +20,26 @@ namespace
 std::mutex holdsMutex;
 std::map<const VIBDatabase*, VImportHold*> holds;
 
-// The insert of the hold rows of a group of ways (way_change::WaysAtOnce parameters, 0 for none) in one request,
-// whole or none (told), and the same where a row refused (another import holds the way past the moment) is undone
-// alone and told by its way and the server's code.
-std::string KeepGroupText(bool eachRow)
+// The insert of the hold rows of a group of ways (way_change::WaysAtOnce parameters, 0 for none) in one request, in
+// the order given: a row refused (another import holds the way past the moment) is undone alone and told by its way
+// and the server's code, while the rows before it stay made. None is made and undone again: a way held for a moment
+// only by a group that another one's row refused would refuse it to a third import.
+const std::string& KeepGroupText()
 {
-    std::string declared;
-    std::string body;
-    for (std::size_t i = 0; i < way_change::WaysAtOnce; ++i)
+    static const std::string text = []
     {
-        const std::string way = "w" + std::to_string(i);
-        declared += (i == 0 ? "" : ", ") + way + " bigint = ?";
-        body += eachRow ? " if (:" + way + " > 0) then begin way = :" + way +
-                              "; insert into srv_way_hold (adm_way_id) values (:way); when any do begin code = "
-                              "gdscode; suspend; end end"
-                        : " if (:" + way + " > 0) then insert into srv_way_hold (adm_way_id) values (:" + way + ");";
-    }
-    return "execute block (" + declared + ")" + (eachRow ? " returns (way bigint, code integer)" : "") + " as begin" +
-           body + " end";
-}
-
-const std::string& KeepGroupWhole()
-{
-    static const std::string text = KeepGroupText(false);
-    return text;
-}
-
-const std::string& KeepGroupEachRow()
-{
-    static const std::string text = KeepGroupText(true);
+        std::string declared;
+        std::string body;
+        for (std::size_t i = 0; i < way_change::WaysAtOnce; ++i)
+        {
+            const std::string way = "w" + std::to_string(i);
+            declared += (i == 0 ? "" : ", ") + way + " bigint = ?";
+            body += " if (:" + way + " > 0) then begin way = :" + way +
+                    "; insert into srv_way_hold (adm_way_id) values (:way); when any do begin code = gdscode; "
+                    "suspend; end end";
+        }
+        return "execute block (" + declared + ") returns (way bigint, code integer) as begin" + body + " end";
+    }();
     return text;
 }
 
@@ -126,11 +117,14 @@ std::set<std::int64_t> VImportHold::Keep(const std::vector<std::int64_t>& wayIds
             group.push_back(*first);
         for (std::size_t i = 0; i < way_change::WaysAtOnce; ++i)
             params.push_back(MakeInt64Param(i < group.size() ? group[i] : 0));
-        if (KeepWhole(group, params))
+        if (group.size() == 1)
+        {
+            KeepOne(group.front(), notKept);
             continue;
+        }
         ++requests;
         VIBDataHandlerParameter rows;
-        database.QueryCachedWithParams(hold, KeepGroupEachRow(), params, rows);
+        database.QueryCachedWithParams(hold, KeepGroupText(), params, rows);
         kept.insert(group.begin(), group.end());
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         {
@@ -148,26 +142,23 @@ std::set<std::int64_t> VImportHold::Keep(const std::vector<std::int64_t>& wayIds
     return notKept;
 }
 
-bool VImportHold::KeepWhole(const std::vector<std::int64_t>& group, const std::vector<VIBField>& params)
+void VImportHold::KeepOne(std::int64_t wayId, std::set<std::int64_t>& notKept)
 {
     ++requests;
     try
     {
-        // One way by its own insert, a group by the block.
-        if (group.size() == 1)
-            database.ExecuteCachedWithParams(hold, HoldRowOfTheLook, {MakeInt64Param(group.front())});
-        else
-            database.ExecuteCachedWithParams(hold, KeepGroupWhole(), params);
+        database.ExecuteCachedWithParams(hold, HoldRowOfTheLook, {MakeInt64Param(wayId)});
     }
     catch (const VIBException& error)
     {
         if (!way_change::HeldByAnother(error))
             throw;
-        VLogStream(LogLevelDebug) << L"Пути импорта сохраняет другой импорт: " << error.GetFullText();
-        return false;
+        VLogStream(LogLevelDebug) << L"Путь " << wayId << L" сохраняет другой импорт: " << error.GetFullText();
+        refused.insert(wayId);
+        notKept.insert(wayId);
+        return;
     }
-    kept.insert(group.begin(), group.end());
-    return true;
+    kept.insert(wayId);
 }
 
 bool KeepForTheImport(VIBDatabase& database, std::int64_t wayId)

@@ -10,7 +10,6 @@
 // (KeepsForTheLook) and so meets an import's hold as it meets an import's step. The hold ends with the import (its
 // rollback), with its connection (the server's), or with the process. A database without the table keeps no ways.
 
-#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 #include <cstdint>
@@ -42,8 +41,8 @@ public:
     std::uint64_t Requests() const { return requests; }
 
 private:
-    // The group's hold rows made in one request, all of them (true), or none where another import holds one of them.
-    bool KeepWhole(const std::vector<std::int64_t>& group, const std::vector<VIBField>& params);
+    // The way's hold row made by its own insert, or the way refused (noted in notKept).
+    void KeepOne(std::int64_t wayId, std::set<std::int64_t>& notKept);
 
     VIBDatabase& database;
     VIBTransaction hold;
