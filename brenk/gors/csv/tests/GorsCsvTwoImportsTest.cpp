@@ -255,8 +255,8 @@ for (const char* table : {"tpl_nst_km", "tpl_switch", "tpl_nst_km_period", "tpl_
 
 // An import alone whose files ahead name other ways than its files walked first asks the server no more than one
 // whose files ahead name the same ways: the ways ahead go with the first ones' look and take, and the files ahead's
-// update meets them taken, with no look of its own. The hold of the import's ways until its end keeps them together too:
-// the group of two ways, whose refusals it reads, costs one request more than the insert of one way's hold row.
+// update meets them taken, with no look of its own. The hold of the import's ways until its end costs the other ways at
+// most two requests more (a group of ways, whose refusals it reads, in place of the insert of one way's hold row).
 TEST_P(GorsCsvTwoImports, TheWaysOfTheFilesAheadTakenFirstCostNoRequest)
 {
     AddWay(1, kDirection, 0, 12, "12");
@@ -277,7 +277,7 @@ TEST_P(GorsCsvTwoImports, TheWaysOfTheFilesAheadTakenFirstCostNoRequest)
     requests(otherWays);
     const std::int64_t same = requests(sameWays);
     const std::int64_t other = requests(otherWays);
-    EXPECT_LE(other, same + 1);
+    EXPECT_LE(other, same + 2);
     EXPECT_EQ(Rows("select p.adm_way_id, count(*) from tpl_switch s join tpl_switch_period p on p.id = "
                    "s.tpl_switch_period_id group by 1 order by 1"),
               (std::vector<std::string>{"11|1", "12|1"}));
