@@ -8,7 +8,10 @@
 // rows of SRV_WAY_CHANGE, which every write of the way's rows updates, stay the steps' to lock. The look of a moment
 // of another program (an editor's save, an import that keeps no ways) inserts the way's hold row for its moment
 // (KeepsForTheLook) and so meets an import's hold as it meets an import's step. The hold ends with the import (its
-// rollback), with its connection (the server's), or with the process. A database without the table keeps no ways.
+// rollback), with its connection (the server's), or with the process. A database without the table keeps no ways
+// (ImportHoldTable.h brings it up). The hold's transaction begins at the first way kept; while it lives, the server's
+// oldest active and oldest snapshot transactions stay at it (Firebird 3 keeps them so for a read-committed transaction
+// that writes), as they do for the import's own transaction of its step.
 
 #include "dblib/dblib/VIBTransaction.h"
 
@@ -37,7 +40,7 @@ public:
     // Whether the way is kept, asking nothing of the server.
     bool Kept(std::int64_t wayId) const { return kept.contains(wayId); }
 
-    // The statements that the hold sent: one a way kept, whatever the number of the import's steps.
+    // The statements that the hold sent: one a way or group of ways kept, whatever the number of the import's steps.
     std::uint64_t Requests() const { return requests; }
 
 private:
