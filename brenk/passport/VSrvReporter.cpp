@@ -338,6 +338,7 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
         }
         else
             insert->Exec();
+        errorsTold += kind == VSrvKind::Error ? 1 : 0;
         return true;
     }
     catch (...)

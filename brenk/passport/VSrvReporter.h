@@ -91,6 +91,8 @@ public:
     bool ReportInfo(const std::wstring& description);
     // The import's rows refused by now, of every writer given the same count; none when this one was given none.
     const VSrvRefused* Refused() const { return refused; }
+    // The error rows that this writer took so far (written or held): what an import told the user it refused.
+    std::size_t ErrorsTold() const { return errorsTold; }
 
     // The ADM_WAY id of the way, from the way table or else asked of the database and entered into the table;
     // -1 when there is none (logged).
@@ -149,6 +151,7 @@ private:
     std::int32_t importNumber;
     std::string entity;
     bool updateMode;
+    std::size_t errorsTold = 0;
     // Set by SetRowPosition: the position of the refused-insert rows.
     std::optional<VPosition> rowPosition;
     // The ways asked of WayHeld, each noted held or not, in the transaction's number of its begin heldBegun, and the
