@@ -115,8 +115,8 @@ private:
                 ++imported;
         }
         file.ExpectReadWhole();
-        EndStage(imported);
         FinishStationStage(context, reporter, L"парков: %d из %d", imported, file.total, true);
+        EndStage(imported);
         SetEkasuiVersion(context, transaction, file.road, L"park", file.Version());
         FictitiousParks();
         return file.roadId;
@@ -303,12 +303,16 @@ private:
     }
 
     // The rows that a stage wrote (parks or station ways stored or changed) committed retaining, kept whatever a later
-    // stage meets. A stage that wrote none leaves its audit rows and its version to the next commit, the run's last
-    // one at the latest: a layout without parks waits for the disk once, not at each of its stages.
+    // stage meets, and so the audit rows of the rows that it refused, which the summary has told: a later stage's
+    // failure rolls back nothing of them. A stage that wrote and refused none leaves its audit rows and its version
+    // to the next commit, the run's last one at the latest: a layout without parks waits for the disk once, not at
+    // each of its stages.
     void EndStage(std::uint32_t written)
     {
-        if (written > 0)
-            context.database->CommitRetaining(transaction);
+        if (written == 0 && reporter.ErrorsTold() == errorsCommitted)
+            return;
+        context.database->CommitRetaining(transaction);
+        errorsCommitted = reporter.ErrorsTold();
     }
 
     // The inserts of the parks and of the station ways, each prepared at the first row that it writes: a package
@@ -384,6 +388,8 @@ private:
     VIBTransaction& transaction;
     VSrvReporter reporter;
     std::uint32_t commits = 0;
+    // The reporter's error rows by the last commit of a stage's end.
+    std::size_t errorsCommitted = 0;
     std::vector<VStation> stations;
     std::map<std::wstring, std::size_t> stationOfCode;
     std::map<std::pair<std::int32_t, std::wstring>, std::int32_t> parkIds;

@@ -55,10 +55,13 @@ std::string Cp1251(const std::wstring& text)
     return WStringToCp1251(text);
 }
 
-// The description of a row that goes without its way's key: with the way's codes.
-std::wstring KeylessText(const std::wstring& text, const std::wstring& directionCode, const std::wstring& wayCode)
+// The places of the way's key and of the description among the insert's values, in the order of its columns.
+constexpr std::size_t WayValue = 0;
+constexpr std::size_t DescriptionValue = 2;
+
+// The description of a row that goes without its way's key: with the way's codes (direction " - " way).
+std::wstring KeylessText(const std::wstring& text, const std::wstring& way)
 {
-    const std::wstring way = directionCode + L" - " + wayCode;
     if (text.find(way) != std::wstring::npos)
         return text.substr(0, StoredTextLength);
     return (L"Путь " + way + L": " + text).substr(0, StoredTextLength);
@@ -177,7 +180,7 @@ void VSrvReporter::SendHeld() noexcept
             if (waitingWay.id != -1 && WayHeld(waitingWay.id))
             {
                 insert->SetParamInt64("adm_way_id", 0, VIBNullFlag::Null);
-                insert->SetParamString("description", waitingWay.keyless);
+                insert->SetParamString("description", Cp1251(KeylessText(waitingWay.text, waitingWay.codes)));
             }
             insert->Exec();
             return;
@@ -225,17 +228,11 @@ void VSrvReporter::QueueWaiting()
     if (!std::exchange(waiting, false))
         return;
     queued = true;
-    VHeldRow row{insert->GetValues(), {}, waitingWay.id};
-    if (row.wayId != -1)
-    {
-        // Every row sets its way and description anew.
-        insert->SetParamInt64("adm_way_id", 0, VIBNullFlag::Null);
-        insert->SetParamString("description", waitingWay.keyless);
-        row.keyless = insert->GetValues();
-    }
-    queuedRows.push_back(std::move(row));
+    queuedRows.push_back({insert->GetValues(), std::exchange(waitingWay, {})});
+    if (blockRows == 0)
+        blockRows = held->BlockRows(insert->GetText());
     // A full block goes whole: a row left in the batch would go with its key whatever the transaction notes later.
-    if (queuedRows.size() >= VIBStatementBatch::kRows)
+    if (queuedRows.size() >= blockRows)
     {
         QueueToBatch();
         held->Flush();
@@ -248,8 +245,14 @@ void VSrvReporter::QueueToBatch()
     // then refuse it, as it would a row written after the note.
     std::vector<VHeldRow> rows = std::exchange(queuedRows, {});
     for (VHeldRow& row : rows)
-        held->Add(insert->GetText(),
-                  std::move(row.wayId != -1 && WayHeld(row.wayId) ? row.keyless : row.values));
+    {
+        if (row.way.id != -1 && WayHeld(row.way.id))
+        {
+            row.values[WayValue] = MakeNullTextParam();
+            row.values[DescriptionValue] = MakeTextParam(KeylessText(row.way.text, row.way.codes));
+        }
+        held->Add(insert->GetText(), std::move(row.values));
+    }
 }
 
 bool VSrvReporter::ReportInfo(const std::wstring& description)
@@ -321,7 +324,7 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
         if (wayId != -1 && WayHeld(wayId))
         {
             wayId = -1;
-            text = KeylessText(text, directionCode, wayCode);
+            text = KeylessText(text, directionCode + L" - " + wayCode);
         }
         insert->SetParamInt64("adm_way_id", wayId, wayId == -1 ? VIBNullFlag::Null : VIBNullFlag::Value);
         insert->SetParamString("description", Cp1251(text.substr(0, StoredTextLength)));
@@ -334,10 +337,11 @@ bool VSrvReporter::Write(VSrvKind kind, int code, const std::optional<VPosition>
             waiting = true;
             waitingWay = {};
             if (wayId != -1)
-                waitingWay = {wayId, Cp1251(KeylessText(text, directionCode, wayCode))};
+                waitingWay = {wayId, std::move(text), directionCode + L" - " + wayCode};
         }
         else
             insert->Exec();
+        errorsTold += kind == VSrvKind::Error ? 1 : 0;
         return true;
     }
     catch (...)

@@ -91,6 +91,8 @@ public:
     bool ReportInfo(const std::wstring& description);
     // The import's rows refused by now, of every writer given the same count; none when this one was given none.
     const VSrvRefused* Refused() const { return refused; }
+    // The error rows that this writer took so far (written or held): what an import told the user it refused.
+    std::size_t ErrorsTold() const { return errorsTold; }
 
     // The ADM_WAY id of the way, from the way table or else asked of the database and entered into the table;
     // -1 when there is none (logged).
@@ -107,23 +109,24 @@ private:
         std::int32_t km = 0;
         std::int32_t m = 0;
     };
-    // The way of a held row that carries the way's key, and the row's description with the way's codes, which it
-    // goes with instead of the key where the transaction noted the way held by the time it is sent.
+    // The way of a held row that carries the way's key: its id, the row's description and the way's codes
+    // (direction " - " way), of which the description that it goes with instead of the key is made where the
+    // transaction noted the way held by the time the row is sent.
     struct VHeldWay
     {
         std::int32_t id = -1;
-        std::string keyless;
+        std::wstring text;
+        std::wstring codes;
     };
-    // A held row queued: its values, and where it carries a way's key, the same values without it.
+    // A held row queued: its values, with the way's key where it carries one.
     struct VHeldRow
     {
         std::vector<VIBField> values;
-        std::vector<VIBField> keyless;
-        std::int32_t wayId = -1;
+        VHeldWay way;
     };
 
     // The held row that waits in the insert's own values is queued, before a row or a shared value changes them; a
-    // full block of queued rows goes to the batch.
+    // full block of queued rows (as many as one block of the batch takes) goes to the batch.
     void QueueWaiting();
     // The queued rows go to the batch, each without its way's key where the way is noted held by now.
     void QueueToBatch();
@@ -144,11 +147,14 @@ private:
     std::unique_ptr<VIBStatementBatch> held;
     bool waiting = false;
     bool queued = false;
+    // The rows of one block of the batch, asked of it at the first row queued.
+    std::size_t blockRows = 0;
     VHeldWay waitingWay;
     std::vector<VHeldRow> queuedRows;
     std::int32_t importNumber;
     std::string entity;
     bool updateMode;
+    std::size_t errorsTold = 0;
     // Set by SetRowPosition: the position of the refused-insert rows.
     std::optional<VPosition> rowPosition;
     // The ways asked of WayHeld, each noted held or not, in the transaction's number of its begin heldBegun, and the

@@ -326,6 +326,11 @@ void VIBStatementBatch::Learn(const VIBStatement& statement)
         learnt.emplace(statement.GetText(), statement.GetDescribedInput());
 }
 
+std::size_t VIBStatementBatch::BlockRows(const std::string& text)
+{
+    return std::max<std::size_t>(1, ShapeOf(text).rows);
+}
+
 void VIBStatementBatch::Shape(const XSQLVAR* described, VShape& shape)
 {
     const std::size_t markers = shape.pieces.size() - 1;

@@ -76,6 +76,10 @@ public:
     // more; a text known already, or a statement that returns columns (which runs alone), is left as it is. Only
     // while nothing of the batch is on its way.
     void Learn(const VIBStatement& statement);
+    // The most statements of the text that one block takes (1 for a text whose statements run alone), shaped as at
+    // its first send: a caller that hands the batch whole blocks sends no short block between them. Only while
+    // nothing of the batch is on its way; a connection lost goes on as the access layer's exception.
+    std::size_t BlockRows(const std::string& text);
     // Runs what is queued.
     // A connection lost while the batch sends ends it with the connection's error, once: what was queued is given up
     // (never told, its indexes passed over), so that nothing of it runs again, also once the connection is made anew;

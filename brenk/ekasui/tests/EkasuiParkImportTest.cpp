@@ -293,3 +293,23 @@ TEST_F(EkasuiParkImport, ALayoutWithoutParksWaitsForTheDiskOnce)
     EXPECT_EQ(Rows("select trim(entity) from srv_ekasui where entity in ('park', 'stw_way') order by 1"),
               (Lines{"park", "stw_way"}));
 }
+
+// A stage that refused every row of its file (a park of a station that the database lacks, on a road without
+// stations), which the summary tells, keeps its audit rows when a later stage fails (the switches' commit refused, as
+// on a full disk): the rollback takes back the later stage's work alone.
+TEST_F(EkasuiParkImport, TheRefusalsOfAStageThatWroteNothingStayWhenALaterStageFails)
+{
+    Exec("delete from adm_station");
+    Write("UP", {Park("12345601", ParkName)});
+    Write("STR", {Switch("301", "12345601", "1", "5", "3", "2")});
+    Exec("create or alter exception tg_switches_refused 'стрелки не сохраняются'");
+    Exec("create or alter trigger tg_refuse_switches on transaction commit as begin if (exists (select 1 from "
+         "srv_report where description starting with 'Импортировано стрелок')) then exception tg_switches_refused; "
+         "end");
+    Run(ParkImporter);
+    Exec("drop trigger tg_refuse_switches");
+    EXPECT_NE(context.Summary().find(L"парков: 0 из 1"), std::wstring::npos) << WStringToUtf8(context.Summary());
+    EXPECT_EQ(AuditCodes(), (std::vector<int>{srv_code::StationUnknown, srv_code::ImportBroken}));
+    EXPECT_EQ(Rows("select count(*) from srv_report where description starting with 'Импортировано парков: 0 из 1'"),
+              Lines{"1"});
+}

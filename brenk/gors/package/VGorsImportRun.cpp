@@ -463,9 +463,9 @@ void VGorsImportRun::RefuseRow(const VPeriodTable& table, const std::wstring& di
         RefuseReplacing(at);
 }
 
-void VGorsImportRun::RefuseAnywhere(VStoredRows& rows) const
+void VGorsImportRun::RefuseAnywhere(VStoredRows& rows, VKeptBy by) const
 {
-    rows.Refused(VKeptBy::Check, walked);
+    rows.Refused(by, walked);
     rows.refusedAt.emplace_back(std::nullopt);
 }
 
@@ -623,21 +623,27 @@ void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written
     ReleaseTold();
     TakeWaysForTheEnd();
     CollectKeptStored();
-    std::int32_t kept = 0;
-    std::int32_t keptByCheck = 0;
+    // By what refused their replacements: the database, a check, a way held by another program.
+    std::int32_t kept[3] = {};
     for (const auto& [text, by] : keptRows)
     {
-        Reject(VSrvKind::Error, by == VKeptBy::Database ? srv_code::InsertRefused : srv_code::InvalidValue, text);
-        ++(by == VKeptBy::Database ? kept : keptByCheck);
+        Reject(VSrvKind::Error,
+               by == VKeptBy::Database ? srv_code::InsertRefused
+               : by == VKeptBy::Check  ? srv_code::InvalidValue
+                                       : srv_code::NoCurrentPeriod,
+               text);
+        ++kept[static_cast<int>(by)];
     }
-    context.keptStored += kept + keptByCheck;
+    context.keptStored += kept[0] + kept[1] + kept[2];
     context.refusedRows += refusedRows;
     std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % written % total).str();
-    if (kept != 0)
-        line += (boost::wformat(L", не заменено из-за отказа базы данных: %d (прежние данные сохранены)") % kept).str();
-    if (keptByCheck != 0)
-        line +=
-            (boost::wformat(L", не заменено из-за отказа проверки: %d (прежние данные сохранены)") % keptByCheck).str();
+    const std::pair<VKeptBy, const wchar_t*> headings[] = {
+        {VKeptBy::Database, L", не заменено из-за отказа базы данных: %d (прежние данные сохранены)"},
+        {VKeptBy::Check, L", не заменено из-за отказа проверки: %d (прежние данные сохранены)"},
+        {VKeptBy::Busy, L", не заменено, путь занят другой программой: %d (прежние данные сохранены)"}};
+    for (const auto& [by, heading] : headings)
+        if (kept[static_cast<int>(by)] != 0)
+            line += (boost::wformat(heading) % kept[static_cast<int>(by)]).str();
     if (leftOutFiles != 0)
         line += (boost::wformat(L", не загружено файлов: %d из %d") % leftOutFiles % packageFiles).str();
     reporter->ReportInfo(L"Импортировано " + line);

@@ -56,6 +56,9 @@ enum class VKeptBy
     // A check of the row's values (a text for its column, a blank key).
     Check,
     Database,
+    // The way held by another program after the run's first take of it: its rows from then on, or the delete of its
+    // stored rows at the run's end, refused, told by the take.
+    Busy,
 };
 
 class VGorsImportRun
@@ -517,7 +520,7 @@ private:
     // refused row keeps deleted.
     void CollectKeptStored();
     // A refused row of an unknown place among the tracked rows' refusals.
-    void RefuseAnywhere(VStoredRows& rows) const;
+    void RefuseAnywhere(VStoredRows& rows, VKeptBy by = VKeptBy::Check) const;
     // The place columns of a data table, read once per run from the schema.
     const VPlaceColumns& PlaceColumns(const std::string& table);
     // A period key's stored rows read one by one, when its table has place columns and ids; of a period that the

@@ -30,15 +30,15 @@ bool VGorsImportRun::TakeAgain(const std::pair<std::string, std::wstring>& key, 
                          PeriodWhat(table, taken.directionCode, taken.wayCode), nullptr, &looked))
         return true;
     // Its rows of the steps committed stay written; the rest of the way's rows of the run are refused without a word
-    // more, and its stored rows that those written did not replace stay.
+    // more, and its stored rows that those written did not replace stay, kept by the way's refusal, not by a check.
     refusedWays.insert(key.second);
     std::erase(replacing, PeriodKey(table, *period));
     if (const auto rows = stored.find(PeriodKey(table, *period)); rows != stored.end())
     {
         if (rows->second.tracked)
-            RefuseAnywhere(rows->second);
+            RefuseAnywhere(rows->second, VKeptBy::Busy);
         else if (!rows->second.replaced)
-            rows->second.Refused(VKeptBy::Check, walked);
+            rows->second.Refused(VKeptBy::Busy, walked);
     }
     period = std::nullopt;
     return false;

@@ -6,8 +6,10 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <exception>
 #include <locale>
 #include <memory>
 #include <ostream>
@@ -23,7 +25,9 @@
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBStatementBatch.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
@@ -354,8 +358,12 @@ TEST_P(SrvReporterKinds, AHeldRowOfAWayNotedHeldBeforeItIsSentGoesWithoutTheKey)
         reporter.SendHeld();
         const VRows stored = Rows();
         ASSERT_EQ(stored.size(), static_cast<std::size_t>(rows));
-        // The rows of a full block went before the note, with their keys.
-        const int sentBefore = rows > 64 ? 64 : 0;
+        // The rows of the full blocks went before the note, with their keys; fewer than a few dozen waited.
+        const int sentBefore = static_cast<int>(
+            std::find_if(stored.begin(), stored.end(), [](const auto& row) { return row[0] == "NULL"; }) -
+            stored.begin());
+        EXPECT_EQ(sentBefore > 0, rows > 3) << sentBefore;
+        EXPECT_LT(rows - sentBefore, 64);
         for (int i = 0; i < rows; ++i)
         {
             SCOPED_TRACE(i);
@@ -453,6 +461,49 @@ TEST_P(SrvReporterKinds, HeldRowsAreStoredAsTheRowsWrittenOneByOne)
         db->Rollback(transaction);
         db->StartTransaction(transaction);
     }
+}
+
+// Held rows of a way cost as many requests as the same rows given to a statement batch all at once, the fewest blocks
+// that hold them: the writer hands the batch whole blocks, never a short one between them. Each run once before it is
+// counted, for the statements that a first run prepares and the way's look.
+TEST_P(SrvReporterKinds, HeldRowsOfAWayGoInTheFewestBlocks)
+{
+    constexpr int Count = 1000;
+    VSrvReporter reporter(false, ImportNumber, "cat", db, transaction, &ways);
+    reporter.HoldRows();
+    const auto held = [&]
+    {
+        const std::uint64_t before = db->Requests();
+        for (int i = 0; i < Count; ++i)
+            reporter.Report(VSrvKind::Error, srv_code::InvalidValue, L"x" + std::to_wstring(i), L"Д'01", L"2П");
+        reporter.SendHeld();
+        return db->Requests() - before;
+    };
+    VIBStatementBatch batch(*db, transaction,
+                            VIBStatementBatch::VDone([](std::size_t, const std::exception_ptr& refusal)
+                                                     { EXPECT_FALSE(refusal); }));
+    const auto batched = [&]
+    {
+        const std::uint64_t before = db->Requests();
+        for (int i = 0; i < Count; ++i)
+            batch.Add("insert into srv_report (adm_way_id, import_num, description, type_bug, code_bug, version_bd, "
+                      "sql_string, entity, km, m, rowstamp, update_mode) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      {MakeInt64Param(9011), MakeInt32Param(ImportNumber), MakeTextParam(L"y" + std::to_wstring(i)),
+                       MakeTextParam(L"E"), MakeInt32Param(srv_code::InvalidValue), MakeTextParam(L""),
+                       MakeNullTextParam(), MakeTextParam(L"cat"), MakeNullTextParam(), MakeNullTextParam(),
+                       MakeNullTextParam(), MakeInt32Param(0)});
+        batch.Flush();
+        return db->Requests() - before;
+    };
+    held();
+    batched();
+    const std::uint64_t reporterRequests = held();
+    const std::uint64_t fewest = batched();
+    const VRows stored = Rows();
+    ASSERT_EQ(stored.size(), 4u * Count);
+    EXPECT_EQ(stored[3 * Count - 1][2], "x999");
+    EXPECT_EQ(stored[3 * Count - 1][0], "9011");
+    EXPECT_EQ(reporterRequests, fewest);
 }
 
 // Every writer of an import given its count of refused rows counts its rows that the database refuses, written at

@@ -13,6 +13,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
 #include "brenk/passport/PeriodKeys.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -161,6 +162,15 @@ TEST_P(GorsHeldWays, AWayTakenAfterACommitIsRefusedAtItsNextStepOnceWithItsStore
         }
         for (const int level : {LogLevelWarn, LogLevelError})
             EXPECT_EQ(ToldOfWay(log, level, "2"), std::vector<std::string>{});
+        // The run's count line tells the stored rows of ways 1 and 4 as kept by the ways' refusals, once each, and
+        // none as kept by a check of the package's rows, which refused none.
+        const std::wstring summary = context.Summary();
+        const std::wstring line = summary.substr(summary.rfind(L"\u2022"));
+        EXPECT_NE(line.find(L", не заменено, путь занят другой программой: " + std::to_wstring(letGo ? 1 : 2) +
+                            L" (прежние данные сохранены)"),
+                  std::wstring::npos)
+            << WStringToUtf8(line);
+        EXPECT_EQ(line.find(L"отказа"), std::wstring::npos) << WStringToUtf8(line);
     }
 }
 
