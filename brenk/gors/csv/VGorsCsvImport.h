@@ -113,6 +113,10 @@ struct VGorsCsvTotals
     // The track distance records that the lines' lookups and the kept kilometres' looks visited, each counted at its
     // visit: the work grows with the lines and the records of a way, never with the lines times all the records.
     std::size_t recordsLookedAt = 0;
+    // The looked-up columns that the reads ahead of the rows' lookups visited, each counted at its visit: every row's
+    // once, as its file is walked, and those gathered (a few, one for each query's values and period) at each read,
+    // never every row's at each read.
+    std::size_t lookupsLookedAt = 0;
 };
 
 // One import: its state while the files are walked, and the services of the table handlers.
@@ -514,6 +518,7 @@ private:
     };
     std::vector<VGatheredLookup> gathered;
     std::size_t gatheredEnd = 0;
+    std::size_t lookupsLookedAt = 0;
     std::set<std::pair<std::string, std::vector<std::wstring>>> gatheredValues;
     std::set<PeriodKey> gatheredPeriods;
     // Whether the handler of the line being walked took it as a whole line of its table.

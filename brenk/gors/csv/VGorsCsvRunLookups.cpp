@@ -124,6 +124,7 @@ constexpr std::size_t kCataloguesAtOnce = 100;
 void VGorsCsvRun::FindCataloguesTogether(std::size_t begin)
 {
     std::vector<const VLookedUpColumn*> lookups;
+    lookupsLookedAt += gathered.size();
     for (const VGatheredLookup& entry : gathered)
         if (const VLookedUpColumn& given = entry.lookup; entry.insert >= begin && !given.period &&
                                                          given.every.empty() && !found.contains({given.query, given.values}))
@@ -175,6 +176,7 @@ void VGorsCsvRun::GatherLookups()
         before.resize(std::max(before.size(), lookups.size()), nullptr);
         for (std::size_t column = 0; column < lookups.size(); ++column)
         {
+            ++lookupsLookedAt;
             const VLookedUpColumn& given = lookups[column];
             const VLookedUpColumn* const last = std::exchange(before[column], &given);
             if (last != nullptr && SameLookup(*last, given))
@@ -190,6 +192,7 @@ void VGorsCsvRun::FindLookupsFrom(std::size_t begin)
 {
     GatherLookups();
     FindCataloguesTogether(begin);
+    lookupsLookedAt += gathered.size();
     for (const VGatheredLookup& entry : gathered)
     {
         if (entry.insert < begin || (entry.lookup.period && currentPeriods.contains(*entry.lookup.period)))

@@ -271,10 +271,9 @@ bool VGorsCsvRun::RunInserts()
         }
     };
     // The rows queued since the last block went, and those of the text last queued among them; the rows at which
-    // the next block goes: the first block a quarter of a block, each after it twice as many up to a block, so that
-    // the server waits little for the first rows once the period update and the deletes are in.
+    // the next block goes.
     std::size_t queued = 0;
-    std::size_t due = kSentBlock / 4;
+    std::size_t due = kSentBlock;
     std::size_t ofText = 0;
     for (std::size_t file = 0;; ++file)
     {
