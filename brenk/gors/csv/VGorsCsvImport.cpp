@@ -789,7 +789,8 @@ VGorsCsvTotals VGorsCsvRun::Run(const std::vector<std::wstring>& paths)
                                 .structure = {},
                                 .structureRefused = false,
                                 .kmRowsLookedAt = kmRowsLookedAt,
-                                .recordsLookedAt = recordsLookedAt};
+                                .recordsLookedAt = recordsLookedAt,
+                                .lookupsLookedAt = lookupsLookedAt};
     const std::set<std::int32_t> recomputed = WaysOfStartsToRecompute();
     // The rows, all told, and what was found for them go on the worker that frees the imports' rows, while the server
     // recomputes the kilometre starts and renews the statistics and after the import has returned (here, when no

@@ -113,6 +113,10 @@ struct VGorsCsvTotals
     // The track distance records that the lines' lookups and the kept kilometres' looks visited, each counted at its
     // visit: the work grows with the lines and the records of a way, never with the lines times all the records.
     std::size_t recordsLookedAt = 0;
+    // The looked-up columns that the reads ahead of the rows' lookups visited, each counted at its visit: every row's
+    // once, as its file is walked, and those gathered (a few, one for each query's values and period) at each read,
+    // never every row's at each read.
+    std::size_t lookupsLookedAt = 0;
 };
 
 // One import: its state while the files are walked, and the services of the table handlers.
@@ -376,13 +380,20 @@ private:
     void BindLookups(std::size_t index);
     // What the lookup's query finds for its values: read once, together with the other rows' values where it can be.
     const VFound& Find(const VLookedUpColumn& lookup);
+    // The looked-up columns of the rows walked since the last gathering, each once, with the row (by index) that has
+    // it first: a column of the same query and values (or period) as the same column of the row before's, as a file's
+    // rows repeat their values, is passed over at a comparison, and one gathered before is not gathered again. The rows
+    // of each file ahead are gathered once it is walked, while the block before it is on its way, so that the reads
+    // ahead of the lookups (FindLookupsFrom) go over a few columns, not over every row's, while the server waits.
+    void GatherLookups();
     // The ids that the looked-up columns of the rows from begin on need (but the periods that the period update
     // gave), read before the first block of those rows goes, beside the period update: the catalogues and periods
     // that they read are tables that the blocks never write, and a query sent among the blocks waits for the block on
-    // its way while the rest of its piece, and so the server, waits for the query.
+    // its way while the rest of its piece, and so the server, waits for the query. The columns are those gathered
+    // (GatherLookups): a column that a row before begin has too was read at that row's turn.
     void FindLookupsFrom(std::size_t begin);
-    // The catalogues' ids that the lookups of the rows from begin on need (those of a query of one row's values, not
-    // found yet), read by one query of them all where there are several (a hundred at most a query), each lookup's
+    // The catalogues' ids that the lookups gathered of the rows from begin on need (those of a query of one row's
+    // values, not found yet), read by one query of them all where there are several (a hundred at most a query), each lookup's
     // query a part of it: the catch-up reads them while the server waits. Where that query fails, each lookup's own
     // query runs (Find).
     void FindCataloguesTogether(std::size_t begin);
@@ -498,6 +509,18 @@ private:
     std::map<std::pair<std::string, std::vector<std::wstring>>, VFound> found;
     // The queries of every value's ids looked at, and whether each read them all.
     std::map<std::string, bool> foundEvery;
+    // The looked-up columns gathered (GatherLookups), each with the row that has it first; the rows gathered, and the
+    // queries' values and the periods gathered.
+    struct VGatheredLookup
+    {
+        std::size_t insert = 0;
+        VLookedUpColumn lookup;
+    };
+    std::vector<VGatheredLookup> gathered;
+    std::size_t gatheredEnd = 0;
+    std::size_t lookupsLookedAt = 0;
+    std::set<std::pair<std::string, std::vector<std::wstring>>> gatheredValues;
+    std::set<PeriodKey> gatheredPeriods;
     // Whether the handler of the line being walked took it as a whole line of its table.
     bool wholeLine = false;
     std::vector<std::wstring> filesNotRead;

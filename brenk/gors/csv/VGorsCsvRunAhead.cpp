@@ -67,6 +67,7 @@ void VGorsCsvRun::WalkAhead()
     if (aheadWalked == 1)
         deletesAhead = deletes.size();
     WalkOne(file);
+    GatherLookups();
     file.rows = {};
     for (VCsvFile* first : std::exchange(walkedFirst, {}))
         first->rows = {};

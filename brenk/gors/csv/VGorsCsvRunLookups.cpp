@@ -108,6 +108,14 @@ const VGorsCsvRun::VFound& VGorsCsvRun::Find(const VLookedUpColumn& lookup)
 
 namespace
 {
+// Whether the two columns look up the same: one period, or one query of the same values.
+bool SameLookup(const VLookedUpColumn& a, const VLookedUpColumn& b)
+{
+    if (a.period || b.period)
+        return a.period && b.period && !(*a.period < *b.period) && !(*b.period < *a.period);
+    return a.query == b.query && a.values == b.values;
+}
+
 // How many lookups one query of the catalogues reads: their queries together stay far below the length of a statement
 // that the server takes.
 constexpr std::size_t kCataloguesAtOnce = 100;
@@ -116,12 +124,11 @@ constexpr std::size_t kCataloguesAtOnce = 100;
 void VGorsCsvRun::FindCataloguesTogether(std::size_t begin)
 {
     std::vector<const VLookedUpColumn*> lookups;
-    std::set<std::pair<std::string, std::vector<std::wstring>>> asked;
-    for (std::size_t index = begin; index < inserts.size(); ++index)
-        for (const VLookedUpColumn& given : inserts[index].lookups)
-            if (!given.period && given.every.empty() && !found.contains({given.query, given.values}) &&
-                asked.emplace(given.query, given.values).second)
-                lookups.push_back(&given);
+    lookupsLookedAt += gathered.size();
+    for (const VGatheredLookup& entry : gathered)
+        if (const VLookedUpColumn& given = entry.lookup; entry.insert >= begin && !given.period &&
+                                                         given.every.empty() && !found.contains({given.query, given.values}))
+            lookups.push_back(&given);
     for (std::size_t at = 0; at + 1 < lookups.size(); at += kCataloguesAtOnce)
         FindCataloguesOf(
             {lookups.begin() + static_cast<std::ptrdiff_t>(at),
@@ -160,26 +167,38 @@ void VGorsCsvRun::FindCataloguesOf(const std::vector<const VLookedUpColumn*>& lo
                       VFound{ids[n].count, ids[n].count == 1 ? ids[n].id : 0});
 }
 
-void VGorsCsvRun::FindLookupsFrom(std::size_t begin)
+void VGorsCsvRun::GatherLookups()
 {
-    FindCataloguesTogether(begin);
-    // The rows of a file repeat their values: a column of the same query and values as the row before's is found.
     std::vector<const VLookedUpColumn*> before;
-    for (std::size_t index = begin; index < inserts.size(); ++index)
+    for (; gatheredEnd < inserts.size(); ++gatheredEnd)
     {
-        const std::vector<VLookedUpColumn>& lookups = inserts[index].lookups;
+        const std::vector<VLookedUpColumn>& lookups = inserts[gatheredEnd].lookups;
         before.resize(std::max(before.size(), lookups.size()), nullptr);
         for (std::size_t column = 0; column < lookups.size(); ++column)
         {
+            ++lookupsLookedAt;
             const VLookedUpColumn& given = lookups[column];
             const VLookedUpColumn* const last = std::exchange(before[column], &given);
-            if (given.period ? currentPeriods.contains(*given.period)
-                             : last != nullptr && !last->period && last->query == given.query &&
-                                   last->values == given.values)
+            if (last != nullptr && SameLookup(*last, given))
                 continue;
-            StopIfAsked();
-            Find(Spelled(given));
+            if (given.period ? gatheredPeriods.insert(*given.period).second
+                             : gatheredValues.emplace(given.query, given.values).second)
+                gathered.push_back({gatheredEnd, given});
         }
+    }
+}
+
+void VGorsCsvRun::FindLookupsFrom(std::size_t begin)
+{
+    GatherLookups();
+    FindCataloguesTogether(begin);
+    lookupsLookedAt += gathered.size();
+    for (const VGatheredLookup& entry : gathered)
+    {
+        if (entry.insert < begin || (entry.lookup.period && currentPeriods.contains(*entry.lookup.period)))
+            continue;
+        StopIfAsked();
+        Find(Spelled(entry.lookup));
     }
 }
 

@@ -392,6 +392,24 @@ TEST_P(GorsCsvAhead, TheIdsThatTheRowsAheadLookUpAreReadBeforeTheirFirstRowGoes)
               std::vector<std::string>{"2|2600"});
 }
 
+// Kilometres walked first, then 3,000 switches ahead of three marks in runs: the reads ahead of their lookups visit each
+// row's columns once (a period and two catalogues a switch, a period a kilometre), as its file is walked, and then the
+// few gathered of them, never every row's again at the catch-up, while the server waits.
+TEST_P(GorsCsvAhead, TheReadsAheadOfTheLookupsVisitEachRowsColumnsOnce)
+{
+    std::vector<std::vector<std::string>> switches;
+    for (std::size_t row = 0; row < 3000; ++row)
+        switches.push_back(SwitchLine(row, false, row % 700 < 300 ? "1/11" : row % 700 < 500 ? "1/9" : "1/6"));
+    const VGorsCsvTotals totals =
+        Import({Write("км.csv", {"Нестандартные километры", 2, {Way({{"7", {{"", "", "6", "990", ""}}}})}, {}}),
+                Write("стрелки.csv", {"Стрелочные переводы", 2, {Way({{"7", switches}})}, {}})});
+    EXPECT_EQ(totals.failures, 0u);
+    EXPECT_EQ(totals.rows, switches.size() + 1);
+    const std::size_t columns = 3 * switches.size() + 1;
+    EXPECT_GE(totals.lookupsLookedAt, columns);
+    EXPECT_LE(totals.lookupsLookedAt, columns + 50) << "the rows' columns: " << columns;
+}
+
 // Kilometres walked first, all of their rows in a block that goes before the switches ahead are caught up with, traced
 // at the SQL level: the trace tells the kilometres' period made before the row that goes into it, as the server ran
 // them.
