@@ -393,9 +393,9 @@ private:
     // (GatherLookups): a column that a row before begin has too was read at that row's turn.
     void FindLookupsFrom(std::size_t begin);
     // The catalogues' ids that the lookups gathered of the rows from begin on need (those of a query of one row's
-    // values, not found yet), read by one query of them all where there are several (a hundred at most a query), each lookup's
-    // query a part of it: the catch-up reads them while the server waits. Where that query fails, each lookup's own
-    // query runs (Find).
+    // values, not found yet), read by one query of them all where there are several (a hundred at most a query), each
+    // lookup's query a part of it: the catch-up reads them while the server waits. Where that query fails, each
+    // lookup's own query runs (Find).
     void FindCataloguesTogether(std::size_t begin);
     // The catalogues' ids of the lookups read by that one query of theirs, where the server answers it.
     void FindCataloguesOf(const std::vector<const VLookedUpColumn*>& lookups);

@@ -127,7 +127,8 @@ void VGorsCsvRun::FindCataloguesTogether(std::size_t begin)
     lookupsLookedAt += gathered.size();
     for (const VGatheredLookup& entry : gathered)
         if (const VLookedUpColumn& given = entry.lookup; entry.insert >= begin && !given.period &&
-                                                         given.every.empty() && !found.contains({given.query, given.values}))
+                                                         given.every.empty() &&
+                                                         !found.contains({given.query, given.values}))
             lookups.push_back(&given);
     for (std::size_t at = 0; at + 1 < lookups.size(); at += kCataloguesAtOnce)
         FindCataloguesOf(

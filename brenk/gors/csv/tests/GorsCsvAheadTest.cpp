@@ -392,9 +392,9 @@ TEST_P(GorsCsvAhead, TheIdsThatTheRowsAheadLookUpAreReadBeforeTheirFirstRowGoes)
               std::vector<std::string>{"2|2600"});
 }
 
-// Kilometres walked first, then 3,000 switches ahead of three marks in runs: the reads ahead of their lookups visit each
-// row's columns once (a period and two catalogues a switch, a period a kilometre), as its file is walked, and then the
-// few gathered of them, never every row's again at the catch-up, while the server waits.
+// Kilometres walked first, then 3,000 switches ahead of three marks in runs: the reads ahead of their lookups visit
+// each row's columns once (a period and two catalogues a switch, a period a kilometre), as its file is walked, and then
+// the few gathered of them, never every row's again at the catch-up, while the server waits.
 TEST_P(GorsCsvAhead, TheReadsAheadOfTheLookupsVisitEachRowsColumnsOnce)
 {
     std::vector<std::vector<std::string>> switches;
