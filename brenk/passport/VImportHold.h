@@ -33,7 +33,8 @@ public:
 
     // True where the way is kept: before, or now, its hold row made within a moment. False where another import keeps
     // it past the moment, and at once ever after: the import's rows of the way that came before were refused, and the
-    // rest of them must not follow without them.
+    // rest of them must not follow without them. The moment is waited once a hold: after its first way refused, a way
+    // held is refused at once, so that an import that meets many held ways is told within about a moment.
     bool Keep(std::int64_t wayId);
     // The same of many ways, a request a group of way_change::WaysAtOnce of those not kept yet: those not kept.
     std::set<std::int64_t> Keep(const std::vector<std::int64_t>& wayIds);
