@@ -33,7 +33,8 @@ public:
 
     // True where the way is kept: before, or now, its hold row made within a moment. False where another import keeps
     // it past the moment, and at once ever after: the import's rows of the way that came before were refused, and the
-    // rest of them must not follow without them.
+    // rest of them must not follow without them. The moment is waited once a hold: after its first way refused, a way
+    // held is refused at once, so that an import that meets many held ways is told within about a moment.
     bool Keep(std::int64_t wayId);
     // The same of many ways, a request a group of way_change::WaysAtOnce of those not kept yet: those not kept.
     std::set<std::int64_t> Keep(const std::vector<std::int64_t>& wayIds);
@@ -46,9 +47,18 @@ public:
 private:
     // The way's hold row made by its own insert, or the way refused (noted in notKept).
     void KeepOne(std::int64_t wayId, std::set<std::int64_t>& notKept);
+    // The hold rows of a group of ways in one request, those refused noted in notKept: the number of the group's ways
+    // tried, from its first (all of them, or up to its first refusal while the hold still waits a moment).
+    std::size_t KeepGroup(const std::vector<std::int64_t>& group, std::set<std::int64_t>& notKept);
+    // The transaction of the hold's next rows, begun at its first: the one that waits a moment, or once a way was
+    // refused after its moment the one that waits for nothing.
+    VIBTransaction& Rows();
+    void Refuse(std::int64_t wayId, std::set<std::int64_t>& notKept);
 
     VIBDatabase& database;
     VIBTransaction hold;
+    VIBTransaction quick;
+    bool waited = false;
     bool stored = false;
     std::set<std::int64_t> kept;
     std::set<std::int64_t> refused;

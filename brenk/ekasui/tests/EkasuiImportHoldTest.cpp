@@ -11,9 +11,12 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransaction.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -142,6 +145,38 @@ TEST_P(EkasuiImportHold, AHoldCostsOneStatementAWayWhateverTheStepsThatTakeItAga
         EXPECT_EQ(cost(test.ways, test.steps), cost(test.ways, 1)) << "a step that takes its ways again costs nothing";
     }
     EXPECT_EQ(cost(20, 1) - cost(4, 1), 16U);
+}
+
+// An import that meets many ways that another keeps (more than a group of them) is told within about one moment,
+// not a moment a way: once a way was refused after its moment, the run's later ways are refused at once where held,
+// and kept where free, also those of the group after its first refusal.
+TEST_P(EkasuiImportHold, ManyHeldWaysAreRefusedWithinAboutOneMomentWhole)
+{
+    constexpr int Ways = 45;
+    for (int way = 3; way <= Ways; ++way)
+        AddWay(1, "100", 0, way, std::to_string(way));
+    const boost::shared_ptr<VIBDatabase> first = ConnectAnother();
+    const boost::shared_ptr<VIBDatabase> second = ConnectAnother();
+    // Forty ways held, every ninth one free.
+    std::vector<std::int64_t> all;
+    std::set<std::int64_t> held;
+    for (int way = 1; way <= Ways; ++way)
+    {
+        all.push_back(way);
+        if (way % 9 != 0)
+            held.insert(way);
+    }
+    VImportHold firstHold(*first);
+    ASSERT_TRUE(firstHold.Keep(std::vector<std::int64_t>(held.begin(), held.end())).empty());
+    VImportHold secondHold(*second);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(secondHold.Keep(all), held);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    for (int way = 9; way <= Ways; way += 9)
+        EXPECT_TRUE(secondHold.Kept(way)) << way;
+    // A moment a way would be more than forty of them.
+    EXPECT_LT(waited, std::chrono::seconds(4 * kMomentWaitSeconds))
+        << std::chrono::duration_cast<std::chrono::seconds>(waited).count() << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EkasuiImportHold, ::testing::Values(VDatabaseKind::Server, VDatabaseKind::Embedded));
