@@ -9,6 +9,7 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 namespace
@@ -128,6 +129,9 @@ TEST_F(StatementBatch, ABatchThatLearnsAPreparedInsertSendsItsRowsWithoutPrepari
     insert.Init();
     const auto send = [&](bool learns)
     {
+        // Each in a transaction of its own, whose statements no send before prepared.
+        db->Commit(transaction);
+        db->StartTransaction(transaction);
         db->ExecuteImmediate(transaction, "delete from batch_t");
         ran.clear();
         VIBStatementBatch batch(*db, transaction, Recorder());
@@ -243,24 +247,42 @@ TEST_F(StatementBatch, ARefusedStatementIsToldAloneAndTheOthersOfItsBlockAreStor
     EXPECT_TRUE(stored[11].starts_with("13|d|")) << stored[11];
 }
 
-TEST_F(StatementBatch, AFullBlockIsPreparedAtItsFirstRunAndTheShorterLastOneRunsDirectly)
+TEST_F(StatementBatch, OneBlockTextIsCompiledForTheFullBlocksAndEveryShorterOneOfTheTransaction)
 {
-    const std::size_t rows = VIBStatementBatch::kRows + 10;
-    VIBStatementBatch batch(*db, transaction, Recorder());
-    for (std::size_t id = 1; id <= rows; ++id)
-        batch.Add("insert into batch_t (id) values (?)", {MakeInt32Param(static_cast<std::int32_t>(id))});
-    batch.Flush();
-    ASSERT_EQ(ran.size(), rows);
-    // The full block ran once, on the statement that stays prepared for the blocks after it.
-    ASSERT_NE(db->FindStatementCache(transaction), nullptr);
-    EXPECT_EQ(db->FindStatementCache(transaction)->GetPrepareCount(), 1u);
-    EXPECT_EQ(Stored().size(), rows);
+    // Batches of one text that share what they learn of it, in a transaction of their own, each ending in a shorter
+    // block of another size.
+    const std::string text = "insert into batch_t (id) values (?)";
+    std::int32_t id = 0;
+    const auto compiles = [&](const std::vector<std::size_t>& batches)
+    {
+        db->Commit(transaction);
+        db->StartTransaction(transaction);
+        const auto shapes = std::make_shared<VIBStatementBatch::VShapes>();
+        const std::uint64_t before = db->Compilations();
+        for (const std::size_t rows : batches)
+        {
+            VIBStatementBatch batch(*db, transaction, Recorder(), shapes);
+            for (std::size_t row = 0; row < rows; ++row)
+                batch.Add(text, {MakeInt32Param(++id)});
+            batch.Flush();
+        }
+        return db->Compilations() - before;
+    };
+    const std::size_t full = VIBStatementBatch::kRows;
+    // The reference, shorter blocks before any full one: the text described; the room for 16 run directly, then
+    // prepared when it comes again; the full room run directly.
+    EXPECT_EQ(compiles({10, 3, 33}), 4u);
+    // The text described and the full blocks' text, which every shorter block after them takes.
+    EXPECT_EQ(compiles({full + 10, full + 33, 2 * full + 2, full + full - 1, 3}), 2u);
+    ASSERT_EQ(ran.size(), static_cast<std::size_t>(id));
+    EXPECT_TRUE(std::all_of(ran.begin(), ran.end(), [](const auto& done) { return done.second.empty(); }));
+    EXPECT_EQ(Stored().size(), static_cast<std::size_t>(id));
 }
 
-TEST_F(StatementBatch, TheLogShowsEachBlockShapeOnceAndEveryBlockWithItsRowsOnlyAtTheSqlLevel)
+TEST_F(StatementBatch, TheLogShowsEachBlockTextOnceAndEveryBlockWithItsRowsOnlyAtTheSqlLevel)
 {
-    // Runs of 2 and 40 full blocks, each with a shorter block after them, at the editor's level and at the SQL
-    // trace's.
+    // Runs of 2 and 40 full blocks, each with a shorter block after them on the full blocks' text, at the editor's
+    // level and at the SQL trace's.
     const std::size_t tail = 10;
     // The connection looks up the character set of the text column once, at its first block: before the counts.
     {
@@ -285,8 +307,9 @@ TEST_F(StatementBatch, TheLogShowsEachBlockShapeOnceAndEveryBlockWithItsRowsOnly
             batch.Flush();
             lines.push_back(capture.Lines().size());
             const bool everyRow = at >= LogLevelSql;
-            EXPECT_EQ(Blocks(capture), everyRow ? fullBlocks + 1 : 2u);
-            EXPECT_EQ(Traced(capture, "insert into batch_t"), everyRow ? rows : VIBStatementBatch::kRows + tail);
+            const std::size_t shown = everyRow ? fullBlocks + 1 : 1u;
+            EXPECT_EQ(Blocks(capture), shown);
+            EXPECT_EQ(Traced(capture, "insert into batch_t"), shown * VIBStatementBatch::kRows);
             EXPECT_EQ(Stored().size(), rows);
         }
         if (at < LogLevelSql)
