@@ -301,6 +301,44 @@ TEST_F(HelperQueries, ADatabaseWithoutTheOnePassRecomputationFillsTheEmptyStarts
     EXPECT_EQ(Committed(starts), L"3;3000;7;7200;");
 }
 
+// The clear of the starts and their computation, with the one-pass procedure and without it, each cost the round
+// trips of one statement run directly and the commit (counted in the same test).
+TEST_F(HelperQueries, TheStartsAreClearedAndComputedInOneStatementAndTheCommit)
+{
+    const auto requests = [this](const std::function<void()>& work)
+    {
+        const std::uint64_t before = db->Requests();
+        work();
+        return db->Requests() - before;
+    };
+    // The reference, run just before each in the same state of the transaction.
+    const auto reference = [&]
+    {
+        return requests(
+            [this]
+            {
+                db->ExecuteImmediate(transaction, "update tpl_nst_km set len = len");
+                db->CommitRetaining(transaction);
+            });
+    };
+    db->CommitRetaining(transaction);
+    for (const bool procedure : {true, false})
+    {
+        SCOPED_TRACE(procedure ? "with the procedure" : "without it");
+        if (!procedure)
+        {
+            db->ExecuteImmediate(transaction, "drop procedure recalc_nst_km_abs_start");
+            db->CommitRetaining(transaction);
+        }
+        const std::uint64_t clearing = reference();
+        EXPECT_EQ(requests([this] { ClearNstKmAbsStart(db, transaction); }), clearing);
+        EXPECT_EQ(Committed("select km, abs_start from tpl_nst_km order by km"), L"3;NULL;7;NULL;");
+        const std::uint64_t computing = reference();
+        EXPECT_EQ(requests([this] { RecalcNstKmAbsStart(db, transaction); }), computing);
+        EXPECT_EQ(Committed("select km, abs_start from tpl_nst_km order by km"), L"3;3000;7;7200;");
+    }
+}
+
 TEST_F(HelperQueries, HighestEkasuiVersion)
 {
     db->Commit(transaction);
