@@ -420,6 +420,8 @@ protected:
         database.ExecuteImmediate(making, "create table mix_t (id integer not null primary key, "
                                           "s varchar(6) character set utf8, n numeric(9, 2), d date, b boolean, "
                                           "k smallint not null)");
+        // A table that takes any row: a statement that ran where the block passes over it would leave one.
+        database.ExecuteImmediate(making, "create table mix_log (note varchar(8) character set utf8, made date)");
         database.Commit(making);
     }
 
@@ -431,6 +433,7 @@ protected:
             "update mix_t set s = ?, n = ?, b = ? where id = ?",
             "delete from mix_t where id = ?",
             "update t set x = x + ? where id = ?",
+            "insert into mix_log (note, made) values (?, ?)",
         };
         std::mt19937 random(seed);
         const auto below = [&random](std::uint32_t n) { return static_cast<std::int32_t>(random() % n); };
@@ -464,6 +467,9 @@ protected:
                     break;
                 case 3:
                     params = {id()};
+                    break;
+                case 5:
+                    params = {maybe(MakeTextParam(L"запись")), MakeDateParam(static_cast<ISC_DATE>(59000 + below(9)))};
                     break;
                 default:
                     params = {MakeInt32Param(1 + below(3)), MakeInt32Param(1)};
@@ -503,8 +509,10 @@ protected:
                 }
         std::vector<std::string> rows =
             StoredRows(database, transaction, "select id, s, n, d, cast(b as varchar(5)), k from mix_t order by id");
-        for (const std::string& row : StoredRows(database, transaction, "select id, x from t order by id"))
-            rows.push_back(row);
+        for (const char* table : {"select id, x from t order by id",
+                                  "select note, made, count(*) from mix_log group by note, made order by note, made"})
+            for (const std::string& row : StoredRows(database, transaction, table))
+                rows.push_back(row);
         database.Rollback(transaction);
         return {errors, rows};
     }
@@ -527,7 +535,7 @@ TEST_P(StatementBatchOfBothKinds, RunsOfTextsMixedFromASeedStoreAndRefuseWhatEac
         {
             FAIL() << WStringToUtf8(CurrentExceptionText(VErrorText::Text));
         }
-        ASSERT_GT(std::count_if(alone.first.begin(), alone.first.end(), [](const auto& e) { return !e.empty(); }), 20);
+        ASSERT_GT(std::count_if(alone.first.begin(), alone.first.end(), [](const auto& e) { return !e.empty(); }), 10);
         EXPECT_EQ(batched.first, alone.first);
         EXPECT_EQ(batched.second, alone.second);
     }
