@@ -159,8 +159,21 @@ bool EkasuiImportStructureBroughtUp(VIBDatabase& database, VIBTransaction& trans
 {
     std::vector<VStructureLook> looks{EkasuiImportStructureLook()};
     looks.insert(looks.end(), others.begin(), others.end());
-    if (!NothingToBringUp(database, transaction, looks) || EkasuiRoadRowsUnmarked(database, transaction, written))
+    const std::vector<VStructureLook> unmarked = EkasuiUnmarkedRoadRowsLooks(written);
+    looks.insert(looks.end(), unmarked.begin(), unmarked.end());
+    // The rows left without their road counted in the same query: one the server refuses to compile, where a table
+    // lacks the road column, leaves the structure to be brought up, which looks at it again.
+    try
+    {
+        if (!NothingToBringUp(database, transaction, looks))
+            return false;
+    }
+    catch (...)
+    {
+        if (database.IsLost())
+            throw;
         return false;
+    }
     AllMarked(marked);
     return true;
 }

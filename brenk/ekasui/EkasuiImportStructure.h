@@ -49,8 +49,9 @@ VStructureLook EkasuiImportStructureLook();
 // their road and deletes by it) waits for its road and no look of the others finds a row, asked in the caller's
 // transaction, which goes on: a database brought up already, as every import after the first finds it, then needs no
 // transaction of the bring-ups' own. The rows of the other tables left without their road wait for a run that
-// writes them: nothing of this run reads them by their road. True adds to marked what BringUpEkasuiImportStructure
-// adds to it. Throws what the database throws.
+// writes them: nothing of this run reads them by their road. All of it is one query. True adds to marked what
+// BringUpEkasuiImportStructure adds to it. A query the server refuses (a table without the road column) tells false;
+// a connection lost throws.
 bool EkasuiImportStructureBroughtUp(VIBDatabase& database, VIBTransaction& transaction,
                                     const std::vector<VStructureLook>& others, const std::vector<std::string>& written,
                                     std::set<std::string>& marked);

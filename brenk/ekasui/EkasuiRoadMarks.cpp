@@ -131,18 +131,15 @@ std::uint64_t Mark(VIBDatabase& database, VIBTransaction& transaction,
 }
 } // namespace
 
-bool EkasuiRoadRowsUnmarked(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::string>& tables)
+std::vector<VStructureLook> EkasuiUnmarkedRoadRowsLooks(const std::vector<std::string>& tables)
 {
     // The suite's own names, spliced in the letter case of the list of the road column, each once.
-    std::vector<std::string> asked;
+    std::vector<VStructureLook> looks;
     for (const std::string& table : EkasuiRoadColumnTables())
         if (std::any_of(tables.begin(), tables.end(),
                         [&table](const std::string& named) { return boost::to_lower_copy(named) == table; }))
-            asked.push_back(table);
-    if (asked.empty())
-        return false;
-    const std::vector<std::uint64_t> counts = Counts(database, transaction, asked);
-    return std::any_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count != 0; });
+            looks.push_back({"from " + UnmarkedRows(table), {}});
+    return looks;
 }
 
 VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database)
@@ -156,7 +153,7 @@ VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& look)
 {
     {
         VIBTransactionGuard scope(database, look);
-        const bool none = !EkasuiRoadRowsUnmarked(database, look, EkasuiRoadColumnTables());
+        const bool none = NothingToBringUp(database, look, EkasuiUnmarkedRoadRowsLooks(EkasuiRoadColumnTables()));
         scope.CommitOrRollback();
         if (none)
             return {};

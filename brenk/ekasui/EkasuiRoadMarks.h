@@ -11,6 +11,8 @@
 // column in the transaction that adds it, and a kill between the two leaves the rows for the next import. It runs in one
 // transaction that it ends, committed whole or leaving every row as it was, and run again it marks nothing more.
 
+#include "brenk/passport/StructureLook.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,9 +38,10 @@ VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database);
 // The same, counted first in the caller's transaction of any kind (the look at the structure), which is ended here.
 VEkasuiRoadMarks MarkEkasuiRoadRows(VIBDatabase& database, VIBTransaction& look);
 
-// Whether any such row remains in the tables (of EkasuiRoadColumnTables, in any letter case; none asks nothing),
-// counted in the caller's transaction, which goes on; the tables must have the column.
-bool EkasuiRoadRowsUnmarked(VIBDatabase& database, VIBTransaction& transaction, const std::vector<std::string>& tables);
+// The looks that find such rows in the tables (of EkasuiRoadColumnTables, in any letter case; none for none), to be
+// counted with the other looks at the structure (StructureLook.h) in one query, which the server refuses to compile
+// where a table lacks the column.
+std::vector<VStructureLook> EkasuiUnmarkedRoadRowsLooks(const std::vector<std::string>& tables);
 
 // The sentence that tells the user what the marking did; empty when it found no row.
 std::wstring EkasuiRoadMarksText(const VEkasuiRoadMarks& marks);

@@ -4,7 +4,6 @@
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBSavepoint.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VIBTransactionGuard.h"
@@ -79,9 +78,17 @@ void EmptyNstKmAbsStart(VIBDatabase& database, VIBTransaction& transaction)
 
 void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
 {
-    const std::exception_ptr refused =
-        WorkOrItsRefusal(*database, transaction, "NST_KM_STARTS_CLEARED", L"Очистка начал километров не отменена",
-                         [&] { EmptyNstKmAbsStart(*database, transaction); });
+    // One statement, which the server undoes whole when it refuses it: the commit keeps what the transaction stored
+    // before it without a savepoint of its own.
+    std::exception_ptr refused;
+    try
+    {
+        EmptyNstKmAbsStart(*database, transaction);
+    }
+    catch (...)
+    {
+        refused = std::current_exception();
+    }
     database->CommitRetaining(transaction);
     if (refused)
         std::rethrow_exception(refused);
@@ -96,15 +103,16 @@ bool HasOnePassKmCacheRecompute(VIBDatabase& database, VIBTransaction& transacti
 
 void ComputeNstKmAbsStart(VIBDatabase& database, VIBTransaction& transaction)
 {
-    if (HasOnePassKmCacheRecompute(database, transaction))
-        database.ExecuteImmediateW(transaction, L"execute procedure recalc_nst_km_abs_start(null)");
-    else
-        database.ExecuteImmediateW(
-            transaction,
-            L"update tpl_nst_km set abs_start=(select abscoord from tpl_nst_km_period left join "
-            L"get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
-            L"tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) "
-            L"where tpl_nst_km.abs_start is null");
+    // The procedure looked for and the starts computed by it or without it in one request; the server compiles only
+    // the way that runs.
+    database.ExecuteImmediate(
+        transaction,
+        "execute block as begin if (exists(select 1 from rdb$procedures where rdb$procedure_name = "
+        "'RECALC_NST_KM_ABS_START')) then execute statement 'execute procedure recalc_nst_km_abs_start(null)'; else "
+        "execute statement 'update tpl_nst_km set abs_start=(select abscoord from tpl_nst_km_period left join "
+        "get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
+        "tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) "
+        "where tpl_nst_km.abs_start is null'; end");
 }
 
 void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)

@@ -16,6 +16,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace
@@ -25,6 +26,8 @@ namespace
 constexpr std::size_t kBlockText = 48 * 1024;
 constexpr std::size_t kBlockMessage = 48 * 1024;
 constexpr std::size_t kBlockParams = 1000;
+// The block's parameter that carries the number of its statements that run.
+constexpr const char* kStatementsParam = "TG_STATEMENTS";
 
 // The last character of what starts at i: a string literal, a quoted name or a comment (unclosed ones run to the
 // end of the text), else the character itself.
@@ -192,22 +195,25 @@ void VIBStatementBatch::RunQueued()
         RunAlone();
         return;
     }
-    // The rows' values go into the block's parameters, and back into their rows when the block fails.
+    // The rows' values go into the block's parameters, and back into their rows when the block fails; the room
+    // left in the block's text is NULL, and the number of statements comes last.
+    const auto& [room, text] = RoomFor(shape, queued.size());
     std::vector<VIBField> params;
-    params.reserve(queued.size() * shape.declarations.size());
+    params.reserve(room * shape.declarations.size() + 1);
     for (std::vector<VIBField>& row : queued)
         params.insert(params.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
+    params.resize(room * shape.declarations.size(), MakeNullTextParam());
+    params.push_back(MakeInt32Param(static_cast<std::int32_t>(queued.size())));
     try
     {
         // The log shows a block's text when it is first sent; the same block again, with the values of other rows,
-        // only at the SQL trace's level, so that a run of rows writes lines by its blocks' shapes, not by its rows.
-        const VQueryTraceAtSqlLevel sentBefore(!shape.traced.insert(queued.size()).second);
-        // A full block comes again while the rows of its text go on; a shorter one ends them.
-        const bool full = queued.size() == shape.rows;
-        if (full && shape.fullText.empty())
-            shape.fullText = BlockText(shape, shape.rows);
-        database.ExecuteCachedWithParams(transaction, full ? shape.fullText : BlockText(shape, queued.size()), params,
-                                         full ? VFirstExecution::Prepared : VFirstExecution::Direct);
+        // only at the SQL trace's level, so that a run of rows writes lines by its blocks' texts, not by its rows.
+        const VQueryTraceAtSqlLevel sentBefore(!shape.traced.insert(room).second);
+        // A full block comes again while the rows of its text go on: its text is prepared at its first run; a
+        // shorter one's runs directly the first time, as one that may never come again.
+        database.ExecuteCachedWithParams(transaction, text, params,
+                                         queued.size() == shape.rows ? VFirstExecution::Prepared
+                                                                     : VFirstExecution::Direct);
     }
     catch (...)
     {
@@ -359,7 +365,7 @@ void VIBStatementBatch::Shape(const XSQLVAR* described, VShape& shape)
     }
     const std::size_t textBytes = BlockText(shape, 1).size();
     shape.rows = std::min({kRows, kBlockText / textBytes, kBlockMessage / std::max<std::size_t>(1, message),
-                           kBlockParams / markers});
+                           (kBlockParams - 1) / markers});
     if (shape.rows < 2)
         shape.rows = 0;
 }
@@ -371,22 +377,32 @@ std::string VIBStatementBatch::CharacterSet(short id, int& bytesPerCharacter)
     return set.first;
 }
 
+const std::pair<const std::size_t, std::string>& VIBStatementBatch::RoomFor(VShape& shape, std::size_t statements) const
+{
+    if (const auto found = shape.texts.lower_bound(statements); found != shape.texts.end())
+        return *found;
+    const std::size_t room = std::min(shape.rows, std::bit_ceil(statements));
+    return *shape.texts.emplace(room, BlockText(shape, room)).first;
+}
+
 std::string VIBStatementBatch::BlockText(const VShape& shape, std::size_t rows) const
 {
     std::string text = "EXECUTE BLOCK (";
     for (std::size_t row = 0; row < rows; ++row)
         for (std::size_t marker = 0; marker < shape.declarations.size(); ++marker)
         {
-            if (row > 0 || marker > 0)
-                text += ", ";
             text += ParamName(row, marker);
             text += ' ';
             text += shape.declarations[marker];
-            text += " = ?";
+            text += " = ?, ";
         }
-    text += ") AS BEGIN\n";
+    text += kStatementsParam;
+    text += " INTEGER = ?) AS BEGIN\n";
     for (std::size_t row = 0; row < rows; ++row)
     {
+        // A block runs two statements at least.
+        if (row >= 2)
+            text += "IF (" + std::string(kStatementsParam) + " > " + std::to_string(row) + ") THEN\n";
         text += shape.pieces[0];
         for (std::size_t marker = 0; marker < shape.declarations.size(); ++marker)
         {

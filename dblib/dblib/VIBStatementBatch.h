@@ -6,7 +6,9 @@
 // converted as it would be alone and a run of rows costs one round trip instead of one per row. The server undoes a
 // block that fails as a whole; its statements then run again one by one, so that each succeeds or fails exactly as it
 // would have alone and each refusal is told with its own error. A text whose markers cannot all be declared (a
-// blob, a marker the server cannot type) always runs alone.
+// blob, a marker the server cannot type) always runs alone. A block's text has room for a number of statements and
+// a last parameter, the number it carries: the statements past that number are passed over, so that one text,
+// compiled once, takes every shorter run of its statements too (their markers NULL).
 
 #include "dblib/dblib/VIBField.h"
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VIBDatabase;
@@ -47,8 +50,9 @@ private:
         std::vector<std::string> declarations;
         std::size_t rows = 0;
         std::set<std::size_t> traced;
-        // The text of a block of the most statements, made at its first run.
-        std::string fullText;
+        // The block texts made so far by the statements they have room for: the most statements' one, and for a
+        // run of fewer while there is none of room enough, the one with room for the next power of two.
+        std::map<std::size_t, std::string> texts;
     };
 
 public:
@@ -95,6 +99,8 @@ private:
     void Shape(const XSQLVAR* described, VShape& shape);
     std::string CharacterSet(short id, int& bytesPerCharacter);
     void RunAlone();
+    // The smallest room for the statements and its text, made when there is none.
+    const std::pair<const std::size_t, std::string>& RoomFor(VShape& shape, std::size_t statements) const;
     std::string BlockText(const VShape& shape, std::size_t rows) const;
 
     VIBDatabase& database;

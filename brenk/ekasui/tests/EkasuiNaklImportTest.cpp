@@ -5,6 +5,8 @@
 #include "brenk/ekasui/tests/EkasuiImportFixture.h"
 
 #include "brenk/ekasui/EkasuiEntityImport.h"
+#include "brenk/ekasui/EkasuiImportStructure.h"
+#include "brenk/ekasui/EkasuiRoadColumns.h"
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -13,6 +15,7 @@
 #include "brenk/passport/VXmlRowStream.h"
 
 #include <malloc.h>
+#include <set>
 
 namespace
 {
@@ -738,6 +741,50 @@ TEST_F(EkasuiImport, RowsWithoutTheirRoadAreLookedForOnlyInTheTablesThatTheRunWr
     EXPECT_NE(marked.find(L"отнесено к сохранившей их дороге: 2, без дороги: 0"), std::wstring::npos)
         << WStringToUtf8(marked);
     EXPECT_NE(speedRoad(), std::vector<std::string>{"0"});
+}
+
+// The rows left without their road are counted in the query of the run's look at the structure: a look over every
+// table of the road column costs the round trips and compilations of a look over none (counted in the same test),
+// and finds a speed of a source id without its road where a look over the bolt slots alone does not.
+TEST_F(EkasuiImport, TheLookAtTheStructureCountsTheRowsWithoutTheirRoadInItsOwnQuery)
+{
+    struct VSpeedRemoved
+    {
+        ~VSpeedRemoved() { VSuiteDatabase::Instance().Run({"delete from apr_speed_period where id = 9421"}); }
+    } removed;
+    StartOnAWayOfSixRows(folder);
+    Context(L"bpd_17_2024-05-01", false);
+    struct VLook
+    {
+        bool whole = false;
+        std::uint64_t requests = 0;
+        std::uint64_t compilations = 0;
+    };
+    const auto look = [this](const std::vector<std::string>& written)
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        std::set<std::string> marked;
+        const std::uint64_t requests = database->Requests();
+        const std::uint64_t compilations = database->Compilations();
+        const bool whole = EkasuiImportStructureBroughtUp(*database, transaction, {}, written, marked);
+        VLook seen{whole, database->Requests() - requests, database->Compilations() - compilations};
+        database->Rollback(transaction);
+        return seen;
+    };
+    const VLook none = look({});
+    const VLook every = look(EkasuiRoadColumnTables());
+    EXPECT_TRUE(none.whole);
+    EXPECT_TRUE(every.whole);
+    EXPECT_EQ(every.requests, none.requests);
+    EXPECT_EQ(every.compilations, none.compilations);
+    EXPECT_EQ(none.compilations, 1u);
+    VSuiteDatabase::Instance().Run(
+        {"insert into apr_speed_period (id, adm_way_id, start_date) select 9421, id, '2000-01-01' from adm_way",
+         "insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, bpd_id) values "
+         "(9421, 40, 0, 41, 0, 1, 9421)"});
+    EXPECT_FALSE(look(EkasuiRoadColumnTables()).whole);
+    EXPECT_TRUE(look({"apr_boltslot"}).whole);
 }
 
 // The rows that the last release stored without their road belong to the one road whose versions the database

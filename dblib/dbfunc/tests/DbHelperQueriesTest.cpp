@@ -11,6 +11,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBDatabaseUser.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
@@ -299,6 +300,78 @@ TEST_F(HelperQueries, ADatabaseWithoutTheOnePassRecomputationFillsTheEmptyStarts
     ClearNstKmAbsStart(db, transaction);
     RecalcNstKmAbsStart(db, transaction);
     EXPECT_EQ(Committed(starts), L"3;3000;7;7200;");
+}
+
+// The clear of the starts and their computation, with the one-pass procedure and without it, each cost the round
+// trips of one statement run directly and the commit (counted in the same test).
+TEST_F(HelperQueries, TheStartsAreClearedAndComputedInOneStatementAndTheCommit)
+{
+    const auto requests = [this](const std::function<void()>& work)
+    {
+        const std::uint64_t before = db->Requests();
+        work();
+        return db->Requests() - before;
+    };
+    // The reference, run just before each in the same state of the transaction.
+    const auto reference = [&]
+    {
+        return requests(
+            [this]
+            {
+                db->ExecuteImmediate(transaction, "update tpl_nst_km set len = len");
+                db->CommitRetaining(transaction);
+            });
+    };
+    db->CommitRetaining(transaction);
+    for (const bool procedure : {true, false})
+    {
+        SCOPED_TRACE(procedure ? "with the procedure" : "without it");
+        if (!procedure)
+        {
+            db->ExecuteImmediate(transaction, "drop procedure recalc_nst_km_abs_start");
+            db->CommitRetaining(transaction);
+        }
+        const std::uint64_t clearing = reference();
+        EXPECT_EQ(requests([this] { ClearNstKmAbsStart(db, transaction); }), clearing);
+        EXPECT_EQ(Committed("select km, abs_start from tpl_nst_km order by km"), L"3;NULL;7;NULL;");
+        const std::uint64_t computing = reference();
+        EXPECT_EQ(requests([this] { RecalcNstKmAbsStart(db, transaction); }), computing);
+        EXPECT_EQ(Committed("select km, abs_start from tpl_nst_km order by km"), L"3;3000;7;7200;");
+    }
+}
+
+// A computation of the starts that the database refuses (a trigger, as another program's rule would) is told with
+// the database's own refusal, its code and its message, with the one-pass procedure and without it.
+TEST_F(HelperQueries, ARefusedComputationOfTheStartsIsToldWithTheDatabasesOwnRefusal)
+{
+    db->ExecuteImmediate(transaction, "create exception tg_compute_refused 'начала не считаются'");
+    db->ExecuteImmediate(transaction, "create trigger tg_refuse_compute for tpl_nst_km before update as begin if "
+                                      "(new.abs_start is not null) then exception tg_compute_refused; end");
+    db->CommitRetaining(transaction);
+    ClearNstKmAbsStart(db, transaction);
+    for (const bool procedure : {true, false})
+    {
+        SCOPED_TRACE(procedure ? "with the procedure" : "without it");
+        if (!procedure)
+        {
+            db->ExecuteImmediate(transaction, "drop procedure recalc_nst_km_abs_start");
+            db->CommitRetaining(transaction);
+        }
+        try
+        {
+            RecalcNstKmAbsStart(db, transaction);
+            ADD_FAILURE() << "the computation was not refused";
+        }
+        catch (const VIBException& error)
+        {
+            EXPECT_EQ(error.GetCode(), isc_except) << error.std::runtime_error::what();
+            EXPECT_EQ(WStringToUtf8(error.GetFullText()).find("Execute statement"), std::string::npos)
+                << WStringToUtf8(error.GetFullText());
+            EXPECT_NE(WStringToUtf8(error.GetFullText()).find("начала не считаются"), std::string::npos)
+                << WStringToUtf8(error.GetFullText());
+        }
+        EXPECT_EQ(Committed("select km, abs_start from tpl_nst_km order by km"), L"3;NULL;7;NULL;");
+    }
 }
 
 TEST_F(HelperQueries, HighestEkasuiVersion)

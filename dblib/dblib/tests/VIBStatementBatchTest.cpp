@@ -1,14 +1,17 @@
 #include "dblib/dblib/VIBStatementBatch.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/CurrentError.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBStatement.h"
 #include "dblib/dblib/VIBStatementCache.h"
 #include "dblib/dblib/tests/StoredRows.h"
+#include "dblib/dblib/tests/VLockedRow.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 namespace
@@ -128,6 +131,9 @@ TEST_F(StatementBatch, ABatchThatLearnsAPreparedInsertSendsItsRowsWithoutPrepari
     insert.Init();
     const auto send = [&](bool learns)
     {
+        // Each in a transaction of its own, whose statements no send before prepared.
+        db->Commit(transaction);
+        db->StartTransaction(transaction);
         db->ExecuteImmediate(transaction, "delete from batch_t");
         ran.clear();
         VIBStatementBatch batch(*db, transaction, Recorder());
@@ -243,24 +249,42 @@ TEST_F(StatementBatch, ARefusedStatementIsToldAloneAndTheOthersOfItsBlockAreStor
     EXPECT_TRUE(stored[11].starts_with("13|d|")) << stored[11];
 }
 
-TEST_F(StatementBatch, AFullBlockIsPreparedAtItsFirstRunAndTheShorterLastOneRunsDirectly)
+TEST_F(StatementBatch, OneBlockTextIsCompiledForTheFullBlocksAndEveryShorterOneOfTheTransaction)
 {
-    const std::size_t rows = VIBStatementBatch::kRows + 10;
-    VIBStatementBatch batch(*db, transaction, Recorder());
-    for (std::size_t id = 1; id <= rows; ++id)
-        batch.Add("insert into batch_t (id) values (?)", {MakeInt32Param(static_cast<std::int32_t>(id))});
-    batch.Flush();
-    ASSERT_EQ(ran.size(), rows);
-    // The full block ran once, on the statement that stays prepared for the blocks after it.
-    ASSERT_NE(db->FindStatementCache(transaction), nullptr);
-    EXPECT_EQ(db->FindStatementCache(transaction)->GetPrepareCount(), 1u);
-    EXPECT_EQ(Stored().size(), rows);
+    // Batches of one text that share what they learn of it, in a transaction of their own, each ending in a shorter
+    // block of another size.
+    const std::string text = "insert into batch_t (id) values (?)";
+    std::int32_t id = 0;
+    const auto compiles = [&](const std::vector<std::size_t>& batches)
+    {
+        db->Commit(transaction);
+        db->StartTransaction(transaction);
+        const auto shapes = std::make_shared<VIBStatementBatch::VShapes>();
+        const std::uint64_t before = db->Compilations();
+        for (const std::size_t rows : batches)
+        {
+            VIBStatementBatch batch(*db, transaction, Recorder(), shapes);
+            for (std::size_t row = 0; row < rows; ++row)
+                batch.Add(text, {MakeInt32Param(++id)});
+            batch.Flush();
+        }
+        return db->Compilations() - before;
+    };
+    const std::size_t full = VIBStatementBatch::kRows;
+    // The reference, shorter blocks before any full one: the text described; the room for 16 run directly, then
+    // prepared when it comes again; the full room run directly.
+    EXPECT_EQ(compiles({10, 3, 33}), 4u);
+    // The text described and the full blocks' text, which every shorter block after them takes.
+    EXPECT_EQ(compiles({full + 10, full + 33, 2 * full + 2, full + full - 1, 3}), 2u);
+    ASSERT_EQ(ran.size(), static_cast<std::size_t>(id));
+    EXPECT_TRUE(std::all_of(ran.begin(), ran.end(), [](const auto& done) { return done.second.empty(); }));
+    EXPECT_EQ(Stored().size(), static_cast<std::size_t>(id));
 }
 
-TEST_F(StatementBatch, TheLogShowsEachBlockShapeOnceAndEveryBlockWithItsRowsOnlyAtTheSqlLevel)
+TEST_F(StatementBatch, TheLogShowsEachBlockTextOnceAndEveryBlockWithItsRowsOnlyAtTheSqlLevel)
 {
-    // Runs of 2 and 40 full blocks, each with a shorter block after them, at the editor's level and at the SQL
-    // trace's.
+    // Runs of 2 and 40 full blocks, each with a shorter block after them on the full blocks' text, at the editor's
+    // level and at the SQL trace's.
     const std::size_t tail = 10;
     // The connection looks up the character set of the text column once, at its first block: before the counts.
     {
@@ -285,8 +309,9 @@ TEST_F(StatementBatch, TheLogShowsEachBlockShapeOnceAndEveryBlockWithItsRowsOnly
             batch.Flush();
             lines.push_back(capture.Lines().size());
             const bool everyRow = at >= LogLevelSql;
-            EXPECT_EQ(Blocks(capture), everyRow ? fullBlocks + 1 : 2u);
-            EXPECT_EQ(Traced(capture, "insert into batch_t"), everyRow ? rows : VIBStatementBatch::kRows + tail);
+            const std::size_t shown = everyRow ? fullBlocks + 1 : 1u;
+            EXPECT_EQ(Blocks(capture), shown);
+            EXPECT_EQ(Traced(capture, "insert into batch_t"), shown * VIBStatementBatch::kRows);
             EXPECT_EQ(Stored().size(), rows);
         }
         if (at < LogLevelSql)
@@ -373,3 +398,148 @@ TEST_F(StatementBatch, NullValuesOfARefusedBlockStayNullWhenItsStatementsRunAlon
         ids.push_back(rows.GetField(row, 0).GetInt());
     EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
 }
+
+namespace
+{
+// Runs of statements of several texts from a seed, each run as long as a block or shorter or longer, on both kinds of
+// database: what a batch stores and refuses, and with which error, is what the statements alone store and refuse.
+class StatementBatchOfBothKinds : public VBothKindsOfLockedRow
+{
+protected:
+    struct VStatement
+    {
+        const char* text;
+        std::vector<VIBField> params;
+    };
+
+    void SetUp() override
+    {
+        VBothKindsOfLockedRow::SetUp();
+        VIBTransaction making;
+        database.StartTransaction(making);
+        database.ExecuteImmediate(making, "create table mix_t (id integer not null primary key, "
+                                          "s varchar(6) character set utf8, n numeric(9, 2), d date, b boolean, "
+                                          "k smallint not null)");
+        // A table that takes any row: a statement that ran where the block passes over it would leave one.
+        database.ExecuteImmediate(making, "create table mix_log (note varchar(8) character set utf8, made date)");
+        database.Commit(making);
+    }
+
+    static std::vector<VStatement> Statements(std::uint32_t seed)
+    {
+        static const char* const texts[] = {
+            "insert into mix_t (id, s, n, d, b, k) values (?, ?, ?, ?, ?, ?)",
+            "insert into mix_t (id, k) values (?, ?)",
+            "update mix_t set s = ?, n = ?, b = ? where id = ?",
+            "delete from mix_t where id = ?",
+            "update t set x = x + ? where id = ?",
+            "insert into mix_log (note, made) values (?, ?)",
+        };
+        std::mt19937 random(seed);
+        const auto below = [&random](std::uint32_t n) { return static_cast<std::int32_t>(random() % n); };
+        // A key of a few, so that inserts meet keys taken; a text past its column now and then; a null where the
+        // column takes none.
+        const auto id = [&] { return MakeInt32Param(below(60)); };
+        const auto text = [&]
+        { return below(10) == 0 ? MakeTextParam(L"слишком длинный") : MakeTextParam(L"Путь " + std::to_wstring(below(9))); };
+        const auto kind = [&] { return below(15) == 0 ? MakeNullTextParam() : MakeInt32Param(below(100)); };
+        const auto maybe = [&](VIBField field) { return below(5) == 0 ? MakeNullTextParam() : field; };
+        std::vector<VStatement> statements;
+        while (statements.size() < 600)
+        {
+            const std::size_t which = static_cast<std::size_t>(below(std::size(texts)));
+            const std::size_t run = 1 + static_cast<std::size_t>(below(150));
+            for (std::size_t i = 0; i < run; ++i)
+            {
+                std::vector<VIBField> params;
+                switch (which)
+                {
+                case 0:
+                    params = {id(), maybe(text()), maybe(MakeDoubleParam(below(100000) / 100.0)),
+                              maybe(MakeDateParam(static_cast<ISC_DATE>(59000 + below(500)))),
+                              maybe(MakeTextParam(below(2) ? L"true" : L"false")), kind()};
+                    break;
+                case 1:
+                    params = {id(), kind()};
+                    break;
+                case 2:
+                    params = {maybe(text()), MakeDoubleParam(below(100)), MakeTextParam(L"true"), id()};
+                    break;
+                case 3:
+                    params = {id()};
+                    break;
+                case 5:
+                    params = {maybe(MakeTextParam(L"запись")), MakeDateParam(static_cast<ISC_DATE>(59000 + below(9)))};
+                    break;
+                default:
+                    params = {MakeInt32Param(1 + below(3)), MakeInt32Param(1)};
+                }
+                statements.push_back({texts[which], std::move(params)});
+            }
+        }
+        return statements;
+    }
+
+    // Each statement's error text, empty where it ran, and the rows stored then; the work undone.
+    std::pair<std::vector<std::string>, std::vector<std::string>> Run(const std::vector<VStatement>& statements,
+                                                                      bool batched)
+    {
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        std::vector<std::string> errors(statements.size(), "not told");
+        if (batched)
+        {
+            VIBStatementBatch batch(database, transaction,
+                                    [&](std::size_t index, const std::exception_ptr& refusal)
+                                    { errors.at(index) = refusal ? database.GetErrorText() : std::string(); });
+            for (const VStatement& statement : statements)
+                batch.Add(statement.text, statement.params);
+            batch.Flush();
+        }
+        else
+            for (std::size_t i = 0; i < statements.size(); ++i)
+                try
+                {
+                    database.ExecuteCachedWithParams(transaction, statements[i].text, statements[i].params);
+                    errors[i].clear();
+                }
+                catch (...)
+                {
+                    errors[i] = database.GetErrorText();
+                }
+        std::vector<std::string> rows =
+            StoredRows(database, transaction, "select id, s, n, d, cast(b as varchar(5)), k from mix_t order by id");
+        for (const char* table : {"select id, x from t order by id",
+                                  "select note, made, count(*) from mix_log group by note, made order by note, made"})
+            for (const std::string& row : StoredRows(database, transaction, table))
+                rows.push_back(row);
+        database.Rollback(transaction);
+        return {errors, rows};
+    }
+};
+} // namespace
+
+TEST_P(StatementBatchOfBothKinds, RunsOfTextsMixedFromASeedStoreAndRefuseWhatEachStatementAloneDoes)
+{
+    for (const std::uint32_t seed : {1u, 2u, 3u})
+    {
+        SCOPED_TRACE(seed);
+        const std::vector<VStatement> statements = Statements(seed);
+        std::pair<std::vector<std::string>, std::vector<std::string>> alone, batched;
+        try
+        {
+            alone = Run(statements, false);
+            batched = Run(statements, true);
+        }
+        catch (...)
+        {
+            FAIL() << WStringToUtf8(CurrentExceptionText(VErrorText::Text));
+        }
+        ASSERT_GT(std::count_if(alone.first.begin(), alone.first.end(), [](const auto& e) { return !e.empty(); }), 10);
+        EXPECT_EQ(batched.first, alone.first);
+        EXPECT_EQ(batched.second, alone.second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, StatementBatchOfBothKinds, ::testing::Values(VKind::Server, VKind::Embedded),
+                         VBothKindsOfLockedRow::KindName);
